@@ -1,0 +1,22 @@
+# Compile options of the project's own targets, carried by an interface target
+# instead of global flags so that nothing leaks into a parent project.
+add_library(tovik_options INTERFACE)
+target_compile_features(tovik_options INTERFACE cxx_std_20)
+target_compile_options(tovik_options INTERFACE -Wall -Wextra)
+if(TOVIK_WERROR)
+  target_compile_options(tovik_options INTERFACE -Werror)
+endif()
+if(TOVIK_SANITIZE)
+  target_compile_options(tovik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds one source tree (every .cpp below DIR, optionally excluding some) to TARGET.
+function(tovik_glob_sources target dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${excluded}")
+  endforeach()
+  target_sources(${target} PRIVATE ${sources})
+endfunction()

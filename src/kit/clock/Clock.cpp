@@ -1,0 +1,216 @@
+#include "kit/clock/Clock.h"
+
+#include "kit/ThreadName.h"
+
+#include <chrono>
+#include <map>
+#include <thread>
+#include <time.h>
+
+namespace tovik::kit {
+namespace {
+
+double realWall() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double realMonotonic() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double realBootTime() {
+    timespec sinceBoot{};
+    clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    return realWall() - (double(sinceBoot.tv_sec) + double(sinceBoot.tv_nsec) / 1e9);
+}
+
+// Timers ordered by deadline, then by the order they were made.
+class TimerTable {
+public:
+    static TimerTable& get() {
+        // Never destroyed: timers may be scheduled and fired until the process ends.
+        static TimerTable* table = new TimerTable();
+        return *table;
+    }
+
+    double monotonic() {
+        std::lock_guard lock(mutex_);
+        return manual_ ? manualMonotonic_ : realMonotonic();
+    }
+
+    double wall() {
+        std::lock_guard lock(mutex_);
+        return manual_ ? manualMonotonic_ + manualWallMinusMonotonic_ : realWall();
+    }
+
+    double bootTime() {
+        std::lock_guard lock(mutex_);
+        return manual_ ? manualBootTime_ : realBootTime();
+    }
+
+    bool isManual() {
+        std::lock_guard lock(mutex_);
+        return manual_;
+    }
+
+    void useManualTime(double wallSince1970) {
+        std::lock_guard lock(mutex_);
+        if (!manual_) {
+            manualMonotonic_ = realMonotonic();
+            manualBootTime_ = realBootTime();
+        }
+        manual_ = true;
+        manualWallMinusMonotonic_ = (wallSince1970 < 0 ? realWall() : wallSince1970) - manualMonotonic_;
+        wake_.notify_all();
+    }
+
+    Clock::TimerId schedule(double seconds, std::function<void()> fire) {
+        std::lock_guard lock(mutex_);
+        Clock::TimerId id = ++lastId_;
+        double now = manual_ ? manualMonotonic_ : realMonotonic();
+        double deadline = now + (seconds > 0 ? seconds : 0);
+        timers_.emplace(Key{deadline, id}, std::move(fire));
+        deadlines_.emplace(id, deadline);
+        startThreadLocked();
+        wake_.notify_all();
+        return id;
+    }
+
+    bool cancel(Clock::TimerId id) {
+        std::unique_lock lock(mutex_);
+        auto found = deadlines_.find(id);
+        if (found == deadlines_.end()) {
+            // A timer that fires right now on another thread may still touch what its
+            // owner is about to free: wait until it is done.
+            fired_.wait(lock, [&] { return firingId_ != id || firingThread_ == std::this_thread::get_id(); });
+            return false;
+        }
+        timers_.erase(Key{found->second, id});
+        deadlines_.erase(found);
+        return true;
+    }
+
+    std::size_t pending() {
+        std::lock_guard lock(mutex_);
+        return timers_.size();
+    }
+
+    void advance(double seconds) {
+        std::unique_lock lock(mutex_);
+        if (!manual_ || seconds < 0) return;
+        const double target = manualMonotonic_ + seconds;
+        while (!timers_.empty() && timers_.begin()->first.deadline <= target) {
+            if (timers_.begin()->first.deadline > manualMonotonic_)
+                manualMonotonic_ = timers_.begin()->first.deadline;
+            fireFirstLocked(lock);
+        }
+        manualMonotonic_ = target;
+    }
+
+private:
+    struct Key {
+        double deadline;
+        Clock::TimerId id;
+        bool operator<(const Key& other) const {
+            return deadline != other.deadline ? deadline < other.deadline : id < other.id;
+        }
+    };
+
+    void fireFirstLocked(std::unique_lock<std::mutex>& lock) {
+        auto first = timers_.begin();
+        Clock::TimerId id = first->first.id;
+        std::function<void()> fire = std::move(first->second);
+        timers_.erase(first);
+        deadlines_.erase(id);
+        firingId_ = id;
+        firingThread_ = std::this_thread::get_id();
+        lock.unlock();
+        fire();
+        lock.lock();
+        firingId_ = 0;
+        fired_.notify_all();
+    }
+
+    void startThreadLocked() {
+        if (threadStarted_) return;
+        threadStarted_ = true;
+        std::thread([this] { run(); }).detach();
+    }
+
+    // Real mode: fires due timers on this thread. Manual mode: sleeps until real mode
+    // comes back, which it never does in practice.
+    void run() {
+        setCurrentThreadName("Tovik_Clock");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (manual_ || timers_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            double wait = timers_.begin()->first.deadline - realMonotonic();
+            if (wait > 0) {
+                wake_.wait_for(lock, std::chrono::duration<double>(wait));
+                continue;
+            }
+            fireFirstLocked(lock);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable fired_;
+    std::map<Key, std::function<void()>> timers_;
+    std::map<Clock::TimerId, double> deadlines_;
+    Clock::TimerId lastId_ = 0;
+    Clock::TimerId firingId_ = 0;
+    std::thread::id firingThread_;
+    bool threadStarted_ = false;
+    bool manual_ = false;
+    double manualMonotonic_ = 0;
+    double manualWallMinusMonotonic_ = 0;
+    double manualBootTime_ = 0;
+};
+
+}  // namespace
+
+double Clock::now() { return TimerTable::get().wall(); }
+double Clock::nowSinceReferenceDate() { return now() - kReferenceDateSince1970; }
+double Clock::monotonic() { return TimerTable::get().monotonic(); }
+double Clock::bootTime() { return TimerTable::get().bootTime(); }
+void Clock::useManualTime(double wallSince1970) { TimerTable::get().useManualTime(wallSince1970); }
+bool Clock::isManual() { return TimerTable::get().isManual(); }
+void Clock::advance(double seconds) { TimerTable::get().advance(seconds); }
+std::size_t Clock::pendingTimers() { return TimerTable::get().pending(); }
+
+Clock::TimerId Clock::scheduleAfter(double seconds, std::function<void()> fire) {
+    return TimerTable::get().schedule(seconds, std::move(fire));
+}
+
+bool Clock::cancel(TimerId id) { return TimerTable::get().cancel(id); }
+
+namespace detail {
+
+std::shared_ptr<ManualWait> startManualWait(std::condition_variable& cv, std::mutex& mutex, double seconds,
+                                            Clock::TimerId& timer) {
+    auto wait = std::make_shared<ManualWait>();
+    wait->mutex = &mutex;
+    wait->cv = &cv;
+    timer = Clock::scheduleAfter(seconds, [wait] {
+        {
+            std::lock_guard lock(*wait->mutex);
+            wait->expired = true;
+        }
+        wait->cv->notify_all();
+    });
+    return wait;
+}
+
+bool realWaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double seconds,
+                 const std::function<bool()>& done) {
+    return cv.wait_for(lock, std::chrono::duration<double>(seconds), done);
+}
+
+}  // namespace detail
+}  // namespace tovik::kit

@@ -1,0 +1,133 @@
+#include "kit/clock/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using tovik::kit::Clock;
+
+TEST(Clock, ReferenceDateIsThirtyOneYearsAfter1970) {
+    Clock::useManualTime(1000000000.0);
+    EXPECT_DOUBLE_EQ(Clock::now(), 1000000000.0);
+    EXPECT_DOUBLE_EQ(Clock::nowSinceReferenceDate(), 1000000000.0 - 978307200.0);
+}
+
+TEST(Clock, RealTimeMovesAndBootLiesInThePast) {
+    double start = Clock::monotonic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(Clock::monotonic(), start);
+    EXPECT_LT(Clock::bootTime(), Clock::now());
+    EXPECT_GT(Clock::now(), Clock::kReferenceDateSince1970);
+}
+
+TEST(Clock, ManualTimeStandsStillUntilAdvanced) {
+    Clock::useManualTime(2000.0);
+    double monotonic = Clock::monotonic();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(Clock::monotonic(), monotonic);
+    Clock::advance(1.5);
+    EXPECT_DOUBLE_EQ(Clock::monotonic(), monotonic + 1.5);
+    EXPECT_DOUBLE_EQ(Clock::now(), 2001.5);
+}
+
+TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
+    Clock::useManualTime(0);
+    double start = Clock::monotonic();
+    std::vector<std::pair<int, double>> fired;
+    auto record = [&](int tag) { return [&, tag] { fired.emplace_back(tag, Clock::monotonic() - start); }; };
+    Clock::scheduleAfter(3, record(3));
+    Clock::scheduleAfter(1, record(1));
+    Clock::scheduleAfter(2, record(21));
+    Clock::scheduleAfter(2, record(22));  // same deadline: in the order made
+    Clock::scheduleAfter(10, record(10));
+
+    Clock::advance(2.5);
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0], std::make_pair(1, 1.0));
+    EXPECT_EQ(fired[1], std::make_pair(21, 2.0));
+    EXPECT_EQ(fired[2], std::make_pair(22, 2.0));
+    Clock::advance(0.5);
+    ASSERT_EQ(fired.size(), 4u);
+    EXPECT_EQ(fired[3], std::make_pair(3, 3.0));
+    EXPECT_EQ(Clock::pendingTimers(), 1u);
+}
+
+TEST(Clock, TimerScheduledWhileFiringFiresInTheSameAdvanceWhenDue) {
+    Clock::useManualTime(0);
+    int count = 0;
+    std::function<void()> again = [&] {
+        if (++count < 5) Clock::scheduleAfter(1, again);
+    };
+    Clock::scheduleAfter(1, again);
+    Clock::advance(3);
+    EXPECT_EQ(count, 3);
+    Clock::advance(10);
+    EXPECT_EQ(count, 5);
+}
+
+TEST(Clock, CancelledTimerNeverFires) {
+    Clock::useManualTime(0);
+    bool fired = false;
+    auto id = Clock::scheduleAfter(1, [&] { fired = true; });
+    EXPECT_TRUE(Clock::cancel(id));
+    EXPECT_FALSE(Clock::cancel(id));
+    Clock::advance(5);
+    EXPECT_FALSE(fired);
+}
+
+TEST(Clock, RealTimerFiresOnTheClockThread) {
+    std::atomic<bool> fired{false};
+    auto caller = std::this_thread::get_id();
+    std::atomic<bool> otherThread{false};
+    Clock::scheduleAfter(0.001, [&] {
+        otherThread = std::this_thread::get_id() != caller;
+        fired = true;
+    });
+    for (int i = 0; i < 1000 && !fired; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(otherThread);
+}
+
+TEST(Clock, ManualTimedWaitEndsWhenTimeIsAdvancedPastItsDeadline) {
+    Clock::useManualTime(0);
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::atomic<bool> returned{false};
+    bool result = true;
+    std::thread waiter([&] {
+        std::unique_lock lock(mutex);
+        result = Clock::waitFor(cv, lock, 5.0, [] { return false; });
+        returned = true;
+    });
+    while (Clock::pendingTimers() == 0) std::this_thread::yield();
+    Clock::advance(4.9);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(returned);
+    Clock::advance(0.1);
+    waiter.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(Clock::pendingTimers(), 0u);
+}
+
+TEST(Clock, ManualTimedWaitEndsEarlyWhenTheConditionIsMet) {
+    Clock::useManualTime(0);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ready = false;
+    bool result = false;
+    std::thread waiter([&] {
+        std::unique_lock lock(mutex);
+        result = Clock::waitFor(cv, lock, 100.0, [&] { return ready; });
+    });
+    while (Clock::pendingTimers() == 0) std::this_thread::yield();
+    {
+        std::lock_guard lock(mutex);
+        ready = true;
+    }
+    cv.notify_all();
+    waiter.join();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(Clock::pendingTimers(), 0u);
+}

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+// Every test process gets a data folder of its own, removed when it ends.
+namespace {
+
+class DataFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tovik-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) FAIL() << "cannot make a temporary data folder";
+        folder_ = pattern;
+        setenv("TOVIK_HOME", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::string folder_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
+    return RUN_ALL_TESTS();
+}
