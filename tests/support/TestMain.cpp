@@ -27,6 +27,10 @@ private:
 
 }  // namespace
 
+// Fontconfig keeps its internal pointers as offsets, which the leak checker cannot
+// follow, so everything it holds would be reported as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);

@@ -1,0 +1,222 @@
+#include "kit/graphics/Image.h"
+
+#include <cairo.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kit/graphics/ImageContext.h"
+
+namespace tovik::kit {
+
+namespace {
+
+// Bitmaps larger than this on either side are refused rather than allocated.
+constexpr int kMaxSide = 16384;
+
+constexpr int kTurboPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
+constexpr int kTurboPixelFormatNoAlpha = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
+
+bool hasPrefix(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Any cairo image surface as a fresh ARGB32 surface (PNG files may decode as RGB24 or A8).
+cairo_surface_t* toArgb32(cairo_surface_t* source) {
+    if (cairo_image_surface_get_format(source) == CAIRO_FORMAT_ARGB32) return source;
+    int width = cairo_image_surface_get_width(source);
+    int height = cairo_image_surface_get_height(source);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(target);
+    if (cairo_image_surface_get_format(source) == CAIRO_FORMAT_A8) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_mask_surface(cr, source, 0, 0);
+    } else {
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    return target;
+}
+
+struct ReadCursor {
+    const std::vector<uint8_t>* bytes;
+    size_t offset = 0;
+};
+
+cairo_status_t readFromCursor(void* closure, unsigned char* data, unsigned int length) {
+    auto* cursor = static_cast<ReadCursor*>(closure);
+    if (cursor->bytes->size() - cursor->offset < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, cursor->bytes->data() + cursor->offset, length);
+    cursor->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePng(const std::vector<uint8_t>& bytes) {
+    ReadCursor cursor{&bytes};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromCursor, &cursor);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) > kMaxSide ||
+        cairo_image_surface_get_height(surface) > kMaxSide) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return toArgb32(surface);
+}
+
+cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes) {
+    tjhandle handle = tjInitDecompress();
+    if (handle == nullptr) return nullptr;
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    auto size = static_cast<unsigned long>(bytes.size());
+    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0 && width > 0 &&
+        height > 0 && width <= kMaxSide && height <= kMaxSide) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_flush(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        if (tjDecompress2(handle, bytes.data(), size, cairo_image_surface_get_data(surface), width, stride, height,
+                          kTurboPixelFormat, 0) != 0) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        } else {
+            cairo_surface_mark_dirty(surface);
+        }
+    }
+    tjDestroy(handle);
+    return surface;
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale) {}
+
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Image> Image::decode(const std::vector<uint8_t>& bytes, double scale) {
+    if (!(scale > 0)) return nullptr;
+    cairo_surface_t* surface = nullptr;
+    if (hasPrefix(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        surface = decodePng(bytes);
+    } else if (hasPrefix(bytes, {0xFF, 0xD8, 0xFF})) {
+        surface = decodeJpeg(bytes);
+    }
+    if (surface == nullptr) return nullptr;
+    return std::make_shared<Image>(surface, scale);
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes, scale);
+}
+
+std::shared_ptr<Image> Image::filled(Size size, const Color& color, double scale) {
+    ImageContext context(size, false, scale);
+    context.fillRect(Rect({0, 0}, size), color);
+    return context.image();
+}
+
+int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+
+int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+std::vector<uint8_t> Image::pngData() const {
+    std::vector<uint8_t> out;
+    if (cairo_surface_write_to_png_stream(surface_, appendToVector, &out) != CAIRO_STATUS_SUCCESS) return {};
+    return out;
+}
+
+std::vector<uint8_t> Image::jpegData(int quality) const {
+    if (pixelWidth() == 0 || pixelHeight() == 0) return {};
+    tjhandle handle = tjInitCompress();
+    if (handle == nullptr) return {};
+    cairo_surface_flush(surface_);
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    // Premultiplied pixels without their alpha are the image composed over black.
+    int rc = tjCompress2(handle, cairo_image_surface_get_data(surface_), pixelWidth(),
+                         cairo_image_surface_get_stride(surface_), pixelHeight(), kTurboPixelFormatNoAlpha, &jpeg,
+                         &jpegSize, TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    std::vector<uint8_t> out;
+    if (rc == 0) out.assign(jpeg, jpeg + jpegSize);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+bool Image::writeAtomically(const std::string& path, Format format) const {
+    std::vector<uint8_t> bytes = format == Format::Png ? pngData() : jpegData();
+    if (bytes.empty()) return false;
+    std::string temporary = path + ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) std::filesystem::remove(temporary, error);
+    return !error;
+}
+
+std::shared_ptr<Image> Image::resized(Size size, double scale) const {
+    ImageContext context(size, false, scale);
+    context.drawImage(*this, Rect({0, 0}, context.size()));
+    return context.image();
+}
+
+std::shared_ptr<Image> Image::cropped(Rect rect) const {
+    double factor = scale_ > 1 ? scale_ : 1;
+    double left = std::max(0.0, std::floor(rect.x() * factor));
+    double top = std::max(0.0, std::floor(rect.y() * factor));
+    double right = std::min<double>(pixelWidth(), std::ceil((rect.x() + rect.width()) * factor));
+    double bottom = std::min<double>(pixelHeight(), std::ceil((rect.y() + rect.height()) * factor));
+    if (!(right > left) || !(bottom > top)) return nullptr;
+    int width = static_cast<int>(right - left);
+    int height = static_cast<int>(bottom - top);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_surface(cr, surface_, -left, -top);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return std::make_shared<Image>(target, scale_);
+}
+
+Pixel Image::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+    cairo_surface_flush(surface_);
+    const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    uint32_t value = 0;
+    std::memcpy(&value, row + x * 4, 4);
+    auto alpha = static_cast<uint8_t>(value >> 24);
+    auto unpremultiply = [alpha](uint32_t c) {
+        c &= 0xFF;
+        return static_cast<uint8_t>(alpha == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha));
+    };
+    return {unpremultiply(value >> 16), unpremultiply(value >> 8), unpremultiply(value), alpha};
+}
+
+}  // namespace tovik::kit

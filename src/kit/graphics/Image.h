@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace tovik::kit {
+
+// One pixel as stored, not premultiplied, components 0 to 255.
+struct Pixel {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+// An immutable bitmap with a scale (pixels per point): its size in points is its pixel
+// size divided by the scale. Every operation answers a new image and leaves this one
+// as it is, so images may be shared between threads.
+class Image {
+public:
+    enum class Format { Png, Jpeg };
+
+    // Takes over a cairo image surface of format ARGB32.
+    Image(cairo_surface_t* surface, double scale);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Decodes PNG or JPEG bytes (told apart by their signature); nullptr for anything
+    // else, for damaged data and for a scale that is not positive.
+    static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
+    // decode() of a file's bytes; nullptr when the file cannot be read.
+    static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
+    // An image of the size (points) at the scale, filled with the colour.
+    static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return scale_; }
+    Size size() const;
+
+    // The encoded forms; empty when encoding fails. JPEG quality is 1 to 100 and
+    // drops the alpha channel (transparent areas become black).
+    std::vector<uint8_t> pngData() const;
+    std::vector<uint8_t> jpegData(int quality = 90) const;
+    // Writes the encoded form to path through a temporary file renamed into place,
+    // so a reader never sees half a file. Answers whether it was written.
+    bool writeAtomically(const std::string& path, Format format = Format::Png) const;
+
+    // This image drawn into the size (points) in a context that is not opaque, at
+    // the given scale (0: the screen's scale).
+    std::shared_ptr<Image> resized(Size size, double scale = 0) const;
+    // The rectangle (points) cut out of the image; the rectangle is multiplied by the
+    // scale when that is above 1. The part outside the image is dropped; nullptr when
+    // nothing is left.
+    std::shared_ptr<Image> cropped(Rect rect) const;
+
+    // The pixel at (x, y) in pixels; a transparent black pixel outside the image.
+    Pixel pixelAt(int x, int y) const;
+    // The pixel under a point (points).
+    Pixel pixelAtPoint(Point point) const { return pixelAt(int(point.x * scale_), int(point.y * scale_)); }
+
+    cairo_surface_t* surface() const { return surface_; }
+
+private:
+    cairo_surface_t* surface_;
+    double scale_;
+};
+
+}  // namespace tovik::kit

@@ -1,0 +1,140 @@
+#include "kit/graphics/ImageContext.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/graphics/PangoText.h"
+#include "kit/graphics/Screen.h"
+
+namespace tovik::kit {
+
+namespace {
+int pixels(double points, double scale) {
+    double value = std::lround(points * scale);
+    return static_cast<int>(std::clamp(value, 0.0, 16384.0));
+}
+}  // namespace
+
+ImageContext::ImageContext(Size size, bool opaque, double scale)
+    : size_{std::max(0.0, size.width), std::max(0.0, size.height)}, scale_(scale > 0 ? scale : Screen::scale()) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(size_.width, scale_), pixels(size_.height, scale_));
+    cairo_ = cairo_create(surface_);
+    if (opaque) {
+        cairo_set_source_rgb(cairo_, 0, 0, 0);
+        cairo_paint(cairo_);
+    }
+    cairo_scale(cairo_, scale_, scale_);
+}
+
+ImageContext::~ImageContext() {
+    cairo_destroy(cairo_);
+    cairo_surface_destroy(surface_);
+}
+
+void ImageContext::setSource(const Color& color) {
+    if (color.pattern != nullptr) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(color.pattern->surface());
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_matrix_t matrix;
+        cairo_matrix_init_scale(&matrix, color.pattern->scale(), color.pattern->scale());
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_set_source(cairo_, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    Color c = color.clamped();
+    cairo_set_source_rgba(cairo_, c.red, c.green, c.blue, c.alpha);
+}
+
+void ImageContext::roundedRectPath(Rect rect, double radius) {
+    double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    constexpr double pi = std::numbers::pi;
+    cairo_new_path(cairo_);
+    cairo_arc(cairo_, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cairo_, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cairo_, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cairo_, x + r, y + r, r, pi, 3 * pi / 2);
+    cairo_close_path(cairo_);
+}
+
+void ImageContext::drawImage(const Image& image, Rect rect) {
+    if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || !(rect.width() > 0) || !(rect.height() > 0)) return;
+    cairo_save(cairo_);
+    cairo_translate(cairo_, rect.x(), rect.y());
+    cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+    cairo_set_source_surface(cairo_, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_fill(cairo_);
+    cairo_restore(cairo_);
+}
+
+void ImageContext::fillRect(Rect rect, const Color& color) {
+    setSource(color);
+    cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_fill(cairo_);
+}
+
+void ImageContext::clipToRoundedRect(Rect rect, double radius) {
+    roundedRectPath(rect, radius);
+    cairo_clip(cairo_);
+}
+
+void ImageContext::strokeRoundedRectInside(Rect rect, double radius, double width, const Color& color) {
+    if (!(width > 0)) return;
+    cairo_save(cairo_);
+    roundedRectPath(rect, radius);
+    cairo_clip_preserve(cairo_);
+    // Twice the width, centred on the edge and clipped to the inside, leaves the width.
+    cairo_set_line_width(cairo_, 2 * width);
+    setSource(color);
+    cairo_stroke(cairo_);
+    cairo_restore(cairo_);
+}
+
+void ImageContext::drawText(const std::string& text, Rect rect, const Font& font, const Color& color, TextMode mode,
+                            double lineWidth) {
+    if (text.empty()) return;
+    PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Wrapped);
+    cairo_save(cairo_);
+    cairo_move_to(cairo_, rect.x(), rect.y());
+    setSource(color);
+    if (mode == TextMode::Stroke) {
+        pango_cairo_layout_path(cairo_, layout);
+        cairo_set_line_width(cairo_, lineWidth);
+        cairo_stroke(cairo_);
+    } else {
+        pango_cairo_show_layout(cairo_, layout);
+    }
+    cairo_restore(cairo_);
+    g_object_unref(layout);
+}
+
+void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
+    Color t = top.clamped(), b = bottom.clamped();
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, size_.height);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, t.red, t.green, t.blue, t.alpha);
+    cairo_pattern_add_color_stop_rgba(gradient, 1, b.red, b.green, b.blue, b.alpha);
+    cairo_set_source(cairo_, gradient);
+    cairo_paint(cairo_);
+    cairo_pattern_destroy(gradient);
+}
+
+std::shared_ptr<Image> ImageContext::image() const {
+    cairo_surface_flush(surface_);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface_),
+                                                       cairo_image_surface_get_height(surface_));
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return std::make_shared<Image>(copy, scale_);
+}
+
+}  // namespace tovik::kit

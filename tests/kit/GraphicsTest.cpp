@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "kit/graphics/Image.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
+
+namespace tovik::kit {
+namespace {
+
+// A 4x2 image: left half red, right half half-transparent blue.
+std::shared_ptr<Image> twoColourImage(double scale = 1) {
+    ImageContext context({4 / scale, 2 / scale}, false, scale);
+    context.fillRect({0, 0, 2 / scale, 2 / scale}, Color::redColor());
+    context.fillRect({2 / scale, 0, 2 / scale, 2 / scale}, Color::rgb(0, 0, 1, 0.5));
+    return context.image();
+}
+
+TEST(ImageTest, PngRoundTripKeepsPixelsAndScale) {
+    auto image = twoColourImage();
+    auto decoded = Image::decode(image->pngData(), 2.0);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixelWidth(), 4);
+    EXPECT_EQ(decoded->pixelHeight(), 2);
+    EXPECT_EQ(decoded->size(), (Size{2, 1}));
+    EXPECT_EQ(decoded->pixelAt(0, 0), (Pixel{255, 0, 0, 255}));
+    Pixel blue = decoded->pixelAt(3, 1);
+    EXPECT_EQ(blue.blue, 255);
+    EXPECT_NEAR(blue.alpha, 128, 1);
+}
+
+TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
+    auto image = Image::filled({16, 16}, Color::rgb255(200, 100, 50), 1);
+    auto decoded = Image::decode(image->jpegData(95));
+    ASSERT_NE(decoded, nullptr);
+    Pixel p = decoded->pixelAt(8, 8);
+    EXPECT_NEAR(p.red, 200, 4);
+    EXPECT_NEAR(p.green, 100, 4);
+    EXPECT_NEAR(p.blue, 50, 4);
+    EXPECT_EQ(p.alpha, 255);
+}
+
+TEST(ImageTest, BadBytesDecodeToNothing) {
+    auto png = twoColourImage()->pngData();
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    auto jpeg = Image::filled({8, 8}, Color::redColor(), 1)->jpegData();
+    std::vector<uint8_t> brokenJpeg(jpeg.begin(), jpeg.begin() + 20);
+    for (const auto& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 2, 3}, truncated, brokenJpeg}) {
+        EXPECT_EQ(Image::decode(bytes), nullptr);
+    }
+    EXPECT_EQ(Image::decode(png, 0), nullptr);
+    EXPECT_EQ(Image::fromFile("/nonexistent/picture.png"), nullptr);
+}
+
+TEST(ImageTest, WriteAtomicallyLeavesOnlyTheFile) {
+    auto folder = std::filesystem::path(std::getenv("TOVIK_HOME"));
+    auto path = (folder / "picture.png").string();
+    ASSERT_TRUE(twoColourImage()->writeAtomically(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    auto read = Image::fromFile(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->pixelAt(0, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_FALSE(twoColourImage()->writeAtomically((folder / "missing" / "x.png").string()));
+}
+
+TEST(ImageTest, ResizeUsesTheScreenScaleByDefault) {
+    Screen::setScale(3);
+    auto resized = twoColourImage()->resized({10, 5});
+    EXPECT_EQ(resized->scale(), 3);
+    EXPECT_EQ(resized->pixelWidth(), 30);
+    EXPECT_EQ(resized->pixelHeight(), 15);
+    EXPECT_EQ(resized->pixelAtPoint({1, 2}), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(resized->pixelAtPoint({9, 2}).blue, 255);
+}
+
+TEST(ImageTest, CropMultipliesByScaleAndDropsWhatLiesOutside) {
+    struct Case {
+        double scale;
+        Rect rect;
+        int width, height;
+    };
+    for (const Case& c : {Case{1, {2, 0, 2, 2}, 2, 2}, Case{2, {1, 0, 1, 1}, 2, 2}, Case{1, {3, 1, 10, 10}, 1, 1},
+                          Case{0.5, {0, 0, 2, 2}, 2, 2}}) {
+        auto image = Image::filled({4 / c.scale, 2 / c.scale}, Color::redColor(), c.scale);
+        auto crop = image->cropped(c.rect);
+        ASSERT_NE(crop, nullptr);
+        EXPECT_EQ(crop->pixelWidth(), c.width) << c.scale;
+        EXPECT_EQ(crop->pixelHeight(), c.height) << c.scale;
+        EXPECT_EQ(crop->scale(), c.scale);
+    }
+    auto crop = twoColourImage()->cropped({2, 0, 2, 2});
+    EXPECT_EQ(crop->pixelAt(0, 0).blue, 255);
+    EXPECT_EQ(twoColourImage()->cropped({10, 10, 2, 2}), nullptr);
+}
+
+TEST(ImageContextTest, ColoursOutsideTheScaleAreClampedWhenDrawn) {
+    auto image = Image::filled({2, 2}, Color::rgb(2.0, -1.0, 0.5, 128), 1);
+    Pixel p = image->pixelAt(0, 0);
+    EXPECT_EQ(p.red, 255);
+    EXPECT_EQ(p.green, 0);
+    EXPECT_NEAR(p.blue, 128, 1);
+    EXPECT_EQ(p.alpha, 255);
+}
+
+TEST(ImageContextTest, OpaqueContextStartsBlackOthersTransparent) {
+    EXPECT_EQ(ImageContext({2, 2}, true, 1).image()->pixelAt(1, 1), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(ImageContext({2, 2}, false, 1).image()->pixelAt(1, 1), (Pixel{}));
+}
+
+TEST(ImageContextTest, RoundedClipAndInsideBorder) {
+    ImageContext context({20, 20}, false, 1);
+    context.clipToRoundedRect({0, 0, 20, 20}, 8);
+    context.fillRect({0, 0, 20, 20}, Color::redColor());
+    context.strokeRoundedRectInside({0, 0, 20, 20}, 8, 2, Color::blueColor());
+    auto image = context.image();
+    EXPECT_EQ(image->pixelAt(0, 0).alpha, 0);               // corner cut away
+    EXPECT_EQ(image->pixelAt(10, 10), (Pixel{255, 0, 0, 255}));  // inside untouched
+    EXPECT_EQ(image->pixelAt(10, 0), (Pixel{0, 0, 255, 255}));   // border on the edge
+    EXPECT_EQ(image->pixelAt(10, 3), (Pixel{255, 0, 0, 255}));   // border is 2 wide
+}
+
+TEST(ImageContextTest, PatternColourTilesTheImage) {
+    auto tile = twoColourImage();
+    ImageContext context({8, 2}, false, 1);
+    context.fillRect({0, 0, 8, 2}, Color::withPattern(tile));
+    auto image = context.image();
+    EXPECT_EQ(image->pixelAt(4, 0), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(image->pixelAt(7, 0).blue, 255);
+}
+
+TEST(ImageContextTest, TextIsDrawnInsideItsRectangle) {
+    ImageContext context({60, 30}, true, 1);
+    context.drawText("WW", {30, 0, 30, 30}, Font::boldSystemFont(20), Color::whiteColor());
+    auto image = context.image();
+    int lit = 0, litLeft = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (image->pixelAt(x, y).red > 128) (x < 30 ? litLeft : lit)++;
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(litLeft, 0);
+}
+
+TEST(TextLayoutTest, MeasuresAreStableAndFollowTheFont) {
+    EXPECT_EQ(TextLayout::measure("", Font::systemFont(17), 100, TextLayout::Lines::Wrapped), (Size{}));
+    Size one = TextLayout::measure("Hello", Font::systemFont(17), 1000, TextLayout::Lines::Single);
+    Size two = TextLayout::measure("HelloHello", Font::systemFont(17), 1000, TextLayout::Lines::Single);
+    Size bold = TextLayout::measure("Hello", Font::boldSystemFont(17), 1000, TextLayout::Lines::Single);
+    Size big = TextLayout::measure("Hello", Font::systemFont(34), 1000, TextLayout::Lines::Single);
+    EXPECT_GT(one.width, 30);
+    EXPECT_NEAR(two.width, 2 * one.width, 0.5);
+    EXPECT_GT(bold.width, one.width);
+    EXPECT_NEAR(big.width, 2 * one.width, 0.5);
+    EXPECT_NEAR(one.height, 17 * 1.164, 0.5);  // DejaVu Sans ascent plus descent
+    Size fromThread;
+    std::thread([&] { fromThread = TextLayout::measure("Hello", Font::systemFont(17), 1000, TextLayout::Lines::Single); })
+        .join();
+    EXPECT_EQ(fromThread, one);
+}
+
+TEST(TextLayoutTest, WrappingStaysWithinTheWidth) {
+    std::string text = "one two three four five six seven";
+    Size single = TextLayout::measure(text, Font::systemFont(12), 60, TextLayout::Lines::Single);
+    Size wrapped = TextLayout::measure(text, Font::systemFont(12), 60, TextLayout::Lines::Wrapped);
+    EXPECT_GT(single.width, 60);
+    EXPECT_LE(wrapped.width, 60);
+    EXPECT_GT(wrapped.height, 3 * single.height);
+    EXPECT_EQ(Font::named("Helvetica-Bold", 0), Font::boldSystemFont(Font::kDefaultPointSize));
+}
+
+}  // namespace
+}  // namespace tovik::kit
