@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tovik::kit {
+
+// The run loop of one thread: a FIFO of blocks that the owning thread runs, one
+// at a time, while it runs the loop. Timers (RunLoopTimer) and the main dispatch
+// queue deliver their work through it.
+//
+// perform() and stop() may be called from any thread. run(), runUntil() and
+// runUntilIdle() must be called on the owning thread. Once the owning thread has
+// ended, the loop is finished: pending blocks are dropped and perform() refuses.
+class RunLoop {
+public:
+    using Block = std::function<void()>;
+
+    // The run loop of the process's main thread. It exists from the first call,
+    // from any thread; only the main thread runs it.
+    static std::shared_ptr<RunLoop> main();
+    // The run loop of the calling thread, made on first use.
+    static std::shared_ptr<RunLoop> current();
+    static bool isMainThread();
+
+    // Queues the block for the owning thread. Answers false, dropping the block,
+    // once the loop is finished.
+    bool perform(Block block);
+    // Runs the block on the owning thread and waits until it has run; on the
+    // owning thread itself it runs at once. Answers false when the block was
+    // dropped because the loop finished before running it.
+    bool performAndWait(Block block);
+
+    // Runs blocks as they come until stop(). A stop() that comes while the loop is
+    // not running ends the next run() at once.
+    void run();
+    void stop();
+
+    // For tests: runs blocks until done() answers true or boundSeconds of real
+    // time have passed (real time on purpose: the bound only keeps a broken test
+    // from hanging, also under the manual clock). Answers done()'s last answer.
+    bool runUntil(const std::function<bool()>& done, double boundSeconds = 5.0);
+    // For tests: runs the blocks queued now and those they queue, until none is
+    // left or maxBlocks have run. Answers how many ran.
+    std::size_t runUntilIdle(std::size_t maxBlocks = 100000);
+
+    bool isCurrent() const;
+
+    // Called by the owning thread as it ends.
+    void finish();
+
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+private:
+    explicit RunLoop(pid_t owner) : owner_(owner) {}
+    // Runs the first block when there is one; `lock` is held on entry and exit.
+    bool runFirstLocked(std::unique_lock<std::mutex>& lock);
+
+    const pid_t owner_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Block> blocks_;
+    bool stopRequested_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace tovik::kit
