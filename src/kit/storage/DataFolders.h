@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tovik::kit::storage {
+
+// The one data folder of the client and the standard folders inside it.
+// The data folder is $TOVIK_HOME, else $XDG_DATA_HOME/tovik, else
+// ~/.local/share/tovik; it is read again on every call, so tests may point it
+// elsewhere. Each call creates the folder (owner access only) when it is missing.
+// Safe from any thread.
+std::filesystem::path dataFolder();
+std::filesystem::path documentsFolder();
+std::filesystem::path cachesFolder();
+std::filesystem::path resourcesFolder();
+
+// A file that ships with the application (the project's resources folder).
+std::filesystem::path packagedResource(const std::string& fileName);
+
+}  // namespace tovik::kit::storage

@@ -1,0 +1,129 @@
+#include "kit/storage/AtomicFile.h"
+#include "kit/storage/DataFolders.h"
+#include "kit/storage/KeyValueStore.h"
+#include "kit/storage/Keychain.h"
+#include "kit/storage/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace tovik::kit::storage {
+namespace {
+
+using json = nlohmann::json;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path file = dataFolder() / "store.plist";
+
+    // A folder where the store's new file would go makes every write fail, also for root.
+    std::filesystem::path blockWrites() {
+        std::filesystem::path blocker = file;
+        blocker += ".new";
+        std::filesystem::create_directory(blocker);
+        return blocker;
+    }
+};
+
+json sampleDictionary() {
+    return json{{"text", "héllo\x01\ttab <&>"},
+                {"int", 42},
+                {"negative", -7},
+                {"big", int64_t(1) << 40},
+                {"real", 2.5},
+                {"flag", true},
+                {"bytes", json::binary({0x00, 0xFF, 0x10})},
+                {"list", json::array({"a", 1, json::object({{"deep", false}})})},
+                {"empty", json::object()}};
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveAReopen) {
+    {
+        KeyValueStore store(file, 0644);
+        ASSERT_TRUE(store.setObject("config", "{\"a\":1}"));
+        ASSERT_TRUE(store.setObject("dict", sampleDictionary()));
+        ASSERT_TRUE(store.synchronize());
+    }
+    KeyValueStore reopened(file, 0644);
+    EXPECT_EQ(reopened.objectForKey("config"), json("{\"a\":1}"));
+    EXPECT_EQ(reopened.dictionaryForKey("dict"), sampleDictionary());
+    EXPECT_FALSE(reopened.dictionaryForKey("config"));
+    EXPECT_FALSE(reopened.contains("missing"));
+}
+
+TEST_F(KeyValueStoreTest, FailedWriteKeepsTheOldFileAndTheValueInMemory) {
+    KeyValueStore store(file, 0644);
+    store.setObject("kept", "old");
+    ASSERT_TRUE(store.synchronize());
+    auto blocker = blockWrites();
+
+    store.setObject("kept", "new");
+    std::string error;
+    EXPECT_FALSE(store.synchronize(&error));
+    EXPECT_NE(error.find(".new"), std::string::npos) << error;
+    EXPECT_EQ(store.objectForKey("kept"), json("new"));
+    EXPECT_EQ(KeyValueStore(file, 0644).objectForKey("kept"), json("old"));
+
+    std::filesystem::remove(blocker);
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_EQ(KeyValueStore(file, 0644).objectForKey("kept"), json("new"));
+}
+
+TEST_F(KeyValueStoreTest, RefusesValuesWithoutPropertyListForm) {
+    KeyValueStore store(file, 0644);
+    EXPECT_FALSE(store.setObject("k", json{{"nothing", nullptr}}));
+    EXPECT_FALSE(store.contains("k"));
+    EXPECT_TRUE(store.synchronize());
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNotOverwritten) {
+    std::string garbage = "not a property list";
+    ASSERT_TRUE(writeFileAtomically(file, std::vector<uint8_t>(garbage.begin(), garbage.end()), 0644));
+    KeyValueStore store(file, 0644);
+    EXPECT_FALSE(store.contains("anything"));
+    std::filesystem::path aside = file;
+    aside += ".unreadable";
+    EXPECT_EQ(readWholeFile(aside), std::vector<uint8_t>(garbage.begin(), garbage.end()));
+}
+
+TEST(PropertyListTest, ReadsDatesAsSecondsSince1970) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>when</key><date>2001-01-01T00:01:40Z</date></dict></plist>";
+    auto value = PropertyList::decode(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ASSERT_TRUE(value);
+    EXPECT_DOUBLE_EQ((*value)["when"].get<double>(), 978307200.0 + 100);
+}
+
+TEST(KeychainTest, KeepsItemsInAnOwnerOnlyFile) {
+    auto& keychain = Keychain::standard();
+    EXPECT_FALSE(keychain.item("deviceId"));
+    ASSERT_TRUE(keychain.setItem("deviceId", "ABC123"));
+    EXPECT_EQ(keychain.item("deviceId"), "ABC123");
+    struct stat info {};
+    ASSERT_EQ(stat((dataFolder() / "keychain.plist").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_TRUE(keychain.removeItem("deviceId"));
+    EXPECT_FALSE(keychain.item("deviceId"));
+}
+
+TEST(DataFoldersTest, FollowTovikHomeThenXdgThenHome) {
+    std::filesystem::path home = dataFolder();
+    EXPECT_EQ(home, std::filesystem::path(std::getenv("TOVIK_HOME")));
+    EXPECT_EQ(documentsFolder(), home / "documents");
+    EXPECT_TRUE(std::filesystem::is_directory(cachesFolder()));
+    EXPECT_TRUE(std::filesystem::is_directory(resourcesFolder()));
+
+    unsetenv("TOVIK_HOME");
+    setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+    EXPECT_EQ(dataFolder(), home / "xdg" / "tovik");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", (home / "user").c_str(), 1);
+    EXPECT_EQ(dataFolder(), home / "user" / ".local" / "share" / "tovik");
+    setenv("TOVIK_HOME", home.c_str(), 1);  // the test main removes this folder at the end
+}
+
+}  // namespace
+}  // namespace tovik::kit::storage
