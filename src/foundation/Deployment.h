@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// The values that belong to one deployment of the service rather than to the
+// program: host names, the built-in login-server keys, the service's TLS names,
+// support and web addresses. Read once per process from the bundled resource
+// "deployment.json", so a deployment changes them without a new build; a
+// missing or broken file is logged and leaves every value empty. Immutable after
+// the first call; safe from any thread.
+struct Deployment {
+    // Hosts of the service's endpoints.
+    std::string contentServer;
+    std::string channelSearchServer;
+    std::string statisticsServer;
+    std::string abuseReportServer;
+    std::string reportsServer;
+    std::string mainWebDomain;
+    std::string invitationServer;
+    std::string serviceAlertServer;
+    std::string consumerLoginServer;
+    std::string locationServer;
+    std::string profileServer;
+    std::string defaultEnterpriseDomain;
+
+    // Base64 DER PKCS#1 RSA public keys with 512-bit and 1024-bit moduli.
+    std::string loginServerKey512;
+    std::string loginServerKey1024;
+
+    // The consumer service's TLS name first, then the enterprise edition service's.
+    std::vector<std::string> serviceTlsNames;
+
+    std::string mainUrl;
+    std::string supportEmail;
+    std::string supportSite;
+    std::string supportSiteVemtrix;
+    std::string sharingHost;
+    // The enterprise edition's own domain, the former name's, another hosted brand's.
+    std::vector<std::string> hostedCloudDomains;
+
+    static const Deployment& get();
+};
+
+}  // namespace tovik

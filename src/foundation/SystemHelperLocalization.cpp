@@ -1,0 +1,96 @@
+#include "foundation/LocalePreferences.h"
+#include "foundation/StringTable.h"
+#include "foundation/SystemHelper.h"
+#include "kit/bundle/Bundle.h"
+#include "kit/log/Log.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tovik {
+namespace {
+
+// The language in force: replaced whole by setLanguage(), read without a lock.
+struct Language {
+    std::string id = "en";
+    std::optional<std::string> path;           // the folder last tried, when it exists
+    std::shared_ptr<const StringTable> table;  // none when the last load failed
+};
+
+struct Localization {
+    std::atomic<std::shared_ptr<const Language>> language{std::make_shared<const Language>()};
+    std::string countryCode;
+    bool metric = false;
+};
+
+bool loadLanguage(Localization& state, const std::string& code) {
+    auto next = std::make_shared<Language>(*state.language.load());
+    auto folder = kit::Bundle::resourcePath(code, "lproj");
+    next->path = folder ? std::optional<std::string>(folder->string()) : std::nullopt;
+    std::optional<StringTable> table;
+    if (folder) table = StringTable::load(*folder / "tovik.po");
+    next->table = table ? std::make_shared<const StringTable>(std::move(*table)) : nullptr;
+    if (next->table) next->id = code;
+    state.language.store(std::move(next));
+    return state.language.load()->table != nullptr;
+}
+
+std::unique_ptr<Localization> setUp() {
+    auto state = std::make_unique<Localization>();
+    auto environment = LocalePreferences::processEnvironment();
+    auto country = LocalePreferences::countryCode(environment);
+    state->countryCode = country.value_or("");
+    state->metric = LocalePreferences::isMetricCountry(country);
+
+    std::string code = LocalePreferences::languageIdFor(LocalePreferences::preferredLanguage(environment));
+    if (!loadLanguage(*state, code)) {
+        TLOG_WARN("[SH]->init failed to load language {} defaulting to english", code);
+        loadLanguage(*state, "en");
+    }
+    return state;
+}
+
+// Made once, by the first thread that needs it; others wait for it meanwhile.
+Localization& localization() {
+    static const std::unique_ptr<Localization> state = setUp();
+    return *state;
+}
+
+}  // namespace
+
+std::string SystemHelper::localize(const std::string& key) {
+    auto language = localization().language.load();
+    if (language->table) {
+        if (auto text = language->table->lookup(key)) return *text;
+    }
+    return key;
+}
+
+std::string SystemHelper::localize(const std::string& key, const std::string& placeholder,
+                                   const std::optional<std::string>& text) {
+    std::string result = localize(key);
+    if (!text || placeholder.empty()) return result;
+    for (std::size_t at = result.find(placeholder); at != std::string::npos;
+         at = result.find(placeholder, at + text->size())) {
+        result.replace(at, placeholder.size(), *text);
+    }
+    return result;
+}
+
+bool SystemHelper::setLanguage(const std::string& code) { return loadLanguage(localization(), code); }
+
+std::string SystemHelper::getLanguageId() { return localization().language.load()->id; }
+
+std::string SystemHelper::countryCode() { return localization().countryCode; }
+
+bool SystemHelper::isMetric() { return localization().metric; }
+
+std::string SystemHelper::reportLanguage() {
+    auto language = localization().language.load();
+    return fmt::format("Language Path: {} validBundle: {} Text:{}\n", language->path.value_or("(null)"),
+                       boolString(language->table != nullptr), localize("options_feedback"));
+}
+
+std::string SystemHelper::boolString(bool value) { return value ? "Yes" : "No"; }
+
+}  // namespace tovik

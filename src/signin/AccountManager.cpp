@@ -1,0 +1,102 @@
+#include "signin/AccountManager.h"
+
+#include "foundation/Constants.h"
+
+namespace tovik {
+
+AccountEntry::AccountEntry(std::string username, std::string network, bool mesh)
+    : username_(std::move(username)), network_(std::move(network)), mesh_(mesh) {}
+
+std::string AccountEntry::username() const {
+    std::lock_guard lock(mutex_);
+    return username_;
+}
+void AccountEntry::setUsername(std::string value) {
+    std::lock_guard lock(mutex_);
+    username_ = std::move(value);
+}
+std::string AccountEntry::network() const {
+    std::lock_guard lock(mutex_);
+    return network_;
+}
+void AccountEntry::setNetwork(std::string value) {
+    std::lock_guard lock(mutex_);
+    network_ = std::move(value);
+}
+bool AccountEntry::mesh() const {
+    std::lock_guard lock(mutex_);
+    return mesh_;
+}
+void AccountEntry::setMesh(bool value) {
+    std::lock_guard lock(mutex_);
+    mesh_ = value;
+}
+std::string AccountEntry::serversConfig() const {
+    std::lock_guard lock(mutex_);
+    return serversConfig_;
+}
+void AccountEntry::setServersConfig(std::string value) {
+    std::lock_guard lock(mutex_);
+    serversConfig_ = std::move(value);
+}
+double AccountEntry::lastProfilePrompt() const {
+    std::lock_guard lock(mutex_);
+    return lastProfilePrompt_;
+}
+void AccountEntry::setLastProfilePrompt(double value) {
+    std::lock_guard lock(mutex_);
+    lastProfilePrompt_ = value;
+}
+
+std::string AccountEntry::getFullName() const {
+    std::string username, network;
+    bool mesh;
+    {
+        std::lock_guard lock(mutex_);
+        username = username_;
+        network = network_;
+        mesh = mesh_;
+    }
+    if (!mesh || network.empty()) return username;
+    std::string domain = Constants::currentMeshDomain();
+    if (network.find(domain) != std::string::npos) return username + network;
+    return username + network + domain;
+}
+
+namespace {
+
+struct Accounts {
+    std::mutex mutex;
+    std::shared_ptr<AccountEntry> active = std::make_shared<AccountEntry>();
+};
+
+Accounts& accounts() {
+    static Accounts* instance = new Accounts;  // lives for the process
+    return *instance;
+}
+
+}  // namespace
+
+std::shared_ptr<AccountEntry> AccountManager::getActiveAccount() {
+    std::lock_guard lock(accounts().mutex);
+    return accounts().active;
+}
+
+void AccountManager::setActiveAccount(std::shared_ptr<AccountEntry> entry) {
+    std::lock_guard lock(accounts().mutex);
+    accounts().active = entry ? std::move(entry) : std::make_shared<AccountEntry>();
+}
+
+std::optional<std::string> AccountManager::getCurrentServersConfig() {
+    std::string text = getActiveAccount()->serversConfig();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+void AccountManager::setCurrentServersConfig(const std::string& text) { getActiveAccount()->setServersConfig(text); }
+
+std::string AccountManager::getFullName() { return getFullNameForAccount(*getActiveAccount()); }
+
+std::string AccountManager::getFullNameForAccount(const AccountEntry& entry) { return entry.getFullName(); }
+
+}  // namespace tovik

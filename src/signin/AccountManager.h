@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tovik {
+
+// One account of the user: who signs in, on which network, and what this client
+// keeps for it. Every accessor locks the entry, so an entry may be shared
+// between threads.
+class AccountEntry {
+public:
+    AccountEntry() = default;
+    AccountEntry(std::string username, std::string network, bool mesh);
+
+    std::string username() const;
+    void setUsername(std::string value);
+    // The enterprise network's name; empty for a consumer account.
+    std::string network() const;
+    void setNetwork(std::string value);
+    // Whether this is an enterprise account.
+    bool mesh() const;
+    void setMesh(bool value);
+    // The enterprise network's servers configuration (JSON text) as last
+    // downloaded, or empty.
+    std::string serversConfig() const;
+    void setServersConfig(std::string value);
+    // When the user was last asked to complete the profile, seconds since
+    // 2001-01-01; 0 for never.
+    double lastProfilePrompt() const;
+    void setLastProfilePrompt(double value);
+
+    // The user name; for an enterprise account with a network, the user name, the
+    // network and, unless the network already holds it, the current enterprise
+    // domain, with no separators.
+    std::string getFullName() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string username_;
+    std::string network_;
+    bool mesh_ = false;
+    std::string serversConfig_;
+    double lastProfilePrompt_ = 0;
+};
+
+// The accounts of this client and which one is active. Class operations, safe
+// from any thread.
+class AccountManager {
+public:
+    AccountManager() = delete;
+
+    // The active account; an empty entry while none was chosen, never null.
+    static std::shared_ptr<AccountEntry> getActiveAccount();
+    static void setActiveAccount(std::shared_ptr<AccountEntry> entry);
+
+    // The active account's servers configuration, or nothing when it has none.
+    static std::optional<std::string> getCurrentServersConfig();
+    static void setCurrentServersConfig(const std::string& text);
+
+    static std::string getFullName();
+    static std::string getFullNameForAccount(const AccountEntry& entry);
+};
+
+}  // namespace tovik
