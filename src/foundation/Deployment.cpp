@@ -42,33 +42,40 @@ Deployment load() {
         TLOG_ERROR("[Deployment] {} is not a JSON object", path->string());
         return d;
     }
-    nlohmann::json hosts = section(root, "hosts");
-    d.contentServer = text(hosts, "contentServer");
-    d.channelSearchServer = text(hosts, "channelSearchServer");
-    d.statisticsServer = text(hosts, "statisticsServer");
-    d.abuseReportServer = text(hosts, "abuseReportServer");
-    d.reportsServer = text(hosts, "reportsServer");
-    d.mainWebDomain = text(hosts, "mainWebDomain");
-    d.invitationServer = text(hosts, "invitationServer");
-    d.serviceAlertServer = text(hosts, "serviceAlertServer");
-    d.consumerLoginServer = text(hosts, "consumerLoginServer");
-    d.locationServer = text(hosts, "locationServer");
-    d.profileServer = text(hosts, "profileServer");
-    d.defaultEnterpriseDomain = text(hosts, "defaultEnterpriseDomain");
-
-    nlohmann::json keys = section(root, "loginServerKeys");
-    d.loginServerKey512 = text(keys, "rsa512");
-    d.loginServerKey1024 = text(keys, "rsa1024");
-
+    using Field = std::string Deployment::*;
+    const std::pair<const char*, Field> hosts[] = {
+        {"contentServer", &Deployment::contentServer},
+        {"channelSearchServer", &Deployment::channelSearchServer},
+        {"statisticsServer", &Deployment::statisticsServer},
+        {"abuseReportServer", &Deployment::abuseReportServer},
+        {"reportsServer", &Deployment::reportsServer},
+        {"mainWebDomain", &Deployment::mainWebDomain},
+        {"invitationServer", &Deployment::invitationServer},
+        {"serviceAlertServer", &Deployment::serviceAlertServer},
+        {"consumerLoginServer", &Deployment::consumerLoginServer},
+        {"locationServer", &Deployment::locationServer},
+        {"profileServer", &Deployment::profileServer},
+        {"defaultEnterpriseDomain", &Deployment::defaultEnterpriseDomain},
+    };
+    const std::pair<const char*, Field> keys[] = {
+        {"rsa512", &Deployment::loginServerKey512},
+        {"rsa1024", &Deployment::loginServerKey1024},
+    };
+    const std::pair<const char*, Field> customization[] = {
+        {"mainUrl", &Deployment::mainUrl},
+        {"supportEmail", &Deployment::supportEmail},
+        {"supportSite", &Deployment::supportSite},
+        {"supportSiteVemtrix", &Deployment::supportSiteVemtrix},
+        {"sharingHost", &Deployment::sharingHost},
+    };
+    auto fill = [&d](const nlohmann::json& object, const auto& fields) {
+        for (const auto& [key, field] : fields) d.*field = text(object, key);
+    };
+    fill(section(root, "hosts"), hosts);
+    fill(section(root, "loginServerKeys"), keys);
+    fill(section(root, "customization"), customization);
     d.serviceTlsNames = texts(root, "serviceTlsNames");
-
-    nlohmann::json customization = section(root, "customization");
-    d.mainUrl = text(customization, "mainUrl");
-    d.supportEmail = text(customization, "supportEmail");
-    d.supportSite = text(customization, "supportSite");
-    d.supportSiteVemtrix = text(customization, "supportSiteVemtrix");
-    d.sharingHost = text(customization, "sharingHost");
-    d.hostedCloudDomains = texts(customization, "hostedCloudDomains");
+    d.hostedCloudDomains = texts(section(root, "customization"), "hostedCloudDomains");
     return d;
 }
 
