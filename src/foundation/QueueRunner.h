@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kit/dispatch/DispatchQueue.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovik {
+
+// One named serial work queue. runSync() called from a block that runs on this
+// runner's queue runs at once on the calling thread, so code on the queue may call
+// back into its own runner without blocking itself; from anywhere else it waits
+// behind the blocks already queued. runSync() and runAsync() may be called from
+// any thread. Two runners whose blocks wait for each other with runSync() block
+// each other: callers avoid that order.
+class QueueRunner {
+public:
+    // The queue is labelled with the name; without one, with the class name.
+    explicit QueueRunner(std::optional<std::string> name = std::nullopt)
+        : QueueRunner(std::move(name), "QueueRunner") {}
+    virtual ~QueueRunner();
+
+    void runSync(const std::function<void()>& block);
+    void runAsync(std::function<void()> block);
+
+    // The serial queue, for callers that submit work themselves or hand it to a
+    // service as its callback queue.
+    const std::shared_ptr<kit::DispatchQueue>& queue() const { return queue_; }
+
+    QueueRunner(const QueueRunner&) = delete;
+    QueueRunner& operator=(const QueueRunner&) = delete;
+
+protected:
+    // For subclasses: without a name the queue bears the subclass's name.
+    QueueRunner(std::optional<std::string> name, std::string_view className);
+
+private:
+    // Its address is this runner's key in the queue-specific data: distinct per runner.
+    const char dqMarker_ = 0;
+    const std::shared_ptr<kit::DispatchQueue> queue_;
+};
+
+}  // namespace tovik

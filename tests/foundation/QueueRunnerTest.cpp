@@ -1,0 +1,103 @@
+#include "foundation/QueueRunner.h"
+
+#include "kit/runloop/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using tovik::QueueRunner;
+
+namespace {
+
+class Recorder {
+public:
+    void add(int tag) {
+        std::lock_guard lock(mutex_);
+        tags_.push_back(tag);
+    }
+    std::vector<int> tags() const {
+        std::lock_guard lock(mutex_);
+        return tags_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> tags_;
+};
+
+class PTTController : public QueueRunner {
+public:
+    PTTController() : QueueRunner(std::nullopt, "PTTController") {}
+};
+
+}  // namespace
+
+TEST(QueueRunner, RunSyncOnItsOwnQueueRunsAtOnceAlsoNested) {
+    QueueRunner runner("MessageManager");
+    Recorder recorder;
+    std::atomic<bool> done{false};
+    runner.runAsync([&] {
+        recorder.add(1);
+        runner.runSync([&] {
+            recorder.add(2);
+            runner.runSync([&] { recorder.add(3); });
+            recorder.add(4);
+        });
+        recorder.add(5);
+        done = true;
+    });
+    EXPECT_TRUE(tovik::kit::RunLoop::main()->runUntil([&] { return done.load(); }));
+    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(QueueRunner, RunSyncFromOutsideWaitsBehindQueuedAsyncBlocks) {
+    QueueRunner runner("CallObserver");
+    Recorder recorder;
+    std::atomic<bool> release{false};
+    runner.runAsync([&] {
+        while (!release) std::this_thread::yield();
+        recorder.add(1);
+    });
+    runner.runAsync([&] { recorder.add(2); });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        release = true;
+    });
+    runner.runSync([&] { recorder.add(3); });
+    recorder.add(4);
+    releaser.join();
+    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(QueueRunner, UnnamedRunnersBearTheClassNameAndStillHaveTheirOwnKeys) {
+    QueueRunner first;
+    QueueRunner second(std::nullopt);
+    PTTController controller;
+    EXPECT_EQ(first.queue()->label(), "QueueRunner");
+    EXPECT_EQ(second.queue()->label(), "QueueRunner");
+    EXPECT_EQ(controller.queue()->label(), "PTTController");
+    EXPECT_EQ(QueueRunner("HistoryView").queue()->label(), "HistoryView");
+
+    // A block on the first runner calling runSync on the second waits for the
+    // second's queue, behind its earlier blocks, instead of running inline.
+    Recorder recorder;
+    std::atomic<bool> release{false};
+    second.runAsync([&] {
+        while (!release) std::this_thread::yield();
+        recorder.add(1);
+    });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        release = true;
+    });
+    first.runSync([&] {
+        second.runSync([&] { recorder.add(2); });
+        recorder.add(3);
+    });
+    releaser.join();
+    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3}));
+}
