@@ -1,0 +1,32 @@
+#include "hub/TovikClient.h"
+
+namespace tovik {
+
+std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
+    std::lock_guard lock(clientQueueMutex_);
+    return clientQueue_;
+}
+
+void TovikClient::runOnClientQueue(std::function<void()> block) {
+    std::shared_ptr<kit::DispatchQueue> queue;
+    {
+        std::lock_guard lock(clientQueueMutex_);
+        if (!clientQueue_) {
+            waitingForClientQueue_.push_back(std::move(block));
+            return;
+        }
+        queue = clientQueue_;
+    }
+    queue->async(std::move(block));
+}
+
+void TovikClient::makeClientQueue() {
+    std::lock_guard lock(clientQueueMutex_);
+    if (clientQueue_) return;
+    clientQueue_ = kit::DispatchQueue::makeSerial(kClientQueueName);
+    // Under the lock, so that blocks submitted meanwhile queue behind these.
+    for (auto& block : waitingForClientQueue_) clientQueue_->async(std::move(block));
+    waitingForClientQueue_.clear();
+}
+
+}  // namespace tovik
