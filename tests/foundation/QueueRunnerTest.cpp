@@ -2,6 +2,8 @@
 
 #include "kit/runloop/RunLoop.h"
 
+#include "support/Recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,21 +15,6 @@ using tovik::QueueRunner;
 
 namespace {
 
-class Recorder {
-public:
-    void add(int tag) {
-        std::lock_guard lock(mutex_);
-        tags_.push_back(tag);
-    }
-    std::vector<int> tags() const {
-        std::lock_guard lock(mutex_);
-        return tags_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<int> tags_;
-};
 
 class PTTController : public QueueRunner {
 public:
@@ -38,7 +25,7 @@ public:
 
 TEST(QueueRunner, RunSyncOnItsOwnQueueRunsAtOnceAlsoNested) {
     QueueRunner runner("MessageManager");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<bool> done{false};
     runner.runAsync([&] {
         recorder.add(1);
@@ -51,12 +38,12 @@ TEST(QueueRunner, RunSyncOnItsOwnQueueRunsAtOnceAlsoNested) {
         done = true;
     });
     EXPECT_TRUE(tovik::kit::RunLoop::main()->runUntil([&] { return done.load(); }));
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(QueueRunner, RunSyncFromOutsideWaitsBehindQueuedAsyncBlocks) {
     QueueRunner runner("CallObserver");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<bool> release{false};
     runner.runAsync([&] {
         while (!release) std::this_thread::yield();
@@ -70,7 +57,7 @@ TEST(QueueRunner, RunSyncFromOutsideWaitsBehindQueuedAsyncBlocks) {
     runner.runSync([&] { recorder.add(3); });
     recorder.add(4);
     releaser.join();
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(QueueRunner, UnnamedRunnersBearTheClassNameAndStillHaveTheirOwnKeys) {
@@ -84,7 +71,7 @@ TEST(QueueRunner, UnnamedRunnersBearTheClassNameAndStillHaveTheirOwnKeys) {
 
     // A block on the first runner calling runSync on the second waits for the
     // second's queue, behind its earlier blocks, instead of running inline.
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<bool> release{false};
     second.runAsync([&] {
         while (!release) std::this_thread::yield();
@@ -99,5 +86,5 @@ TEST(QueueRunner, UnnamedRunnersBearTheClassNameAndStillHaveTheirOwnKeys) {
         recorder.add(3);
     });
     releaser.join();
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3}));
 }

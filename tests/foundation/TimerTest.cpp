@@ -3,6 +3,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
 
+#include "support/ManualClockTest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,13 +16,8 @@ using tovik::kit::RunLoop;
 
 namespace {
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public tovik::test::ManualClockTest {
 protected:
-    void SetUp() override { Clock::useManualTime(0); }
-    void advance(double seconds) {
-        Clock::advance(seconds);
-        RunLoop::main()->runUntilIdle();
-    }
     std::shared_ptr<Timer> timer = std::make_shared<Timer>();
 };
 
@@ -31,11 +28,11 @@ TEST_F(TimerTest, FiresEveryIntervalFromOneIntervalAfterTheStart) {
     double start = Clock::monotonic();
     timer->startWithTimeout(2, [&] { firedAt.push_back(Clock::monotonic() - start); });
     EXPECT_TRUE(timer->isActive());
-    for (int i = 0; i < 7; ++i) advance(1);
+    for (int i = 0; i < 7; ++i) advanceAndPump(1);
     EXPECT_EQ(firedAt.size(), 3u);
     timer->stop();
     EXPECT_FALSE(timer->isActive());
-    advance(10);
+    advanceAndPump(10);
     EXPECT_EQ(firedAt.size(), 3u);
 }
 
@@ -43,7 +40,7 @@ TEST_F(TimerTest, ASecondStartWhileRunningChangesNothing) {
     std::vector<int> fired;
     timer->startWithTimeout(1, [&] { fired.push_back(1); });
     timer->startWithTimeout(0.25, [&] { fired.push_back(2); });
-    advance(2);
+    advanceAndPump(2);
     EXPECT_EQ(fired, (std::vector<int>{1, 1}));
 }
 
@@ -70,7 +67,7 @@ TEST_F(TimerTest, StopWithoutStartOrTwiceAndFromItsOwnBlock) {
         ++fired;
         timer->stop();  // re-enters the timer's lock on the same thread
     });
-    advance(5);
+    advanceAndPump(5);
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(timer->isActive());
     timer->stop();
@@ -81,7 +78,7 @@ TEST_F(TimerTest, ARunningTimerKeepsItselfAliveUntilStopped) {
     int fired = 0;
     timer->startWithTimeout(1, [&] { ++fired; });
     timer.reset();
-    advance(2);
+    advanceAndPump(2);
     EXPECT_EQ(fired, 2);
     ASSERT_FALSE(weak.expired());
     weak.lock()->stop();

@@ -3,6 +3,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
 
+#include "support/Recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,30 +16,9 @@ using tovik::kit::Clock;
 using tovik::kit::DispatchQueue;
 using tovik::kit::RunLoop;
 
-namespace {
-
-// Collects tags from any thread.
-class Recorder {
-public:
-    void add(int tag) {
-        std::lock_guard lock(mutex_);
-        tags_.push_back(tag);
-    }
-    std::vector<int> tags() const {
-        std::lock_guard lock(mutex_);
-        return tags_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<int> tags_;
-};
-
-}  // namespace
-
 TEST(DispatchQueue, SerialQueueRunsBlocksOneAtATimeInOrder) {
     auto queue = DispatchQueue::makeSerial("test.serial");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<int> running{0};
     std::atomic<bool> overlapped{false};
     for (int i = 0; i < 200; ++i) {
@@ -50,7 +31,7 @@ TEST(DispatchQueue, SerialQueueRunsBlocksOneAtATimeInOrder) {
     queue->sync([] {});
     std::vector<int> expected(200);
     for (int i = 0; i < 200; ++i) expected[i] = i;
-    EXPECT_EQ(recorder.tags(), expected);
+    EXPECT_EQ(recorder.values(), expected);
     EXPECT_FALSE(overlapped);
 }
 
@@ -83,7 +64,7 @@ TEST(DispatchQueue, SyncAndAsyncFromManyThreadsNeverOverlap) {
 
 TEST(DispatchQueue, SyncRunsAfterTheBlocksQueuedBeforeItAndReturnsAfterIt) {
     auto queue = DispatchQueue::makeSerial("test.serial");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<bool> release{false};
     queue->async([&] {
         while (!release) std::this_thread::yield();
@@ -97,13 +78,13 @@ TEST(DispatchQueue, SyncRunsAfterTheBlocksQueuedBeforeItAndReturnsAfterIt) {
     queue->sync([&] { recorder.add(3); });
     recorder.add(4);
     releaser.join();
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(DispatchQueue, SyncOnTheQueueThatRunsTheCallerRunsAtOnce) {
     auto queue = DispatchQueue::makeSerial("test.serial");
     auto other = DispatchQueue::makeSerial("test.other");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     queue->sync([&] {
         recorder.add(1);
         queue->sync([&] {
@@ -113,12 +94,12 @@ TEST(DispatchQueue, SyncOnTheQueueThatRunsTheCallerRunsAtOnce) {
         });
         recorder.add(4);
     });
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(DispatchQueue, MainQueueBlocksRunOnTheMainThreadWhenItsRunLoopRuns) {
     ASSERT_TRUE(RunLoop::isMainThread());
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     std::atomic<bool> allOnMain{true};
     std::thread producer([&] {
         for (int i = 0; i < 5; ++i)
@@ -128,20 +109,20 @@ TEST(DispatchQueue, MainQueueBlocksRunOnTheMainThreadWhenItsRunLoopRuns) {
             });
     });
     producer.join();
-    EXPECT_TRUE(recorder.tags().empty());  // nobody ran the main loop yet
+    EXPECT_TRUE(recorder.values().empty());  // nobody ran the main loop yet
     RunLoop::main()->runUntilIdle();
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_TRUE(allOnMain);
 }
 
 TEST(DispatchQueue, MainQueueSyncOnTheMainThreadRunsTheWaitingBlocksFirst) {
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     DispatchQueue::main()->async([&] { recorder.add(1); });
     DispatchQueue::main()->async([&] { recorder.add(2); });
     DispatchQueue::main()->sync([&] { recorder.add(3); });
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3}));
     RunLoop::main()->runUntilIdle();  // the drain queued for the two blocks finds nothing left
-    EXPECT_EQ(recorder.tags().size(), 3u);
+    EXPECT_EQ(recorder.values().size(), 3u);
 }
 
 TEST(DispatchQueue, MainQueueSyncFromAnotherThreadWaitsForTheMainThread) {
@@ -184,7 +165,7 @@ TEST(DispatchQueue, GlobalQueuesAreOnePerPriority) {
 TEST(DispatchQueue, AfterQueuesBlocksInDueOrderOnTheManualClock) {
     Clock::useManualTime(0);
     auto queue = DispatchQueue::makeSerial("test.after");
-    Recorder recorder;
+    tovik::test::Recorder<> recorder;
     queue->after(2, [&] { recorder.add(2); });
     queue->after(1, [&] { recorder.add(1); });
     auto cancelled = queue->after(1.5, [&] { recorder.add(15); });
@@ -193,13 +174,13 @@ TEST(DispatchQueue, AfterQueuesBlocksInDueOrderOnTheManualClock) {
 
     Clock::advance(0.99);
     queue->sync([] {});
-    EXPECT_TRUE(recorder.tags().empty());
+    EXPECT_TRUE(recorder.values().empty());
     Clock::advance(1.5);
     queue->sync([] {});
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2}));
     Clock::advance(1);
     queue->sync([] {});
-    EXPECT_EQ(recorder.tags(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(DispatchQueue, SpecificDataIsThatOfTheQueueRunningNow) {

@@ -3,6 +3,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/runloop/Thread.h"
 
+#include "support/ManualClockTest.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,14 +19,8 @@ using tovik::kit::Thread;
 
 namespace {
 
-class RunLoopTimerTest : public ::testing::Test {
+class RunLoopTimerTest : public tovik::test::ManualClockTest {
 protected:
-    void SetUp() override { Clock::useManualTime(0); }
-    // Moves the clock and runs on the main loop what fell due.
-    void advance(double seconds) {
-        Clock::advance(seconds);
-        RunLoop::main()->runUntilIdle();
-    }
     std::vector<std::string> fired;
 };
 
@@ -33,14 +29,14 @@ protected:
 TEST_F(RunLoopTimerTest, TimersFireInDueOrderOnTheManualClock) {
     auto every = RunLoopTimer::scheduledTimer(1, true, [&] { fired.push_back("every1"); });
     auto once = RunLoopTimer::scheduledTimer(2.5, false, [&] { fired.push_back("once2.5"); });
-    advance(0.999);
+    advanceAndPump(0.999);
     EXPECT_TRUE(fired.empty());
-    advance(2.5);
+    advanceAndPump(2.5);
     EXPECT_EQ(fired, (std::vector<std::string>{"every1", "every1", "once2.5", "every1"}));
     EXPECT_TRUE(every->isValid());
     EXPECT_FALSE(once->isValid());  // a one-shot timer ends after its firing
     every->invalidate();
-    advance(5);
+    advanceAndPump(5);
     EXPECT_EQ(fired.size(), 4u);
     EXPECT_EQ(Clock::pendingTimers(), 0u);
 }
@@ -59,15 +55,15 @@ TEST_F(RunLoopTimerTest, ATimerMayInvalidateItselfFromItsBlock) {
         fired.push_back("tick");
         if (fired.size() == 2) timer->invalidate();
     });
-    advance(10);
+    advanceAndPump(10);
     EXPECT_EQ(fired.size(), 2u);
     EXPECT_FALSE(timer->isValid());
 }
 
 TEST_F(RunLoopTimerTest, NonPositiveRepeatingIntervalFiresOnce) {
     auto timer = RunLoopTimer::scheduledTimer(0, true, [&] { fired.push_back("tick"); });
-    advance(0);
-    advance(1);
+    advanceAndPump(0);
+    advanceAndPump(1);
     EXPECT_EQ(fired.size(), 1u);
     EXPECT_FALSE(timer->isValid());
 }
@@ -79,11 +75,11 @@ TEST_F(RunLoopTimerTest, AScheduledTimerKeepsItselfAliveAndEndsWhenItsTargetGoes
     auto target = std::make_shared<Target>();
     std::weak_ptr<RunLoopTimer> weakTimer = RunLoopTimer::schedule<Target>(
         RunLoop::main(), 1, true, target, [](Target& t) { ++t.ticks; });
-    advance(2);
+    advanceAndPump(2);
     EXPECT_EQ(target->ticks, 2);
     ASSERT_FALSE(weakTimer.expired());  // nobody but the clock holds it
     target.reset();
-    advance(1);  // finds the target gone
+    advanceAndPump(1);  // finds the target gone
     EXPECT_TRUE(weakTimer.expired());
     EXPECT_EQ(Clock::pendingTimers(), 0u);
 }
