@@ -1,4 +1,6 @@
+#include "kit/ThreadName.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,8 +26,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovik: unknown option %s (try --help)\n", argv[i]);
         return 2;
     }
+    tovik::kit::setCurrentThreadName("Tovik_Main");
     tovik::kit::log::addLogger(tovik::kit::log::makeConsoleLogger());
-    TLOG_INFO("[App] Tovik {} started", TOVIK_VERSION);
+
+    // The launch runs as the main run loop's first work; with nothing after it yet,
+    // it stops the loop again.
+    auto mainLoop = tovik::kit::RunLoop::main();
+    mainLoop->perform([mainLoop] {
+        TLOG_INFO("[App] Tovik {} started", TOVIK_VERSION);
+        mainLoop->stop();
+    });
+    mainLoop->run();
+
     tovik::kit::log::flush();
     return 0;
 }
