@@ -1,0 +1,13 @@
+#include "config/TovikConfigKeys.h"
+
+namespace tovik {
+
+#define TOVIK_DEFINE_CONFIG_KEY(name, text)      \
+    const std::string& TovikConfigKeys::name() { \
+        static const std::string value{text};    \
+        return value;                            \
+    }
+TOVIK_CONFIG_KEY_NAMES(TOVIK_DEFINE_CONFIG_KEY)
+#undef TOVIK_DEFINE_CONFIG_KEY
+
+}  // namespace tovik
