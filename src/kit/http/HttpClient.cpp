@@ -1,0 +1,154 @@
+#include "kit/http/HttpClient.h"
+
+#include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace tovik::kit {
+namespace {
+
+void initializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string trimmed(std::string text) {
+    auto start = text.find_first_not_of(" \t\r\n");
+    auto end = text.find_last_not_of(" \t\r\n");
+    return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
+}
+
+size_t collectBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::vector<uint8_t>*>(user);
+    body->insert(body->end(), data, data + size * count);
+    return size * count;
+}
+
+// Keeps the header lines of the latest response only: each status line (one per
+// redirect hop) starts a fresh list.
+size_t collectHeader(char* data, size_t size, size_t count, void* user) {
+    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(user);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers->clear();
+    } else if (auto colon = line.find(':'); colon != std::string::npos) {
+        headers->emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+struct EasyHandle {
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~EasyHandle() {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+    }
+};
+
+// The exchange's deadline: a kit::Clock timer that wakes the transfer loop.
+struct Deadline {
+    CURLM* multi;
+    std::atomic<bool> passed{false};
+    Clock::TimerId timer = 0;
+
+    Deadline(CURLM* m, double seconds) : multi(m) {
+        timer = Clock::scheduleAfter(seconds, [this] {
+            passed = true;
+            curl_multi_wakeup(multi);
+        });
+    }
+    ~Deadline() { Clock::cancel(timer); }  // waits for a firing timer before the handle goes
+};
+
+}  // namespace
+
+std::string HttpResponse::header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+    return {};
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request) {
+    initializeCurlOnce();
+    HttpResponse response;
+    EasyHandle easy;
+    CURLM* multi = curl_multi_init();
+    if (easy.curl == nullptr || multi == nullptr) {
+        if (multi) curl_multi_cleanup(multi);
+        response.error = "cannot create an HTTP transfer";
+        return response;
+    }
+    CURL* curl = easy.curl;
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (!request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    for (const auto& [name, value] : request.headers)
+        easy.headers = curl_slist_append(easy.headers, (name + ": " + value).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+    char errorText[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    {
+        Deadline deadline(multi, request.timeoutSeconds);
+        int running = 1;
+        while (running > 0 && !deadline.passed) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        if (running > 0 && deadline.passed) response.timedOut = true;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+
+    if (response.timedOut) {
+        response.error = "timed out";
+    } else if (result != CURLE_OK) {
+        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    }
+    if (response.received()) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    } else {
+        response.status = 0;
+        response.headers.clear();
+        response.body.clear();
+    }
+    char* finalUrl = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) response.finalUrl = finalUrl;
+    return response;
+}
+
+void HttpClient::sendAsync(HttpRequest request, Completion completion,
+                           std::shared_ptr<DispatchQueue> completionQueue) {
+    if (!completionQueue) completionQueue = DispatchQueue::global();
+    DispatchQueue::global()->async(
+        [request = std::move(request), completion = std::move(completion), completionQueue]() mutable {
+            auto response = std::make_shared<HttpResponse>(send(request));
+            completionQueue->async([completion = std::move(completion), response] { completion(std::move(*response)); });
+        });
+}
+
+}  // namespace tovik::kit

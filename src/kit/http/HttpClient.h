@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovik::kit {
+
+class DispatchQueue;
+
+struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string requestUrl, std::string requestMethod = "GET")
+        : url(std::move(requestUrl)), method(std::move(requestMethod)) {}
+
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<uint8_t> body;
+    // The whole exchange, redirects included, on kit::Clock.
+    double timeoutSeconds = 15;
+    int maxRedirects = 10;
+};
+
+struct HttpResponse {
+    // The status of the final response after redirects; 0 when none arrived.
+    long status = 0;
+    std::string finalUrl;
+    // The headers of the final response, names as the server wrote them.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<uint8_t> body;
+    // Empty when a response arrived; otherwise why none did.
+    std::string error;
+    bool timedOut = false;
+
+    bool received() const { return error.empty(); }
+    std::string bodyText() const { return std::string(body.begin(), body.end()); }
+    // The first header of that name, compared ignoring case; empty when absent.
+    std::string header(const std::string& name) const;
+};
+
+// HTTP and HTTPS requests over libcurl. Redirects are followed (to http and https
+// only); the time-out runs on kit::Clock, so a test's manual clock decides when a
+// slow server has taken too long. Failures come back in the response, never as
+// exceptions. Safe from any thread.
+class HttpClient {
+public:
+    using Completion = std::function<void(HttpResponse)>;
+
+    // Blocks the calling thread until the exchange ends or times out. Never call it
+    // on the main thread or on a queue that must stay responsive.
+    static HttpResponse send(const HttpRequest& request);
+    // Runs the exchange on a global queue and hands the response to completion on
+    // the given queue (a global queue when none is given).
+    static void sendAsync(HttpRequest request, Completion completion,
+                          std::shared_ptr<DispatchQueue> completionQueue = nullptr);
+};
+
+}  // namespace tovik::kit
