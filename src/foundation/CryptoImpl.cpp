@@ -1,6 +1,7 @@
 #include "foundation/CryptoImpl.h"
 
 #include "foundation/Base64.h"
+#include "foundation/CryptoLibraryThreadLocks.h"
 #include "kit/clock/Clock.h"
 
 #include <fmt/format.h>
@@ -19,6 +20,7 @@ bool randomBytes(uint8_t* bytes, size_t length) {
 }  // namespace
 
 CryptoImpl::CryptoImpl() {
+    CryptoLibraryThreadLocks::install();
     std::srand(static_cast<unsigned>(kit::Clock::now()));
 }
 

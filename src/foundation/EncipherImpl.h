@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/AesBlockCipher.h"
+#include "foundation/Encipher.h"
+
+namespace tovik {
+
+// The voice cipher of one message: setKey() expands the schedule once, then every
+// encode() makes one result buffer and nothing else. One thread at a time (the
+// voice engine's queue for its message). Without a valid key (16, 24 or 32
+// bytes) every encode() answers nothing.
+class EncipherImpl : public Encipher {
+public:
+    void setKey(const std::shared_ptr<AesKey>& key) override;
+    // The EncipheredVoiceData of [offset, offset + length); nothing when the range
+    // is empty, leaves the bytes or is longer than 65535 bytes.
+    std::optional<std::vector<uint8_t>> encode(const std::vector<uint8_t>& bytes, int64_t offset,
+                                               int64_t length) override;
+
+private:
+    AesBlockCipher aesKey_;
+};
+
+// The voice decipher of one message; the same rules as EncipherImpl.
+class DecipherImpl : public Decipher {
+public:
+    void setKey(const std::shared_ptr<AesKey>& key) override;
+    // The plain text of the EncipheredVoiceData that starts at offset, within
+    // [offset, offset + length); nothing when the range leaves the bytes, does not
+    // hold the whole form or its length is 0.
+    std::optional<std::vector<uint8_t>> decode(const std::vector<uint8_t>& bytes, int64_t offset,
+                                               int64_t length) override;
+
+private:
+    AesBlockCipher aesKey_;
+    uint8_t sz_[16] = {};
+};
+
+}  // namespace tovik
