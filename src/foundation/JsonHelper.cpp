@@ -2,7 +2,7 @@
 
 #include "kit/log/Log.h"
 #include "kit/storage/AtomicFile.h"
-#include "kit/storage/DataFolders.h"
+#include "kit/bundle/Bundle.h"
 
 #include <charconv>
 #include <cmath>
@@ -214,7 +214,8 @@ void JsonHelper::removeFromSet(json& dictionary, const std::string& setName, con
 }
 
 std::optional<json> JsonHelper::loadFromResourceWithName(const std::string& name) {
-    auto bytes = kit::storage::readWholeFile(kit::storage::packagedResource(name + ".json"));
+    auto path = kit::Bundle::resourcePath(name, "json");
+    auto bytes = path ? kit::storage::readWholeFile(*path) : std::nullopt;
     if (!bytes) return std::nullopt;
     return JSONValue(*bytes);
 }

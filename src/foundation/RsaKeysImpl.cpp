@@ -1,6 +1,7 @@
 #include "foundation/RsaKeysImpl.h"
 
 #include "foundation/Base64.h"
+#include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/PublicKeyText.h"
 #include "kit/log/Log.h"
@@ -157,6 +158,8 @@ void RsaKeyPublicImpl::reset() {
 }
 
 // --- RsaKeyPairImpl ---
+
+RsaKeyPairImpl::RsaKeyPairImpl() : RsaKeyPairImpl(int(Constants::getRsaSize())) {}
 
 RsaKeyPairImpl::RsaKeyPairImpl(int bits)
     : rsaKey_(generateKeyPair(bits)),

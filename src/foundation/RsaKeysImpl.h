@@ -54,6 +54,8 @@ private:
 // A key pair generated in full when it is made (this takes noticeable time).
 class RsaKeyPairImpl : public RsaKeyPair {
 public:
+    // A pair of the account's key size, Constants::getRsaSize().
+    RsaKeyPairImpl();
     explicit RsaKeyPairImpl(int bits);
 
     std::shared_ptr<RsaKeyPublic> getKeyPublic() const override { return keyPublic_; }

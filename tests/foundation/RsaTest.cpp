@@ -108,6 +108,12 @@ TEST_F(RsaTest, NotAKeyLeavesTheObjectEmpty) {
     EXPECT_FALSE(key.verify(Bytes(4), 0, 4, "AAAA"));
 }
 
+TEST(RsaKeyPairTest, DefaultSizeIsTheAccountKeySize) {
+    RsaKeyPairImpl pair;
+    ASSERT_TRUE(pair.isValid());
+    EXPECT_EQ(pair.getKeyPublic()->serialize()->size(), 188u);  // 1024 bits until set
+}
+
 TEST(RsaKeyPairTest, FailedGenerationIsNotValid) {
     RsaKeyPairImpl pair(12);
     EXPECT_FALSE(pair.isValid());

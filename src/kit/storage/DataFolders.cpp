@@ -34,8 +34,4 @@ std::filesystem::path documentsFolder() { return ensured(dataFolder() / "documen
 std::filesystem::path cachesFolder() { return ensured(dataFolder() / "caches"); }
 std::filesystem::path resourcesFolder() { return ensured(dataFolder() / "resources"); }
 
-std::filesystem::path packagedResource(const std::string& fileName) {
-    return std::filesystem::path(TOVIK_RESOURCES_DIR) / fileName;
-}
-
 }  // namespace tovik::kit::storage

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
 namespace tovik::kit::storage {
 
@@ -14,8 +13,5 @@ std::filesystem::path dataFolder();
 std::filesystem::path documentsFolder();
 std::filesystem::path cachesFolder();
 std::filesystem::path resourcesFolder();
-
-// A file that ships with the application (the project's resources folder).
-std::filesystem::path packagedResource(const std::string& fileName);
 
 }  // namespace tovik::kit::storage
