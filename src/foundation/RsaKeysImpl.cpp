@@ -42,6 +42,21 @@ bool setPkcs1Padding(EVP_PKEY_CTX* context, bool decrypting) {
     return EVP_PKEY_CTX_set_params(context, params) > 0;
 }
 
+// RSAES-PKCS1-v1_5 encryption with the public key or decryption with the private one.
+std::optional<std::vector<uint8_t>> pkcs1Cipher(const RsaKeyMaterial& key, const std::vector<uint8_t>& bytes,
+                                                bool decrypting) {
+    if (!key) return std::nullopt;
+    Context context = contextFor(key);
+    int initialized = !context ? 0 : decrypting ? EVP_PKEY_decrypt_init(context.get()) : EVP_PKEY_encrypt_init(context.get());
+    if (initialized <= 0 || !setPkcs1Padding(context.get(), decrypting)) return std::nullopt;
+    std::vector<uint8_t> result(size_t(EVP_PKEY_get_size(key.get())));
+    size_t length = result.size();
+    auto run = decrypting ? EVP_PKEY_decrypt : EVP_PKEY_encrypt;
+    if (run(context.get(), result.data(), &length, bytes.data(), bytes.size()) <= 0) return std::nullopt;
+    result.resize(length);
+    return result;
+}
+
 bool setMd5Signature(EVP_PKEY_CTX* context) {
     return EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) > 0 &&
            EVP_PKEY_CTX_set_signature_md(context, EVP_md5()) > 0;
@@ -68,16 +83,8 @@ std::optional<std::string> RsaKeyPrivateImpl::sign(const std::vector<uint8_t>& b
 
 std::optional<std::vector<uint8_t>> RsaKeyPrivateImpl::decrypt(const std::vector<uint8_t>& bytes) const {
     TLOG_VERBOSE("RsaKeyPrivateImpl: decrypt");
-    if (!privatekey_ || bytes.empty()) return std::nullopt;
-    Context context = contextFor(privatekey_);
-    if (!context || EVP_PKEY_decrypt_init(context.get()) <= 0 || !setPkcs1Padding(context.get(), true))
-        return std::nullopt;
-    std::vector<uint8_t> message(size_t(EVP_PKEY_get_size(privatekey_.get())));
-    size_t length = message.size();
-    if (EVP_PKEY_decrypt(context.get(), message.data(), &length, bytes.data(), bytes.size()) <= 0)
-        return std::nullopt;
-    message.resize(length);
-    return message;
+    if (bytes.empty()) return std::nullopt;
+    return pkcs1Cipher(privatekey_, bytes, true);
 }
 
 // --- RsaKeyPublicImpl ---
@@ -124,16 +131,7 @@ bool RsaKeyPublicImpl::deserialize(const std::string& publicKeyText) {
 bool RsaKeyPublicImpl::isValid() const { return rsaKey_ != nullptr; }
 
 std::optional<std::vector<uint8_t>> RsaKeyPublicImpl::encrypt(const std::vector<uint8_t>& bytes) const {
-    if (!rsaKey_) return std::nullopt;
-    Context context = contextFor(rsaKey_);
-    if (!context || EVP_PKEY_encrypt_init(context.get()) <= 0 || !setPkcs1Padding(context.get(), false))
-        return std::nullopt;
-    std::vector<uint8_t> cipher(size_t(EVP_PKEY_get_size(rsaKey_.get())));
-    size_t length = cipher.size();
-    if (EVP_PKEY_encrypt(context.get(), cipher.data(), &length, bytes.data(), bytes.size()) <= 0)
-        return std::nullopt;
-    cipher.resize(length);
-    return cipher;
+    return pkcs1Cipher(rsaKey_, bytes, false);
 }
 
 bool RsaKeyPublicImpl::verify(const std::vector<uint8_t>& bytes, int64_t offset, int64_t length,
