@@ -1,0 +1,108 @@
+#include "config/ThemeSettings.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "config/TovikConfig.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/graphics/NamedImages.h"
+#include "kit/log/Log.h"
+
+namespace tovik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CurrentTheme {
+    std::mutex mutex;
+    std::shared_ptr<ThemeEntry> theme;
+};
+
+CurrentTheme& current() {
+    static CurrentTheme state = [] {
+        CurrentTheme s;
+        s.theme = std::make_shared<ThemeEntry>("");
+        return s;
+    }();
+    static std::once_flag folderMade;
+    std::call_once(folderMade, [] {
+        std::error_code error;
+        fs::create_directories(ThemeSettings::getDirectory(), error);
+    });
+    return state;
+}
+
+}  // namespace
+
+std::shared_ptr<ThemeEntry> ThemeSettings::getTheme() {
+    CurrentTheme& state = current();
+    std::lock_guard lock(state.mutex);
+    return state.theme;
+}
+
+void ThemeSettings::setTheme(std::shared_ptr<ThemeEntry> theme) {
+    if (theme == nullptr) return;
+    CurrentTheme& state = current();
+    std::lock_guard lock(state.mutex);
+    state.theme = std::move(theme);
+}
+
+void ThemeSettings::changeTheme(const std::string& name) {
+    if (name.empty()) {
+        setTheme(std::make_shared<ThemeEntry>(""));
+        TovikConfig::get().setThemeName("");
+    } else {
+        setTheme(themeFromJSON(getThemeFromFile(name)));
+        TovikConfig::get().setThemeName(name);
+    }
+    applyAppearance();
+    Tovik::getClient()->themeChange();
+}
+
+float ThemeSettings::getThemeVersion() { return getTheme()->getThemeVersion(); }
+std::string ThemeSettings::getThemeDisplayName() { return getTheme()->getThemeDisplayName(); }
+std::string ThemeSettings::getThemeDescription() { return getTheme()->getThemeDescription(); }
+
+#define TOVIK_THEME_FORWARD_DEFINE_Color(Getter) \
+    std::optional<kit::Color> ThemeSettings::get##Getter() { return getTheme()->get##Getter(); }
+#define TOVIK_THEME_FORWARD_DEFINE_Style(Getter) \
+    int64_t ThemeSettings::get##Getter() { return getTheme()->get##Getter(); }
+#define TOVIK_THEME_FORWARD_DEFINE(index, key, Getter, kind, fallback) TOVIK_THEME_FORWARD_DEFINE_##kind(Getter)
+TOVIK_THEME_KEYS(TOVIK_THEME_FORWARD_DEFINE)
+#undef TOVIK_THEME_FORWARD_DEFINE
+
+std::shared_ptr<const kit::Image> ThemeSettings::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::shared_ptr<ThemeEntry> theme = getTheme();
+    std::optional<std::string> folder = theme->themePath();
+    if (theme->name().empty() || !folder) return kit::NamedImages::imageNamed(name);
+    if (auto cached = theme->cachedImage(name)) return cached;
+    // Only a plain file name is looked up inside the theme folder.
+    if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
+        if (auto image = loadRetinaImageIfAvailable((fs::path(*folder) / name).string())) {
+            theme->addCachedImage(std::make_shared<ImageCacheEntry>(name, image));
+            return image;
+        }
+    }
+    return kit::NamedImages::imageNamed(name);
+}
+
+std::shared_ptr<const kit::Image> ThemeSettings::getCachedImage(const std::string& name) {
+    return getTheme()->cachedImage(name);
+}
+
+std::shared_ptr<const kit::Image> ThemeSettings::loadRetinaImageIfAvailable(const std::string& path) {
+    return kit::NamedImages::loadForScreenScale(path);
+}
+
+std::string ThemeSettings::getImageName(const std::string& name) {
+    std::string theme = getTheme()->name();
+    if (theme.empty()) return name;
+    return fs::path(name).stem().string() + "_" + theme + ".png";
+}
+
+bool ThemeSettings::iOsAppVisible() { return false; }
+
+}  // namespace tovik
