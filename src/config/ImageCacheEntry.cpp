@@ -1,5 +1,6 @@
 #include "config/ImageCacheEntry.h"
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <functional>

@@ -3,9 +3,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "config/TovikConfig.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
 #include "kit/graphics/NamedImages.h"
 #include "kit/log/Log.h"
 
@@ -15,22 +12,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The set-up: the built-in theme is current and the themes folder exists.
 struct CurrentTheme {
     std::mutex mutex;
-    std::shared_ptr<ThemeEntry> theme;
+    std::shared_ptr<ThemeEntry> theme = std::make_shared<ThemeEntry>("");
 };
 
 CurrentTheme& current() {
-    static CurrentTheme state = [] {
-        CurrentTheme s;
-        s.theme = std::make_shared<ThemeEntry>("");
-        return s;
-    }();
-    static std::once_flag folderMade;
-    std::call_once(folderMade, [] {
-        std::error_code error;
-        fs::create_directories(ThemeSettings::getDirectory(), error);
-    });
+    static CurrentTheme state;
+    ThemeSettings::getDirectory();
     return state;
 }
 
@@ -47,18 +37,6 @@ void ThemeSettings::setTheme(std::shared_ptr<ThemeEntry> theme) {
     CurrentTheme& state = current();
     std::lock_guard lock(state.mutex);
     state.theme = std::move(theme);
-}
-
-void ThemeSettings::changeTheme(const std::string& name) {
-    if (name.empty()) {
-        setTheme(std::make_shared<ThemeEntry>(""));
-        TovikConfig::get().setThemeName("");
-    } else {
-        setTheme(themeFromJSON(getThemeFromFile(name)));
-        TovikConfig::get().setThemeName(name);
-    }
-    applyAppearance();
-    Tovik::getClient()->themeChange();
 }
 
 float ThemeSettings::getThemeVersion() { return getTheme()->getThemeVersion(); }

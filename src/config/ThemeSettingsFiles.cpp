@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "config/ThemeSettings.h"
 #include "kit/log/Log.h"
@@ -27,7 +28,15 @@ std::string describeJson(const json* value) {
 
 }  // namespace
 
-std::string ThemeSettings::getDirectory() { return (kit::storage::documentsFolder() / "themes").string(); }
+std::string ThemeSettings::getDirectory() {
+    fs::path folder = kit::storage::documentsFolder() / "themes";
+    static std::once_flag made;
+    std::call_once(made, [&folder] {
+        std::error_code error;
+        fs::create_directories(folder, error);
+    });
+    return folder.string();
+}
 
 bool ThemeSettings::isSafeThemeName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
