@@ -32,6 +32,21 @@ TEST(Clock, ManualTimeStandsStillUntilAdvanced) {
     EXPECT_DOUBLE_EQ(Clock::now(), 2001.5);
 }
 
+TEST(Clock, SettingTheDeviceClockMovesWallAndBootTimeTogether) {
+    Clock::useManualTime(1000);
+    double boot = Clock::bootTime();
+    double monotonic = Clock::monotonic();
+    bool fired = false;
+    Clock::scheduleAfter(5, [&] { fired = true; });
+    Clock::shiftWallTime(-3600);
+    EXPECT_DOUBLE_EQ(Clock::now(), 1000 - 3600);
+    EXPECT_DOUBLE_EQ(Clock::bootTime(), boot - 3600);
+    EXPECT_DOUBLE_EQ(Clock::monotonic(), monotonic);
+    EXPECT_FALSE(fired);
+    Clock::advance(5);
+    EXPECT_TRUE(fired);
+}
+
 TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
     Clock::useManualTime(0);
     double start = Clock::monotonic();

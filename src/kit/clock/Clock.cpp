@@ -66,6 +66,13 @@ public:
         wake_.notify_all();
     }
 
+    void shiftWallTime(double seconds) {
+        std::lock_guard lock(mutex_);
+        if (!manual_) return;
+        manualWallMinusMonotonic_ += seconds;
+        manualBootTime_ += seconds;
+    }
+
     Clock::TimerId schedule(double seconds, std::function<void()> fire) {
         std::lock_guard lock(mutex_);
         Clock::TimerId id = ++lastId_;
@@ -182,6 +189,7 @@ double Clock::bootTime() { return TimerTable::get().bootTime(); }
 void Clock::useManualTime(double wallSince1970) { TimerTable::get().useManualTime(wallSince1970); }
 bool Clock::isManual() { return TimerTable::get().isManual(); }
 void Clock::advance(double seconds) { TimerTable::get().advance(seconds); }
+void Clock::shiftWallTime(double seconds) { TimerTable::get().shiftWallTime(seconds); }
 std::size_t Clock::pendingTimers() { return TimerTable::get().pending(); }
 
 Clock::TimerId Clock::scheduleAfter(double seconds, std::function<void()> fire) {

@@ -40,6 +40,10 @@ public:
     static bool isManual();
     // Manual mode only: moves time forward, firing every timer that falls due.
     static void advance(double seconds);
+    // Manual mode only: someone sets the device clock by the given seconds (either
+    // way). Wall time and the boot time, which is a wall-clock moment, jump
+    // together; the monotonic clock and the timers stay where they are.
+    static void shiftWallTime(double seconds);
 
     // Calls fire once, the given number of seconds from now (0 or less: as soon as
     // possible, that is at the next advance() in manual mode).

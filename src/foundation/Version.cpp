@@ -1,0 +1,63 @@
+#include "foundation/Version.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace tovik {
+namespace {
+
+// The version of the build: the project version that CMake hands down.
+std::string shortVersionString() {
+#ifdef TOVIK_VERSION
+    std::string version = TOVIK_VERSION;
+    if (!version.empty()) return version;
+#endif
+    return "1.71";
+}
+
+// The kept version text is replaced whole while other threads read it, so it is
+// held through an atomic pointer: a reader gets the old text or the new, never a
+// torn one, and takes no lock.
+struct VersionState {
+    std::atomic<std::shared_ptr<const std::string>> text{std::make_shared<const std::string>("1.0")};
+    std::atomic<bool> read{false};
+    std::mutex meshMutex;
+    bool mesh = false;
+};
+
+VersionState& state() {
+    static VersionState versionState;
+    return versionState;
+}
+
+}  // namespace
+
+std::string Version::getAppVersion() {
+    VersionState& s = state();
+    if (!s.read.load()) {
+        s.text.store(std::make_shared<const std::string>(shortVersionString()));
+        s.read.store(true);
+    }
+    return *s.text.load();
+}
+
+std::string Version::getAppVersionRead() {
+    auto version = std::make_shared<const std::string>(shortVersionString());
+    state().text.store(version);
+    return *version;
+}
+
+bool Version::isMesh() {
+    VersionState& s = state();
+    std::lock_guard lock(s.meshMutex);
+    return s.mesh;
+}
+
+void Version::setMesh(bool mesh) {
+    VersionState& s = state();
+    std::lock_guard lock(s.meshMutex);
+    s.mesh = mesh;
+}
+
+}  // namespace tovik
