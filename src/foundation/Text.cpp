@@ -1,23 +1,162 @@
 #include "foundation/Text.h"
 
+#include "foundation/CryptoImpl.h"
+#include "foundation/IcuText.h"
+#include "foundation/StringHelper.h"
+#include "foundation/Utils.h"
+
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace tovik::text {
 namespace {
 
-icu::UnicodeString utf16(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+bool findable(OptionalText part) { return part && !part->empty(); }
+
+int32_t clampedPosition(const icu::UnicodeString& text, int64_t position) {
+    return static_cast<int32_t>(std::clamp<int64_t>(position, 0, text.length()));
 }
 
-int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+template <class Predicate>
+std::string trimWhere(std::string_view text, Predicate strip) {
+    icu::UnicodeString whole = icutext::toUtf16(text);
+    int32_t begin = 0;
+    int32_t end = whole.length();
+    while (begin < end && strip(whole.char32At(begin))) begin = whole.moveIndex32(begin, 1);
+    while (end > begin) {
+        int32_t last = whole.moveIndex32(end, -1);
+        if (!strip(whole.char32At(last))) break;
+        end = last;
+    }
+    return icutext::toUtf8(whole.tempSubStringBetween(begin, end));
+}
 
 }  // namespace
 
-int compareIgnoreCase(std::string_view text, std::string_view other) {
-    return sign(utf16(text).caseCompare(utf16(other), U_FOLD_CASE_DEFAULT));
+int compareTo(std::string_view text, OptionalText other) {
+    if (!other) return 1;
+    return sign(icutext::toUtf16(text).compare(icutext::toUtf16(*other)));
 }
 
-bool equalsIgnoreCase(std::string_view text, std::string_view other) { return compareIgnoreCase(text, other) == 0; }
+bool equals(std::string_view text, OptionalText other) { return other && text == *other; }
+
+bool equalsIgnoreCase(std::string_view text, OptionalText other) {
+    return other && compareIgnoreCase(text, *other) == 0;
+}
+
+int compareIgnoreCase(std::string_view text, std::string_view other) {
+    return sign(icutext::toUtf16(text).caseCompare(icutext::toUtf16(other), U_FOLD_CASE_DEFAULT));
+}
+
+bool contains(std::string_view text, OptionalText part) {
+    return findable(part) && text.find(*part) != std::string_view::npos;
+}
+
+bool endsWith(std::string_view text, OptionalText suffix) { return findable(suffix) && text.ends_with(*suffix); }
+
+bool startsWith(std::string_view text, OptionalText prefix) { return findable(prefix) && text.starts_with(*prefix); }
+
+bool startsWithIgnoreCase(std::string_view text, OptionalText prefix) {
+    if (!findable(prefix)) return false;
+    return startsWith(Utils::toLowerCase(text), Utils::toLowerCase(*prefix));
+}
+
+int64_t indexOf(std::string_view text, OptionalText part) { return indexOf(text, part, 0); }
+
+int64_t indexOf(std::string_view text, OptionalText part, int64_t start) {
+    if (!findable(part)) return -1;
+    icu::UnicodeString whole = icutext::toUtf16(text);
+    if (start > whole.length()) return -1;
+    return whole.indexOf(icutext::toUtf16(*part), clampedPosition(whole, start));
+}
+
+int64_t lastIndexOf(std::string_view text, OptionalText part) { return lastIndexOf(text, part, 0); }
+
+int64_t lastIndexOf(std::string_view text, OptionalText part, int64_t start) {
+    if (!findable(part)) return -1;
+    icu::UnicodeString whole = icutext::toUtf16(text);
+    if (start > whole.length()) return -1;
+    int32_t from = clampedPosition(whole, start);
+    return whole.lastIndexOf(icutext::toUtf16(*part), from, whole.length() - from);
+}
+
+std::string substringFromIndex(std::string_view text, int64_t from, int64_t to) {
+    icu::UnicodeString whole = icutext::toUtf16(text);
+    int32_t begin = clampedPosition(whole, from);
+    int32_t end = clampedPosition(whole, to);
+    if (end <= begin) return "";
+    return icutext::toUtf8(whole.tempSubStringBetween(begin, end));
+}
+
+std::string trim(std::string_view text) { return trimWhere(text, u_isUWhiteSpace); }
+
+std::string trimBlanks(std::string_view text) { return trimWhere(text, u_isblank); }
+
+std::vector<std::string> split(std::string_view text, std::string_view separator, int64_t limit) {
+    std::vector<std::string> pieces;
+    std::string_view rest = text;
+    if (!separator.empty()) {
+        for (size_t at = rest.find(separator); at != std::string_view::npos; at = rest.find(separator)) {
+            if (limit > 0 && static_cast<int64_t>(pieces.size()) >= limit - 1) break;
+            pieces.emplace_back(rest.substr(0, at));
+            rest.remove_prefix(at + separator.size());
+        }
+    }
+    if (!rest.empty()) pieces.emplace_back(rest);
+    return pieces;
+}
+
+std::string replace(std::string_view text, std::string_view target, OptionalText replacement) {
+    std::string result(text);
+    if (target.empty()) return result;
+    std::string_view with = replacement.value_or("?");
+    for (size_t at = result.find(target); at != std::string::npos; at = result.find(target, at + with.size()))
+        result.replace(at, target.size(), with);
+    return result;
+}
+
+std::optional<std::string> urlEncodeUsingEncoding(std::string_view text, std::string_view encoding) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(std::string(encoding).c_str(), &status),
+                                                                 &ucnv_close);
+    if (U_FAILURE(status)) return std::nullopt;
+    UConverterFromUCallback previousAction = nullptr;
+    const void* previousContext = nullptr;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, &previousAction, &previousContext,
+                          &status);
+    if (U_FAILURE(status)) return std::nullopt;
+
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    icu::UnicodeString whole = icutext::toUtf16(text);
+    std::string result;
+    for (int32_t i = 0; i < whole.length(); i = whole.moveIndex32(i, 1)) {
+        UChar32 c = whole.char32At(i);
+        if (c < 0x80 && (u_isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')) {
+            result += static_cast<char>(c);
+            continue;
+        }
+        char bytes[16];
+        int32_t count = icu::UnicodeString(c).extract(bytes, sizeof bytes, converter.get(), status);
+        if (U_FAILURE(status) || count <= 0) return std::nullopt;
+        for (int32_t k = 0; k < count; ++k) {
+            auto byte = static_cast<uint8_t>(bytes[k]);
+            result += '%';
+            result += kDigits[byte >> 4];
+            result += kDigits[byte & 0x0f];
+        }
+    }
+    return result;
+}
+
+std::string MD5(std::string_view text) {
+    return StringHelper::bytesToHex(CryptoImpl::md5(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int64_t utf16Length(std::string_view text) { return icutext::toUtf16(text).length(); }
 
 }  // namespace tovik::text

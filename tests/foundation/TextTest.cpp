@@ -1,0 +1,276 @@
+#include "foundation/Hex.h"
+#include "foundation/StringHelper.h"
+#include "foundation/Text.h"
+#include "foundation/Utils.h"
+#include "kit/audio/SystemSound.h"
+#include "kit/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tovik {
+namespace {
+
+namespace tlog = kit::log;
+using namespace std::string_literals;
+
+std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(TextTest, Md5CoversEveryByteOfTheText) {
+    EXPECT_EQ(StringHelper::md5hex("abc"), "900150983cd24fb0d6963f7d28e17f72");  // RFC 1321
+    EXPECT_EQ(StringHelper::md5hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(text::MD5("abc"), StringHelper::md5hex("abc"));
+    // A NUL inside the text does not end it.
+    EXPECT_NE(StringHelper::md5hex("ab\0c"s), StringHelper::md5hex("ab"));
+    EXPECT_EQ(StringHelper::md5hex("\0"s), "93b885adfe0da089cdf634904fd59f71");
+}
+
+TEST(TextTest, FromUtf8FallsBackToEightBitAscii) {
+    EXPECT_EQ(StringHelper::fromUtf8(bytesOf("h\xc3\xa9llo")), "h\xc3\xa9llo");
+    EXPECT_EQ(StringHelper::fromUtf8({}), "");
+    // 0xE9 alone is not UTF-8: read as the one character it is in eight-bit ASCII.
+    EXPECT_EQ(StringHelper::fromUtf8({'c', 'a', 'f', 0xe9}), "caf\xc3\xa9");
+    EXPECT_EQ(StringHelper::fromUtf8({0xed, 0xa0, 0x80}), "\xc3\xad\xc2\xa0\xc2\x80");  // an encoded surrogate
+    EXPECT_EQ(StringHelper::toUtf8("\xc3\xa9"), (std::vector<uint8_t>{0xc3, 0xa9}));
+}
+
+struct RangeCase {
+    int64_t offset;
+    int64_t length;
+    std::optional<std::string> expected;
+};
+
+class FromUtf8RangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(FromUtf8RangeTest, RangeOutsideTheBytesIsAnError) {
+    tlog::Capture capture;
+    EXPECT_EQ(StringHelper::fromUtf8(bytesOf("hello"), GetParam().offset, GetParam().length), GetParam().expected);
+    EXPECT_EQ(capture.contains("[SH] fromUtf8: offset(", tlog::Error), !GetParam().expected.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FromUtf8RangeTest,
+                         ::testing::Values(RangeCase{1, 3, "ell"}, RangeCase{0, 5, "hello"}, RangeCase{5, 0, ""},
+                                           RangeCase{3, 3, std::nullopt}, RangeCase{-1, 2, std::nullopt},
+                                           RangeCase{2, -1, std::nullopt},
+                                           RangeCase{1, INT64_MAX, std::nullopt}));
+
+TEST(TextTest, FromUtf8RangeLogLine) {
+    tlog::Capture capture;
+    StringHelper::fromUtf8(bytesOf("hello"), 3, 4);
+    EXPECT_TRUE(capture.contains("[SH] fromUtf8: offset(3) + length(4) > data.length(5)", tlog::Error));
+}
+
+TEST(TextTest, HexForms) {
+    EXPECT_EQ(StringHelper::bytesToHex({0x00, 0xab}), "00ab");
+    EXPECT_EQ(StringHelper::bytesToHex({}), "");
+    EXPECT_EQ(Hex::byteToHex(0x0f), "0f");
+    EXPECT_EQ(Hex::byteToHex(255), "ff");
+    EXPECT_EQ(Hex::longToHex(1), "0100000000000000");
+    EXPECT_EQ(Hex::longToHex(-1), "ffffffffffffffff");
+    EXPECT_EQ(Hex::longToHex(0x12345678), "7856341200000000");
+    EXPECT_EQ(Hex::hexToLong("7856341200000000"), 0x12345678);
+    EXPECT_EQ(Hex::hexToLong(Hex::longToHex(-123456)), -123456);
+    EXPECT_EQ(Hex::hexToLong(""), 0);
+    EXPECT_EQ(Hex::hexToLong("1"), 0x10);  // a lone digit is its byte's high digit
+    EXPECT_EQ(Hex::hexToLong("ffffffff01"), -1);  // only four bytes count
+    EXPECT_EQ(Hex::hexToByte('A'), 10);
+    EXPECT_EQ(Hex::hexToByte('f'), 15);
+    EXPECT_EQ(Hex::hexToByte('g'), 0);
+}
+
+struct SplitCase {
+    std::string text;
+    std::string separator;
+    int64_t limit;
+    std::vector<std::string> pieces;
+};
+
+class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, Pieces) {
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(text::split(c.text, c.separator, c.limit), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTest,
+    ::testing::Values(SplitCase{"a,,b,", ",", 0, {"a", "", "b"}}, SplitCase{"", ",", 0, {}},
+                      SplitCase{"a,b,c", ",", 2, {"a", "b,c"}}, SplitCase{"a,b,c", ",", 1, {"a,b,c"}},
+                      SplitCase{"a,b,c", ",", -3, {"a", "b", "c"}}, SplitCase{"abc", ",", 0, {"abc"}},
+                      SplitCase{",a", ",", 0, {"", "a"}}, SplitCase{"a::b::", "::", 0, {"a", "b"}},
+                      SplitCase{"abc", "", 0, {"abc"}}));
+
+TEST(TextTest, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(text::trim(" \t\r\n a b \n"), "a b");
+    EXPECT_EQ(text::trim("\xc2\xa0x\xe2\x80\xa8"), "x");  // no-break space, line separator
+    EXPECT_EQ(text::trim("   "), "");
+    EXPECT_EQ(text::trimBlanks("\t a\n \t"), "a\n");
+}
+
+struct UrlCase {
+    std::string text;
+    std::string encoding;
+    std::optional<std::string> escaped;
+};
+
+class UrlEncodeTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlEncodeTest, Escapes) {
+    EXPECT_EQ(text::urlEncodeUsingEncoding(GetParam().text, GetParam().encoding), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlEncodeTest,
+    ::testing::Values(UrlCase{"aZ09-_.~", "UTF-8", "aZ09-_.~"},
+                      UrlCase{"!*'();:@&=+$,/?%#[]\" ", "UTF-8",
+                              "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D%22%20"},
+                      UrlCase{"caf\xc3\xa9", "UTF-8", "caf%C3%A9"}, UrlCase{"caf\xc3\xa9", "ISO-8859-1", "caf%E9"},
+                      UrlCase{"\xf0\x9f\x98\x80", "UTF-8", "%F0%9F%98%80"},
+                      UrlCase{"\xe2\x82\xac", "US-ASCII", std::nullopt},
+                      UrlCase{"a", "no-such-encoding", std::nullopt}));
+
+struct VersionCase {
+    std::string a;
+    std::string b;
+    int expected;
+};
+
+class VersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTest, Compare) {
+    EXPECT_EQ(StringHelper::compareVersions(GetParam().a, GetParam().b), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionTest,
+                         ::testing::Values(VersionCase{"1.10", "1.9", -1}, VersionCase{"1.9", "1.10", 1},
+                                           VersionCase{"1.2", "1.2", 0}, VersionCase{"1.2", "1.2.0", 1},
+                                           VersionCase{"1.2.0", "1.2", -1}, VersionCase{"2", "10", 1},
+                                           VersionCase{"1.x", "1.0", 0}, VersionCase{"3.1b", "3.1", 0}));
+
+TEST(TextTest, ParseVersionKeepsEmptyParts) {
+    EXPECT_EQ(StringHelper::parseVersionString("1..2."), (std::vector<std::string>{"1", "", "2", ""}));
+    EXPECT_EQ(StringHelper::parseVersionString(""), (std::vector<std::string>{""}));
+}
+
+TEST(TextTest, SearchesCountUtf16Units) {
+    EXPECT_EQ(text::indexOf("abab", "b", 2), 3);
+    EXPECT_EQ(text::indexOf("abab", "b"), 1);
+    EXPECT_EQ(text::indexOf("abab", std::nullopt), -1);
+    EXPECT_EQ(text::indexOf("abab", "c"), -1);
+    EXPECT_EQ(text::indexOf("abab", "b", 9), -1);
+    EXPECT_EQ(text::lastIndexOf("abab", "a"), 2);
+    EXPECT_EQ(text::lastIndexOf("abab", "a", 1), 2);
+    EXPECT_EQ(text::lastIndexOf("abab", "a", 3), -1);
+    // An emoji is two UTF-16 units, é one.
+    EXPECT_EQ(text::indexOf("\xf0\x9f\x98\x80\xc3\xa9x", "x"), 3);
+    EXPECT_EQ(text::utf16Length("\xf0\x9f\x98\x80\xc3\xa9x"), 4);
+    EXPECT_EQ(text::substringFromIndex("\xf0\x9f\x98\x80\xc3\xa9x", 2, 4), "\xc3\xa9x");
+    EXPECT_EQ(text::substringFromIndex("abc", 1, 99), "bc");
+    EXPECT_EQ(text::substringFromIndex("abc", 2, 1), "");
+}
+
+TEST(TextTest, ComparisonsAndPrefixes) {
+    EXPECT_EQ(text::compareTo("a", "b"), -1);
+    EXPECT_EQ(text::compareTo("b", "a"), 1);
+    EXPECT_EQ(text::compareTo("a", "a"), 0);
+    EXPECT_EQ(text::compareTo("a", std::nullopt), 1);
+    EXPECT_TRUE(text::equals("a", "a"));
+    EXPECT_FALSE(text::equals("a", std::nullopt));
+    EXPECT_TRUE(text::equalsIgnoreCase("\xc3\x84rger", "\xc3\xa4RGER"));
+    EXPECT_FALSE(text::equalsIgnoreCase("a", std::nullopt));
+    EXPECT_EQ(text::compareIgnoreCase("alpha", "BETA"), -1);
+    EXPECT_TRUE(text::contains("hello", "ell"));
+    EXPECT_FALSE(text::contains("hello", std::nullopt));
+    EXPECT_FALSE(text::contains("hello", ""));
+    EXPECT_TRUE(text::startsWith("hello", "he"));
+    EXPECT_TRUE(text::endsWith("hello", "lo"));
+    EXPECT_FALSE(text::endsWith("hello", std::nullopt));
+    EXPECT_TRUE(text::startsWithIgnoreCase("Hello", "hE"));
+    EXPECT_FALSE(text::startsWithIgnoreCase("Hello", std::nullopt));
+}
+
+TEST(TextTest, Replacing) {
+    EXPECT_EQ(text::replace("a-b-c", "-", std::nullopt), "a?b?c");
+    EXPECT_EQ(text::replace("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(text::replace("abc", "", "x"), "abc");
+    EXPECT_EQ(StringHelper::replace("a-b", "-", "+"), "a+b");
+    EXPECT_EQ(StringHelper::replace("a-b", "-", std::nullopt), "a-b");
+    EXPECT_EQ(StringHelper::replace(std::nullopt, "-", "+"), std::nullopt);
+}
+
+TEST(TextTest, QuoteIsAJsonStringLiteral) {
+    EXPECT_EQ(StringHelper::quote(""), "\"\"");
+    EXPECT_EQ(StringHelper::quote(std::nullopt), "\"\"");
+    EXPECT_EQ(StringHelper::quote("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+}
+
+TEST(TextTest, LineCleanUp) {
+    EXPECT_EQ(StringHelper::multilineToSingleLine("a\r\n\r\nb\tc", true), "a b c");
+    EXPECT_EQ(StringHelper::multilineToSingleLine("a\r\n\r\nb\tc", false), "a b\tc");
+    // Each pair shrinks once, in one pass: four blanks become two.
+    EXPECT_EQ(StringHelper::multilineToSingleLine("  x \n\n\n y  ", true), "x  y");
+    EXPECT_EQ(StringHelper::normalizeCrLf("a\r\nb\rc\n"), "a\nbc\n");
+    EXPECT_EQ(StringHelper::filterDigits("a1b\xd9\xa3-2"), "1\xd9\xa3" "2");  // Arabic-Indic three stays
+    EXPECT_EQ(StringHelper::normalizeUrl("https://example.com/a "), "http://example.com/a/");
+    EXPECT_EQ(StringHelper::normalizeUrl("example.com/"), "http://example.com/");
+}
+
+TEST(TextTest, NilSafeHelpers) {
+    EXPECT_TRUE(StringHelper::safeCompareIgnoreCase(std::nullopt, ""));
+    EXPECT_TRUE(StringHelper::safeCompareIgnoreCase("ABC", "abc"));
+    EXPECT_FALSE(StringHelper::safeCompare("ABC", "abc"));
+    EXPECT_TRUE(StringHelper::safeCompare(std::nullopt, std::nullopt));
+    EXPECT_EQ(StringHelper::emptyIfNull(std::nullopt), "");
+
+    EXPECT_TRUE(Utils::isNullOrEmpty(nlohmann::json()));
+    EXPECT_TRUE(Utils::isNullOrEmpty(std::optional<nlohmann::json>()));
+    EXPECT_TRUE(Utils::isNullOrEmpty(nlohmann::json("")));
+    EXPECT_FALSE(Utils::isNullOrEmpty(nlohmann::json::array()));
+    EXPECT_FALSE(Utils::isNullOrEmpty(nlohmann::json(0)));
+    EXPECT_TRUE(Utils::isNullOrEmpty(std::optional<std::string>()));
+    EXPECT_TRUE(Utils::isNullOrEmpty(std::string()));
+    EXPECT_TRUE(Utils::objectIsNullOrEmpty(nlohmann::json()));
+    EXPECT_FALSE(Utils::objectIsNullOrEmpty(nlohmann::json("")));
+    EXPECT_EQ(Utils::emptyIfNull(nlohmann::json()), nlohmann::json(""));
+    EXPECT_EQ(Utils::emptyIfNull(nlohmann::json(3)), nlohmann::json(3));
+
+    EXPECT_TRUE(Utils::stringArraysEqual(std::vector<std::string>{"a"}, std::vector<std::string>{"a"}));
+    EXPECT_FALSE(Utils::stringArraysEqual(std::vector<std::string>{"a"}, std::nullopt));
+    EXPECT_FALSE(Utils::stringArraysEqual(std::vector<std::string>{"a"}, std::vector<std::string>{"a", "b"}));
+}
+
+TEST(TextTest, CaseMappingIsFullAndLocaleFree) {
+    EXPECT_EQ(Utils::toLowerCase("\xc3\x84" "BC"), "\xc3\xa4" "bc");
+    EXPECT_EQ(Utils::toUpperCase("stra\xc3\x9f" "e"), "STRASSE");
+    EXPECT_EQ(Utils::toLowerCase("I"), "i");  // not the Turkish dotless i, whatever the locale
+    EXPECT_EQ(Utils::toLowerCaseLexicographically("AbC"), "abc");
+}
+
+TEST(TextTest, DocumentsFolderIsUnderTheDataFolder) {
+    std::optional<std::string> path = Utils::getSdPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(std::filesystem::path(*path), std::filesystem::path(std::getenv("TOVIK_HOME")) / "documents");
+    EXPECT_TRUE(std::filesystem::is_directory(*path));
+}
+
+TEST(TextTest, DocumentsFolderThatCannotBeMadeGivesNothing) {
+    std::filesystem::path blocker = std::filesystem::path(std::getenv("TOVIK_HOME")) / "file";
+    std::ofstream(blocker) << "x";
+    setenv("TOVIK_HOME", blocker.c_str(), 1);
+    tlog::Capture capture;
+    EXPECT_EQ(Utils::getSdPath(), std::nullopt);
+    EXPECT_TRUE(capture.contains("Error: Documents URL is not a path", tlog::Debug));
+}
+
+TEST(TextTest, PlaySoundPlaysAnExistingFileOnce) {
+    std::filesystem::path sound = std::filesystem::path(std::getenv("TOVIK_HOME")) / "beep.wav";
+    std::ofstream(sound) << "RIFF";
+    Utils::playSoundFromUrl(sound);
+    Utils::playSoundFromUrl(sound.parent_path() / "missing.wav");
+    EXPECT_EQ(kit::audio::SystemSound::played(), std::vector<std::filesystem::path>{sound});
+}
+
+}  // namespace
+}  // namespace tovik
