@@ -1,10 +1,13 @@
 #include "foundation/JsonHelper.h"
 
 #include "kit/log/Log.h"
+#include "transport/NetworkAddress.h"
 #include "kit/storage/AtomicFile.h"
 #include "kit/bundle/Bundle.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -169,6 +172,24 @@ std::optional<json> JsonHelper::dictionaryForKey(const json& dictionary, const s
 
 std::optional<json> JsonHelper::dictionaryForKey(const json& dictionary, const std::string& key) {
     return dictionaryForKey(dictionary, key, std::nullopt);
+}
+
+std::optional<std::vector<std::shared_ptr<NetworkAddress>>> JsonHelper::extractNetworkAddresses(
+    const json& dictionary, const std::string& key, bool tcp) {
+    const json* list = find(dictionary, key);
+    if (list == nullptr || !list->is_array() || list->empty()) return std::nullopt;
+    std::vector<std::shared_ptr<NetworkAddress>> taken;
+    for (const json& element : *list) {
+        if (!element.is_string() || element.get_ref<const std::string&>().empty()) continue;
+        auto address = std::make_shared<NetworkAddress>(element.get<std::string>(), tcp);
+        if (std::any_of(taken.begin(), taken.end(), [&](const auto& other) { return *other == *address; })) {
+            std::fputs("Already in queue\n", stderr);
+            continue;
+        }
+        taken.push_back(std::move(address));
+    }
+    if (taken.empty()) return std::nullopt;
+    return taken;
 }
 
 std::optional<std::vector<int>> JsonHelper::extractIntegers(const json& dictionary, const std::string& key) {

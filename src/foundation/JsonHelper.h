@@ -3,12 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tovik {
+
+class NetworkAddress;
 
 // Every JSON text of the system goes through these, and decoded JSON is read
 // through the typed getters, which tolerate values of the wrong kind: an absent
@@ -50,6 +53,11 @@ public:
                                                           const std::optional<nlohmann::json>& defaultValue);
     static std::optional<nlohmann::json> dictionaryForKey(const nlohmann::json& dictionary, const std::string& key);
 
+    // The server addresses listed under the key, in list order, each text parsed
+    // with the TCP flag and repeats left out; nothing when there is no such list or
+    // no element gives an address.
+    static std::optional<std::vector<std::shared_ptr<NetworkAddress>>> extractNetworkAddresses(
+        const nlohmann::json& dictionary, const std::string& key, bool tcp = false);
     // The integers 0 to 65535 of the list under the key, in order (numbers and
     // numeric texts; others skipped); nothing when there is no such non-empty list.
     static std::optional<std::vector<int>> extractIntegers(const nlohmann::json& dictionary, const std::string& key);

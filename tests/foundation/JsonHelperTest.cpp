@@ -1,5 +1,6 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
+#include "transport/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,18 @@ TEST(JsonHelperTest, TopLevelMustBeObjectOrArray) {
     std::string text = R"([true,null])";
     EXPECT_EQ(JsonHelper::JSONValue(std::vector<uint8_t>(text.begin(), text.end())), json::parse(text));
     EXPECT_EQ(JsonHelper::JSONData(json::array({1})), (std::vector<uint8_t>{'[', '1', ']'}));
+}
+
+TEST(JsonHelperTest, ExtractsServerAddressesOnce) {
+    json dict = json::parse(R"({"servers":["192.0.2.1:80", 5, "", "192.0.2.2:81 40", "192.0.2.1:80"],
+        "empty":[], "none":[1], "text":"192.0.2.1:80"})");
+    auto addresses = JsonHelper::extractNetworkAddresses(dict, "servers", true);
+    ASSERT_TRUE(addresses);
+    ASSERT_EQ(addresses->size(), 2u);
+    EXPECT_EQ((*addresses)[0]->toString(), "TCP 192.0.2.1:80 0");
+    EXPECT_EQ((*addresses)[1]->toString(), "TCP 192.0.2.2:81 40");
+    EXPECT_FALSE((*JsonHelper::extractNetworkAddresses(dict, "servers"))[0]->tcp());
+    for (const char* key : {"empty", "none", "text", "missing"}) EXPECT_FALSE(JsonHelper::extractNetworkAddresses(dict, key)) << key;
 }
 
 TEST(JsonHelperTest, ExtractsSmallIntegers) {

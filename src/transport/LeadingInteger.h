@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tovik {
+
+// The decimal integer at the start of a text, as a text's integer value reads it:
+// leading white space and a sign are taken, reading stops at the first other
+// character, values beyond the int range are held at its ends, no digits give 0.
+int leadingInteger(std::string_view text);
+
+}  // namespace tovik
