@@ -1,14 +1,15 @@
 #include "foundation/JsonHelper.h"
 
-#include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
-#include "kit/storage/AtomicFile.h"
+#include "foundation/LeadingInteger.h"
+
 #include "kit/bundle/Bundle.h"
+#include "kit/log/Log.h"
+#include "kit/storage/AtomicFile.h"
+#include "transport/NetworkAddress.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace tovik {
@@ -35,17 +36,6 @@ bool truthValue(const json& number) {
     if (number.is_boolean()) return number.get<bool>();
     if (number.is_number_float()) return number.get<double>() != 0;
     return integerValue(number) != 0;
-}
-
-// The integer at the start of a text (after blanks), as a numeric text holds it.
-std::optional<int64_t> leadingInteger(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return std::nullopt;
-    if (text[start] == '+') ++start;
-    int64_t number = 0;
-    auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), number);
-    if (error != std::errc() || end == text.data() + start) return std::nullopt;
-    return number;
 }
 
 }  // namespace
@@ -199,7 +189,7 @@ std::optional<std::vector<int>> JsonHelper::extractIntegers(const json& dictiona
     for (const json& element : *list) {
         std::optional<int64_t> number;
         if (isKind(element, Kind::Number)) number = integerValue(element);
-        else if (element.is_string()) number = leadingInteger(element.get<std::string>());
+        else if (element.is_string()) number = leadingInteger(element.get_ref<const std::string&>());
         if (number && *number >= 0 && *number <= 65535) integers.push_back(int(*number));
     }
     if (integers.empty()) return std::nullopt;

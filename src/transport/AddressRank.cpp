@@ -1,10 +1,10 @@
 #include "transport/AddressRank.h"
 
-#include "transport/LeadingInteger.h"
+#include "foundation/LeadingInteger.h"
 
 namespace tovik {
 
-int AddressRank::fromString(std::string_view text) { return leadingInteger(text); }
+int AddressRank::fromString(std::string_view text) { return leadingInteger(text).value_or(0); }
 
 std::string AddressRank::rankToString(int rank) {
     switch (rank) {

@@ -1,6 +1,6 @@
 #include "transport/NetworkAddress.h"
 
-#include "transport/LeadingInteger.h"
+#include "foundation/LeadingInteger.h"
 
 #include <algorithm>
 #include <functional>
@@ -120,13 +120,13 @@ bool NetworkAddress::fromString(std::string_view text) {
     size_t e = text.size();
     size_t b = text.find(' ', c == std::string_view::npos ? searchFrom : std::max(c, searchFrom));
     if (b != std::string_view::npos) {
-        rank_ = leadingInteger(text.substr(b + 1));
+        rank_ = leadingInteger(text.substr(b + 1)).value_or(0);
         e = b;
     }
     if (c == std::string_view::npos || c == 0) {
         host_ = std::string(text.substr(hostStart, std::min(hostEnd, e) - hostStart));
     } else {
-        setPort(c + 1 < e ? leadingInteger(text.substr(c + 1, e - c - 1)) : 0);
+        setPort(leadingInteger(text.substr(c + 1, e - c - 1)).value_or(0));
         host_ = std::string(text.substr(hostStart, std::min(hostEnd, c) - hostStart));
     }
     return true;
