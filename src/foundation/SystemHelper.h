@@ -1,9 +1,34 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
 
 namespace tovik {
+
+class Contact;
+class HistoryItem;
+namespace kit::ui {
+class Button;
+class Label;
+class View;
+class ViewController;
+}  // namespace kit::ui
+
+// A vertical gradient: start and end points on the unit square, colours top first.
+struct GradientLayer {
+    kit::Point startPoint;
+    kit::Point endPoint;
+    std::vector<kit::Color> colors;
+};
 
 // Process-wide helpers shared by the screens, the hub and the configuration.
 // Class operations only. Each group of operations is defined in its own .cpp
@@ -44,6 +69,177 @@ public:
     static std::string boolString(bool value);
 
     // --- Presentation helpers (each group in its own .cpp file) ---
+
+    // --- Contact status texts, icons, roles and names (SystemHelperStatus.cpp) ---
+    // Texts are localized; icon names are the application's image resources.
+    // Fixed English status words for log lines.
+    static std::string statusTextFromState(int status);
+    // The status line under a contact's name.
+    static std::string statusTextForContact(const Contact& contact);
+    // The status icon in front of a contact; "unknown.png" without one.
+    static std::string iconForContact(const Contact* contact);
+    static std::string iconOnTalkScreenForContact(const Contact& contact);
+    // The icon of the signed-in user's own status.
+    static std::string statusIconForMe();
+    // The role badge and role text of a user in a channel; empty for a contact that
+    // is not a channel.
+    static std::string userImageForRole(const std::string& username, const Contact& contact);
+    static std::string userImageOnTalkScreenForRole(const std::string& username, const Contact& contact);
+    static std::string stringForRole(const std::string& username, const Contact& contact);
+    // The name to show for a user: the contact's display name, the cached profile's
+    // full name, or the name itself.
+    static std::string getDisplayUserName(const std::string& username, bool ignoreProfile);
+    static std::string getDisplayUserName(const std::string& username);
+    // The localized title of an alert sound type; none outside the table.
+    static std::optional<std::string> titleForSoundType(int soundType);
+    // The alert sound type of a sound name (case ignored); 0 for an unknown name.
+    static int soundStringToType(const std::string& name);
+
+    // --- Date, time, duration and size texts (SystemHelperDates.cpp) ---
+    // Dates are seconds since 1970; calendar differences use the local time zone.
+    static std::string dateString(double date);
+    static std::string timeDifferenceHistory(double date);
+    static std::string dateStringLong(double date);
+    // How long ago (ending in "ago"), or the date when a day or more.
+    static std::string timeDifference(double date);
+    // How long ago in the largest unit, without "ago".
+    static std::string timeDifferenceLocal(double date);
+    // Time left in the largest unit, from the device clock or the server's clock.
+    static std::string timeDifferenceFuture(double date);
+    static std::string timeDifferenceFutureServer(double date);
+    static std::string durationStringEx(int64_t seconds);
+    static std::string durationString(int64_t seconds);
+    static std::string milliSecondsString(int64_t milliseconds);
+    static std::string memoryString(int64_t bytes);
+
+    // --- Image files, scaling, rounding and group pictures (SystemHelperImages.cpp) ---
+    // Sizes and points in points. Picture files are "Documents/<name>Image.png".
+    static void saveImage(const std::string& name, const kit::Image& image);
+    static void removeImage(const std::string& name);
+    static void showFileDetails(const std::string& path);
+    static std::shared_ptr<kit::Image> getImage(const std::string& name);
+    // Scaled so that the longer side is at most `size`.
+    static std::shared_ptr<kit::Image> scaleImage(const kit::Image& image, int64_t size);
+    static std::shared_ptr<kit::Image> getScaledImage(const kit::Image& image);
+    static std::shared_ptr<kit::Image> getScaledThumbnail(const kit::Image& image);
+    // Scaled to fill the target and centre-cropped.
+    static std::shared_ptr<kit::Image> imageByScalingAndCroppingForSize(kit::Size target, const kit::Image& image);
+    static std::shared_ptr<kit::Image> makeRoundedImage(const kit::Image& image, double radius,
+                                                        const kit::Color& borderColor, double borderWidth);
+    // Border 1.5 wide, green for a contact, crimson otherwise.
+    static std::shared_ptr<kit::Image> makeRoundedImage(const kit::Image& image, double radius, bool isContact);
+    // Border 2 wide.
+    static std::shared_ptr<kit::Image> makeRoundedImage(const kit::Image& image, double radius,
+                                                        const kit::Color& borderColor);
+    // The text in bold, centred on the picture, white (stroked in black first when asked).
+    static std::shared_ptr<kit::Image> drawText(const std::string& text, const kit::Image& image,
+                                                const kit::Color& color, bool stroke, double fontSize);
+    static std::shared_ptr<kit::Image> drawText(const std::string& text, const kit::Image& image,
+                                                const kit::Color& color, kit::Point point, bool useStroke,
+                                                double fontSize);
+    static kit::Point getStringPoint(const std::string& text, kit::Size size, double fontSize);
+    static kit::Point getStringPoint2(const std::string& text);
+    // A light grey rounded tile of the size with the text on it.
+    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius, kit::Size size,
+                                                            double fontSize);
+    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius);
+    // The group picture of up to four member pictures with a "+N" tile for the rest;
+    // none for no pictures.
+    static std::shared_ptr<kit::Image> imageByCombiningImages(const std::vector<std::shared_ptr<const kit::Image>>& images,
+                                                              kit::Size size, int64_t totalCount);
+    // Scaled to the size and cut to its middle half.
+    static std::shared_ptr<kit::Image> sizeAndCrop(const kit::Image& image, kit::Size size);
+    static std::shared_ptr<kit::Image> drawImage(const kit::Image& image, kit::Rect rect, const kit::Image& target);
+    static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
+    // "#RRGGBB" only; none otherwise.
+    static std::optional<kit::Color> colorFromHexString(const std::string& text);
+
+    // --- Pending-count badges (SystemHelperBadges.cpp); main thread ---
+    static std::shared_ptr<kit::ui::Label> createBadgeLabel();
+    static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label);
+    static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label,
+                                 const Contact* ignoreContact);
+    // Ignore type 1 leaves out channel invitations, 2 contact requests, 3 messages.
+    static void showPendingCountWithIgnoreType(kit::ui::ViewController& controller,
+                                               const std::shared_ptr<kit::ui::Label>& label, int ignoreType);
+    static void setupPendingCounter(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label,
+                                    const std::string& text);
+    static void showContactPendingCount(kit::ui::ViewController& controller,
+                                        const std::shared_ptr<kit::ui::Label>& label, const Contact* contact);
+    static void setupContactPendingCounter(kit::ui::ViewController& controller,
+                                           const std::shared_ptr<kit::ui::Label>& label, const std::string& text,
+                                           const Contact& contact);
+    // "1000" up to 1000, then "1K+", "2K+", ...
+    static std::string stringCountForBadge(int64_t count);
+
+    // --- Layout, text measuring and fonts (SystemHelperLayout.cpp); main thread ---
+    // Measured sizes are rounded up; the height is at most the given height.
+    static kit::Size sizeWithFont(const std::optional<std::string>& text, const kit::Font& font, kit::Size size);
+    static kit::Size sizeWithFontNoWrap(const std::optional<std::string>& text, const kit::Font& font, kit::Size size);
+    static kit::Size sizeWithFont2(const std::optional<std::string>& text, const kit::Font& font, kit::Size size);
+    static kit::Size sizeWithFont(const std::optional<std::string>& text, int fontSize, kit::Size size);
+    static kit::Size getLabelSize(const std::optional<std::string>& text, int fontSize, double maxWidth);
+    static double getLabelWidth(const std::optional<std::string>& text, int fontSize);
+    static double getLabelWidth(const std::optional<std::string>& text, int fontSize, double maxWidth);
+    static kit::Size getLabelWidth(const kit::ui::Label& label);
+    static kit::Font fontForTitle();
+    static kit::Font fontForDetail();
+    static int getContentMode();
+    static int tableViewCellDisclosureButton();
+    static bool isRetina();
+    static constexpr int NSLineBreakByWordWrapping = 0;
+    static constexpr int NSLineBreakByCharWrapping = 1;
+    static constexpr int NSLineBreakByClipping = 2;
+    static constexpr int NSLineBreakByTruncatingHead = 3;
+    static constexpr int NSLineBreakByTruncatingTail = 4;
+    static constexpr int NSLineBreakByTruncatingMiddle = 5;
+    static constexpr int NSTextAlignmentLeft = 0;
+    static constexpr int NSTextAlignmentCenter = 1;
+    static constexpr int NSTextAlignmentRight = 2;
+    static constexpr int NSTextAlignmentJustified = 3;
+    static constexpr int NSTextAlignmentNatural = 4;
+    static void adjustWidth(kit::ui::View* view);
+    static void adjustGroupTableWidth(kit::ui::View* view);
+    static void adjustLabel(kit::ui::View* view);
+    static void centerView(kit::ui::View* view);
+    static void centerViewXY(kit::ui::View* view);
+    static void adjustForStatusbar(kit::ui::View* view, bool adjustHeight);
+    static void adjustForStatusbarUp(kit::ui::View* view, bool adjustHeight);
+    // Shrinks the label's font from maxSize until its text fits its height, down to minSize.
+    static void resizeFontForLabel(kit::ui::Label& label, int maxSize, int minSize);
+    static std::shared_ptr<kit::ui::View> createSectionHeader(const std::string& text, double width);
+    static void setupImageButton(kit::ui::Button& button, std::shared_ptr<const kit::Image> image,
+                                 const std::string& title);
+    static void preloadViews(kit::ui::ViewController& controller);
+    static void displayViews(const kit::ui::View& view);
+
+    // --- Links, e-mail syntax, map addresses and distances (SystemHelperLinks.cpp) ---
+    // The first web link in the text, or none.
+    static std::optional<std::string> urlInMessage(const std::string& text);
+    static bool isValidEmail(const std::string& text);
+    static std::string generateGoogleMapsURLFromCoordinateWithLatitude(double latitude, double longitude);
+    // Kilometres by the haversine formula.
+    static float calculateDistanceBetweenSource(kit::Point source, kit::Point destination);
+    static double distanceToRadius(double distance);
+    static double distanceToMilesOrKms(int64_t meters);
+    static double metersToMilesOrKms(double meters);
+    static double milesOrKmsToMeters(double distance);
+    static double milesOrKmsToDistance(double distance);
+    static std::string distanceString(double meters);
+
+    // --- Permissions, history path and screen-state checks (SystemHelperChecks.cpp) ---
+    static void requestMicrophone();
+    // Whether the camera may be used now. While the user has not answered yet the
+    // answer is NO; the user's answer then comes through onAnswer (any thread).
+    static bool cameraAuthorized(std::function<void(bool)> onAnswer = {});
+    static bool photoLibraryAuthorized(std::function<void(bool)> onAnswer = {});
+    static bool backgroundRefreshAvailable();
+    // The history folder, ending in "/history/"; none without a documents folder.
+    static std::optional<std::string> getHistoryPath();
+    static bool shouldRemindToUpdateProfile();
+    static bool trendingEnabled();
+    static bool isTalkScreenVisible(const std::shared_ptr<kit::ui::ViewController>& screen);
+    static bool setMessageRead(const std::shared_ptr<HistoryItem>& item);
 };
 
 }  // namespace tovik

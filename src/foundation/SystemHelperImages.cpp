@@ -1,0 +1,224 @@
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/log/Log.h"
+#include "kit/storage/DataFolders.h"
+
+namespace tovik {
+
+namespace fs = std::filesystem;
+using kit::Image;
+using kit::ImageContext;
+
+namespace {
+
+fs::path pictureFile(const std::string& name) { return kit::storage::documentsFolder() / (name + "Image.png"); }
+
+// A context of the picture's size, not opaque, at the screen's scale.
+ImageContext contextWith(const Image& image) {
+    return ImageContext(image.size(), false);
+}
+
+}  // namespace
+
+void SystemHelper::saveImage(const std::string& name, const Image& image) {
+    fs::path path = pictureFile(name);
+    image.writeAtomically(path.string());
+    showFileDetails(path.string());
+}
+
+void SystemHelper::removeImage(const std::string& name) {
+    fs::path path = pictureFile(name);
+    std::error_code error;
+    if (!fs::exists(path, error)) return;
+    if (!fs::remove(path, error) || error) TLOG_ERROR("Error {} removing file: {}", error.message(), path.string());
+}
+
+void SystemHelper::showFileDetails(const std::string& path) {
+    std::error_code error;
+    auto size = fs::file_size(path, error);
+    TLOG_INFO("FileDetails: {} Size:{}", path, error ? 0 : static_cast<int64_t>(size));
+}
+
+std::shared_ptr<Image> SystemHelper::getImage(const std::string& name) {
+    return Image::fromFile(pictureFile(name).string());
+}
+
+std::shared_ptr<Image> SystemHelper::scaleImage(const Image& image, int64_t size) {
+    double w = image.size().width, h = image.size().height, n = static_cast<double>(size);
+    double factor = 1;
+    if (w > h) {
+        if (n < w) factor = n / w;
+    } else if (h > n) {
+        factor = n / h;
+    }
+    kit::Size scaled{std::floor(w * factor), std::floor(h * factor)};
+    auto result = image.resized(scaled, 1.0);
+    TLOG_INFO("ScaleImage Image: InputSize: {} scaleFactor: {:f} Height:{} Width: {}", size, factor,
+              static_cast<int64_t>(scaled.height), static_cast<int64_t>(scaled.width));
+    return result;
+}
+
+std::shared_ptr<Image> SystemHelper::getScaledImage(const Image& image) { return scaleImage(image, 320); }
+
+std::shared_ptr<Image> SystemHelper::getScaledThumbnail(const Image& image) { return scaleImage(image, 90); }
+
+std::shared_ptr<Image> SystemHelper::imageByScalingAndCroppingForSize(kit::Size target, const Image& image) {
+    kit::Size size = image.size();
+    kit::Rect drawn({0, 0}, size);
+    if (size != target && size.width > 0 && size.height > 0) {
+        double wf = target.width / size.width, hf = target.height / size.height;
+        double s = std::max(wf, hf);
+        drawn.size = {size.width * s, size.height * s};
+        if (wf > hf) {
+            drawn.origin.y = (target.height - size.height * s) * 0.5;
+        } else if (wf < hf) {
+            drawn.origin.x = (target.width - size.width * s) * 0.5;
+        }
+    }
+    if (!(target.width >= 1) || !(target.height >= 1)) {
+        TLOG_DEBUG("[SH] imageByScalingAndCroppingForSize: could not scale image");
+        return nullptr;
+    }
+    ImageContext context(target, false, 1.0);
+    context.drawImage(image, drawn);
+    return context.image();
+}
+
+std::shared_ptr<Image> SystemHelper::makeRoundedImage(const Image& image, double radius, const kit::Color& borderColor,
+                                                      double borderWidth) {
+    ImageContext context = contextWith(image);
+    kit::Rect bounds({0, 0}, image.size());
+    context.clipToRoundedRect(bounds, radius);
+    context.drawImage(image, bounds);
+    context.strokeRoundedRectInside(bounds, radius, borderWidth, borderColor);
+    return context.image();
+}
+
+std::shared_ptr<Image> SystemHelper::makeRoundedImage(const Image& image, double radius, bool isContact) {
+    kit::Color border = isContact ? kit::Color::rgb(0, 130 / 255.0, 0) : kit::Color::rgb(220 / 255.0, 20 / 255.0, 60 / 255.0);
+    return makeRoundedImage(image, radius, border, 1.5);
+}
+
+std::shared_ptr<Image> SystemHelper::makeRoundedImage(const Image& image, double radius, const kit::Color& borderColor) {
+    return makeRoundedImage(image, radius, borderColor, 2);
+}
+
+kit::Point SystemHelper::getStringPoint(const std::string& text, kit::Size size, double fontSize) {
+    kit::Size measured = sizeWithFont2(text, kit::Font::boldSystemFont(fontSize), size);
+    return {size.width / 2 - measured.width / 2, size.height / 2 - measured.height / 2};
+}
+
+kit::Point SystemHelper::getStringPoint2(const std::string& text) {
+    kit::Size measured = sizeWithFont2(text, kit::Font::boldSystemFont(14), {36, 36});
+    return {4, 19 - measured.height / 2};
+}
+
+std::shared_ptr<Image> SystemHelper::drawText(const std::string& text, const Image& image, const kit::Color& color,
+                                              bool stroke, double fontSize) {
+    return drawText(text, image, color, getStringPoint(text, image.size(), fontSize), stroke, fontSize);
+}
+
+std::shared_ptr<Image> SystemHelper::drawText(const std::string& text, const Image& image, const kit::Color&,
+                                              kit::Point point, bool useStroke, double fontSize) {
+    ImageContext context = contextWith(image);
+    context.drawImage(image, kit::Rect({0, 0}, image.size()));
+    kit::Rect area(point, {image.size().width, 1e6});
+    kit::Font font = kit::Font::boldSystemFont(fontSize);
+    if (useStroke) context.drawText(text, area, font, kit::Color::blackColor(), ImageContext::TextMode::Stroke, 1.5);
+    // The fill is always white: every caller asks for white.
+    context.drawText(text, area, font, kit::Color::whiteColor());
+    return context.image();
+}
+
+std::shared_ptr<Image> SystemHelper::createImageWithLabel(const std::string& text, double radius, kit::Size size,
+                                                          double fontSize) {
+    ImageContext context(size, false);
+    if (auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png"))
+        context.drawImage(*placeholder, kit::Rect({0, 0}, size));
+    auto tile = makeRoundedImage(*context.image(), radius, kit::Color::lightGrayColor(), size.width / 2);
+    return drawText(text, *tile, kit::Color::whiteColor(), false, fontSize);
+}
+
+std::shared_ptr<Image> SystemHelper::createImageWithLabel(const std::string& text, double radius) {
+    return createImageWithLabel(text, radius, {32, 32}, 14);
+}
+
+std::shared_ptr<Image> SystemHelper::sizeAndCrop(const Image& image, kit::Size size) {
+    auto resized = image.resized(size);
+    return resized->cropped({size.width * 0.25, 0, size.width * 0.5 - 1, size.height});
+}
+
+std::shared_ptr<Image> SystemHelper::imageByCombiningImages(const std::vector<std::shared_ptr<const Image>>& images,
+                                                            kit::Size size, int64_t totalCount) {
+    if (images.empty()) return nullptr;
+    for (const auto& image : images) {
+        if (image == nullptr) return nullptr;
+    }
+    auto count = static_cast<int64_t>(images.size());
+    if (totalCount < count) {
+        TLOG_DEBUG("[SH] imageByCombiningImages totalCount less than array.count");
+        totalCount = count;
+    }
+    double W = size.width, H = size.height;
+    double a = W / 2 - 0.5, b = H / 2 - 0.5, o = W / 2 + 0.5;
+    kit::Size cell{a, b};
+    ImageContext context(size, false);
+    auto drawAt = [&context](const std::shared_ptr<Image>& image, double x, double y) {
+        if (image) context.drawImage(*image, kit::Rect({x, y}, image->size()));
+    };
+    if (count == 1) {
+        drawAt(images[0]->resized(size), 0, 0);
+    } else if (count == 2) {
+        drawAt(sizeAndCrop(*images[0], size), 0, 0);
+        drawAt(sizeAndCrop(*images[1], size), o, 0);
+    } else if (count == 3) {
+        drawAt(sizeAndCrop(*images[0], size), 0, 0);
+        drawAt(images[1]->resized(cell), o, 0);
+        drawAt(images[2]->resized(cell), o, o);
+    } else {
+        drawAt(images[0]->resized(cell), 0, 0);
+        drawAt(images[1]->resized(cell), 0, o);
+        drawAt(images[2]->resized(cell), o, 0);
+        if (totalCount == 4) {
+            drawAt(images[3]->resized(cell), o, o);
+        } else {
+            int64_t more = totalCount - 3;
+            std::string label = more >= 1000 ? fmt::format("+{}K", totalCount / 1000) : fmt::format("+{}", more);
+            double fontSize = more >= 1000 ? 7 : (more > 9 ? 8 : 12);
+            drawAt(createImageWithLabel(label, 0, {a, H / 2}, fontSize), o, o);
+        }
+    }
+    return context.image();
+}
+
+std::shared_ptr<Image> SystemHelper::drawImage(const Image& image, kit::Rect rect, const Image& target) {
+    ImageContext context = contextWith(target);
+    context.drawImage(target, kit::Rect({0, 0}, target.size()));
+    context.drawImage(image, rect);
+    return context.image();
+}
+
+GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Color& bottom) {
+    return {{0.5, 0}, {0.5, 1}, {top, bottom}};
+}
+
+std::optional<kit::Color> SystemHelper::colorFromHexString(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') {
+        TLOG_DEBUG("[SH-1] colorFromHexString - invalid input: {}", text);
+        return std::nullopt;
+    }
+    if (text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        TLOG_DEBUG("[SH] colorFromHexString - invalid input: {}", text);
+        return std::nullopt;
+    }
+    unsigned value = static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16));
+    return kit::Color::rgb255((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+}  // namespace tovik

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/SystemHelper.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/Screen.h"
+#include "kit/log/Log.h"
+#include "kit/storage/DataFolders.h"
+
+namespace tovik {
+namespace {
+
+using kit::Color;
+using kit::Image;
+using kit::Pixel;
+
+const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+
+std::shared_ptr<const Image> solid(const Color& color, kit::Size size = {40, 40}) {
+    return Image::filled(size, color, 1);
+}
+
+class SystemHelperImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override { kit::Screen::setScale(1); }
+    void TearDown() override { kit::Screen::reset(); }
+};
+
+TEST_F(SystemHelperImagesTest, ScaleKeepsTheLongerSideWithinTheLimit) {
+    struct Case {
+        kit::Size input;
+        kit::Size output;
+    };
+    for (const Case& c : {Case{{1000, 500}, {320, 160}}, Case{{200, 100}, {200, 100}}, Case{{500, 1000}, {160, 320}},
+                          Case{{300, 300}, {300, 300}}, Case{{333, 1000}, {106, 320}}}) {
+        auto scaled = SystemHelper::scaleImage(*solid(Color::redColor(), c.input), 320);
+        EXPECT_EQ(scaled->size(), c.output) << c.input.width << "x" << c.input.height;
+    }
+    EXPECT_EQ(SystemHelper::getScaledThumbnail(*solid(Color::redColor(), {180, 90}))->size(), (kit::Size{90, 45}));
+}
+
+TEST_F(SystemHelperImagesTest, ScaleAndCropFillsTheTargetFromTheMiddle) {
+    kit::ImageContext context({200, 100}, false, 1);
+    context.fillRect({0, 0, 50, 100}, Color::redColor());
+    context.fillRect({50, 0, 100, 100}, Color::blueColor());
+    context.fillRect({150, 0, 50, 100}, Color::greenColor());
+    auto cropped = SystemHelper::imageByScalingAndCroppingForSize({100, 100}, *context.image());
+    ASSERT_NE(cropped, nullptr);
+    EXPECT_EQ(cropped->size(), (kit::Size{100, 100}));
+    EXPECT_EQ(cropped->pixelAt(0, 50), kBlue);
+    EXPECT_EQ(cropped->pixelAt(99, 50), kBlue);
+    auto same = SystemHelper::imageByScalingAndCroppingForSize({200, 100}, *context.image());
+    EXPECT_EQ(same->pixelAt(0, 0), kRed);
+    auto tall = SystemHelper::imageByScalingAndCroppingForSize({50, 100}, *context.image());
+    EXPECT_EQ(tall->pixelAt(0, 50), kBlue);
+    kit::log::Capture capture;
+    EXPECT_EQ(SystemHelper::imageByScalingAndCroppingForSize({0, 10}, *context.image()), nullptr);
+    EXPECT_TRUE(capture.contains("[SH] imageByScalingAndCroppingForSize: could not scale image"));
+}
+
+TEST_F(SystemHelperImagesTest, RoundedImageHasTransparentCornersAndABorder) {
+    auto rounded = SystemHelper::makeRoundedImage(*solid(Color::redColor()), 10, Color::blueColor(), 3);
+    EXPECT_EQ(rounded->pixelAt(0, 0).alpha, 0);
+    EXPECT_EQ(rounded->pixelAt(20, 1), kBlue);
+    EXPECT_EQ(rounded->pixelAt(20, 20), kRed);
+    auto tile = SystemHelper::createImageWithLabel("", 0, {20, 20}, 12);
+    Pixel grey = tile->pixelAt(10, 10);
+    EXPECT_EQ(grey, (Pixel{170, 170, 170, 255}));  // light grey border over the whole tile
+}
+
+TEST_F(SystemHelperImagesTest, TextIsDrawnCentredInWhite) {
+    auto picture = SystemHelper::drawText("88", *solid(Color::blackColor(), {60, 60}), Color::whiteColor(), false, 20);
+    int white = 0, whiteOutsideMiddle = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (picture->pixelAt(x, y).red > 200) (x > 10 && x < 50 && y > 10 && y < 50 ? white : whiteOutsideMiddle)++;
+    EXPECT_GT(white, 30);
+    EXPECT_EQ(whiteOutsideMiddle, 0);
+}
+
+// The group picture on a screen of scale 1, 47 x 47: cells of 23 x 23, the second
+// column and row from 24.
+TEST_F(SystemHelperImagesTest, GroupPictureTiles) {
+    auto red = solid(Color::redColor()), green = solid(Color::greenColor()), blue = solid(Color::blueColor()),
+         yellow = solid(Color::rgb(1, 1, 0));
+    kit::Size size{47, 47};
+    EXPECT_EQ(SystemHelper::imageByCombiningImages({}, size, 3), nullptr);
+
+    auto one = SystemHelper::imageByCombiningImages({red}, size, 1);
+    EXPECT_EQ(one->size(), size);
+    EXPECT_EQ(one->pixelAt(46, 46), kRed);
+
+    auto two = SystemHelper::imageByCombiningImages({red, green}, size, 2);
+    EXPECT_EQ(two->pixelAt(10, 23), kRed);
+    EXPECT_EQ(two->pixelAt(40, 23), kGreen);
+    EXPECT_EQ(two->pixelAt(10, 46), kRed);
+
+    auto three = SystemHelper::imageByCombiningImages({red, green, blue}, size, 3);
+    EXPECT_EQ(three->pixelAt(10, 40), kRed);
+    EXPECT_EQ(three->pixelAt(35, 10), kGreen);
+    EXPECT_EQ(three->pixelAt(35, 35), kBlue);
+    EXPECT_EQ(three->pixelAt(35, 23).alpha, 0);
+
+    auto four = SystemHelper::imageByCombiningImages({red, green, blue, yellow}, size, 4);
+    EXPECT_EQ(four->pixelAt(10, 10), kRed);
+    EXPECT_EQ(four->pixelAt(10, 35), kGreen);
+    EXPECT_EQ(four->pixelAt(35, 10), kBlue);
+    EXPECT_EQ(four->pixelAt(35, 35), kYellow);
+}
+
+TEST_F(SystemHelperImagesTest, GroupPictureLabelTile) {
+    auto red = solid(Color::redColor());
+    std::vector<std::shared_ptr<const Image>> five(5, red);
+    kit::Size size{47, 47};
+    struct Case {
+        int64_t total;
+        std::string label;
+        double fontSize;
+    };
+    for (const Case& c : {Case{5, "+2", 12}, Case{12, "+9", 12}, Case{14, "+11", 8}, Case{2500, "+2K", 7},
+                          Case{1002, "+999", 8}, Case{1003, "+1K", 7}, Case{2, "+2", 12}}) {
+        auto group = SystemHelper::imageByCombiningImages(five, size, c.total);
+        kit::ImageContext expected(size, false);
+        auto label = SystemHelper::createImageWithLabel(c.label, 0, {23, 23.5}, c.fontSize);
+        expected.drawImage(*label, kit::Rect({24, 24}, label->size()));
+        auto tile = expected.image();
+        int differing = 0;
+        for (int y = 24; y < 47; ++y)
+            for (int x = 24; x < 47; ++x) differing += group->pixelAt(x, y) != tile->pixelAt(x, y);
+        EXPECT_EQ(differing, 0) << c.total;
+        EXPECT_EQ(group->pixelAt(10, 10), kRed);
+    }
+}
+
+TEST_F(SystemHelperImagesTest, SizeAndCropKeepsTheMiddleHalf) {
+    kit::ImageContext context({100, 50}, false, 1);
+    context.fillRect({0, 0, 25, 50}, Color::redColor());
+    context.fillRect({25, 0, 50, 50}, Color::blueColor());
+    context.fillRect({75, 0, 25, 50}, Color::greenColor());
+    auto half = SystemHelper::sizeAndCrop(*context.image(), {100, 50});
+    EXPECT_EQ(half->size(), (kit::Size{49, 50}));
+    EXPECT_EQ(half->pixelAt(0, 0), kBlue);
+    EXPECT_EQ(half->pixelAt(48, 49), kBlue);
+}
+
+TEST_F(SystemHelperImagesTest, PictureFilesRoundTrip) {
+    kit::log::Capture capture;
+    SystemHelper::saveImage("UserProfilePicture", *solid(Color::greenColor(), {8, 8}));
+    auto path = kit::storage::documentsFolder() / "UserProfilePictureImage.png";
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(capture.contains("FileDetails: " + path.string() + " Size:" +
+                                 std::to_string(std::filesystem::file_size(path))));
+    auto read = SystemHelper::getImage("UserProfilePicture");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->pixelAt(3, 3), kGreen);
+    SystemHelper::removeImage("UserProfilePicture");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(SystemHelper::getImage("UserProfilePicture"), nullptr);
+    SystemHelper::removeImage("UserProfilePicture");
+}
+
+TEST_F(SystemHelperImagesTest, ColourFromHexText) {
+    EXPECT_EQ(SystemHelper::colorFromHexString("#FF8000"), Color::rgb255(255, 128, 0));
+    kit::log::Capture capture;
+    for (const char* bad : {"FF8000", "#FF800", "#FF80000", "#GG8000", ""}) {
+        EXPECT_EQ(SystemHelper::colorFromHexString(bad), std::nullopt) << bad;
+    }
+    EXPECT_TRUE(capture.contains("[SH-1] colorFromHexString - invalid input: FF8000"));
+    EXPECT_TRUE(capture.contains("[SH] colorFromHexString - invalid input: #GG8000"));
+    GradientLayer gradient = SystemHelper::createGradient(Color::redColor(), Color::blueColor());
+    EXPECT_EQ(gradient.startPoint, (kit::Point{0.5, 0}));
+    EXPECT_EQ(gradient.endPoint, (kit::Point{0.5, 1}));
+    EXPECT_EQ(gradient.colors.front(), Color::redColor());
+}
+
+}  // namespace
+}  // namespace tovik
