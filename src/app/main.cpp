@@ -1,3 +1,4 @@
+#include "foundation/LocalLog.h"
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     }
     tovik::kit::setCurrentThreadName("Tovik_Main");
     tovik::kit::log::addLogger(tovik::kit::log::makeConsoleLogger());
+    tovik::kit::log::addLogger(tovik::LocalLog::sharedInstance());
 
     // The launch runs as the main run loop's first work; with nothing after it yet,
     // it stops the loop again.

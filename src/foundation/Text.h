@@ -62,7 +62,12 @@ std::optional<std::string> urlEncodeUsingEncoding(std::string_view text, std::st
 // 32 lower-case hex digits of the MD5 digest of all of the text's UTF-8 bytes.
 std::string MD5(std::string_view text);
 
-// The text's length in UTF-16 code units.
+// The text's length in UTF-16 code units, counted on its UTF-8 bytes: a sequence
+// of four bytes is two units, any other character one.
 int64_t utf16Length(std::string_view text);
+// The byte length of the longest start of the text that holds at most `units` UTF-16
+// code units and ends between two characters (never inside a UTF-8 sequence or
+// a surrogate pair).
+size_t utf8PrefixOfUtf16Units(std::string_view text, int64_t units);
 
 }  // namespace tovik::text

@@ -166,6 +166,11 @@ TEST(TextTest, SearchesCountUtf16Units) {
     // An emoji is two UTF-16 units, é one.
     EXPECT_EQ(text::indexOf("\xf0\x9f\x98\x80\xc3\xa9x", "x"), 3);
     EXPECT_EQ(text::utf16Length("\xf0\x9f\x98\x80\xc3\xa9x"), 4);
+    // The longest start of at most n units never ends inside a character.
+    EXPECT_EQ(text::utf8PrefixOfUtf16Units("a\xc3\xa9\xf0\x9f\x98\x80" "b", 2), 3u);
+    EXPECT_EQ(text::utf8PrefixOfUtf16Units("a\xc3\xa9\xf0\x9f\x98\x80" "b", 3), 3u);
+    EXPECT_EQ(text::utf8PrefixOfUtf16Units("a\xc3\xa9\xf0\x9f\x98\x80" "b", 4), 7u);
+    EXPECT_EQ(text::utf8PrefixOfUtf16Units("a\xc3\xa9\xf0\x9f\x98\x80" "b", 99), 8u);
     EXPECT_EQ(text::substringFromIndex("\xf0\x9f\x98\x80\xc3\xa9x", 2, 4), "\xc3\xa9x");
     EXPECT_EQ(text::substringFromIndex("abc", 1, 99), "bc");
     EXPECT_EQ(text::substringFromIndex("abc", 2, 1), "");
