@@ -4,6 +4,7 @@
 #include "protocol/TovikProtocol.h"
 #include "protocol/ZlibStream.h"
 
+#include "foundation/JsonHelper.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
@@ -440,9 +441,7 @@ std::optional<nlohmann::json> ProtocolParser::getJson() {
     if (header_.json) return header_.json;
     const auto body = getBodyStringLocked();
     if (!body) return std::nullopt;
-    auto json = nlohmann::json::parse(*body, nullptr, false);
-    if (json.is_discarded() || !(json.is_object() || json.is_array())) return std::nullopt;
-    header_.json = std::move(json);
+    header_.json = JsonHelper::JSONValue(*body);
     return header_.json;
 }
 

@@ -1,5 +1,6 @@
 #include "protocol/TovikProtocol.h"
 
+#include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 
 #include <strings.h>
@@ -81,10 +82,8 @@ std::optional<std::vector<std::string>> TovikProtocol::imageServersFromJson(cons
     if (!json.is_object()) return std::nullopt;
     std::vector<std::string> servers;
     for (const std::string& key : {server(), altServer()}) {
-        const auto found = json.find(key);
-        if (found != json.end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
-            servers.push_back(found->get<std::string>());
-        }
+        auto address = JsonHelper::stringForKey(json, key);
+        if (address && !address->empty()) servers.push_back(std::move(*address));
     }
     if (servers.empty()) return std::nullopt;
     return servers;
@@ -92,6 +91,15 @@ std::optional<std::vector<std::string>> TovikProtocol::imageServersFromJson(cons
 
 int64_t TovikProtocol::maxCommandSize() {
     return 0x10000;
+}
+
+bool TovikProtocol::appendLine(std::string& header, const char* builder, const char* key, const std::string& value) {
+    if (!isSafeHeaderValue(value)) {
+        TLOG_ERROR("[QP] {}: refused a \"{}\" value holding a control character", builder, key);
+        return false;
+    }
+    header.append(key).append(1, ':').append(value).append(1, '\n');
+    return true;
 }
 
 bool TovikProtocol::isSafeHeaderValue(const std::string& value) {

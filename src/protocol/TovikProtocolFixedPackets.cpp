@@ -2,9 +2,7 @@
 #include "protocol/AudioPacketHeader.h"
 #include "protocol/TovikProtocol.h"
 
-#include "kit/log/Log.h"
-
-#include <fmt/format.h>
+#include "foundation/Constants.h"
 
 namespace tovik {
 
@@ -12,13 +10,6 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// Logs and answers NO when a peer-supplied value would break the header's lines.
-bool headerValueAllowed(const char* packet, const char* key, const std::string& value) {
-    if (TovikProtocol::isSafeHeaderValue(value)) return true;
-    TLOG_ERROR("[QP] {}: refused a \"{}\" value holding a control character", packet, key);
-    return false;
 }
 
 }  // namespace
@@ -32,9 +23,27 @@ std::vector<uint8_t> TovikProtocol::getUdpAudioHeaderWithMessageId(int64_t messa
 std::optional<std::vector<uint8_t>> TovikProtocol::getTcpAudioHeaderWithAddressString(
     const std::optional<std::string>& address, int64_t messageId, int64_t packetId, int64_t packetDuration,
     int64_t contentLength) {
-    if (!address || !headerValueAllowed("getTcpAudioHeader", "to", *address)) return std::nullopt;
-    return bytesOf(fmt::format("QM\nto:{}\nct:a\nmid:{}\npid:{}\ndur:{}\ncl:{}\n\n", *address, messageId, packetId,
-                               packetDuration, contentLength));
+    if (!address) return std::nullopt;
+    std::string header = "QM\n";
+    if (!appendLine(header, "getTcpAudioHeader", "to", *address)) return std::nullopt;
+    header += "ct:a\n";
+    appendLine(header, "getTcpAudioHeader", "mid", std::to_string(messageId));
+    appendLine(header, "getTcpAudioHeader", "pid", std::to_string(packetId));
+    appendLine(header, "getTcpAudioHeader", "dur", std::to_string(packetDuration));
+    appendLine(header, "getTcpAudioHeader", "cl", std::to_string(contentLength));
+    header += "\n";
+    return bytesOf(header);
+}
+
+std::optional<std::vector<uint8_t>> TovikProtocol::getSnKeepAlive(const std::string& username) {
+    std::string header = "QM\nct:snka\n";
+    if (!appendLine(header, "getSnKeepAlive", "un", username)) return std::nullopt;
+    header += "cl:0\n";
+    // The network line follows "cl", which readers accept.
+    const std::string network = Constants::getNetwork();
+    if (!network.empty() && !appendLine(header, "getSnKeepAlive", "nw", network)) return std::nullopt;
+    header += "\n";
+    return bytesOf(header);
 }
 
 std::vector<uint8_t> TovikProtocol::getRlKeepAlive(const std::optional<std::string>& connectionCookie) {
@@ -44,11 +53,13 @@ std::vector<uint8_t> TovikProtocol::getRlKeepAlive(const std::optional<std::stri
 std::optional<std::vector<uint8_t>> TovikProtocol::getConfirm(const std::optional<std::string>& connectionId,
                                                               const std::optional<std::string>& confirmationId) {
     if (!connectionId || !confirmationId) return std::nullopt;
-    if (!headerValueAllowed("getConfirm", "cid", *connectionId) ||
-        !headerValueAllowed("getConfirm", "rid", *confirmationId)) {
+    std::string header = "QM\nct:confirm\n";
+    if (!appendLine(header, "getConfirm", "cid", *connectionId) ||
+        !appendLine(header, "getConfirm", "rid", *confirmationId)) {
         return std::nullopt;
     }
-    return bytesOf(fmt::format("QM\nct:confirm\ncid:{}\nrid:{}\ncl:0\n\n", *connectionId, *confirmationId));
+    header += "cl:0\n\n";
+    return bytesOf(header);
 }
 
 }  // namespace tovik
