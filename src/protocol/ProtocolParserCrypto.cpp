@@ -6,7 +6,7 @@
 #include "foundation/AesBlockCipher.h"
 #include "foundation/AesKeyImpl.h"
 #include "foundation/CryptoImpl.h"
-#include "foundation/RsaKeyPair.h"
+#include "foundation/RsaKeys.h"
 #include "foundation/Version.h"
 #include "hub/ClientKeyPairSource.h"
 #include "kit/log/Log.h"

@@ -5,7 +5,7 @@
 #include "foundation/AesKeyImpl.h"
 #include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
-#include "foundation/RsaKeyPair.h"
+#include "foundation/RsaKeys.h"
 #include "hub/ClientKeyPairSource.h"
 #include "kit/log/Log.h"
 
