@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace tovik {
@@ -21,20 +22,29 @@ std::optional<std::vector<uint8_t>> ZlibStream::inflate(const uint8_t* data, siz
     if (size > std::numeric_limits<uInt>::max() || maxOutput > std::numeric_limits<uInt>::max()) {
         return std::nullopt;
     }
-    std::vector<uint8_t> output(maxOutput);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return std::nullopt;
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = output.data();
-    stream.avail_out = static_cast<uInt>(maxOutput);
-    // All input and all room are handed over at once, so anything but the stream's end
-    // means broken, truncated or too long.
-    const int status = ::inflate(&stream, Z_FINISH);
-    const size_t produced = maxOutput - stream.avail_out;
+    // The output grows with what the stream yields, never beyond maxOutput, so a
+    // short stream that claims a large size costs no more than it yields.
+    std::vector<uint8_t> output(std::min(maxOutput, size * 4 + 256));
+    size_t produced = 0;
+    int status = Z_OK;
+    for (;;) {
+        if (produced == output.size()) {
+            if (output.size() == maxOutput) break;
+            output.resize(std::min(maxOutput, output.size() * 2));
+        }
+        stream.next_out = output.data() + produced;
+        stream.avail_out = static_cast<uInt>(output.size() - produced);
+        status = ::inflate(&stream, Z_NO_FLUSH);
+        produced = output.size() - stream.avail_out;
+        if (status != Z_OK) break;
+    }
+    output.resize(produced);
     inflateEnd(&stream);
     if (status != Z_STREAM_END) return std::nullopt;
-    output.resize(produced);
     return output;
 }
 
