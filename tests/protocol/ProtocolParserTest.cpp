@@ -7,6 +7,8 @@
 #include "kit/log/Log.h"
 #include "transport/BlockingStreamReader.h"
 
+#include "protocol/PacketStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -16,14 +18,8 @@
 namespace tovik {
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using testing::bytes;
+using testing::concat;
 
 void writeAll(ProtocolParser& parser, const std::vector<uint8_t>& data) {
     parser.write(data, 0, static_cast<int64_t>(data.size()));
@@ -258,14 +254,9 @@ TEST(ProtocolParserStream, ChunkedFeedingGivesTheSameBodies) {
     for (size_t chunk : {1u, 2u, 7u, 64u, 1000u}) {
         ProtocolParser parser;
         std::vector<std::string> bodies;
-        for (size_t position = 0; position < packets.size(); position += chunk) {
-            parser.write(packets, static_cast<int64_t>(position),
-                         static_cast<int64_t>(std::min(chunk, packets.size() - position)));
-            while (parser.isDone()) {
-                bodies.push_back(parser.getBodyString().value_or("<none>"));
-                if (!parser.nextPacket()) break;
-            }
-        }
+        testing::feedInChunks(parser, packets, chunk, [&](ProtocolParser& packet) {
+            bodies.push_back(packet.getBodyString().value_or("<none>"));
+        });
         EXPECT_EQ(bodies, (std::vector<std::string>{body, "<none>"})) << chunk;
     }
 }

@@ -12,6 +12,8 @@
 #include "kit/log/Log.h"
 #include "signin/CurrentSupernode.h"
 
+#include "protocol/PacketStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -21,9 +23,7 @@
 namespace tovik {
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using testing::bytes;
 
 std::string text(const std::vector<uint8_t>& data) {
     return std::string(data.begin(), data.end());
@@ -124,15 +124,10 @@ TEST_F(SecuredPacket, RoundTripInChunksWithFollowingPackets) {
     for (size_t chunk : {1u, 3u, 16u, 100u, 5000u}) {
         ProtocolParser parser;
         std::vector<std::string> bodies;
-        for (size_t position = 0; position < stream.size(); position += chunk) {
-            parser.write(stream, static_cast<int64_t>(position),
-                         static_cast<int64_t>(std::min(chunk, stream.size() - position)));
-            while (parser.isDone()) {
-                EXPECT_TRUE(parser.verifySignature(pair_->getKeyPublic()));
-                bodies.push_back(parser.getBodyString().value_or("<nil>"));
-                if (!parser.nextPacket()) break;
-            }
-        }
+        testing::feedInChunks(parser, stream, chunk, [&](ProtocolParser& packet) {
+            EXPECT_TRUE(packet.verifySignature(pair_->getKeyPublic()));
+            bodies.push_back(packet.getBodyString().value_or("<nil>"));
+        });
         EXPECT_EQ(bodies, (std::vector<std::string>{first, second})) << chunk;
     }
 }

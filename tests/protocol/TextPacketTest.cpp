@@ -4,6 +4,8 @@
 #include "foundation/Constants.h"
 #include "kit/log/Log.h"
 
+#include "protocol/PacketStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,9 +14,7 @@
 namespace tovik {
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using testing::bytes;
 
 std::string text(const std::optional<std::vector<uint8_t>>& data) {
     return data ? std::string(data->begin(), data->end()) : std::string("<nil>");
