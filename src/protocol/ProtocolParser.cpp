@@ -5,6 +5,7 @@
 #include "protocol/ZlibStream.h"
 
 #include "foundation/JsonHelper.h"
+#include "foundation/LeadingInteger.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 namespace tovik {
@@ -29,22 +29,9 @@ int64_t roundUpToStep(int64_t size) {
     return (size + ProtocolParser::kBufferStep - 1) / ProtocolParser::kBufferStep * ProtocolParser::kBufferStep;
 }
 
-// An integer read loosely: leading blanks skipped, an optional sign, decimal digits;
-// no digits give 0, values beyond the range saturate.
-int64_t parseLooseInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
-            return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+// Header integers are read as a text's integer value: 0 when there are no digits.
+int64_t integerOf(std::string_view text) {
+    return leadingInteger(text).value_or(0);
 }
 
 bool isValidUtf8(std::string_view text) {
@@ -312,7 +299,7 @@ void ProtocolParser::readHeaderLine(const uint8_t* line, size_t length, int64_t&
     if (key == "ct") {
         h.contentType = parseContentType(std::string(value));
     } else if (key == "cl") {
-        contentLength = parseLooseInteger(value);
+        contentLength = integerOf(value);
     } else if (key == "un") {
         h.username = value;
     } else if (key == "nw") {
@@ -322,13 +309,13 @@ void ProtocolParser::readHeaderLine(const uint8_t* line, size_t length, int64_t&
     } else if (key == "to") {
         h.to = value;
     } else if (key == "ka") {
-        h.keepAlive = parseLooseInteger(value) != 0;
+        h.keepAlive = integerOf(value) != 0;
     } else if (key == TovikProtocol::key()) {
         h.cryptKey = value;
     } else if (key == "ocl") {
-        h.decryptedDataSize = parseLooseInteger(value);
+        h.decryptedDataSize = integerOf(value);
     } else if (key == "icl") {
-        h.inflatedDataSize = parseLooseInteger(value);
+        h.inflatedDataSize = integerOf(value);
     } else if (key == "res") {
         h.result = value;
     } else if (key == "cid") {
@@ -336,11 +323,11 @@ void ProtocolParser::readHeaderLine(const uint8_t* line, size_t length, int64_t&
     } else if (key == "rid") {
         h.confirmationId = value;
     } else if (key == "mid") {
-        h.messageId = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(parseLooseInteger(value))));
+        h.messageId = static_cast<int32_t>(integerOf(value));
     } else if (key == "pid") {
-        h.packetId = parseLooseInteger(value);
+        h.packetId = integerOf(value);
     } else if (key == "dur") {
-        h.duration = parseLooseInteger(value);
+        h.duration = integerOf(value);
     } else if (key == "sign") {
         h.signature = value;
     }
