@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,20 @@ TEST(DispatchQueue, GlobalQueueRunsBlocksConcurrently) {
             finished.fetch_add(1);
         });
     EXPECT_TRUE(RunLoop::main()->runUntil([&] { return finished.load() == 2; }));
+}
+
+TEST(DispatchQueue, BlockingBlocksBeyondTheProcessorsDoNotStarveTheOthers) {
+    // Every block waits until all have started: more of them than processors.
+    const int blocks = static_cast<int>(std::max(2u, std::thread::hardware_concurrency())) + 3;
+    std::atomic<int> arrived{0};
+    std::atomic<int> finished{0};
+    for (int i = 0; i < blocks; ++i)
+        DispatchQueue::global(DispatchQueue::Priority::Background)->async([&] {
+            arrived.fetch_add(1);
+            while (arrived.load() < blocks) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            finished.fetch_add(1);
+        });
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return finished.load() == blocks; }));
 }
 
 TEST(DispatchQueue, GlobalQueuesAreOnePerPriority) {

@@ -2,9 +2,17 @@
 
 #include "kit/ThreadName.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace tovik::kit {
+namespace {
+// How long waiting jobs may stand still before the pool adds a thread. Real time:
+// this is the pool's own scheduling, not a timer of the system, and it must work
+// under the manual clock too.
+constexpr auto kStuckFor = std::chrono::milliseconds(2);
+}  // namespace
 
 WorkerPool& WorkerPool::shared() {
     // Never destroyed: its threads live until the process ends.
@@ -12,30 +20,49 @@ WorkerPool& WorkerPool::shared() {
     return *pool;
 }
 
+WorkerPool::WorkerPool()
+    : promptThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxThreads)) {}
+
 void WorkerPool::submit(std::size_t priority, std::function<void()> job) {
-    bool startThread = false;
-    {
-        std::lock_guard lock(mutex_);
-        jobs_[priority < kPriorities ? priority : kPriorities - 1].push_back(std::move(job));
-        ++waitingJobs_;
-        if (waitingJobs_ > idleThreads_ && threads_ < kMaxThreads) {
-            ++threads_;
-            ++idleThreads_;  // counted as idle from now on, so that it is not started twice
-            startThread = true;
+    std::lock_guard lock(mutex_);
+    jobs_[std::min(priority, kPriorities - 1)].push_back(std::move(job));
+    ++waitingJobs_;
+    if (!idle_.empty()) {
+        Worker* worker = idle_.back();
+        idle_.pop_back();
+        worker->woken = true;
+        worker->wake.notify_one();
+    } else if (waitingJobs_ <= startingThreads_) {
+        // A thread on its way takes it.
+    } else if (threads_ < promptThreads_) {
+        startThreadLocked();
+    } else if (jobsAreStuckLocked()) {
+        if (!watching_) {
+            watching_ = true;
+            std::thread([this] { watch(); }).detach();
         }
+        watchWake_.notify_one();
     }
-    if (startThread)
-        std::thread([this] { work(); }).detach();
-    else
-        wake_.notify_one();
+}
+
+void WorkerPool::startThreadLocked() {
+    ++threads_;
+    ++startingThreads_;
+    std::thread([this] { work(); }).detach();
 }
 
 void WorkerPool::work() {
     setCurrentThreadName(kThreadName);
+    Worker self;
     std::unique_lock lock(mutex_);
+    --startingThreads_;
     for (;;) {
-        wake_.wait(lock, [this] { return waitingJobs_ > 0; });
-        --idleThreads_;
+        if (waitingJobs_ == 0) {
+            idle_.push_back(&self);
+            self.wake.wait(lock, [&] { return self.woken; });
+            self.woken = false;
+            if (waitingJobs_ == 0) continue;
+        }
         std::function<void()> job;
         for (auto& jobs : jobs_) {
             if (jobs.empty()) continue;
@@ -44,13 +71,25 @@ void WorkerPool::work() {
             break;
         }
         --waitingJobs_;
+        ++startedJobs_;
         lock.unlock();
         job();
         job = nullptr;
         // A job may have renamed its thread for its own work.
         if (currentThreadName() != kThreadName) setCurrentThreadName(kThreadName);
         lock.lock();
-        ++idleThreads_;
+    }
+}
+
+// Adds a thread whenever waiting jobs have not moved for kStuckFor.
+void WorkerPool::watch() {
+    setCurrentThreadName("Tovik_Pool");
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        watchWake_.wait(lock, [this] { return jobsAreStuckLocked(); });
+        std::uint64_t started = startedJobs_;
+        watchWake_.wait_for(lock, kStuckFor);
+        if (jobsAreStuckLocked() && startedJobs_ == started) startThreadLocked();
     }
 }
 

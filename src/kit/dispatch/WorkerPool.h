@@ -3,17 +3,22 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace tovik::kit {
 
-// The threads behind the global queues and the serial queues. A job waits only
-// until a thread is free; a new thread starts whenever every thread is busy, up
-// to kMaxThreads, so jobs that block (waits, blocking reads) do not starve the
-// others. Waiting jobs start by priority, then in the order they came. Threads
-// stay for the life of the process. submit() may be called from any thread.
+// The threads behind the global queues and the serial queues. Waiting jobs start
+// by priority, then in the order they came; the thread that became free last
+// takes the next job, so that busy work stays on warm threads. Up to one thread per processor starts
+// as soon as a job finds no free thread; beyond that a thread is added only when
+// the waiting jobs have not moved for a moment (the running jobs block: waits,
+// blocking reads), up to kMaxThreads, so that blocking jobs do not starve the
+// others. Threads stay for the life of the process. submit() may be called from
+// any thread.
 class WorkerPool {
 public:
     static constexpr std::size_t kPriorities = 4;  // 0 is the highest
@@ -25,15 +30,30 @@ public:
     void submit(std::size_t priority, std::function<void()> job);
 
 private:
-    WorkerPool() = default;
-    void work();
+    WorkerPool();
+    // One thread; it waits on its own condition so that it can be woken alone.
+    struct Worker {
+        std::condition_variable wake;
+        bool woken = false;
+    };
 
+    void startThreadLocked();
+    bool jobsAreStuckLocked() const {
+        return waitingJobs_ > idle_.size() + startingThreads_ && threads_ < kMaxThreads;
+    }
+    void work();
+    void watch();
+
+    const std::size_t promptThreads_;
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable watchWake_;
+    std::vector<Worker*> idle_;  // the last one became free last
     std::array<std::deque<std::function<void()>>, kPriorities> jobs_;
     std::size_t waitingJobs_ = 0;
-    std::size_t idleThreads_ = 0;
+    std::size_t startingThreads_ = 0;
     std::size_t threads_ = 0;
+    std::uint64_t startedJobs_ = 0;
+    bool watching_ = false;
 };
 
 }  // namespace tovik::kit
