@@ -73,16 +73,18 @@ void LeakDetector::armTimer() {
         self->queue_->async([self] {
             if (self->timer_ == 0) return;
             self->armTimer();
-            self->printStaleObects();
+            if (self->active_) self->writeReport();
         });
     });
 }
 
 void LeakDetector::stopReporting() {
-    queue_->async([self = shared_from_this()] {
-        if (self->timer_ != 0) kit::Clock::cancel(self->timer_);
-        self->timer_ = 0;
-    });
+    queue_->async([self = shared_from_this()] { self->stopTimer(); });
+}
+
+void LeakDetector::stopTimer() {
+    if (timer_ != 0) kit::Clock::cancel(timer_);
+    timer_ = 0;
 }
 
 void LeakDetector::printStaleObects() {
@@ -112,7 +114,7 @@ void LeakDetector::writeReport() {
     TLOG_DEBUG("[LeakDetector] Tracking {} objects", refSet_.size());
     TLOG_DEBUG("{}", kRule);
     blankLines();
-    if (refSet_.empty()) stopReporting();
+    if (refSet_.empty()) stopTimer();
 }
 
 void LeakDetector::flush() { queue_->sync([] {}); }

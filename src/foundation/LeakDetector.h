@@ -55,8 +55,10 @@ private:
         return describeObject(typeid(T).name(), object.get());
     }
     static std::string describeObject(const char* typeName, const void* address);
+    // These three run on the queue.
     void writeReport();
     void armTimer();
+    void stopTimer();
 
     std::shared_ptr<kit::DispatchQueue> queue_;
     std::vector<LeakRef> refSet_;   // on queue_
