@@ -3,6 +3,7 @@
 #include "hub/TovikClient.h"
 
 #include <memory>
+#include <string>
 
 namespace tovik {
 
@@ -12,6 +13,16 @@ public:
     // The single client hub, made on the first call (once, also when first called
     // from several threads at the same time); never nullptr. Any thread.
     static const std::shared_ptr<TovikClient>& getClient();
+
+    // The device id as text, made once (a random UUID) unless set before. Any thread.
+    static std::string getDID();
+    static void setDID(const std::string& did);
+    // Pending contact-request notifications of the hub. Any thread.
+    static int64_t getContactRequestCount();
+    static void setContactRequestCount(int64_t count);
+    // Whether the user allowed the microphone. Any thread.
+    static void setMicrophoneEnabled(bool enabled);
+    static bool isMicrophoneEnabled();
 
     Tovik() = delete;
 };

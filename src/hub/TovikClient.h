@@ -1,10 +1,13 @@
 #pragma once
 
+#include "hub/events/Event.h"
 #include "kit/dispatch/DispatchQueue.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tovik {
@@ -28,10 +31,44 @@ public:
     // before its first command.
     void makeClientQueue();
 
+    // --- Internal commands and events (TovikClientEvents.cpp) ---
+    static constexpr int kCommandThemeChange = 73;
+    // Queues the theme-change command and returns at once; its worker sends
+    // EVENT_THEME_CHANGE to every listener. Any thread.
+    void themeChange();
+    // Delivers the event to every registered listener on the main thread. Any thread.
+    void sendEvent(std::shared_ptr<const Event> event);
+    // Listeners are held weakly; a listener that is gone is skipped. Any thread.
+    void addEventListener(std::weak_ptr<EventListener> listener);
+
+    // --- Session state the screens read (any thread) ---
+    bool signedIn() const { return signedIn_; }
+    void setSignedIn(bool signedIn) { signedIn_ = signedIn; }
+    bool background() const { return background_; }
+    void setBackground(bool background) { background_ = background; }
+    // Incoming channel invitations; always 0 in the enterprise edition.
+    int64_t channelInviteCount() const;
+    void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
+    std::string username() const;
+    void setUsername(std::string username);
+    // The user's own presence (0 offline, 1 available, 2 busy, 3 away, 4 headphones, 6 standby).
+    int getOnlineStatus() const { return onlineStatus_; }
+    void setOnlineStatus(int status) { onlineStatus_ = status; }
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 
 private:
+    void onInternalCommand(int command);
+
+    mutable std::mutex stateMutex_;
+    std::vector<std::weak_ptr<EventListener>> listeners_;
+    std::string username_;
+    std::atomic<bool> signedIn_{false};
+    std::atomic<bool> background_{false};
+    std::atomic<int64_t> channelInviteCount_{0};
+    std::atomic<int> onlineStatus_{0};
+
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;
     std::vector<std::function<void()>> waitingForClientQueue_;

@@ -1,0 +1,44 @@
+#include "foundation/Version.h"
+#include "hub/TovikClient.h"
+
+namespace tovik {
+
+void TovikClient::themeChange() {
+    runOnClientQueue([this] { onInternalCommand(kCommandThemeChange); });
+}
+
+void TovikClient::onInternalCommand(int command) {
+    if (command == kCommandThemeChange) sendEvent(std::make_shared<Event>(EVENT_THEME_CHANGE));
+}
+
+void TovikClient::sendEvent(std::shared_ptr<const Event> event) {
+    std::vector<std::weak_ptr<EventListener>> listeners;
+    {
+        std::lock_guard lock(stateMutex_);
+        listeners = listeners_;
+    }
+    kit::DispatchQueue::main()->async([listeners = std::move(listeners), event = std::move(event)] {
+        for (const auto& weak : listeners) {
+            if (auto listener = weak.lock()) listener->onEvent(event);
+        }
+    });
+}
+
+void TovikClient::addEventListener(std::weak_ptr<EventListener> listener) {
+    std::lock_guard lock(stateMutex_);
+    listeners_.push_back(std::move(listener));
+}
+
+int64_t TovikClient::channelInviteCount() const { return Version::isMesh() ? 0 : channelInviteCount_.load(); }
+
+std::string TovikClient::username() const {
+    std::lock_guard lock(stateMutex_);
+    return username_;
+}
+
+void TovikClient::setUsername(std::string username) {
+    std::lock_guard lock(stateMutex_);
+    username_ = std::move(username);
+}
+
+}  // namespace tovik

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace tovik::kit {
+
+// The device the client runs on, as the report of problems describes it: names and
+// versions from the operating system (uname), a phone-style idiom, and a battery
+// that a desktop does not have (state unknown, level -1). Tests may set the facts.
+// Safe from any thread.
+class Device {
+public:
+    enum BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+
+    struct Facts {
+        std::string name;              // the host name
+        std::string systemName;        // "Linux"
+        std::string systemVersion;     // the kernel release, "6.1.0"
+        std::string model;             // "Desktop"
+        std::string localizedModel;
+        std::string machine;           // the hardware identifier, "x86_64"
+        int userInterfaceIdiom = 0;    // 0 phone
+        bool multitaskingSupported = true;
+        int batteryState = Unknown;
+        float batteryLevel = -1;
+    };
+
+    static Facts facts();
+    static void setFacts(const Facts& facts);
+    // Battery monitoring on or off; the stand-in only remembers the switch.
+    static void setBatteryMonitoringEnabled(bool enabled);
+    static bool batteryMonitoringEnabled();
+};
+
+}  // namespace tovik::kit
