@@ -54,7 +54,8 @@ void LeakDetector::trackObject(std::weak_ptr<const void> object, const std::stri
     LeakRef ref{std::move(object), kit::Clock::nowSinceReferenceDate(), description + " //" + comment, callStack()};
     queue_->async([self = shared_from_this(), ref = std::move(ref)]() mutable {
         self->refSet_.push_back(std::move(ref));
-        if (self->refSet_.size() == 1) self->startReporting();
+        // Already on the queue: arm at once rather than through startReporting().
+        if (self->refSet_.size() == 1 && self->timer_ == 0) self->armTimer();
     });
 }
 
