@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+#include <utility>
+
+namespace tovik {
+
+// A field that is read and replaced as a whole from any thread: for texts and
+// shared objects, which cannot be atomic. Readers get a copy, never a reference
+// into the field.
+template <class T>
+class LockedField {
+public:
+    LockedField() = default;
+    explicit LockedField(T value) : value_(std::move(value)) {}
+    LockedField(const LockedField&) = delete;
+    LockedField& operator=(const LockedField&) = delete;
+
+    T get() const {
+        std::lock_guard lock(lock_);
+        return value_;
+    }
+    void set(T value) {
+        std::lock_guard lock(lock_);
+        value_ = std::move(value);
+    }
+    // Runs fn on the field under its lock and answers what fn answers; fn must not
+    // call out to code that could take other locks.
+    template <class Fn>
+    auto update(Fn fn) {
+        std::lock_guard lock(lock_);
+        return fn(value_);
+    }
+
+private:
+    mutable std::mutex lock_;
+    T value_{};
+};
+
+}  // namespace tovik
