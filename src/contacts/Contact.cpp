@@ -334,6 +334,10 @@ bool Contact::rollback() { return false; }
 
 std::shared_ptr<Profile> Contact::requestProfile() { return nullptr; }
 
+std::shared_ptr<Profile> Contact::requestProfileFor(const std::optional<std::string>&) {
+    return nullptr;
+}
+
 // ---- Orders -----------------------------------------------------------------------
 
 Contact::CompareBlock Contact::getCompareBlock() {

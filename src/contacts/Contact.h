@@ -85,7 +85,7 @@ enum InboxFullBits : int {
 // life; copyState() sets the target's lists while holding the target's object
 // lock, which a group also holds around its member list. An operation never holds
 // two list locks at once, and never calls a subclass while holding a list lock.
-class Contact : public std::enable_shared_from_this<Contact> {
+class Contact {
 public:
     // -1 the first sorts before the second, 0 the same, 1 after. A missing contact
     // sorts after every contact, and the same as another missing one.
@@ -221,7 +221,9 @@ public:
     virtual bool rollback();
 
     // ---- Profiles -----------------------------------------------------------------
+    // The cached profile, asking for it when the kind's rules say so; none here.
     virtual std::shared_ptr<Profile> requestProfile();
+    static std::shared_ptr<Profile> requestProfileFor(const std::optional<std::string>& name);
 
     // ---- Orders -------------------------------------------------------------------
     static CompareBlock getCompareBlock();

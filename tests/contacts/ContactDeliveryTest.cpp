@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contacts/Contact.h"
@@ -299,6 +300,35 @@ TEST_F(ContactDelivery, CopyStateHandsOverIndependentLists) {
 
     target->addRetryHistoryItem(item("s"));
     EXPECT_EQ(ids(contact->getRetryHistoryItemsCopy()), std::vector<std::string>{"r"});
+}
+
+// Lists are changed from several threads while their state moves to a new object;
+// no lock order may deadlock and no item may be lost.
+TEST_F(ContactDelivery, ListsStayWholeUnderConcurrentUse) {
+    auto target = Contact::initWithName("bob", ContactTypeUser);
+    constexpr int kItems = 200;
+    std::thread adder([&] {
+        for (int i = 0; i < kItems; ++i) {
+            contact->addRetryHistoryItem(item("r" + std::to_string(i)));
+            contact->incPendingMessagesCount(item("u" + std::to_string(i)), nullptr, true);
+        }
+    });
+    std::thread copier([&] {
+        for (int i = 0; i < kItems; ++i) contact->copyState(target);
+    });
+    std::thread reader([&] {
+        for (int i = 0; i < kItems; ++i) {
+            contact->getNewPendingMessagesCount();
+            contact->isRetryHistoryItem(item("r1"));
+        }
+    });
+    adder.join();
+    copier.join();
+    reader.join();
+    EXPECT_EQ(contact->getRetryHistoryItemsCopy()->size(), kItems);
+    EXPECT_EQ(contact->getNewPendingMessagesCount(), kItems);
+    contact->copyState(target);
+    EXPECT_EQ(target->getAllPendingMessagesCopy()->size(), kItems);
 }
 
 }  // namespace
