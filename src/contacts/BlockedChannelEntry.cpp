@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -15,16 +16,16 @@ std::shared_ptr<BlockedChannelEntry> BlockedChannelEntry::initWithName(std::stri
 }
 
 bool BlockedChannelEntry::isEqual(const BlockedChannelEntry& other) const {
-    return equalsIgnoreCase(name, other.name);
+    return text::equalsIgnoreCase(name, other.name);
 }
 
-std::size_t BlockedChannelEntry::hash() const { return std::hash<std::string>()(foldCase(name)); }
+std::size_t BlockedChannelEntry::hash() const { return std::hash<std::string>()(text::foldCase(name)); }
 
 BlockedChannelEntry::CompareBlock BlockedChannelEntry::getCbName() {
     return [](const std::shared_ptr<BlockedChannelEntry>& a,
               const std::shared_ptr<BlockedChannelEntry>& b) {
         if (!a || !b) return a ? -1 : (b ? 1 : 0);
-        return compareIgnoreCase(a->name, b->name);
+        return text::compareIgnoreCase(a->name, b->name);
     };
 }
 

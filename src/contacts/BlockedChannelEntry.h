@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ContainerElement.h"
+
 namespace tovik {
 
 // A channel the user has blocked, with its place in the order of blocking. A plain
 // value record: the contact list's list of them locks itself.
 struct BlockedChannelEntry {
-    using CompareBlock = std::function<int(const std::shared_ptr<BlockedChannelEntry>&,
-                                           const std::shared_ptr<BlockedChannelEntry>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<BlockedChannelEntry>>;
 
     std::string name;      // the identity, compared ignoring case
     int32_t position = 0;  // a larger number was blocked later
@@ -21,6 +22,7 @@ struct BlockedChannelEntry {
 
     // The same channel name ignoring case.
     bool isEqual(const BlockedChannelEntry& other) const;
+    bool operator==(const BlockedChannelEntry& other) const { return isEqual(other); }
     std::size_t hash() const;
 
     // Names ignoring case; a missing entry sorts after the others.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ContainerElement.h"
+
 #include "contacts/UserModerationEntry.h"
 
 namespace tovik {
@@ -10,8 +12,7 @@ namespace tovik {
 // A user blocked in a channel.
 class BlockedUserEntry : public UserModerationEntry {
 public:
-    using CompareBlock = std::function<int(const std::shared_ptr<BlockedUserEntry>&,
-                                           const std::shared_ptr<BlockedUserEntry>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<BlockedUserEntry>>;
 
     BlockedUserEntry(std::string user, std::string blockedBy, double timeBlocked)
         : UserModerationEntry(std::move(user), std::move(blockedBy), timeBlocked) {}

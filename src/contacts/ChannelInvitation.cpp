@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
+#include "foundation/Utils.h"
 
 namespace tovik {
 
@@ -26,16 +28,16 @@ std::shared_ptr<ChannelInvitation> ChannelInvitation::initWithChannel(
 
 bool ChannelInvitation::isEqual(const ChannelInvitation& other) const {
     if (&other == this) return true;
-    if (toUpperCase(channelName()) != toUpperCase(other.channelName())) return false;
+    if (Utils::toUpperCase(channelName()) != Utils::toUpperCase(other.channelName())) return false;
     std::string invited = userInvited();
-    if (invited.empty()) return equalsIgnoreCase(invited, other.userInvited());
+    if (invited.empty()) return text::equalsIgnoreCase(invited, other.userInvited());
     std::string inviter = invitedBy();
-    if (inviter.empty()) return equalsIgnoreCase(inviter, other.invitedBy());
+    if (inviter.empty()) return text::equalsIgnoreCase(inviter, other.invitedBy());
     return false;
 }
 
 std::size_t ChannelInvitation::hash() const {
-    return std::hash<std::string>()(toUpperCase(channelName()));
+    return std::hash<std::string>()(Utils::toUpperCase(channelName()));
 }
 
 }  // namespace tovik

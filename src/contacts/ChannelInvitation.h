@@ -49,6 +49,7 @@ public:
     // server reported the same (empty) inviter; an invitation with both names set
     // equals no other.
     bool isEqual(const ChannelInvitation& other) const;
+    bool operator==(const ChannelInvitation& other) const { return isEqual(other); }
     // Agrees with isEqual: the hash of the upper-cased channel name.
     std::size_t hash() const;
 

@@ -6,7 +6,8 @@
 #include "contacts/User.h"
 #include "foundation/DataContainer.h"
 #include "foundation/StringHelper.h"
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 #include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
@@ -189,7 +190,7 @@ std::string Contact::toString() const {
 std::string Contact::generateId(const std::optional<std::string>& name, int contactType) {
     std::string text = idPrefix(contactType);
     if (name) text += Utils::toLowerCase(*name);
-    return *StringHelper::md5hex(text);
+    return StringHelper::md5hex(text);
 }
 
 bool Contact::isNameless() const {
@@ -237,7 +238,7 @@ bool Contact::isSameName(const std::optional<std::string>& name) const {
 
 int Contact::compareNames(const std::optional<std::string>& name1,
                           const std::optional<std::string>& name2) {
-    return compareIgnoreCase(name1.value_or(std::string()),
+    return text::compareIgnoreCase(name1.value_or(std::string()),
                                            name2.value_or(std::string()));
 }
 
@@ -249,7 +250,7 @@ bool Contact::isSameName(const std::optional<std::string>& name1,
 bool Contact::isSnName(const std::optional<std::string>& name) {
     const std::string& prefix = TovikProtocol::snPrefix();
     return name && name->size() >= prefix.size() &&
-           compareIgnoreCase(name->substr(0, prefix.size()), prefix) == 0;
+           text::compareIgnoreCase(name->substr(0, prefix.size()), prefix) == 0;
 }
 
 // ---- Copies -----------------------------------------------------------------------
@@ -349,7 +350,7 @@ Contact::CompareBlock Contact::getCompareBlock() {
 
 Contact::CompareBlock Contact::getCbNameSort() {
     return presentFirst([](const Contact& a, const Contact& b) {
-        int order = compareIgnoreCase(a.displayName(), b.displayName());
+        int order = text::compareIgnoreCase(a.displayName(), b.displayName());
         return order ? order : sign(a.cType() - b.cType());
     });
 }
@@ -368,7 +369,7 @@ Contact::CompareBlock Contact::getCbIdSort() {
 }
 
 int Contact::compareIds(const std::string& id1, const std::string& id2) {
-    return compareIgnoreCase(id1, id2);
+    return text::compareIgnoreCase(id1, id2);
 }
 
 int Contact::compareSort(const std::shared_ptr<Contact>& contact1, int status1,
@@ -382,7 +383,7 @@ int Contact::compareSort(const std::shared_ptr<Contact>& contact1, int status1,
     auto sortName = [](const std::shared_ptr<Contact>& contact) {
         return contact && contact->listKindRank() < 4 ? contact->displayName() : std::string();
     };
-    return compareIgnoreCase(sortName(contact1), sortName(contact2));
+    return text::compareIgnoreCase(sortName(contact1), sortName(contact2));
 }
 
 }  // namespace tovik

@@ -89,10 +89,9 @@ class Contact {
 public:
     // -1 the first sorts before the second, 0 the same, 1 after. A missing contact
     // sorts after every contact, and the same as another missing one.
-    using CompareBlock =
-        std::function<int(const std::shared_ptr<Contact>&, const std::shared_ptr<Contact>&)>;
-    using HistoryItemQueue = Queue<HistoryItem>;
-    using AddressQueue = Queue<NetworkAddress>;
+    using CompareBlock = Comparator<std::shared_ptr<Contact>>;
+    using HistoryItemQueue = Queue<std::shared_ptr<HistoryItem>>;
+    using AddressQueue = Queue<std::shared_ptr<NetworkAddress>>;
 
     explicit Contact(int contactType);
     virtual ~Contact();
@@ -193,6 +192,7 @@ public:
     // ---- Names and text -----------------------------------------------------------
     virtual std::string displayName() const;
     virtual std::string toString() const;
+    std::string description() const { return toString(); }
 
     // ---- Identity -----------------------------------------------------------------
     // MD5 hex of the kind's prefix and the lower-cased name, computed once and kept
@@ -202,6 +202,7 @@ public:
     // Same id; a contact without a name equals only itself.
     bool equals(const std::shared_ptr<Contact>& other) const;
     bool isEqual(const Contact& other) const;
+    bool operator==(const Contact& other) const { return isEqual(other); }
     std::size_t hash() const;
     // The same object, or the same kind with names equal ignoring case.
     bool isSame(const std::shared_ptr<Contact>& other) const;

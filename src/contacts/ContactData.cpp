@@ -1,19 +1,21 @@
 #include "contacts/ContactData.h"
 
 #include "foundation/StringHelper.h"
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
+#include "foundation/Utils.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {
 
 std::string ContactData::contactDataFilename() {
-    return *StringHelper::md5hex(AccountManager::getFullName()) + ".contactData";
+    return StringHelper::md5hex(AccountManager::getFullName()) + ".contactData";
 }
 
 ContactData::CompareBlock ContactData::getCompareBlock() {
     return [](const std::shared_ptr<ContactData>& a, const std::shared_ptr<ContactData>& b) {
         if (!a || !b) return a ? -1 : (b ? 1 : 0);
-        int order = compareIgnoreCase(a->name(), b->name());
+        int order = text::compareIgnoreCase(a->name(), b->name());
         if (order) return order;
         int typeA = a->type();
         int typeB = b->type();
@@ -22,11 +24,11 @@ ContactData::CompareBlock ContactData::getCompareBlock() {
 }
 
 bool ContactData::isEqual(const ContactData& other) const {
-    return equalsIgnoreCase(name(), other.name()) && type() == other.type();
+    return text::equalsIgnoreCase(name(), other.name()) && type() == other.type();
 }
 
 std::size_t ContactData::hash() const {
-    return std::hash<std::string>()(toUpperCase(name())) + std::size_t(type());
+    return std::hash<std::string>()(Utils::toUpperCase(name())) + std::size_t(type());
 }
 
 }  // namespace tovik

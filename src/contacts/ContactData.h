@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "foundation/ContainerElement.h"
 #include <utility>
 
 #include "contacts/LockedField.h"
@@ -17,8 +19,7 @@ namespace tovik {
 // written whole from any thread.
 class ContactData {
 public:
-    using CompareBlock = std::function<int(const std::shared_ptr<ContactData>&,
-                                           const std::shared_ptr<ContactData>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<ContactData>>;
 
     ContactData(std::string name, int type) : name_(std::move(name)), type_(type) {}
     static std::shared_ptr<ContactData> initWithName(std::string name, int type) {
@@ -47,6 +48,7 @@ public:
     static CompareBlock getCompareBlock();
     // The same name ignoring case and the same type.
     bool isEqual(const ContactData& other) const;
+    bool operator==(const ContactData& other) const { return isEqual(other); }
     std::size_t hash() const;
 
 private:

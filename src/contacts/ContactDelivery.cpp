@@ -42,7 +42,7 @@ Contact::ItemList::Insertion Contact::ItemList::insertInto(
     std::shared_ptr<HistoryItemQueue>& items, const std::shared_ptr<HistoryItem>& item) {
     auto byId = HistoryItem::getCompareBlockId();
     if (!items) items = std::make_shared<HistoryItemQueue>();
-    if (items->sortedIndex(byId, item) != HistoryItemQueue::kNotFound) return Insertion::Present;
+    if (items->sortedIndex(byId, item) != kNotFound) return Insertion::Present;
     return items->insertSorted(item, byId) ? Insertion::Inserted : Insertion::Failed;
 }
 
@@ -55,7 +55,7 @@ bool Contact::ItemList::remove(const std::shared_ptr<HistoryItem>& item) {
     return withItems([&](auto& items) {
         if (!items) return false;
         auto index = items->sortedIndex(byId, item);
-        if (index == HistoryItemQueue::kNotFound) return false;
+        if (index == kNotFound) return false;
         items->removeAtIndex(index);
         return true;
     });
@@ -64,7 +64,7 @@ bool Contact::ItemList::remove(const std::shared_ptr<HistoryItem>& item) {
 bool Contact::ItemList::contains(const std::shared_ptr<HistoryItem>& item) const {
     auto byId = HistoryItem::getCompareBlockId();
     return withItems([&](const auto& items) {
-        return items && items->sortedIndex(byId, item) != HistoryItemQueue::kNotFound;
+        return items && items->sortedIndex(byId, item) != kNotFound;
     });
 }
 
@@ -257,7 +257,7 @@ int Contact::getPendingHistoryItemCount(const std::shared_ptr<HistoryItem>& item
     return historyItemsPending_.withItems([&](const auto& items) {
         if (!items) return 0;
         int count = int(items->size());
-        if (item && items->sortedIndex(byId, item) != HistoryItemQueue::kNotFound) --count;
+        if (item && items->sortedIndex(byId, item) != kNotFound) --count;
         return count;
     });
 }

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -21,11 +22,11 @@ std::shared_ptr<ContactInvitation> ContactInvitation::initWithCode(
 }
 
 bool ContactInvitation::isEqual(const ContactInvitation& other) const {
-    return &other == this || equalsIgnoreCase(inviteCode(), other.inviteCode());
+    return &other == this || text::equalsIgnoreCase(inviteCode(), other.inviteCode());
 }
 
 std::size_t ContactInvitation::hash() const {
-    return std::hash<std::string>()(foldCase(inviteCode()));
+    return std::hash<std::string>()(text::foldCase(inviteCode()));
 }
 
 ContactInvitation::CompareBlock ContactInvitation::getCompareBlockTime() {

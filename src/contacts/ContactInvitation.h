@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "foundation/ContainerElement.h"
 #include <utility>
 
 #include "contacts/LockedField.h"
@@ -17,8 +19,7 @@ namespace tovik {
 // written whole from any thread; the lists that hold invitations lock themselves.
 class ContactInvitation {
 public:
-    using CompareBlock = std::function<int(const std::shared_ptr<ContactInvitation>&,
-                                           const std::shared_ptr<ContactInvitation>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<ContactInvitation>>;
 
     ContactInvitation(std::string inviteCode, double timeStamp,
                       std::optional<std::string> username);
@@ -39,6 +40,7 @@ public:
 
     // The same code ignoring case.
     bool isEqual(const ContactInvitation& other) const;
+    bool operator==(const ContactInvitation& other) const { return isEqual(other); }
     // Agrees with isEqual: the hash of the case-folded code.
     std::size_t hash() const;
 

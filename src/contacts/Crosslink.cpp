@@ -4,7 +4,8 @@
 
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 #include "protocol/TovikProtocol.h"
 
 namespace tovik {
@@ -88,7 +89,7 @@ bool Crosslink::equals(const std::shared_ptr<Crosslink>& object1,
 
 Crosslink::CompareBlock Crosslink::getIdCompareBlock() {
     return [](const std::shared_ptr<Crosslink>& a, const std::shared_ptr<Crosslink>& b) {
-        return compareIgnoreCase(a ? a->getId() : std::string(), b ? b->getId() : std::string());
+        return text::compareIgnoreCase(a ? a->getId() : std::string(), b ? b->getId() : std::string());
     };
 }
 

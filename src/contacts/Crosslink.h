@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/ContainerElement.h"
+
 #include "contacts/LockedField.h"
 
 namespace tovik {
@@ -17,8 +19,7 @@ namespace tovik {
 // settings. Each field is read and written whole from any thread.
 class Crosslink {
 public:
-    using CompareBlock =
-        std::function<int(const std::shared_ptr<Crosslink>&, const std::shared_ptr<Crosslink>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<Crosslink>>;
 
     explicit Crosslink(std::string identifier);
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ContainerElement.h"
+
 #include "contacts/UserModerationEntry.h"
 
 namespace tovik {
@@ -10,8 +12,7 @@ namespace tovik {
 // A user muted in a channel.
 class MutedUserEntry : public UserModerationEntry {
 public:
-    using CompareBlock = std::function<int(const std::shared_ptr<MutedUserEntry>&,
-                                           const std::shared_ptr<MutedUserEntry>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<MutedUserEntry>>;
 
     MutedUserEntry(std::string user, std::string mutedBy, double timeMuted)
         : UserModerationEntry(std::move(user), std::move(mutedBy), timeMuted) {}

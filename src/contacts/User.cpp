@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/TovikProtocol.h"
 
@@ -18,7 +19,7 @@ std::shared_ptr<User> User::initWithName(std::optional<std::string> name,
                                          std::optional<std::string> phoneNumber, int status) {
     auto user = init();
     user->setName(std::move(name));
-    if (fullName) fullName = trim(*fullName);
+    if (fullName) fullName = text::trim(*fullName);
     user->setFullName(std::move(fullName));
     user->setEmailAddress(std::move(email));
     user->setPhoneNumber(std::move(phoneNumber));

@@ -3,7 +3,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "foundation/TextOperations.h"
+#include "foundation/Text.h"
+#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -11,16 +12,16 @@ UserModerationEntry::UserModerationEntry(std::string user, std::string by, doubl
     : by_(std::move(by)), time_(time), user_(std::move(user)) {}
 
 bool UserModerationEntry::isEqual(const UserModerationEntry& other) const {
-    return typeid(*this) == typeid(other) && equalsIgnoreCase(user_, other.user_);
+    return typeid(*this) == typeid(other) && text::equalsIgnoreCase(user_, other.user_);
 }
 
 std::size_t UserModerationEntry::hash() const {
-    return std::hash<std::string>()(foldCase(user_));
+    return std::hash<std::string>()(text::foldCase(user_));
 }
 
 int UserModerationEntry::compareUsers(const UserModerationEntry* a, const UserModerationEntry* b) {
     if (!a || !b) return a ? -1 : (b ? 1 : 0);
-    return compareIgnoreCase(a->user_, b->user_);
+    return text::compareIgnoreCase(a->user_, b->user_);
 }
 
 }  // namespace tovik

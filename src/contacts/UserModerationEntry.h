@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ContainerElement.h"
+
 namespace tovik {
 
 // One user blocked or muted in a channel: who did it, when, and until when. The
@@ -25,6 +27,7 @@ public:
 
     // Same kind of entry and the same user ignoring case.
     bool isEqual(const UserModerationEntry& other) const;
+    bool operator==(const UserModerationEntry& other) const { return isEqual(other); }
     std::size_t hash() const;
 
 protected:
@@ -33,8 +36,7 @@ protected:
     // Order of a channel's list of one kind of entry: user names ignoring case; a
     // missing entry sorts after the others.
     template <class Entry>
-    static std::function<int(const std::shared_ptr<Entry>&, const std::shared_ptr<Entry>&)>
-    userOrder() {
+    static Comparator<std::shared_ptr<Entry>> userOrder() {
         return [](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
             return compareUsers(a.get(), b.get());
         };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "contacts/LockedField.h"
+#include "foundation/ContainerElement.h"
 
 namespace tovik {
 
@@ -23,8 +24,7 @@ class HistoryItem {
 public:
     // Comparison of two entries: -1 the first sorts before the second, 0 the same,
     // 1 after. A missing entry counts as one without id or time.
-    using CompareBlock =
-        std::function<int(const std::shared_ptr<HistoryItem>&, const std::shared_ptr<HistoryItem>&)>;
+    using CompareBlock = Comparator<std::shared_ptr<HistoryItem>>;
 
     HistoryItem() = default;
     virtual ~HistoryItem() = default;

@@ -175,7 +175,7 @@ TEST(ContactIdentity, IdsAreMd5OfPrefixAndLowerCasedName) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto contact = Contact::initWithName(row.name, row.type);
-        std::string expected = *StringHelper::md5hex(row.hashed);
+        std::string expected = StringHelper::md5hex(row.hashed);
         EXPECT_EQ(contact->getId(), expected);
         EXPECT_EQ(contact->cId(), expected);
         EXPECT_EQ(Contact::generateId(std::string(row.name), row.type), expected);
@@ -220,9 +220,9 @@ TEST(ContactIdentity, NamelessContactsAreEqualOnlyToThemselves) {
     auto first = Contact::initWithContactType(ContactTypeUser);
     auto second = Contact::initWithContactType(ContactTypeUser);
     auto empty = Contact::initWithName("", ContactTypeUser);
-    EXPECT_EQ(first->getId(), *StringHelper::md5hex(""));
+    EXPECT_EQ(first->getId(), StringHelper::md5hex(""));
     EXPECT_EQ(Contact::initWithContactType(ContactTypeChannel)->getId(),
-              *StringHelper::md5hex("channel\\"));
+              StringHelper::md5hex("channel\\"));
     EXPECT_EQ(empty->getId(), first->getId());
     EXPECT_TRUE(capture.contains("Contact: getID: nil name"));
 
@@ -232,7 +232,7 @@ TEST(ContactIdentity, NamelessContactsAreEqualOnlyToThemselves) {
     EXPECT_FALSE(empty->equals(first));
 
     first->setName("Bob");
-    EXPECT_EQ(first->getId(), *StringHelper::md5hex("bob"));
+    EXPECT_EQ(first->getId(), StringHelper::md5hex("bob"));
     EXPECT_TRUE(first->equals(User::initWithName("bob")));
 }
 
