@@ -79,8 +79,8 @@ enum InboxFullBits : int {
 //
 // Contacts are shared by the command thread, the transport thread, the voice
 // engine queue and the main thread. Every field is read and written whole: numbers
-// and flags are atomic, texts and object fields are LockedFields. No lock spans several fields, so a status update
-// can be seen half done. The unplayed count and the tunnel counter are guarded by
+// and flags are atomic, texts and object fields are LockedFields. No lock spans
+// several fields, so a status update can be seen half done. The unplayed count and the tunnel counter are guarded by
 // objectSync; each delivery list has a lock of its own for the contact's whole
 // life; copyState() sets the target's lists while holding the target's object
 // lock, which a group also holds around its member list. An operation never holds
