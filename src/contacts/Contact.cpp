@@ -13,6 +13,7 @@
 #include "kit/log/Log.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/TovikProtocol.h"
+#include "transport/AddressRank.h"
 #include "transport/NetworkAddress.h"
 
 namespace tovik {
@@ -127,16 +128,7 @@ bool Contact::hasLocation() const { return latitude_ != 0 || longitude_ != 0; }
 void Contact::setLocations(std::shared_ptr<AddressQueue> locations, DataContainer* changed) {
     if (locations) locations->sort(NetworkAddress::getCompareBlock());
     if (changed) {
-        auto current = this->locations();
-        int64_t newSize = locations ? locations->size() : 0;
-        int64_t oldSize = current ? current->size() : 0;
-        bool differ = newSize != oldSize;
-        for (int64_t i = 0; !differ && i < newSize; ++i) {
-            auto a = locations->getAtIndex(i);
-            auto b = current->getAtIndex(i);
-            differ = !a || !b || !a->isEqual(*b);
-        }
-        changed->setBoolValue(differ);
+        changed->setBoolValue(!NetworkAddress::locationsEqual(locations.get(), this->locations().get()));
     }
     setLocations(std::move(locations));
 }
@@ -154,7 +146,7 @@ std::shared_ptr<NetworkAddress> Contact::getConfirmedAddress() const {
     if (!current) return nullptr;
     for (int64_t i = 0; i < current->size(); ++i) {
         auto address = current->getAtIndex(i);
-        if (address && address->rank() == AddressRankRelay) return address;
+        if (address && address->rank() == AddressRank::Relay) return address;
     }
     return nullptr;
 }
