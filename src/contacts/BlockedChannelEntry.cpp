@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -19,7 +19,7 @@ bool BlockedChannelEntry::isEqual(const BlockedChannelEntry& other) const {
     return text::equalsIgnoreCase(name, other.name);
 }
 
-std::size_t BlockedChannelEntry::hash() const { return std::hash<std::string>()(text::foldCase(name)); }
+std::size_t BlockedChannelEntry::hash() const { return hashIgnoringCase(name); }
 
 BlockedChannelEntry::CompareBlock BlockedChannelEntry::getCbName() {
     return [](const std::shared_ptr<BlockedChannelEntry>& a,

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 #include "foundation/Utils.h"
 
 namespace tovik {

@@ -7,7 +7,6 @@
 #include "foundation/DataContainer.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 #include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
@@ -240,9 +239,7 @@ bool Contact::isSameName(const std::optional<std::string>& name1,
 }
 
 bool Contact::isSnName(const std::optional<std::string>& name) {
-    const std::string& prefix = TovikProtocol::snPrefix();
-    return name && name->size() >= prefix.size() &&
-           text::compareIgnoreCase(name->substr(0, prefix.size()), prefix) == 0;
+    return name && text::startsWithIgnoreCase(*name, TovikProtocol::snPrefix());
 }
 
 // ---- Copies -----------------------------------------------------------------------

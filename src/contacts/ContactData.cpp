@@ -2,7 +2,6 @@
 
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 #include "foundation/Utils.h"
 #include "signin/AccountManager.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -26,7 +26,7 @@ bool ContactInvitation::isEqual(const ContactInvitation& other) const {
 }
 
 std::size_t ContactInvitation::hash() const {
-    return std::hash<std::string>()(text::foldCase(inviteCode()));
+    return hashIgnoringCase(inviteCode());
 }
 
 ContactInvitation::CompareBlock ContactInvitation::getCompareBlockTime() {

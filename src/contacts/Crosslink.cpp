@@ -5,7 +5,6 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 #include "protocol/TovikProtocol.h"
 
 namespace tovik {

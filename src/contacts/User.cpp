@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/TovikProtocol.h"
 

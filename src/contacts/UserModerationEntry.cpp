@@ -3,8 +3,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
-#include "foundation/TextStub.h"
 
 namespace tovik {
 
@@ -16,7 +16,7 @@ bool UserModerationEntry::isEqual(const UserModerationEntry& other) const {
 }
 
 std::size_t UserModerationEntry::hash() const {
-    return std::hash<std::string>()(text::foldCase(user_));
+    return hashIgnoringCase(user_);
 }
 
 int UserModerationEntry::compareUsers(const UserModerationEntry* a, const UserModerationEntry* b) {

@@ -18,6 +18,13 @@ TEST(ContactInvitations, CodesCompareIgnoringCaseAndHashAlike) {
     EXPECT_EQ(upper->hash(), lower->hash());
     EXPECT_FALSE(upper->isEqual(*ContactInvitation::initWithCode("abd", 10)));
 
+    // Case folding: texts that compare equal hash alike, also where lower-casing
+    // would give different texts.
+    auto folded = ContactInvitation::initWithCode("STRASSE", 1);
+    auto sharp = ContactInvitation::initWithCode("stra\u00dfe", 1);
+    EXPECT_TRUE(folded->isEqual(*sharp));
+    EXPECT_EQ(folded->hash(), sharp->hash());
+
     EXPECT_EQ(upper->username(), std::nullopt);
     EXPECT_EQ(lower->username(), "bob");
     EXPECT_EQ(upper->remaining(), 0);
