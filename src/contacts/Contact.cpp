@@ -274,16 +274,20 @@ void Contact::copy(const std::shared_ptr<Contact>& target) const {
     target->setName(name());
     target->setFullName(fullName());
     target->setMuted(muted());
-    target->setStatus(status());
-    target->setPlatform(platform());
-    target->setVersion(version());
-    target->setInboxFull(inboxFull());
-    target->setLocations(locations());
+    copyPresence(*target);
     target->setAltLocation(getAltLocation());
-    target->setCodecs(codecMask());
-    target->setConnectionRank(connectionRank());
-    target->setPublicKey(publicKey());
     copyState(target);
+}
+
+void Contact::copyPresence(Contact& target) const {
+    target.setStatus(status());
+    target.setPlatform(platform());
+    target.setVersion(version());
+    target.setInboxFull(inboxFull());
+    target.setLocations(locations());
+    target.setCodecs(codecMask());
+    target.setConnectionRank(connectionRank());
+    target.setPublicKey(publicKey());
 }
 
 bool Contact::copyState(const std::shared_ptr<Contact>& target) const {
@@ -309,15 +313,8 @@ bool Contact::copyState(const std::shared_ptr<Contact>& target) const {
 
 void Contact::copyStatus(const std::shared_ptr<Contact>& target) const {
     if (!target) return;
-    target->setStatus(status());
-    target->setPlatform(platform());
-    target->setVersion(version());
+    copyPresence(*target);
     target->setFeatureFlags(featureFlags());
-    target->setInboxFull(inboxFull());
-    target->setLocations(locations());
-    target->setCodecs(codecMask());
-    target->setConnectionRank(connectionRank());
-    target->setPublicKey(publicKey());
 }
 
 bool Contact::rollback() { return false; }

@@ -356,6 +356,9 @@ private:
         std::shared_ptr<HistoryItemQueue> items_;
     };
     bool isNameless() const;
+    // The presence fields that copy() and copyStatus() share: status, platform,
+    // version, inbox bits, locations, codecs, connection rank and key.
+    void copyPresence(Contact& target) const;
 
     LockedField<std::optional<std::string>> name_;
     LockedField<std::optional<std::string>> fullName_;
