@@ -5,6 +5,8 @@
 // --benchmark_enable_random_interleaving=true spreads the repetitions of both over time.
 #include "foundation/QueueRunner.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,29 +92,11 @@ void BM_Bare(benchmark::State& state) {
 BENCHMARK(BM_QueueRunner)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_Bare)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 
-// Keeps each repetition's time per iteration, by benchmark and batch, for the ratio
-// of the fastest repetitions: other work on the machine only ever adds time, and
-// single runs are noisy.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
-    }
-    double fastest(const std::string& name) {
-        const std::vector<double>& all = times[name];
-        return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* batch : {"1", "1000"}) {
         double ours = reporter.fastest(std::string("BM_QueueRunner/") + batch);

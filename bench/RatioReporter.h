@@ -1,0 +1,31 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tovik::bench {
+
+// Keeps each repetition's time per iteration, by benchmark and arguments, for the
+// ratio of the fastest repetitions: other work on the machine only ever adds time, and
+// single runs are noisy.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
+    }
+    // "BM_Name/args", or "BM_Name/" for a benchmark without arguments.
+    double fastest(const std::string& name) {
+        const std::vector<double>& all = times[name];
+        return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
+    }
+    std::map<std::string, std::vector<double>> times;
+};
+
+}  // namespace tovik::bench
