@@ -12,6 +12,8 @@
 
 namespace tovik {
 
+class History;
+
 // The single client hub, reached through Tovik::getClient().
 class TovikClient {
 public:
@@ -54,6 +56,9 @@ public:
     // The user's own presence (0 offline, 1 available, 2 busy, 3 away, 4 headphones, 6 standby).
     int getOnlineStatus() const { return onlineStatus_; }
     void setOnlineStatus(int status) { onlineStatus_ = status; }
+    // The open history of the active account, or nullptr.
+    std::shared_ptr<History> getHistory() const;
+    void setHistory(std::shared_ptr<History> history);
 
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
@@ -64,6 +69,7 @@ private:
     mutable std::mutex stateMutex_;
     std::vector<std::weak_ptr<EventListener>> listeners_;
     std::string username_;
+    std::shared_ptr<History> history_;
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> background_{false};
     std::atomic<int64_t> channelInviteCount_{0};

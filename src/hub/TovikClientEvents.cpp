@@ -41,4 +41,14 @@ void TovikClient::setUsername(std::string username) {
     username_ = std::move(username);
 }
 
+std::shared_ptr<History> TovikClient::getHistory() const {
+    std::lock_guard lock(stateMutex_);
+    return history_;
+}
+
+void TovikClient::setHistory(std::shared_ptr<History> history) {
+    std::lock_guard lock(stateMutex_);
+    history_ = std::move(history);
+}
+
 }  // namespace tovik
