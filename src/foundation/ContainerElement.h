@@ -38,12 +38,12 @@ namespace container_detail {
 
 template <class X>
 std::string describeValue(const X& value) {
-    if constexpr (requires { { value.description() } -> std::convertible_to<std::string>; })
+    if constexpr (std::is_same_v<X, nlohmann::json>)
+        return value.is_string() ? value.template get<std::string>() : value.dump();
+    else if constexpr (requires { { value.description() } -> std::convertible_to<std::string>; })
         return value.description();
     else if constexpr (std::is_convertible_v<const X&, std::string_view>)
         return std::string(std::string_view(value));
-    else if constexpr (std::is_same_v<X, nlohmann::json>)
-        return value.is_string() ? value.template get<std::string>() : value.dump();
     else if constexpr (std::is_arithmetic_v<X>)
         return fmt::format("{}", value);
     else

@@ -348,8 +348,15 @@ TEST(ContainersTest, Descriptions) {
     EXPECT_EQ(vector.toString(), "1; 2");
 
     Queue<NumberPtr> queue;
+    EXPECT_EQ(queue.toString(), "(\n)");
     fill(queue, {1, 2});
     EXPECT_EQ(queue.toString(), "(\n    1,\n    2\n)");
+
+    Vector<nlohmann::json> values;
+    values.add("text");
+    values.add(5);
+    values.add(nlohmann::json::object({{"k", true}}));
+    EXPECT_EQ(values.toString(), "text; 5; {\"k\":true}");
 }
 
 TEST(ContainersTest, CopiesShareTheElements) {
@@ -395,6 +402,30 @@ TEST(ContainersTest, VectorReadsWaitForTheCallersLock) {
     }
     reader.join();
     EXPECT_TRUE(read);
+}
+
+// size() waits while a sort runs on another thread: the sort's comparator, pausing in
+// its first call, must not see the reader finish.
+TEST(ContainersTest, QueueSizeWaitsForARunningSort) {
+    Queue<NumberPtr> queue;
+    fill(queue, {3, 1, 2});
+    std::atomic<bool> sorting{false};
+    std::atomic<bool> readerDone{false};
+    bool readerFinishedDuringSort = false;
+    std::thread reader([&] {
+        while (!sorting) std::this_thread::yield();
+        EXPECT_EQ(queue.size(), 3);
+        readerDone = true;
+    });
+    queue.sort([&](const NumberPtr& a, const NumberPtr& b) {
+        if (!sorting.exchange(true)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            readerFinishedDuringSort = readerDone;
+        }
+        return byValue(a, b);
+    });
+    reader.join();
+    EXPECT_FALSE(readerFinishedDuringSort);
 }
 
 // The queue's object lock is the callers' own: no operation takes it.
