@@ -61,6 +61,10 @@ int compareIgnoreCase(std::string_view text, std::string_view other) {
     return sign(icutext::toUtf16(text).caseCompare(icutext::toUtf16(other), U_FOLD_CASE_DEFAULT));
 }
 
+std::string foldCase(std::string_view text) {
+    return icutext::toUtf8(icutext::toUtf16(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
 bool contains(std::string_view text, OptionalText part) {
     return findable(part) && text.find(*part) != std::string_view::npos;
 }

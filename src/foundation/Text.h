@@ -24,6 +24,9 @@ bool equals(std::string_view text, OptionalText other);
 bool equalsIgnoreCase(std::string_view text, OptionalText other);
 // -1, 0 or 1 comparing without regard to case (Unicode case folding).
 int compareIgnoreCase(std::string_view text, std::string_view other);
+// The text under Unicode's full case folding: two texts are equalsIgnoreCase exactly
+// when their foldings are equal, so a hash of the folding agrees with it.
+std::string foldCase(std::string_view text);
 
 bool contains(std::string_view text, OptionalText part);
 bool endsWith(std::string_view text, OptionalText suffix);

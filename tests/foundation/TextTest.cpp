@@ -186,6 +186,8 @@ TEST(TextTest, ComparisonsAndPrefixes) {
     EXPECT_TRUE(text::equalsIgnoreCase("\xc3\x84rger", "\xc3\xa4RGER"));
     EXPECT_FALSE(text::equalsIgnoreCase("a", std::nullopt));
     EXPECT_EQ(text::compareIgnoreCase("alpha", "BETA"), -1);
+    EXPECT_EQ(text::foldCase("Stra\xc3\x9f" "E"), "strasse");
+    EXPECT_EQ(text::foldCase("\xc3\x84rger"), text::foldCase("\xc3\xa4RGER"));
     EXPECT_TRUE(text::contains("hello", "ell"));
     EXPECT_FALSE(text::contains("hello", std::nullopt));
     EXPECT_FALSE(text::contains("hello", ""));
