@@ -229,6 +229,9 @@ TEST(TextTest, NilSafeHelpers) {
     EXPECT_TRUE(StringHelper::safeCompareIgnoreCase("ABC", "abc"));
     EXPECT_FALSE(StringHelper::safeCompare("ABC", "abc"));
     EXPECT_TRUE(StringHelper::safeCompare(std::nullopt, std::nullopt));
+    std::optional<std::string> stored = "Name";
+    EXPECT_TRUE(StringHelper::safeCompareIgnoreCase(stored, std::optional<std::string>("NAME")));
+    EXPECT_FALSE(StringHelper::safeCompare(stored, std::optional<std::string>()));
     EXPECT_EQ(StringHelper::emptyIfNull(std::nullopt), "");
 
     EXPECT_TRUE(Utils::isNullOrEmpty(nlohmann::json()));
