@@ -2,6 +2,8 @@
 
 #include "foundation/LeadingInteger.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -58,7 +60,7 @@ NetworkAddress NetworkAddress::withDefaultPort(std::string_view text, int defaul
 }
 
 size_t NetworkAddress::hash() const {
-    return std::hash<std::string>()(lowered(host_) + ":" + std::to_string(port_) + (tcp_ ? " TCP" : " UDP"));
+    return std::hash<std::string>()(fmt::format("{}:{} {}", lowered(host_), port_, tcp_ ? "TCP" : "UDP"));
 }
 
 bool NetworkAddress::operator==(const NetworkAddress& other) const {
@@ -85,13 +87,10 @@ void NetworkAddress::setPort(int port) { port_ = port >= 1 && port <= 65535 ? po
 
 std::string NetworkAddress::toString(bool shortForm) const {
     if (host_.empty()) return std::string();
-    std::string text;
-    if (!shortForm) text = tcp_ ? "TCP " : "UDP ";
-    if (host_.find(':') != std::string::npos) text += "[" + host_ + "]";
-    else text += host_;
-    if (port_ > 0) text += ":" + std::to_string(port_);
-    if (!shortForm) text += " " + std::to_string(rank_);
-    return text;
+    bool bracketed = host_.find(':') != std::string::npos;
+    return fmt::format("{}{}{}{}{}{}", shortForm ? "" : (tcp_ ? "TCP " : "UDP "), bracketed ? "[" : "", host_,
+                       bracketed ? "]" : "", port_ > 0 ? fmt::format(":{}", port_) : std::string(),
+                       shortForm ? std::string() : fmt::format(" {}", rank_));
 }
 
 bool NetworkAddress::fromString(std::string_view text) {

@@ -20,6 +20,12 @@ Bytes counting(size_t count, uint8_t start = 0) {
     return bytes;
 }
 
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 struct Fips197Case {
     size_t keyLength;
     const char* cipher;
@@ -79,16 +85,12 @@ TEST_F(VoiceCipherTest, SizesAndLengthPrefix) {
 
 TEST_F(VoiceCipherTest, RangesAtAnOffsetIgnoreTheBytesAround) {
     Bytes plain = counting(20, 1);
-    Bytes framed = Bytes{0xAA, 0xBB, 0xCC};
-    framed.insert(framed.end(), plain.begin(), plain.end());
-    framed.push_back(0xDD);
+    Bytes framed = concat({Bytes{0xAA, 0xBB, 0xCC}, plain, Bytes{0xDD}});
     auto fromFrame = encipher.encode(framed, 3, 20);
     ASSERT_TRUE(fromFrame);
     EXPECT_EQ(decipher.decode(*fromFrame, 0, int64_t(fromFrame->size())), plain);
 
-    Bytes packet = {0x01, 0x02};
-    packet.insert(packet.end(), fromFrame->begin(), fromFrame->end());
-    packet.push_back(0xEE);
+    Bytes packet = concat({Bytes{0x01, 0x02}, *fromFrame, Bytes{0xEE}});
     EXPECT_EQ(decipher.decode(packet, 2, int64_t(fromFrame->size())), plain);
     EXPECT_EQ(key->encrypt(framed, 3, 20), key->encrypt(plain));
 }
