@@ -76,22 +76,29 @@ void OurRsaSign(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(key->sign(signedBytes()));
 }
 
-EVP_PKEY* rawKey() { return keyPair()->getKeyPublic() ? static_cast<RsaKeyPublicImpl&>(*keyPair()->getKeyPublic()).rsaKey().get() : nullptr; }
+EVP_PKEY* rawKey() { return static_cast<RsaKeyPublicImpl&>(*keyPair()->getKeyPublic()).rsaKey().get(); }
 
-// The bare library: MD5 then a PKCS#1 v1.5 signature over it, into a buffer.
+// The bare library's steps for one signature or check: the MD5 digest of the bytes
+// and a context for PKCS#1 v1.5 over MD5.
+EVP_PKEY_CTX* md5Context(EVP_PKEY* key, unsigned char* digest, bool signing) {
+    unsigned int digestLength = 0;
+    EVP_Digest(signedBytes().data(), signedBytes().size(), digest, &digestLength, EVP_md5(), nullptr);
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
+    if (signing) EVP_PKEY_sign_init(context);
+    else EVP_PKEY_verify_init(context);
+    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+    EVP_PKEY_CTX_set_signature_md(context, EVP_md5());
+    return context;
+}
+
 void BareEvpRsaSign(benchmark::State& state) {
     EVP_PKEY* key = rawKey();
     std::vector<uint8_t> signature(size_t(EVP_PKEY_get_size(key)));
     for (auto _ : state) {
         unsigned char digest[16];
-        unsigned int digestLength = 0;
-        EVP_Digest(signedBytes().data(), signedBytes().size(), digest, &digestLength, EVP_md5(), nullptr);
-        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-        EVP_PKEY_sign_init(context);
-        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
-        EVP_PKEY_CTX_set_signature_md(context, EVP_md5());
+        EVP_PKEY_CTX* context = md5Context(key, digest, true);
         size_t length = signature.size();
-        EVP_PKEY_sign(context, signature.data(), &length, digest, digestLength);
+        EVP_PKEY_sign(context, signature.data(), &length, digest, sizeof digest);
         EVP_PKEY_CTX_free(context);
         benchmark::DoNotOptimize(signature);
     }
@@ -110,13 +117,8 @@ void BareEvpRsaVerify(benchmark::State& state) {
     std::vector<uint8_t> signature = CryptoImpl::instance()->decodeBase64(text);
     for (auto _ : state) {
         unsigned char digest[16];
-        unsigned int digestLength = 0;
-        EVP_Digest(signedBytes().data(), signedBytes().size(), digest, &digestLength, EVP_md5(), nullptr);
-        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-        EVP_PKEY_verify_init(context);
-        EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
-        EVP_PKEY_CTX_set_signature_md(context, EVP_md5());
-        benchmark::DoNotOptimize(EVP_PKEY_verify(context, signature.data(), signature.size(), digest, digestLength));
+        EVP_PKEY_CTX* context = md5Context(key, digest, false);
+        benchmark::DoNotOptimize(EVP_PKEY_verify(context, signature.data(), signature.size(), digest, sizeof digest));
         EVP_PKEY_CTX_free(context);
     }
 }
