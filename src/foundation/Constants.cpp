@@ -1,12 +1,23 @@
 #include "foundation/Constants.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/Version.h"
 #include "kit/log/Log.h"
+#include "protocol/TovikProtocol.h"
 
 #include <mutex>
 
 namespace tovik {
 namespace {
+
+// Paths of the URLs whose host the service may replace with an alternate one.
+constexpr const char* kAlertsListPath = "/alerts/list?lang=";
+constexpr const char* kCategoryListPath = "/categories/list?lang=";
+constexpr const char* kTopicsListPath = "/localtopics/list?lang=";
+constexpr const char* kBlueToothLeListPath = "/bluetoothle/list";
+constexpr const char* kThemeListPath = "/themes/list/";
+constexpr const char* kChannelSearchPath = "/find_channels";
+constexpr const char* kTrendingChannelsPath = "/channels-suggest/";
 
 std::string http(const std::string& host, const std::string& path) { return "http://" + host + path; }
 
@@ -24,13 +35,13 @@ const UrlTable& urls() {
     static const UrlTable table = [] {
         const Deployment& d = Deployment::get();
         UrlTable t;
-        t.alertsList = http(d.contentServer, "/alerts/list?lang=");
-        t.categoryList = http(d.contentServer, "/categories/list?lang=");
-        t.topicsList = http(d.contentServer, "/localtopics/list?lang=");
-        t.blueToothLeList = http(d.contentServer, "/bluetoothle/list");
-        t.themeList = http(d.contentServer, "/themes/list/");
-        t.channelSearch = http(d.channelSearchServer, "/find_channels");
-        t.trendingChannels = http(d.statisticsServer, "/channels-suggest/");
+        t.alertsList = http(d.contentServer, kAlertsListPath);
+        t.categoryList = http(d.contentServer, kCategoryListPath);
+        t.topicsList = http(d.contentServer, kTopicsListPath);
+        t.blueToothLeList = http(d.contentServer, kBlueToothLeListPath);
+        t.themeList = http(d.contentServer, kThemeListPath);
+        t.channelSearch = http(d.channelSearchServer, kChannelSearchPath);
+        t.trendingChannels = http(d.statisticsServer, kTrendingChannelsPath);
         t.abuseReport = http(d.abuseReportServer, "/report/");
         t.channelAbuseReport = http(d.reportsServer, "/abusive-channel");
         t.userAbuseReport = http(d.reportsServer, "/abusive-user");
@@ -59,14 +70,45 @@ struct State {
     int64_t snkaIntervalMobile = 600;
     int64_t snkaIntervalWiFi = 600;
     int64_t rsaSize = 1024;
+    std::shared_ptr<const NetworkAddress> defaultLoginServer;
+    std::shared_ptr<const NetworkAddress> locationServer;
+    std::shared_ptr<const NetworkAddress> profileServer;
     // Alternate addresses.
+    std::shared_ptr<const NetworkAddress> consumerAlternateLoginServer;
+    std::shared_ptr<const NetworkAddress> meshAlternateLoginServer;
+    std::shared_ptr<const NetworkAddress> alternateProfileServer;
     std::string webUrl;
     std::string alternateAlertsList, alternateCategoryList, alternateTopicsList, alternateBlueToothLeList,
         alternateThemeList, alternateChannelSearch, alternateTrendingChannels;
     std::string alternateMeshDomain;
 };
 
+std::shared_ptr<const NetworkAddress> tcpAddress(const std::string& host, int port) {
+    return std::make_shared<const NetworkAddress>(host, port, true);
+}
+
+std::shared_ptr<NetworkAddress> copyOf(const std::shared_ptr<const NetworkAddress>& address) {
+    return address ? std::make_shared<NetworkAddress>(*address) : nullptr;
+}
+
+// A member's text, or the empty text when it is absent or not a text.
+std::string member(const nlohmann::json& object, const std::string& name) {
+    auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The address in a member, TCP, with port 443 unless the text names one; nothing
+// when the member is empty.
+std::shared_ptr<const NetworkAddress> alternateAddress(const nlohmann::json& object, const std::string& name) {
+    std::string text = member(object, name);
+    if (text.empty()) return nullptr;
+    return std::make_shared<const NetworkAddress>(NetworkAddress::withDefaultPort(text, 443));
+}
+
 void clearAlternates(State& s) {
+    s.consumerAlternateLoginServer.reset();
+    s.meshAlternateLoginServer.reset();
+    s.alternateProfileServer.reset();
     s.webUrl = urls().web;
     s.alternateAlertsList.clear();
     s.alternateCategoryList.clear();
@@ -79,15 +121,21 @@ void clearAlternates(State& s) {
 }
 
 void applyDefaults(State& s, bool mesh) {
+    const Deployment& d = Deployment::get();
     if (mesh) {
         s.supernodeTcpPorts = {28225, 443, 110, 1080};
+        s.defaultLoginServer.reset();
+        s.locationServer.reset();
         s.loginServerKey = std::nullopt;
     } else {
         s.updateUrl = urls().update;
         s.supernodeTcpPorts = {443, 28225, 80};
-        s.loginServerKey = Deployment::get().loginServerKey512;
+        s.defaultLoginServer = tcpAddress(d.consumerLoginServer, 443);
+        s.locationServer = tcpAddress(d.locationServer, 443);
+        s.loginServerKey = d.loginServerKey512;
         s.network.clear();
     }
+    s.profileServer = tcpAddress(d.profileServer, 443);
     s.snkaIntervalMobile = 600;
     s.snkaIntervalWiFi = 600;
 }
@@ -193,6 +241,103 @@ int64_t Constants::getSnkaIntervalWiFi() {
 
 void Constants::setDefaults(bool mesh) {
     withState([&](State& s) { applyDefaults(s, mesh); });
+}
+
+std::shared_ptr<const NetworkAddress> Constants::loginServer() {
+    bool mesh = Version::isMesh();
+    return withState([&](State& s) {
+        const auto& alternate = mesh ? s.meshAlternateLoginServer : s.consumerAlternateLoginServer;
+        return alternate ? alternate : s.defaultLoginServer;
+    });
+}
+
+std::shared_ptr<NetworkAddress> Constants::getLoginServer() { return copyOf(loginServer()); }
+
+std::shared_ptr<NetworkAddress> Constants::getConsumerLoginServer() {
+    auto alternate = withState([](State& s) { return s.consumerAlternateLoginServer; });
+    if (alternate && alternate->isValidHost()) return copyOf(alternate);
+    return std::make_shared<NetworkAddress>(Deployment::get().consumerLoginServer, 443, true);
+}
+
+void Constants::setLoginServer(const std::shared_ptr<const NetworkAddress>& address) {
+    if (!address) {
+        TLOG_WARN("[Const] trying to set loginServer to Nil");
+        return;
+    }
+    auto copy = std::make_shared<const NetworkAddress>(*address);
+    withState([&](State& s) { s.defaultLoginServer = copy; });
+}
+
+std::shared_ptr<NetworkAddress> Constants::getProfileServer() {
+    return copyOf(withState([](State& s) { return s.alternateProfileServer ? s.alternateProfileServer : s.profileServer; }));
+}
+
+std::shared_ptr<NetworkAddress> Constants::getLocationServer() {
+    return copyOf(withState([](State& s) { return s.locationServer; }));
+}
+
+void Constants::setServers(const std::optional<nlohmann::json>& config) {
+    if (!config || !config->is_object()) return;
+    bool mesh = Version::isMesh();
+    std::string login = member(*config, TovikProtocol::login());
+    withState([&](State& s) {
+        if (!login.empty()) s.defaultLoginServer = std::make_shared<const NetworkAddress>(login, true);
+        if (s.defaultLoginServer && !s.defaultLoginServer->isValidPort()) {
+            auto withPort = std::make_shared<NetworkAddress>(*s.defaultLoginServer);
+            withPort->setPort(443);
+            s.defaultLoginServer = withPort;
+        }
+        if (mesh) {
+            s.network = member(*config, TovikProtocol::network());
+            auto update = config->find(TovikProtocol::update());
+            s.updateUrl = update != config->end() && update->is_string() ? std::optional(update->get<std::string>())
+                                                                          : std::nullopt;
+        } else {
+            s.network.clear();
+        }
+    });
+}
+
+void Constants::setAlternateAddresses(const std::optional<nlohmann::json>& addresses) {
+    if (!addresses || !addresses->is_object()) return;
+    const nlohmann::json& a = *addresses;
+    auto login = alternateAddress(a, TovikProtocol::loginServer());
+    if (Version::isMesh()) {
+        std::string domain = member(a, TovikProtocol::domain());
+        withState([&](State& s) {
+            s.meshAlternateLoginServer = login;
+            s.alternateMeshDomain = domain;
+        });
+        return;
+    }
+    auto profile = alternateAddress(a, TovikProtocol::profileServer());
+    std::string web = member(a, TovikProtocol::webServer());
+    std::string trending = member(a, TovikProtocol::trendingServer());
+    std::string search = member(a, TovikProtocol::channelSearchServer());
+    std::string content = member(a, TovikProtocol::contentServer());
+    withState([&](State& s) {
+        s.consumerAlternateLoginServer = login;
+        s.alternateProfileServer = profile;
+        if (!web.empty()) s.webUrl = web;
+        if (!trending.empty()) s.alternateTrendingChannels = http(trending, kTrendingChannelsPath);
+        if (!search.empty()) s.alternateChannelSearch = http(search, kChannelSearchPath);
+        if (!content.empty()) {
+            s.alternateAlertsList = http(content, kAlertsListPath);
+            s.alternateCategoryList = http(content, kCategoryListPath);
+            s.alternateTopicsList = http(content, kTopicsListPath);
+            s.alternateBlueToothLeList = http(content, kBlueToothLeListPath);
+            s.alternateThemeList = http(content, kThemeListPath);
+        }
+    });
+}
+
+void Constants::clearAlternateAddresses() {
+    withState([](State& s) { clearAlternates(s); });
+}
+
+bool Constants::hasAlternateAddresses() {
+    bool mesh = Version::isMesh();
+    return withState([&](State& s) { return (mesh ? s.meshAlternateLoginServer : s.consumerAlternateLoginServer) != nullptr; });
 }
 
 }  // namespace tovik

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "transport/NetworkAddress.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +50,24 @@ public:
     // Consumer edition: the built update page; enterprise: the servers configuration's
     // "update" (nothing when it named none).
     static std::optional<std::string> getUpdateBaseUrl();
+
+    // --- Servers ---
+    // The alternate login server of the current edition (Version::isMesh) when set,
+    // else the default login server; the stored object itself, or nothing.
+    static std::shared_ptr<const NetworkAddress> loginServer();
+    // A copy of: the enterprise alternate login server (enterprise edition), else the
+    // consumer alternate login server (consumer edition), else the default login
+    // server; nothing when none is set.
+    static std::shared_ptr<NetworkAddress> getLoginServer();
+    // The consumer alternate login server when it has a host, else the built-in
+    // consumer login server on port 443, TCP.
+    static std::shared_ptr<NetworkAddress> getConsumerLoginServer();
+    // Sets the default login server; nothing changes for none.
+    static void setLoginServer(const std::shared_ptr<const NetworkAddress>& address);
+    // Copies of the alternate profile server, else the profile server; of the
+    // location server.
+    static std::shared_ptr<NetworkAddress> getProfileServer();
+    static std::shared_ptr<NetworkAddress> getLocationServer();
 
     // --- Network, domains, login-server key and RSA size ---
     // The enterprise network's name from the servers configuration; empty otherwise.
@@ -122,6 +143,19 @@ public:
     // --- Edition defaults, servers configuration, alternate addresses ---
     // Sets the edition's ports, default servers and login-server key.
     static void setDefaults(bool mesh);
+    // Applies an enterprise network's servers configuration: "login" becomes the
+    // default login server (port 443 when it gives no valid one); in the enterprise
+    // edition "network" and "update" become the network text and update URL, in
+    // the consumer edition the network text is emptied. Nothing for none.
+    static void setServers(const std::optional<nlohmann::json>& config);
+    // Takes the alternate addresses the service publishes: the enterprise edition
+    // its login server and domain only; the consumer edition its login and
+    // profile servers, web root and the hosts of the list URLs. Empty hosts leave
+    // their URLs as they are. Nothing for none.
+    static void setAlternateAddresses(const std::optional<nlohmann::json>& addresses);
+    static void clearAlternateAddresses();
+    // Whether the current edition has an alternate login server.
+    static bool hasAlternateAddresses();
 };
 
 }  // namespace tovik

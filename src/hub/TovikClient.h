@@ -12,6 +12,7 @@
 
 namespace tovik {
 
+class Customization;
 class History;
 
 // The single client hub, reached through Tovik::getClient().
@@ -59,6 +60,17 @@ public:
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
     void setHistory(std::shared_ptr<History> history);
+
+    // --- Edition customization (config/TovikClientCustomization.cpp) ---
+    // The edition customization in force for the active account: the consumer one
+    // when no account with a user name is active. Made once, under a lock, by the
+    // first caller; an enterprise customization downloads its servers configuration
+    // then, and that never runs on the main thread (a main-thread caller waits
+    // for it on a global queue). Later callers get the same object. Any thread.
+    static std::shared_ptr<Customization> getCustomization();
+    // Drops the customization in force, so that the next getCustomization() makes
+    // one for the account active then. Called when the active account changes.
+    static void reloadCustomization();
 
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;

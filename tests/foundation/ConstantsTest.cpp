@@ -1,5 +1,7 @@
 #include "foundation/Constants.h"
 #include "foundation/Deployment.h"
+#include "foundation/Version.h"
+#include "kit/log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,140 @@ TEST(Constants, RsaSizePicksTheBuiltInKey) {
         EXPECT_EQ(Constants::getRsaSize(), bits);
         EXPECT_EQ(Constants::loginServerKey(), key);
     }
+}
+
+::testing::AssertionResult isTcpAddress(const std::shared_ptr<const NetworkAddress>& address,
+                                        const std::string& host, int port) {
+    if (!address) return ::testing::AssertionFailure() << "no address";
+    if (address->host() != host || address->port() != port || !address->tcp())
+        return ::testing::AssertionFailure() << address->toString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ConstantsServers, ConsumerDefaults) {
+    const Deployment& d = Deployment::get();
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), d.consumerLoginServer, 443));
+    EXPECT_TRUE(isTcpAddress(Constants::getLoginServer(), d.consumerLoginServer, 443));
+    EXPECT_NE(Constants::getLoginServer(), Constants::getLoginServer());  // a new copy each time
+    EXPECT_TRUE(isTcpAddress(Constants::getLocationServer(), d.locationServer, 443));
+    EXPECT_TRUE(isTcpAddress(Constants::getProfileServer(), d.profileServer, 443));
+    EXPECT_TRUE(isTcpAddress(Constants::getConsumerLoginServer(), d.consumerLoginServer, 443));
+    EXPECT_FALSE(Constants::hasAlternateAddresses());
+
+    Version::setMesh(true);
+    Constants::setDefaults(true);
+    EXPECT_EQ(Constants::loginServer(), nullptr);
+    EXPECT_EQ(Constants::getLoginServer(), nullptr);
+    EXPECT_EQ(Constants::getLocationServer(), nullptr);
+    EXPECT_TRUE(isTcpAddress(Constants::getProfileServer(), d.profileServer, 443));
+}
+
+TEST(ConstantsServers, SetLoginServerIgnoresNothing) {
+    kit::log::Capture capture;
+    Constants::setLoginServer(nullptr);
+    EXPECT_TRUE(capture.contains("[Const] trying to set loginServer to Nil"));
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), Deployment::get().consumerLoginServer, 443));
+    Constants::setLoginServer(std::make_shared<NetworkAddress>("login.example", 7000, true));
+    EXPECT_TRUE(isTcpAddress(Constants::getLoginServer(), "login.example", 7000));
+}
+
+TEST(ConstantsServers, ServersConfigurationInEitherEdition) {
+    Version::setMesh(true);
+    Constants::setDefaults(true);
+    Constants::setServers(std::nullopt);
+    Constants::setServers(nlohmann::json::array({"login", "x"}));
+    EXPECT_EQ(Constants::loginServer(), nullptr);
+
+    Constants::setServers(nlohmann::json{{"login", "login.acme.example"}, {"network", "acme"}, {"update", "u"}});
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), "login.acme.example", 443));
+    EXPECT_EQ(Constants::getNetwork(), "acme");
+    EXPECT_EQ(Constants::getUpdateBaseUrl(), "u");
+
+    Constants::setServers(nlohmann::json{{"login", "login.acme.example:5000"}, {"network", "acme"}});
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), "login.acme.example", 5000));
+    EXPECT_EQ(Constants::getUpdateBaseUrl(), std::nullopt);
+
+    Constants::setServers(nlohmann::json{{"login", ""}});  // keeps the login server
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), "login.acme.example", 5000));
+    EXPECT_EQ(Constants::getNetwork(), "");
+
+    Version::setMesh(false);
+    Constants::setNetworkString("left over");
+    Constants::setServers(nlohmann::json{{"network", "acme"}});
+    EXPECT_EQ(Constants::getNetwork(), "");
+}
+
+TEST(ConstantsServers, ConsumerAlternateAddressesReplaceTheirHostsUntilCleared) {
+    const std::string builtTrending = Constants::trendingChannelsUrl();
+    const std::string builtThemes = Constants::themeListUrl();
+    const std::string builtWeb = Constants::webUrl();
+    Constants::setAlternateAddresses(std::nullopt);
+    EXPECT_FALSE(Constants::hasAlternateAddresses());
+
+    Constants::setAlternateAddresses(nlohmann::json{{"loginServer", "alt-login.example"},
+                                                    {"profileServer", "alt-profile.example:8443"},
+                                                    {"webServer", "https://alt-web.example"},
+                                                    {"trendingServer", "alt-stats.example"},
+                                                    {"channelSearchServer", ""},
+                                                    {"contentServer", "alt-content.example"},
+                                                    {"domain", "ignored.example"}});
+    EXPECT_TRUE(Constants::hasAlternateAddresses());
+    EXPECT_TRUE(isTcpAddress(Constants::loginServer(), "alt-login.example", 443));
+    EXPECT_TRUE(isTcpAddress(Constants::getConsumerLoginServer(), "alt-login.example", 443));
+    EXPECT_TRUE(isTcpAddress(Constants::getProfileServer(), "alt-profile.example", 8443));
+    EXPECT_EQ(Constants::webUrl(), "https://alt-web.example");
+    EXPECT_EQ(Constants::trendingChannelsUrl(), "http://alt-stats.example/channels-suggest/");
+    EXPECT_EQ(Constants::channelSearchUrl(), "http://" + Deployment::get().channelSearchServer + "/find_channels");
+    const std::pair<std::string, std::string> lists[] = {
+        {Constants::alertsListUrl(), "http://alt-content.example/alerts/list?lang="},
+        {Constants::categoryListUrl(), "http://alt-content.example/categories/list?lang="},
+        {Constants::topicsListUrl(), "http://alt-content.example/localtopics/list?lang="},
+        {Constants::blueToothLeListUrl(), "http://alt-content.example/bluetoothle/list"},
+        {Constants::themeListUrl(), "http://alt-content.example/themes/list/"},
+    };
+    for (const auto& [actual, expected] : lists) EXPECT_EQ(actual, expected);
+    EXPECT_EQ(Constants::alternateMeshDomain(), "");
+
+    Constants::clearAlternateAddresses();
+    EXPECT_FALSE(Constants::hasAlternateAddresses());
+    EXPECT_EQ(Constants::trendingChannelsUrl(), builtTrending);
+    EXPECT_EQ(Constants::themeListUrl(), builtThemes);
+    EXPECT_EQ(Constants::webUrl(), builtWeb);
+    EXPECT_TRUE(isTcpAddress(Constants::getProfileServer(), Deployment::get().profileServer, 443));
+}
+
+TEST(ConstantsServers, EnterpriseAlternateAddressesChangeOnlyLoginServerAndDomain) {
+    Version::setMesh(true);
+    Constants::setDefaults(true);
+    Constants::setServers(nlohmann::json{{"login", "login.acme.example"}});
+    Constants::setAlternateAddresses(nlohmann::json{{"loginServer", "mesh-login.example"}});
+    Version::setMesh(false);
+    // The consumer edition does not see the enterprise alternate.
+    EXPECT_FALSE(Constants::hasAlternateAddresses());
+    Version::setMesh(true);
+
+    const std::string web = Constants::webUrl(), trending = Constants::trendingChannelsUrl();
+    Constants::setAlternateAddresses(nlohmann::json{{"loginServer", "mesh-login.example:9000"},
+                                                    {"domain", "alt-mesh.example"},
+                                                    {"profileServer", "p.example"},
+                                                    {"webServer", "https://w.example"},
+                                                    {"trendingServer", "t.example"},
+                                                    {"contentServer", "c.example"}});
+    EXPECT_TRUE(Constants::hasAlternateAddresses());
+    EXPECT_TRUE(isTcpAddress(Constants::getLoginServer(), "mesh-login.example", 9000));
+    EXPECT_EQ(Constants::alternateMeshDomain(), "alt-mesh.example");
+    EXPECT_EQ(Constants::currentMeshDomain(), "alt-mesh.example");
+    EXPECT_EQ(Constants::webUrl(), web);
+    EXPECT_EQ(Constants::trendingChannelsUrl(), trending);
+    EXPECT_TRUE(isTcpAddress(Constants::getProfileServer(), Deployment::get().profileServer, 443));
+}
+
+TEST(ConstantsServers, TheEnterpriseEditionNeverFallsBackToTheConsumerAlternate) {
+    Constants::setAlternateAddresses(nlohmann::json{{"loginServer", "consumer-alt.example"}});
+    Version::setMesh(true);
+    Constants::setServers(nlohmann::json{{"login", "login.acme.example"}});
+    EXPECT_TRUE(isTcpAddress(Constants::getLoginServer(), "login.acme.example", 443));
+    EXPECT_FALSE(Constants::hasAlternateAddresses());
 }
 
 }  // namespace
