@@ -10,13 +10,12 @@
 #include "signin/AccountManager.h"
 #include "transport/NetworkAddress.h"
 
-#include <httplib.h>
+#include "support/LocalHttpServer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <future>
-#include <thread>
 
 namespace tovik {
 namespace {
@@ -92,21 +91,12 @@ TEST(CustomizationMesh, WithoutRealmOrAddressItCountsAsPublic) {
 class ServersConfigDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
         Version::setMesh(true);
         Constants::setDefaults(true);
         account_ = std::make_shared<AccountEntry>("dave", "acme", true);
         AccountManager::setActiveAccount(account_);
     }
-    void TearDown() override {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string address() const { return local_.authority(); }
     std::string configText() const {
         return nlohmann::json{{"web", "http://" + address() + "/acme net/"},
                               {"realm", "acme.example"},
@@ -124,9 +114,8 @@ protected:
         });
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    test::LocalHttpServer local_;
+    httplib::Server& server_ = local_.server();
     std::atomic<int> requests_{0};
     std::shared_ptr<AccountEntry> account_;
 };
@@ -194,30 +183,17 @@ TEST_F(ServersConfigDownload, RedirectsAreFollowedAndTheFinalStatusDecides) {
 
 TEST_F(ServersConfigDownload, ASlowServerRunsOutOfTimeOnTheClock) {
     kit::Clock::useManualTime();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool arrived = false, released = false;
+    test::HeldAnswer& held = local_.held();
     server_.Get("/download/servers.config", [&](const httplib::Request&, httplib::Response& r) {
-        std::unique_lock lock(mutex);
-        arrived = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        held.hold();
         r.set_content(configText(), "application/json");
     });
     auto made = std::async(std::launch::async, [this] { return std::make_shared<CustomizationMesh>(address()); });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return arrived; });
-    }
+    held.waitUntilArrived();
     kit::Clock::advance(static_cast<double>(Constants::httpRequestTimeout()));
     auto mesh = made.get();
     EXPECT_FALSE(mesh->ready());
     EXPECT_EQ(account_->serversConfig(), "");
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
 }
 
 TEST_F(ServersConfigDownload, AUsableStoredCopyIsAppliedWithoutADownload) {

@@ -2,7 +2,8 @@
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/http/HttpClient.h"
 
-#include <httplib.h>
+#include "support/LocalHttpServer.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,33 +11,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
 namespace tovik::kit {
 namespace {
 
-// A cpp-httplib server on 127.0.0.1 with a port the system picks, run on its own
-// thread for the life of the fixture.
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    void TearDown() override {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const { return local_.url(path); }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    test::LocalHttpServer local_;
+    httplib::Server& server_ = local_.server();
 };
 
 TEST_F(HttpClientTest, GetDeliversStatusHeadersAndBody) {
@@ -124,21 +110,13 @@ TEST(HttpClient, NoServerMeansNoResponse) {
 
 TEST_F(HttpClientTest, TheTimeOutRunsOnTheClock) {
     Clock::useManualTime();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool requestArrived = false, released = false;
+    test::HeldAnswer& held = local_.held();
     server_.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-        std::unique_lock lock(mutex);
-        requestArrived = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        held.hold();
         response.set_content("too late", "text/plain");
     });
     auto pending = std::async(std::launch::async, [&] { return HttpClient::send({url("/slow")}); });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return requestArrived; });
-    }
+    held.waitUntilArrived();
     Clock::advance(14);
     EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     Clock::advance(1);
@@ -146,11 +124,6 @@ TEST_F(HttpClientTest, TheTimeOutRunsOnTheClock) {
     EXPECT_TRUE(response.timedOut);
     EXPECT_FALSE(response.received());
     EXPECT_EQ(response.status, 0);
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
 }
 
 TEST_F(HttpClientTest, AsyncCompletesOnTheGivenQueue) {
