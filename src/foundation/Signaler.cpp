@@ -1,0 +1,92 @@
+#include "foundation/Signaler.h"
+
+#include "kit/clock/Clock.h"
+
+namespace tovik {
+namespace {
+
+// Stands in the list for an uninstalled canceller, so that the other indices stay.
+class RemovedCanceller : public Canceller {
+public:
+    void start() override {}
+};
+
+const std::shared_ptr<Canceller>& removedCanceller() {
+    static const auto* placeholder = new std::shared_ptr<Canceller>(std::make_shared<RemovedCanceller>());
+    return *placeholder;
+}
+
+}  // namespace
+
+void Signaler::set() {
+    {
+        std::lock_guard lock(mutex_);
+        b_ = true;
+    }
+    std::shared_ptr<Cancellers> cancellers;
+    {
+        std::lock_guard lock(objectLock_);
+        cancellers = std::move(cancellers_);
+        cancellers_ = nullptr;
+    }
+    if (!cancellers) return;
+    for (const auto& canceller : cancellers->queue())
+        if (canceller != removedCanceller()) canceller->start();
+}
+
+void Signaler::waitLocked(std::unique_lock<std::mutex>& lock, double timeoutMs) {
+    kit::Clock::waitFor(condition_, lock, timeoutMs / 1000.0, [this] { return b_.load(); });
+    b_ = false;
+}
+
+void Signaler::eventWaitEx(double timeoutMs) {
+    if (timeoutMs < 0) return;
+    std::unique_lock lock(mutex_);
+    waitLocked(lock, timeoutMs);
+}
+
+void Signaler::eventWait(double timeoutMs) {
+    if (timeoutMs < 0) return;
+    std::unique_lock objectLock(objectLock_);
+    std::unique_lock lock(mutex_);
+    // The mutex is held from here on, so nothing can set the state unseen.
+    objectLock.unlock();
+    waitLocked(lock, timeoutMs);
+}
+
+void Signaler::eventNotifyEx() {
+    std::lock_guard lock(mutex_);
+    b_ = true;
+    condition_.notify_one();
+}
+
+void Signaler::eventNotify() {
+    std::lock_guard objectLock(objectLock_);
+    eventNotifyEx();
+}
+
+void Signaler::reset() {
+    std::lock_guard objectLock(objectLock_);
+    {
+        std::lock_guard lock(mutex_);
+        b_ = false;
+    }
+    cancellers_ = nullptr;
+}
+
+bool Signaler::isSet() const { return b_.load() || (embeddedSignal_ && embeddedSignal_->isSet()); }
+
+int64_t Signaler::installCanceller(std::shared_ptr<Canceller> canceller) {
+    if (!canceller) return -1;
+    std::lock_guard lock(objectLock_);
+    if (!cancellers_) cancellers_ = std::make_shared<Cancellers>();
+    cancellers_->add(canceller);
+    return cancellers_->size() - 1;
+}
+
+void Signaler::uninstallCanceller(int64_t index) {
+    std::lock_guard lock(objectLock_);
+    if (index >= 0 && cancellers_ && index < cancellers_->size()) cancellers_->setObject(removedCanceller(), index);
+}
+
+}  // namespace tovik
