@@ -1,17 +1,17 @@
 #include "config/ServersConfig.h"
 
+#include "foundation/JsonHelper.h"
+
 namespace tovik {
 
 std::optional<ServersConfig> ServersConfig::parse(const std::string& text) {
-    nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-    if (!object.is_object()) return std::nullopt;
-    return ServersConfig(std::move(object));
+    auto object = JsonHelper::JSONValue(text);
+    if (!object || !object->is_object()) return std::nullopt;
+    return ServersConfig(std::move(*object));
 }
 
 std::optional<std::string> ServersConfig::member(const std::string& name) const {
-    auto found = object_.find(name);
-    if (found == object_.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+    return JsonHelper::stringForKey(object_, name, std::nullopt);
 }
 
 }  // namespace tovik

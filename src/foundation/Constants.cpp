@@ -1,6 +1,7 @@
 #include "foundation/Constants.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
@@ -93,8 +94,7 @@ std::shared_ptr<NetworkAddress> copyOf(const std::shared_ptr<const NetworkAddres
 
 // A member's text, or the empty text when it is absent or not a text.
 std::string member(const nlohmann::json& object, const std::string& name) {
-    auto found = object.find(name);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    return JsonHelper::stringForKey(object, name).value_or("");
 }
 
 // The address in a member, TCP, with port 443 unless the text names one; nothing
@@ -289,9 +289,7 @@ void Constants::setServers(const std::optional<nlohmann::json>& config) {
         }
         if (mesh) {
             s.network = member(*config, TovikProtocol::network());
-            auto update = config->find(TovikProtocol::update());
-            s.updateUrl = update != config->end() && update->is_string() ? std::optional(update->get<std::string>())
-                                                                          : std::nullopt;
+            s.updateUrl = JsonHelper::stringForKey(*config, TovikProtocol::update(), std::nullopt);
         } else {
             s.network.clear();
         }

@@ -1,47 +1,36 @@
 #include "foundation/Deployment.h"
 
+#include "foundation/JsonHelper.h"
 #include "kit/bundle/Bundle.h"
 #include "kit/log/Log.h"
-
-#include <nlohmann/json.hpp>
-
-#include <fstream>
 
 namespace tovik {
 namespace {
 
 std::string text(const nlohmann::json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    return JsonHelper::stringForKey(object, key).value_or("");
 }
 
 std::vector<std::string> texts(const nlohmann::json& object, const char* key) {
     std::vector<std::string> result;
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_array()) return result;
-    for (const auto& element : *found)
+    for (const auto& element : JsonHelper::arrayForKey(object, key).value_or(nlohmann::json::array()))
         if (element.is_string()) result.push_back(element.get<std::string>());
     return result;
 }
 
 nlohmann::json section(const nlohmann::json& object, const char* key) {
-    auto found = object.find(key);
-    return found != object.end() && found->is_object() ? *found : nlohmann::json::object();
+    return JsonHelper::dictionaryForKey(object, key).value_or(nlohmann::json::object());
 }
 
 Deployment load() {
     Deployment d;
-    auto path = kit::Bundle::resourcePath("deployment", "json");
-    if (!path) {
-        TLOG_ERROR("[Deployment] missing resource deployment.json in {}", kit::Bundle::resourcesFolder().string());
+    auto loaded = JsonHelper::loadFromResourceWithName("deployment");
+    if (!loaded || !loaded->is_object()) {
+        TLOG_ERROR("[Deployment] no JSON object in resource deployment.json in {}",
+                   kit::Bundle::resourcesFolder().string());
         return d;
     }
-    std::ifstream in(*path);
-    nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
-    if (!root.is_object()) {
-        TLOG_ERROR("[Deployment] {} is not a JSON object", path->string());
-        return d;
-    }
+    const nlohmann::json& root = *loaded;
     using Field = std::string Deployment::*;
     const std::pair<const char*, Field> hosts[] = {
         {"contentServer", &Deployment::contentServer},

@@ -255,6 +255,25 @@ TEST_F(ServersConfigDownload, TheHubMakesTheCustomizationOnceForTheActiveAccount
     EXPECT_FALSE(TovikClient::getCustomization()->isMesh());
 }
 
+TEST_F(ServersConfigDownload, CallersMeanwhileWaitForTheOneDownload) {
+    test::HeldAnswer& held = local_.held();
+    server_.Get("/download/servers.config", [&](const httplib::Request&, httplib::Response& r) {
+        ++requests_;
+        held.hold();
+        r.set_content(configText(), "application/json");
+    });
+    account_->setNetwork(address());
+    auto first = std::async(std::launch::async, [] { return TovikClient::getCustomization(); });
+    held.waitUntilArrived();
+    auto second = std::async(std::launch::async, [] { return TovikClient::getCustomization(); });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    held.release();
+    auto made = first.get();
+    EXPECT_EQ(second.get(), made);
+    EXPECT_TRUE(made->ready());
+    EXPECT_EQ(requests_, 1);
+}
+
 TEST(CustomizationMeshDomains, CurrentDomainFollowsTheAlternateDomain) {
     Version::setMesh(true);
     CustomizationMesh mesh("acme.example");
