@@ -57,7 +57,11 @@ bool PersistentStorageImpl::put(const std::string& key, const std::string& strin
     std::lock_guard lock(writeLock_);
     if (key.empty()) return false;
     if (isContactsKey(key)) TLOG_VERBOSE("[PSI]->put contacts key:[{}]", key);
-    KeyValueStore::standard().setObject(key, stringData);
+    if (!KeyValueStore::standard().setObject(key, stringData)) {
+        // A NUL character inside has no stored form; the old value stays.
+        TLOG_ERROR("PersistentStorage: !!!FAILED to WRITE!!! withStringData: key:[ {} ] (a NUL character inside)", key);
+        return false;
+    }
     if (synchronized()) return true;
     TLOG_ERROR("PersistentStorage: !!!FAILED to WRITE!!! withStringData: key:[ {} ]", key);
     return false;
@@ -72,7 +76,8 @@ bool PersistentStorageImpl::putWithDictionary(const std::string& key, const std:
     if (!dictionary) {
         store.removeObject(key);
     } else if (!dictionary->is_object() || !store.setObject(key, *dictionary)) {
-        // A null inside, or no dictionary at all: it has no stored form. The old value stays.
+        // A null or a NUL character inside, or no dictionary at all: it has no stored
+        // form. The old value stays.
         TLOG_ERROR("PersistentStorage: !!!FAILED to WRITE!!! putWithDictionary: key:[ {} ] (not a property-list dictionary)",
                    key);
         return false;

@@ -79,10 +79,15 @@ TEST_F(PersistentStorageTest, FailedWriteThroughIsReportedAndKeptInMemory) {
     EXPECT_FALSE(fromDisk.contains("key"));
 }
 
-TEST_F(PersistentStorageTest, DictionaryWithNullIsRefusedAndTheOldValueStays) {
+TEST_F(PersistentStorageTest, ValuesWithoutStoredFormAreRefusedAndTheOldValueStays) {
     ASSERT_TRUE(storage->putWithDictionary("dict", json{{"a", 1}}));
     EXPECT_FALSE(storage->putWithDictionary("dict", json{{"a", nullptr}}));
+    EXPECT_FALSE(storage->putWithDictionary("dict", json::array({1})));
     EXPECT_EQ(storage->getDictionary("dict"), (json{{"a", 1}}));
+
+    ASSERT_TRUE(storage->put("text", std::string("old")));
+    EXPECT_FALSE(storage->put("text", std::string("n\0ul", 4)));
+    EXPECT_EQ(storage->getString("text"), "old");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 
 namespace tovik::kit::storage {
@@ -73,9 +75,35 @@ TEST_F(KeyValueStoreTest, FailedWriteKeepsTheOldFileAndTheValueInMemory) {
 
 TEST_F(KeyValueStoreTest, RefusesValuesWithoutPropertyListForm) {
     KeyValueStore store(file, 0644);
+    const std::string nul("a\0b", 3);
     EXPECT_FALSE(store.setObject("k", json{{"nothing", nullptr}}));
+    EXPECT_FALSE(store.setObject("k", nul));
+    EXPECT_FALSE(store.setObject("k", json{{nul, 1}}));
+    EXPECT_FALSE(store.setObject(nul, "v"));
     EXPECT_FALSE(store.contains("k"));
     EXPECT_TRUE(store.synchronize());
+}
+
+TEST_F(KeyValueStoreTest, ReadersSeeWholeValuesWhileAnotherThreadWrites) {
+    KeyValueStore store(file, 0644);
+    const json small{{"n", 1}};
+    const json large{{"list", json::array({1, 2, 3, 4, 5, 6, 7, 8})}, {"text", std::string(500, 'x')}};
+    store.setObject("v", small);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            auto value = store.dictionaryForKey("v");
+            if (!value || (*value != small && *value != large)) ++torn;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        store.setObject("v", i % 2 ? small : large);
+        ASSERT_TRUE(store.synchronize());
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNotOverwritten) {

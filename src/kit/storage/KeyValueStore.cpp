@@ -54,7 +54,7 @@ bool KeyValueStore::contains(const std::string& key) const {
 }
 
 bool KeyValueStore::setObject(const std::string& key, json value) {
-    if (!PropertyList::isPropertyListValue(value)) return false;
+    if (!PropertyList::isPropertyListText(key) || !PropertyList::isPropertyListValue(value)) return false;
     std::unique_lock lock(valuesMutex_);
     values_[key] = std::move(value);
     return true;

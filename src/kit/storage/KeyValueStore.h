@@ -34,7 +34,7 @@ public:
     // The value when it is a dictionary, else nothing.
     std::optional<nlohmann::json> dictionaryForKey(const std::string& key) const;
     bool contains(const std::string& key) const;
-    // Refuses (false, nothing changed) a value without a property-list form.
+    // Refuses (false, nothing changed) a key or value without a property-list form.
     bool setObject(const std::string& key, nlohmann::json value);
     void removeObject(const std::string& key);
     // Writes the whole store to its file now. False when the write failed; the

@@ -125,13 +125,20 @@ plist_t fromJson(const json& value) {
 
 }  // namespace
 
+bool PropertyList::isPropertyListText(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
 bool PropertyList::isPropertyListValue(const json& value) {
     switch (value.type()) {
     case json::value_t::object:
+        for (const auto& [key, item] : value.items())
+            if (!isPropertyListText(key) || !isPropertyListValue(item)) return false;
+        return true;
     case json::value_t::array:
         for (const auto& item : value)
             if (!isPropertyListValue(item)) return false;
         return true;
+    case json::value_t::string:
+        return isPropertyListText(value.get_ref<const std::string&>());
     case json::value_t::null:
     case json::value_t::discarded:
         return false;

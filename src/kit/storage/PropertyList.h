@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tovik::kit::storage {
@@ -11,7 +12,7 @@ namespace tovik::kit::storage {
 // Property lists (XML or binary) in the system's value form, nlohmann::json:
 // dictionaries, arrays, texts, integers, reals, booleans, byte buffers (json
 // binary values) and dates (seconds since 1970 as a real, when read). JSON null
-// has no property-list form. Safe from any thread.
+// and texts holding a NUL character have no property-list form. Safe from any thread.
 class PropertyList {
 public:
     // The value of an XML or binary property list; nothing when it does not parse.
@@ -20,6 +21,8 @@ public:
     static std::optional<std::vector<uint8_t>> encodeXml(const nlohmann::json& value);
     // Whether encodeXml can write the value.
     static bool isPropertyListValue(const nlohmann::json& value);
+    // Whether a text (a value or a key) can be written: it holds no NUL character.
+    static bool isPropertyListText(std::string_view text);
 };
 
 }  // namespace tovik::kit::storage
