@@ -7,6 +7,8 @@
 
 namespace tovik {
 
+class ProfileList;
+
 // The accessor class: class operations that reach the process-wide objects.
 class Tovik {
 public:
@@ -17,6 +19,8 @@ public:
     // The device id as text, made once (a random UUID) unless set before. Any thread.
     static std::string getDID();
     static void setDID(const std::string& did);
+    // The process-wide profile cache; never nullptr. Any thread.
+    static std::shared_ptr<ProfileList> getProfileList();
     // Pending contact-request notifications of the hub. Any thread.
     static int64_t getContactRequestCount();
     static void setContactRequestCount(int64_t count);

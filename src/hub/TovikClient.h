@@ -12,6 +12,7 @@
 
 namespace tovik {
 
+class ContactList;
 class Customization;
 class History;
 
@@ -57,6 +58,8 @@ public:
     // The user's own presence (0 offline, 1 available, 2 busy, 3 away, 4 headphones, 6 standby).
     int getOnlineStatus() const { return onlineStatus_; }
     void setOnlineStatus(int status) { onlineStatus_ = status; }
+    // The account's contact list, made with the hub; never nullptr.
+    std::shared_ptr<ContactList> getContactList() const;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
     void setHistory(std::shared_ptr<History> history);
@@ -82,6 +85,7 @@ private:
     std::vector<std::weak_ptr<EventListener>> listeners_;
     std::string username_;
     std::shared_ptr<History> history_;
+    mutable std::shared_ptr<ContactList> contactList_;
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> background_{false};
     std::atomic<int64_t> channelInviteCount_{0};

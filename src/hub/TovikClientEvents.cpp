@@ -1,3 +1,4 @@
+#include "contacts/ContactList.h"
 #include "foundation/Version.h"
 #include "hub/TovikClient.h"
 
@@ -39,6 +40,12 @@ std::string TovikClient::username() const {
 void TovikClient::setUsername(std::string username) {
     std::lock_guard lock(stateMutex_);
     username_ = std::move(username);
+}
+
+std::shared_ptr<ContactList> TovikClient::getContactList() const {
+    std::lock_guard lock(stateMutex_);
+    if (contactList_ == nullptr) contactList_ = std::make_shared<ContactList>();
+    return contactList_;
 }
 
 std::shared_ptr<History> TovikClient::getHistory() const {

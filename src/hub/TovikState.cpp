@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "contacts/ProfileList.h"
 #include "foundation/CryptoImpl.h"
 #include "hub/Tovik.h"
 
@@ -28,6 +29,11 @@ std::string Tovik::getDID() {
 void Tovik::setDID(const std::string& did) {
     std::lock_guard lock(state().mutex);
     state().did = did;
+}
+
+std::shared_ptr<ProfileList> Tovik::getProfileList() {
+    static auto* profiles = new std::shared_ptr<ProfileList>(std::make_shared<ProfileList>());
+    return *profiles;
 }
 
 int64_t Tovik::getContactRequestCount() { return state().contactRequests; }

@@ -1,0 +1,29 @@
+#include "contacts/ContactList.h"
+
+namespace tovik {
+
+void ContactList::addContact(std::shared_ptr<Contact> contact) {
+    if (contact == nullptr) return;
+    std::lock_guard lock(lock_);
+    contacts_.push_back(std::move(contact));
+}
+
+std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
+    std::lock_guard lock(lock_);
+    for (const auto& contact : contacts_) {
+        if (contact->cType() == ContactTypeUser && contact->name() == name)
+            return std::dynamic_pointer_cast<User>(contact);
+    }
+    return nullptr;
+}
+
+int64_t ContactList::getPendingMessagesCountWithType(int contactType) const {
+    std::lock_guard lock(lock_);
+    int64_t count = 0;
+    for (const auto& contact : contacts_) {
+        if (contact->cType() == contactType) count += contact->getPendingMessagesCount();
+    }
+    return count;
+}
+
+}  // namespace tovik

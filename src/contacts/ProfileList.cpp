@@ -1,0 +1,16 @@
+#include "contacts/ProfileList.h"
+
+namespace tovik {
+
+std::shared_ptr<UserProfile> ProfileList::getUserProfile(const std::string& name) const {
+    std::lock_guard lock(lock_);
+    auto found = profiles_.find(name);
+    return found == profiles_.end() ? nullptr : found->second;
+}
+
+void ProfileList::setUserProfile(const std::string& name, std::shared_ptr<UserProfile> profile) {
+    std::lock_guard lock(lock_);
+    profiles_[name] = std::move(profile);
+}
+
+}  // namespace tovik

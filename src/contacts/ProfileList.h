@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "contacts/UserProfile.h"
+
+namespace tovik {
+
+// The process-wide cache of profiles. Least form: user profiles by name.
+class ProfileList {
+public:
+    std::shared_ptr<UserProfile> getUserProfile(const std::string& name) const;
+    void setUserProfile(const std::string& name, std::shared_ptr<UserProfile> profile);
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, std::shared_ptr<UserProfile>> profiles_;
+};
+
+}  // namespace tovik
