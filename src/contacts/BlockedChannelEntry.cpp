@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
 
 namespace tovik {
@@ -19,7 +18,9 @@ bool BlockedChannelEntry::isEqual(const BlockedChannelEntry& other) const {
     return text::equalsIgnoreCase(name, other.name);
 }
 
-std::size_t BlockedChannelEntry::hash() const { return hashIgnoringCase(name); }
+std::size_t BlockedChannelEntry::hash() const {
+    return std::hash<std::string>()(text::foldCase(name));
+}
 
 BlockedChannelEntry::CompareBlock BlockedChannelEntry::getCbName() {
     return [](const std::shared_ptr<BlockedChannelEntry>& a,

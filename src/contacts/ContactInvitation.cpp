@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
 
 namespace tovik {
@@ -26,7 +25,7 @@ bool ContactInvitation::isEqual(const ContactInvitation& other) const {
 }
 
 std::size_t ContactInvitation::hash() const {
-    return hashIgnoringCase(inviteCode());
+    return std::hash<std::string>()(text::foldCase(inviteCode()));
 }
 
 ContactInvitation::CompareBlock ContactInvitation::getCompareBlockTime() {

@@ -3,7 +3,6 @@
 #include <typeinfo>
 #include <utility>
 
-#include "contacts/CaseFold.h"
 #include "foundation/Text.h"
 
 namespace tovik {
@@ -16,7 +15,7 @@ bool UserModerationEntry::isEqual(const UserModerationEntry& other) const {
 }
 
 std::size_t UserModerationEntry::hash() const {
-    return hashIgnoringCase(user_);
+    return std::hash<std::string>()(text::foldCase(user_));
 }
 
 int UserModerationEntry::compareUsers(const UserModerationEntry* a, const UserModerationEntry* b) {
