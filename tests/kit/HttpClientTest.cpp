@@ -52,6 +52,11 @@ TEST_F(HttpClientTest, PostSendsTheBody) {
     HttpResponse response = HttpClient::send(request);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, request.body);
+
+    request.body.clear();
+    response = HttpClient::send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.body.empty());
 }
 
 TEST_F(HttpClientTest, AnErrorStatusIsAReceivedResponse) {

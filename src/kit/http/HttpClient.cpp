@@ -88,8 +88,11 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     if (request.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    if (!request.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    // Any method but GET and HEAD carries a body, if only an empty one, so that the
+    // server sees its length.
+    if (request.method != "GET" && request.method != "HEAD") {
+        static const uint8_t nothing = 0;
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.empty() ? &nothing : request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
     for (const auto& [name, value] : request.headers)
