@@ -45,6 +45,14 @@ TEST(LanguageManager, MapsEveryCodeToItsErrorTextAndHint) {
     }
 }
 
+TEST(LanguageManager, EveryCodeHasAnEnglishSentence) {
+    for (int64_t code = 0; code <= 50; ++code) {
+        // A key shown as itself has no blank; every English text here has one.
+        EXPECT_NE(LanguageManager::getErrorString(code).find(' '), std::string::npos) << code;
+        EXPECT_NE(LanguageManager::getErrorDetailString(code).find(' '), std::string::npos) << code;
+    }
+}
+
 TEST(LanguageManager, NegativeCodesHaveNoTexts) {
     for (int64_t code : {int64_t{-1}, int64_t{-45}, INT64_MIN}) {
         EXPECT_EQ(LanguageManager::getErrorString(code), "");
