@@ -1,19 +1,10 @@
 #include "config/ImageCacheEntry.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <functional>
 
-namespace tovik {
+#include "foundation/Utils.h"
 
-namespace {
-icu::UnicodeString upperCased(const std::string& text) {
-    icu::UnicodeString value = icu::UnicodeString::fromUTF8(text);
-    value.toUpper(icu::Locale::getRoot());
-    return value;
-}
-}  // namespace
+namespace tovik {
 
 ImageCacheEntry::ImageCacheEntry(std::string name, std::shared_ptr<const kit::Image> image)
     : name_(std::move(name)), image_(std::move(image)) {}
@@ -46,7 +37,7 @@ size_t ImageCacheEntry::hash() const { return std::hash<std::string>{}(name()); 
 
 int ImageCacheEntry::compare(const ImageCacheEntry* left, const ImageCacheEntry* right) {
     if (left == nullptr || right == nullptr) return left == right ? 0 : (left == nullptr ? -1 : 1);
-    int order = upperCased(left->name()).compare(upperCased(right->name()));
+    int order = Utils::toUpperCase(left->name()).compare(Utils::toUpperCase(right->name()));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

@@ -21,7 +21,7 @@ public:
 
     bool isEqual(const ImageCacheEntry* other) const;
     size_t hash() const;
-    // -1, 0 or 1: both names upper-cased, then compared code unit by code unit; a
+    // -1, 0 or 1: both names upper-cased, then compared character by character; a
     // missing entry sorts first and two missing entries are equal.
     static int compare(const ImageCacheEntry* left, const ImageCacheEntry* right);
 
