@@ -28,17 +28,24 @@ TEST_F(LeakDetectorTest, ReportsStaleObjectsAndDropsReleasedOnes) {
     EXPECT_EQ(detector->trackedCount(), 2u);
     released.reset();
 
+    // The first report comes 10 seconds after the first object: nothing is older yet.
     kit::log::Capture capture;
-    kit::Clock::advance(10.5);
+    kit::Clock::advance(10);
     detector->flush();
     auto lines = capture.texts(kit::log::Debug);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[3], std::string(62, '-'));
-    EXPECT_TRUE(capture.contains("[LeakDetector] Stale object:\t<int: "));
-    EXPECT_TRUE(capture.contains(" //kept\t10.50 sec ago"));
+    EXPECT_FALSE(capture.contains("Stale object"));
+    EXPECT_TRUE(capture.contains("[LeakDetector] Removing released reference:\t<int: "));
     EXPECT_TRUE(capture.contains(" //released"));
     EXPECT_TRUE(capture.contains("[LeakDetector] Tracking 1 objects"));
     EXPECT_EQ(detector->trackedCount(), 1u);
+
+    capture.clear();
+    kit::Clock::advance(10);
+    detector->flush();
+    EXPECT_TRUE(capture.contains("[LeakDetector] Stale object:\t<int: "));
+    EXPECT_TRUE(capture.contains(" //kept\t20.00 sec ago"));
 
     kept.reset();
     capture.clear();
