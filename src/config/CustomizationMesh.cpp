@@ -3,30 +3,19 @@
 #include "config/ServersConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/LocalePreferences.h"
+#include "foundation/Text.h"
 #include "foundation/TovikTrustManager.h"
+#include "foundation/Utils.h"
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "transport/NetworkAddress.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace tovik {
 namespace {
-
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // Escapes what may not stand in a URL (blanks, controls, quotes, non-ASCII
 // bytes, ...) and leaves the URL's own punctuation, "%" included, as it is.
@@ -52,20 +41,13 @@ std::string hostOf(const std::string& text) {
     if (auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
     rest = rest.substr(0, rest.find(':'));
     if (!rest.empty() && rest.back() == '.') rest.pop_back();
-    return lowerCased(rest);
+    return Utils::toLowerCase(rest);
 }
 
 // Appends a path segment, with exactly one "/" between.
 std::string withPathSegment(const std::string& base, const std::string& segment) {
     if (base.empty() || base.back() == '/') return base + segment;
     return base + "/" + segment;
-}
-
-std::string trimmed(const std::string& text) {
-    auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto start = std::find_if_not(text.begin(), text.end(), isBlank);
-    auto end = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return start < end ? std::string(start, end) : std::string();
 }
 
 }  // namespace
@@ -90,11 +72,7 @@ bool CustomizationMesh::isTovikPublic() const {
 std::string CustomizationMesh::mainUrl() const {
     auto preferred = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
     std::string language = preferred ? preferred->substr(0, preferred->find('-')) : "en";
-    std::string url = Customization::mainUrl();
-    const std::string placeholder = "%lang%";
-    for (auto at = url.find(placeholder); at != std::string::npos; at = url.find(placeholder, at + language.size()))
-        url.replace(at, placeholder.size(), language);
-    return url;
+    return text::replace(Customization::mainUrl(), "%lang%", language);
 }
 
 std::string CustomizationMesh::forgotPasswordUrl() const {
@@ -119,7 +97,7 @@ bool CustomizationMesh::isTovikCloud(const std::optional<std::string>& text) con
     std::string host = hostOf(*text);
     if (host.empty()) return false;
     for (const auto& domain : arrayVemtrixDomains_) {
-        std::string suffix = lowerCased(domain);
+        std::string suffix = Utils::toLowerCase(domain);
         if (suffix.empty()) continue;
         if (host == suffix) return true;
         if (host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0 &&
@@ -134,7 +112,7 @@ std::optional<std::string> CustomizationMesh::normalizeVemtrixUrl(const std::opt
     std::string domain = Constants::defaultMeshDomain();
     std::string scheme = !domain.empty() && text->find(domain) != std::string::npos ? keyHttps() : keyHttp();
     auto separator = text->find("://");
-    std::string rest = trimmed(separator == std::string::npos ? *text : text->substr(separator + 3));
+    std::string rest = text::trim(separator == std::string::npos ? *text : text->substr(separator + 3));
     std::string url = scheme + rest;
     if (url.back() != '/') url += '/';
     return url;
@@ -160,7 +138,7 @@ std::string CustomizationMesh::downloadConfig(const std::string& fileName, const
     }
     std::string text = response.bodyText();
     TLOG_INFO("[CMesh] DownloadConfig: Result: {} ", text);
-    if (text.empty() || upperCased(text).find(notFound()) != std::string::npos) {
+    if (text.empty() || Utils::toUpperCase(text).find(notFound()) != std::string::npos) {
         TLOG_ERROR("[CMesh] No Config!!!");
         return {};
     }

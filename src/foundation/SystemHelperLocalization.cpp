@@ -1,6 +1,7 @@
 #include "foundation/LocalePreferences.h"
 #include "foundation/StringTable.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
 #include "kit/bundle/Bundle.h"
 #include "kit/log/Log.h"
 
@@ -69,12 +70,8 @@ std::string SystemHelper::localize(const std::string& key) {
 std::string SystemHelper::localize(const std::string& key, const std::string& placeholder,
                                    const std::optional<std::string>& text) {
     std::string result = localize(key);
-    if (!text || placeholder.empty()) return result;
-    for (std::size_t at = result.find(placeholder); at != std::string::npos;
-         at = result.find(placeholder, at + text->size())) {
-        result.replace(at, placeholder.size(), *text);
-    }
-    return result;
+    if (!text) return result;
+    return text::replace(result, placeholder, *text);
 }
 
 bool SystemHelper::setLanguage(const std::string& code) { return loadLanguage(localization(), code); }
