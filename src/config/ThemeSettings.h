@@ -43,6 +43,13 @@ public:
     // would land outside that folder (absolute paths, "..", links). Answers whether
     // it was unpacked.
     static bool unpackBundle(const std::string& archivePath, const std::string& destination);
+    // A development aid: fetches "<bundle server>/themes/<name>" and unpacks it into
+    // the themes folder's sub-folder of the name without its extension. Blocks the
+    // calling thread; never on the main thread.
+    static void downloadBundle(const std::string& name);
+    // The development server of downloadBundle ("http://127.0.0.1:8080" unless set).
+    static std::string bundleServer();
+    static void setBundleServer(const std::string& address);
 
     // --- Current theme (ThemeSettings.cpp) ---
     static std::shared_ptr<ThemeEntry> getTheme();

@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "config/ThemeSettings.h"
+#include "foundation/Constants.h"
+#include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
+#include "kit/storage/DataFolders.h"
 
 namespace tovik {
 
@@ -79,7 +83,57 @@ bool extractCurrent(unzFile archive, const fs::path& target) {
     return read == 0 && closed == UNZ_OK && out.good();
 }
 
+struct BundleServer {
+    std::mutex mutex;
+    std::string address = "http://127.0.0.1:8080";
+};
+BundleServer& bundleServerSetting() {
+    static BundleServer server;
+    return server;
+}
+
 }  // namespace
+
+std::string ThemeSettings::bundleServer() {
+    std::lock_guard lock(bundleServerSetting().mutex);
+    return bundleServerSetting().address;
+}
+
+void ThemeSettings::setBundleServer(const std::string& address) {
+    std::lock_guard lock(bundleServerSetting().mutex);
+    bundleServerSetting().address = address;
+}
+
+void ThemeSettings::downloadBundle(const std::string& name) {
+    std::string folderName = fs::path(name).stem().string();
+    if (!isSafeThemeName(name) || !isSafeThemeName(folderName) || folderName == name) {
+        TLOG_ERROR("[Theme] Refusing theme bundle name {}", name);
+        return;
+    }
+    kit::HttpRequest request(bundleServer() + "/themes/" + name);
+    request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
+    request.headers.emplace_back("Cache-Control", "no-cache");
+    kit::HttpResponse response = kit::HttpClient::send(request);
+    std::error_code error;
+    if (response.status == 404) {
+        fs::remove_all(kit::storage::documentsFolder() / "template.bundle", error);
+        return;
+    }
+    fs::path archive = fs::path(getDirectory()) / name;
+    {
+        std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(response.body.data()), static_cast<std::streamsize>(response.body.size()));
+        if (!response.received() || !out.flush()) {
+            TLOG_INFO("Error writing theme file {}", archive.string());
+            out.close();
+            fs::remove(archive, error);
+            return;
+        }
+    }
+    if (!unpackBundle(archive.string(), folderName))
+        TLOG_INFO("Error unzipping {} to {}", archive.string(), (fs::path(getDirectory()) / folderName).string());
+    fs::remove(archive, error);
+}
 
 bool ThemeSettings::unpackBundle(const std::string& archivePath, const std::string& destination) {
     if (!isSafeThemeName(destination)) {

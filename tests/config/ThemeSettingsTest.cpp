@@ -10,6 +10,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/storage/PropertyList.h"
 #include "kit/ui/Appearance.h"
+#include "support/LocalHttpServer.h"
 
 namespace tovik {
 namespace {
@@ -183,6 +184,28 @@ TEST_F(ThemeSettingsTest, HostileArchiveIsRefusedWithNothingWritten) {
     EXPECT_FALSE(ThemeSettings::unpackBundle(archive.string(), "../outside"));
     EXPECT_FALSE(ThemeSettings::unpackBundle((home / "missing.zip").string(), "dark"));
     EXPECT_EQ(filesBelow(themes), 0u);
+}
+
+TEST_F(ThemeSettingsTest, DownloadedBundleIsUnpackedAndTheArchiveRemoved) {
+    auto archive = makeArchive("served.zip", {{"theme.plist", "x"}});
+    std::ifstream in(archive, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::LocalHttpServer server;
+    server.server().Get("/themes/dark.zip", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(bytes, "application/zip");
+    });
+    ThemeSettings::setBundleServer("http://" + server.authority());
+    fs::path themes(ThemeSettings::getDirectory());
+    ThemeSettings::downloadBundle("dark.zip");
+    EXPECT_TRUE(fs::is_regular_file(themes / "dark" / "theme.plist"));
+    EXPECT_FALSE(fs::exists(themes / "dark.zip"));
+
+    fs::path templateBundle = themes.parent_path() / "template.bundle";
+    fs::create_directories(templateBundle);
+    ThemeSettings::downloadBundle("missing.zip");  // 404
+    EXPECT_FALSE(fs::exists(templateBundle));
+    ThemeSettings::downloadBundle("../dark.zip");
+    EXPECT_FALSE(fs::exists(themes.parent_path() / "dark"));
 }
 
 }  // namespace
