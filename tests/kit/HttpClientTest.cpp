@@ -81,6 +81,20 @@ TEST_F(HttpClientTest, RedirectsAreFollowedToTheFinalStatus) {
     EXPECT_EQ(response.header("X-Hop"), "");  // headers of the final response only
 }
 
+TEST_F(HttpClientTest, APostRedirectedWithSeeOtherFetchesTheResult) {
+    server_.Post("/submit", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(url("/result"), 303);
+    });
+    server_.Get("/result", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("done", "text/plain");
+    });
+    HttpRequest request{url("/submit"), "POST"};
+    request.body = {'x'};
+    HttpResponse response = HttpClient::send(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.bodyText(), "done");
+}
+
 TEST_F(HttpClientTest, RedirectsOutsideHttpOrInALoopFail) {
     server_.Get("/file", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("file:///etc/passwd", 302);

@@ -86,11 +86,14 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     }
     CURL* curl = easy.curl;
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    // GET, HEAD and POST in curl's own terms, so that redirects change the method
+    // as HTTP says; other methods by name.
+    const bool carriesBody = request.method != "GET" && request.method != "HEAD";
     if (request.method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    // Any method but GET and HEAD carries a body, if only an empty one, so that the
+    if (carriesBody && request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    // A method with a body always sends one, if only an empty one, so that the
     // server sees its length.
-    if (request.method != "GET" && request.method != "HEAD") {
+    if (carriesBody) {
         static const uint8_t nothing = 0;
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.empty() ? &nothing : request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -112,23 +115,28 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
 
     curl_multi_add_handle(multi, curl);
     CURLcode result = CURLE_OK;
+    bool unfinished = false;
     {
         Deadline deadline(multi, request.timeoutSeconds);
         int running = 1;
-        while (running > 0 && !deadline.passed) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-            if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        bool broken = false;
+        while (running > 0 && !deadline.passed && !broken) {
+            broken = curl_multi_perform(multi, &running) != CURLM_OK;
+            if (!broken && running > 0) broken = curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK;
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued))
             if (message->msg == CURLMSG_DONE) result = message->data.result;
-        if (running > 0 && deadline.passed) response.timedOut = true;
+        response.timedOut = running > 0 && deadline.passed;
+        unfinished = running > 0;
     }
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
 
     if (response.timedOut) {
         response.error = "timed out";
+    } else if (unfinished) {
+        response.error = "the HTTP transfer stopped unfinished";
     } else if (result != CURLE_OK) {
         response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
     }
