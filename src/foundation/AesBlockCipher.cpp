@@ -1,5 +1,7 @@
 #include "foundation/AesBlockCipher.h"
 
+#include "foundation/AesKey.h"
+
 #include <openssl/evp.h>
 
 #include <limits>
@@ -31,6 +33,10 @@ bool AesBlockCipher::setKey(const std::vector<uint8_t>& key, Direction direction
     EVP_CIPHER_CTX_set_padding(context_, 0);
     set_ = true;
     return true;
+}
+
+bool AesBlockCipher::setKey(const std::shared_ptr<AesKey>& key, Direction direction) {
+    return setKey(key ? key->getKeyData() : std::vector<uint8_t>(), direction);
 }
 
 bool AesBlockCipher::run(const uint8_t* in, uint8_t* out, size_t length) {

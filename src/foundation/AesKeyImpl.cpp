@@ -1,18 +1,12 @@
 #include "foundation/AesKeyImpl.h"
 
 #include "foundation/AesBlockCipher.h"
+#include "foundation/ByteRange.h"
 #include "foundation/CryptoImpl.h"
 
 #include <cstring>
 
 namespace tovik {
-namespace {
-
-bool rangeInside(const std::vector<uint8_t>& bytes, int64_t offset, int64_t length) {
-    return offset >= 0 && length >= 0 && uint64_t(offset) + uint64_t(length) <= bytes.size();
-}
-
-}  // namespace
 
 AesKeyImpl::AesKeyImpl(std::vector<uint8_t> dataKey)
     : dataKey_(dataKey.empty() ? nullptr : std::make_shared<const std::vector<uint8_t>>(std::move(dataKey))) {}
@@ -45,7 +39,7 @@ std::optional<std::vector<uint8_t>> AesKeyImpl::encrypt(const std::vector<uint8_
 std::optional<std::vector<uint8_t>> AesKeyImpl::encrypt(const std::vector<uint8_t>& bytes, int64_t offset,
                                                         int64_t length) const {
     auto key = dataKey();
-    if (!key || length <= 0 || !rangeInside(bytes, offset, length)) return std::nullopt;
+    if (!key || length <= 0 || !isRangeInside(bytes.size(), offset, length)) return std::nullopt;
     AesBlockCipher cipher;
     if (!cipher.setKey(*key, AesBlockCipher::Direction::Encrypt)) return std::nullopt;
     // The zero-filled result takes the plain text first and is enciphered in place.
@@ -58,7 +52,7 @@ std::optional<std::vector<uint8_t>> AesKeyImpl::encrypt(const std::vector<uint8_
 std::optional<std::vector<uint8_t>> AesKeyImpl::decrypt(const std::vector<uint8_t>& bytes, int64_t offset,
                                                         int64_t length) const {
     auto key = dataKey();
-    if (!key || !rangeInside(bytes, offset, length) || length % 16 != 0) return std::nullopt;
+    if (!key || !isRangeInside(bytes.size(), offset, length) || length % 16 != 0) return std::nullopt;
     if (length == 0) return std::vector<uint8_t>();
     AesBlockCipher cipher;
     if (!cipher.setKey(*key, AesBlockCipher::Direction::Decrypt)) return std::nullopt;

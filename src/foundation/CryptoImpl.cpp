@@ -1,6 +1,7 @@
 #include "foundation/CryptoImpl.h"
 
 #include "foundation/Base64.h"
+#include "foundation/ByteRange.h"
 #include "foundation/CryptoLibraryThreadLocks.h"
 #include "kit/clock/Clock.h"
 
@@ -51,7 +52,7 @@ std::string CryptoImpl::encodeBase64(const std::vector<uint8_t>& bytes) const {
 
 std::optional<std::string> CryptoImpl::encodeBase64(const std::vector<uint8_t>& bytes, int64_t offset,
                                                     int64_t length) const {
-    if (offset < 0 || length < 0 || uint64_t(offset) + uint64_t(length) > bytes.size()) return std::nullopt;
+    if (!isRangeInside(bytes.size(), offset, length)) return std::nullopt;
     return Base64::encode(bytes.data() + offset, size_t(length));
 }
 

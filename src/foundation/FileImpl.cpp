@@ -1,5 +1,6 @@
 #include "foundation/FileImpl.h"
 
+#include "foundation/ByteRange.h"
 #include "kit/log/Log.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ int FileImpl::writeAll(const uint8_t* bytes, size_t count) {
 int64_t FileImpl::write(const std::vector<uint8_t>& buffer, int64_t offset, int64_t count) {
     if (fileHandle_ < 0) return 0;
     TLOG_VERBOSE("File: writing [ {} ] mode: {} size:{}", fileName_.value_or(""), mode_, count);
-    bool inside = offset >= 0 && count >= 0 && uint64_t(offset) + uint64_t(count) <= buffer.size();
+    bool inside = isRangeInside(buffer.size(), offset, count);
     int error = inside ? writeAll(buffer.data() + offset, size_t(count)) : ERANGE;
     if (error != 0) {
         TLOG_ERROR("Error writing [ {} ] mode: {} error:{}", fileName_.value_or(""), mode_, errorText(error));

@@ -1,6 +1,7 @@
 #include "foundation/RsaKeysImpl.h"
 
 #include "foundation/Base64.h"
+#include "foundation/ByteRange.h"
 #include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/PublicKeyText.h"
@@ -105,8 +106,11 @@ std::optional<std::string> RsaKeyPublicImpl::serialize() const {
                    OSSL_ENCODER_to_data(encoder, &pem, &length) == 1;
     OSSL_ENCODER_CTX_free(encoder);
     if (!written) return std::nullopt;
-    std::string text = PublicKeyText::fromPem(std::string_view(reinterpret_cast<const char*>(pem), length));
+    std::string_view pemText(reinterpret_cast<const char*>(pem), length);
+    TLOG_VERBOSE("PublicKeyString:\n{}", pemText);
+    std::string text = PublicKeyText::fromPem(pemText);
     OPENSSL_free(pem);
+    TLOG_VERBOSE("keyData:\n{}", text);
     if (text.empty()) return std::nullopt;
     return text;
 }
@@ -116,6 +120,7 @@ bool RsaKeyPublicImpl::deserialize(const std::string& publicKeyText) {
     reset();
     rsaKey_ = nullptr;
     keyPassedIn_ = false;
+    TLOG_VERBOSE("RsaKeyPublicImpl: writeOpenSSLString len: {}", publicKeyText.size());
     std::string pem = PublicKeyText::toPem(publicKeyText);
     EVP_PKEY* key = nullptr;
     OSSL_DECODER_CTX* decoder =
@@ -137,7 +142,7 @@ std::optional<std::vector<uint8_t>> RsaKeyPublicImpl::encrypt(const std::vector<
 bool RsaKeyPublicImpl::verify(const std::vector<uint8_t>& bytes, int64_t offset, int64_t length,
                               const std::string& signature) const {
     if (!rsaKey_ || signature.size() < 4) return false;
-    if (offset < 0 || length < 0 || uint64_t(offset) + uint64_t(length) > bytes.size()) return false;
+    if (!isRangeInside(bytes.size(), offset, length)) return false;
     return verify(CryptoImpl::md5(bytes.data() + offset, size_t(length)), signature);
 }
 

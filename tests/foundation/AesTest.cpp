@@ -1,4 +1,5 @@
 #include "foundation/AesKeyImpl.h"
+#include "foundation/DecipherImpl.h"
 #include "foundation/EncipherImpl.h"
 
 #include <gtest/gtest.h>
