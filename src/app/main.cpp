@@ -1,4 +1,5 @@
 #include "foundation/LocalLog.h"
+#include "foundation/Version.h"
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     // it stops the loop again.
     auto mainLoop = tovik::kit::RunLoop::main();
     mainLoop->perform([mainLoop] {
-        TLOG_INFO("[App] Tovik {} started", TOVIK_VERSION);
+        TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
         mainLoop->stop();
     });
     mainLoop->run();
