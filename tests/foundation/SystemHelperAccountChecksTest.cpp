@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "contacts/ProfileList.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "kit/clock/Clock.h"
+#include "signin/AccountManager.h"
+
+namespace tovik {
+namespace {
+
+TEST(SystemHelperAccountChecksTest, ProfileReminderAfterAWeekForAnIncompleteProfile) {
+    kit::Clock::useManualTime(kit::Clock::kReferenceDateSince1970 + 100 * 86400.0);
+    auto account = std::make_shared<AccountEntry>("me", "", false);
+    AccountManager::setActiveAccount(account);
+    auto profile = std::make_shared<UserProfile>();
+    Tovik::getProfileList()->setUserProfile(AccountManager::getFullName(), profile);
+    double now = kit::Clock::nowSinceReferenceDate();
+    struct Case {
+        double promptDaysAgo;
+        int completeness;
+        bool remind;
+    };
+    for (const Case& c : {Case{6.9, 0, false}, Case{7.0, 0, true}, Case{7.0, 1, false}, Case{30, 100, false},
+                          Case{-1, 0, true}, Case{0, 0, true}, Case{0.5, 0, false}}) {
+        account->setLastProfilePrompt(now - c.promptDaysAgo * 86400);
+        profile->setUserCompleteness(c.completeness);
+        EXPECT_EQ(SystemHelper::shouldRemindToUpdateProfile(), c.remind) << c.promptDaysAgo << " " << c.completeness;
+    }
+    Tovik::getProfileList()->setUserProfile(AccountManager::getFullName(), nullptr);
+    account->setLastProfilePrompt(now - 8 * 86400);
+    EXPECT_TRUE(SystemHelper::shouldRemindToUpdateProfile());
+}
+
+}  // namespace
+}  // namespace tovik
