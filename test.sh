@@ -14,9 +14,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
 
-# The packet parser's libFuzzer target, built with clang in its own folder from only the
-# sources it uses; fed the seed packets and its growing corpus, it fails the run on any
-# crash or sanitizer report. Leaks are left to the test run above.
+# The packet parser's libFuzzer target, built with clang in its own folder (the library
+# instrumented for coverage and the sanitizers); fed the seed packets and its growing
+# corpus, it fails the run on any crash or sanitizer report. Leaks are left to the tests.
 if [ $# -eq 0 ]; then
   fuzz=build/fuzz
   CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_FUZZ=ON \

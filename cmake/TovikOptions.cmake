@@ -11,6 +11,13 @@ if(TOVIK_SANITIZE)
   target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TOVIK_FUZZ)
+  # Coverage for libFuzzer and the sanitizers on everything a fuzz target links.
+  target_compile_options(tovik_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+  target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Adds one source tree (every .cpp below DIR, optionally excluding some) to TARGET.
 function(tovik_glob_sources target dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})

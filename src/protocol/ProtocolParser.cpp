@@ -6,6 +6,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "foundation/LeadingInteger.h"
+#include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
@@ -32,60 +33,6 @@ int64_t roundUpToStep(int64_t size) {
 // Header integers are read as a text's integer value: 0 when there are no digits.
 int64_t integerOf(std::string_view text) {
     return leadingInteger(text).value_or(0);
-}
-
-bool isValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        size_t extra;
-        uint32_t codePoint;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            extra = 1;
-            codePoint = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            extra = 2;
-            codePoint = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            extra = 3;
-            codePoint = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[extra] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Bytes as text: UTF-8 when they are, else one character per byte.
-std::string textFromBytes(const uint8_t* data, size_t size) {
-    std::string_view raw(reinterpret_cast<const char*>(data), size);
-    if (isValidUtf8(raw)) return std::string(raw);
-    std::string text;
-    text.reserve(size * 2);
-    for (const auto byte : raw) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x80) {
-            text.push_back(static_cast<char>(value));
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (value >> 6)));
-            text.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -270,7 +217,7 @@ void ProtocolParser::parseTextHeaderLocked() {
         const auto* lineEnd = static_cast<const uint8_t*>(
             std::memchr(bytes + lineStart, '\n', static_cast<size_t>(end + 1 - lineStart)));
         const int64_t length = lineEnd - (bytes + lineStart);
-        readHeaderLine(bytes + lineStart, static_cast<size_t>(length), contentLength);
+        readHeaderLine(lineStart, length, contentLength);
         lineStart += length + 1;
     }
     if (contentLength < 0) {
@@ -287,13 +234,14 @@ void ProtocolParser::parseTextHeaderLocked() {
     contentLength_ = dataSize_ = contentLength;
 }
 
-void ProtocolParser::readHeaderLine(const uint8_t* line, size_t length, int64_t& contentLength) {
-    const std::string_view text(reinterpret_cast<const char*>(line), length);
+void ProtocolParser::readHeaderLine(int64_t start, int64_t length, int64_t& contentLength) {
+    const std::string_view text(reinterpret_cast<const char*>(buffer_.data() + start), static_cast<size_t>(length));
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon + 1 == text.size()) return;
     const std::string_view key = text.substr(0, colon);
-    const std::string_view value = text.substr(colon + 1);
-    if (!isValidUtf8(key) || !isValidUtf8(value)) return;
+    // Values are UTF-8 text; other bytes are read one character each.
+    const auto valueStart = start + static_cast<int64_t>(colon) + 1;
+    const std::string value = StringHelper::fromUtf8(buffer_, valueStart, start + length - valueStart).value_or("");
 
     Header& h = header_;
     if (key == "ct") {
@@ -419,7 +367,7 @@ std::optional<std::string> ProtocolParser::getBodyStringLocked() {
         TLOG_ERROR("[PP] getBodyString: Failed to convert body data to string");
         return std::nullopt;
     }
-    return textFromBytes(buffer_.data() + contentOffset_, static_cast<size_t>(dataSize_));
+    return StringHelper::fromUtf8(buffer_, contentOffset_, dataSize_);
 }
 
 std::optional<nlohmann::json> ProtocolParser::getJson() {
@@ -456,7 +404,7 @@ const std::vector<uint8_t>& ProtocolParser::getData() {
 std::optional<std::string> ProtocolParser::getRawDataString() const {
     std::lock_guard lock(lock_);
     if (written_ <= 0) return std::nullopt;
-    return textFromBytes(buffer_.data(), static_cast<size_t>(written_));
+    return StringHelper::fromUtf8(buffer_, 0, written_);
 }
 
 std::unique_ptr<ProtocolParser> ProtocolParser::copyProtocolParser() {

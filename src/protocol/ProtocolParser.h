@@ -138,7 +138,7 @@ private:
     void parseHeaderLocked();
     void parseAudioHeaderLocked();
     void parseTextHeaderLocked();
-    void readHeaderLine(const uint8_t* line, size_t length, int64_t& contentLength);
+    void readHeaderLine(int64_t start, int64_t length, int64_t& contentLength);
     int64_t getMissingLengthLocked() const;
     // Makes the buffer hold at least size bytes, growing in whole steps.
     void reserveLocked(int64_t size);
