@@ -1,6 +1,7 @@
 #include "protocol/TovikProtocol.h"
 
 #include "foundation/JsonHelper.h"
+#include "foundation/Version.h"
 #include "kit/log/Log.h"
 
 #include <strings.h>
@@ -87,6 +88,10 @@ std::optional<std::vector<std::string>> TovikProtocol::imageServersFromJson(cons
     }
     if (servers.empty()) return std::nullopt;
     return servers;
+}
+
+int64_t TovikProtocol::currentProtocolVersion() {
+    return Version::isMesh() ? 1 : 2;
 }
 
 int64_t TovikProtocol::maxCommandSize() {

@@ -43,6 +43,8 @@ public:
     // The non-empty texts under "server" and then "alt_server"; nil when neither is there.
     static std::optional<std::vector<std::string>> imageServersFromJson(const nlohmann::json& json);
 
+    // The protocol version the client speaks: 1 in the enterprise edition, 2 otherwise.
+    static int64_t currentProtocolVersion();
     // The largest JSON text one command part may carry.
     static int64_t maxCommandSize();
 

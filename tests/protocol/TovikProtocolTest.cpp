@@ -1,6 +1,7 @@
 #include "protocol/AudioPacketHeader.h"
 #include "protocol/TovikProtocol.h"
 
+#include "foundation/Version.h"
 #include "kit/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,11 @@ TEST(TovikProtocolWords, ImageServersFromJson) {
     EXPECT_EQ(TovikProtocol::imageServersFromJson(nlohmann::json::array()), std::nullopt);
 }
 
-TEST(TovikProtocolWords, MaxCommandSize) {
+TEST(TovikProtocolWords, ProtocolConstants) {
     EXPECT_EQ(TovikProtocol::maxCommandSize(), 65536);
+    EXPECT_EQ(TovikProtocol::currentProtocolVersion(), 2);
+    Version::setMesh(true);
+    EXPECT_EQ(TovikProtocol::currentProtocolVersion(), 1);
 }
 
 TEST(TovikProtocolFixedPackets, UdpAudioHeaderGoldenBytes) {
