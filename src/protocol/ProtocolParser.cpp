@@ -52,18 +52,16 @@ void ProtocolParser::write(const uint8_t* data, size_t size, int64_t start, int6
 
 void ProtocolParser::writeLocked(const uint8_t* data, size_t size, int64_t start, int64_t count) {
     if (error_) return;
-    if (data != nullptr || size > 0) {
-        if (data == nullptr || start < 0 || count < 0 || static_cast<uint64_t>(start) > size ||
-            static_cast<uint64_t>(count) > size - static_cast<uint64_t>(start)) {
-            TLOG_ERROR("[PP] write: An attempt to write invalid data");
-            return;
-        }
-        if (count > 0) {
-            reserveLocked(written_ + count);
-            std::memcpy(buffer_.data() + written_, data + start, static_cast<size_t>(count));
-            written_ += count;
-            if (contentOffset_ == 0) parseHeaderLocked();
-        }
+    if (start < 0 || count < 0 || static_cast<uint64_t>(start) > size ||
+        static_cast<uint64_t>(count) > size - static_cast<uint64_t>(start) || (data == nullptr && size > 0)) {
+        TLOG_ERROR("[PP] write: An attempt to write invalid data");
+        return;
+    }
+    if (count > 0) {
+        reserveLocked(written_ + count);
+        std::memcpy(buffer_.data() + written_, data + start, static_cast<size_t>(count));
+        written_ += count;
+        if (contentOffset_ == 0) parseHeaderLocked();
     }
     updateReadyLocked();
 }

@@ -158,6 +158,7 @@ TEST(ProtocolParserHeader, BadSliceIsRefusedAndChangesNothing) {
     parser.write(data, -1, 2);
     parser.write(data, 0, -2);
     parser.write(data, 5, static_cast<int64_t>(data.size()));
+    parser.write(std::vector<uint8_t>{}, 0, 1);
     EXPECT_EQ(parser.written(), 0);
     EXPECT_TRUE(capture.contains("[PP] write: An attempt to write invalid data"));
     writeAll(parser, data);
