@@ -44,6 +44,10 @@ public:
     bool isUserTrusted(const std::string& username) const { return hasRole(username, Role::Trusted); }
     void setUserRole(const std::string& username, Role role);
 
+protected:
+    // The channel family (channels, group channels, conversations) leads the list order.
+    int listKindRank() const override { return 0; }
+
 private:
     bool hasRole(const std::string& username, Role role) const;
 

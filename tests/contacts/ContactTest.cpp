@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "contacts/Channel.h"
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
 #include "foundation/StringHelper.h"
@@ -303,8 +304,12 @@ TEST(ContactOrder, ListOrderChannelsThenUsersByPresence) {
         result->setAuthorized(authorized);
         return std::shared_ptr<Contact>(result);
     };
+    auto channel = std::make_shared<Channel>();
+    channel->setName("zulu");
+    auto conversation = std::make_shared<Channel>(ContactTypeConversation);
+    conversation->setName("Yankee");
     std::vector<std::shared_ptr<Contact>> contacts = {
-        Contact::initWithName("group", ContactTypeGroup),
+        Contact::initWithName("group", ContactTypeGroup), channel, conversation,
         user("waiting", ContactStatusOnline, false),
         user("off", ContactStatusOffline, true),
         user("Away", ContactStatusAway, true),
@@ -313,8 +318,9 @@ TEST(ContactOrder, ListOrderChannelsThenUsersByPresence) {
         nullptr,
     };
     auto sorted = namesAfterSort(contacts, Contact::getCbStatusSort());
-    EXPECT_EQ(sorted, (std::vector<std::string>{"Away/0", "busy/0", "standby/0", "off/0",
-                                                "waiting/0", "group/2", "nil"}));
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Yankee/4", "zulu/1", "Away/0", "busy/0",
+                                                "standby/0", "off/0", "waiting/0", "group/2",
+                                                "nil"}));
     // The caller may supply the statuses it shows.
     auto off = user("a", ContactStatusOffline, true);
     auto on = user("b", ContactStatusOnline, true);
