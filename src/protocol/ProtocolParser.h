@@ -142,8 +142,10 @@ private:
     int64_t getMissingLengthLocked() const;
     // Makes the buffer hold at least size bytes, growing in whole steps.
     void reserveLocked(int64_t size);
-    // Extraction of the body; answers NO when it stopped.
+    // Turns the body of a complete packet into its plain form; a stop leaves the state
+    // so that a later access tries again (without deciphering twice).
     void extractContentLocked();
+    // Each answers NO, after its log line, when it stopped.
     bool decipherLocked();
     bool inflateLocked();
     std::optional<std::string> getBodyStringLocked();
