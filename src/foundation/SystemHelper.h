@@ -150,6 +150,8 @@ public:
     // Scaled to the size and cut to its middle half.
     static std::shared_ptr<kit::Image> sizeAndCrop(const kit::Image& image, kit::Size size);
     static std::shared_ptr<kit::Image> drawImage(const kit::Image& image, kit::Rect rect, const kit::Image& target);
+    // The rectangle cut out of the picture and drawn, upside down, into the size.
+    static std::shared_ptr<kit::Image> cropImage(const kit::Image& image, kit::Rect rect, kit::Size size);
     static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
     // "#RRGGBB" only; none otherwise.
     static std::optional<kit::Color> colorFromHexString(const std::string& text);

@@ -204,6 +204,14 @@ std::shared_ptr<Image> SystemHelper::drawImage(const Image& image, kit::Rect rec
     return context.image();
 }
 
+std::shared_ptr<Image> SystemHelper::cropImage(const Image& image, kit::Rect rect, kit::Size size) {
+    auto part = image.cropped(rect);
+    if (part == nullptr) return nullptr;
+    ImageContext context(size, false);
+    context.drawImageFlipped(*part, kit::Rect({0, 0}, size));
+    return context.image();
+}
+
 GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Color& bottom) {
     return {{0.5, 0}, {0.5, 1}, {top, bottom}};
 }

@@ -144,6 +144,18 @@ TEST_F(SystemHelperImagesTest, SizeAndCropKeepsTheMiddleHalf) {
     EXPECT_EQ(half->pixelAt(48, 49), kBlue);
 }
 
+TEST_F(SystemHelperImagesTest, CropImageDrawsThePartUpsideDown) {
+    kit::ImageContext context({40, 40}, false, 1);
+    context.fillRect({0, 0, 40, 20}, Color::redColor());
+    context.fillRect({0, 20, 40, 20}, Color::blueColor());
+    auto part = SystemHelper::cropImage(*context.image(), {10, 10, 20, 20}, {10, 10});
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->size(), (kit::Size{10, 10}));
+    EXPECT_EQ(part->pixelAt(5, 1), kBlue);
+    EXPECT_EQ(part->pixelAt(5, 8), kRed);
+    EXPECT_EQ(SystemHelper::cropImage(*context.image(), {50, 50, 5, 5}, {10, 10}), nullptr);
+}
+
 TEST_F(SystemHelperImagesTest, PictureFilesRoundTrip) {
     kit::log::Capture capture;
     SystemHelper::saveImage("UserProfilePicture", *solid(Color::greenColor(), {8, 8}));

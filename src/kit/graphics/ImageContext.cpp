@@ -61,11 +61,16 @@ void ImageContext::roundedRectPath(Rect rect, double radius) {
     cairo_close_path(cairo_);
 }
 
-void ImageContext::drawImage(const Image& image, Rect rect) {
+void ImageContext::drawImage(const Image& image, Rect rect) { drawScaled(image, rect, false); }
+
+void ImageContext::drawImageFlipped(const Image& image, Rect rect) { drawScaled(image, rect, true); }
+
+void ImageContext::drawScaled(const Image& image, Rect rect, bool flipped) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || !(rect.width() > 0) || !(rect.height() > 0)) return;
     cairo_save(cairo_);
-    cairo_translate(cairo_, rect.x(), rect.y());
-    cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+    cairo_translate(cairo_, rect.x(), flipped ? rect.y() + rect.height() : rect.y());
+    double sy = rect.height() / image.pixelHeight();
+    cairo_scale(cairo_, rect.width() / image.pixelWidth(), flipped ? -sy : sy);
     cairo_set_source_surface(cairo_, image.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);

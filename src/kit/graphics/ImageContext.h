@@ -30,6 +30,8 @@ public:
 
     // Draws the image scaled into the rectangle (points), with good interpolation.
     void drawImage(const Image& image, Rect rect);
+    // The same, upside down (as a bottom-up drawing context would draw it).
+    void drawImageFlipped(const Image& image, Rect rect);
     void fillRect(Rect rect, const Color& color);
     // Keeps later drawing inside the rounded rectangle.
     void clipToRoundedRect(Rect rect, double radius);
@@ -46,6 +48,7 @@ public:
     std::shared_ptr<Image> image() const;
 
 private:
+    void drawScaled(const Image& image, Rect rect, bool flipped);
     void setSource(const Color& color);
     void roundedRectPath(Rect rect, double radius);
 
