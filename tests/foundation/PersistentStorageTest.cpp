@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tovik {
 namespace {
 
@@ -60,6 +62,9 @@ TEST_F(PersistentStorageTest, WritesReachTheFile) {
     EXPECT_EQ(fromDisk.dictionaryForKey("user.contacts"), (json{{"list", json::array({"a"})}}));
     ASSERT_TRUE(storage->removeData("config"));
     EXPECT_FALSE(kit::storage::KeyValueStore(fromDisk.file(), 0644).contains("config"));
+    struct stat info {};
+    ASSERT_EQ(stat(fromDisk.file().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(PersistentStorageTest, FailedWriteThroughIsReportedAndKeptInMemory) {

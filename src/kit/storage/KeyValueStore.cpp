@@ -14,7 +14,8 @@ using json = nlohmann::json;
 KeyValueStore::KeyValueStore(std::filesystem::path file, mode_t mode) : file_(std::move(file)), mode_(mode) { load(); }
 
 KeyValueStore& KeyValueStore::standard() {
-    static KeyValueStore store(dataFolder() / "defaults.plist", 0644);
+    // Owner-only: the configuration kept here holds account passwords and push tokens.
+    static KeyValueStore store(dataFolder() / "defaults.plist", 0600);
     return store;
 }
 

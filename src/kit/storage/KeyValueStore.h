@@ -27,7 +27,8 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // The standard store of the process, "defaults.plist" in the data folder.
+    // The standard store of the process, "defaults.plist" in the data folder,
+    // readable by its owner only.
     static KeyValueStore& standard();
 
     std::optional<nlohmann::json> objectForKey(const std::string& key) const;
