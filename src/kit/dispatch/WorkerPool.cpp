@@ -27,13 +27,15 @@ void WorkerPool::submit(std::size_t priority, std::function<void()> job) {
     std::lock_guard lock(mutex_);
     jobs_[std::min(priority, kPriorities - 1)].push_back(std::move(job));
     ++waitingJobs_;
-    if (!idle_.empty()) {
+    if (waitingJobs_ <= startingThreads_ + returningThreads_.load()) {
+        // A thread on its way takes it: one that starts, or one whose job just ended
+        // (a serial queue's drain that has just run out, say) and that looks for
+        // work before it idles. Waking another would only cost two thread switches.
+    } else if (!idle_.empty()) {
         Worker* worker = idle_.back();
         idle_.pop_back();
         worker->woken = true;
         worker->wake.notify_one();
-    } else if (waitingJobs_ <= startingThreads_) {
-        // A thread on its way takes it.
     } else if (threads_ < promptThreads_) {
         startThreadLocked();
     } else if (jobsAreStuckLocked()) {
@@ -74,10 +76,12 @@ void WorkerPool::work() {
         ++startedJobs_;
         lock.unlock();
         job();
+        returningThreads_.fetch_add(1);
         job = nullptr;
         // A job may have renamed its thread for its own work.
         if (currentThreadName() != kThreadName) setCurrentThreadName(kThreadName);
         lock.lock();
+        returningThreads_.fetch_sub(1);
     }
 }
 

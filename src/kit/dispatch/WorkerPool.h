@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,9 @@ private:
     std::array<std::deque<std::function<void()>>, kPriorities> jobs_;
     std::size_t waitingJobs_ = 0;
     std::size_t startingThreads_ = 0;
+    // Threads whose job has ended and that have not taken the lock again yet; they
+    // change it without the lock but always take the lock before they idle.
+    std::atomic<std::size_t> returningThreads_{0};
     std::size_t threads_ = 0;
     std::uint64_t startedJobs_ = 0;
     bool watching_ = false;
