@@ -1,17 +1,20 @@
 #include "contacts/ContactList.h"
 
+#include "foundation/Text.h"
+
 namespace tovik {
 
-void ContactList::addContact(std::shared_ptr<Contact> contact) {
-    if (contact == nullptr) return;
+bool ContactList::add(const std::shared_ptr<Contact>& contact) {
+    if (contact == nullptr) return false;
     std::lock_guard lock(lock_);
-    contacts_.push_back(std::move(contact));
+    contacts_.push_back(contact);
+    return true;
 }
 
 std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
     std::lock_guard lock(lock_);
     for (const auto& contact : contacts_) {
-        if (contact->cType() == ContactTypeUser && contact->name() == name)
+        if (contact->cType() == ContactTypeUser && text::equalsIgnoreCase(contact->name().value_or(""), name))
             return std::dynamic_pointer_cast<User>(contact);
     }
     return nullptr;

@@ -13,7 +13,7 @@ namespace tovik {
 // The account's contacts. Least form: what the presentation helpers look up.
 class ContactList {
 public:
-    void addContact(std::shared_ptr<Contact> contact);
+    bool add(const std::shared_ptr<Contact>& contact);
     // The user contact (type 0) of that name, or nullptr.
     std::shared_ptr<User> getUser(const std::string& name) const;
     // Unplayed messages over the contacts of that type.

@@ -22,13 +22,13 @@ std::shared_ptr<User> user(const std::string& name, int status, bool authorized 
     return u;
 }
 
-std::shared_ptr<Channel> channel(int status, int64_t online, bool listenOnly = false, int type = ContactTypeChannel) {
+std::shared_ptr<Channel> channel(int status, int online, bool listenOnly = false, int type = ContactTypeChannel) {
     auto c = std::make_shared<Channel>(type);
     c->setName(std::string("chan"));
     c->setStatus(status);
     c->setOnlineCount(online);
     c->setTotalCount(9);
-    c->setOptions(listenOnly ? Channel::kOptionListenOnly : 0);
+    c->setOptionListenOnly(listenOnly);
     return c;
 }
 
@@ -62,7 +62,7 @@ TEST(SystemHelperStatusTest, UserStatusLinesAndIcons) {
 TEST(SystemHelperStatusTest, ChannelGroupAndConversationLines) {
     const std::string listenOnly = " - " + L("channel_listen_only");
     auto refused = channel(ContactStatusConnecting, 0);
-    refused->setPasswordInvalid(true);
+    refused->setInvalidPassword(true);
     auto phone = channel(ContactStatusOffline, 0);
     phone->setPhoneVerificationRequirement(2);
     auto locked = channel(ContactStatusOnline, 1);
@@ -71,7 +71,7 @@ TEST(SystemHelperStatusTest, ChannelGroupAndConversationLines) {
     groupChannel->setStatus(ContactStatusOnline);
     groupChannel->setOnlineCount(2);
     groupChannel->setMemberCount(6);
-    groupChannel->setOptions(Channel::kOptionListenOnly);
+    groupChannel->setOptionListenOnly(true);
     auto group = std::make_shared<Group>();
     group->setMembers({user("a", ContactStatusOnline), user("b", ContactStatusOffline), user("c", ContactStatusBusy)});
     auto emptyGroup = std::make_shared<Group>();
@@ -103,10 +103,10 @@ TEST(SystemHelperStatusTest, ChannelGroupAndConversationLines) {
 TEST(SystemHelperStatusTest, RolesInAChannel) {
     auto room = channel(ContactStatusOnline, 5);
     room->setOwner(std::string("Boss"));
-    room->setUserRole("boss", Channel::Role::Admin);
-    room->setUserRole("adam", Channel::Role::Admin);
-    room->setUserRole("mo", Channel::Role::Moderator);
-    room->setUserRole("tru", Channel::Role::Trusted);
+    room->addAdmin("boss");
+    room->addAdmin("adam");
+    room->addModerator("mo");
+    room->addTrusted("tru");
     struct Case {
         std::string user;
         std::string image;
@@ -132,10 +132,10 @@ TEST(SystemHelperStatusTest, DisplayNames) {
     auto client = Tovik::getClient();
     client->setUsername("Me");
     auto friendUser = User::initWithName(std::string("pal"), std::string("Pal Friend"));
-    client->getContactList()->addContact(friendUser);
+    client->getContactList()->add(friendUser);
     auto stranger = User::initWithName(std::string("wait"), std::string("Waiting One"));
     stranger->setAuthorized(false);
-    client->getContactList()->addContact(stranger);
+    client->getContactList()->add(stranger);
     auto profile = std::make_shared<UserProfile>();
     profile->setUserFullName(std::string("Profile Name"));
     Tovik::getProfileList()->setUserProfile("wait", profile);
