@@ -265,9 +265,6 @@ public:
     std::optional<std::string> imageNameForRole() const;
 
 protected:
-    int listKindRank() const override { return 0; }
-
-protected:
     // The channel family (channels, group channels, conversations) leads the list order.
     int listKindRank() const override { return 0; }
 
