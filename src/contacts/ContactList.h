@@ -14,6 +14,8 @@ namespace tovik {
 class ContactList {
 public:
     bool add(const std::shared_ptr<Contact>& contact);
+    // The contact of that name (ignoring case) and type, or nullptr.
+    std::shared_ptr<Contact> getContact(const std::string& name, int contactType) const;
     // The user contact (type 0) of that name, or nullptr.
     std::shared_ptr<User> getUser(const std::string& name) const;
     // Unplayed messages over the contacts of that type.

@@ -69,11 +69,12 @@ TEST(SystemHelperStatusTest, ChannelGroupAndConversationLines) {
     locked->setPasswordProtected(true);
     auto groupChannel = std::make_shared<GroupChannel>();
     groupChannel->setStatus(ContactStatusOnline);
-    groupChannel->setOnlineCount(2);
-    groupChannel->setMemberCount(6);
+    groupChannel->addContact(user("on", ContactStatusOnline));
+    for (const char* name : {"m1", "m2", "m3", "m4", "m5"}) groupChannel->addContact(user(name, ContactStatusOffline));
     groupChannel->setOptionListenOnly(true);
     auto group = std::make_shared<Group>();
-    group->setMembers({user("a", ContactStatusOnline), user("b", ContactStatusOffline), user("c", ContactStatusBusy)});
+    for (const auto& member : {user("a", ContactStatusOnline), user("b", ContactStatusOffline), user("c", ContactStatusBusy)})
+        group->addContact(member);
     auto emptyGroup = std::make_shared<Group>();
     struct Case {
         std::shared_ptr<Contact> contact;
