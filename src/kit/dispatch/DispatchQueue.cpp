@@ -111,11 +111,13 @@ void DispatchQueue::sync(Block block) {
     } else if (RunLoop::isMainThread()) {
         syncOnMainThread(block);
     } else {
-        std::promise<void> ran;
-        auto future = ran.get_future();
-        async([&ran, &block] {
+        // The block owns the promise: the caller may go on (and its stack with it)
+        // while set_value() still runs on the main thread.
+        auto ran = std::make_shared<std::promise<void>>();
+        auto future = ran->get_future();
+        async([ran, &block] {
             block();
-            ran.set_value();
+            ran->set_value();
         });
         future.wait();
     }

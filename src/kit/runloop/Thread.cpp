@@ -8,12 +8,14 @@ namespace tovik::kit {
 
 std::shared_ptr<Thread> Thread::start(std::string name, std::function<void()> body) {
     std::shared_ptr<Thread> thread(new Thread(std::move(name)));
-    std::promise<std::shared_ptr<RunLoop>> loopMade;
-    auto loop = loopMade.get_future();
-    thread->thread_ = std::thread([name = thread->name_, body = std::move(body), &loopMade] {
+    // Shared: start() may return while set_value() still runs on the new thread.
+    auto loopMade = std::make_shared<std::promise<std::shared_ptr<RunLoop>>>();
+    auto loop = loopMade->get_future();
+    thread->thread_ = std::thread([name = thread->name_, body = std::move(body), loopMade]() mutable {
         setCurrentThreadName(name);
         std::shared_ptr<RunLoop> runLoop = RunLoop::current();
-        loopMade.set_value(runLoop);  // `loopMade` is gone after this line
+        loopMade->set_value(runLoop);
+        loopMade.reset();
         if (body)
             body();
         else
