@@ -24,6 +24,9 @@ protected:
     void SetUp() override {
         resources_ = kit::storage::dataFolder() / "test-resources";
         std::filesystem::create_directories(resources_);
+        // The shipped string tables, beside defaults of the test's own.
+        std::filesystem::create_directory_symlink(std::filesystem::path(TOVIK_RESOURCES_DIR) / "en.lproj",
+                                                  resources_ / "en.lproj");
         setenv("TOVIK_RESOURCES", resources_.c_str(), 1);
         Version::setMesh(false);
     }
