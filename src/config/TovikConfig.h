@@ -405,6 +405,7 @@ private:
     int64_t storedLong(const std::string& key, int64_t fallback) const;
     double storedDouble(const std::string& key, double fallback) const;
     std::optional<std::string> storedText(const std::string& key) const;
+    std::optional<std::string> storedNonEmptyText(const std::string& key) const;
     std::optional<nlohmann::json> storedValue(const std::string& key) const;
     void store(const std::string& key, nlohmann::json value);
     void removeStored(const std::string& key);
@@ -416,9 +417,13 @@ private:
     // The server's value when it sent the key, else the stored one, else the fallback.
     bool serverFirstBool(const std::string& key, bool fallback) const;
     int serverFirstInteger(const std::string& key, int fallback) const;
+    // Enterprise: the server's value, else the fallback; consumer: NO or the consumer value.
+    bool enterpriseServerBool(const std::string& key, bool fallback) const;
+    int enterpriseServerInteger(const std::string& key, int consumerValue, int fallback) const;
     // Enterprise: the server's value alone; consumer: the stored value alone.
     std::optional<int> editionInteger(const std::string& key) const;
 
+    void storeAndSaveIfChanged(const std::string& key, bool value, bool fallback);
     void addToCounter(std::atomic<int32_t>& counter, const std::string& key, int amount);
     std::string recentAlertsKey() const;
 

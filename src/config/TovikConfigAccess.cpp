@@ -49,6 +49,14 @@ std::optional<std::string> TovikConfig::storedText(const std::string& key) const
     return JsonHelper::stringForKey(config, key, std::nullopt);
 }
 
+// The defaults hold an empty text for keys whose fallback is none, so that a
+// stored value survives an upgrade of the defaults; empty reads as none.
+std::optional<std::string> TovikConfig::storedNonEmptyText(const std::string& key) const {
+    auto text = storedText(key);
+    if (text && text->empty()) return std::nullopt;
+    return text;
+}
+
 std::optional<nlohmann::json> TovikConfig::storedValue(const std::string& key) const {
     std::lock_guard lock(configSync);
     return valueIn(config, key);
@@ -83,6 +91,15 @@ std::optional<int> TovikConfig::serverInteger(const std::string& key) const {
     auto settings = serverSettingsHolding(key);
     if (!settings) return std::nullopt;
     return clampToInt(JsonHelper::integerForKey(*settings, key, 0));
+}
+
+bool TovikConfig::enterpriseServerBool(const std::string& key, bool fallback) const {
+    return Version::isMesh() && serverBool(key).value_or(fallback);
+}
+
+int TovikConfig::enterpriseServerInteger(const std::string& key, int consumerValue, int fallback) const {
+    if (!Version::isMesh()) return consumerValue;
+    return serverInteger(key).value_or(fallback);
 }
 
 bool TovikConfig::serverFirstBool(const std::string& key, bool fallback) const {

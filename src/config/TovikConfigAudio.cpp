@@ -61,6 +61,7 @@ void TovikConfig::setAudioImageMessage(bool value) { store(cSaudioImageMessage()
 
 bool TovikConfig::getAudioLocationMessage() const { return storedBool(cSaudioLocationMessage(), true); }
 void TovikConfig::setAudioLocationMessage(bool value) { store(cSaudioLocationMessage(), value); }
+
 int TovikConfig::getAlertsVolume() const { return storedInteger(cSalertsVolume(), 40); }
 void TovikConfig::setAlertsVolume(int percent) { store(cSalertsVolume(), percent); }
 
@@ -80,23 +81,18 @@ void TovikConfig::setPlaybackAmplifierGain(int level) { store(cSPlaybackAmplifie
 
 // The audio session manager writes the output choice on route changes; it is
 // saved at once, and only when it changes.
-bool TovikConfig::getUseSpeaker() const { return storedBool(cSuseSpeaker(), true); }
-
-void TovikConfig::setUseSpeaker(bool value) {
+void TovikConfig::storeAndSaveIfChanged(const std::string& key, bool value, bool fallback) {
     std::lock_guard lock(configSync);
-    if (getUseSpeaker() == value) return;
-    store(cSuseSpeaker(), value);
+    if (storedBool(key, fallback) == value) return;
+    store(key, value);
     saveConfig();
 }
+
+bool TovikConfig::getUseSpeaker() const { return storedBool(cSuseSpeaker(), true); }
+void TovikConfig::setUseSpeaker(bool value) { storeAndSaveIfChanged(cSuseSpeaker(), value, true); }
 
 bool TovikConfig::getUseReceiver() const { return storedBool(cSuseReceiver(), false); }
-
-void TovikConfig::setUseReceiver(bool value) {
-    std::lock_guard lock(configSync);
-    if (getUseReceiver() == value) return;
-    store(cSuseReceiver(), value);
-    saveConfig();
-}
+void TovikConfig::setUseReceiver(bool value) { storeAndSaveIfChanged(cSuseReceiver(), value, false); }
 
 bool TovikConfig::speakerMode() const { return storedBool(cSspeakerMode(), false); }
 void TovikConfig::setSpeakerMode(bool value) { store(cSspeakerMode(), value); }

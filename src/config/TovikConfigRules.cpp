@@ -2,7 +2,6 @@
 // answers that combine the edition, the server settings and fixed limits.
 #include "config/TovikConfig.h"
 
-#include "foundation/Version.h"
 #include "kit/log/Log.h"
 
 #include <algorithm>
@@ -34,59 +33,55 @@ int TovikConfig::opusSampleRate(int defaultValue) {
 }
 
 int TovikConfig::maxOfflineUserAlerts() const {
-    if (!Version::isMesh()) return kConsumerOfflineLimit;
-    return serverInteger(cSofflineUserAlerts()).value_or(kEnterpriseOfflineLimit);
+    return enterpriseServerInteger(cSofflineUserAlerts(), kConsumerOfflineLimit, kEnterpriseOfflineLimit);
 }
 
 int TovikConfig::maxOfflineUserImages() const {
-    if (!Version::isMesh()) return kConsumerOfflineLimit;
-    return serverInteger(cSofflineUserImages()).value_or(kEnterpriseOfflineLimit);
+    return enterpriseServerInteger(cSofflineUserImages(), kConsumerOfflineLimit, kEnterpriseOfflineLimit);
 }
 
 int TovikConfig::maxOfflineChannelImages() const {
-    if (!Version::isMesh()) return kConsumerOfflineLimit;
-    return serverInteger(cSofflineChannelImages()).value_or(kEnterpriseOfflineLimit);
+    return enterpriseServerInteger(cSofflineChannelImages(), kConsumerOfflineLimit, kEnterpriseOfflineLimit);
 }
 
 int TovikConfig::maxOfflineUserLocations() const {
-    if (!Version::isMesh()) return kConsumerOfflineLimit;
-    return serverInteger(cSofflineUserLocations()).value_or(kEnterpriseOfflineLimit);
+    return enterpriseServerInteger(cSofflineUserLocations(), kConsumerOfflineLimit, kEnterpriseOfflineLimit);
 }
 
 bool TovikConfig::isServerRecording() const {
-    return Version::isMesh() && serverBool(cSserverHistory()).value_or(false);
+    return enterpriseServerBool(cSserverHistory(), false);
 }
 
-bool TovikConfig::isGeotracking() const { return Version::isMesh() && serverBool(cSgeotracking()).value_or(false); }
+bool TovikConfig::isGeotracking() const { return enterpriseServerBool(cSgeotracking(), false); }
 
 int TovikConfig::geotrackingReportInterval() const {
-    if (!Version::isMesh()) return kDefaultGeotrackingReportInterval;
-    const int interval = serverInteger(cSgeotrackingReportInterval()).value_or(kDefaultGeotrackingReportInterval);
+    const int interval = enterpriseServerInteger(cSgeotrackingReportInterval(), kDefaultGeotrackingReportInterval,
+                                                 kDefaultGeotrackingReportInterval);
     return interval < 1 ? kDefaultGeotrackingReportInterval : interval;
 }
 
 bool TovikConfig::autoConnectChannels() const {
-    return Version::isMesh() && serverBool(cSautoConnectChannels()).value_or(true);
+    return enterpriseServerBool(cSautoConnectChannels(), true);
 }
 
 bool TovikConfig::sortChannelsByStatus() const {
-    return Version::isMesh() && serverBool(cSsortChannelsByStatus()).value_or(false);
+    return enterpriseServerBool(cSsortChannelsByStatus(), false);
 }
 
 bool TovikConfig::forceComplexPasswords() const {
-    return Version::isMesh() && serverBool(cSforceComplexPasswords()).value_or(false);
+    return enterpriseServerBool(cSforceComplexPasswords(), false);
 }
 
 bool TovikConfig::passwordsNonAlphaNumeric() const {
-    return Version::isMesh() && serverBool(cSpasswordsNonAlphaNumeric()).value_or(false);
+    return enterpriseServerBool(cSpasswordsNonAlphaNumeric(), false);
 }
 
 bool TovikConfig::passwordsNumber() const {
-    return Version::isMesh() && serverBool(cSpasswordsNumber()).value_or(false);
+    return enterpriseServerBool(cSpasswordsNumber(), false);
 }
 
 bool TovikConfig::passwordsUpperAndLowerCaseLetters() const {
-    return Version::isMesh() && serverBool(cSpasswordsUpperAndLowerCaseLetters()).value_or(false);
+    return enterpriseServerBool(cSpasswordsUpperAndLowerCaseLetters(), false);
 }
 
 bool TovikConfig::isQuickDial() const { return serverBool(cSquickDial()).value_or(false); }

@@ -22,13 +22,7 @@ void TovikConfig::setFirstRun(bool value) { store(cSfirstRun(), value); }
 bool TovikConfig::isNewUser() const { return storedBool(cSnewUser(), true); }
 void TovikConfig::setNewUser(bool value) { store(cSnewUser(), value); }
 
-// The defaults hold an empty text for the device id, so that a stored one
-// survives an upgrade of the defaults; empty reads as none.
-std::optional<std::string> TovikConfig::getDeviceId() const {
-    auto deviceId = storedText(cSdid());
-    if (deviceId && deviceId->empty()) return std::nullopt;
-    return deviceId;
-}
+std::optional<std::string> TovikConfig::getDeviceId() const { return storedNonEmptyText(cSdid()); }
 
 void TovikConfig::setDeviceId(const std::string& deviceId) {
     if (!deviceId.empty()) store(cSdid(), deviceId);
@@ -43,9 +37,7 @@ void TovikConfig::setVoIPApnToken(const std::string& token) { store(cSapn_voip_t
 void TovikConfig::removeVoIPApnToken() { removeStored(cSapn_voip_token()); }
 
 std::optional<std::string> TovikConfig::getInvitationCodeBeforeLogin() const {
-    auto code = storedText(cSinvitationCodeBeforeLogin());
-    if (code && code->empty()) return std::nullopt;
-    return code;
+    return storedNonEmptyText(cSinvitationCodeBeforeLogin());
 }
 
 void TovikConfig::setInvitationCodeBeforeLogin(const std::string& code) {
