@@ -16,8 +16,6 @@
 
 namespace tovik {
 
-class NetworkAddress;
-
 // The process's one configuration: the user's settings and the device's
 // bookkeeping, kept as one dictionary and stored as one JSON text under "config"
 // in the key-value store, with defaults from the resource
@@ -173,8 +171,6 @@ public:
     std::optional<std::string> getInvitationCodeBeforeLogin() const;
     void setInvitationCodeBeforeLogin(const std::string& code);
     void removeInvitationCodeBeforeLogin();
-    // The stored consumer login servers, else the built-in one; empty when neither.
-    std::vector<std::shared_ptr<NetworkAddress>> getCurrentLoginServers() const;
     // Consumer edition only.
     void setCurrentLoginServers(const std::vector<std::string>& servers);
     bool tls() const;
