@@ -16,6 +16,8 @@
 
 namespace tovik {
 
+class NetworkAddress;
+
 // The process's one configuration: the user's settings and the device's
 // bookkeeping, kept as one dictionary and stored as one JSON text under "config"
 // in the key-value store, with defaults from the resource
@@ -171,6 +173,9 @@ public:
     std::optional<std::string> getInvitationCodeBeforeLogin() const;
     void setInvitationCodeBeforeLogin(const std::string& code);
     void removeInvitationCodeBeforeLogin();
+    // The stored consumer login servers as TCP addresses; the built-in one when
+    // none are stored; none when the stored list gives no address.
+    std::optional<std::vector<std::shared_ptr<NetworkAddress>>> getCurrentLoginServers() const;
     // Consumer edition only.
     void setCurrentLoginServers(const std::vector<std::string>& servers);
     bool tls() const;

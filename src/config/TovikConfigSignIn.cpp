@@ -3,9 +3,11 @@
 #include "config/TovikConfig.h"
 
 #include "foundation/Constants.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "kit/storage/Keychain.h"
+#include "transport/NetworkAddress.h"
 
 namespace tovik {
 namespace {
@@ -45,6 +47,15 @@ void TovikConfig::setInvitationCodeBeforeLogin(const std::string& code) {
 }
 
 void TovikConfig::removeInvitationCodeBeforeLogin() { removeStored(cSinvitationCodeBeforeLogin()); }
+
+std::optional<std::vector<std::shared_ptr<NetworkAddress>>> TovikConfig::getCurrentLoginServers() const {
+    std::lock_guard lock(configSync);
+    auto servers = JsonHelper::arrayForKey(config, cSloginServers(), std::nullopt);
+    if (servers && !servers->empty()) return JsonHelper::extractNetworkAddresses(config, cSloginServers(), true);
+    auto builtIn = Constants::getConsumerLoginServer();
+    if (!builtIn) return std::nullopt;
+    return std::vector<std::shared_ptr<NetworkAddress>>{std::move(builtIn)};
+}
 
 void TovikConfig::setCurrentLoginServers(const std::vector<std::string>& servers) {
     // The enterprise servers come from the network's servers configuration.

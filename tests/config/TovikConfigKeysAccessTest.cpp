@@ -1,5 +1,8 @@
 #include "ConfigTestSupport.h"
 
+#include "foundation/Constants.h"
+#include "transport/NetworkAddress.h"
+
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
@@ -274,6 +277,32 @@ TEST_F(TovikConfigKeysAccess, ConsumerLoginServersAreStoredAndMissingOnesAreLogg
     Version::setMesh(true);
     config->setCurrentLoginServers({"c.example:443"});
     EXPECT_EQ(liveConfig()["servers"], json::array());
+}
+
+TEST_F(TovikConfigKeysAccess, StoredLoginServersAreReadAsTcpAddressesWithoutRepeats) {
+    TovikConfig* config = TovikConfig::get();
+    config->setCurrentLoginServers({"a.example:443", "", "b.example:8080", "a.example:443"});
+    auto servers = config->getCurrentLoginServers();
+    ASSERT_TRUE(servers);
+    ASSERT_EQ(servers->size(), 2u);
+    EXPECT_EQ((*servers)[0]->host(), "a.example");
+    EXPECT_EQ((*servers)[1]->port(), 8080);
+    EXPECT_TRUE((*servers)[0]->tcp() && (*servers)[1]->tcp());
+}
+
+TEST_F(TovikConfigKeysAccess, WithoutStoredLoginServersTheBuiltInOneServes) {
+    TovikConfig* config = TovikConfig::get();
+    config->setCurrentLoginServers({});
+    auto servers = config->getCurrentLoginServers();
+    ASSERT_TRUE(servers);
+    ASSERT_EQ(servers->size(), 1u);
+    EXPECT_EQ(*(*servers)[0], *Constants::getConsumerLoginServer());
+}
+
+TEST_F(TovikConfigKeysAccess, AStoredListOfEmptyTextsGivesNoLoginServer) {
+    TovikConfig* config = TovikConfig::get();
+    setLive({{"servers", json::array({"", ""})}});
+    EXPECT_EQ(config->getCurrentLoginServers(), std::nullopt);
 }
 
 TEST_F(TovikConfigKeysAccess, IntegerKeysWrittenByOtherSubsystemsAreStored) {
