@@ -1,33 +1,273 @@
 #include "contacts/ContactList.h"
 
+#include <unicode/datefmt.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <utility>
+
+#include "contacts/Group.h"
+#include "contacts/ProfileList.h"
+#include "foundation/IcuText.h"
 #include "foundation/Text.h"
+#include "foundation/Version.h"
+#include "hub/Tovik.h"
+#include "kit/log/Log.h"
 
 namespace tovik {
 
-bool ContactList::add(const std::shared_ptr<Contact>& contact) {
-    if (contact == nullptr) return false;
-    std::lock_guard lock(lock_);
-    contacts_.push_back(contact);
-    return true;
+namespace {
+
+constexpr const char* kConversationPrefix = "c##";
+
+bool isConversationName(const std::optional<std::string>& name) {
+    return name && text::startsWith(*name, kConversationPrefix);
 }
 
+template <class Kind>
+std::shared_ptr<Kind> as(const std::shared_ptr<Contact>& contact) {
+    return std::dynamic_pointer_cast<Kind>(contact);
+}
+
+}  // namespace
+
+// ---- Versions -----------------------------------------------------------------------
+
+void ContactList::setTimeStamp(double seconds) {
+    double current = timestamp_;
+    while (seconds > current && !timestamp_.compare_exchange_weak(current, seconds)) {
+    }
+}
+
+std::string ContactList::getTimeStampString() const {
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kLong));
+    if (!format) return std::to_string(getTimeStamp());
+    icu::UnicodeString text;
+    format->format(getTimeStamp() * 1000.0, text);
+    return icutext::toUtf8(text);
+}
+
+void ContactList::updateConversationsTimestamp(int32_t timestamp) {
+    int32_t current = conversationsTimestamp_;
+    while (timestamp > current && !conversationsTimestamp_.compare_exchange_weak(current, timestamp)) {
+    }
+}
+
+// ---- Compare blocks -----------------------------------------------------------------
+
+Contact::CompareBlock ContactList::getCbContactId() { return Contact::getCbIdSort(); }
+
+Comparator<std::string> ContactList::getCbText() {
+    return [](const std::string& a, const std::string& b) { return text::compareIgnoreCase(a, b); };
+}
+
+Contact::CompareBlock ContactList::getCbName() {
+    return [](const std::shared_ptr<Contact>& a, const std::shared_ptr<Contact>& b) {
+        if (!a || !b) return 0;
+        return Contact::compareNames(a->name(), b->name());
+    };
+}
+
+// ---- Lookups ------------------------------------------------------------------------
+
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
-    std::lock_guard lock(lock_);
-    for (const auto& contact : contacts_) {
-        if (contact->cType() == contactType && text::equalsIgnoreCase(contact->name().value_or(""), name))
-            return contact;
+    if (name.empty()) return nullptr;
+    if (contactType == ContactTypeConversation || (contactType == ContactTypeChannel && isConversationName(name))) {
+        std::lock_guard lock(conversations_);
+        int64_t index = conversations_.sortedIndex(getCbName(), Contact::initWithName(name, ContactTypeConversation));
+        return index == kNotFound ? nullptr : conversations_.get(index);
+    }
+    std::lock_guard lock(contacts_);
+    int64_t index = contacts_.sortedIndex(Contact::getCompareBlock(), Contact::initWithName(name, contactType));
+    if (index == kNotFound) return nullptr;
+    auto found = contacts_.get(index);
+    if (!found->isSameName(name) || found->cType() != contactType) {
+        TLOG_INFO("GetContact In:[{} - {}] match:[{}={}]", name, contactType, found->name().value_or(""),
+                  found->cType());
+        return nullptr;
+    }
+    return found;
+}
+
+std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
+    return as<User>(getContact(name, ContactTypeUser));
+}
+
+std::shared_ptr<Group> ContactList::getGroup(const std::string& name) const {
+    return as<Group>(getContact(name, ContactTypeGroup));
+}
+
+std::shared_ptr<GroupChannel> ContactList::getGroupChannel(const std::string& name) const {
+    return as<GroupChannel>(getContact(name, ContactTypeGroupChannel));
+}
+
+std::shared_ptr<Contact> ContactList::getConversation(const std::string& conversationId) const {
+    return getContact(conversationId, ContactTypeConversation);
+}
+
+std::shared_ptr<Channel> ContactList::getChannel(const std::string& name) const {
+    if (auto channel = as<Channel>(getContact(name, ContactTypeChannel))) return channel;
+    if (Version::isMesh()) {
+        if (auto groupChannel = getGroupChannel(name)) return groupChannel;
+    }
+    return as<Channel>(getConversation(name));
+}
+
+std::shared_ptr<Channel> ContactList::getChannel(const std::string& name, bool checkOtherLists) const {
+    if (auto channel = as<Channel>(getContact(name, ContactTypeChannel))) return channel;
+    if (!checkOtherLists) return nullptr;
+    if (auto conversation = as<Channel>(getConversation(name))) return conversation;
+    if (!Version::isMesh()) return getTrendingChannel(name);
+    return getGroupChannel(name);
+}
+
+std::shared_ptr<Contact> ContactList::find(const std::shared_ptr<Contact>& contact) const {
+    if (!contact) return nullptr;
+    return getContact(contact->name().value_or(std::string()), contact->cType());
+}
+
+std::shared_ptr<Contact> ContactList::findById(const std::string& contactId) const {
+    if (contactId.empty()) return nullptr;
+    for (const auto& contact : contacts_.getArray()) {
+        if (text::equalsIgnoreCase(contact->getId(), contactId)) return contact;
+    }
+    for (const auto& conversation : conversations_.getArray()) {
+        if (conversation->getId() == contactId) return conversation;
     }
     return nullptr;
 }
 
-std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
-    return std::dynamic_pointer_cast<User>(getContact(name, ContactTypeUser));
+bool ContactList::hasContact(const std::shared_ptr<Contact>& contact) const {
+    return contact && contacts_.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound;
+}
+
+std::shared_ptr<Crosslink> ContactList::getCrosslink(const std::string& identifier) const {
+    std::lock_guard lock(arrayCrosslinks_);
+    int64_t index = arrayCrosslinks_.sortedIndex(Crosslink::getIdCompareBlock(),
+                                                 Crosslink::create(identifier, std::nullopt, std::nullopt));
+    return index == kNotFound ? nullptr : arrayCrosslinks_.get(index);
+}
+
+void ContactList::addCrosslink(const std::shared_ptr<Crosslink>& crosslink) {
+    arrayCrosslinks_.addSorted(crosslink, Crosslink::getIdCompareBlock());
+}
+
+bool ContactList::isEchoName(const std::optional<std::string>& name) {
+    return name && (text::equalsIgnoreCase(*name, "echo") || text::equalsIgnoreCase(*name, "voices"));
+}
+
+// ---- Changes ------------------------------------------------------------------------
+
+bool ContactList::add(const std::shared_ptr<Contact>& contact) {
+    if (!contact) return false;
+    std::lock_guard lock(contacts_);
+    if (hasContact(contact)) return false;
+    auto name = contact->name();
+    if (contact->cType() == ContactTypeChannel && isConversationName(name)) {
+        TLOG_ERROR("[CL] WTF trying to add a conversation to our list");
+        return false;
+    }
+    contacts_.addSorted(contact, Contact::getCompareBlock());
+    if (contact->cType() == ContactTypeUser) {
+        removeIgnore(name.value_or(std::string()));
+    } else if (contact->cType() == ContactTypeChannel) {
+        removeTrendingChannel(as<Channel>(contact));
+        removeBlockedChannel(name.value_or(std::string()));
+    }
+    return true;
+}
+
+bool ContactList::remove(const std::shared_ptr<Contact>& contact) {
+    if (!contact) return true;
+    std::string name = contact->name().value_or(std::string());
+    if (contact->cType() == ContactTypeUser) {
+        removeIncomingContactInviteByUsername(name);
+        removeOutgoingChannelInvite(name);
+    }
+    if (!text::equalsIgnoreCase(name, Tovik::getClient()->username()))
+        Tovik::getProfileList()->removeProfile(contact->profile());
+    (contact->cType() == ContactTypeConversation ? conversations_ : contacts_).remove(contact);
+    return true;
+}
+
+bool ContactList::addConversation(const std::shared_ptr<Contact>& conversation, int32_t conversationsTimestamp) {
+    conversations_.addSorted(conversation, Contact::getCompareBlock());
+    updateConversationsTimestamp(conversationsTimestamp);
+    return true;
+}
+
+void ContactList::resetUsersStatuses() {
+    for (const auto& contact : contacts_.getArray()) {
+        if (contact->cType() == ContactTypeUser || as<Channel>(contact)) contact->setStatus(ContactStatusOffline);
+    }
+    for (const auto& conversation : conversations_.getArray()) conversation->setStatus(ContactStatusOffline);
+}
+
+void ContactList::reset() {
+    incomingChannelInvites_.reset();
+    outgoingChannelInvites_.reset();
+    incomingContactInvites_.reset();
+    outgoingContactInvites_.reset();
+    trendingChannels_.reset();
+    pendingDeleteList_.reset();
+    meshConnectedChannels_.reset();
+    meshDisconnectedChannels_.reset();
+    arrayCrosslinks_.reset();
+}
+
+// ---- Typed lists, counts and copies -------------------------------------------------
+
+std::shared_ptr<ContactList::Contacts> ContactList::contactsWhere(
+    const std::function<bool(const Contact&)>& accept) const {
+    auto result = std::make_shared<Contacts>();
+    for (const auto& contact : contacts_.getArray()) {
+        if (accept(*contact)) result->add(contact);
+    }
+    return result;
+}
+
+std::shared_ptr<ContactList::Contacts> ContactList::getUsers() const {
+    return contactsWhere([](const Contact& contact) { return contact.cType() == ContactTypeUser; });
+}
+
+std::shared_ptr<ContactList::Contacts> ContactList::getChannels() const {
+    return contactsWhere([](const Contact& contact) { return contact.cType() != ContactTypeUser; });
+}
+
+int64_t ContactList::getUserCount() const { return getUsers()->size(); }
+
+int64_t ContactList::getChannelCount() const { return getChannels()->size(); }
+
+std::shared_ptr<Queue<std::shared_ptr<Contact>>> ContactList::getContactsQueue() const {
+    auto queue = std::make_shared<Queue<std::shared_ptr<Contact>>>();
+    queue->setQueue(contacts_.getArray());
+    return queue;
+}
+
+std::shared_ptr<ContactList::Contacts> ContactList::getContactsCopy() const {
+    auto result = std::make_shared<Contacts>();
+    for (const auto& contact : contacts_.getArray()) result->add(contact->clone());
+    return result;
+}
+
+std::vector<std::shared_ptr<Contact>> ContactList::getGroupObjects() const {
+    bool mesh = Version::isMesh();
+    std::vector<std::shared_ptr<Contact>> result;
+    for (const auto& contact : contacts_.getArray()) {
+        bool wanted = mesh ? as<GroupChannel>(contact) != nullptr : as<Group>(contact) != nullptr;
+        if (wanted) result.push_back(contact);
+    }
+    return result;
+}
+
+std::shared_ptr<ContactList::Contacts> ContactList::getPendingContacts() const {
+    return contactsWhere([](const Contact& contact) { return contact.pendingCommand() != nullptr; });
 }
 
 int64_t ContactList::getPendingMessagesCountWithType(int contactType) const {
-    std::lock_guard lock(lock_);
     int64_t count = 0;
-    for (const auto& contact : contacts_) {
+    for (const auto& contact : contacts_.getArray()) {
         if (contact->cType() == contactType) count += contact->getPendingMessagesCount();
     }
     return count;

@@ -1,29 +1,297 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "contacts/BlockedChannelEntry.h"
+#include "contacts/Channel.h"
+#include "contacts/ChannelInvitation.h"
 #include "contacts/Contact.h"
+#include "contacts/ContactInvitation.h"
+#include "contacts/Crosslink.h"
+#include "contacts/LockedField.h"
 #include "contacts/User.h"
+#include "foundation/Counter.h"
+#include "foundation/Queue.h"
+#include "foundation/Vector.h"
 
 namespace tovik {
 
-// The account's contacts. Least form: what the presentation helpers look up.
+class Group;
+class GroupChannel;
+
+// The signed-in account's contact list in memory: users, channels, groups and group
+// channels, the ad hoc conversations, and the side lists (ignored and muted users,
+// invitations both ways, trending and blocked channels, pending deletes, the
+// enterprise connect lists, crosslinks), the enterprise profile and the versions.
+//
+// Read and changed from every thread. Each inner list is a Vector with its own
+// recursive lock; an operation that reads more than one element, or reads and then
+// changes, holds that lock for the whole step. Where two locks are needed the
+// contacts lock comes first (add() takes the ignore, trending and blocked locks
+// under it; the incoming contact invitations are changed under it). Lists handed
+// out are snapshots. The hub replaces the whole object under its own lock.
+//
+// Definitions: ContactList.cpp (construction, versions, lookups, changes, typed
+// lists), ContactListInvitations.cpp, ContactListSideLists.cpp (ignored, muted,
+// blocked, trending).
 class ContactList {
 public:
-    bool add(const std::shared_ptr<Contact>& contact);
-    // The contact of that name (ignoring case) and type, or nullptr.
+    using Contacts = Vector<std::shared_ptr<Contact>>;
+    using Names = Vector<std::string>;
+    using ChannelInvitations = Vector<std::shared_ptr<ChannelInvitation>>;
+    using ContactInvitations = Vector<std::shared_ptr<ContactInvitation>>;
+
+    // The most contact invitations an add leaves dropping nothing, and the size a
+    // clean-up trims to; the age after which a clean-up drops them (seconds).
+    static constexpr int64_t kMaxContactInvites = 200;
+    static constexpr double kContactInviteMaxAge = 2592000;
+    static constexpr int64_t kMaxMutedUsers = 1000;
+    static constexpr int64_t kMaxBlockedChannels = 100;
+
+    ContactList() = default;
+    ContactList(const ContactList&) = delete;
+    ContactList& operator=(const ContactList&) = delete;
+
+    // ---- Versions and the enterprise profile ----------------------------------------
+    // Raises the contact list version ("clts", seconds since 1970); never lowers it.
+    void setTimeStamp(double seconds);
+    double getTimeStamp() const { return timestamp_; }
+    // The version as a local date (medium) and time (long), for log lines.
+    std::string getTimeStampString() const;
+    void updateConversationsTimestamp(int32_t timestamp);
+    int32_t conversationsTimestamp() const { return conversationsTimestamp_; }
+    void setConversationsTimestamp(int32_t timestamp) { conversationsTimestamp_ = timestamp; }
+    std::optional<std::string> meshFullName() const { return fullName_.get(); }
+    void setMeshFullName(std::optional<std::string> text) { fullName_.set(std::move(text)); }
+    std::optional<std::string> meshJobTitle() const { return jobTitle_.get(); }
+    void setMeshJobTitle(std::optional<std::string> text) { jobTitle_.set(std::move(text)); }
+    std::optional<std::string> meshCompanyLogo() const { return companyLogo_.get(); }
+    void setMeshCompanyLogo(std::optional<std::string> text) { companyLogo_.set(std::move(text)); }
+    std::optional<std::string> meshCompanyName() const { return companyName_.get(); }
+    void setMeshCompanyName(std::optional<std::string> text) { companyName_.set(std::move(text)); }
+    Counter& pendingCounterNew() { return pendingCounterNew_; }
+
+    // ---- Compare blocks -------------------------------------------------------------
+    // Contacts by generated id, ignoring case.
+    static Contact::CompareBlock getCbContactId();
+    // Names ignoring case (the enterprise connect lists).
+    static Comparator<std::string> getCbText();
+    // Contacts by name ignoring case, whatever their kind (the conversations search).
+    static Contact::CompareBlock getCbName();
+
+    // ---- Lookups (the stored objects) -----------------------------------------------
+    // The contact of that name (ignoring case) and type; conversations for type 4 and
+    // for a channel name beginning "c##".
     std::shared_ptr<Contact> getContact(const std::string& name, int contactType) const;
-    // The user contact (type 0) of that name, or nullptr.
     std::shared_ptr<User> getUser(const std::string& name) const;
+    std::shared_ptr<Group> getGroup(const std::string& name) const;
+    std::shared_ptr<GroupChannel> getGroupChannel(const std::string& name) const;
+    std::shared_ptr<Contact> getConversation(const std::string& conversationId) const;
+    // The channel; else (enterprise) the group channel; else the conversation.
+    std::shared_ptr<Channel> getChannel(const std::string& name) const;
+    // The channel; with the flag also the conversation, then the trending channel
+    // (consumer) or the group channel (enterprise).
+    std::shared_ptr<Channel> getChannel(const std::string& name, bool checkOtherLists) const;
+    std::shared_ptr<Contact> find(const std::shared_ptr<Contact>& contact) const;
+    // A contact whose id equals ignoring case, else a conversation whose id equals exactly.
+    std::shared_ptr<Contact> findById(const std::string& contactId) const;
+    bool hasContact(const std::shared_ptr<Contact>& contact) const;
+    template <class Kind>
+    bool hasContactOfType() const {
+        auto held = contacts_.getArray();
+        for (const auto& contact : held) {
+            if (dynamic_cast<const Kind*>(contact.get())) return true;
+        }
+        return false;
+    }
+    std::shared_ptr<Crosslink> getCrosslink(const std::string& identifier) const;
+    // Keeps the crosslink in identifier order.
+    void addCrosslink(const std::shared_ptr<Crosslink>& crosslink);
+    // "echo" or "voices", ignoring case.
+    static bool isEchoName(const std::optional<std::string>& name);
+
+    // ---- Changes --------------------------------------------------------------------
+    // NO for a contact already held (same name ignoring case and type) and for a
+    // conversation id offered as a channel. A user leaves the ignore list, a channel
+    // the trending and blocked lists.
+    bool add(const std::shared_ptr<Contact>& contact);
+    // Also drops the user's first incoming contact invitation and first outgoing
+    // channel invitation, and the contact's profile unless it is the signed-in user.
+    bool remove(const std::shared_ptr<Contact>& contact);
+    bool addConversation(const std::shared_ptr<Contact>& conversation, int32_t conversationsTimestamp);
+    // Users and channels (group channels too) offline, then the conversations.
+    void resetUsersStatuses();
+    // Empties the invitations, trending, pending deletes, enterprise lists and
+    // crosslinks; contacts, conversations, ignored, muted and blocked stay.
+    void reset();
+
+    // ---- Typed lists, counts and copies (snapshots in list order) -------------------
+    std::shared_ptr<Contacts> getContacts() const { return contacts_.copy(); }
+    std::shared_ptr<Contacts> getUsers() const;
+    // Every contact that is not a user: channels, groups and group channels.
+    std::shared_ptr<Contacts> getChannels() const;
+    int64_t getUserCount() const;
+    int64_t getChannelCount() const;
+    std::shared_ptr<Queue<std::shared_ptr<Contact>>> getContactsQueue() const;
+    // A clone of each contact.
+    std::shared_ptr<Contacts> getContactsCopy() const;
+    // A snapshot of the contacts, taken under their lock.
+    std::vector<std::shared_ptr<Contact>> getContactsDirect() const { return contacts_.getArray(); }
+    std::vector<std::shared_ptr<Contact>> getAllConversations() const { return conversations_.getArray(); }
+    // Group channels in the enterprise edition, else groups; under the contacts lock.
+    std::vector<std::shared_ptr<Contact>> getGroupObjects() const;
+    // Contacts with an unconfirmed change.
+    std::shared_ptr<Contacts> getPendingContacts() const;
     // Unplayed messages over the contacts of that type.
     int64_t getPendingMessagesCountWithType(int contactType) const;
 
+    // ---- Incoming channel invitations (ContactListInvitations.cpp) ------------------
+    void addIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    std::shared_ptr<ChannelInvitation> getIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& probe) const;
+    bool hasIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation) const;
+    std::shared_ptr<ChannelInvitations> getIncomingChannelInvites() const { return incomingChannelInvites_.copy(); }
+    // Gives an invitation without a time stamp the current time first.
+    nlohmann::json incomingChannelInvitesToJson();
+
+    // ---- Outgoing channel invitations (by invited user, ignoring case) --------------
+    void addOutgoingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    int64_t indexOfOutgoingChannelInvite(const std::string& username) const;
+    bool hasOutgoingChannelInvite(const std::string& username) const;
+    std::shared_ptr<ChannelInvitation> getOutgoingChannelInvite(const std::string& username) const;
+    void removeOutgoingChannelInvite(const std::string& username);
+    // Removes and answers every invitation for that user, in list order.
+    std::vector<std::shared_ptr<ChannelInvitation>> extractOutgoingChannelInvitations(const std::string& username);
+    int64_t getOutgoingChannelInviteCount() const { return outgoingChannelInvites_.size(); }
+    std::shared_ptr<ChannelInvitations> getOutgoingChannelInvites() const { return outgoingChannelInvites_.copy(); }
+    nlohmann::json outgoingChannelListToJson() const;
+
+    // ---- Outgoing contact invitations (by code, ignoring case; newest first) --------
+    void addOutgoingContactInvite(const std::shared_ptr<ContactInvitation>& invitation);
+    int64_t indexOfOutgoingContactInvite(const std::string& code) const;
+    bool hasOutgoingContactInvite(const std::string& code) const;
+    std::shared_ptr<ContactInvitation> getOutgoingContactInvite(const std::string& code) const;
+    // Counts one use down and drops the invitation without uses left; answers it.
+    std::shared_ptr<ContactInvitation> removeOutgoingContactInvite(const std::string& code);
+    int64_t getOutgoingContactInviteCount() const { return outgoingContactInvites_.size(); }
+    std::shared_ptr<ContactInvitations> getOutgoingContactInvites() const { return outgoingContactInvites_.copy(); }
+    void cleanupOutgoingContactInvites();
+    nlohmann::json outgoingContactInviteListToJson() const;
+
+    // ---- Incoming contact invitations (by code, ignoring case; newest first) --------
+    void addIncomingContactInvite(const std::shared_ptr<ContactInvitation>& invitation);
+    int64_t indexOfIncomingContactInvite(const std::string& code) const;
+    bool hasIncomingContactInvite(const std::string& code) const;
+    std::shared_ptr<ContactInvitation> getIncomingContactInvite(const std::string& code) const;
+    std::shared_ptr<ContactInvitation> removeIncomingContactInviteByCode(const std::string& code);
+    std::shared_ptr<ContactInvitation> removeIncomingContactInviteByUsername(const std::string& username);
+    int64_t getIncomingContactInviteCount() const { return incomingContactInvites_.size(); }
+    std::shared_ptr<ContactInvitations> getIncomingContactInvites() const { return incomingContactInvites_.copy(); }
+    void cleanupIncomingContactInvites();
+    nlohmann::json incomingContactInvitesToJson() const;
+
+    // ---- Ignored users, ignoring case (ContactListSideLists.cpp) --------------------
+    void addIgnore(const std::string& name);
+    // Adds the names not held, then sorts the whole list ignoring case.
+    void addIgnores(const std::vector<std::string>& names);
+    bool removeIgnore(const std::string& name);
+    void removeIgnores(const std::vector<std::string>& names);
+    bool isIgnored(const std::string& name) const;
+    std::shared_ptr<Names> getIgnores() const { return ignores_.copy(); }
+    void resetIgnores() { ignores_.reset(); }
+
+    // ---- Muted users, exact names, at most kMaxMutedUsers ---------------------------
+    void addMuted(const std::string& name);
+    void addMutedUsers(const std::vector<std::string>& names);
+    bool removeMuted(const std::string& name);
+    void removeMutedUsers(const std::vector<std::string>& names);
+    bool isUserMuted(const std::string& name) const;
+    std::shared_ptr<Names> getMutedUsers() const { return mutedUsersList_.copy(); }
+    void resetMutedUsers() { mutedUsersList_.reset(); }
+
+    // ---- Blocked channels, at most kMaxBlockedChannels, in name order ---------------
+    void addBlockedChannel(const std::string& name);
+    void removeOldestBlockedChannel();
+    void removeBlockedChannel(const std::string& name);
+    bool isChannelBlocked(const std::string& name) const;
+    std::shared_ptr<Vector<std::shared_ptr<BlockedChannelEntry>>> getBlockedChannels() const {
+        return blockedChannels_.copy();
+    }
+    void showBlockedChannels() const;
+    // The stored form: {"name": ...} per entry, oldest first.
+    nlohmann::json blockedChannelsToJson() const;
+
+    // ---- Trending channels ----------------------------------------------------------
+    bool addTrendingChannel(const std::shared_ptr<Channel>& channel);
+    // Sets the given channel offline and drops the held equal one.
+    void removeTrendingChannel(const std::shared_ptr<Channel>& channel);
+    void removeAllTrendingChannels() { trendingChannels_.reset(); }
+    // Keeps the trending channels that are online and not in the contact list.
+    void removeTrendingDisconnectedChannels();
+    std::shared_ptr<Channel> getTrendingChannel(const std::string& name) const;
+    std::shared_ptr<Vector<std::shared_ptr<Channel>>> getTrendingChannels() const { return trendingChannels_.copy(); }
+
 private:
-    mutable std::mutex lock_;
-    std::vector<std::shared_ptr<Contact>> contacts_;
+    // The index of the first element the predicate accepts, under the list's lock;
+    // kNotFound when none does.
+    template <class T, class Predicate>
+    static int64_t indexWhere(const Vector<T>& list, Predicate accept) {
+        std::lock_guard lock(list);
+        auto items = list.getArray();
+        for (size_t index = 0; index < items.size(); ++index) {
+            if (accept(items[index])) return static_cast<int64_t>(index);
+        }
+        return kNotFound;
+    }
+    // Removes and answers the first element the predicate accepts, under the list's
+    // lock; nullptr when none does.
+    template <class T, class Predicate>
+    static T removeWhere(Vector<T>& list, Predicate accept) {
+        std::lock_guard lock(list);
+        int64_t index = indexWhere(list, accept);
+        if (index == kNotFound) return nullptr;
+        T found = list.get(index);
+        list.removeAtIndex(index);
+        return found;
+    }
+    std::shared_ptr<Contacts> contactsWhere(const std::function<bool(const Contact&)>& accept) const;
+    // Adds a contact invitation unless its code is held; drops the oldest past the cap.
+    static void addContactInvite(ContactInvitations& list, const std::shared_ptr<ContactInvitation>& invitation,
+                                 const std::function<bool()>& refuse, const char* logName);
+    // Sorts newest first, trims to the cap (the oldest go) and drops expired ones and
+    // those the predicate marks.
+    static void cleanupContactInvites(ContactInvitations& list,
+                                      const std::function<bool(const std::shared_ptr<ContactInvitation>&)>& mark);
+
+    Contacts contacts_;
+    Contacts conversations_;
+    Contacts pendingDeleteList_;
+    Names ignores_;
+    Names mutedUsersList_;
+    Vector<std::shared_ptr<BlockedChannelEntry>> blockedChannels_;
+    Vector<std::shared_ptr<Channel>> trendingChannels_;
+    ChannelInvitations incomingChannelInvites_;
+    ChannelInvitations outgoingChannelInvites_;
+    ContactInvitations incomingContactInvites_;
+    ContactInvitations outgoingContactInvites_;
+    Names meshConnectedChannels_;
+    Names meshDisconnectedChannels_;
+    Vector<std::shared_ptr<Crosslink>> arrayCrosslinks_;
+    Counter pendingCounterNew_;
+    std::atomic<double> timestamp_{0};
+    std::atomic<int32_t> conversationsTimestamp_{0};
+    LockedField<std::optional<std::string>> fullName_;
+    LockedField<std::optional<std::string>> jobTitle_;
+    LockedField<std::optional<std::string>> companyLogo_;
+    LockedField<std::optional<std::string>> companyName_;
 };
 
 }  // namespace tovik

@@ -13,4 +13,10 @@ void ProfileList::setUserProfile(const std::string& name, std::shared_ptr<UserPr
     profiles_[name] = std::move(profile);
 }
 
+void ProfileList::removeProfile(const std::shared_ptr<Profile>& profile) {
+    if (!profile) return;
+    std::lock_guard lock(lock_);
+    std::erase_if(profiles_, [&](const auto& entry) { return entry.second == profile; });
+}
+
 }  // namespace tovik

@@ -14,6 +14,8 @@ class ProfileList {
 public:
     std::shared_ptr<UserProfile> getUserProfile(const std::string& name) const;
     void setUserProfile(const std::string& name, std::shared_ptr<UserProfile> profile);
+    // Drops the cached profile (nothing for nullptr).
+    void removeProfile(const std::shared_ptr<Profile>& profile);
 
 private:
     mutable std::mutex lock_;
