@@ -1,7 +1,9 @@
 #include <cmath>
 
+#include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
@@ -14,6 +16,11 @@ bool SystemHelper::shouldRemindToUpdateProfile() {
     if (days > 0 && std::floor(days) < 7) return false;
     auto profile = Tovik::getProfileList()->getUserProfile(AccountManager::getFullName());
     return (profile ? profile->getUserCompleteness() : 0) < 1;
+}
+
+bool SystemHelper::trendingEnabled() {
+    if (Version::isMesh()) return false;
+    return TovikConfig::get()->trendingType() != 2;
 }
 
 }  // namespace tovik

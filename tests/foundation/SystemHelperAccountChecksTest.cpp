@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
@@ -30,6 +32,21 @@ TEST(SystemHelperAccountChecksTest, ProfileReminderAfterAWeekForAnIncompleteProf
     Tovik::getProfileList()->setUserProfile(AccountManager::getFullName(), nullptr);
     account->setLastProfilePrompt(now - 8 * 86400);
     EXPECT_TRUE(SystemHelper::shouldRemindToUpdateProfile());
+}
+
+TEST(SystemHelperAccountChecksTest, TrendingByEditionAndSetting) {
+    struct Case {
+        bool mesh;
+        int type;
+        bool enabled;
+    };
+    for (const Case& c : {Case{false, 0, true}, Case{false, 1, true}, Case{false, 2, false}, Case{true, 0, false},
+                          Case{true, 1, false}}) {
+        Version::setMesh(c.mesh);
+        TovikConfig::get()->setTrendingType(c.type);
+        EXPECT_EQ(SystemHelper::trendingEnabled(), c.enabled) << c.mesh << " " << c.type;
+    }
+    Version::setMesh(false);
 }
 
 }  // namespace
