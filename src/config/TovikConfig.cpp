@@ -101,7 +101,8 @@ bool TovikConfig::saveConfig() {
 }
 
 void TovikConfig::saveConfigIfNeeded() {
-    if (saveConfigRequired.exchange(false)) saveConfig();
+    // A failed save keeps the request, so the next tick tries again.
+    if (saveConfigRequired.exchange(false) && !saveConfig()) saveConfigRequired = true;
 }
 
 TovikConfig::LockedConfig TovikConfig::getConfig() { return LockedConfig(configSync, config); }

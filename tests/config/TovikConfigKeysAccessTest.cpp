@@ -3,6 +3,8 @@
 #include "foundation/Constants.h"
 #include "transport/NetworkAddress.h"
 
+#include <limits>
+
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
@@ -437,6 +439,16 @@ TEST_F(TovikConfigKeysAccess, DatesKeepTheKindTheirKeyStores) {
     EXPECT_DOUBLE_EQ(config->lastContactCheck(), 800000000.0);
     EXPECT_DOUBLE_EQ(config->getInstallDate(), 12.25);
     EXPECT_DOUBLE_EQ(config->getLastServiceAlertCheck(), 99.5);
+}
+
+TEST_F(TovikConfigKeysAccess, WholeSecondDatesOutsideTheStoredRangeAreKeptWithinIt) {
+    TovikConfig* config = TovikConfig::get();
+    config->setLastCrashDate(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(config->getLastCrashDate(), 0);
+    config->setLastReportDate(1e300);
+    EXPECT_GT(config->getLastReportDate(), 1e18);
+    config->setLastContactCheck(-std::numeric_limits<double>::infinity());
+    EXPECT_LT(config->lastContactCheck(), -1e18);
 }
 
 TEST_F(TovikConfigKeysAccess, DatesAnswerZeroUntilSet) {

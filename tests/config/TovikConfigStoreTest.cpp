@@ -174,6 +174,17 @@ TEST_F(TovikConfigStore, SaveIfNeededSavesOnceAfterACounterChange) {
     EXPECT_FALSE(storedConfig().contains("alertsVolume"));
 }
 
+TEST_F(TovikConfigStore, AFailedSaveIfNeededIsTriedAgainAtTheNextTick) {
+    TovikConfig* config = TovikConfig::get();
+    config->savePublicTalkTime(10);
+    config->setThemeName("\xff");
+    config->saveConfigIfNeeded();
+    EXPECT_EQ(storedText(), "");
+    config->setThemeName("plain");
+    config->saveConfigIfNeeded();
+    EXPECT_EQ(storedConfig()["publicTalkTime"], 10);
+}
+
 TEST_F(TovikConfigStore, APlainSaveLeavesTheSaveRequestForTheNextTick) {
     TovikConfig* config = TovikConfig::get();
     config->saveTalkTime(3);
