@@ -8,6 +8,8 @@ std::shared_ptr<UserProfile> ProfileList::getUserProfile(const std::string& name
     return found == profiles_.end() ? nullptr : found->second;
 }
 
+bool ProfileList::profileWasRequested(const std::string&, int) const { return false; }
+
 void ProfileList::setUserProfile(const std::string& name, std::shared_ptr<UserProfile> profile) {
     std::lock_guard lock(lock_);
     profiles_[name] = std::move(profile);

@@ -14,6 +14,9 @@ class ProfileList {
 public:
     std::shared_ptr<UserProfile> getUserProfile(const std::string& name) const;
     void setUserProfile(const std::string& name, std::shared_ptr<UserProfile> profile);
+    // Whether a profile of that name and contact type was asked of the server and not
+    // answered yet. Least form: no request is ever kept, so NO.
+    bool profileWasRequested(const std::string& name, int contactType) const;
     // Drops the cached profile (nothing for nullptr).
     void removeProfile(const std::shared_ptr<Profile>& profile);
 
