@@ -41,7 +41,7 @@ class GroupChannel;
 //
 // Definitions: ContactList.cpp (construction, versions, lookups, changes, typed
 // lists), ContactListInvitations.cpp, ContactListSideLists.cpp (ignored, muted,
-// blocked, trending).
+// blocked, trending), ContactListMesh.cpp (enterprise connect lists).
 class ContactList {
 public:
     using Contacts = Vector<std::shared_ptr<Contact>>;
@@ -239,7 +239,40 @@ public:
     std::shared_ptr<Channel> getTrendingChannel(const std::string& name) const;
     std::shared_ptr<Vector<std::shared_ptr<Channel>>> getTrendingChannels() const { return trendingChannels_.copy(); }
 
+    // ---- Enterprise connect and disconnect lists (ContactListMesh.cpp) --------------
+    // Channel names ignoring case, per account in the configuration; loading and
+    // applying do nothing in the consumer edition.
+    void loadMeshConnectList();
+    void loadMeshDisconnectList();
+    // Enables the connected channels; disables the disconnected ones that may be
+    // disconnected. Names without a channel leave the list.
+    void applyMeshConnectList();
+    void applyMeshDisconnectList();
+    bool meshConnectedListContainsChannel(const std::string& name) const;
+    bool meshDisconnectedListContainsChannel(const std::string& name) const;
+    void addMeshConnectedChannel(const std::string& name);
+    void addMeshDisconnectedChannel(const std::string& name);
+    void removeMeshConnectedChannel(const std::string& name);
+    void removeMeshDisconnectedChannel(const std::string& name);
+    // Writes the list into the configuration under the active account's key and saves it.
+    void updateMeshConnectList();
+    void updateMeshDisconnectList();
+
 private:
+    // One enterprise list with the configuration key of the active account.
+    struct MeshList {
+        Names& names;
+        std::string key;
+        void load() const;
+        void store() const;
+        bool contains(const std::string& name) const;
+        void add(const std::string& name) const;
+        void remove(const std::string& name) const;
+    };
+    MeshList meshConnected();
+    MeshList meshDisconnected();
+    void applyMeshList(const MeshList& list, bool connect);
+
     // The index of the first element the predicate accepts, under the list's lock;
     // kNotFound when none does.
     template <class T, class Predicate>

@@ -48,6 +48,11 @@ void AccountEntry::setLastProfilePrompt(double value) {
     lastProfilePrompt_ = value;
 }
 
+std::string AccountEntry::usernameAndNetwork() const {
+    std::lock_guard lock(mutex_);
+    return network_.empty() ? username_ : username_ + "@" + network_;
+}
+
 std::string AccountEntry::getFullName() const {
     std::string username, network;
     bool mesh;

@@ -36,6 +36,12 @@ public:
     // network and, unless the network already holds it, the current enterprise
     // domain, with no separators.
     std::string getFullName() const;
+    // The user name, or "user@network" when the account has a network name.
+    std::string usernameAndNetwork() const;
+    // The configuration keys of the enterprise channels the user connected and
+    // disconnected on this device.
+    std::string connectedChannelsKey() const { return usernameAndNetwork() + "_connectedChannels"; }
+    std::string disconnectedChannelsKey() const { return usernameAndNetwork() + "_disconnectedChannels"; }
 
 private:
     mutable std::mutex mutex_;
