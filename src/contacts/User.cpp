@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "foundation/Text.h"
+#include "config/TovikConfig.h"
+#include "contacts/ProfileList.h"
+#include "foundation/Version.h"
+#include "hub/Tovik.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/TovikProtocol.h"
 
@@ -65,6 +69,19 @@ bool User::rollback() {
     if (!pending || pending->command != TovikProtocol::renameContact()) return false;
     setFullName(pending->fullNameOriginal);
     return true;
+}
+
+std::shared_ptr<Profile> User::requestProfile() { return requestProfileFor(name()); }
+
+std::shared_ptr<Profile> User::requestProfileFor(const std::optional<std::string>& name) {
+    if (!name) return nullptr;
+    auto profiles = Tovik::getProfileList();
+    auto cached = profiles->getUserProfile(*name);
+    if (!cached && TovikConfig::get()->showAllPictures() &&
+        !profiles->profileWasRequested(*name, ContactTypeUser) && !Version::isMesh()) {
+        Tovik::getClient()->getUserProfileMetaData(*name);
+    }
+    return cached;
 }
 
 int User::listPresenceRank(int status) const {

@@ -51,6 +51,11 @@ public:
     std::shared_ptr<Contact> clone() const override;
     // Puts back the full name of an unconfirmed rename; the pending command stays.
     bool rollback() override;
+    std::shared_ptr<Profile> requestProfile() override;
+    // The cached profile of the user of that name, or nullptr. Without one, and
+    // when every user's picture is to be shown, asks the hub to fetch it (outside
+    // the enterprise edition, once per name as the profile list records).
+    static std::shared_ptr<Profile> requestProfileFor(const std::optional<std::string>& name);
 
 protected:
     int listKindRank() const override { return 1; }

@@ -75,6 +75,11 @@ public:
     // one for the account active then. Called when the active account changes.
     static void reloadCustomization();
 
+    // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
+    // Queues a fetch of the user's profile data; the answer reaches the profile
+    // list later. Any thread.
+    void getUserProfileMetaData(const std::string& username);
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "config/TovikConfig.h"
+#include "contacts/ProfileList.h"
+#include "contacts/UserProfile.h"
+#include "foundation/Version.h"
+#include "hub/Tovik.h"
+#include "kit/log/Log.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/TovikProtocol.h"
 
@@ -100,6 +106,38 @@ TEST(User, RollbackRestoresAnUnconfirmedRename) {
     other->setPendingCommand(nullptr);
     EXPECT_FALSE(other->rollback());
     EXPECT_EQ(other->fullName(), "Name");
+}
+
+class UserProfileLookup : public ::testing::Test {
+protected:
+    bool hubAsked(const std::string& name) const {
+        return capture.contains("[TC] getUserProfileMetaData: " + name);
+    }
+    kit::log::Capture capture;
+};
+
+TEST_F(UserProfileLookup, ACachedProfileIsReturnedWithoutAsking) {
+    auto profile = std::make_shared<UserProfile>();
+    Tovik::getProfileList()->setUserProfile("bob", profile);
+    EXPECT_EQ(User::initWithName("bob")->requestProfile(), profile);
+    EXPECT_FALSE(hubAsked("bob"));
+}
+
+TEST_F(UserProfileLookup, AMissingProfileIsFetchedWhenPicturesAreShown) {
+    EXPECT_EQ(User::requestProfileFor(std::string("ann")), nullptr);
+    EXPECT_TRUE(hubAsked("ann"));
+}
+
+TEST_F(UserProfileLookup, NothingIsAskedWithThePictureOptionOffOrInTheEnterpriseEdition) {
+    TovikConfig::get()->setShowAllPictures(false);
+    EXPECT_EQ(User::requestProfileFor(std::string("ann")), nullptr);
+    TovikConfig::get()->setShowAllPictures(true);
+    Version::setMesh(true);
+    EXPECT_EQ(User::requestProfileFor(std::string("carl")), nullptr);
+    Version::setMesh(false);
+    EXPECT_EQ(User::requestProfileFor(std::nullopt), nullptr);
+    EXPECT_FALSE(hubAsked("ann"));
+    EXPECT_FALSE(hubAsked("carl"));
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "hub/TovikClient.h"
+#include "kit/log/Log.h"
+
+namespace tovik {
+
+// Least form: the profile-server requests come with the sign-in subsystem; until
+// then a fetch is only logged.
+void TovikClient::getUserProfileMetaData(const std::string& username) {
+    TLOG_DEBUG("[TC] getUserProfileMetaData: {}", username);
+}
+
+}  // namespace tovik
