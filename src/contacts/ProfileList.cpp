@@ -21,6 +21,4 @@ void ProfileList::removeProfile(const std::shared_ptr<Profile>& profile) {
     std::erase_if(profiles_, [&](const auto& entry) { return entry.second == profile; });
 }
 
-bool ProfileList::profileWasRequested(const std::string&, int) const { return false; }
-
 }  // namespace tovik

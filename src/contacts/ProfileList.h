@@ -19,9 +19,6 @@ public:
     bool profileWasRequested(const std::string& name, int contactType) const;
     // Drops the cached profile (nothing for nullptr).
     void removeProfile(const std::shared_ptr<Profile>& profile);
-    // Whether a profile request for that name and contact type is on record. Least
-    // form: requests are not recorded yet, so none is.
-    bool profileWasRequested(const std::string& name, int contactType) const;
 
 private:
     mutable std::mutex lock_;
