@@ -304,6 +304,10 @@ private:
     static void cleanupContactInvites(ContactInvitations& list,
                                       const std::function<bool(const std::shared_ptr<ContactInvitation>&)>& mark);
 
+    // The position the next blocked channel takes: one counter for the process (the
+    // loader of the stored form sets it), changed under a blocked channels list's lock.
+    static std::atomic<int32_t> nextBlockedChannelPosition_;
+
     Contacts contacts_;
     Contacts conversations_;
     Contacts pendingDeleteList_;

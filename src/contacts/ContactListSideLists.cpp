@@ -7,11 +7,9 @@
 
 namespace tovik {
 
-namespace {
+std::atomic<int32_t> ContactList::nextBlockedChannelPosition_{0};
 
-// The position the next blocked channel takes; one counter for the process, changed
-// under a blocked channels list's lock.
-std::atomic<int32_t> nextBlockedChannelPosition{0};
+namespace {
 
 std::shared_ptr<BlockedChannelEntry> probe(const std::string& name) {
     return BlockedChannelEntry::initWithName(name, 0);
@@ -79,7 +77,7 @@ bool ContactList::isUserMuted(const std::string& name) const { return mutedUsers
 
 void ContactList::addBlockedChannel(const std::string& name) {
     std::lock_guard lock(blockedChannels_);
-    auto entry = BlockedChannelEntry::initWithName(name, nextBlockedChannelPosition++);
+    auto entry = BlockedChannelEntry::initWithName(name, nextBlockedChannelPosition_++);
     if (blockedChannels_.sortedIndex(BlockedChannelEntry::getCbName(), entry) != kNotFound) return;
     if (blockedChannels_.size() >= kMaxBlockedChannels) removeOldestBlockedChannel();
     blockedChannels_.addSorted(entry, BlockedChannelEntry::getCbName());
