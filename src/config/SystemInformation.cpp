@@ -120,8 +120,8 @@ std::string SystemInformation::dump() {
     report += fmt::format("DID: {}\n", Tovik::getDID());
     // The build has one version number and no separate build number.
     report += fmt::format("{} version: {} - ({})\n", "Tovik", Version::getAppVersion(), "");
-    report += fmt::format("Connection: {}\nCarrier: {}\n", NetworkInfoImpl::connectionTypeName(),
-                          NetworkInfoImpl::cellularProvider());
+    report += fmt::format("Connection: {}\nCarrier: {}\n", NetworkInfoImpl::instance().connectionTypeName(),
+                          NetworkInfoImpl::instance().cellularProvider());
     report += fmt::format("Time correction: {:f}\n", TimeHelper::getTimeCorrection());
     kit::Device::setBatteryMonitoringEnabled(false);
     return report;

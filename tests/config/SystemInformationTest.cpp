@@ -6,6 +6,7 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/device/Device.h"
+#include "kit/net/Reachability.h"
 
 namespace tovik {
 namespace {
@@ -61,6 +62,7 @@ TEST(SystemInformationTest, BatteryStates) {
 TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     kit::Device::setFacts(phone("iPad4,8"));
     Tovik::setDID("DEVICE-ID-1");
+    kit::net::Reachability::setStatusForTesting(kit::net::Reachability::Status::WiFi);
     std::string report = SystemInformation::dump();
     std::vector<std::string> lines;
     std::istringstream in(report);
@@ -80,7 +82,7 @@ TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     EXPECT_EQ(lines[12], "DID: DEVICE-ID-1");
     EXPECT_EQ(lines[13], "Tovik version: " + Version::getAppVersion() + " - ()");
     EXPECT_EQ(lines[14], "Connection: WiFi");
-    EXPECT_EQ(lines[15], "Carrier: ");
+    EXPECT_EQ(lines[15], "Carrier: N/A");
     EXPECT_TRUE(lines[16].starts_with("Time correction: "));
     EXPECT_FALSE(kit::Device::batteryMonitoringEnabled());
 }
