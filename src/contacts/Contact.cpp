@@ -164,8 +164,8 @@ std::string Contact::displayName() const {
     if (full && !full->empty()) return *full;
     if (cType_ == ContactTypeUser && !Version::isMesh()) {
         if (auto userProfile = std::dynamic_pointer_cast<UserProfile>(profile())) {
-            auto profileName = userProfile->userFullName();
-            if (profileName && !profileName->empty()) return *profileName;
+            std::string profileName = userProfile->userFullName();
+            if (!profileName.empty()) return profileName;
         }
     }
     return name().value_or(std::string());

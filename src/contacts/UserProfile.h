@@ -1,41 +1,38 @@
 #pragma once
 
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "contacts/Profile.h"
 
 namespace tovik {
 
-// The cached profile of a user: the part that display names rely on.
-// Any thread may read and set the full name.
+// The profile of a user: the base fields and the user's full name. Threads as for
+// Profile.
 class UserProfile : public Profile {
 public:
-    // The full name in the profile, or nullopt.
-    std::optional<std::string> userFullName() const {
-        std::lock_guard lock(lock_);
-        return userFullName_;
-    }
-    void setUserFullName(std::optional<std::string> fullName) {
-        std::lock_guard lock(lock_);
-        userFullName_ = std::move(fullName);
-    }
-    // How complete the profile is, a whole percentage from 0 to 100 (100 when every
-    // item and the full name are filled). Least form: the profile model sets it.
-    int getUserCompleteness() const {
-        std::lock_guard lock(lock_);
-        return userCompleteness_;
-    }
-    void setUserCompleteness(int percent) {
-        std::lock_guard lock(lock_);
-        userCompleteness_ = percent;
-    }
+    explicit UserProfile(std::string contactName = std::string());
+    static std::shared_ptr<UserProfile> initWithContactName(std::string contactName);
+
+    std::string userFullName() const { return userFullName_.get(); }
+    void setUserFullName(std::string fullName) { userFullName_.set(std::move(fullName)); }
+
+    // Refuses (with an error line) a profile that is no UserProfile.
+    void update(const Profile& other) override;
+    void copyFrom(const Profile& other) override;
+    std::string getId() const override;
+    std::string toString() const override;
+    // Always for the own profile; else by the configuration, the hide flag and
+    // whether the user is an authorized contact.
+    bool showPicture() const override;
+
+    // Lower-case hex MD5 of getId().
+    std::string idHash() const;
+    // 0, 14, 28, ... 84 or 100: the completeness items and the full name.
+    int getUserCompleteness() const;
 
 private:
-    mutable std::mutex lock_;
-    std::optional<std::string> userFullName_;
-    int userCompleteness_ = 0;
+    LockedField<std::string> userFullName_;
 };
 
 }  // namespace tovik

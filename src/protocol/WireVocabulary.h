@@ -477,4 +477,15 @@
     X(background, "background") \
     X(messageGuid, "messageGuid") \
     X(serverId, "serverId") \
-    X(lang, "lang")
+    X(lang, "lang") \
+    /* Profile store and channel profile values */ \
+    X(contactname, "contactname") \
+    X(profileList, "profile_list") \
+    X(verifiedPhoneNever, "never") \
+    X(imageTypeAdmin, "admin") \
+    X(imageTypeOpen, "open") \
+    X(imageTypePremod, "premod") \
+    X(channelTypeOpen, "open") \
+    X(channelTypeBroadcast, "broadcast") \
+    X(channelTypeProtected, "protected") \
+    X(channelTypeProtectedPlus, "protected+")

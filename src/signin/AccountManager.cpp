@@ -1,6 +1,10 @@
 #include "signin/AccountManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/Constants.h"
+#include "foundation/Text.h"
 
 namespace tovik {
 
@@ -73,6 +77,7 @@ namespace {
 struct Accounts {
     std::mutex mutex;
     std::shared_ptr<AccountEntry> active = std::make_shared<AccountEntry>();
+    std::vector<std::shared_ptr<AccountEntry>> stored;
 };
 
 Accounts& accounts() {
@@ -103,5 +108,20 @@ void AccountManager::setCurrentServersConfig(const std::string& text) { getActiv
 std::string AccountManager::getFullName() { return getFullNameForAccount(*getActiveAccount()); }
 
 std::string AccountManager::getFullNameForAccount(const AccountEntry& entry) { return entry.getFullName(); }
+
+bool AccountManager::accountExists(const std::string& username, const std::string& network) {
+    std::lock_guard lock(accounts().mutex);
+    auto matches = [&](const std::shared_ptr<AccountEntry>& entry) {
+        return !entry->username().empty() && text::equalsIgnoreCase(entry->username(), username) &&
+               entry->network() == network;
+    };
+    return matches(accounts().active) || std::any_of(accounts().stored.begin(), accounts().stored.end(), matches);
+}
+
+void AccountManager::addAccount(std::shared_ptr<AccountEntry> entry) {
+    if (!entry) return;
+    std::lock_guard lock(accounts().mutex);
+    accounts().stored.push_back(std::move(entry));
+}
 
 }  // namespace tovik

@@ -68,6 +68,12 @@ public:
 
     static std::string getFullName();
     static std::string getFullNameForAccount(const AccountEntry& entry);
+
+    // Whether a stored account (the active one included) has that user name
+    // (ignoring case) and network. Least form: the stored accounts are those
+    // added with addAccount.
+    static bool accountExists(const std::string& username, const std::string& network);
+    static void addAccount(std::shared_ptr<AccountEntry> entry);
 };
 
 }  // namespace tovik

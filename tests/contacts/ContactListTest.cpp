@@ -144,13 +144,13 @@ TEST_F(ContactListTest, AddRefusesDuplicatesAndConversationsAndClearsSideLists) 
 TEST_F(ContactListTest, RemoveDropsInvitationsAndProfilesButTheOwn) {
     Tovik::getClient()->setUsername("Me");
     auto pal = user("pal");
-    auto palProfile = std::make_shared<UserProfile>();
+    auto palProfile = UserProfile::initWithContactName("pal");
     pal->setProfile(palProfile);
-    Tovik::getProfileList()->setUserProfile("pal", palProfile);
+    Tovik::getProfileList()->addProfile(palProfile, false);
     auto me = user("me");
-    auto myProfile = std::make_shared<UserProfile>();
+    auto myProfile = UserProfile::initWithContactName("me");
     me->setProfile(myProfile);
-    Tovik::getProfileList()->setUserProfile("me", myProfile);
+    Tovik::getProfileList()->addProfile(myProfile, false);
     list.add(pal);
     list.add(me);
     list.addIncomingContactInvite(ContactInvitation::initWithCode("c1", kit::Clock::nowSinceReferenceDate(), std::string("stranger")));

@@ -15,21 +15,21 @@ TEST(SystemHelperAccountChecksTest, ProfileReminderAfterAWeekForAnIncompleteProf
     kit::Clock::useManualTime(kit::Clock::kReferenceDateSince1970 + 100 * 86400.0);
     auto account = std::make_shared<AccountEntry>("me", "", false);
     AccountManager::setActiveAccount(account);
-    auto profile = std::make_shared<UserProfile>();
-    Tovik::getProfileList()->setUserProfile(AccountManager::getFullName(), profile);
+    auto profile = UserProfile::initWithContactName(AccountManager::getFullName());
+    Tovik::getProfileList()->addProfile(profile, false);
     double now = kit::Clock::nowSinceReferenceDate();
     struct Case {
         double promptDaysAgo;
-        int completeness;
+        const char* location;  // one completeness item, or none
         bool remind;
     };
-    for (const Case& c : {Case{6.9, 0, false}, Case{7.0, 0, true}, Case{7.0, 1, false}, Case{30, 100, false},
-                          Case{-1, 0, true}, Case{0, 0, true}, Case{0.5, 0, false}}) {
+    for (const Case& c : {Case{6.9, "", false}, Case{7.0, "", true}, Case{7.0, "Oslo", false}, Case{30, "Oslo", false},
+                          Case{-1, "", true}, Case{0, "", true}, Case{0.5, "", false}}) {
         account->setLastProfilePrompt(now - c.promptDaysAgo * 86400);
-        profile->setUserCompleteness(c.completeness);
-        EXPECT_EQ(SystemHelper::shouldRemindToUpdateProfile(), c.remind) << c.promptDaysAgo << " " << c.completeness;
+        profile->setLocation(c.location);
+        EXPECT_EQ(SystemHelper::shouldRemindToUpdateProfile(), c.remind) << c.promptDaysAgo << " " << c.location;
     }
-    Tovik::getProfileList()->setUserProfile(AccountManager::getFullName(), nullptr);
+    Tovik::getProfileList()->removeProfile(profile);
     account->setLastProfilePrompt(now - 8 * 86400);
     EXPECT_TRUE(SystemHelper::shouldRemindToUpdateProfile());
 }

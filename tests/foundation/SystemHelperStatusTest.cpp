@@ -137,12 +137,12 @@ TEST(SystemHelperStatusTest, DisplayNames) {
     auto stranger = User::initWithName(std::string("wait"), std::string("Waiting One"));
     stranger->setAuthorized(false);
     client->getContactList()->add(stranger);
-    auto profile = std::make_shared<UserProfile>();
-    profile->setUserFullName(std::string("Profile Name"));
-    Tovik::getProfileList()->setUserProfile("wait", profile);
-    auto own = std::make_shared<UserProfile>();
-    own->setUserFullName(std::string("My Name"));
-    Tovik::getProfileList()->setUserProfile("me", own);
+    auto profile = UserProfile::initWithContactName("wait");
+    profile->setUserFullName("Profile Name");
+    Tovik::getProfileList()->addProfile(profile, false);
+    auto own = UserProfile::initWithContactName("me");
+    own->setUserFullName("My Name");
+    Tovik::getProfileList()->addProfile(own, false);
 
     EXPECT_EQ(SystemHelper::getDisplayUserName("pal"), friendUser->displayName());
     EXPECT_EQ(SystemHelper::getDisplayUserName("pal", true), "pal");
