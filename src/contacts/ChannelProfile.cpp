@@ -44,37 +44,32 @@ void ChannelProfile::update(const Profile& other) {
     }
     Profile::update(other);
     setCategories(sortedDistinct(channel->categories()));
-    setExplicit(channel->isExplicit());
-    setNoReputation(channel->noReputation());
     setParticipationType(channel->participationType());
-    setHasPassword(channel->hasPassword());
-    setPromote(channel->promote());
-    setRequiresVerifiedEmail(channel->requiresVerifiedEmail());
-    setRequiresVerifiedPhone(channel->requiresVerifiedPhone());
-    setImageMessageType(channel->imageMessageType());
-    setAdminInterruptTime(channel->adminInterruptTime());
-    setUserInterruptTime(channel->userInterruptTime());
-    setPath(channel->path());
+    copySettings(*channel);
 }
 
 void ChannelProfile::copyFrom(const Profile& other) {
     copyBaseFrom(other);
     const auto* channel = dynamic_cast<const ChannelProfile*>(&other);
     if (channel == nullptr) return;
-    setExplicit(channel->isExplicit());
-    setNoReputation(channel->noReputation());
-    setPath(channel->path());
     setParticipationType(channel->participationType().value_or(std::string()));
-    setHasPassword(channel->hasPassword());
-    setPromote(channel->promote());
-    setRequiresVerifiedEmail(channel->requiresVerifiedEmail());
-    setRequiresVerifiedPhone(channel->requiresVerifiedPhone());
-    setImageMessageType(channel->imageMessageType());
-    setAdminInterruptTime(channel->adminInterruptTime());
-    setUserInterruptTime(channel->userInterruptTime());
     Texts codes = channel->categories();
     if (codes) std::sort(codes->begin(), codes->end());
     setCategories(std::move(codes));
+    copySettings(*channel);
+}
+
+void ChannelProfile::copySettings(const ChannelProfile& other) {
+    setExplicit(other.isExplicit());
+    setNoReputation(other.noReputation());
+    setHasPassword(other.hasPassword());
+    setPromote(other.promote());
+    setRequiresVerifiedEmail(other.requiresVerifiedEmail());
+    setRequiresVerifiedPhone(other.requiresVerifiedPhone());
+    setImageMessageType(other.imageMessageType());
+    setAdminInterruptTime(other.adminInterruptTime());
+    setUserInterruptTime(other.userInterruptTime());
+    setPath(other.path());
 }
 
 std::string ChannelProfile::getId() const {

@@ -70,6 +70,9 @@ public:
     static int typeFromString(const std::optional<std::string>& text);
 
 private:
+    // The settings that update() and copyFrom() both take over as they are.
+    void copySettings(const ChannelProfile& other);
+
     std::atomic<bool> explicit_{false};
     std::atomic<bool> hasPassword_{false};
     std::atomic<bool> promote_{true};

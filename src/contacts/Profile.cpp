@@ -52,18 +52,7 @@ void Profile::update(const Profile& other) {
         checkForChangedImage(pictureThumbnailUrl(), other.pictureThumbnailUrl());
         checkForChangedImage(pictureUrl(), other.pictureUrl());
     }
-    setContactName(other.contactName());
-    setContactType(other.contactType());
-    setLocation(other.location());
-    setWebsite(other.website());
-    setAbout(other.about());
-    setPictureUrl(other.pictureUrl());
-    setPictureThumbnailUrl(other.pictureThumbnailUrl());
-    setVoiceUrl(other.voiceUrl());
-    setLanguages(other.languages());
-    setTimeStamp(other.timeStamp());
-    setCreationDate(other.creationDate());
-    setHidePicture(other.hidePicture());
+    copyContent(other);
     // An empty key never overwrites a known one.
     if (std::string otherKey = other.key(); !otherKey.empty()) setKey(std::move(otherKey));
 }
@@ -71,19 +60,23 @@ void Profile::update(const Profile& other) {
 void Profile::copyFrom(const Profile& other) { copyBaseFrom(other); }
 
 void Profile::copyBaseFrom(const Profile& other) {
+    copyContent(other);
+    setKey(other.key());
+}
+
+void Profile::copyContent(const Profile& other) {
     setContactName(other.contactName());
+    setContactType(other.contactType());
     setLocation(other.location());
     setWebsite(other.website());
     setAbout(other.about());
     setPictureUrl(other.pictureUrl());
     setPictureThumbnailUrl(other.pictureThumbnailUrl());
     setVoiceUrl(other.voiceUrl());
-    setKey(other.key());
-    setContactType(other.contactType());
+    setLanguages(other.languages());
     setTimeStamp(other.timeStamp());
     setCreationDate(other.creationDate());
     setHidePicture(other.hidePicture());
-    setLanguages(other.languages());
 }
 
 // ---- Texts ----------------------------------------------------------------------------

@@ -116,6 +116,9 @@ protected:
     std::string baseDescription() const;
 
 private:
+    // Every field but the key, as update() and copyFrom() both take them.
+    void copyContent(const Profile& other);
+
     std::atomic<bool> hidePicture_{false};
     LockedField<std::string> contactName_;
     std::atomic<int> contactType_;
