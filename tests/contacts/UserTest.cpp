@@ -117,8 +117,8 @@ protected:
 };
 
 TEST_F(UserProfileLookup, ACachedProfileIsReturnedWithoutAsking) {
-    auto profile = std::make_shared<UserProfile>();
-    Tovik::getProfileList()->setUserProfile("bob", profile);
+    auto profile = UserProfile::initWithContactName("bob");
+    Tovik::getProfileList()->addProfile(profile, false);
     EXPECT_EQ(User::initWithName("bob")->requestProfile(), profile);
     EXPECT_FALSE(hubAsked("bob"));
 }
