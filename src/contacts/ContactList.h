@@ -153,6 +153,12 @@ public:
     // Unplayed messages over the contacts of that type.
     int64_t getPendingMessagesCountWithType(int contactType) const;
 
+    // ---- Stored forms ---------------------------------------------------------------
+    // The contact data document {"contactDataList": [...]}, one object per contact
+    // in list order (ContactListContactData.cpp). Works on a snapshot of the
+    // contacts and reads channel profiles after the contacts lock is released.
+    nlohmann::json contactDataToJSON() const;
+
     // ---- Incoming channel invitations (ContactListInvitations.cpp) ------------------
     void addIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
     void removeIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
