@@ -24,6 +24,7 @@
 
 namespace tovik {
 
+class DataContainer;
 class Group;
 class GroupChannel;
 
@@ -158,6 +159,29 @@ public:
     // in list order (ContactListContactData.cpp). Works on a snapshot of the
     // contacts and reads channel profiles after the contacts lock is released.
     nlohmann::json contactDataToJSON() const;
+
+    // ---- Batch update, rollback and pending counters (ContactListBatch.cpp) --------
+    // All under the contacts lock, over the contacts list only (never conversations).
+    // Takes the snapshot of users and of online or connecting channels and group
+    // channels, replacing any earlier one.
+    void beginUpdate();
+    // Fills the queues (nullptr ignores additions) with the contacts to subscribe to
+    // and (when both are given) those to drop, carries state and status from the
+    // snapshot's objects to the reloaded ones, and drops the snapshot.
+    void endUpdate(Queue<std::shared_ptr<Contact>>* connect, Queue<std::shared_ptr<Contact>>* disconnect);
+    // Undoes unconfirmed changes and restores pending deletes; YES when a change was
+    // rolled back. Takes the profile lock (through remove) under the contacts lock.
+    bool rollBackPendingChanges();
+    bool addPendingDelete(const std::shared_ptr<Contact>& contact);
+    std::shared_ptr<Contact> removePendingDelete(const std::shared_ptr<Contact>& contact);
+    void resetPendingDeletes();
+    int64_t getPendingMessagesCount() const;
+    bool resetNewPendingMessages(const std::shared_ptr<Contact>& contact);
+    bool resetAllNewPendingMessages();
+    bool resetAllPendingMessages(DataContainer* newPendingChanged);
+    void resetRetryHistoryItems();
+    void resetRetryHistoryItems(int historyItemType);
+    void resetPendingHistoryItems();
 
     // ---- Incoming channel invitations (ContactListInvitations.cpp) ------------------
     void addIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
@@ -317,6 +341,8 @@ private:
     Contacts contacts_;
     Contacts conversations_;
     Contacts pendingDeleteList_;
+    // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.
+    std::optional<std::vector<std::shared_ptr<Contact>>> connectedContacts_;
     Names ignores_;
     Names mutedUsersList_;
     Vector<std::shared_ptr<BlockedChannelEntry>> blockedChannels_;
