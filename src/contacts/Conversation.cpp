@@ -1,0 +1,157 @@
+#include "contacts/Conversation.h"
+
+#include <fmt/format.h>
+
+#include "contacts/ContactList.h"
+#include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
+#include "foundation/Utils.h"
+#include "hub/Tovik.h"
+#include "signin/AccountManager.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr int64_t kDisplayNameLength = 30;
+
+int64_t indexOfUser(const Channel::UserList& users, const std::string& name) {
+    return users.sortedIndex(ChannelUser::getCbName(), ChannelUser::initWithName(name));
+}
+
+}  // namespace
+
+Conversation::Conversation(std::string conversationId, std::string conversationName, std::optional<Names> participants,
+                           int usersCount, std::string invitedBy, int invitedOn)
+    : Channel(ContactTypeConversation),
+      conversationName_(std::move(conversationName)),
+      participants_(std::move(participants)),
+      invitedBy_(std::move(invitedBy)),
+      invitedOn_(invitedOn),
+      offlineUsers_(std::make_shared<UserList>()) {
+    setName(std::move(conversationId));
+    setTotalCount(usersCount);
+    setAlerts(3);
+}
+
+std::shared_ptr<Conversation> Conversation::initWithId(std::string conversationId, std::string conversationName,
+                                                       std::optional<Names> participants, int usersCount,
+                                                       std::string invitedBy, int invitedOn) {
+    return std::make_shared<Conversation>(std::move(conversationId), std::move(conversationName),
+                                          std::move(participants), usersCount, std::move(invitedBy), invitedOn);
+}
+
+std::shared_ptr<Contact> Conversation::clone() const {
+    auto copy = initWithId(name().value_or(std::string()), conversationName(), participants(), totalCount(),
+                           invitedBy(), invitedOn());
+    copy->copyFrom(*this);
+    copyChannel(copy);
+    copy->setRemoved(removed());
+    copy->setLeaveCommandTime(leaveCommandTime());
+    copy->setOfflineUserList(offlineUsers_->getArray());
+    return copy;
+}
+
+std::string Conversation::displayName() const {
+    std::string given = conversationName();
+    if (!given.empty()) return given;
+    auto names = participants();
+    if (!names) return SystemHelper::localize("conversation_name_placeholder");
+    std::string own = AccountManager::getActiveAccount()->username();
+    std::string text;
+    int appended = 0;
+    for (const std::string& participant : *names) {
+        if (text::equalsIgnoreCase(participant, own)) continue;
+        auto user = Tovik::getClient()->getContactList()->getUser(participant);
+        std::string shown = user ? user->displayName() : participant;
+        if (shown.empty()) continue;
+        if (appended > 0) {
+            if (text::utf16Length(text) + text::utf16Length(shown) > kDisplayNameLength) break;
+            text += ", ";
+        }
+        text += shown;
+        ++appended;
+    }
+    if (appended == 0) return own;
+    if (totalCount() > appended + 1) text += fmt::format(" +{}", totalCount() - appended - 1);
+    return text;
+}
+
+bool Conversation::updateConversationName(const std::string& name, const std::optional<Names>& participants,
+                                          int usersCount) {
+    std::string current = conversationName();
+    if (usersCount == totalCount() &&
+        ((!name.empty() && name == current) || (name.empty() && current.empty() && participants == this->participants())))
+        return false;
+    setConversationName(name);
+    setParticipants(participants);
+    setTotalCount(usersCount);
+    return true;
+}
+
+void Conversation::setOfflineUserList(const std::vector<std::shared_ptr<ChannelUser>>& users) {
+    std::lock_guard guard(*offlineUsers_);
+    offlineUsers_->reset();
+    for (const auto& user : users) offlineUsers_->addSorted(user, ChannelUser::getCbName());
+}
+
+void Conversation::addOfflineUsers(const nlohmann::json& names, bool checkOnlineList) {
+    if (!names.is_array()) return;
+    std::lock_guard guard(*offlineUsers_);
+    for (const auto& entry : names) {
+        if (!entry.is_string()) continue;
+        std::string name = entry.get<std::string>();
+        auto user = ChannelUser::initWithName(name, 0);
+        if (checkOnlineList && indexOfUser(*onlineUsers(), name) != kNotFound) continue;
+        user->setOffline(true);
+        if (indexOfUser(*offlineUsers_, name) != kNotFound) continue;
+        offlineUsers_->addSorted(user, ChannelUser::getCbName());
+    }
+}
+
+void Conversation::removeOfflineUsers(const nlohmann::json& users) {
+    if (!users.is_array()) return;
+    std::lock_guard guard(*offlineUsers_);
+    for (const auto& entry : users) {
+        const nlohmann::json* name = &entry;
+        if (entry.is_object()) {
+            auto found = entry.find("n");
+            if (found == entry.end()) continue;
+            name = &*found;
+        }
+        if (!name->is_string()) continue;
+        int64_t index = indexOfUser(*offlineUsers_, name->get<std::string>());
+        if (index != kNotFound) offlineUsers_->removeAtIndex(index);
+    }
+}
+
+void Conversation::removeDisconnectedUsers(const nlohmann::json& names) {
+    if (!names.is_array()) return;
+    nlohmann::json connected = nlohmann::json::array();
+    {
+        auto online = onlineUsers();
+        std::lock_guard guard(*online);
+        for (const auto& entry : names) {
+            if (entry.is_string() && indexOfUser(*online, entry.get<std::string>()) != kNotFound)
+                connected.push_back(entry);
+        }
+    }
+    Channel::removeDisconnectedUsers(connected);
+    addOfflineUsers(connected, false);
+}
+
+void Conversation::addConnectedUsers(const nlohmann::json& users) {
+    Channel::addConnectedUsers(users);
+    removeOfflineUsers(users);
+}
+
+void Conversation::onUsersLeft(const nlohmann::json& names) {
+    Channel::removeDisconnectedUsers(names);
+    removeOfflineUsers(names);
+}
+
+bool Conversation::isUserSubscribed(const std::string& name) const {
+    return indexOfUser(*onlineUsers(), name) != kNotFound || indexOfUser(*offlineUsers_, name) != kNotFound;
+}
+
+}  // namespace tovik
