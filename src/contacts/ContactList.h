@@ -159,6 +159,13 @@ public:
     // in list order (ContactListContactData.cpp). Works on a snapshot of the
     // contacts and reads channel profiles after the contacts lock is released.
     nlohmann::json contactDataToJSON() const;
+    // Merges the conversation objects into the conversations (held ones are updated
+    // in place, unlisted ones removed) and sets the conversations version; "removed"
+    // marks of new ones may come from the cached (stored) array.
+    // (ContactListConversations.cpp, like the writer.)
+    void loadConversations(const nlohmann::json& conversations, int32_t timestamp, const nlohmann::json& cachedList);
+    // {"cts": version, "conversations": [...]}.
+    nlohmann::json conversationsToJSON() const;
 
     // ---- Batch update, rollback and pending counters (ContactListBatch.cpp) --------
     // All under the contacts lock, over the contacts list only (never conversations).
