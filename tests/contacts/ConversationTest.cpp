@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/Conversation.h"
+#include "contacts/ConversationUser.h"
+#include "foundation/Version.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {
@@ -72,6 +74,35 @@ TEST_F(ConversationTest, OfflineAndConnectedMembers) {
     EXPECT_EQ(copy->offlineUsers()->size(), 1);
     EXPECT_EQ(copy->invitedBy(), "alice");
     EXPECT_EQ(copy->totalCount(), 3);
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST(ConversationUserTest, Order) {
+    auto make = [](const char* name, int status, bool supported) {
+        auto wrapped = ConversationUser::initWithUser(User::initWithName(std::string(name)));
+        wrapped->user()->setStatus(status);
+        wrapped->setSupported(supported);
+        return wrapped;
+    };
+    auto compare = ConversationUser::getCompareBlock();
+    auto online = make("zed", ContactStatusOnline, false);
+    auto away = make("amy", ContactStatusAway, true);
+    auto standby = make("bob", ContactStatusStandby, true);
+    auto offline = make("abe", ContactStatusOffline, true);
+    EXPECT_EQ(compare(online, away), 1);  // other statuses count as equal: names decide
+    EXPECT_EQ(compare(standby, online), 1);
+    EXPECT_EQ(compare(offline, standby), 1);
+    EXPECT_EQ(compare(online, offline), -1);
+    EXPECT_FALSE(online->selected());
+    Version::setMesh(true);
+    EXPECT_EQ(compare(online, away), 1);
+    EXPECT_EQ(compare(offline, online), -1);  // supported first in the enterprise edition
+    Version::setMesh(false);
 }
 
 }  // namespace
