@@ -8,4 +8,9 @@ const std::shared_ptr<TovikClient>& Tovik::getClient() {
     return *client;
 }
 
+TovikAppDelegate& Tovik::getApp() {
+    static auto* app = new TovikAppDelegate();
+    return *app;
+}
+
 }  // namespace tovik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TovikAppDelegate.h"
 #include "hub/TovikClient.h"
 
 #include <memory>
@@ -15,6 +16,8 @@ public:
     // The single client hub, made on the first call (once, also when first called
     // from several threads at the same time); never nullptr. Any thread.
     static const std::shared_ptr<TovikClient>& getClient();
+    // The application shell, made on the first call; never nullptr. Any thread.
+    static TovikAppDelegate& getApp();
 
     // The device id as text, made once (a random UUID) unless set before. Any thread.
     static std::string getDID();

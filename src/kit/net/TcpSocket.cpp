@@ -1,0 +1,350 @@
+#include "kit/net/TcpSocket.h"
+
+#include "kit/net/NetService.h"
+
+#include <asio/connect.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/bind_executor.hpp>
+#include <asio/post.hpp>
+#include <asio/ssl.hpp>
+#include <asio/strand.hpp>
+#include <asio/write.hpp>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <future>
+
+namespace tovik::kit::net {
+
+namespace {
+
+constexpr size_t kOwnReadBufferSize = 64 * 1024;
+
+SocketError errorOf(const asio::error_code& code, SocketError::Kind kind = SocketError::Kind::System) {
+    if (code == asio::error::eof || code == asio::error::connection_reset) kind = SocketError::Kind::PeerClosed;
+    return SocketError{kind, code.value(), code.message()};
+}
+
+int verifyTrampoline(X509_STORE_CTX* handshake, void* settings) {
+    const auto* tls = static_cast<const TlsSettings*>(settings);
+    return tls->verifyPeer && tls->verifyPeer(handshake) ? 1 : 0;
+}
+
+bool isHostName(const std::string& host) {
+    asio::error_code code;
+    asio::ip::make_address(host, code);
+    return code && !host.empty();
+}
+
+}  // namespace
+
+// The TLS layer of one connection. Its pending operations hold it, so closing the
+// connection may drop it while their aborted handlers are still to run.
+struct TlsSession {
+    TlsSession(TlsSettings tlsSettings, asio::ip::tcp::socket& socket)
+        : settings(std::move(tlsSettings)), context(asio::ssl::context::tls_client), stream(socket, context) {}
+    TlsSettings settings;
+    asio::ssl::context context;
+    asio::ssl::stream<asio::ip::tcp::socket&> stream;
+};
+
+struct TcpSocket::Impl {
+    asio::strand<asio::io_context::executor_type> strand{ioContext().get_executor()};
+    asio::ip::tcp::socket socket{ioContext()};
+    asio::ip::tcp::resolver resolver{ioContext()};
+    std::shared_ptr<TlsSession> tls;
+};
+
+std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate,
+                                             std::shared_ptr<DispatchQueue> delegateQueue) {
+    return std::shared_ptr<TcpSocket>(new TcpSocket(std::move(delegate), std::move(delegateQueue)));
+}
+
+TcpSocket::TcpSocket(std::weak_ptr<TcpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue)
+    : impl_(std::make_unique<Impl>()), delegateQueue_(std::move(delegateQueue)), delegate_(std::move(delegate)) {}
+
+TcpSocket::~TcpSocket() {
+    if (connectTimer_) Clock::cancel(connectTimer_);
+    for (auto* operations : {&reads_, &writes_})
+        for (auto& operation : *operations)
+            if (operation.timer) Clock::cancel(operation.timer);
+}
+
+void TcpSocket::setDelegate(std::weak_ptr<TcpSocketDelegate> delegate) {
+    std::lock_guard lock(delegateMutex_);
+    delegate_ = std::move(delegate);
+}
+
+void TcpSocket::toDelegate(std::function<void(TcpSocketDelegate&, TcpSocket&)> call) {
+    delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
+        std::shared_ptr<TcpSocketDelegate> delegate;
+        {
+            std::lock_guard lock(self->delegateMutex_);
+            delegate = self->delegate_.lock();
+        }
+        if (delegate) call(*delegate, *self);
+    });
+}
+
+bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error) {
+    auto refuse = [error](std::string why) {
+        if (error) *error = SocketError{SocketError::Kind::Refused, 0, std::move(why)};
+        return false;
+    };
+    if (host.empty()) return refuse("no host to connect to");
+    if (port < 1 || port > 65535) return refuse("invalid port " + std::to_string(port));
+    State idle = State::Idle;
+    if (!state_.compare_exchange_strong(idle, State::Connecting)) return refuse("already connected or connecting");
+    asio::post(impl_->strand, [self = shared_from_this(), host, port, timeoutSeconds] {
+        self->startConnect(++self->generation_, host, port, timeoutSeconds);
+    });
+    return true;
+}
+
+void TcpSocket::startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds) {
+    if (timeoutSeconds > 0) {
+        connectTimer_ = Clock::scheduleAfter(timeoutSeconds, [weak = weak_from_this(), generation] {
+            if (auto self = weak.lock())
+                asio::post(self->impl_->strand, [self, generation] {
+                    if (generation != self->generation_ || self->state_ != State::Connecting) return;
+                    self->connectTimer_ = 0;
+                    self->closeWith(SocketError{SocketError::Kind::TimedOut, 0, "connect timed out"});
+                });
+        });
+    }
+    impl_->resolver.async_resolve(
+        host, std::to_string(port),
+        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, host, port](
+                                               const asio::error_code& code, asio::ip::tcp::resolver::results_type found) {
+            if (generation != self->generation_) return;
+            if (code) return self->closeWith(errorOf(code));
+            std::vector<asio::ip::tcp::endpoint> endpoints;
+            for (const auto& entry : found) endpoints.push_back(entry.endpoint());
+            // Keep the resolver's order within each family; the preferred family first.
+            bool v4First = self->preferIPv4_;
+            std::stable_sort(endpoints.begin(), endpoints.end(), [v4First](const auto& a, const auto& b) {
+                return (a.address().is_v4() == v4First) > (b.address().is_v4() == v4First);
+            });
+            asio::async_connect(
+                self->impl_->socket, endpoints,
+                asio::bind_executor(self->impl_->strand, [self, generation, host, port](
+                                                             const asio::error_code& connectCode,
+                                                             const asio::ip::tcp::endpoint& endpoint) {
+                    if (generation != self->generation_) return;
+                    if (connectCode) return self->closeWith(errorOf(connectCode));
+                    self->ipv4_ = endpoint.address().is_v4();
+                    self->onConnectDone(host, port);
+                }));
+        }));
+}
+
+void TcpSocket::onConnectDone(const std::string& host, int port) {
+    if (connectTimer_) {
+        Clock::cancel(connectTimer_);
+        connectTimer_ = 0;
+    }
+    state_ = State::Connected;
+    toDelegate([host, port](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onConnected(socket, host, port); });
+    pumpReads();
+    pumpWrites();
+}
+
+void TcpSocket::disconnect() {
+    asio::post(impl_->strand, [self = shared_from_this()] { self->closeWith(std::nullopt); });
+}
+
+void TcpSocket::startTls(TlsSettings settings) {
+    asio::post(impl_->strand, [self = shared_from_this(), settings = std::move(settings)]() mutable {
+        if (self->state_ != State::Connected || self->impl_->tls) return;
+        self->startHandshake(self->generation_, std::move(settings));
+    });
+}
+
+void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
+    auto tls = std::make_shared<TlsSession>(std::move(settings), impl_->socket);
+    SSL_CTX* context = tls->context.native_handle();
+    SSL_CTX_set_security_level(context, tls->settings.securityLevel);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(context, verifyTrampoline, &tls->settings);
+    if (isHostName(tls->settings.serverName))
+        SSL_set_tlsext_host_name(tls->stream.native_handle(), tls->settings.serverName.c_str());
+    impl_->tls = tls;
+    handshaking_ = true;
+    tls->stream.async_handshake(asio::ssl::stream_base::client,
+                              asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, session = tls](
+                                                                   const asio::error_code& code) {
+                                  if (generation != self->generation_) return;
+                                  self->handshaking_ = false;
+                                  if (code) return self->closeWith(errorOf(code, SocketError::Kind::Tls));
+                                  self->secure_ = true;
+                                  self->toDelegate([](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                                      delegate.onSecured(socket);
+                                  });
+                                  self->pumpReads();
+                                  self->pumpWrites();
+                              }));
+}
+
+void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag) {
+    asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data), timeoutSeconds, tag]() mutable {
+        if (self->state_ == State::Idle) return;
+        Operation operation;
+        operation.id = ++self->nextOperationId_;
+        operation.tag = tag;
+        operation.timeout = timeoutSeconds;
+        operation.data = std::move(data);
+        self->writes_.push_back(std::move(operation));
+        self->pumpWrites();
+    });
+}
+
+void TcpSocket::read(double timeoutSeconds, long tag) { readInto(nullptr, 0, 0, timeoutSeconds, tag); }
+
+void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag) {
+    asio::post(impl_->strand, [self = shared_from_this(), buffer, offset, maxLength, timeoutSeconds, tag] {
+        if (self->state_ == State::Idle) return;
+        Operation operation;
+        operation.id = ++self->nextOperationId_;
+        operation.tag = tag;
+        operation.timeout = timeoutSeconds;
+        operation.buffer = buffer ? buffer + offset : nullptr;
+        operation.maxLength = maxLength;
+        self->reads_.push_back(std::move(operation));
+        self->pumpReads();
+    });
+}
+
+bool TcpSocket::ioReady() const { return state_ == State::Connected && !handshaking_; }
+
+void TcpSocket::pumpReads() {
+    if (!ioReady() || readInFlight_ || reads_.empty()) return;
+    Operation& operation = reads_.front();
+    readInFlight_ = true;
+    operation.started = Clock::monotonic();
+    armTimer(operation, true, operation.timeout);
+    asio::mutable_buffer target;
+    if (operation.buffer) {
+        target = asio::buffer(operation.buffer, operation.maxLength);
+    } else {
+        readBuffer_.resize(kOwnReadBufferSize);
+        target = asio::buffer(readBuffer_);
+    }
+    auto done = asio::bind_executor(
+        impl_->strand, [self = shared_from_this(), generation = generation_, tls = impl_->tls](
+                           const asio::error_code& code, size_t count) {
+            if (generation != self->generation_) return;
+            self->readInFlight_ = false;
+            if (code) return self->closeWith(errorOf(code));
+            Operation finished = std::move(self->reads_.front());
+            self->reads_.pop_front();
+            if (finished.timer) Clock::cancel(finished.timer);
+            const uint8_t* bytes = finished.buffer ? finished.buffer : self->readBuffer_.data();
+            std::vector<uint8_t> data(bytes, bytes + count);
+            self->toDelegate([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                delegate.onRead(socket, data, tag);
+            });
+            self->pumpReads();
+        });
+    if (impl_->tls) impl_->tls->stream.async_read_some(target, std::move(done));
+    else impl_->socket.async_read_some(target, std::move(done));
+}
+
+void TcpSocket::pumpWrites() {
+    if (!ioReady() || writeInFlight_ || writes_.empty()) return;
+    Operation& operation = writes_.front();
+    writeInFlight_ = true;
+    operation.started = Clock::monotonic();
+    armTimer(operation, false, operation.timeout);
+    auto done = asio::bind_executor(
+        impl_->strand, [self = shared_from_this(), generation = generation_, tls = impl_->tls](
+                           const asio::error_code& code, size_t) {
+            if (generation != self->generation_) return;
+            self->writeInFlight_ = false;
+            if (code) return self->closeWith(errorOf(code));
+            Operation finished = std::move(self->writes_.front());
+            self->writes_.pop_front();
+            if (finished.timer) Clock::cancel(finished.timer);
+            self->toDelegate([tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                delegate.onWritten(socket, tag);
+            });
+            self->pumpWrites();
+        });
+    if (impl_->tls) asio::async_write(impl_->tls->stream, asio::buffer(operation.data), std::move(done));
+    else asio::async_write(impl_->socket, asio::buffer(operation.data), std::move(done));
+}
+
+void TcpSocket::armTimer(Operation& operation, bool isRead, double seconds) {
+    if (seconds <= 0) return;
+    operation.timer = Clock::scheduleAfter(
+        seconds, [weak = weak_from_this(), generation = generation_, id = operation.id, isRead] {
+            if (auto self = weak.lock())
+                asio::post(self->impl_->strand,
+                           [self, generation, id, isRead] { self->onTimerDue(generation, id, isRead); });
+        });
+}
+
+void TcpSocket::onTimerDue(uint64_t generation, uint64_t operationId, bool isRead) {
+    auto& operations = isRead ? reads_ : writes_;
+    if (generation != generation_ || operations.empty() || operations.front().id != operationId) return;
+    Operation& operation = operations.front();
+    operation.timer = 0;
+    double elapsed = Clock::monotonic() - operation.started;
+    delegateQueue_->async([self = shared_from_this(), generation, operationId, isRead, elapsed, tag = operation.tag,
+                           done = operation.bytesDone] {
+        std::shared_ptr<TcpSocketDelegate> delegate;
+        {
+            std::lock_guard lock(self->delegateMutex_);
+            delegate = self->delegate_.lock();
+        }
+        double extra = 0;
+        if (delegate)
+            extra = isRead ? delegate->shouldTimeoutRead(*self, tag, elapsed, done)
+                           : delegate->shouldTimeoutWrite(*self, tag, elapsed, done);
+        asio::post(self->impl_->strand, [self, generation, operationId, isRead, extra] {
+            auto& pending = isRead ? self->reads_ : self->writes_;
+            if (generation != self->generation_ || pending.empty() || pending.front().id != operationId) return;
+            if (extra > 0) return self->armTimer(pending.front(), isRead, extra);
+            self->closeWith(SocketError{SocketError::Kind::TimedOut, 0, isRead ? "read timed out" : "write timed out"});
+        });
+    });
+}
+
+void TcpSocket::closeWith(std::optional<SocketError> error) {
+    if (state_ == State::Idle) return;
+    if (connectTimer_) {
+        Clock::cancel(connectTimer_);
+        connectTimer_ = 0;
+    }
+    for (auto* operations : {&reads_, &writes_}) {
+        for (auto& operation : *operations)
+            if (operation.timer) Clock::cancel(operation.timer);
+        operations->clear();
+    }
+    asio::error_code ignored;
+    impl_->resolver.cancel();
+    impl_->socket.close(ignored);
+    impl_->tls.reset();
+    ++generation_;
+    handshaking_ = readInFlight_ = writeInFlight_ = false;
+    secure_ = false;
+    state_ = State::Idle;
+    toDelegate([error = std::move(error)](TcpSocketDelegate& delegate, TcpSocket& socket) {
+        delegate.onDisconnected(socket, error);
+    });
+}
+
+void TcpSocket::performWithDescriptor(const std::function<void(int descriptor, bool ipv4)>& block) {
+    auto run = [this, &block] {
+        int descriptor = state_ == State::Connected && impl_->socket.is_open() ? impl_->socket.native_handle() : -1;
+        block(descriptor, ipv4_);
+    };
+    if (impl_->strand.running_in_this_thread()) return run();
+    std::promise<void> done;
+    asio::post(impl_->strand, [&run, &done] {
+        run();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+}  // namespace tovik::kit::net

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
+#include "kit/net/SocketError.h"
+
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik::kit::net {
+
+class TcpSocket;
+
+// The callbacks of a TcpSocket, all made on its delegate queue, one at a time.
+class TcpSocketDelegate {
+public:
+    virtual ~TcpSocketDelegate() = default;
+    // The TCP connection is up (before any TLS handshake).
+    virtual void onConnected(TcpSocket& socket, const std::string& host, int port) = 0;
+    // The TLS handshake started with startTls() succeeded.
+    virtual void onSecured(TcpSocket& socket) = 0;
+    // A read finished with these bytes (for a read into a buffer: a copy of what
+    // was placed there).
+    virtual void onRead(TcpSocket& socket, const std::vector<uint8_t>& data, long tag) = 0;
+    virtual void onWritten(TcpSocket& socket, long tag) = 0;
+    // A read or write reached its time-out: the answer is how many seconds more it
+    // gets; 0 or less ends it, and with it the connection.
+    virtual double shouldTimeoutRead(TcpSocket& socket, long tag, double elapsed, size_t bytesDone) = 0;
+    virtual double shouldTimeoutWrite(TcpSocket& socket, long tag, double elapsed, size_t bytesDone) = 0;
+    // The connection is gone: closed by disconnect() (no error), by the peer, or by
+    // a failure. Every failed connect, handshake, read and write ends here, so a
+    // caller that waits for one of those can wait for this.
+    virtual void onDisconnected(TcpSocket& socket, const std::optional<SocketError>& error) = 0;
+};
+
+// TLS as the caller wants it: the caller decides the peer's trust itself.
+struct TlsSettings {
+    // Decides about the peer's certificate chain during the handshake; answering
+    // false aborts it. Runs on the socket's internal queue.
+    std::function<bool(X509_STORE_CTX*)> verifyPeer;
+    // The OpenSSL security level of the handshake.
+    int securityLevel = 1;
+    // Sent as the server name indication when it is a host name.
+    std::string serverName;
+};
+
+// An asynchronous TCP client socket on Asio, optionally with TLS over OpenSSL.
+// Operations queue work on the socket's internal queue (an Asio strand) and
+// return at once; outcomes come through the delegate on the delegate queue.
+// Time-outs run on kit::Clock. One connection at a time; after the disconnect
+// callback the socket may connect again. Any thread may call the operations.
+class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
+public:
+    static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
+                                             std::shared_ptr<DispatchQueue> delegateQueue);
+    ~TcpSocket();
+
+    void setDelegate(std::weak_ptr<TcpSocketDelegate> delegate);
+    // Whether an IPv4 address of the host is tried before an IPv6 one.
+    void setPreferIPv4(bool preferIPv4) { preferIPv4_ = preferIPv4; }
+
+    // Starts connecting; timeoutSeconds of 0 or less sets no time limit of its own.
+    // Answers false at once, with the reason, when it cannot start: not idle, no
+    // host or no valid port.
+    bool connect(const std::string& host, int port, double timeoutSeconds, SocketError* error = nullptr);
+    // Closes the connection; the disconnect callback follows (none when idle).
+    void disconnect();
+    // Starts the TLS handshake on the connected socket; reads and writes queued
+    // meanwhile run once it is secured.
+    void startTls(TlsSettings settings);
+
+    // Queues the bytes; timeoutSeconds of 0 or less: no time limit.
+    void write(std::vector<uint8_t> data, double timeoutSeconds, long tag);
+    // Reads whatever arrives next.
+    void read(double timeoutSeconds, long tag);
+    // Reads what arrives next into buffer + offset, at most maxLength bytes. The
+    // buffer must stay valid until the read callback or the disconnect callback.
+    void readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag);
+
+    bool isConnected() const { return state_ == State::Connected; }
+    bool isIPv4() const { return ipv4_ && isConnected(); }
+    bool isIPv6() const { return !ipv4_ && isConnected(); }
+    bool isSecure() const { return secure_; }
+
+    // Runs the block on the socket's internal queue with the native descriptor (-1
+    // when not connected) and whether it is IPv4, and waits for it; inline when
+    // already there.
+    void performWithDescriptor(const std::function<void(int descriptor, bool ipv4)>& block);
+
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+private:
+    struct Impl;
+    enum class State { Idle, Connecting, Connected };
+    struct Operation {
+        uint64_t id = 0;
+        long tag = 0;
+        double timeout = 0;
+        double started = 0;
+        size_t bytesDone = 0;
+        Clock::TimerId timer = 0;
+        std::vector<uint8_t> data;  // what to write
+        uint8_t* buffer = nullptr;  // where to read to; null: an own buffer
+        size_t maxLength = 0;
+    };
+
+    TcpSocket(std::weak_ptr<TcpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue);
+
+    // All of these run on the strand.
+    void startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds);
+    void onConnectDone(const std::string& host, int port);
+    void startHandshake(uint64_t generation, TlsSettings settings);
+    void pumpReads();
+    void pumpWrites();
+    void armTimer(Operation& operation, bool isRead, double seconds);
+    void onTimerDue(uint64_t generation, uint64_t operationId, bool isRead);
+    void closeWith(std::optional<SocketError> error);
+    bool ioReady() const;
+
+    void toDelegate(std::function<void(TcpSocketDelegate&, TcpSocket&)> call);
+
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<DispatchQueue> delegateQueue_;
+    std::mutex delegateMutex_;
+    std::weak_ptr<TcpSocketDelegate> delegate_;
+    std::atomic<bool> preferIPv4_{false};
+    std::atomic<State> state_{State::Idle};
+    std::atomic<bool> ipv4_{true};
+    std::atomic<bool> secure_{false};
+
+    // Strand-only state.
+    uint64_t generation_ = 0;
+    uint64_t nextOperationId_ = 0;
+    Clock::TimerId connectTimer_ = 0;
+    bool handshaking_ = false;
+    bool readInFlight_ = false;
+    bool writeInFlight_ = false;
+    std::deque<Operation> reads_;
+    std::deque<Operation> writes_;
+    std::vector<uint8_t> readBuffer_;
+};
+
+}  // namespace tovik::kit::net

@@ -1,0 +1,143 @@
+// Received packets: datagrams from the UDP socket, the pipe's byte stream cut into
+// packets, and their hand-over on the engine thread by content type.
+#include "transport/Server.h"
+
+#include "kit/log/Log.h"
+#include "protocol/ProtocolParser.h"
+#include "transport/ConnectionUdp.h"
+
+#include <algorithm>
+
+namespace tovik {
+
+void Server::onReceived(kit::net::UdpSocket&, std::vector<uint8_t> data, const std::string& host, int port) {
+    if (!running_) return;
+    NetworkAddress sender;
+    sender.setHost(host);
+    sender.setPort(port);
+    const auto length = static_cast<int64_t>(data.size());
+    enqueueInput(std::make_shared<ServerInput>(std::make_shared<SocketDataBuffer>(std::move(data), 0, length, sender)));
+}
+
+void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data, long) {
+    TLOG_VERBOSE("[SVR] TCP didReadData Entry");
+    std::shared_ptr<QAsyncSocket> pipe;
+    std::shared_ptr<ProtocolParser> parser;
+    {
+        std::lock_guard lock(engineSync_);
+        pipe = socketTcpPipe();
+        parser = tcpPipeParser_;
+    }
+    if (pipe && parser) {
+        // The parser is fed exactly the bytes it asks for, so one chunk can yield
+        // several packets and a packet's end never takes bytes of the next one.
+        size_t position = 0;
+        while (position < data.size()) {
+            while (parser->getMissingLength() >= 1 && position < data.size()) {
+                auto count = std::min<size_t>(static_cast<size_t>(parser->getMissingLength()), data.size() - position);
+                parser->write(data.data(), data.size(), static_cast<int64_t>(position), static_cast<int64_t>(count));
+                position += count;
+            }
+            TLOG_VERBOSE("[SVR] Parser state: {} missing bytes, {} ready, {} error", parser->getMissingLength(),
+                         parser->isDone(), parser->isFailed());
+            if (parser->isFailed()) {
+                TLOG_ERROR("[SVR] onSocket: parser has failed");
+                std::lock_guard lock(engineSync_);
+                tcpPipeParser_ = std::make_shared<ProtocolParser>();
+                break;
+            }
+            if (!parser->isDone()) break;
+            TLOG_VERBOSE("[SVR] Queue input at {} of {}", position, data.size());
+            enqueueInput(std::make_shared<ServerInput>(std::shared_ptr<ProtocolParser>(parser->copyProtocolParser())));
+            parser->nextPacket();
+        }
+    }
+    if (pipe) pipe->readDataWithTimeout(kPipeReadTimeout, kPipeTag);
+}
+
+void Server::enqueueInput(std::shared_ptr<ServerInput> input) {
+    auto q = queues();
+    if (!q) return;
+    q->incoming.add(std::move(input));
+    queueProcessEvent();
+}
+
+void Server::processInputQueue() {
+    auto q = queues();
+    if (!q) return;
+    while (!isCancelled()) {
+        if (stopping_) return;
+        std::shared_ptr<ServerInput> input;
+        {
+            std::lock_guard lock(q->incoming);
+            input = q->incoming.getAtIndex(0);
+            if (input) q->incoming.removeAtIndex(0);
+        }
+        if (!input) return;
+        processPacket(*input);
+    }
+}
+
+void Server::processPacket(ServerInput& input) {
+    const std::shared_ptr<ProtocolParser>& parser = input.parser();
+    if (!parser) return;
+    do {
+        if (!parser->isDone() || parser->isFailed()) continue;
+        TLOG_VERBOSE("[SVR]->PP processPacket {}", static_cast<int>(parser->contentType()));
+        switch (parser->contentType()) {
+            case ContentTypeJson:
+                confirmDelivery(input);
+                processDelivery(*parser, true);
+                processIncoming(input);
+                break;
+            case ContentTypeAudio:
+                processData(input);
+                break;
+            case ContentTypeConfirm:
+                processDelivery(*parser, false);
+                break;
+            default:
+                break;
+        }
+    } while (parser->nextPacket());
+}
+
+void Server::processIncoming(ServerInput& input) {
+    const std::shared_ptr<ProtocolParser>& parser = input.parser();
+    std::string connectionId = parser->connectionId();
+    if (connectionId.empty()) return;
+    if (auto read = findRead(connectionId)) {
+        // The reply to one of the client's own requests.
+        read->resetTimeout();
+        read->reportComplete(input.getData());
+        return;
+    }
+    auto sink = events();
+    if (!sink) return;
+    std::shared_ptr<ConnectionUdp> connection;
+    const auto& contact = input.contactAddress();
+    if (contact && contact->isValidClientAddress()) {
+        std::vector<std::shared_ptr<NetworkAddress>> addresses{contact};
+        const NetworkAddress* sender = input.senderAddress();
+        std::shared_ptr<NetworkAddress> relay;
+        {
+            std::lock_guard lock(engineSync_);
+            relay = addrRl_;
+        }
+        if (sender && sender->isValidClientAddress() && !(relay && *sender == *relay) && !(*sender == *contact))
+            addresses.push_back(std::make_shared<NetworkAddress>(*sender));
+        connection = std::make_shared<ConnectionUdp>();
+        connection->attach(addresses, connectionId);
+        connection->createConfirmationId();
+    }
+    sink->onIncomingConnection(connection, parser);
+}
+
+void Server::processData(ServerInput& input) {
+    auto sink = events();
+    if (!sink || isCancelled()) return;
+    const std::shared_ptr<ProtocolParser>& parser = input.parser();
+    sink->onIncomingAudio(parser->messageId(), parser->packetId(), input.getBodyCopy().value_or(std::vector<uint8_t>()));
+}
+
+}  // namespace tovik

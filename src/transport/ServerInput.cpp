@@ -1,0 +1,42 @@
+#include "transport/ServerInput.h"
+
+#include "protocol/ProtocolParser.h"
+
+namespace tovik {
+
+ServerInput::ServerInput(std::shared_ptr<ProtocolParser> parser) : pipe_(true), parser_(std::move(parser)) {
+    if (parser_) parser_->setViaTcpPipe(true);
+}
+
+ServerInput::ServerInput(std::shared_ptr<SocketDataBuffer> buffer) : pipe_(false), buffer_(std::move(buffer)) {}
+
+const std::shared_ptr<ProtocolParser>& ServerInput::parser() {
+    if (!pipe_) {
+        std::call_once(parsed_, [this] {
+            parser_ = std::make_shared<ProtocolParser>();
+            parser_->setViaTcpPipe(false);
+            const auto& data = buffer_->getData();
+            if (data) parser_->write(*data, buffer_->offset(), buffer_->length());
+            error_ = parser_->isFailed() || !parser_->isDone();
+        });
+    }
+    return parser_;
+}
+
+std::shared_ptr<DataBuffer> ServerInput::getData() {
+    const auto& packet = parser();
+    if (!packet) return nullptr;
+    return std::make_shared<DataBuffer>(packet->getDataCopy(), 0, packet->contentOffset() + packet->dataSize());
+}
+
+std::optional<std::vector<uint8_t>> ServerInput::getBodyCopy() {
+    const auto& packet = parser();
+    return packet ? packet->getBodyCopy() : std::nullopt;
+}
+
+bool ServerInput::isFailed() {
+    parser();
+    return error_;
+}
+
+}  // namespace tovik

@@ -1,0 +1,452 @@
+#include "testnet/Supernode.h"
+
+#include "kit/ThreadName.h"
+#include "kit/clock/Clock.h"
+#include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
+
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <algorithm>
+#include <deque>
+
+namespace tovik::testnet {
+
+namespace {
+
+constexpr size_t kReadSize = 4096;
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+// One accepted TCP connection, plain or TLS: parses the byte stream into packets
+// and writes answers in order (in chunks when asked). I/O thread only, except write().
+class Supernode::Session : public std::enable_shared_from_this<Session> {
+public:
+    virtual ~Session() = default;
+    virtual void start() = 0;
+    virtual void write(std::vector<uint8_t> data) = 0;
+    virtual void close() = 0;
+};
+
+struct Supernode::Impl {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    asio::ip::udp::socket udp{context};
+    asio::ip::tcp::acceptor tcp{context};
+    asio::ip::tcp::acceptor tls{context};
+    std::unique_ptr<asio::ssl::context> tlsContext;
+    std::vector<uint8_t> udpBuffer = std::vector<uint8_t>(65536);
+    asio::ip::udp::endpoint udpSender;
+    std::thread thread;
+    std::mutex sessionsMutex;
+    std::vector<std::weak_ptr<Session>> sessions;
+};
+
+namespace {
+
+template <class Stream>
+class StreamSession : public Supernode::Session {
+public:
+    StreamSession(Supernode& owner, asio::io_context& context, Stream stream, size_t chunkBytes, int gapMilliseconds)
+        : owner_(owner), stream_(std::move(stream)), timer_(context), chunkBytes_(chunkBytes), gap_(gapMilliseconds) {}
+
+    void start() override {
+        if constexpr (std::is_same_v<Stream, asio::ssl::stream<asio::ip::tcp::socket>>) {
+            stream_.async_handshake(asio::ssl::stream_base::server, [self = shared()](const asio::error_code& code) {
+                if (!code) self->readNext();
+            });
+        } else {
+            readNext();
+        }
+    }
+
+    void write(std::vector<uint8_t> data) override {
+        asio::post(timer_.get_executor(), [self = shared(), data = std::move(data)]() mutable {
+            size_t piece = self->chunkBytes_ == 0 ? data.size() : self->chunkBytes_;
+            for (size_t at = 0; at < data.size(); at += piece)
+                self->pending_.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                            data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + piece)));
+            if (!self->writing_) self->writeNext();
+        });
+    }
+
+    void close() override {
+        asio::post(timer_.get_executor(), [self = shared()] {
+            asio::error_code ignored;
+            lowest(self->stream_).close(ignored);
+        });
+    }
+
+private:
+    std::shared_ptr<StreamSession> shared() { return std::static_pointer_cast<StreamSession>(shared_from_this()); }
+
+    static asio::ip::tcp::socket& lowest(asio::ip::tcp::socket& socket) { return socket; }
+    static asio::ip::tcp::socket& lowest(asio::ssl::stream<asio::ip::tcp::socket>& stream) {
+        return stream.next_layer();
+    }
+
+    void readNext() {
+        stream_.async_read_some(asio::buffer(buffer_), [self = shared()](const asio::error_code& code, size_t count) {
+            if (code) return;
+            self->consume(count);
+            self->readNext();
+        });
+    }
+
+    void consume(size_t count) {
+        size_t position = 0;
+        while (position < count) {
+            while (parser_.getMissingLength() >= 1 && position < count) {
+                auto wanted = std::min<size_t>(static_cast<size_t>(parser_.getMissingLength()), count - position);
+                parser_.write(buffer_.data(), count, static_cast<int64_t>(position), static_cast<int64_t>(wanted));
+                packet_.insert(packet_.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(position),
+                               buffer_.begin() + static_cast<std::ptrdiff_t>(position + wanted));
+                position += wanted;
+            }
+            if (parser_.isFailed()) {
+                parser_.reset();
+                packet_.clear();
+                return;
+            }
+            if (!parser_.isDone()) return;
+            owner_.onPacket(packet_, shared_from_this(), std::nullopt);
+            parser_.reset();
+            packet_.clear();
+        }
+    }
+
+    void writeNext() {
+        if (pending_.empty()) {
+            writing_ = false;
+            return;
+        }
+        writing_ = true;
+        asio::async_write(stream_, asio::buffer(pending_.front()), [self = shared()](const asio::error_code& code, size_t) {
+            self->pending_.pop_front();
+            if (code) {
+                self->pending_.clear();
+                self->writing_ = false;
+                return;
+            }
+            if (self->pending_.empty() || self->gap_ <= 0) return self->writeNext();
+            self->timer_.expires_after(std::chrono::milliseconds(self->gap_));
+            self->timer_.async_wait([self](const asio::error_code&) { self->writeNext(); });
+        });
+    }
+
+    Supernode& owner_;
+    Stream stream_;
+    asio::steady_timer timer_;
+    size_t chunkBytes_;
+    int gap_;
+    std::array<uint8_t, kReadSize> buffer_{};
+    ProtocolParser parser_;
+    std::vector<uint8_t> packet_;
+    std::deque<std::vector<uint8_t>> pending_;
+    bool writing_ = false;
+};
+
+}  // namespace
+
+Supernode::Supernode(SupernodeOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()), replyBody_(TovikProtocol::getSuccessMessage()) {}
+
+Supernode::~Supernode() { stop(); }
+
+bool Supernode::start(std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    try {
+        auto address = asio::ip::make_address(options_.host);
+        impl_->tcp.open(address.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+        impl_->tcp.set_option(asio::socket_base::reuse_address(true));
+        impl_->tcp.bind({address, static_cast<uint16_t>(options_.tcpPort)});
+        impl_->tcp.listen();
+        tcpPort_ = impl_->tcp.local_endpoint().port();
+        impl_->udp.open(address.is_v4() ? asio::ip::udp::v4() : asio::ip::udp::v6());
+        int udpPort = options_.udpPort == SupernodeOptions::kSameAsTcp ? tcpPort_.load() : options_.udpPort;
+        impl_->udp.bind({address, static_cast<uint16_t>(udpPort)});
+        udpPort_ = impl_->udp.local_endpoint().port();
+        if (options_.tlsPort >= 0) {
+            impl_->tlsContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+            impl_->tlsContext->use_certificate_chain_file(options_.certificateChainFile);
+            impl_->tlsContext->use_private_key_file(options_.privateKeyFile, asio::ssl::context::pem);
+            impl_->tls.open(address.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+            impl_->tls.set_option(asio::socket_base::reuse_address(true));
+            impl_->tls.bind({address, static_cast<uint16_t>(options_.tlsPort)});
+            impl_->tls.listen();
+            tlsPort_ = impl_->tls.local_endpoint().port();
+        }
+    } catch (const std::exception& exception) {
+        return fail(exception.what());
+    }
+
+    // Receiving datagrams.
+    auto receive = std::make_shared<std::function<void()>>();
+    *receive = [this, weakReceive = std::weak_ptr<std::function<void()>>(receive)] {
+        impl_->udp.async_receive_from(asio::buffer(impl_->udpBuffer), impl_->udpSender,
+                                      [this, weakReceive](const asio::error_code& code, size_t count) {
+                                          auto next = weakReceive.lock();
+                                          if (code == asio::error::operation_aborted || !next) return;
+                                          if (!code) {
+                                              std::vector<uint8_t> datagram(impl_->udpBuffer.begin(),
+                                                                            impl_->udpBuffer.begin() + count);
+                                              onPacket(datagram, nullptr,
+                                                       std::make_pair(impl_->udpSender.address().to_string(),
+                                                                      static_cast<int>(impl_->udpSender.port())));
+                                          }
+                                          (*next)();
+                                      });
+    };
+    // Accepting plain and TLS connections.
+    auto accept = std::make_shared<std::function<void(bool)>>();
+    *accept = [this, weakAccept = std::weak_ptr<std::function<void(bool)>>(accept)](bool secure) {
+        auto& acceptor = secure ? impl_->tls : impl_->tcp;
+        acceptor.async_accept([this, weakAccept, secure](const asio::error_code& code, asio::ip::tcp::socket socket) {
+            auto next = weakAccept.lock();
+            if (code == asio::error::operation_aborted || !next) return;
+            if (!code) {
+                size_t chunk;
+                int gap;
+                {
+                    std::lock_guard lock(mutex_);
+                    chunk = chunkBytes_;
+                    gap = chunkGapMilliseconds_;
+                }
+                socket.set_option(asio::ip::tcp::no_delay(true));
+                std::shared_ptr<Session> session;
+                if (secure) {
+                    auto stream = asio::ssl::stream<asio::ip::tcp::socket>(std::move(socket), *impl_->tlsContext);
+                    auto tls = std::make_shared<StreamSession<asio::ssl::stream<asio::ip::tcp::socket>>>(
+                        *this, impl_->context, std::move(stream), chunk, gap);
+                    session = tls;
+                } else {
+                    session = std::make_shared<StreamSession<asio::ip::tcp::socket>>(*this, impl_->context,
+                                                                                     std::move(socket), chunk, gap);
+                }
+                {
+                    std::lock_guard lock(impl_->sessionsMutex);
+                    impl_->sessions.push_back(session);
+                }
+                session->start();
+                noteEvent();
+            }
+            (*next)(secure);
+        });
+    };
+    // The loops keep their own function objects alive while the thread runs.
+    impl_->thread = std::thread([this, receive, accept] {
+        kit::setCurrentThreadName("testnet");
+        (*receive)();
+        (*accept)(false);
+        if (impl_->tlsContext) (*accept)(true);
+        impl_->context.run();
+    });
+    return true;
+}
+
+void Supernode::stop() {
+    if (!impl_->thread.joinable()) return;
+    asio::post(impl_->context, [this] {
+        asio::error_code ignored;
+        impl_->udp.close(ignored);
+        impl_->tcp.close(ignored);
+        impl_->tls.close(ignored);
+        std::lock_guard lock(impl_->sessionsMutex);
+        for (auto& weak : impl_->sessions)
+            if (auto session = weak.lock()) session->close();
+        impl_->context.stop();
+    });
+    impl_->thread.join();
+}
+
+void Supernode::setReplyBody(std::string body) {
+    std::lock_guard lock(mutex_);
+    replyBody_ = std::move(body);
+}
+
+void Supernode::setWriteChunks(size_t bytes, int gapMilliseconds) {
+    std::lock_guard lock(mutex_);
+    chunkBytes_ = bytes;
+    chunkGapMilliseconds_ = gapMilliseconds;
+}
+
+void Supernode::closePipes() {
+    std::lock_guard lock(impl_->sessionsMutex);
+    for (auto& weak : impl_->sessions)
+        if (auto session = weak.lock()) session->close();
+}
+
+void Supernode::sendDatagram(const std::string& host, int port, std::vector<uint8_t> data) {
+    asio::post(impl_->context, [this, host, port, data = std::move(data)] {
+        asio::error_code code;
+        auto address = asio::ip::make_address(host, code);
+        if (code) return;
+        impl_->udp.send_to(asio::buffer(data), asio::ip::udp::endpoint(address, static_cast<uint16_t>(port)), 0, code);
+    });
+}
+
+bool Supernode::sendToPipe(std::vector<uint8_t> data) {
+    std::shared_ptr<Session> last;
+    {
+        std::lock_guard lock(impl_->sessionsMutex);
+        for (auto it = impl_->sessions.rbegin(); it != impl_->sessions.rend() && !last; ++it) last = it->lock();
+    }
+    if (!last) return false;
+    last->write(std::move(data));
+    return true;
+}
+
+std::vector<uint8_t> Supernode::textPacket(const std::vector<std::pair<std::string, std::string>>& headers,
+                                           const std::string& body) {
+    std::string text = "QM\n";
+    for (const auto& [key, value] : headers) text += key + ":" + value + "\n";
+    text += "cl:" + std::to_string(body.size()) + "\n\n" + body;
+    return bytesOf(text);
+}
+
+void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
+                         const std::optional<std::pair<std::string, int>>& sender) {
+    const bool viaPipe = session != nullptr;
+    if (!viaPipe) {
+        std::lock_guard lock(mutex_);
+        datagrams_.push_back(packet);
+    }
+    if (!viaPipe && packet.size() >= 2 && packet[0] == 'R' && packet[1] == 'L') {
+        answer(packet, nullptr, sender);  // the relay echoes its keep-alive
+        return noteEvent();
+    }
+    ProtocolParser parser;
+    parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+    if (!parser.isDone() || parser.isFailed()) return noteEvent();
+    if (!parser.to().empty()) {
+        std::lock_guard lock(mutex_);
+        routed_.push_back(packet);
+    }
+    switch (parser.contentType()) {
+        case ContentTypeAudio: {
+            std::lock_guard lock(mutex_);
+            if (viaPipe) ++pipeVoice_[parser.messageId()];
+            else udpVoice_[parser.messageId()].push_back(parser.packetId());
+            break;
+        }
+        case ContentTypeSnka:
+            answer(viaPipe ? textPacket({{"ct", "snka"}}, "") : bytesOf("SN"), session, sender);
+            break;
+        case ContentTypeConfirm: {
+            std::lock_guard lock(mutex_);
+            ++confirmations_;
+            break;
+        }
+        case ContentTypeJson: {
+            ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
+                                    parser.getBodyString().value_or("")};
+            std::string body;
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+                body = replyBody_;
+            }
+            // Routed packets are for peers; what the supernode itself is asked, it answers.
+            if (!request.to.empty() || request.connectionId.empty()) break;
+            if (dropNext_ > 0) {
+                --dropNext_;
+                break;
+            }
+            if (answer_ == Answer::Confirm)
+                answer(*TovikProtocol::getConfirm(request.connectionId, request.confirmationId), session, sender);
+            else if (answer_ == Answer::Reply)
+                answer(textPacket({{"ct", "json"}, {"cid", request.connectionId}, {"rid", request.confirmationId}}, body),
+                       session, sender);
+            break;
+        }
+        default:
+            break;
+    }
+    noteEvent();
+}
+
+void Supernode::answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
+                       const std::optional<std::pair<std::string, int>>& sender) {
+    int copies = duplicate_ ? 2 : 1;
+    auto deliver = [this, packet = std::move(packet), session, sender, copies] {
+        for (int i = 0; i < copies; ++i) {
+            if (session) session->write(packet);
+            else if (sender) sendDatagram(sender->first, sender->second, packet);
+        }
+    };
+    if (answerDelay_ > 0)
+        kit::Clock::scheduleAfter(answerDelay_, [alive = std::weak_ptr<int>(alive_), deliver] {
+            if (alive.lock()) deliver();
+        });
+    else
+        deliver();
+}
+
+void Supernode::noteEvent() {
+    { std::lock_guard lock(mutex_); }
+    changed_.notify_all();
+}
+
+std::vector<ReceivedRequest> Supernode::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::vector<std::vector<uint8_t>> Supernode::datagrams() const {
+    std::lock_guard lock(mutex_);
+    return datagrams_;
+}
+
+std::vector<std::vector<uint8_t>> Supernode::routedPackets() const {
+    std::lock_guard lock(mutex_);
+    return routed_;
+}
+
+int64_t Supernode::udpVoicePackets(int32_t messageId) const {
+    std::lock_guard lock(mutex_);
+    auto found = udpVoice_.find(messageId);
+    return found == udpVoice_.end() ? 0 : static_cast<int64_t>(found->second.size());
+}
+
+std::vector<int64_t> Supernode::udpVoicePacketIds(int32_t messageId) const {
+    std::lock_guard lock(mutex_);
+    auto found = udpVoice_.find(messageId);
+    return found == udpVoice_.end() ? std::vector<int64_t>() : found->second;
+}
+
+int64_t Supernode::pipeVoicePackets(int32_t messageId) const {
+    std::lock_guard lock(mutex_);
+    auto found = pipeVoice_.find(messageId);
+    return found == pipeVoice_.end() ? 0 : found->second;
+}
+
+int64_t Supernode::confirmationsReceived() const {
+    std::lock_guard lock(mutex_);
+    return confirmations_;
+}
+
+size_t Supernode::tcpConnections() const {
+    std::lock_guard lock(impl_->sessionsMutex);
+    return static_cast<size_t>(std::count_if(impl_->sessions.begin(), impl_->sessions.end(),
+                                             [](const auto& weak) { return !weak.expired(); }));
+}
+
+bool Supernode::waitUntil(const std::function<bool()>& done, double boundSeconds) const {
+    // Real time on purpose: the bound only keeps a broken test from hanging.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(boundSeconds));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovik::testnet {
+
+// Where the supernode listens. Port 0 lets the system choose; a negative TLS port
+// leaves TLS off. TLS needs a PEM chain (server first) and its PEM key.
+struct SupernodeOptions {
+    // As udpPort: the UDP port gets the TCP port's number.
+    static constexpr int kSameAsTcp = -1;
+
+    std::string host = "127.0.0.1";
+    int udpPort = 0;
+    int tcpPort = 0;
+    int tlsPort = -1;
+    std::string certificateChainFile;
+    std::string privateKeyFile;
+};
+
+// A request the supernode received: a text packet of content type json.
+struct ReceivedRequest {
+    bool viaPipe = false;          // TCP (the pipe or a connection of its own), else UDP
+    std::string connectionId;
+    std::string confirmationId;
+    std::string to;                // the routing line's targets, "" without one
+    std::string body;
+};
+
+// The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
+// listeners that answer the way the client expects of its supernode: requests are
+// confirmed (or answered with a reply carrying the same ids), supernode
+// keep-alives answered ("SN" over UDP, a snka packet through the pipe), relay
+// keep-alives ("RL...") echoed, packets with a routing line recorded, voice
+// counted per message id. Switches delay, drop or duplicate answers, split TCP
+// writes into chunks and close the pipes.
+//
+// It runs its own I/O thread; delays run on kit::Clock, so under the manual clock
+// the test moves them. Every operation may be called from any thread.
+class Supernode {
+public:
+    enum class Answer {
+        Confirm,  // a "confirm" packet with the request's ids
+        Reply,    // a json reply with the request's ids and the reply body
+        Nothing,
+    };
+
+    explicit Supernode(SupernodeOptions options = {});
+    ~Supernode();
+
+    // Binds and starts listening; false with the reason on failure.
+    bool start(std::string* error = nullptr);
+    void stop();
+
+    int udpPort() const { return udpPort_; }
+    int tcpPort() const { return tcpPort_; }
+    int tlsPort() const { return tlsPort_; }
+    const std::string& host() const { return options_.host; }
+
+    // --- Switches ---
+    void setAnswer(Answer answer) { answer_ = answer; }
+    void setReplyBody(std::string body);
+    // Seconds (on kit::Clock) before each answer goes out.
+    void setAnswerDelay(double seconds) { answerDelay_ = seconds; }
+    // The next count requests get no answer.
+    void dropNextRequests(int count) { dropNext_ = count; }
+    void setDuplicateAnswers(bool duplicate) { duplicate_ = duplicate; }
+    // TCP writes go out in pieces of this many bytes, gapMilliseconds apart (real
+    // time, so that the client reads them as separate chunks); 0: whole.
+    void setWriteChunks(size_t bytes, int gapMilliseconds = 20);
+    // Closes every TCP connection it accepted.
+    void closePipes();
+
+    // --- Pushing to the client ---
+    void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data);
+    // Writes to the TCP connection accepted last (the pipe); false without one.
+    bool sendToPipe(std::vector<uint8_t> data);
+
+    // --- What arrived ---
+    std::vector<ReceivedRequest> requests() const;
+    std::vector<std::vector<uint8_t>> datagrams() const;
+    // Whole text packets that came through TCP with a routing line, as received.
+    std::vector<std::vector<uint8_t>> routedPackets() const;
+    int64_t udpVoicePackets(int32_t messageId) const;
+    int64_t pipeVoicePackets(int32_t messageId) const;
+    // Packet ids of the UDP voice of a message, in arrival order.
+    std::vector<int64_t> udpVoicePacketIds(int32_t messageId) const;
+    int64_t confirmationsReceived() const;
+    size_t tcpConnections() const;
+    // Waits (real time, bounded) until the predicate holds; it is checked after
+    // every event. Answers its last answer.
+    bool waitUntil(const std::function<bool()>& done, double boundSeconds = 5.0) const;
+
+    // Builds a text packet: "QM\n", the header lines in the given order, "cl", an
+    // empty line and the body.
+    static std::vector<uint8_t> textPacket(const std::vector<std::pair<std::string, std::string>>& headers,
+                                           const std::string& body);
+
+    Supernode(const Supernode&) = delete;
+    Supernode& operator=(const Supernode&) = delete;
+
+    struct Impl;
+    class Session;
+    // A complete packet from a datagram (sender set) or a TCP session; the
+    // listeners call it on the I/O thread.
+    void onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
+                  const std::optional<std::pair<std::string, int>>& sender);
+
+private:
+    void answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
+                const std::optional<std::pair<std::string, int>>& sender);
+    void noteEvent();
+
+    SupernodeOptions options_;
+    std::unique_ptr<Impl> impl_;
+    std::atomic<int> udpPort_{0};
+    std::atomic<int> tcpPort_{0};
+    std::atomic<int> tlsPort_{-1};
+    std::atomic<Answer> answer_{Answer::Confirm};
+    std::atomic<double> answerDelay_{0};
+    std::atomic<int> dropNext_{0};
+    std::atomic<bool> duplicate_{false};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::string replyBody_;
+    size_t chunkBytes_ = 0;
+    int chunkGapMilliseconds_ = 0;
+    std::vector<ReceivedRequest> requests_;
+    std::vector<std::vector<uint8_t>> datagrams_;
+    std::vector<std::vector<uint8_t>> routed_;
+    std::map<int32_t, std::vector<int64_t>> udpVoice_;
+    std::map<int32_t, int64_t> pipeVoice_;
+    int64_t confirmations_ = 0;
+    // Delayed answers run only while this lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tovik::testnet
