@@ -1,0 +1,201 @@
+#include "kit/clock/Clock.h"
+#include "kit/net/TcpSocket.h"
+#include "kit/net/UdpSocket.h"
+#include "support/Eventually.h"
+#include "support/Recorder.h"
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tovik::kit::net {
+namespace {
+
+using test::eventually;
+
+class RecordingUdp : public UdpSocketDelegate {
+public:
+    void onReceived(UdpSocket&, std::vector<uint8_t> data, const std::string& host, int port) override {
+        received.add(std::string(data.begin(), data.end()) + "@" + host + ":" + std::to_string(port));
+    }
+    void onSent(UdpSocket&, long tag) override { sent.add(tag); }
+    void onNotSent(UdpSocket&, long tag, const SocketError&) override { notSent.add(tag); }
+    void onClosed(UdpSocket&, const std::optional<SocketError>& error) override { closed.add(error.has_value()); }
+    test::Recorder<std::string> received;
+    test::Recorder<long> sent, notSent;
+    test::Recorder<bool> closed;
+};
+
+TEST(UdpSocketTest, BindsAnyPortReceivesSendsWithTagsAndCloses) {
+    auto queue = DispatchQueue::makeSerial("udp");
+    auto delegate = std::make_shared<RecordingUdp>();
+    auto socket = UdpSocket::create(delegate, queue);
+    EXPECT_FALSE(socket->beginReceiving());  // not bound yet
+    ASSERT_TRUE(socket->bind(0));
+    ASSERT_GT(socket->localPort(), 0);
+    EXPECT_EQ(socket->localHost(), "0.0.0.0");
+    ASSERT_TRUE(socket->beginReceiving());
+
+    socket->send({'h', 'i'}, "127.0.0.1", socket->localPort(), 7);
+    socket->send({'x'}, "127.0.0.1", 0, 8);  // no port
+    ASSERT_TRUE(eventually([&] { return delegate->received.values().size() == 1 && !delegate->notSent.values().empty(); }));
+    EXPECT_EQ(delegate->received.values()[0], "hi@127.0.0.1:" + std::to_string(socket->localPort()));
+    EXPECT_EQ(delegate->sent.values(), std::vector<long>{7});
+    EXPECT_EQ(delegate->notSent.values(), std::vector<long>{8});
+
+    socket->close();
+    ASSERT_TRUE(eventually([&] { return !delegate->closed.values().empty(); }));
+    EXPECT_TRUE(socket->isClosed());
+    EXPECT_EQ(delegate->closed.values(), std::vector<bool>{false});
+}
+
+TEST(UdpSocketTest, ABoundPortCannotBeBoundTwice) {
+    auto queue = DispatchQueue::makeSerial("udp");
+    auto first = UdpSocket::create({}, queue);
+    ASSERT_TRUE(first->bind(0));
+    auto second = UdpSocket::create({}, queue);
+    SocketError error;
+    EXPECT_FALSE(second->bind(first->localPort(), &error));
+    EXPECT_FALSE(error.message.empty());
+}
+
+// A one-connection TCP peer on 127.0.0.1 driven by the test thread.
+class Peer {
+public:
+    Peer() : acceptor_(context_, {asio::ip::make_address("127.0.0.1"), 0}) {}
+    int port() const { return acceptor_.local_endpoint().port(); }
+    asio::ip::tcp::socket& accept() {
+        acceptor_.accept(socket_);
+        return socket_;
+    }
+
+private:
+    asio::io_context context_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::ip::tcp::socket socket_{context_};
+};
+
+class RecordingTcp : public TcpSocketDelegate {
+public:
+    void onConnected(TcpSocket&, const std::string& host, int port) override {
+        events.add("connected " + host + ":" + std::to_string(port));
+    }
+    void onSecured(TcpSocket&) override { events.add("secured"); }
+    void onRead(TcpSocket&, const std::vector<uint8_t>& data, long tag) override {
+        events.add("read " + std::to_string(tag) + " " + std::string(data.begin(), data.end()));
+    }
+    void onWritten(TcpSocket&, long tag) override { events.add("written " + std::to_string(tag)); }
+    double shouldTimeoutRead(TcpSocket&, long tag, double, size_t) override {
+        events.add("read timeout " + std::to_string(tag));
+        return extension;
+    }
+    double shouldTimeoutWrite(TcpSocket&, long, double, size_t) override { return 0; }
+    void onDisconnected(TcpSocket&, const std::optional<SocketError>& error) override {
+        if (!error) events.add("disconnected");
+        else if (error->kind == SocketError::Kind::TimedOut) events.add("disconnected: timed out");
+        else if (error->kind == SocketError::Kind::PeerClosed) events.add("disconnected: peer closed");
+        else events.add("disconnected: error");
+    }
+    bool has(const std::string& event) const {
+        auto all = events.values();
+        return std::find(all.begin(), all.end(), event) != all.end();
+    }
+    test::Recorder<std::string> events;
+    std::atomic<double> extension{0};
+};
+
+class TcpSocketTest : public ::testing::Test {
+protected:
+    std::shared_ptr<DispatchQueue> queue_ = DispatchQueue::makeSerial("tcp");
+    std::shared_ptr<RecordingTcp> delegate_ = std::make_shared<RecordingTcp>();
+    std::shared_ptr<TcpSocket> socket_ = TcpSocket::create(delegate_, queue_);
+};
+
+TEST_F(TcpSocketTest, ConnectsWritesReadsIntoABufferAndSeesThePeerClose) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    EXPECT_FALSE(socket_->connect("127.0.0.1", peer.port(), 5));  // not idle
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("connected 127.0.0.1:" + std::to_string(peer.port())); }));
+    EXPECT_TRUE(socket_->isIPv4());
+
+    socket_->write({'p', 'i', 'n', 'g'}, 5, 3);
+    std::array<char, 4> got{};
+    asio::read(remote, asio::buffer(got));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "ping");
+    ASSERT_TRUE(eventually([&] { return delegate_->has("written 3"); }));
+
+    std::vector<uint8_t> buffer(8, '.');
+    socket_->readInto(buffer.data(), 2, 3, 5, 11);
+    asio::write(remote, asio::buffer(std::string("abcdef")));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 11 abc"); }));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "..abc...");
+    socket_->read(5, 12);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 12 def"); }));
+
+    socket_->read(5, 13);
+    remote.close();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
+    EXPECT_FALSE(socket_->isConnected());
+}
+
+TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
+    SocketError error;
+    EXPECT_FALSE(socket_->connect("", 80, 0, &error));
+    EXPECT_EQ(error.kind, SocketError::Kind::Refused);
+    EXPECT_FALSE(socket_->connect("127.0.0.1", 70000, 0, &error));
+    int closedPort = Peer().port();  // closed again at once
+    ASSERT_TRUE(socket_->connect("127.0.0.1", closedPort, 0));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: error"); }));
+}
+
+TEST_F(TcpSocketTest, AReadTimeOutAsksTheDelegateWhichMayExtendItOnTheClock) {
+    Clock::useManualTime(0);
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
+    peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    delegate_->extension = 15;
+    socket_->read(10, 5);
+    ASSERT_TRUE(eventually([] { return Clock::pendingTimers() > 0; }));
+    Clock::advance(10);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read timeout 5"); }));
+    ASSERT_TRUE(eventually([] { return Clock::pendingTimers() > 0; }));  // extended
+    EXPECT_TRUE(socket_->isConnected());
+    delegate_->extension = 0;
+    Clock::advance(15);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: timed out"); }));
+}
+
+TEST_F(TcpSocketTest, AConnectTimeOutEndsInTheDisconnectCallback) {
+    Clock::useManualTime(0);
+    // A non-routable address keeps the connect pending until its time-out (where
+    // the machine has no route at all, it fails at once, also with the callback).
+    ASSERT_TRUE(socket_->connect("10.255.255.1", 9, 3));
+    auto ended = [&] { return delegate_->has("disconnected: timed out") || delegate_->has("disconnected: error"); };
+    ASSERT_TRUE(eventually([&] { return Clock::pendingTimers() > 0 || ended(); }));
+    Clock::advance(3);
+    ASSERT_TRUE(eventually(ended));
+    EXPECT_FALSE(socket_->isConnected());
+}
+
+TEST_F(TcpSocketTest, DisconnectWhileConnectedReportsNoError) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
+    peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    int descriptor = -1;
+    socket_->performWithDescriptor([&](int fd, bool ipv4) {
+        descriptor = fd;
+        EXPECT_TRUE(ipv4);
+    });
+    EXPECT_GE(descriptor, 0);
+    socket_->disconnect();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected"); }));
+    // It may connect again.
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
+}
+
+}  // namespace
+}  // namespace tovik::kit::net
