@@ -1,0 +1,92 @@
+#pragma once
+
+#include "kit/clock/Clock.h"
+#include "protocol/ProtocolParser.h"
+#include "support/Eventually.h"
+#include "support/Recorder.h"
+#include "testnet/Supernode.h"
+#include "transport/ConnectionUdp.h"
+#include "transport/Server.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tovik::test {
+
+// Records what the transport engine tells the hub.
+class RecordingEvents : public ServerEventsDelegate {
+public:
+    void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser) override {
+        incoming.add(parser->connectionId() + (connection ? " with connection" : " without connection"));
+    }
+    void onIncomingAudio(int64_t messageId, int64_t packetId, const std::vector<uint8_t>& data) override {
+        audio.add(std::to_string(messageId) + "/" + std::to_string(packetId) + ":" + std::string(data.begin(), data.end()));
+    }
+    void onReconnectRequired() override { reconnects.add(1); }
+    void onServerTcpSocketChanged() override { pipeChanges.add(1); }
+    Recorder<std::string> incoming;
+    Recorder<std::string> audio;
+    Recorder<int> reconnects;
+    Recorder<int> pipeChanges;
+};
+
+// The engine started on the manual clock against a supernode of the test network
+// in this process; the engine is stopped after each test.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1e9);
+        ASSERT_TRUE(supernode_.start());
+        startEngine();
+    }
+    void TearDown() override {
+        Server::get()->stop();
+        supernode_.stop();
+    }
+
+    void startEngine(int port = 0, bool tcpOnly = false) {
+        Server::get()->startWithUsername("alice", events_, nullptr, port, tcpOnly, "cookie", false, false);
+    }
+
+    std::shared_ptr<NetworkAddress> supernodeUdp(int rank = 40) const {
+        auto address = std::make_shared<NetworkAddress>();
+        address->setHost("127.0.0.1");
+        address->setPort(supernode_.udpPort());
+        address->setRank(rank);
+        return address;
+    }
+    std::shared_ptr<NetworkAddress> supernodeTcp(int rank = 40) const {
+        auto address = supernodeUdp(rank);
+        address->setPort(supernode_.tcpPort());
+        address->setTcp(true);
+        return address;
+    }
+
+    // Connects a pipe to the supernode and installs it, as sign-in does.
+    std::shared_ptr<QAsyncSocket> installPipe() {
+        auto pipe = QAsyncSocket::create(Server::get());
+        EXPECT_TRUE(pipe->connectTo(*supernodeTcp(), 5));
+        Server::get()->setSocketTcpPipe(pipe);
+        return pipe;
+    }
+
+    static std::vector<uint8_t> request(const std::optional<std::string>& connectionId,
+                                        const std::optional<std::string>& confirmationId,
+                                        const std::string& body = R"({"command":"ping"})") {
+        return testnet::Supernode::textPacket(
+            {{"ct", "json"}, {"cid", connectionId.value_or("")}, {"rid", confirmationId.value_or("")}}, body);
+    }
+
+    // Advances the clock a second at a time; the engine's passes run on its thread.
+    static void advance(int seconds) {
+        for (int i = 0; i < seconds; ++i) kit::Clock::advance(1);
+    }
+
+    testnet::Supernode supernode_;
+    std::shared_ptr<RecordingEvents> events_ = std::make_shared<RecordingEvents>();
+};
+
+}  // namespace tovik::test
