@@ -1,3 +1,4 @@
+#include "app/SupernodeProbe.h"
 #include "foundation/LocalLog.h"
 #include "foundation/Version.h"
 #include "kit/ThreadName.h"
@@ -11,19 +12,25 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: tovik [--help]\n"
+        "Usage: tovik [--help] [--supernode HOST:PORT]\n"
         "\n"
         "The push-to-talk voice messaging client. It starts its main run loop, logs\n"
-        "its start line with its version and ends.");
+        "its start line with its version and ends. With --supernode it first checks\n"
+        "its way to that supernode (UDP and TCP on PORT) with one request each way.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* supernode = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printHelp();
             return 0;
+        }
+        if (std::strcmp(argv[i], "--supernode") == 0 && i + 1 < argc) {
+            supernode = argv[++i];
+            continue;
         }
         std::fprintf(stderr, "tovik: unknown option %s (try --help)\n", argv[i]);
         return 2;
@@ -35,12 +42,14 @@ int main(int argc, char** argv) {
     // The launch runs as the main run loop's first work; with nothing after it yet,
     // it stops the loop again.
     auto mainLoop = tovik::kit::RunLoop::main();
-    mainLoop->perform([mainLoop] {
+    bool ok = true;
+    mainLoop->perform([mainLoop, supernode, &ok] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
+        if (supernode) ok = tovik::SupernodeProbe::run(supernode);
         mainLoop->stop();
     });
     mainLoop->run();
 
     tovik::kit::log::flush();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -14,7 +14,10 @@ std::string ConnectionUdp::toString() const {
     std::string text = "ConnectionUDP:";
     if (!addresses_) return text + " <supernode>";
     if (addresses_->empty()) return text + " <empty>";
-    for (const auto& address : *addresses_) text += " " + (address ? address->toString() : std::string("(null)"));
+    for (const auto& address : *addresses_) {
+        text += ' ';
+        text += address ? address->toString() : std::string("(null)");
+    }
     return text;
 }
 

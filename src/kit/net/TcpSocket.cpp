@@ -164,8 +164,9 @@ void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
     auto tls = std::make_shared<TlsSession>(std::move(settings), impl_->socket);
     SSL_CTX* context = tls->context.native_handle();
     SSL_CTX_set_security_level(context, tls->settings.securityLevel);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_cert_verify_callback(context, verifyTrampoline, &tls->settings);
+    // The connection took its verify mode from the context when it was made.
+    SSL_set_verify(tls->stream.native_handle(), SSL_VERIFY_PEER, nullptr);
     if (isHostName(tls->settings.serverName))
         SSL_set_tlsext_host_name(tls->stream.native_handle(), tls->settings.serverName.c_str());
     impl_->tls = tls;
