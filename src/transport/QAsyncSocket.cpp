@@ -1,13 +1,12 @@
 #include "transport/QAsyncSocket.h"
 
 #include "kit/log/Log.h"
+#include "kit/net/TypeOfService.h"
 
 #include <netinet/in.h>
-#include <netinet/ip.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace tovik {
@@ -124,17 +123,7 @@ void QAsyncSocket::enableVoiceTrafficClass(bool enable) {
     socket_->performWithDescriptor([this, enable](int descriptor, bool ipv4) {
         enableIPQoS_ = enable;
         if (descriptor < 0 || !ipv4 || !socket_->isConnected()) return;
-        int value = enable ? kVoiceTypeOfService : 0;
-        if (setsockopt(descriptor, IPPROTO_IP, IP_TOS, &value, sizeof value) != 0) {
-            std::fprintf(stderr, "TCP socket error at socket IP_TOS option: %d\n", errno);
-            return;
-        }
-        int readBack = 0;
-        socklen_t length = sizeof readBack;
-        if (getsockopt(descriptor, IPPROTO_IP, IP_TOS, &readBack, &length) != 0)
-            std::fprintf(stderr, "TCP socket error to get IP_TOS option\n");
-        else
-            std::fprintf(stderr, "TCP socket changing IP_TOS opt = %d\n", readBack);
+        kit::net::setTypeOfService(descriptor, enable ? kVoiceTypeOfService : 0, "TCP");
     });
 }
 

@@ -149,6 +149,10 @@ private:
     void processDelivery(ProtocolParser& parser, bool useSmartMode);
     void confirmDelivery(ServerInput& input);
     std::shared_ptr<ServerRead> findRead(const std::string& connectionId) const;
+    // Acts on the send, then the read, of exactly this id, each under its queue's
+    // lock; NO without queues.
+    bool forSendAndRead(const std::string& connectionId,
+                        const std::function<void(SendQueue&, const ServerItem::Pointer&, int64_t)>& act);
 
     // Incoming packets (ServerIncoming.cpp).
     void enqueueInput(std::shared_ptr<ServerInput> input);

@@ -82,23 +82,25 @@ bool Server::readWithConnectionId(const std::string& connectionId, std::shared_p
 }
 
 bool Server::cancel(const std::string& connectionId) {
-    auto q = queues();
-    if (!q) return false;
-    for (SendQueue* queue : {&q->send, &q->read}) {
-        std::lock_guard lock(*queue);
-        auto [existing, index] = lookUp(*queue, connectionId);
-        if (existing) queue->removeAtIndex(index);
-    }
-    return true;
+    return forSendAndRead(connectionId, [](SendQueue& queue, const ServerItem::Pointer&, int64_t index) {
+        queue.removeAtIndex(index);
+    });
 }
 
 bool Server::detach(const std::string& connectionId) {
+    return forSendAndRead(connectionId, [](SendQueue&, const ServerItem::Pointer& item, int64_t) {
+        item->setSubscription(nullptr);
+    });
+}
+
+bool Server::forSendAndRead(const std::string& connectionId,
+                            const std::function<void(SendQueue&, const ServerItem::Pointer&, int64_t)>& act) {
     auto q = queues();
     if (!q) return false;
     for (SendQueue* queue : {&q->send, &q->read}) {
         std::lock_guard lock(*queue);
         auto [existing, index] = lookUp(*queue, connectionId);
-        if (existing) existing->setSubscription(nullptr);
+        if (existing) act(*queue, existing, index);
     }
     return true;
 }

@@ -3,13 +3,7 @@
 #include "transport/Server.h"
 
 #include "kit/log/Log.h"
-
-#include <netinet/in.h>
-#include <netinet/ip.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstdio>
+#include "kit/net/TypeOfService.h"
 
 namespace tovik {
 
@@ -77,17 +71,7 @@ void Server::enableUdpSocketVoiceTrafficClass(bool enable) {
     if (!socketUdp_) return;
     socketUdp_->performWithDescriptor([enable](int descriptor, bool ipv4) {
         if (descriptor < 0 || !ipv4) return;
-        int value = enable ? QAsyncSocket::kVoiceTypeOfService : 0;
-        if (setsockopt(descriptor, IPPROTO_IP, IP_TOS, &value, sizeof value) != 0) {
-            std::fprintf(stderr, "UDP socket error at socket IP_TOS option: %d\n", errno);
-            return;
-        }
-        int readBack = 0;
-        socklen_t length = sizeof readBack;
-        if (getsockopt(descriptor, IPPROTO_IP, IP_TOS, &readBack, &length) != 0)
-            std::fprintf(stderr, "UDP socket error to get IP_TOS option\n");
-        else
-            std::fprintf(stderr, "UDP socket changing IP_TOS opt = %d\n", readBack);
+        kit::net::setTypeOfService(descriptor, enable ? QAsyncSocket::kVoiceTypeOfService : 0, "UDP");
     });
 }
 
