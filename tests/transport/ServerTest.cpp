@@ -288,6 +288,7 @@ TEST_F(EngineTest, AFailedBindIsLoggedAndTheEngineGoesOnOverThePipe) {
 
 TEST_F(EngineTest, APipeThatDropsAsksForAReconnect) {
     installPipe();
+    ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnections() == 1; }));
     supernode_.closePipes();
     ASSERT_TRUE(eventually([&] { return events_->reconnects.values().size() == 1; }));
     EXPECT_EQ(Server::get()->socketTcpPipe(), nullptr);
