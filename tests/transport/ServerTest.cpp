@@ -99,19 +99,19 @@ TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirm
 }
 
 TEST_F(EngineTest, AReadWaitsForItsPacketAndFailsAfterItsTimeOut) {
-    auto waiting = std::make_shared<RecordingSubscription>();
-    ASSERT_TRUE(Server::get()->readWithConnectionId("c7", waiting, 3));
-    supernode_.sendDatagram("127.0.0.1", Server::get()->localPort(), request("c7", "x"));
-    ASSERT_TRUE(eventually([&] { return waiting->has("read " + text(request("c7", "x"))); }));
-
-    // Reads time out at the engine's next pass after their time-out: with no send
-    // pending, the 10 s tick.
+    // Reads time out at the engine's next pass after their time-out: with nothing
+    // else going on, the 10 s tick.
     auto timingOut = std::make_shared<RecordingSubscription>();
     ASSERT_TRUE(Server::get()->readWithConnectionId("c8", timingOut, 3));
     advance(9);
     EXPECT_FALSE(eventually([&] { return timingOut->has("read error 3"); }, 0.05));
     advance(1);
     ASSERT_TRUE(eventually([&] { return timingOut->has("read error 3"); }));
+
+    auto waiting = std::make_shared<RecordingSubscription>();
+    ASSERT_TRUE(Server::get()->readWithConnectionId("c7", waiting, 3));
+    supernode_.sendDatagram("127.0.0.1", Server::get()->localPort(), request("c7", "x"));
+    ASSERT_TRUE(eventually([&] { return waiting->has("read " + text(request("c7", "x"))); }));
     EXPECT_TRUE(events_->incoming.values().empty());  // replies to own reads never reach the hub
 }
 
