@@ -173,7 +173,7 @@ void UdpSocket::send(std::vector<uint8_t> data, const std::string& host, int por
 }
 
 void UdpSocket::close() {
-    asio::post(impl_->strand, [self = shared_from_this()] { self->closeWith(std::nullopt); });
+    runOnStrand([this] { closeWith(std::nullopt); });
 }
 
 void UdpSocket::closeWith(std::optional<SocketError> error) {

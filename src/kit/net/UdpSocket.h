@@ -46,6 +46,7 @@ public:
     // Queues one datagram to the host (a numeric address or a name) and port.
     // The outcome comes to onSent or onNotSent.
     void send(std::vector<uint8_t> data, const std::string& host, int port, long tag);
+    // Closes at once: the port is free when it returns. onClosed follows.
     void close();
     bool isClosed() const { return closed_; }
 
