@@ -5,6 +5,7 @@
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
 
 #include <fmt/format.h>
 
@@ -77,7 +78,7 @@ void Server::startWithUsername(const std::string& username, std::weak_ptr<Server
         events_ = std::move(serverEvents);
         qos_ = std::move(qos);
     }
-    (void)connectionCookie;  // goes into the relay keep-alive
+    resetTimeouts();
     defaultClientPort_ = port;
     {
         std::lock_guard lock(runLoopMutex_);
@@ -92,6 +93,15 @@ void Server::startWithUsername(const std::string& username, std::weak_ptr<Server
         queues_ = std::make_shared<Queues>();
     }
     if (!isBackground) startAsyncUdpSocket();
+    const double now = kit::Clock::nowSinceReferenceDate();
+    epTime_ = now;
+    {
+        std::lock_guard lock(blockedSync_);
+        epTimeLastBlockCheck_ = now;
+        blocked_.clear();
+    }
+    keepAlive_.prepare(TovikProtocol::getSnKeepAlive(username).value_or(std::vector<uint8_t>()),
+                       TovikProtocol::getRlKeepAlive(connectionCookie), now);
     {
         std::lock_guard lock(engineSync_);
         if (!threadProcessing_) {
@@ -145,6 +155,11 @@ void Server::processEvent() {
     processInputQueue();
     processSendRequests();
     processReadRequests();
+    epTime_ = kit::Clock::nowSinceReferenceDate();
+    checkSupernodeKeepAlive();
+    checkRelayKeepAlive();
+    checkForBlockedPackets();
+    startStatusUpdateDrain();
     armResendChain();
 }
 
@@ -172,6 +187,7 @@ void Server::stop() {
             socketRlka_.reset();
         }
         stopping_ = true;
+        waitBackgroundKeepAlive_ = false;
         if (threadProcessing_) {
             threadProcessing_->performAndWait([this] {
                 stopSockets();

@@ -6,12 +6,14 @@
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/runloop/Thread.h"
 #include "transport/AudioStream.h"
+#include "transport/KeepAliveMonitor.h"
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/ServerEventsDelegate.h"
 #include "transport/ServerInput.h"
 #include "transport/ServerRead.h"
 #include "transport/ServerSend.h"
+#include "transport/ServerBlock.h"
 #include "transport/Subscription.h"
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tovik {
@@ -60,6 +63,16 @@ public:
     static constexpr double kPipeReadTimeout = 3600;
     static constexpr double kPipeTimeoutExtension = 15;
     static constexpr long kConfirmTag = 9966;
+    static constexpr long kRelayKeepAliveTag = 9966;
+    static constexpr double kKeepAliveWriteTimeout = 5;
+    // Datagrams this short are looked at for keep-alive answers before parsing.
+    static constexpr int64_t kPreProcessMaxLength = 20;
+    // Each received-packet queue holds at most this many; past it new ones are dropped.
+    static constexpr int64_t kMaxQueuedInputs = 4096;
+    static constexpr int64_t kDroppedInputsLogEvery = 1000;
+    // A reply-to address ranked this low or lower reaches its sender through the relay.
+    static constexpr int kRelayRankCeiling = 14;
+    static constexpr double kBlockCheckInterval = 5;
 
     static const std::shared_ptr<Server>& get();
     static void setNetworkOperationTimeout(int64_t seconds);
@@ -106,6 +119,28 @@ public:
     void setSocketTcpPipe(std::shared_ptr<QAsyncSocket> socket);
     std::shared_ptr<QAsyncSocket> socketTcpPipe() const;
     void setRlAddr(const std::shared_ptr<NetworkAddress>& address);
+
+    // --- Keep-alives (ServerKeepAlive.cpp) ---
+    // Chooses the intervals (Wi-Fi or mobile, from the sink) and clears the times.
+    void resetTimeouts();
+    // Sends a supernode keep-alive through the pipe now, in one event pass that the
+    // caller waits for; restartSilence counts the supernode's silence from now.
+    // Never on the engine thread.
+    void backgroundKeepAlive(bool restartSilence = false);
+    // Set by a background keep-alive until the supernode answers through the pipe.
+    bool waitBackgroundKeepAlive() const { return waitBackgroundKeepAlive_; }
+    void setWaitBackgroundKeepAlive(bool wait) { waitBackgroundKeepAlive_ = wait; }
+
+    // --- Received packets before dispatch (ServerPreProcess.cpp, ServerDispatch.cpp) ---
+    // YES when the datagram was taken here: out of range, a keep-alive answer or
+    // the contact-list notice (each from its own server only, else dropped).
+    bool preProcessUdpPacket(const SocketDataBuffer& buffer);
+    // A json packet whose "command" is "status_update".
+    static bool isStatusUpdate(ServerInput& input);
+    // Where a confirmation and a reply to the packet go; none without a sender name.
+    std::shared_ptr<NetworkAddress> getReplyAddress(ServerInput& input);
+    // Packets dropped because their queue was full, since the process started.
+    int64_t droppedInputs() const { return droppedInputs_; }
 
     // --- Socket callbacks (ServerIncoming.cpp, ServerPipe.cpp, ServerUdp.cpp) ---
     void onReceived(kit::net::UdpSocket& socket, std::vector<uint8_t> data, const std::string& host, int port) override;
@@ -207,10 +242,40 @@ private:
         SendQueue send;
         SendQueue read;
         Queue<std::shared_ptr<ServerInput>> incoming;
+        Queue<std::shared_ptr<ServerInput>> statusUpdate;
+        bool statusUpdateDrainActive = false;  // under statusUpdate's lock
     };
     std::shared_ptr<Queues> queues() const;
     mutable std::mutex queuesMutex_;
     std::shared_ptr<Queues> queues_;
+
+    // Keep-alives (ServerKeepAlive.cpp); the engine thread, answers from the UDP and pipe queues.
+    void checkSupernodeKeepAlive();
+    void checkRelayKeepAlive();
+    void onSupernodeKeepAliveAnswer(bool viaPipe);
+    void onRelayEcho();
+    void onReverseKeepAlive();
+    std::shared_ptr<QualityOfService> quality() const;
+    KeepAliveMonitor keepAlive_;
+    std::atomic<bool> waitBackgroundKeepAlive_{false};
+    std::atomic<double> epTime_{0};
+
+    // Before dispatch (ServerPreProcess.cpp, ServerDispatch.cpp).
+    bool isFromPipeSupernode(const NetworkAddress& sender) const;
+    bool isFromRelay(const NetworkAddress& sender) const;
+    void confirmContactList(const NetworkAddress& address, const std::vector<uint8_t>& data);
+    // NO (and counted) when the queue is full.
+    bool appendBounded(Queue<std::shared_ptr<ServerInput>>& queue, std::shared_ptr<ServerInput> input);
+    // YES when the pair was handed on within 30 s; else it is recorded now.
+    bool isHandedOnAlready(const std::string& connectionId, const std::string& confirmationId);
+    void checkForBlockedPackets();
+    void startStatusUpdateDrain();
+    void processStatusUpdateQueue(const std::shared_ptr<Queues>& queues);
+    void processStatusUpdatePacket(const std::shared_ptr<ServerInput>& input);
+    std::atomic<int64_t> droppedInputs_{0};
+    std::mutex blockedSync_;
+    std::unordered_map<std::string, ServerBlock> blocked_;  // under blockedSync_, keyed by the folded pair
+    double epTimeLastBlockCheck_ = 0;                      // under blockedSync_
 };
 
 }  // namespace tovik

@@ -16,7 +16,9 @@ void Server::onReceived(kit::net::UdpSocket&, std::vector<uint8_t> data, const s
     sender.setHost(host);
     sender.setPort(port);
     const auto length = static_cast<int64_t>(data.size());
-    enqueueInput(std::make_shared<ServerInput>(std::make_shared<SocketDataBuffer>(std::move(data), 0, length, sender)));
+    auto buffer = std::make_shared<SocketDataBuffer>(std::move(data), 0, length, sender);
+    if (preProcessUdpPacket(*buffer)) return;
+    enqueueInput(std::make_shared<ServerInput>(std::move(buffer)));
 }
 
 void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data, long) {
@@ -58,8 +60,9 @@ void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data
 void Server::enqueueInput(std::shared_ptr<ServerInput> input) {
     auto q = queues();
     if (!q) return;
-    q->incoming.add(std::move(input));
-    queueProcessEvent();
+    // The status test parses a datagram here, on the receiving queue.
+    auto& queue = isStatusUpdate(*input) ? q->statusUpdate : q->incoming;
+    if (appendBounded(queue, std::move(input))) queueProcessEvent();
 }
 
 void Server::processInputQueue() {
@@ -86,6 +89,7 @@ void Server::processPacket(ServerInput& input) {
         TLOG_VERBOSE("[SVR]->PP processPacket {}", static_cast<int>(parser->contentType()));
         switch (parser->contentType()) {
             case ContentTypeJson:
+                input.setContactAddress(getReplyAddress(input));
                 confirmDelivery(input);
                 processDelivery(*parser, true);
                 processIncoming(input);
@@ -95,6 +99,16 @@ void Server::processPacket(ServerInput& input) {
                 break;
             case ContentTypeConfirm:
                 processDelivery(*parser, false);
+                break;
+            case ContentTypeSnka:
+                onSupernodeKeepAliveAnswer(true);
+                break;
+            case ContentTypeSnal:
+                TLOG_INFO("[SVR]->PP Contact list has changed");
+                if (auto sink = events()) sink->onServerContactListChanged();
+                break;
+            case ContentTypeClka:
+                onReverseKeepAlive();
                 break;
             default:
                 break;
@@ -106,6 +120,9 @@ void Server::processIncoming(ServerInput& input) {
     const std::shared_ptr<ProtocolParser>& parser = input.parser();
     std::string connectionId = parser->connectionId();
     if (connectionId.empty()) return;
+    // A resent request was confirmed again above; it is handed on once.
+    const std::string confirmationId = parser->confirmationId();
+    if (!confirmationId.empty() && isHandedOnAlready(connectionId, confirmationId)) return;
     if (auto read = findRead(connectionId)) {
         // The reply to one of the client's own requests.
         read->resetTimeout();

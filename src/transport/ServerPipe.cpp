@@ -35,9 +35,11 @@ void Server::setSocketTcpPipe(std::shared_ptr<QAsyncSocket> socket) {
 
 void Server::setRlAddr(const std::shared_ptr<NetworkAddress>& address) {
     std::lock_guard lock(engineSync_);
-    if (!address || !address->isValidClientAddress()) return;
-    addrRl_ = address;
-    socketRlka_ = socketUdp_;
+    if (address && address->isValidClientAddress()) {
+        addrRl_ = address;
+        socketRlka_ = socketUdp_;
+    }
+    keepAlive_.onRelayAddressSet(kit::Clock::nowSinceReferenceDate());
 }
 
 void Server::onSocketDidConnectToHost(QAsyncSocket&, const std::string& host, int port) {

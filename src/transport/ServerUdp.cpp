@@ -90,6 +90,7 @@ void Server::setTcpOnly(bool tcpOnly, bool isBackground) {
     tcpOnly_ = tcpOnly;
     tcpMode_ = true;
     sendRlka_ = !tcpOnly;
+    resetTimeouts();
     if (tcpOnly) {
         performOnEngine([this] { stopUdpSocket(); });
         return;

@@ -1,0 +1,294 @@
+#include "foundation/Version.h"
+#include "kit/log/Log.h"
+#include "protocol/TovikProtocol.h"
+#include "testnet/ClientPushes.h"
+#include "transport/EngineFixture.h"
+#include "transport/QualityOfService.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+namespace tovik::test {
+namespace {
+
+using testnet::ClientPushes;
+
+// Also records the notices, the bodies with their reply addresses and threads,
+// answers a best address per name, and can hold the engine thread in a delivery.
+class IncomingEvents : public RecordingEvents {
+public:
+    void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser) override {
+        RecordingEvents::onIncomingConnection(connection, parser);
+        threads.add(std::this_thread::get_id());
+        std::unique_lock lock(holdMutex);
+        holding = hold;
+        held.notify_all();
+        held.wait(lock, [this] { return !hold; });
+        holding = false;
+    }
+    void onServerContactListChanged() override { contactListChanges.add(1); }
+    void onRelayUnavailable() override { relayLosses.add(1); }
+    std::shared_ptr<NetworkAddress> getBestConfirmAddress(const std::string& name, bool isChannel) override {
+        bestAsked.add(name + (isChannel ? " channel" : " user"));
+        return best;
+    }
+    void release() {
+        std::lock_guard lock(holdMutex);
+        hold = false;
+        held.notify_all();
+    }
+    bool waitHolding() {
+        std::unique_lock lock(holdMutex);
+        return held.wait_for(lock, std::chrono::seconds(5), [this] { return holding; });
+    }
+    Recorder<std::thread::id> threads;
+    Recorder<int> contactListChanges;
+    Recorder<int> relayLosses;
+    Recorder<std::string> bestAsked;
+    std::shared_ptr<NetworkAddress> best;
+    std::mutex holdMutex;
+    std::condition_variable held;
+    bool hold = false;
+    bool holding = false;
+};
+
+// A datagram from another loopback host (127.0.0.2), as from a stranger.
+void sendFromStranger(const std::vector<uint8_t>& data, int port) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7f000002);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
+              static_cast<ssize_t>(data.size()));
+    ::close(fd);
+}
+
+class IncomingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1e9);
+        ASSERT_TRUE(supernode_.start());
+        events_ = incoming_;
+        Server::get()->startWithUsername("alice", incoming_, qos_, 0, false, "cookie", false, false);
+    }
+    void toClient(const std::vector<uint8_t>& data) {
+        supernode_.sendDatagram("127.0.0.1", Server::get()->localPort(), data);
+    }
+    bool handedOn(size_t count) {
+        return eventually([&] { return incoming_->incoming.values().size() >= count; }) &&
+               incoming_->incoming.values().size() == count;
+    }
+    std::shared_ptr<IncomingEvents> incoming_ = std::make_shared<IncomingEvents>();
+    std::shared_ptr<QualityOfService> qos_ = std::make_shared<QualityOfService>();
+};
+
+TEST_F(IncomingTest, AResentRequestIsConfirmedAgainButHandedOnOnceWithinThirtySeconds) {
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    ASSERT_TRUE(handedOn(1));
+    toClient(ClientPushes::request("bob", "C1", "R1"));
+    ASSERT_TRUE(eventually([&] { return supernode_.confirmationsReceived() == 2; }));
+    EXPECT_TRUE(handedOn(1));
+    // Purged at the first pass (every 10 s) that finds it more than 30 s old.
+    kit::log::Capture capture;
+    auto passes = [&] {
+        auto texts = capture.texts();
+        return std::count(texts.begin(), texts.end(), "[SVR] checkForUdpResends...");
+    };
+    advance(41);
+    ASSERT_TRUE(eventually([&] { return passes() == 4; }));
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    EXPECT_TRUE(handedOn(2));
+}
+
+TEST_F(IncomingTest, PacketsWithoutConfirmationIdAreNeverBlockedAndWithoutConnectionIdNeverHandedOn) {
+    toClient(ClientPushes::request("bob", "c2", ""));
+    toClient(ClientPushes::request("bob", "c2", ""));
+    toClient(ClientPushes::request("bob", "", "r9"));
+    EXPECT_TRUE(handedOn(2));
+}
+
+TEST_F(IncomingTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
+    kit::log::Capture capture;
+    incoming_->hold = true;
+    toClient(ClientPushes::request("bob", "first", "r"));
+    ASSERT_TRUE(incoming_->waitHolding());
+    // The engine thread is held in the hub: nothing drains the queue.
+    auto socket = kit::net::UdpSocket::create({}, kit::DispatchQueue::makeSerial("flood"));
+    const int64_t flood = Server::kMaxQueuedInputs + 500;
+    for (int64_t i = 0; i < flood; ++i)
+        Server::get()->onReceived(*socket, ClientPushes::request("bob", "f" + std::to_string(i), ""), "127.0.0.1",
+                                  supernode_.udpPort());
+    EXPECT_EQ(Server::get()->droppedInputs(), 500);
+    EXPECT_TRUE(capture.contains("[SVR] Incoming queue full (4096 packets): 1 packets dropped"));
+    incoming_->release();
+    EXPECT_TRUE(handedOn(static_cast<size_t>(Server::kMaxQueuedInputs) + 1));
+    // The dropped ones are the newest.
+    auto ids = incoming_->incoming.values();
+    EXPECT_EQ(ids.back(), "f4095 without connection");
+}
+
+TEST_F(IncomingTest, StatusUpdatesAreHandedOnFromABackgroundQueueAndConfirmedOverUdpOnly) {
+    toClient(ClientPushes::statusUpdate("bob", "s1", "r1"));
+    ASSERT_TRUE(handedOn(1));
+    EXPECT_NE(incoming_->threads.values()[0], std::this_thread::get_id());
+    ASSERT_TRUE(eventually([&] { return supernode_.confirmationsReceived() == 1; }));
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    ASSERT_TRUE(handedOn(2));
+    EXPECT_NE(incoming_->threads.values()[0], incoming_->threads.values()[1]);
+    installPipe();
+    ASSERT_TRUE(supernode_.sendToPipe(ClientPushes::statusUpdate("bob", "s2", "r2")));
+    ASSERT_TRUE(handedOn(3));
+    EXPECT_FALSE(eventually([&] { return supernode_.confirmationsReceived() > 2; }, 0.1));
+}
+
+TEST_F(IncomingTest, ReplyAddressesFollowRanksAndTheHubsBestAddress) {
+    struct Case {
+        const char* what;
+        std::string replyTo;
+        std::shared_ptr<NetworkAddress> best;
+        bool pipe;
+        std::optional<std::string> expected;  // long form
+    };
+    auto at = [](const std::string& text) { return std::make_shared<NetworkAddress>(text); };
+    const std::vector<Case> cases = {
+        {"no reply-to: the hub's", "", at("UDP 198.51.100.1:6000 40"), false, "UDP 198.51.100.1:6000 40"},
+        {"no reply-to, no best", "", nullptr, false, std::nullopt},
+        {"local rank becomes relay", "UDP 192.0.2.7:5000 10", at("UDP 198.51.100.1:6000 30"), false,
+         "UDP 192.0.2.7:5000 30"},
+        {"relay kept", "UDP 192.0.2.7:5000 30", at("UDP 198.51.100.1:6000 30"), false, "UDP 192.0.2.7:5000 30"},
+        {"public yields to the hub's relay", "UDP 192.0.2.7:5000 40", at("UDP 198.51.100.1:6000 30"), false,
+         "UDP 198.51.100.1:6000 30"},
+        {"public kept without a relay", "UDP 192.0.2.7:5000 40", at("UDP 198.51.100.1:6000 20"), false,
+         "UDP 192.0.2.7:5000 40"},
+        {"TCP replaced by the hub's", "TCP 192.0.2.7:5000 30", at("UDP 198.51.100.1:6000 40"), false,
+         "UDP 198.51.100.1:6000 40"},
+        {"invalid replaced by the hub's", "UDP 0.0.0.0:5000 30", nullptr, false, std::nullopt},
+        {"through the pipe: TCP", "UDP 192.0.2.7:5000 30", nullptr, true, "TCP 192.0.2.7:5000 30"},
+    };
+    for (const auto& c : cases) {
+        incoming_->best = c.best;
+        auto packet = ClientPushes::request("bob", "c1", "r1", c.replyTo);
+        std::shared_ptr<ServerInput> input;
+        if (c.pipe) {
+            auto parser = std::make_shared<ProtocolParser>();
+            parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+            input = std::make_shared<ServerInput>(parser);
+        } else {
+            input = std::make_shared<ServerInput>(std::make_shared<SocketDataBuffer>(
+                packet, 0, static_cast<int64_t>(packet.size()), NetworkAddress("UDP 127.0.0.1:7000")));
+        }
+        auto address = Server::get()->getReplyAddress(*input);
+        EXPECT_EQ(address ? std::optional(address->toString()) : std::nullopt, c.expected) << c.what;
+    }
+    // The hub is asked with the sender's name and the channel flag.
+    auto channelRequest = ClientPushes::request("news", "c1", "r1", "", "ping", true);
+    ServerInput input(std::make_shared<SocketDataBuffer>(channelRequest, 0, static_cast<int64_t>(channelRequest.size()),
+                                                         NetworkAddress("UDP 127.0.0.1:7000")));
+    Server::get()->getReplyAddress(input);
+    EXPECT_EQ(incoming_->bestAsked.values().back(), "news channel");
+}
+
+TEST_F(IncomingTest, KeepAliveAnswersAreTakenOnlyFromTheirOwnServers) {
+    kit::log::Capture capture;
+    installPipe();
+    kit::Clock::advance(0.25);  // the round trip measured
+    toClient({'S', 'N'});
+    ASSERT_TRUE(eventually([&] { return qos_->isRelevant(); }));
+    EXPECT_EQ(qos_->supernodeKeepAlive(), 250);
+    sendFromStranger({'S', 'N'}, Server::get()->localPort());
+    ASSERT_TRUE(eventually([&] { return capture.contains("[SVR]->PPUP dropped a supernode keep-alive answer from 127.0.0.2"); }));
+    // The relay echo counts only from the relay address in use.
+    Server::get()->setRlAddr(supernodeUdp(30));
+    std::vector<uint8_t> echo = TovikProtocol::getRlKeepAlive("cookie");
+    sendFromStranger(echo, Server::get()->localPort());
+    ASSERT_TRUE(eventually([&] { return capture.contains("[SVR]->PPUP dropped a relay keep-alive echo from 127.0.0.2"); }));
+    EXPECT_TRUE(Server::get()->isTcpMode());
+    Server::get()->backgroundKeepAlive();  // sends the relay keep-alive; the relay echoes it
+    EXPECT_TRUE(eventually([&] { return !Server::get()->isTcpMode(); }));
+}
+
+TEST_F(IncomingTest, TheEnterpriseContactListNoticeIsEchoedFromTheSupernodeOnly) {
+    installPipe();
+    // Consumer edition: parsed like any datagram, and no packet. The request behind
+    // it shows that it has been handled.
+    toClient(ClientPushes::contactListNotice());
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    ASSERT_TRUE(handedOn(1));
+    EXPECT_TRUE(incoming_->contactListChanges.values().empty());
+    Version::setMesh(true);
+    toClient(ClientPushes::contactListNotice(7));
+    ASSERT_TRUE(eventually([&] { return incoming_->contactListChanges.values().size() == 1; }));
+    ASSERT_TRUE(supernode_.waitUntil([&] {
+        auto all = supernode_.datagrams();
+        return !all.empty() && std::string(all.back().begin(), all.back().end()) == "AL 7";
+    }));
+    sendFromStranger(ClientPushes::contactListNotice(8), Server::get()->localPort());
+    EXPECT_FALSE(eventually([&] { return incoming_->contactListChanges.values().size() > 1; }, 0.1));
+    Version::setMesh(false);
+}
+
+TEST_F(IncomingTest, ThePipeCarriesKeepAliveAnswersContactListNoticesAndKeepAliveRequests) {
+    installPipe();
+    Server::get()->backgroundKeepAlive(true);
+    EXPECT_TRUE(eventually([&] { return !Server::get()->waitBackgroundKeepAlive(); }));
+    ASSERT_TRUE(supernode_.sendToPipe(ClientPushes::contactListChanged()));
+    EXPECT_TRUE(eventually([&] { return incoming_->contactListChanges.values().size() == 1; }));
+    kit::log::Capture capture;
+    ASSERT_TRUE(supernode_.sendToPipe(ClientPushes::keepAliveRequest()));
+    EXPECT_TRUE(eventually([&] { return capture.contains("[SVR]->CSNKA Supernode keep-alive over TCP pipe <<--"); }));
+}
+
+TEST_F(IncomingTest, AnUdpSupernodeAnswerLeavesTheBackgroundWaitSet) {
+    Server::get()->backgroundKeepAlive();
+    EXPECT_TRUE(Server::get()->waitBackgroundKeepAlive());
+    installPipe();
+    kit::Clock::advance(0.2);
+    toClient({'S', 'N'});
+    ASSERT_TRUE(eventually([&] { return qos_->isRelevant(); }));
+    EXPECT_TRUE(Server::get()->waitBackgroundKeepAlive());
+}
+
+TEST_F(IncomingTest, ADisconnectOfAReplacedPipeChangesNothing) {
+    auto first = installPipe();
+    auto second = installPipe();
+    first->disconnect();
+    EXPECT_FALSE(eventually([&] { return !incoming_->reconnects.values().empty(); }, 0.2));
+    EXPECT_EQ(Server::get()->socketTcpPipe(), second);
+    second->disconnect();
+    EXPECT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));
+}
+
+TEST_F(IncomingTest, AnUnansweredSupernodeIsDeclaredLostWithoutAPipe) {
+    // No pipe: each due keep-alive only counts. Passes every 10 s: sent at 10 s,
+    // resent at 20, 30, 40 and 50 s, lost at 60 s.
+    kit::log::Capture capture;
+    auto attempts = [&] {
+        auto texts = capture.texts();
+        return std::count(texts.begin(), texts.end(), "[SVR]->CSNKA Supernode no TCP pipe--");
+    };
+    for (int i = 1; i <= 5; ++i) {
+        advance(10);
+        ASSERT_TRUE(eventually([&] { return attempts() == i; })) << i;
+        EXPECT_TRUE(incoming_->reconnects.values().empty()) << i;
+    }
+    advance(10);
+    EXPECT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));
+    EXPECT_TRUE(capture.contains("[SVR]->CSNKA Supernode is not responsive"));
+    EXPECT_EQ(qos_->supernodeKeepAlive(), 5000);
+}
+
+}  // namespace
+}  // namespace tovik::test
