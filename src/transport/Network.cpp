@@ -1,8 +1,31 @@
 #include "transport/Network.h"
 
+#include "kit/log/Log.h"
 #include "kit/net/Interfaces.h"
+#include "transport/Server.h"
 
 namespace tovik {
+
+std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>> Network::getLocations() {
+    auto locations = std::make_shared<Queue<std::shared_ptr<NetworkAddress>>>();
+    const auto& server = Server::get();
+    auto local = server->localAddress();
+    if (!local) return locations;
+    if (local->isValidClientAddress()) {
+        locations->add(local);
+        TLOG_INFO("Local address: {}", local->toString(true));
+        return locations;
+    }
+    const std::string host = getLocalIpAddress();
+    // An address without a host reaches nobody.
+    if (host.empty()) return locations;
+    auto address = std::make_shared<NetworkAddress>();
+    address->setHost(host);
+    address->setPort(server->localPort());
+    locations->add(address);
+    TLOG_INFO("Local address: {}", address->toString());
+    return locations;
+}
 
 std::string Network::getLocalIpAddress() {
     auto entries = kit::net::interfaceEntries();

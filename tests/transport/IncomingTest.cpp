@@ -1,7 +1,9 @@
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
+#include "kit/net/Interfaces.h"
 #include "testnet/ClientPushes.h"
+#include "transport/Network.h"
 #include "transport/EngineFixture.h"
 #include "transport/QualityOfService.h"
 
@@ -288,6 +290,21 @@ TEST_F(IncomingTest, AnUnansweredSupernodeIsDeclaredLostWithoutAPipe) {
     EXPECT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));
     EXPECT_TRUE(capture.contains("[SVR]->CSNKA Supernode is not responsive"));
     EXPECT_EQ(qos_->supernodeKeepAlive(), 5000);
+}
+
+TEST_F(IncomingTest, LocationsAreTheInterfaceAddressWithTheEnginesPortAndNeverAnEmptyHost) {
+    kit::net::setInterfaceEntriesForTesting(
+        std::vector<kit::net::InterfaceEntry>{{"wlan0", kit::net::InterfaceEntry::Family::IPv4, "192.0.2.7", "", ""}});
+    auto locations = Network::getLocations();
+    ASSERT_EQ(locations->size(), 1);
+    EXPECT_EQ(locations->getAtIndex(0)->toString(true), "192.0.2.7:" + std::to_string(Server::get()->localPort()));
+    EXPECT_FALSE(locations->getAtIndex(0)->tcp());
+    kit::net::setInterfaceEntriesForTesting(std::vector<kit::net::InterfaceEntry>{});
+    EXPECT_EQ(Network::getLocations()->size(), 0);
+    Server::get()->stop();
+    kit::net::setInterfaceEntriesForTesting(
+        std::vector<kit::net::InterfaceEntry>{{"wlan0", kit::net::InterfaceEntry::Family::IPv4, "192.0.2.7", "", ""}});
+    EXPECT_EQ(Network::getLocations()->size(), 0);
 }
 
 }  // namespace
