@@ -15,6 +15,7 @@ namespace tovik {
 class ContactList;
 class Customization;
 class History;
+class QualityOfService;
 
 // The single client hub, reached through Tovik::getClient().
 class TovikClient {
@@ -64,6 +65,40 @@ public:
     std::shared_ptr<History> getHistory() const;
     void setHistory(std::shared_ptr<History> history);
 
+    // --- What the requests read of the signed-in period (hub/TovikClientSession.cpp) ---
+    // The active account's network name. Any thread.
+    std::string network() const;
+    void setNetwork(std::string network);
+    // Whether the login-server connection uses TLS; NO when there is none.
+    bool useTLS() const { return useTLS_; }
+    void setUseTLS(bool useTLS) { useTLS_ = useTLS; }
+    // The text naming this client's connection to the supernode in the signed-in period.
+    std::string connectionCookie() const;
+    void setConnectionCookie(std::string cookie);
+    // The device id (Tovik::getDID()).
+    std::string getDeviceId() const;
+    // YES while the hub handles a kick of the signed-in user.
+    bool isProcessingKick() const { return processingKick_; }
+    void setProcessingKick(bool processing) { processingKick_ = processing; }
+    // Asks for a new sign-in when signed in (counted in reLoginRequests() until the
+    // sign-in owner takes it over); otherwise only logs an error. Any thread.
+    void reLogin();
+    int64_t reLoginRequests() const { return reLoginRequests_; }
+    // Fetches, on the calling thread, the key the login server holds for the active
+    // user: YES when it equals the public half of the client's own pair; NO when they
+    // differ or the key cannot be had. Blocks up to the key request's time-out.
+    bool validatePublicKey();
+    // The connection-quality meter, or nullptr.
+    std::shared_ptr<QualityOfService> getQualityOfService() const;
+    void setQualityOfService(std::shared_ptr<QualityOfService> qos);
+    // Keep-alive figures in seconds for the current network type (Wi-Fi or not).
+    int64_t serverSnKeepAliveTimeout() const;
+    int64_t rlkaTimeout() const;
+    int64_t snkaTimeout() const;
+    // The client's feature flags (ContactFeatureFlags).
+    int64_t getFeatureFlags() const { return featureFlags_; }
+    void setFeatureFlags(int64_t flags) { featureFlags_ = flags; }
+
     // --- Edition customization (config/TovikClientCustomization.cpp) ---
     // The edition customization in force for the active account: the consumer one
     // when no account with a user name is active. Made once, under a lock, by the
@@ -95,6 +130,14 @@ private:
     std::atomic<bool> background_{false};
     std::atomic<int64_t> channelInviteCount_{0};
     std::atomic<int> onlineStatus_{0};
+
+    std::string network_;
+    std::string connectionCookie_;
+    std::shared_ptr<QualityOfService> qos_;
+    std::atomic<bool> useTLS_{false};
+    std::atomic<bool> processingKick_{false};
+    std::atomic<int64_t> reLoginRequests_{0};
+    std::atomic<int64_t> featureFlags_{0};
 
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;

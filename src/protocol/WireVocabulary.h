@@ -115,6 +115,10 @@
     X(errorPhoneRequired, "no phone") \
     X(errorUnknown, "unknown") \
     X(errorUnableToVerify, "unable to verify") \
+    /* The request engine's own failure texts */ \
+    X(errorConnect, "connect error") \
+    X(errorSend, "send error") \
+    X(errorRead, "read error") \
     /* Platform words */ \
     X(platformDesktop, "desktop") \
     X(platformMobile, "mobile") \

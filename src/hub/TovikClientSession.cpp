@@ -1,0 +1,83 @@
+#include "hub/TovikClient.h"
+
+#include "foundation/Constants.h"
+#include "foundation/RsaKeys.h"
+#include "hub/ClientKeyPairSource.h"
+#include "hub/Tovik.h"
+#include "config/TovikConfig.h"
+#include "kit/log/Log.h"
+#include "protocol/NetworkPublicKeyGet.h"
+#include "signin/AccountManager.h"
+#include "transport/NetworkInfoImpl.h"
+
+namespace tovik {
+namespace {
+bool onWiFi() { return NetworkInfoImpl::instance().isWiFi(); }
+}  // namespace
+
+std::string TovikClient::network() const {
+    std::lock_guard lock(stateMutex_);
+    return network_;
+}
+
+void TovikClient::setNetwork(std::string network) {
+    std::lock_guard lock(stateMutex_);
+    network_ = std::move(network);
+}
+
+std::string TovikClient::connectionCookie() const {
+    std::lock_guard lock(stateMutex_);
+    return connectionCookie_;
+}
+
+void TovikClient::setConnectionCookie(std::string cookie) {
+    std::lock_guard lock(stateMutex_);
+    connectionCookie_ = std::move(cookie);
+}
+
+std::string TovikClient::getDeviceId() const { return Tovik::getDID(); }
+
+void TovikClient::reLogin() {
+    if (!signedIn()) {
+        TLOG_ERROR("[TC] reLogin: not signed in");
+        return;
+    }
+    TLOG_INFO("[TC] reLogin requested");
+    ++reLoginRequests_;
+}
+
+bool TovikClient::validatePublicKey() {
+    auto pair = ClientKeyPairSource::currentKeyPair();
+    if (!pair || !pair->isValid() || !pair->getKeyPublic()) return false;
+    const auto account = AccountManager::getActiveAccount();
+    auto request = std::make_shared<NetworkPublicKeyGet>(Tovik::getClient(), account->username(), account->network(),
+                                                         true, useTLS());
+    auto key = request->fetchKeySync();
+    if (!key) return false;
+    return key->serialize() == pair->getKeyPublic()->serialize();
+}
+
+std::shared_ptr<QualityOfService> TovikClient::getQualityOfService() const {
+    std::lock_guard lock(stateMutex_);
+    return qos_;
+}
+
+void TovikClient::setQualityOfService(std::shared_ptr<QualityOfService> qos) {
+    std::lock_guard lock(stateMutex_);
+    qos_ = std::move(qos);
+}
+
+int64_t TovikClient::serverSnKeepAliveTimeout() const {
+    const auto* config = TovikConfig::get();
+    return onWiFi() ? config->serverSnKeepServerAliveIntervalWiFi() : config->serverSnKeepServerAliveInterval();
+}
+
+int64_t TovikClient::rlkaTimeout() const {
+    return onWiFi() ? Constants::getRlkaTimeoutWiFi() : Constants::getRlkaTimeoutMobile();
+}
+
+int64_t TovikClient::snkaTimeout() const {
+    return onWiFi() ? Constants::getSnkaTimeoutWiFi() : Constants::getSnkaTimeoutMobile();
+}
+
+}  // namespace tovik
