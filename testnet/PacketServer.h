@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik {
+class ProtocolParser;
+}
+
+namespace tovik::testnet {
+
+// A plain TCP listener on 127.0.0.1 that reads text packets one after another on
+// each accepted connection and writes back what the handler answers for each (no
+// answer: nothing is written). Connections stay open until the peer closes them or
+// the server stops. It runs its own I/O thread; the handler runs there.
+class PacketServer {
+public:
+    using Handler = std::function<std::optional<std::vector<uint8_t>>(ProtocolParser& packet)>;
+
+    explicit PacketServer(Handler handler);
+    ~PacketServer();
+
+    // Binds a port the system chooses and starts; false on failure.
+    bool start();
+    void stop();
+    int port() const;
+    // "TCP 127.0.0.1:<port>".
+    std::string address() const;
+    // Packets read so far, on every connection.
+    int64_t packets() const;
+
+    PacketServer(const PacketServer&) = delete;
+    PacketServer& operator=(const PacketServer&) = delete;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,65 @@
+#include "testnet/SubscribeSupernode.h"
+
+#include "foundation/RsaKeysImpl.h"
+#include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
+#include "testnet/Supernode.h"
+
+namespace tovik::testnet {
+
+SubscribeSupernode::SubscribeSupernode(std::string username)
+    : username_(std::move(username)),
+      pair_(std::make_shared<RsaKeyPairImpl>(1024)),
+      subscribeReply_({{TovikProtocol::location(), {"UDP 198.51.100.7:40000 40"}},
+                       {TovikProtocol::mediaKey(), "MDEyMzQ1Njc4OWFiY2RlZg=="},
+                       {TovikProtocol::timeStamp(), 1700000000},
+                       {TovikProtocol::serverFeatures(), 3}}),
+      replyUsername_(username_),
+      server_([this](ProtocolParser& packet) { return answer(packet); }) {}
+
+SubscribeSupernode::~SubscribeSupernode() { server_.stop(); }
+
+std::string SubscribeSupernode::publicKeyText() const { return pair_->getKeyPublic()->serialize().value_or(""); }
+
+void SubscribeSupernode::setSubscribeReply(nlohmann::json body) {
+    std::lock_guard lock(mutex_);
+    subscribeReply_ = std::move(body);
+}
+
+void SubscribeSupernode::setReplyUsername(std::string name) {
+    std::lock_guard lock(mutex_);
+    replyUsername_ = std::move(name);
+}
+
+void SubscribeSupernode::setSignReplies(bool sign) {
+    std::lock_guard lock(mutex_);
+    sign_ = sign;
+}
+
+void SubscribeSupernode::setReplyBody(std::string body) {
+    std::lock_guard lock(mutex_);
+    replyBody_ = std::move(body);
+}
+
+std::vector<std::string> SubscribeSupernode::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::optional<std::vector<uint8_t>> SubscribeSupernode::answer(ProtocolParser& packet) {
+    const auto json = packet.getJson();
+    if (!json || !json->is_object()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    requests_.push_back(json->dump());
+    const bool subscribe = json->value(TovikProtocol::command(), "") == TovikProtocol::subscribe();
+    const std::string body = subscribe ? subscribeReply_.dump() : replyBody_;
+    std::vector<std::pair<std::string, std::string>> headers = {
+        {"ct", "json"}, {"un", replyUsername_}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}};
+    if (sign_) {
+        const auto signature = pair_->getKeyPrivate()->sign(std::vector<uint8_t>(body.begin(), body.end()));
+        headers.push_back({"sign", signature.value_or("")});
+    }
+    return Supernode::textPacket(headers, body);
+}
+
+}  // namespace tovik::testnet

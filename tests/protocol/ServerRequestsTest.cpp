@@ -1,0 +1,404 @@
+#include "foundation/AesKey.h"
+#include "foundation/Constants.h"
+#include "foundation/RsaKeysImpl.h"
+#include "signin/AccountManager.h"
+#include "foundation/TimeHelper.h"
+#include "hub/ClientKeyPairSource.h"
+#include "hub/TovikClient.h"
+#include "protocol/NetworkDialogueSupernodeOverTcp.h"
+#include "protocol/NetworkDialogueToForeignSupernode.h"
+#include "protocol/NetworkDialogueToMediaServer.h"
+#include "protocol/NetworkPublicKeyGet.h"
+#include "protocol/NetworkSupernodeSubscribe.h"
+#include "protocol/ProtocolParser.h"
+#include "signin/CurrentSupernode.h"
+#include "signin/LoginServerConnector.h"
+#include "testnet/LoginServer.h"
+#include "testnet/MediaServer.h"
+#include "testnet/SubscribeSupernode.h"
+#include "transport/AddressRank.h"
+#include "transport/NetworkAddress.h"
+#include "transport/QAsyncSocket.h"
+#include "transport/QualityOfService.h"
+
+#include "ScriptedConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+using testing::jsonReply;
+using testing::ScriptedConnection;
+
+class FixedKeyPair : public ClientKeyPairSource {
+public:
+    explicit FixedKeyPair(std::shared_ptr<RsaKeyPair> pair) : pair_(std::move(pair)) {}
+    std::shared_ptr<RsaKeyPair> getRSAKeyPair() override { return pair_; }
+
+private:
+    std::shared_ptr<RsaKeyPair> pair_;
+};
+
+class Stage : public CurrentSupernode {
+public:
+    Stage(bool tls, std::shared_ptr<RsaKeyPublic> key) : tls_(tls), key_(std::move(key)) {}
+    std::string currentUsername() const override { return "vozudove1"; }
+    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
+    bool useTls() const override { return tls_; }
+    std::shared_ptr<NetworkAddress> currentLocation() const override {
+        auto address = std::make_shared<NetworkAddress>("TCP 192.0.2.9:443");
+        address->setTls(tls_);
+        address->setTlsRealm(std::string("realm.example"));
+        return address;
+    }
+
+private:
+    bool tls_;
+    std::shared_ptr<RsaKeyPublic> key_;
+};
+
+class CountingQos : public QualityOfService {
+public:
+    void onCommand(int64_t milliseconds) override {
+        QualityOfService::onCommand(milliseconds);
+        last = milliseconds;
+    }
+    int64_t last = -1;
+};
+
+// A pipe request whose connection the test scripts.
+class ScriptedPipeRequest : public NetworkSimple {
+public:
+    using NetworkSimple::NetworkSimple;
+    std::shared_ptr<ScriptedConnection> conn = std::make_shared<ScriptedConnection>();
+    std::shared_ptr<TovikConnection> createUdpConnection(const std::shared_ptr<Context>&) override { return conn; }
+};
+
+std::unique_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
+    auto parser = std::make_unique<ProtocolParser>();
+    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+    return parser;
+}
+
+class ServerRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client_->setUsername("alice");
+        pair_ = std::make_shared<RsaKeyPairImpl>(1024);
+        ClientKeyPairSource::install(std::make_shared<FixedKeyPair>(pair_));
+    }
+    void TearDown() override {
+        ClientKeyPairSource::install(nullptr);
+        CurrentSupernode::install(nullptr);
+    }
+    std::shared_ptr<NetworkAddress> at(const std::string& text) { return std::make_shared<NetworkAddress>(text); }
+
+    std::shared_ptr<TovikClient> client_ = std::make_shared<TovikClient>();
+    std::shared_ptr<RsaKeyPairImpl> pair_;
+};
+
+// --- The pipe ---
+
+TEST_F(ServerRequestsTest, APipePacketIsClearAndUnsignedOverTlsEncipheredAndSignedOtherwise) {
+    auto supernodeKeys = std::make_shared<RsaKeyPairImpl>(1024);
+    for (bool tls : {true, false}) {
+        CurrentSupernode::install(std::make_shared<Stage>(tls, supernodeKeys->getKeyPublic()));
+        auto request = std::make_shared<ScriptedPipeRequest>(client_, "sleep");
+        request->conn->queueReply(jsonReply({{"status", "success"}}));
+        request->runSynch();
+        EXPECT_TRUE(request->success()) << tls;
+        ASSERT_EQ(request->conn->sent().size(), 1u);
+        auto parser = parse(request->conn->sent()[0]);
+        ASSERT_TRUE(parser->isDone());
+        EXPECT_EQ(parser->signature().empty(), tls) << tls;
+        EXPECT_EQ(parser->cryptKey().empty(), tls) << tls;
+        if (tls) {
+            EXPECT_EQ(parser->getBodyString().value_or(""), R"({"command":"sleep"})");
+        }
+    }
+}
+
+TEST_F(ServerRequestsTest, GoodRepliesAndFailuresReportRoundTripsUnlessDisabled) {
+    auto qos = std::make_shared<CountingQos>();
+    client_->setQualityOfService(qos);
+    auto good = std::make_shared<ScriptedPipeRequest>(client_, "wake");
+    good->conn->queueReply(jsonReply({{"status", "success"}}));
+    good->runSynch();
+    EXPECT_EQ(qos->commandCount(), 1);
+
+    auto quiet = std::make_shared<ScriptedPipeRequest>(client_, std::vector<uint8_t>{'{', '}'}, true);
+    quiet->conn->queueReply(jsonReply({{"status", "success"}}));
+    quiet->runSynch();
+    EXPECT_TRUE(quiet->success());
+    EXPECT_EQ(qos->commandCount(), 1);
+
+    kit::Clock::useManualTime();
+    auto failing = std::make_shared<ScriptedPipeRequest>(client_, "wake");
+    failing->conn->readResult = NetworkResult::NR_NetworkError;
+    failing->conn->duringRead = [] { kit::Clock::advance(2.5); };
+    failing->tick();
+    EXPECT_EQ(failing->errorString(), "read error");
+    EXPECT_EQ(qos->commandCount(), 2);
+    EXPECT_EQ(qos->last, 2500);  // the whole time from the connection to the failure
+}
+
+TEST_F(ServerRequestsTest, AnErrorReplyLeavesNoSuccessAndOnErrorKeepsTheFirstText) {
+    auto request = std::make_shared<ScriptedPipeRequest>(client_, "check_user");
+    request->conn->queueReply(jsonReply({{"error", "invalid username"}}));
+    request->runSynch();
+    EXPECT_FALSE(request->success());
+    EXPECT_EQ(request->errorString(), "invalid username");
+
+    auto other = std::make_shared<ScriptedPipeRequest>(client_, "check_user");
+    other->onError("first");
+    other->onError("second");
+    EXPECT_EQ(other->errorString(), "first");
+    EXPECT_TRUE(other->error());
+}
+
+// --- Foreign supernodes and the login server ---
+
+TEST_F(ServerRequestsTest, ARefusedForeignSupernodeFailsWithAConnectError) {
+    testnet::LoginServer closed;
+    ASSERT_TRUE(closed.start());
+    const std::string address = closed.address();
+    closed.stop();
+    auto request = std::make_shared<NetworkDialogueToForeignSupernode>(client_, at(address));
+    request->setPacketData({'{', '}'});
+    request->runSynch();
+    EXPECT_TRUE(request->error());
+    EXPECT_EQ(request->errorString(), "connect error");
+}
+
+class KeyFetchTest : public ServerRequestsTest {
+protected:
+    void SetUp() override {
+        ServerRequestsTest::SetUp();
+        ASSERT_TRUE(login_.start());
+        login_.setOwnKey(*ownKey_->getKeyPublic()->serialize());
+        login_.setUserKey("bob", *userKey_->getKeyPublic()->serialize(), 1234);
+        login_.setUserKey("alice", *pair_->getKeyPublic()->serialize());
+        login_.setIpKey("192.0.2.5", *ipKey_->getKeyPublic()->serialize());
+    }
+    void TearDown() override {
+        LoginServerConnector::setServerProtocolVersion(1);
+        ServerRequestsTest::TearDown();
+    }
+    std::shared_ptr<RsaKeyPublic> fetch(NetworkPublicKeyGet& request) { return request.fetchKeySync(); }
+
+    testnet::LoginServer login_;
+    std::shared_ptr<RsaKeyPairImpl> ownKey_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> userKey_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> ipKey_ = std::make_shared<RsaKeyPairImpl>(1024);
+};
+
+TEST_F(KeyFetchTest, KeysComeByUserNameByAddressOrAsTheLoginServersOwn) {
+    NetworkPublicKeyGet byName(client_, std::string("bob"), "", false, false, at(login_.address()));
+    auto key = byName.fetchKeySync();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->serialize(), userKey_->getKeyPublic()->serialize());
+    EXPECT_EQ(byName.getContactListTimestamp(), 1234.0);
+
+    NetworkPublicKeyGet own(client_, std::nullopt, "", false, false, at(login_.address()));
+    ASSERT_NE(own.fetchKeySync(), nullptr);
+    EXPECT_EQ(own.key()->serialize(), ownKey_->getKeyPublic()->serialize());
+    EXPECT_EQ(own.getContactListTimestamp(), -1.0);
+
+    Constants::setLoginServer(at(login_.address()));
+    NetworkPublicKeyGet byIp(client_, "192.0.2.5");
+    ASSERT_NE(byIp.fetchKeySync(), nullptr);
+    EXPECT_EQ(byIp.key()->serialize(), ipKey_->getKeyPublic()->serialize());
+
+    const auto requests = login_.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body), (nlohmann::json{{"command", "get_public_key"}, {"username", "bob"}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[1].body), (nlohmann::json{{"command", "get_public_key"}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[2].body), (nlohmann::json{{"command", "get_public_key"}, {"ip", "192.0.2.5"}}));
+    EXPECT_FALSE(requests[2].signedHeader);
+}
+
+TEST_F(KeyFetchTest, AnUnknownUserGivesNoKey) {
+    NetworkPublicKeyGet request(client_, std::string("carol"), "", false, false, at(login_.address()));
+    EXPECT_EQ(request.fetchKeySync(), nullptr);
+    EXPECT_TRUE(request.isErrorNotFound());
+}
+
+TEST_F(KeyFetchTest, OnlyTheOwnKeyIsAskedForSignedAndOnlyFromVersionTwo) {
+    struct Case {
+        std::string user;
+        int64_t version;
+        bool signedHeader;
+    };
+    for (const Case& c : std::vector<Case>{{"alice", 2, true}, {"alice", 1, false}, {"bob", 2, false}}) {
+        LoginServerConnector::setServerProtocolVersion(c.version);
+        NetworkPublicKeyGet request(client_, c.user, "", true, false, at(login_.address()));
+        request.fetchKeySync();
+        EXPECT_EQ(login_.requests().back().signedHeader, c.signedHeader) << c.user << c.version;
+    }
+}
+
+TEST_F(KeyFetchTest, TheHubValidatesItsOwnKeyAgainstTheLoginServer) {
+    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("alice", "", false));
+    Constants::setLoginServer(at(login_.address()));
+    EXPECT_TRUE(client_->validatePublicKey());
+    login_.setUserKey("alice", *userKey_->getKeyPublic()->serialize());
+    EXPECT_FALSE(client_->validatePublicKey());
+}
+
+// --- Supernode subscription ---
+
+class SubscribeTest : public KeyFetchTest {
+protected:
+    void SetUp() override {
+        KeyFetchTest::SetUp();
+        ASSERT_TRUE(supernode_.start());
+        login_.setUserKey(supernode_.username(), supernode_.publicKeyText());
+        Constants::setLoginServer(at(login_.address()));
+        locations_->add(at("UDP 10.0.0.2:5000 10"));
+        locations_->add(at("UDP 192.0.2.20:5000 15"));
+        locations_->add(at("UDP 10.0.0.3:5000 20"));
+        locations_->add(at("UDP 192.0.2.21:5000 30"));
+        locations_->add(at("UDP 192.0.2.22:5000 40"));
+    }
+    std::shared_ptr<NetworkSupernodeSubscribe> subscribe() {
+        auto request = std::make_shared<NetworkSupernodeSubscribe>(client_, at(supernode_.address()), "ignored", locations_);
+        request->runSynch();
+        return request;
+    }
+
+    testnet::SubscribeSupernode supernode_;
+    std::shared_ptr<NetworkSupernodeSubscribe::Addresses> locations_ = std::make_shared<NetworkSupernodeSubscribe::Addresses>();
+};
+
+TEST_F(SubscribeTest, TheBodyOffersOnlyLocalAndUpnpLocationsAndNoVoipFieldsWithoutAToken) {
+    NetworkSupernodeSubscribe request(client_, at(supernode_.address()), "ignored", locations_);
+    const auto body = nlohmann::json::parse(request.generateMessage());
+    EXPECT_EQ(body["command"], "subscribe");
+    EXPECT_EQ(body["location"], (nlohmann::json{"UDP 10.0.0.2:5000 10", "UDP 10.0.0.3:5000 20"}));
+    EXPECT_EQ(body["sf"], 7);
+    EXPECT_EQ(body["enable_offline"], true);
+    EXPECT_FALSE(body.contains("apn_voip_token"));
+    EXPECT_FALSE(body.contains("always_on"));
+}
+
+TEST_F(SubscribeTest, ASignedReplyIsAcceptedAndTheSocketOutlivesTheRequestAsThePipe) {
+    std::shared_ptr<QAsyncSocket> socket;
+    {
+        auto request = subscribe();
+        ASSERT_TRUE(request->success()) << request->errorString();
+        EXPECT_EQ(request->supernodeUsername(), "vozudove1");
+        ASSERT_NE(request->supernodePublicKey(), nullptr);
+        ASSERT_EQ(request->locations()->size(), 1);
+        EXPECT_EQ(request->locations()->getAtIndex(0)->toString(), "UDP 198.51.100.7:40000 40");
+        ASSERT_NE(request->mediaKey(), nullptr);
+        EXPECT_EQ(request->mediaKey()->getKeyData().size(), 16u);
+        EXPECT_EQ(request->supernodeFeatureFlags(), 3);
+        socket = request->socketTcp();
+    }
+    ASSERT_NE(socket, nullptr);
+    ASSERT_TRUE(socket->isConnected());
+    // A JSON request on the kept connection is answered there.
+    const std::string body = R"({"command":"wake"})";
+    auto packet = *TovikProtocol::getCommandHeader(std::vector<uint8_t>(body.begin(), body.end()), "alice", "c9", "r9",
+                                                   false, "", std::nullopt);
+    packet.insert(packet.end(), body.begin(), body.end());
+    socket->writeData(packet, 5, 0);
+    ProtocolParser parser;
+    ASSERT_TRUE(ProtocolParser::readFromStream(*socket, parser, 5));
+    EXPECT_EQ(parser.getBodyString().value_or(""), R"({"status":"success"})");
+    EXPECT_EQ(supernode_.requests().back(), body);
+}
+
+TEST_F(SubscribeTest, RepliesFromOtherThanASignedSupernodeOrWithoutLocationsAreRejected) {
+    struct Case {
+        const char* name;
+        std::function<void(testnet::SubscribeSupernode&)> script;
+    };
+    const std::vector<Case> cases = {
+        {"empty user name", [](auto& s) { s.setReplyUsername(""); }},
+        {"not a supernode", [](auto& s) { s.setReplyUsername("bob"); }},
+        {"unsigned", [](auto& s) { s.setSignReplies(false); }},
+        {"no valid location",
+         [](auto& s) { s.setSubscribeReply({{"location", {"UDP 0.0.0.0:5000 40", "UDP [::]:5000 40", "UDP 192.0.2.1"}}}); }},
+    };
+    for (const auto& c : cases) {
+        testnet::SubscribeSupernode fresh;
+        c.script(supernode_);
+        auto request = subscribe();
+        EXPECT_FALSE(request->success()) << c.name;
+        EXPECT_FALSE(request->error()) << c.name;
+        EXPECT_EQ(request->socketTcp(), nullptr) << c.name;
+        supernode_.setReplyUsername(supernode_.username());
+        supernode_.setSignReplies(true);
+        supernode_.setSubscribeReply({{"location", {"UDP 198.51.100.7:40000 40"}}});
+    }
+}
+
+TEST_F(SubscribeTest, ATimestampOfZeroLeavesTheTimeCorrection) {
+    TimeHelper::setTimeCorrection(kit::Clock::now() - 42);
+    const double before = TimeHelper::getTimeCorrection();
+    supernode_.setSubscribeReply({{"location", {"UDP 198.51.100.7:40000 40"}}, {"timestamp", 0}});
+    auto request = subscribe();
+    ASSERT_TRUE(request->success());
+    EXPECT_DOUBLE_EQ(TimeHelper::getTimeCorrection(), before);
+}
+
+// --- Media servers ---
+
+class PictureGet : public NetworkDialogueToMediaServer {
+public:
+    PictureGet(std::shared_ptr<TovikClient> client, const std::vector<std::string>& servers, const std::string& id)
+        : NetworkDialogueToMediaServer(std::move(client), servers) {
+        const std::string body = nlohmann::json{{"command", "image_get"}, {"id", id}}.dump();
+        setPacketData(std::vector<uint8_t>(body.begin(), body.end()));
+    }
+    bool onReadComplete(const std::shared_ptr<Context>& context) override {
+        if (!NetworkDialogueToMediaServer::onReadComplete(context)) return false;
+        const auto parser = context->parser();
+        if (parser->contentType() != ContentTypeJpeg) return false;
+        picture = parser->getBodyCopy().value_or(std::vector<uint8_t>{});
+        setSuccess(true);
+        return true;
+    }
+    std::vector<uint8_t> picture;
+};
+
+TEST_F(ServerRequestsTest, MediaServersAreTriedInTurnUntilOneAnswers) {
+    testnet::MediaServer refusing, answering;
+    ASSERT_TRUE(refusing.start());
+    ASSERT_TRUE(answering.start());
+    const std::string refused = refusing.address();
+    refusing.stop();
+    answering.setImage("p1", {0xFF, 0xD8, 0xFF, 0xD9});
+
+    PictureGet found(client_, {refused, refused, answering.address()}, "p1");
+    found.runSynch();
+    EXPECT_TRUE(found.success());
+    EXPECT_EQ(found.picture, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}));
+
+    PictureGet missing(client_, {refused, answering.address(), answering.address()}, "p2");
+    missing.runSynch();
+    EXPECT_FALSE(missing.success());
+    EXPECT_TRUE(missing.isErrorNotFound());
+    EXPECT_EQ(answering.requests(), 2);  // the "not found" server ends it
+
+    PictureGet none(client_, {}, "p1");
+    none.runSynch();
+    EXPECT_TRUE(none.finished());
+    EXPECT_EQ(none.errorString(), "");
+}
+
+TEST_F(ServerRequestsTest, MediaServersTakeTheSupernodesTlsAndWaitTwentySeconds) {
+    CurrentSupernode::install(std::make_shared<Stage>(true, nullptr));
+    PictureGet request(client_, {"192.0.2.30:8000", "192.0.2.31:8000"}, "p1");
+    const auto first = request.contexts()->getAtIndex(0)->address();
+    EXPECT_TRUE(first->tls());
+    EXPECT_TRUE(first->tcp());
+    EXPECT_EQ(first->tlsRealm(), std::optional<std::string>("realm.example"));
+    EXPECT_EQ(request.serverAddresses().size(), 1u);
+    EXPECT_EQ(request.getTimeout(), 20);
+}
+
+}  // namespace
+}  // namespace tovik
