@@ -13,8 +13,8 @@
 #include "protocol/ContextSx.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
+#include "protocol/WakingConnectionUdp.h"
 #include "transport/AddressRank.h"
-#include "transport/ConnectionUdp.h"
 #include "transport/NetworkAddress.h"
 #include "transport/NetworkResult.h"
 #include "transport/Server.h"
@@ -45,7 +45,7 @@ std::shared_ptr<TovikConnection> NetworkDialogue::createConnection(const std::sh
 }
 
 std::shared_ptr<TovikConnection> NetworkDialogue::createUdpConnection(const std::shared_ptr<Context>&) {
-    return std::make_shared<ConnectionUdp>();
+    return std::make_shared<WakingConnectionUdp>(event_);
 }
 
 void NetworkDialogue::addContext(std::shared_ptr<Context> context) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/Signaler.h"
+#include "transport/ConnectionUdp.h"
+
+#include <memory>
+
+namespace tovik {
+
+// The transport connection a request makes by default: it wakes the request's run
+// loop whenever the transport reports progress (a send written or confirmed, a
+// reply queued, a failure), so that the loop's next pass comes at once instead of
+// after its wait. The callbacks come on the transport thread.
+class WakingConnectionUdp : public ConnectionUdp {
+public:
+    explicit WakingConnectionUdp(std::weak_ptr<Signaler> wake) : wake_(std::move(wake)) {}
+
+    void onSendComplete() override {
+        ConnectionUdp::onSendComplete();
+        wake();
+    }
+    void onTcpSendComplete() override {
+        ConnectionUdp::onTcpSendComplete();
+        wake();
+    }
+    void onSendError(int result) override {
+        ConnectionUdp::onSendError(result);
+        wake();
+    }
+    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
+        ConnectionUdp::onReadComplete(packet);
+        wake();
+    }
+    void onReadError(int result) override {
+        ConnectionUdp::onReadError(result);
+        wake();
+    }
+
+private:
+    void wake() {
+        if (auto signal = wake_.lock()) signal->eventNotifyEx();
+    }
+
+    const std::weak_ptr<Signaler> wake_;
+};
+
+}  // namespace tovik
