@@ -58,15 +58,6 @@ private:
     std::shared_ptr<RsaKeyPublic> key_;
 };
 
-class CountingQos : public QualityOfService {
-public:
-    void onCommand(int64_t milliseconds) override {
-        QualityOfService::onCommand(milliseconds);
-        last = milliseconds;
-    }
-    int64_t last = -1;
-};
-
 // A pipe request whose connection the test scripts.
 class ScriptedPipeRequest : public NetworkSimple {
 public:
@@ -120,27 +111,29 @@ TEST_F(ServerRequestsTest, APipePacketIsClearAndUnsignedOverTlsEncipheredAndSign
 }
 
 TEST_F(ServerRequestsTest, GoodRepliesAndFailuresReportRoundTripsUnlessDisabled) {
-    auto qos = std::make_shared<CountingQos>();
+    kit::Clock::useManualTime();
+    auto qos = std::make_shared<QualityOfService>();
     client_->setQualityOfService(qos);
     auto good = std::make_shared<ScriptedPipeRequest>(client_, "wake");
     good->conn->queueReply(jsonReply({{"status", "success"}}));
-    good->runSynch();
-    EXPECT_EQ(qos->commandCount(), 1);
+    good->conn->duringRead = [] { kit::Clock::advance(0.25); };
+    good->tick();
+    EXPECT_TRUE(good->success());
+    EXPECT_EQ(qos->lastResponseTime(), 250);
 
     auto quiet = std::make_shared<ScriptedPipeRequest>(client_, std::vector<uint8_t>{'{', '}'}, true);
     quiet->conn->queueReply(jsonReply({{"status", "success"}}));
-    quiet->runSynch();
+    quiet->conn->duringRead = [] { kit::Clock::advance(0.5); };
+    quiet->tick();
     EXPECT_TRUE(quiet->success());
-    EXPECT_EQ(qos->commandCount(), 1);
+    EXPECT_EQ(qos->lastResponseTime(), 250);
 
-    kit::Clock::useManualTime();
     auto failing = std::make_shared<ScriptedPipeRequest>(client_, "wake");
     failing->conn->readResult = NetworkResult::NR_NetworkError;
     failing->conn->duringRead = [] { kit::Clock::advance(2.5); };
     failing->tick();
     EXPECT_EQ(failing->errorString(), "read error");
-    EXPECT_EQ(qos->commandCount(), 2);
-    EXPECT_EQ(qos->last, 2500);  // the whole time from the connection to the failure
+    EXPECT_EQ(qos->lastResponseTime(), 2500);  // the whole time from the connection to the failure
 }
 
 TEST_F(ServerRequestsTest, AnErrorReplyLeavesNoSuccessAndOnErrorKeepsTheFirstText) {
