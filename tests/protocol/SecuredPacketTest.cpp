@@ -14,6 +14,7 @@
 
 #include "protocol/PacketStreams.h"
 
+#include "FixedKeyPair.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,14 +30,7 @@ std::string text(const std::vector<uint8_t>& data) {
     return std::string(data.begin(), data.end());
 }
 
-class FixedKeyPair : public ClientKeyPairSource {
-public:
-    explicit FixedKeyPair(std::shared_ptr<RsaKeyPair> pair) : pair_(std::move(pair)) {}
-    std::shared_ptr<RsaKeyPair> getRSAKeyPair() override { return pair_; }
-
-private:
-    std::shared_ptr<RsaKeyPair> pair_;
-};
+using testing::FixedKeyPair;
 
 class SecuredPacket : public ::testing::Test {
 protected:

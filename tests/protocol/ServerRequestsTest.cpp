@@ -23,6 +23,7 @@
 
 #include "ScriptedConnection.h"
 
+#include "FixedKeyPair.h"
 #include <gtest/gtest.h>
 
 namespace tovik {
@@ -31,14 +32,7 @@ namespace {
 using testing::jsonReply;
 using testing::ScriptedConnection;
 
-class FixedKeyPair : public ClientKeyPairSource {
-public:
-    explicit FixedKeyPair(std::shared_ptr<RsaKeyPair> pair) : pair_(std::move(pair)) {}
-    std::shared_ptr<RsaKeyPair> getRSAKeyPair() override { return pair_; }
-
-private:
-    std::shared_ptr<RsaKeyPair> pair_;
-};
+using testing::FixedKeyPair;
 
 class Stage : public CurrentSupernode {
 public:
