@@ -39,9 +39,12 @@ std::shared_ptr<Customization> TovikClient::getCustomization() {
     std::lock_guard lock(h.mutex);
     if (h.current) return h.current;
     if (kit::RunLoop::isMainThread()) {
-        std::promise<std::shared_ptr<Customization>> made;
-        kit::DispatchQueue::global()->async([&made] { made.set_value(makeCustomization()); });
-        h.current = made.get_future().get();
+        // The block owns the promise: this caller may return (and its stack with it)
+        // while set_value() is still finishing on the global queue.
+        auto made = std::make_shared<std::promise<std::shared_ptr<Customization>>>();
+        auto future = made->get_future();
+        kit::DispatchQueue::global()->async([made] { made->set_value(makeCustomization()); });
+        h.current = future.get();
     } else {
         h.current = makeCustomization();
     }
