@@ -310,6 +310,19 @@ std::vector<uint8_t> Supernode::textPacket(const std::vector<std::pair<std::stri
     return bytesOf(text);
 }
 
+std::vector<uint8_t> Supernode::replyTo(const ReceivedRequest& request, const std::string& body,
+                                       const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
+    std::vector<std::pair<std::string, std::string>> headers{
+        {"ct", "json"}, {"cid", request.connectionId}, {"rid", request.confirmationId}};
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
+    return textPacket(headers, body);
+}
+
+void Supernode::setRequestAnswerer(RequestAnswerer answerer) {
+    std::lock_guard lock(mutex_);
+    answerer_ = std::move(answerer);
+}
+
 void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender) {
     const bool viaPipe = session != nullptr;
@@ -345,24 +358,28 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         }
         case ContentTypeJson: {
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
-                                    parser.getBodyString().value_or("")};
+                                    parser.getBodyString().value_or(""), packet};
             std::string body;
+            RequestAnswerer answerer;
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
                 body = replyBody_;
+                answerer = answerer_;
             }
+            auto scripted = answerer ? answerer(request) : std::nullopt;
             // Routed packets are for peers; what the supernode itself is asked, it answers.
-            if (!request.to.empty() || request.connectionId.empty()) break;
+            if (!scripted && (!request.to.empty() || request.connectionId.empty())) break;
             if (dropNext_ > 0) {
                 --dropNext_;
                 break;
             }
-            if (answer_ == Answer::Confirm)
+            if (scripted)
+                for (auto& reply : *scripted) answer(std::move(reply), session, sender);
+            else if (answer_ == Answer::Confirm)
                 answer(*TovikProtocol::getConfirm(request.connectionId, request.confirmationId), session, sender);
             else if (answer_ == Answer::Reply)
-                answer(textPacket({{"ct", "json"}, {"cid", request.connectionId}, {"rid", request.confirmationId}}, body),
-                       session, sender);
+                answer(replyTo(request, body), session, sender);
             break;
         }
         default:

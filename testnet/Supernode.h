@@ -37,6 +37,7 @@ struct ReceivedRequest {
     std::string confirmationId;
     std::string to;                // the routing line's targets, "" without one
     std::string body;
+    std::vector<uint8_t> packet;   // the whole text packet as received
 };
 
 // The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
@@ -82,6 +83,18 @@ public:
     void setWriteChunks(size_t bytes, int gapMilliseconds = 20);
     // Closes every TCP connection it accepted.
     void closePipes();
+
+    // Scripted answers: called on the I/O thread for every json request, routed ones
+    // included, before the switches above. Packets it returns go back to the sender in
+    // order (delay, drop and duplicate switches apply); an empty list answers nothing;
+    // nullopt leaves the request to the switches (routed ones: no answer).
+    using RequestAnswerer =
+        std::function<std::optional<std::vector<std::vector<uint8_t>>>(const ReceivedRequest& request)>;
+    void setRequestAnswerer(RequestAnswerer answerer);
+    // A json reply to the request: its connection and confirmation ids, the extra
+    // header lines in order, then the body.
+    static std::vector<uint8_t> replyTo(const ReceivedRequest& request, const std::string& body,
+                                        const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
 
     // --- Pushing to the client ---
     void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data);
@@ -136,6 +149,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::string replyBody_;
+    RequestAnswerer answerer_;
     size_t chunkBytes_ = 0;
     int chunkGapMilliseconds_ = 0;
     std::vector<ReceivedRequest> requests_;

@@ -98,6 +98,34 @@ TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirm
     EXPECT_EQ(parser.confirmationId(), *rid);
 }
 
+TEST_F(EngineTest, ScriptedAnswersReplaceTheSwitchesOnlyForTheRequestsTheyTake) {
+    supernode_.setRequestAnswerer([](const testnet::ReceivedRequest& request)
+                                      -> std::optional<std::vector<std::vector<uint8_t>>> {
+        if (request.body != R"({"command":"scripted"})") return std::nullopt;
+        return std::vector<std::vector<uint8_t>>{testnet::Supernode::replyTo(request, R"({"scripted":true})")};
+    });
+    auto scripted = std::make_shared<ConnectionUdp>();
+    scripted->connect(supernodeUdp());
+    scripted->send(request(scripted->connectionId(), scripted->createConfirmationId(), R"({"command":"scripted"})"),
+                   true);
+    ASSERT_TRUE(eventually([&] { return scripted->isSendFinished(); }));  // the reply confirms the send
+    ProtocolParser parser;
+    int result = scripted->readWithParser(&parser);
+    if (result == NetworkResult::NR_InProgress) {
+        ASSERT_TRUE(eventually([&] { return scripted->isReadFinished(); }));
+        result = scripted->readWithParser(&parser);
+    }
+    ASSERT_EQ(result, NetworkResult::NR_Success);
+    EXPECT_EQ(parser.getJson(), nlohmann::json({{"scripted", true}}));
+
+    auto other = std::make_shared<ConnectionUdp>();
+    other->connect(supernodeUdp());
+    auto rid = other->createConfirmationId();
+    other->send(request(other->connectionId(), rid), true);
+    ASSERT_TRUE(eventually([&] { return other->isSendFinished(); }));  // confirmed by the default switch
+    EXPECT_EQ(supernode_.requests().back().packet, request(other->connectionId(), rid));
+}
+
 TEST_F(EngineTest, AReadWaitsForItsPacketAndFailsAfterItsTimeOut) {
     // Reads time out at the engine's next pass after their time-out: with nothing
     // else going on, the 10 s tick.
