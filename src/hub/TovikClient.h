@@ -16,9 +16,11 @@ class ContactList;
 class Customization;
 class History;
 class QualityOfService;
+class RsaKeyPublic;
+class SupernodeKeyCache;
 
 // The single client hub, reached through Tovik::getClient().
-class TovikClient {
+class TovikClient : public std::enable_shared_from_this<TovikClient> {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -99,6 +101,17 @@ public:
     int64_t getFeatureFlags() const { return featureFlags_; }
     void setFeatureFlags(int64_t flags) { featureFlags_ = flags; }
 
+    // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
+    // The public key of the supernode at the host (an address text when
+    // fromNetworkAddress, else a supernode name) from the hub's SupernodeKeyCache:
+    // fetched when missing or older than 300 s; nullptr when it cannot be had.
+    // Blocks while it fetches. Any thread.
+    std::shared_ptr<RsaKeyPublic> getSupernodePublicKey(const std::string& host, bool fromNetworkAddress);
+    // Fetch a supernode's key from the login server in use, blocking up to the key
+    // request's time-out; nullptr on failure. Any thread.
+    std::shared_ptr<RsaKeyPublic> getSupernodePublicKeyFromIp(const std::string& address);
+    std::shared_ptr<RsaKeyPublic> getSupernodePublicKeyFromName(const std::string& name);
+
     // --- Edition customization (config/TovikClientCustomization.cpp) ---
     // The edition customization in force for the active account: the consumer one
     // when no account with a user name is active. Made once, under a lock, by the
@@ -138,6 +151,9 @@ private:
     std::atomic<bool> processingKick_{false};
     std::atomic<int64_t> reLoginRequests_{0};
     std::atomic<int64_t> featureFlags_{0};
+
+    std::once_flag supernodeKeyCacheMade_;
+    std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;
 
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;

@@ -50,8 +50,8 @@ bool TovikClient::validatePublicKey() {
     auto pair = ClientKeyPairSource::currentKeyPair();
     if (!pair || !pair->isValid() || !pair->getKeyPublic()) return false;
     const auto account = AccountManager::getActiveAccount();
-    auto request = std::make_shared<NetworkPublicKeyGet>(Tovik::getClient(), account->username(), account->network(),
-                                                         true, useTLS());
+    auto request = std::make_shared<NetworkPublicKeyGet>(weak_from_this().lock(), account->username(),
+                                                         account->network(), true, useTLS());
     auto key = request->fetchKeySync();
     if (!key) return false;
     return key->serialize() == pair->getKeyPublic()->serialize();
