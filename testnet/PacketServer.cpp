@@ -11,7 +11,7 @@
 namespace tovik::testnet {
 
 struct PacketServer::Impl {
-    Handler handler;
+    std::function<std::optional<std::vector<uint8_t>>(ProtocolParser&, const std::vector<uint8_t>&)> handler;
     asio::io_context context;
     asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
     asio::ip::tcp::acceptor acceptor{context};
@@ -49,15 +49,18 @@ private:
             const auto want = static_cast<size_t>(std::max<int64_t>(parser_->getMissingLength(), 1));
             const size_t take = std::min(want, pending_.size());
             parser_->write(pending_, 0, static_cast<int64_t>(take));
+            packet_.insert(packet_.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
             if (parser_->isFailed()) {
                 parser_ = std::make_unique<ProtocolParser>();
+                packet_.clear();
                 continue;
             }
             if (!parser_->isDone()) continue;
             ++server_.packets;
-            auto reply = server_.handler(*parser_);
+            auto reply = server_.handler(*parser_, packet_);
             parser_ = std::make_unique<ProtocolParser>();
+            packet_.clear();
             if (reply) {
                 auto data = std::make_shared<std::vector<uint8_t>>(std::move(*reply));
                 asio::async_write(*socket_, asio::buffer(*data), [data, self = shared_from_this()](auto, auto) {});
@@ -69,6 +72,8 @@ private:
     std::shared_ptr<asio::ip::tcp::socket> socket_;
     std::array<uint8_t, 4096> buffer_{};
     std::vector<uint8_t> pending_;
+    // The bytes of the packet the parser holds, as received.
+    std::vector<uint8_t> packet_;
     std::unique_ptr<ProtocolParser> parser_ = std::make_unique<ProtocolParser>();
 };
 
@@ -87,7 +92,17 @@ void PacketServer::Impl::accept() {
     });
 }
 
-PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) { impl_->handler = std::move(handler); }
+PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->handler = [handler = std::move(handler)](ProtocolParser& packet, const std::vector<uint8_t>&) {
+        return handler(packet);
+    };
+}
+
+PacketServer::PacketServer(RawHandler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->handler = [handler = std::move(handler)](ProtocolParser&, const std::vector<uint8_t>& packet) {
+        return handler(packet);
+    };
+}
 
 PacketServer::~PacketServer() { stop(); }
 

@@ -7,6 +7,8 @@
 
 namespace tovik {
 
+class RsaKeyPublic;
+
 // One account of the user: who signs in, on which network, and what this client
 // keeps for it. Every accessor locks the entry, so an entry may be shared
 // between threads.
@@ -42,6 +44,11 @@ public:
     // disconnected on this device.
     std::string connectedChannelsKey() const { return usernameAndNetwork() + "_connectedChannels"; }
     std::string disconnectedChannelsKey() const { return usernameAndNetwork() + "_disconnectedChannels"; }
+
+    // The login server's public key as set in Constants::loginServerKey() (by
+    // default the deployment's built-in key), made once per key text; nullptr, with
+    // an error log, when that text gives no valid key. Any thread.
+    static std::shared_ptr<RsaKeyPublic> consumerServerPublicKey();
 
 private:
     mutable std::mutex mutex_;

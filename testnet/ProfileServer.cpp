@@ -1,0 +1,314 @@
+#include "testnet/ProfileServer.h"
+
+#include "foundation/AesKeyImpl.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/JsonHelper.h"
+#include "foundation/RsaKeysImpl.h"
+#include "foundation/Utils.h"
+#include "kit/clock/Clock.h"
+#include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
+#include "protocol/ZlibStream.h"
+#include "testnet/Supernode.h"
+
+#include <cmath>
+
+namespace tovik::testnet {
+namespace {
+
+// The largest plain body the server inflates.
+constexpr int64_t kMaxPlainBody = 8 * 1024 * 1024;
+
+nlohmann::json errorReply(const std::string& text) { return {{TovikProtocol::commandError(), text}}; }
+
+std::map<std::string, std::string> headerLines(const std::vector<uint8_t>& packet, int64_t contentOffset) {
+    std::map<std::string, std::string> lines;
+    const std::string text(packet.begin(), packet.begin() + contentOffset);
+    size_t start = text.find('\n') + 1;  // behind the magic line
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) lines[line.substr(0, colon)] = line.substr(colon + 1);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+int64_t number(const std::map<std::string, std::string>& lines, const std::string& key) {
+    const auto it = lines.find(key);
+    if (it == lines.end()) return 0;
+    try {
+        return std::stoll(it->second);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The slice a part entry ("offset", "size") names in the parts; nothing when it is
+// no such entry or leaves the parts.
+std::optional<std::vector<uint8_t>> partOf(const nlohmann::json& entry, const std::vector<uint8_t>& parts) {
+    if (!entry.is_object()) return std::nullopt;
+    const auto offset = entry.find(TovikProtocol::offset());
+    const auto size = entry.find(TovikProtocol::size());
+    if (offset == entry.end() || size == entry.end() || !offset->is_number_unsigned() || !size->is_number_unsigned())
+        return std::nullopt;
+    const auto from = offset->get<uint64_t>();
+    const auto count = size->get<uint64_t>();
+    if (from > parts.size() || count > parts.size() - from) return std::nullopt;
+    return std::vector<uint8_t>(parts.begin() + static_cast<std::ptrdiff_t>(from),
+                                parts.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// A web path a channel may have: 1 to 64 letters, digits, "-" or "_".
+bool isValidPath(const std::string& path) {
+    if (path.empty() || path.size() > 64) return false;
+    for (unsigned char c : path)
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    return true;
+}
+
+}  // namespace
+
+ProfileServer::ProfileServer()
+    : pair_(std::make_shared<RsaKeyPairImpl>(1024)),
+      server_([this](const std::vector<uint8_t>& packet) { return answer(packet); }) {}
+
+ProfileServer::~ProfileServer() { server_.stop(); }
+
+std::string ProfileServer::publicKeyText() const { return pair_->getKeyPublic()->serialize().value_or(""); }
+
+void ProfileServer::setUserKey(const std::string& username, const std::string& publicKeyText) {
+    std::lock_guard lock(mutex_);
+    userKeys_[Utils::toLowerCase(username)] = publicKeyText;
+}
+
+void ProfileServer::setProfile(const nlohmann::json& profile) {
+    const std::string user = JsonHelper::stringForKey(profile, TovikProtocol::user()).value_or("");
+    const std::string channel = JsonHelper::stringForKey(profile, TovikProtocol::channel()).value_or("");
+    std::lock_guard lock(mutex_);
+    profiles_[user.empty() ? keyOf(channel, true) : keyOf(user, false)].profile = profile;
+}
+
+std::optional<nlohmann::json> ProfileServer::profile(const std::string& name, bool isChannel) const {
+    std::lock_guard lock(mutex_);
+    const auto it = profiles_.find(keyOf(name, isChannel));
+    if (it == profiles_.end()) return std::nullopt;
+    return it->second.profile;
+}
+
+ProfileServer::Items ProfileServer::items(const std::string& name, bool isChannel) const {
+    std::lock_guard lock(mutex_);
+    const auto it = profiles_.find(keyOf(name, isChannel));
+    return it == profiles_.end() ? Items() : it->second.items;
+}
+
+std::vector<ProfileServer::Request> ProfileServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+ProfileServer::Key ProfileServer::keyOf(const std::string& name, bool isChannel) {
+    return {isChannel, Utils::toLowerCase(name)};
+}
+
+std::optional<std::vector<uint8_t>> ProfileServer::answer(const std::vector<uint8_t>& packet) {
+    ProtocolParser parser;
+    parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+    if (!parser.isDone()) return std::nullopt;
+    Request request;
+    const auto failure = read(parser, packet, request);
+    nlohmann::json reply = failure ? errorReply(*failure) : handle(request);
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+    return Supernode::textPacket({{"ct", "json"}, {"cid", parser.connectionId()}, {"rid", parser.confirmationId()}},
+                                 reply.dump());
+}
+
+std::optional<std::string> ProfileServer::read(ProtocolParser& parser, const std::vector<uint8_t>& packet,
+                                               Request& request) {
+    const int64_t offset = parser.contentOffset();
+    request.headers = headerLines(packet, offset);
+    std::vector<uint8_t> body(packet.begin() + offset, packet.begin() + offset + parser.contentLength());
+    {
+        std::lock_guard lock(mutex_);
+        const auto key = userKeys_.find(Utils::toLowerCase(parser.username()));
+        if (key != userKeys_.end()) {
+            auto userKey = std::make_shared<RsaKeyPublicImpl>();
+            request.signatureValid = userKey->deserialize(key->second) && parser.verifySignature(userKey);
+        }
+    }
+    const std::string invalid = TovikProtocol::errorInvalid();
+    if (!parser.cryptKey().empty()) {
+        request.enciphered = true;
+        if (request.headers["ki"] != "1") return invalid;
+        const auto keyData =
+            pair_->getKeyPrivate()->decrypt(CryptoImpl::instance()->decodeBase64(parser.cryptKey()));
+        const int64_t plainSize = parser.decryptedDataSize();
+        if (!keyData || body.empty() || body.size() % 16 != 0 || plainSize <= 0 ||
+            plainSize > static_cast<int64_t>(body.size()))
+            return invalid;
+        auto plain = AesKeyImpl(*keyData).decrypt(body, 0, static_cast<int64_t>(body.size()));
+        if (!plain) return invalid;
+        plain->resize(static_cast<size_t>(plainSize));
+        body = std::move(*plain);
+    }
+    if (const int64_t inflated = parser.inflatedDataSize(); inflated > 0) {
+        request.compressed = true;
+        if (inflated > kMaxPlainBody) return invalid;
+        auto plain = ZlibStream::inflate(body.data(), body.size(), static_cast<size_t>(inflated));
+        if (!plain || static_cast<int64_t>(plain->size()) != inflated) return invalid;
+        body = std::move(*plain);
+    }
+    size_t jsonLength = body.size();
+    if (request.headers["ct"] == TovikProtocol::contentTypeJsonPlus()) {
+        const int64_t length = number(request.headers, "jl");
+        if (length <= 0 || length > static_cast<int64_t>(body.size())) return invalid;
+        jsonLength = static_cast<size_t>(length);
+        request.parts.assign(body.begin() + static_cast<std::ptrdiff_t>(jsonLength), body.end());
+    }
+    auto json = JsonHelper::JSONValue(std::string_view(reinterpret_cast<const char*>(body.data()), jsonLength));
+    if (!json || !json->is_object()) return invalid;
+    request.body = std::move(*json);
+    return std::nullopt;
+}
+
+nlohmann::json ProfileServer::handle(const Request& request) {
+    const std::string command = JsonHelper::stringForKey(request.body, TovikProtocol::command()).value_or("");
+    const bool signedRequest = command == TovikProtocol::updateProfile() ||
+                               command == TovikProtocol::deletePicture() || command == TovikProtocol::deleteVoice();
+    if (signedRequest && !request.signatureValid) return errorReply(TovikProtocol::errorUnableToVerify());
+    if (command == TovikProtocol::getMetadata()) return getMetadata(request.body);
+    if (command == TovikProtocol::updateProfile()) return updateProfile(request);
+    if (command == TovikProtocol::deletePicture()) return deleteItem(request, true);
+    if (command == TovikProtocol::deleteVoice()) return deleteItem(request, false);
+    if (command == TovikProtocol::channelCheckPath()) return checkPath(request.body);
+    return errorReply(TovikProtocol::errorUnknown());
+}
+
+nlohmann::json ProfileServer::getMetadata(const nlohmann::json& body) const {
+    nlohmann::json reply = nlohmann::json::object();
+    std::lock_guard lock(mutex_);
+    for (const bool isChannel : {false, true}) {
+        const std::string list = isChannel ? TovikProtocol::channels() : TovikProtocol::users();
+        const auto names = JsonHelper::arrayForKey(body, list);
+        if (!names) continue;
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& name : *names) {
+            if (!name.is_string()) continue;
+            const auto it = profiles_.find(keyOf(name.get<std::string>(), isChannel));
+            if (it != profiles_.end()) found.push_back(it->second.profile);
+        }
+        reply[list] = std::move(found);
+    }
+    return reply;
+}
+
+nlohmann::json ProfileServer::updateProfile(const Request& request) {
+    const auto metadata = JsonHelper::dictionaryForKey(request.body, TovikProtocol::profile());
+    if (!metadata) return errorReply(TovikProtocol::errorInvalid());
+    const std::string sender = request.headers.count("un") ? request.headers.at("un") : std::string();
+    const std::string channel = JsonHelper::stringForKey(*metadata, TovikProtocol::channel()).value_or("");
+    const std::string user = JsonHelper::stringForKey(*metadata, TovikProtocol::user()).value_or(sender);
+    // A user changes only the own profile.
+    if (channel.empty() && Utils::toLowerCase(user) != Utils::toLowerCase(sender))
+        return errorReply(TovikProtocol::errorInvalid());
+
+    Items received;
+    bool picture = false;
+    const auto pictureEntry = request.body.find(TovikProtocol::picture());
+    const auto thumbnailEntry = request.body.find(TovikProtocol::pictureThumbnail());
+    if (pictureEntry != request.body.end() || thumbnailEntry != request.body.end()) {
+        const auto pictureBytes = pictureEntry == request.body.end() ? std::nullopt : partOf(*pictureEntry, request.parts);
+        const auto thumbnailBytes =
+            thumbnailEntry == request.body.end() ? std::nullopt : partOf(*thumbnailEntry, request.parts);
+        if (!pictureBytes || !thumbnailBytes) return errorReply(TovikProtocol::errorInvalid());
+        received.picture = *pictureBytes;
+        received.thumbnail = *thumbnailBytes;
+        picture = true;
+    }
+    const auto voiceEntry = request.body.find(TovikProtocol::voice());
+    const bool voice = voiceEntry != request.body.end();
+    if (voice) {
+        const auto voiceBytes = partOf(*voiceEntry, request.parts);
+        if (!voiceBytes) return errorReply(TovikProtocol::errorInvalid());
+        received.voice = *voiceBytes;
+    }
+
+    const Key key = channel.empty() ? keyOf(sender, false) : keyOf(channel, true);
+    const auto now = static_cast<int64_t>(std::floor(kit::Clock::now()));
+    std::lock_guard lock(mutex_);
+    Stored& stored = profiles_[key];
+    if (!stored.profile.is_object()) {
+        stored.profile = {{key.first ? TovikProtocol::channel() : TovikProtocol::user(), channel.empty() ? sender : channel},
+                          {TovikProtocol::created(), now}};
+    }
+    for (const auto& [field, value] : metadata->items())
+        if (field != TovikProtocol::user() && field != TovikProtocol::channel()) stored.profile[field] = value;
+    stored.profile[TovikProtocol::ts()] = now;
+    if (JsonHelper::boolForKey(request.body, TovikProtocol::deletePicture())) {
+        drop(stored, true);
+    } else if (picture) {
+        stored.items.picture = std::move(received.picture);
+        stored.items.thumbnail = std::move(received.thumbnail);
+        stored.profile[TovikProtocol::picture()] = itemUrl(key, "picture.jpg", now);
+        stored.profile[TovikProtocol::pictureThumbnail()] = itemUrl(key, "thumb.jpg", now);
+    }
+    if (JsonHelper::boolForKey(request.body, TovikProtocol::deleteVoice())) {
+        drop(stored, false);
+    } else if (voice) {
+        stored.items.voice = std::move(received.voice);
+        stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice.spx", now);
+    }
+    return {{TovikProtocol::profile(), stored.profile}};
+}
+
+nlohmann::json ProfileServer::deleteItem(const Request& request, bool picture) {
+    const auto channel = request.headers.find("ch");
+    const auto user = request.headers.find("un");
+    const Key key = channel != request.headers.end() ? keyOf(channel->second, true)
+                                                      : keyOf(user != request.headers.end() ? user->second : "", false);
+    std::lock_guard lock(mutex_);
+    const auto it = profiles_.find(key);
+    if (it == profiles_.end()) return errorReply(TovikProtocol::notFound());
+    Stored& stored = it->second;
+    if (!stored.profile.contains(picture ? TovikProtocol::picture() : TovikProtocol::voice()))
+        return errorReply(TovikProtocol::notFound());
+    drop(stored, picture);
+    stored.profile[TovikProtocol::ts()] = static_cast<int64_t>(std::floor(kit::Clock::now()));
+    return {{TovikProtocol::profile(), stored.profile}};
+}
+
+void ProfileServer::drop(Stored& stored, bool picture) {
+    if (picture) {
+        stored.items.picture.clear();
+        stored.items.thumbnail.clear();
+        stored.profile.erase(TovikProtocol::picture());
+        stored.profile.erase(TovikProtocol::pictureThumbnail());
+    } else {
+        stored.items.voice.clear();
+        stored.profile.erase(TovikProtocol::voice());
+    }
+}
+
+nlohmann::json ProfileServer::checkPath(const nlohmann::json& body) const {
+    const std::string path = JsonHelper::stringForKey(body, TovikProtocol::path()).value_or("");
+    if (!isValidPath(path)) return errorReply(TovikProtocol::errorInvalid() + " path");
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, stored] : profiles_) {
+        if (!key.first) continue;
+        const std::string taken = JsonHelper::stringForKey(stored.profile, TovikProtocol::path()).value_or("");
+        if (Utils::toLowerCase(taken) == Utils::toLowerCase(path)) return {{TovikProtocol::available(), false}};
+    }
+    return {{TovikProtocol::available(), true}};
+}
+
+std::string ProfileServer::itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const {
+    return "http://127.0.0.1:" + std::to_string(server_.port()) + "/profiles/" + (key.first ? "c/" : "u/") +
+           key.second + "/" + file + "?t=" + std::to_string(timeStamp);
+}
+
+}  // namespace tovik::testnet

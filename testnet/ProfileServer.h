@@ -1,0 +1,98 @@
+#pragma once
+
+#include "testnet/PacketServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace tovik {
+class RsaKeyPairImpl;
+}
+
+namespace tovik::testnet {
+
+// The profile server: keeps user and channel profiles with their picture, thumbnail
+// and voice greeting, and answers "get_metadata", "update_profile" (JSON followed
+// by the raw parts at the offsets it names), "delete_picture", "delete_voice" and
+// "channel_check_path". A body may come enciphered under an AES key wrapped with
+// the login server's key (key index 1), whose pair this server holds: the client
+// under test must use publicKeyText() as its login-server key. Bodies may come
+// deflated. Updates and deletions must be signed by the sender's key (setUserKey);
+// otherwise the answer is {"error": "unable to verify"}. Unreadable packets get
+// {"error": "invalid"}, unknown commands {"error": "unknown"}.
+//
+// Every operation may be called from any thread; requests are answered on the
+// listener's I/O thread.
+class ProfileServer {
+public:
+    // One request as the server read it.
+    struct Request {
+        // Every header line, as sent.
+        std::map<std::string, std::string> headers;
+        // The JSON part of the plain body; null when it could not be read.
+        nlohmann::json body;
+        // The bytes behind the JSON of a "j+" body.
+        std::vector<uint8_t> parts;
+        bool enciphered = false;
+        bool compressed = false;
+        // Signed, and the signature verifies with the sender's key.
+        bool signatureValid = false;
+    };
+    // The raw items of one profile.
+    struct Items {
+        std::vector<uint8_t> picture;
+        std::vector<uint8_t> thumbnail;
+        std::vector<uint8_t> voice;
+    };
+
+    ProfileServer();
+    ~ProfileServer();
+    bool start() { return server_.start(); }
+    void stop() { server_.stop(); }
+    std::string address() const { return server_.address(); }
+    // The public half of the login-server key pair, as a key text.
+    std::string publicKeyText() const;
+
+    // Signatures of that user are checked with this key text.
+    void setUserKey(const std::string& username, const std::string& publicKeyText);
+    // Stores a profile as it is (named by "user" or "channel"), without items.
+    void setProfile(const nlohmann::json& profile);
+    std::optional<nlohmann::json> profile(const std::string& name, bool isChannel) const;
+    Items items(const std::string& name, bool isChannel) const;
+    std::vector<Request> requests() const;
+    // The answer to one packet as received; for a listener other than the server's
+    // own (the TLS listener of a Supernode). Nothing for an incomplete packet.
+    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& packet);
+
+private:
+    struct Stored {
+        nlohmann::json profile;
+        Items items;
+    };
+    using Key = std::pair<bool, std::string>;  // is a channel, the lower-case name
+
+    // Fills the request from the packet; the error text when it cannot be read.
+    std::optional<std::string> read(ProtocolParser& parser, const std::vector<uint8_t>& packet, Request& request);
+    nlohmann::json handle(const Request& request);
+    nlohmann::json getMetadata(const nlohmann::json& body) const;
+    nlohmann::json updateProfile(const Request& request);
+    nlohmann::json deleteItem(const Request& request, bool picture);
+    // Removes the picture with its thumbnail, or the voice greeting.
+    static void drop(Stored& stored, bool picture);
+    nlohmann::json checkPath(const nlohmann::json& body) const;
+    // The item URL of a profile, with the change time as its query.
+    std::string itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const;
+    static Key keyOf(const std::string& name, bool isChannel);
+
+    const std::shared_ptr<RsaKeyPairImpl> pair_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> userKeys_;
+    std::map<Key, Stored> profiles_;
+    std::vector<Request> requests_;
+    PacketServer server_;
+};
+
+}  // namespace tovik::testnet
