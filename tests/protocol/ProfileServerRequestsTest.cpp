@@ -26,6 +26,7 @@ namespace tovik {
 namespace {
 
 using testing::FixedKeyPair;
+using testing::parsedPacket;
 using testing::ScriptedConnection;
 
 std::vector<uint8_t> bytes(size_t count, uint8_t seed) {
@@ -294,12 +295,6 @@ public:
     std::shared_ptr<TovikConnection> createConnection(const std::shared_ptr<Context>&) override { return conn; }
 };
 
-std::unique_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
-    auto parser = std::make_unique<ProtocolParser>();
-    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
-    return parser;
-}
-
 TEST_F(ProfileServerRequestsTest, OverTlsTheBodyIsDeflatedButNeitherEncipheredNorSignedExceptTheUpdatesSignature) {
     client_->setUseTLS(true);
     auto check = std::make_shared<Scripted<NetworkChannelCheckPath>>(client_, "weekly");
@@ -310,7 +305,7 @@ TEST_F(ProfileServerRequestsTest, OverTlsTheBodyIsDeflatedButNeitherEncipheredNo
     check->runSynch();
     EXPECT_TRUE(check->success());
     const auto sent = check->conn->sent().at(0);
-    auto packet = parse(sent);
+    auto packet = parsedPacket(sent);
     EXPECT_TRUE(packet->cryptKey().empty());
     EXPECT_TRUE(packet->signature().empty());
     EXPECT_GT(packet->inflatedDataSize(), 0);
@@ -322,7 +317,7 @@ TEST_F(ProfileServerRequestsTest, OverTlsTheBodyIsDeflatedButNeitherEncipheredNo
                                                                    std::nullopt, bytes(3, 1), false, false);
     update->conn->queueReply(testing::jsonReply({{"profile", {{"user", "alice"}}}}));
     update->runSynch();
-    packet = parse(update->conn->sent().at(0));
+    packet = parsedPacket(update->conn->sent().at(0));
     EXPECT_TRUE(packet->cryptKey().empty());
     EXPECT_FALSE(packet->signature().empty());
     EXPECT_EQ(packet->inflatedDataSize(), 0);

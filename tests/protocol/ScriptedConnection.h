@@ -95,6 +95,13 @@ private:
     std::atomic<double> lastReadTimeout_{0};
 };
 
+// A parser that has read the packet.
+inline std::unique_ptr<ProtocolParser> parsedPacket(const std::vector<uint8_t>& packet) {
+    auto parser = std::make_unique<ProtocolParser>();
+    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+    return parser;
+}
+
 // A JSON reply packet as a supernode sends it.
 inline std::vector<uint8_t> jsonReply(const nlohmann::json& body, const std::string& from = "vozudove1") {
     const std::string text = body.dump();

@@ -30,6 +30,7 @@ namespace tovik {
 namespace {
 
 using testing::jsonReply;
+using testing::parsedPacket;
 using testing::ScriptedConnection;
 
 using testing::FixedKeyPair;
@@ -60,12 +61,6 @@ public:
     std::shared_ptr<TovikConnection> createUdpConnection(const std::shared_ptr<Context>&) override { return conn; }
 };
 
-std::unique_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
-    auto parser = std::make_unique<ProtocolParser>();
-    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
-    return parser;
-}
-
 class ServerRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,7 +89,7 @@ TEST_F(ServerRequestsTest, APipePacketIsClearAndUnsignedOverTlsEncipheredAndSign
         request->runSynch();
         EXPECT_TRUE(request->success()) << tls;
         ASSERT_EQ(request->conn->sent().size(), 1u);
-        auto parser = parse(request->conn->sent()[0]);
+        auto parser = parsedPacket(request->conn->sent()[0]);
         ASSERT_TRUE(parser->isDone());
         EXPECT_EQ(parser->signature().empty(), tls) << tls;
         EXPECT_EQ(parser->cryptKey().empty(), tls) << tls;
