@@ -20,7 +20,8 @@ public:
     };
 
     LoginServer();
-    bool start() { return server_.start(); }
+    // Over TLS when an identity is given.
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }
     void stop() { server_.stop(); }
     std::string address() const { return server_.address(); }
 

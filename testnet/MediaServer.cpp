@@ -15,7 +15,7 @@ void MediaServer::setImage(const std::string& id, std::vector<uint8_t> jpeg) {
 
 std::optional<std::vector<uint8_t>> MediaServer::answer(ProtocolParser& packet) {
     const auto json = packet.getJson();
-    if (!json || !json->is_object()) return std::nullopt;
+    if (!answering_ || !json || !json->is_object()) return std::nullopt;
     const std::vector<std::pair<std::string, std::string>> ids = {{"cid", packet.connectionId()},
                                                                   {"rid", packet.confirmationId()}};
     std::lock_guard lock(mutex_);

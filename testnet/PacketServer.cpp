@@ -3,6 +3,7 @@
 #include "protocol/ProtocolParser.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 
 #include <atomic>
 #include <mutex>
@@ -10,8 +11,26 @@
 
 namespace tovik::testnet {
 
+namespace {
+
+using TlsStream = asio::ssl::stream<asio::ip::tcp::socket>;
+
+asio::ip::tcp::socket& lowest(asio::ip::tcp::socket& socket) { return socket; }
+asio::ip::tcp::socket& lowest(TlsStream& stream) { return stream.next_layer(); }
+
+// What stop() needs of a connection of either kind.
+class Closable {
+public:
+    virtual ~Closable() = default;
+    virtual void close() = 0;
+};
+
+}  // namespace
+
 struct PacketServer::Impl {
     std::function<std::optional<std::vector<uint8_t>>(ProtocolParser&, const std::vector<uint8_t>&)> handler;
+    // Before the I/O context, so that sessions still queued there go first.
+    std::unique_ptr<asio::ssl::context> tlsContext;
     asio::io_context context;
     asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
     asio::ip::tcp::acceptor acceptor{context};
@@ -19,7 +38,7 @@ struct PacketServer::Impl {
     std::atomic<int> port{0};
     std::atomic<int64_t> packets{0};
     std::mutex sessionsMutex;
-    std::vector<std::weak_ptr<asio::ip::tcp::socket>> sessions;
+    std::vector<std::weak_ptr<Closable>> sessions;
 
     void accept();
 };
@@ -27,15 +46,32 @@ struct PacketServer::Impl {
 namespace {
 
 // One accepted connection: feeds a parser exactly what it asks for, so that the
-// bytes of the next packet stay for the next parser.
-class Session : public std::enable_shared_from_this<Session> {
+// bytes of the next packet stay for the next parser. I/O thread only.
+template <class Stream>
+class Session : public Closable, public std::enable_shared_from_this<Session<Stream>> {
 public:
-    Session(PacketServer::Impl& server, std::shared_ptr<asio::ip::tcp::socket> socket)
-        : server_(server), socket_(std::move(socket)) {}
+    Session(PacketServer::Impl& server, Stream stream) : server_(server), stream_(std::move(stream)) {}
 
+    void start() {
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            stream_.async_handshake(asio::ssl::stream_base::server,
+                                    [self = this->shared_from_this()](const asio::error_code& code) {
+                                        if (!code) self->readNext();
+                                    });
+        } else {
+            readNext();
+        }
+    }
+
+    void close() override {
+        asio::error_code ignored;
+        lowest(stream_).close(ignored);
+    }
+
+private:
     void readNext() {
-        socket_->async_read_some(asio::buffer(buffer_), [self = shared_from_this()](const asio::error_code& code,
-                                                                                    size_t count) {
+        stream_.async_read_some(asio::buffer(buffer_), [self = this->shared_from_this()](const asio::error_code& code,
+                                                                                         size_t count) {
             if (code) return;
             self->pending_.insert(self->pending_.end(), self->buffer_.begin(), self->buffer_.begin() + count);
             self->consume();
@@ -43,7 +79,6 @@ public:
         });
     }
 
-private:
     void consume() {
         while (!pending_.empty()) {
             const auto want = static_cast<size_t>(std::max<int64_t>(parser_->getMissingLength(), 1));
@@ -61,33 +96,52 @@ private:
             auto reply = server_.handler(*parser_, packet_);
             parser_ = std::make_unique<ProtocolParser>();
             packet_.clear();
-            if (reply) {
-                auto data = std::make_shared<std::vector<uint8_t>>(std::move(*reply));
-                asio::async_write(*socket_, asio::buffer(*data), [data, self = shared_from_this()](auto, auto) {});
-            }
+            if (reply) write(std::move(*reply));
         }
     }
 
+    // Answers go out one after another: a TLS stream takes one write at a time.
+    void write(std::vector<uint8_t> data) {
+        outgoing_.push_back(std::move(data));
+        if (outgoing_.size() == 1) writeNext();
+    }
+
+    void writeNext() {
+        asio::async_write(stream_, asio::buffer(outgoing_.front()),
+                          [self = this->shared_from_this()](const asio::error_code& code, size_t) {
+                              if (code) return;
+                              self->outgoing_.erase(self->outgoing_.begin());
+                              if (!self->outgoing_.empty()) self->writeNext();
+                          });
+    }
+
     PacketServer::Impl& server_;
-    std::shared_ptr<asio::ip::tcp::socket> socket_;
+    Stream stream_;
     std::array<uint8_t, 4096> buffer_{};
     std::vector<uint8_t> pending_;
     // The bytes of the packet the parser holds, as received.
     std::vector<uint8_t> packet_;
+    std::vector<std::vector<uint8_t>> outgoing_;
     std::unique_ptr<ProtocolParser> parser_ = std::make_unique<ProtocolParser>();
 };
+
+template <class Stream>
+void startSession(PacketServer::Impl& server, Stream stream) {
+    auto session = std::make_shared<Session<Stream>>(server, std::move(stream));
+    {
+        std::lock_guard lock(server.sessionsMutex);
+        server.sessions.push_back(session);
+    }
+    session->start();
+}
 
 }  // namespace
 
 void PacketServer::Impl::accept() {
-    auto socket = std::make_shared<asio::ip::tcp::socket>(context);
-    acceptor.async_accept(*socket, [this, socket](const asio::error_code& code) {
+    acceptor.async_accept([this](const asio::error_code& code, asio::ip::tcp::socket socket) {
         if (code) return;
-        {
-            std::lock_guard lock(sessionsMutex);
-            sessions.push_back(socket);
-        }
-        std::make_shared<Session>(*this, socket)->readNext();
+        if (tlsContext) startSession(*this, TlsStream(std::move(socket), *tlsContext));
+        else startSession(*this, std::move(socket));
         accept();
     });
 }
@@ -106,7 +160,14 @@ PacketServer::PacketServer(RawHandler handler) : impl_(std::make_unique<Impl>())
 
 PacketServer::~PacketServer() { stop(); }
 
-bool PacketServer::start() {
+bool PacketServer::start(const std::optional<TlsIdentity>& tls) {
+    if (tls) {
+        asio::error_code code;
+        impl_->tlsContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        impl_->tlsContext->use_certificate_chain_file(tls->certificateChainFile, code);
+        if (!code) impl_->tlsContext->use_private_key_file(tls->privateKeyFile, asio::ssl::context::pem, code);
+        if (code) return false;
+    }
     asio::error_code code;
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
     impl_->acceptor.open(endpoint.protocol(), code);
@@ -126,7 +187,7 @@ void PacketServer::stop() {
         impl_->acceptor.close(ignored);
         std::lock_guard lock(impl_->sessionsMutex);
         for (auto& weak : impl_->sessions)
-            if (auto socket = weak.lock()) socket->close(ignored);
+            if (auto session = weak.lock()) session->close();
     });
     impl_->work.reset();
     impl_->thread.join();

@@ -13,10 +13,16 @@ class ProtocolParser;
 
 namespace tovik::testnet {
 
-// A plain TCP listener on 127.0.0.1 that reads text packets one after another on
-// each accepted connection and writes back what the handler answers for each (no
-// answer: nothing is written). Connections stay open until the peer closes them or
-// the server stops. It runs its own I/O thread; the handler runs there.
+// The certificate a TLS listener presents: a PEM chain (server first) and its PEM key.
+struct TlsIdentity {
+    std::string certificateChainFile;
+    std::string privateKeyFile;
+};
+
+// A TCP listener on 127.0.0.1, plain or TLS, that reads text packets one after
+// another on each accepted connection and writes back what the handler answers for
+// each (no answer: nothing is written). Connections stay open until the peer
+// closes them or the server stops. It runs its own I/O thread; the handler runs there.
 class PacketServer {
 public:
     using Handler = std::function<std::optional<std::vector<uint8_t>>(ProtocolParser& packet)>;
@@ -27,11 +33,12 @@ public:
     explicit PacketServer(RawHandler handler);
     ~PacketServer();
 
-    // Binds a port the system chooses and starts; false on failure.
-    bool start();
+    // Binds a port the system chooses and starts, over TLS when an identity is
+    // given; false on failure (also when the identity's files cannot be used).
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
     void stop();
     int port() const;
-    // "TCP 127.0.0.1:<port>".
+    // "TCP 127.0.0.1:<port>" (the client marks the address as TLS itself).
     std::string address() const;
     // Packets read so far, on every connection.
     int64_t packets() const;

@@ -41,16 +41,27 @@ void SubscribeSupernode::setReplyBody(std::string body) {
     replyBody_ = std::move(body);
 }
 
-std::vector<std::string> SubscribeSupernode::requests() const {
+std::vector<SubscribeSupernode::ReceivedPacket> SubscribeSupernode::packets() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return packets_;
+}
+
+std::vector<std::string> SubscribeSupernode::requests() const {
+    std::vector<std::string> bodies;
+    for (const auto& packet : packets()) bodies.push_back(packet.body);
+    return bodies;
 }
 
 std::optional<std::vector<uint8_t>> SubscribeSupernode::answer(ProtocolParser& packet) {
+    const bool enciphered = !packet.cryptKey().empty();
+    packet.setKeyPair(pair_);
     const auto json = packet.getJson();
     if (!json || !json->is_object()) return std::nullopt;
+    // The bytes signed are the body as sent: kept aside when it was enciphered.
+    auto signedBytes = packet.originalData();
+    if (signedBytes.empty()) signedBytes = packet.getBodyCopy().value_or(std::vector<uint8_t>{});
     std::lock_guard lock(mutex_);
-    requests_.push_back(json->dump());
+    packets_.push_back({json->dump(), enciphered, packet.signature(), std::move(signedBytes)});
     const bool subscribe = json->value(TovikProtocol::command(), "") == TovikProtocol::subscribe();
     const std::string body = subscribe ? subscribeReply_.dump() : replyBody_;
     std::vector<std::pair<std::string, std::string>> headers = {

@@ -18,12 +18,13 @@ namespace tovik::testnet {
 // header, the client's locations, media key, server time and feature flags), and
 // then answers every further JSON request on that connection, which the client
 // keeps as its pipe, with the reply body. Other commands before a subscribe get
-// the reply body too.
+// the reply body too. Bodies enciphered to the supernode's public key are read.
 class SubscribeSupernode {
 public:
     explicit SubscribeSupernode(std::string username = "vozudove1");
     ~SubscribeSupernode();
-    bool start() { return server_.start(); }
+    // Over TLS when an identity is given.
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }
     void stop() { server_.stop(); }
     std::string address() const { return server_.address(); }
     const std::string& username() const { return username_; }
@@ -36,7 +37,16 @@ public:
     void setReplyUsername(std::string name);
     void setSignReplies(bool sign);
     void setReplyBody(std::string body);
-    // Bodies of the JSON requests received, in order.
+    // A JSON request as received: its body (deciphered with the supernode's key
+    // when it came enciphered) and the signature over the body as sent.
+    struct ReceivedPacket {
+        std::string body;
+        bool enciphered = false;
+        std::string signature;
+        std::vector<uint8_t> signedBytes;
+    };
+    // The JSON requests received, in order, and just their bodies.
+    std::vector<ReceivedPacket> packets() const;
     std::vector<std::string> requests() const;
 
 private:
@@ -49,7 +59,7 @@ private:
     std::string replyUsername_;
     bool sign_ = true;
     std::string replyBody_ = R"({"status":"success"})";
-    std::vector<std::string> requests_;
+    std::vector<ReceivedPacket> packets_;
     PacketServer server_;
 };
 

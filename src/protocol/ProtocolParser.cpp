@@ -420,6 +420,7 @@ std::unique_ptr<ProtocolParser> ProtocolParser::copyProtocolParser() {
     copy->error_ = error_;
     copy->dataSize_ = dataSize_;
     copy->deciphered_ = deciphered_;
+    copy->keyPair_ = keyPair_;
     return copy;
 }
 

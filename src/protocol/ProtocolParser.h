@@ -15,6 +15,7 @@
 namespace tovik {
 
 class BlockingStreamReader;
+class RsaKeyPair;
 class RsaKeyPublic;
 
 // Turns received bytes into one packet at a time: a text packet ("QM" magic, header
@@ -83,6 +84,12 @@ public:
     std::optional<std::string> getRawDataString() const;
     // A new parser holding this one's header and extracted body.
     std::unique_ptr<ProtocolParser> copyProtocolParser();
+
+    // The pair whose private key unwraps the body key of an enciphered packet: the
+    // account's (ClientKeyPairSource) unless one is set here, as a server that
+    // shares the client's process does for its own packets. Set it before the body
+    // is first read.
+    void setKeyPair(std::shared_ptr<RsaKeyPair> keyPair);
 
     // Signature checks of the body as received (before deciphering and inflating).
     bool verifySignature(const std::shared_ptr<RsaKeyPublic>& key);
@@ -168,6 +175,7 @@ private:
     // The body was deciphered but the extraction stopped afterwards; a later
     // extraction must not decipher it again.
     bool deciphered_ = false;
+    std::shared_ptr<RsaKeyPair> keyPair_;
     Header header_;
 };
 

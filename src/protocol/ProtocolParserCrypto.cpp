@@ -24,7 +24,7 @@ bool ProtocolParser::decipherLocked() {
         TLOG_ERROR("[PP] ExtCon: Failed to decrypt data");
         return false;
     };
-    const auto keyPair = ClientKeyPairSource::currentKeyPair();
+    const auto keyPair = keyPair_ ? keyPair_ : ClientKeyPairSource::currentKeyPair();
     if (!keyPair || !keyPair->isValid() || !keyPair->getKeyPrivate()) return failed();
     const auto wrappedKey = CryptoImpl::instance()->decodeBase64(header_.cryptKey);
     const auto keyData = keyPair->getKeyPrivate()->decrypt(wrappedKey);
@@ -41,6 +41,11 @@ bool ProtocolParser::decipherLocked() {
     dataSize_ = header_.decryptedDataSize;
     deciphered_ = true;
     return true;
+}
+
+void ProtocolParser::setKeyPair(std::shared_ptr<RsaKeyPair> keyPair) {
+    std::lock_guard lock(lock_);
+    keyPair_ = std::move(keyPair);
 }
 
 bool ProtocolParser::verifySignature(const std::shared_ptr<RsaKeyPublic>& key) {

@@ -2,6 +2,7 @@
 #include "foundation/TovikTrustManager.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "support/TrustPki.h"
 
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
@@ -38,17 +39,12 @@ struct PresentedChain {
 // them, with the shipped deployment values, this process's bundled resources.
 class TovikTrustManagerTest : public ::testing::Test {
 protected:
-    static constexpr const char* kRealm = "acme.example";
+    static constexpr const char* kRealm = test::TrustPki::kEnterpriseRealm;
 
     void SetUp() override {
-        folder_ = std::filesystem::path(std::getenv("TOVIK_HOME")) / "pki";
-        serviceName_ = Deployment::get().serviceTlsNames.at(0);
-        std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-trust-pki.sh' '" +
-                              folder_.string() + "' '" + serviceName_ + "' " + kRealm;
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::filesystem::copy_file(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json",
-                                   folder_ / "deployment.json");
-        setenv("TOVIK_RESOURCES", folder_.c_str(), 1);
+        ASSERT_TRUE(pki_.make());
+        folder_ = pki_.folder();
+        serviceName_ = pki_.serviceName();
     }
 
     bool check(const TovikTrustManager& manager, const char* file) {
@@ -57,6 +53,7 @@ protected:
         return manager.checkTrust(chain.leaf, chain.rest);
     }
 
+    test::TrustPki pki_;
     std::filesystem::path folder_;
     std::string serviceName_;
 };

@@ -20,11 +20,17 @@
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/QualityOfService.h"
+#include "transport/Server.h"
 
 #include "ScriptedConnection.h"
+#include "support/Eventually.h"
+#include "support/TrustPki.h"
 
 #include "FixedKeyPair.h"
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
 
 namespace tovik {
 namespace {
@@ -37,20 +43,22 @@ using testing::FixedKeyPair;
 
 class Stage : public CurrentSupernode {
 public:
-    Stage(bool tls, std::shared_ptr<RsaKeyPublic> key) : tls_(tls), key_(std::move(key)) {}
+    Stage(bool tls, std::shared_ptr<RsaKeyPublic> key, std::string realm = "realm.example")
+        : tls_(tls), key_(std::move(key)), realm_(std::move(realm)) {}
     std::string currentUsername() const override { return "vozudove1"; }
     std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
     bool useTls() const override { return tls_; }
     std::shared_ptr<NetworkAddress> currentLocation() const override {
         auto address = std::make_shared<NetworkAddress>("TCP 192.0.2.9:443");
         address->setTls(tls_);
-        address->setTlsRealm(std::string("realm.example"));
+        address->setTlsRealm(realm_);
         return address;
     }
 
 private:
     bool tls_;
     std::shared_ptr<RsaKeyPublic> key_;
+    std::string realm_;
 };
 
 // A pipe request whose connection the test scripts.
@@ -380,6 +388,138 @@ TEST_F(ServerRequestsTest, MediaServersTakeTheSupernodesTlsAndWaitTwentySeconds)
     EXPECT_EQ(first->tlsRealm(), std::optional<std::string>("realm.example"));
     EXPECT_EQ(request.serverAddresses().size(), 1u);
     EXPECT_EQ(request.getTimeout(), 20);
+}
+
+// --- Over TLS, and the pipe a subscription leaves ---
+
+// Loopback servers presenting certificates of throw-away roots that the client pins.
+class TlsServersTest : public ServerRequestsTest {
+protected:
+    void SetUp() override {
+        ServerRequestsTest::SetUp();
+        ASSERT_TRUE(pki_.make());
+    }
+    std::shared_ptr<NetworkAddress> secured(const std::string& text) const {
+        auto address = std::make_shared<NetworkAddress>(text);
+        address->setTls(true);
+        address->setTlsRealm(pki_.serviceName());
+        return address;
+    }
+    std::shared_ptr<Stage> tlsStage() const { return std::make_shared<Stage>(true, nullptr, pki_.serviceName()); }
+
+    test::TrustPki pki_;
+};
+
+TEST_F(TlsServersTest, OverTlsASupernodeWhoseKeyCannotBeHadIsStillAccepted) {
+    testnet::LoginServer login;  // knows no supernode key
+    testnet::SubscribeSupernode supernode;
+    ASSERT_TRUE(login.start());
+    ASSERT_TRUE(supernode.start(pki_.identity("service")));
+    Constants::setLoginServer(at(login.address()));
+    auto request = std::make_shared<NetworkSupernodeSubscribe>(
+        client_, secured(supernode.address()), "ignored", std::make_shared<NetworkSupernodeSubscribe::Addresses>());
+    request->runSynch();
+    EXPECT_TRUE(request->success());
+    EXPECT_EQ(request->supernodePublicKey(), nullptr);
+    EXPECT_NE(request->socketTcp(), nullptr);
+}
+
+// Subscribes over TLS (login server too) or plain TCP, keeps the connection as the
+// transport's pipe and names the supernode the current one; then a pipe request.
+class PipeTest : public TlsServersTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        Server::get()->stop();
+        TlsServersTest::TearDown();
+    }
+    void subscribeAndKeepThePipe() {
+        const bool tls = GetParam();
+        const std::optional<testnet::TlsIdentity> identity =
+            tls ? std::optional(pki_.identity("service")) : std::nullopt;
+        ASSERT_TRUE(login_.start(identity));
+        ASSERT_TRUE(supernode_.start(identity));
+        login_.setUserKey(supernode_.username(), supernode_.publicKeyText());
+        Constants::setLoginServer(at(login_.address()));
+        client_->setUseTLS(tls);
+        auto subscribe = std::make_shared<NetworkSupernodeSubscribe>(
+            client_, tls ? secured(supernode_.address()) : at(supernode_.address()), "ignored",
+            std::make_shared<NetworkSupernodeSubscribe::Addresses>());
+        subscribe->runSynch();
+        ASSERT_TRUE(subscribe->success());
+        ASSERT_NE(subscribe->supernodePublicKey(), nullptr);
+        const auto& server = Server::get();
+        server->startWithUsername("alice", {}, nullptr, 0, false, "cookie", false, false);
+        const auto pipe = subscribe->socketTcp();
+        pipe->setDelegate(server);
+        server->setSocketTcpPipe(pipe);
+        CurrentSupernode::install(std::make_shared<Stage>(tls, subscribe->supernodePublicKey()));
+    }
+
+    testnet::LoginServer login_;
+    testnet::SubscribeSupernode supernode_;
+};
+
+TEST_P(PipeTest, ARequestGoesClearAndUnsignedOverTlsEncipheredAndSignedOverPlainTcp) {
+    const bool tls = GetParam();
+    subscribeAndKeepThePipe();
+    auto request = std::make_shared<NetworkSimple>(client_, "sleep");
+    request->runSynch();
+    EXPECT_TRUE(request->success()) << request->errorString();
+    const auto packets = supernode_.packets();
+    ASSERT_EQ(packets.size(), 2u);  // the subscription, then the request
+    const auto& packet = packets.back();
+    EXPECT_EQ(packet.body, R"({"command":"sleep"})");  // over plain TCP read with the supernode's own key
+    EXPECT_EQ(packet.enciphered, !tls);
+    EXPECT_EQ(packet.signature.empty(), tls);
+    if (!tls) {
+        EXPECT_TRUE(pair_->getKeyPublic()->verify(packet.signedBytes, 0, static_cast<int64_t>(packet.signedBytes.size()),
+                                                  packet.signature));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TlsOrPlain, PipeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tls" : "PlainTcp"; });
+
+TEST_F(TlsServersTest, MediaServersAreTriedInTurnOverTlsUntilOneAnswers) {
+    CurrentSupernode::install(tlsStage());
+    testnet::MediaServer closed, stranger, answering;
+    ASSERT_TRUE(closed.start(pki_.identity("service")));
+    const std::string refused = closed.address();
+    closed.stop();
+    ASSERT_TRUE(stranger.start(pki_.identity("stranger")));
+    ASSERT_TRUE(answering.start(pki_.identity("service")));
+    stranger.setImage("p1", {0x01});
+    answering.setImage("p1", {0xFF, 0xD8, 0xFF, 0xD9});
+
+    PictureGet request(client_, {refused, stranger.address(), answering.address()}, "p1");
+    request.runSynch();
+    EXPECT_TRUE(request.success());
+    EXPECT_EQ(request.picture, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}));
+    EXPECT_EQ(stranger.requests(), 0);  // its certificate is refused before anything is sent
+}
+
+TEST_F(TlsServersTest, AMediaServerThatDoesNotAnswerIsLeftThirtySecondsAfterTheSend) {
+    kit::Clock::useManualTime(std::floor(kit::Clock::now()));  // the certificates are valid now
+    CurrentSupernode::install(tlsStage());
+    testnet::MediaServer silent, answering;
+    silent.setAnswering(false);
+    ASSERT_TRUE(silent.start(pki_.identity("service")));
+    ASSERT_TRUE(answering.start(pki_.identity("service")));
+    answering.setImage("p1", {0xFF, 0xD8, 0xFF, 0xD9});
+
+    auto request = std::make_shared<PictureGet>(client_, std::vector<std::string>{silent.address(), answering.address()},
+                                                "p1");
+    std::promise<void> completed;
+    auto ended = completed.get_future();
+    request->runAsync([&] { completed.set_value(); });
+    ASSERT_TRUE(test::eventually([&] { return silent.requests() == 1; }));
+    kit::Clock::advance(29);
+    EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(answering.requests(), 0);
+    kit::Clock::advance(1);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(request->success());
+    EXPECT_EQ(answering.requests(), 1);
 }
 
 }  // namespace

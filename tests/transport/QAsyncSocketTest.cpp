@@ -1,6 +1,6 @@
-#include "foundation/Deployment.h"
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
+#include "support/TrustPki.h"
 #include "testnet/Supernode.h"
 #include "transport/QAsyncSocket.h"
 
@@ -103,31 +103,22 @@ TEST_F(QAsyncSocketTest, VoipSocketsGetNoDelayAndTheVoiceMarkSurvivesUntilTheCon
 // supernodes presenting a server of the pinned root or of a stranger.
 class QAsyncSocketTlsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::path(std::getenv("TOVIK_HOME")) / "pki";
-        serviceName_ = Deployment::get().serviceTlsNames.at(0);
-        std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-trust-pki.sh' '" + folder_.string() +
-                              "' '" + serviceName_ + "' acme.example";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::filesystem::copy_file(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json",
-                                   folder_ / "deployment.json");
-        setenv("TOVIK_RESOURCES", folder_.c_str(), 1);
-    }
+    void SetUp() override { ASSERT_TRUE(pki_.make()); }
     std::unique_ptr<testnet::Supernode> tlsSupernode(const std::string& server) {
+        const auto identity = pki_.identity(server);
         testnet::SupernodeOptions options;
         options.tlsPort = 0;
-        options.certificateChainFile = (folder_ / (server + ".pem")).string();
-        options.privateKeyFile = (folder_ / (server + ".key")).string();
+        options.certificateChainFile = identity.certificateChainFile;
+        options.privateKeyFile = identity.privateKeyFile;
         auto supernode = std::make_unique<testnet::Supernode>(options);
         EXPECT_TRUE(supernode->start());
         return supernode;
     }
     NetworkAddress secured(const testnet::Supernode& supernode) const {
         NetworkAddress plain("TCP 127.0.0.1:" + std::to_string(supernode.tlsPort()));
-        return NetworkAddress(plain, true, serviceName_);
+        return NetworkAddress(plain, true, pki_.serviceName());
     }
-    std::filesystem::path folder_;
-    std::string serviceName_;
+    test::TrustPki pki_;
 };
 
 TEST_F(QAsyncSocketTlsTest, AServerOfThePinnedRootIsAcceptedAndCarriesData) {
