@@ -8,6 +8,7 @@
 #include "protocol/ContextSx.h"
 #include "transport/AddressRank.h"
 #include "transport/NetworkAddress.h"
+#include "transport/Server.h"
 
 #include "ScriptedConnection.h"
 #include "support/Eventually.h"
@@ -324,6 +325,23 @@ TEST_F(NetworkDialogueTest, ValidLocationsAddATcpCopyOfPublicUdpAddresses) {
     for (const auto& address : valid) texts.push_back(address->toString());
     EXPECT_EQ(texts, (std::vector<std::string>{"UDP 10.0.0.1:5000 10", "UDP 192.0.2.1:5000 40",
                                                "TCP 192.0.2.1:5000 40", "TCP 192.0.2.2:5001 30"}));
+}
+
+TEST_F(NetworkDialogueTest, InTcpOnlyModeOnlyTcpLocationsAreUsed) {
+    Server::get()->setTcpOnly(true, false);
+    RecordingDialogue request;
+    std::vector<std::string> texts;
+    for (const auto& address :
+         request.getValidLocations(userAt({"UDP 10.0.0.1:5000 10", "UDP 192.0.2.1:5000 40", "TCP 192.0.2.2:5001 30"})))
+        texts.push_back(address->toString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"TCP 192.0.2.1:5000 40", "TCP 192.0.2.2:5001 30"}));
+
+    auto local = std::make_shared<RecordingDialogue>();
+    local->addContextWithContact(userAt({"UDP 10.0.0.1:5000 10"}));
+    local->runSynch();
+    EXPECT_TRUE(local->finished());
+    EXPECT_FALSE(local->error());
+    Server::get()->stop();
 }
 
 TEST_F(NetworkDialogueTest, WhileServerRecordingAnOnlineUserIsReachedOnlyThroughRelays) {
