@@ -1,3 +1,4 @@
+#include "config/TovikConfig.h"
 #include "foundation/AesKey.h"
 #include "foundation/Constants.h"
 #include "foundation/RsaKeysImpl.h"
@@ -5,6 +6,7 @@
 #include "foundation/TimeHelper.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
+#include "kit/device/Device.h"
 #include "protocol/NetworkDialogueSupernodeOverTcp.h"
 #include "protocol/NetworkDialogueToForeignSupernode.h"
 #include "protocol/NetworkDialogueToMediaServer.h"
@@ -271,6 +273,36 @@ TEST_F(SubscribeTest, TheBodyOffersOnlyLocalAndUpnpLocationsAndNoVoipFieldsWitho
     EXPECT_FALSE(body.contains("apn_voip_token"));
     EXPECT_FALSE(body.contains("always_on"));
 }
+
+// The platform's major version is read once per process: one case per process.
+struct VoipCase {
+    const char* systemVersion;
+    const char* token;
+    bool sent;
+};
+
+class SubscribeVoipTest : public SubscribeTest, public ::testing::WithParamInterface<VoipCase> {};
+
+TEST_P(SubscribeVoipTest, TheVoipTokenGoesAboveVersionSevenWhenOneIsSetWithAlwaysOn) {
+    auto facts = kit::Device::facts();
+    facts.systemVersion = GetParam().systemVersion;
+    kit::Device::setFacts(facts);
+    TovikConfig::get()->setVoIPApnToken(GetParam().token);
+    TovikConfig::get()->setAlwaysOn(true);
+    NetworkSupernodeSubscribe request(client_, at(supernode_.address()), "ignored", locations_);
+    const auto body = nlohmann::json::parse(request.generateMessage());
+    EXPECT_EQ(body.contains("apn_voip_token"), GetParam().sent);
+    EXPECT_EQ(body.contains("always_on"), GetParam().sent);
+    if (GetParam().sent) {
+        EXPECT_EQ(body["apn_voip_token"], GetParam().token);
+        EXPECT_EQ(body["always_on"], true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SubscribeVoipTest,
+                         ::testing::Values(VoipCase{"8.0", "voip-token", true}, VoipCase{"7.1", "voip-token", false},
+                                           VoipCase{"16.4", "", false}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(SubscribeTest, ASignedReplyIsAcceptedAndTheSocketOutlivesTheRequestAsThePipe) {
     std::shared_ptr<QAsyncSocket> socket;
