@@ -1,0 +1,96 @@
+#pragma once
+
+#include "testnet/Supernode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovik::testnet {
+
+// A user's reputation figures in one channel (or service-wide). A rank left
+// empty is left out of the answers.
+struct Reputation {
+    int64_t rep = 0;
+    int64_t rep6m = 0;
+    std::optional<int64_t> rank;
+    std::optional<int64_t> rank6m;
+};
+
+// A group conversation as the supernode keeps it.
+struct ConversationRecord {
+    std::string id;
+    std::string name;
+    std::vector<std::string> participants;
+};
+
+// The supernode's answers to what a signed-in client asks it over the pipe about
+// its own account: stored messages ("offline_get"), user checks ("check_user"),
+// reputation ("rep": one user's figures, with a chart address when asked, or a
+// channel's top users, best first, at most "per_page" and never more than 100),
+// group conversations (create, add users, rename, leave; each answer carries the
+// conversation's id, name, participants, users count and the conversation set's
+// time stamp) and the eleven contact-list edits, each checked for the keys it
+// needs; a resent request gets its first answer again. Missing or wrong keys get {"error": "invalid"}, unknown conversations and
+// users {"error": "not found"}. Other commands are left to the supernode's switches.
+//
+// attachTo() makes it the supernode's answerer; an answerer of one's own can call
+// answer(). Answers run on the supernode's I/O thread; every operation is safe from
+// any thread. Must outlive the supernode it is attached to, or be detached first.
+class SmartSupernode {
+public:
+    static constexpr int64_t kMaxTopUsers = 100;
+
+    void attachTo(Supernode& supernode);
+    // The packets answering the request, or nullopt when it is not one of these commands.
+    std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
+
+    // --- Script ---
+    // Users that "check_user" finds.
+    void addUser(const std::string& name);
+    // The user's figures in the channel; "" for the service-wide figures.
+    void setReputation(const std::string& channel, const std::string& user, Reputation figures);
+    // The next request of that command gets this body, whatever it asks.
+    void setNextReply(const std::string& command, std::string body);
+    // The address "chart" carries for a user's figures in a channel.
+    static std::string chartAddress(const std::string& channel, const std::string& user);
+
+    // --- What happened ---
+    int64_t offlineGets() const;
+    // The contact-list edits it accepted, in order.
+    std::vector<nlohmann::json> edits() const;
+    std::optional<ConversationRecord> conversation(const std::string& id) const;
+    // The conversation set's time stamp, raised by every change.
+    int64_t conversationsTimestamp() const;
+
+private:
+    using Json = nlohmann::json;
+    std::optional<std::string> answerBody(const std::string& command, const Json& body, const std::string& sender);
+    std::string checkUser(const Json& body) const;
+    std::string reputation(const Json& body, const std::string& sender) const;
+    std::string topUsers(const std::string& channel, const Json& body) const;
+    std::string conversationCommand(const std::string& command, const Json& body, const std::string& sender);
+    std::string edit(const Json& body);
+    Json conversationReply(const ConversationRecord& record) const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> users_;
+    // channel -> user -> figures, users in the order they were set
+    std::map<std::string, std::vector<std::pair<std::string, Reputation>>> reputation_;
+    std::map<std::string, std::string> nextReplies_;
+    // (connection id, confirmation id) -> the answer given
+    std::map<std::pair<std::string, std::string>, std::string> answered_;
+    int64_t offlineGets_ = 0;
+    std::vector<Json> edits_;
+    std::map<std::string, ConversationRecord> conversations_;
+    int64_t conversationsTimestamp_ = 0;
+    int64_t conversationsMade_ = 0;
+};
+
+}  // namespace tovik::testnet
