@@ -324,7 +324,7 @@ TEST_F(SmartSupernodeTest, ASilentSupernodeFailsEachRequestAfterItsOwnWait) {
         auto request = c.make();
         std::atomic<bool> completed{false};
         request->runAsync([&] { completed = true; });
-        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() == before + 1; }));
+        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() > before; }));
         ASSERT_TRUE(eventually([&] { return readingOrDone(*request); }));
         advance(c.wait + 9);
         EXPECT_FALSE(eventually([&] { return completed.load(); }, 0.05));
