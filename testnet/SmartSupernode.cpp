@@ -2,6 +2,7 @@
 
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
+#include "protocol/NetworkSmartSupernodeApi.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 
@@ -66,14 +67,6 @@ void addParticipants(ConversationRecord& record, const Json& users) {
             record.participants.push_back(user.get<std::string>());
 }
 
-bool isEdit(const std::string& command) {
-    for (const auto* name : {&P::addContact(), &P::removeContact(), &P::blockContact(), &P::unBlockContact(),
-                             &P::renameContact(), &P::channelConnect(), &P::channelDisconnect(), &P::declineContact(),
-                             &P::editMutedList(), &P::editBuddyList(), &P::editList()})
-        if (command == *name) return true;
-    return false;
-}
-
 bool isConversationCommand(const std::string& command) {
     return command == P::createConversation() || command == P::addToConversation() ||
            command == P::renameConversation() || command == P::leaveConversation();
@@ -113,7 +106,7 @@ std::optional<std::string> SmartSupernode::answerBody(const std::string& command
                                                       const std::string& sender) {
     std::lock_guard lock(mutex_);
     const bool known = command == P::offlineGet() || command == P::checkUser() || command == P::rep() ||
-                       isConversationCommand(command) || isEdit(command);
+                       isConversationCommand(command) || NetworkSmartSupernodeApi::verifyCommand(command);
     if (!known) return std::nullopt;
     if (auto scripted = nextReplies_.find(command); scripted != nextReplies_.end()) {
         std::string reply = std::move(scripted->second);

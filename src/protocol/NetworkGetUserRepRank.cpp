@@ -9,10 +9,7 @@
 namespace tovik {
 namespace {
 
-std::vector<uint8_t> bytesOf(const nlohmann::json& body) {
-    const std::string text = body.dump();
-    return {text.begin(), text.end()};
-}
+std::vector<uint8_t> bytesOf(const nlohmann::json& body) { return JsonHelper::JSONData(body).value_or(std::vector<uint8_t>{}); }
 
 bool given(const std::optional<std::string>& text) { return text && !text->empty(); }
 
