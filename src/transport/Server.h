@@ -67,8 +67,9 @@ public:
     static constexpr double kKeepAliveWriteTimeout = 5;
     // Datagrams this short are looked at for keep-alive answers before parsing.
     static constexpr int64_t kPreProcessMaxLength = 20;
-    // Each received-packet queue holds at most this many; past it new ones are dropped.
-    static constexpr int64_t kMaxQueuedInputs = 4096;
+    // Each received-packet queue holds at most maxQueuedInputs() (this by default);
+    // past it new ones are dropped.
+    static constexpr int64_t kDefaultMaxQueuedInputs = 4096;
     static constexpr int64_t kDroppedInputsLogEvery = 1000;
     // A reply-to address ranked this low or lower reaches its sender through the relay.
     static constexpr int kRelayRankCeiling = 14;
@@ -141,6 +142,9 @@ public:
     std::shared_ptr<NetworkAddress> getReplyAddress(ServerInput& input);
     // Packets dropped because their queue was full, since the process started.
     int64_t droppedInputs() const { return droppedInputs_; }
+    // The bound of each received-packet queue; tests lower it. Any thread.
+    int64_t maxQueuedInputs() const { return maxQueuedInputs_; }
+    void setMaxQueuedInputs(int64_t count) { maxQueuedInputs_ = count; }
 
     // --- Socket callbacks (ServerIncoming.cpp, ServerPipe.cpp, ServerUdp.cpp) ---
     void onReceived(kit::net::UdpSocket& socket, std::vector<uint8_t> data, const std::string& host, int port) override;
@@ -273,6 +277,7 @@ private:
     void processStatusUpdateQueue(const std::shared_ptr<Queues>& queues);
     void processStatusUpdatePacket(const std::shared_ptr<ServerInput>& input);
     std::atomic<int64_t> droppedInputs_{0};
+    std::atomic<int64_t> maxQueuedInputs_{kDefaultMaxQueuedInputs};
     std::mutex blockedSync_;
     std::unordered_map<std::string, ServerBlock> blocked_;  // under blockedSync_, keyed by the folded pair
     double epTimeLastBlockCheck_ = 0;                      // under blockedSync_

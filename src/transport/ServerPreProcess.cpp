@@ -78,16 +78,17 @@ bool Server::isStatusUpdate(ServerInput& input) {
 }
 
 bool Server::appendBounded(Queue<std::shared_ptr<ServerInput>>& queue, std::shared_ptr<ServerInput> input) {
+    const int64_t bound = maxQueuedInputs_;
     {
         std::lock_guard lock(queue);
-        if (queue.size() < kMaxQueuedInputs) {
+        if (queue.size() < bound) {
             queue.add(std::move(input));
             return true;
         }
     }
     const int64_t dropped = ++droppedInputs_;
     if (dropped == 1 || dropped % kDroppedInputsLogEvery == 0)
-        TLOG_WARN("[SVR] Incoming queue full ({} packets): {} packets dropped", kMaxQueuedInputs, dropped);
+        TLOG_WARN("[SVR] Incoming queue full ({} packets): {} packets dropped", bound, dropped);
     return false;
 }
 

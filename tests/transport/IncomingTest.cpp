@@ -123,23 +123,26 @@ TEST_F(IncomingTest, PacketsWithoutConfirmationIdAreNeverBlockedAndWithoutConnec
 }
 
 TEST_F(IncomingTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
+    EXPECT_EQ(Server::get()->maxQueuedInputs(), 4096);
+    const int64_t bound = 64;  // a small bound shows the same as the default, faster
+    Server::get()->setMaxQueuedInputs(bound);
     kit::log::Capture capture;
     incoming_->hold = true;
     toClient(ClientPushes::request("bob", "first", "r"));
     ASSERT_TRUE(incoming_->waitHolding());
     // The engine thread is held in the hub: nothing drains the queue.
     auto socket = kit::net::UdpSocket::create({}, kit::DispatchQueue::makeSerial("flood"));
-    const int64_t flood = Server::kMaxQueuedInputs + 500;
+    const int64_t flood = bound + 500;
     for (int64_t i = 0; i < flood; ++i)
         Server::get()->onReceived(*socket, ClientPushes::request("bob", "f" + std::to_string(i), ""), "127.0.0.1",
                                   supernode_.udpPort());
     EXPECT_EQ(Server::get()->droppedInputs(), 500);
-    EXPECT_TRUE(capture.contains("[SVR] Incoming queue full (4096 packets): 1 packets dropped"));
+    EXPECT_TRUE(capture.contains("[SVR] Incoming queue full (64 packets): 1 packets dropped"));
     incoming_->release();
-    EXPECT_TRUE(handedOn(static_cast<size_t>(Server::kMaxQueuedInputs) + 1));
+    EXPECT_TRUE(handedOn(static_cast<size_t>(bound) + 1));
     // The dropped ones are the newest.
     auto ids = incoming_->incoming.values();
-    EXPECT_EQ(ids.back(), "f4095 without connection");
+    EXPECT_EQ(ids.back(), "f63 without connection");
 }
 
 TEST_F(IncomingTest, StatusUpdatesAreHandedOnFromABackgroundQueueAndConfirmedOverUdpOnly) {
