@@ -1,6 +1,10 @@
 #include "hub/TovikClient.h"
 
+#include "transport/QualityOfService.h"
+
 namespace tovik {
+
+TovikClient::TovikClient() : qos_(std::make_shared<QualityOfService>()) {}
 
 std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
     std::lock_guard lock(clientQueueMutex_);

@@ -17,6 +17,7 @@ class Customization;
 class History;
 class QualityOfService;
 class RsaKeyPublic;
+class ServerEventsDelegate;
 class SupernodeKeyCache;
 
 // The single client hub, reached through Tovik::getClient().
@@ -24,7 +25,8 @@ class TovikClient : public std::enable_shared_from_this<TovikClient> {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
-    TovikClient() = default;
+    // Makes the connection-quality meter with the hub.
+    TovikClient();
 
     // The hub's serial queue "tovik.client", or nullptr until the command thread has
     // made it with makeClientQueue().
@@ -90,7 +92,7 @@ public:
     // user: YES when it equals the public half of the client's own pair; NO when they
     // differ or the key cannot be had. Blocks up to the key request's time-out.
     bool validatePublicKey();
-    // The connection-quality meter, or nullptr.
+    // The connection-quality meter the hub made; nullptr only when one sets it so.
     std::shared_ptr<QualityOfService> getQualityOfService() const;
     void setQualityOfService(std::shared_ptr<QualityOfService> qos);
     // Keep-alive figures in seconds for the current network type (Wi-Fi or not).
@@ -111,6 +113,17 @@ public:
     // request's time-out; nullptr on failure. Any thread.
     std::shared_ptr<RsaKeyPublic> getSupernodePublicKeyFromIp(const std::string& address);
     std::shared_ptr<RsaKeyPublic> getSupernodePublicKeyFromName(const std::string& name);
+
+    // --- Starting the transport for a sign-in (hub/TovikClientTransport.cpp) ---
+    // Starts the transport engine for the active account with the hub's quality
+    // meter, the configuration's "clientListeningPort" (0, any port, when absent),
+    // shouldUseTcpOnly(), the connection cookie, the background flag and the IP QoS
+    // option. serverEvents is the hub's sink for the engine's events. The sign-in
+    // calls it on the command thread; a running engine only logs.
+    void startTransport(std::weak_ptr<ServerEventsDelegate> serverEvents);
+    // YES with alternate server addresses or in the background; otherwise the
+    // TCP-only option of the current network type (Wi-Fi or mobile). Any thread.
+    bool shouldUseTcpOnly() const;
 
     // --- Edition customization (config/TovikClientCustomization.cpp) ---
     // The edition customization in force for the active account: the consumer one
