@@ -29,6 +29,7 @@ public:
     virtual void start() = 0;
     virtual void write(std::vector<uint8_t> data) = 0;
     virtual void close() = 0;
+    virtual std::string remoteHost() = 0;
 };
 
 struct Supernode::Impl {
@@ -78,6 +79,12 @@ public:
             asio::error_code ignored;
             lowest(self->stream_).close(ignored);
         });
+    }
+
+    std::string remoteHost() override {
+        asio::error_code code;
+        auto endpoint = lowest(stream_).remote_endpoint(code);
+        return code ? std::string() : endpoint.address().to_string();
     }
 
 private:
@@ -282,7 +289,37 @@ void Supernode::closePipes() {
         if (auto session = weak.lock()) session->close();
 }
 
+void Supernode::closeStalePipes() {
+    std::lock_guard lock(impl_->sessionsMutex);
+    bool newest = true;
+    for (auto it = impl_->sessions.rbegin(); it != impl_->sessions.rend(); ++it) {
+        auto session = it->lock();
+        if (!session) continue;
+        if (!newest) session->close();
+        newest = false;
+    }
+}
+
+void Supernode::setKeepAliveAnswer(KeepAliveRoute route, int clientUdpPort, double delaySeconds) {
+    std::lock_guard lock(mutex_);
+    keepAliveRoute_ = route;
+    keepAliveClientPort_ = clientUdpPort;
+    keepAliveDelay_ = delaySeconds;
+}
+
+void Supernode::repeatPush(std::function<void()> push) {
+    if (pushRepeatDelay_ <= 0) return;
+    kit::Clock::scheduleAfter(pushRepeatDelay_, [alive = std::weak_ptr<int>(alive_), push = std::move(push)] {
+        if (alive.lock()) push();
+    });
+}
+
 void Supernode::sendDatagram(const std::string& host, int port, std::vector<uint8_t> data) {
+    repeatPush([this, host, port, data] { sendDatagramNow(host, port, data); });
+    sendDatagramNow(host, port, std::move(data));
+}
+
+void Supernode::sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data) {
     asio::post(impl_->context, [this, host, port, data = std::move(data)] {
         asio::error_code code;
         auto address = asio::ip::make_address(host, code);
@@ -292,6 +329,12 @@ void Supernode::sendDatagram(const std::string& host, int port, std::vector<uint
 }
 
 bool Supernode::sendToPipe(std::vector<uint8_t> data) {
+    if (!writeToLastSession(data)) return false;
+    repeatPush([this, data] { writeToLastSession(data); });
+    return true;
+}
+
+bool Supernode::writeToLastSession(std::vector<uint8_t> data) {
     std::shared_ptr<Session> last;
     {
         std::lock_guard lock(impl_->sessionsMutex);
@@ -331,7 +374,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         datagrams_.push_back(packet);
     }
     if (!viaPipe && packet.size() >= 2 && packet[0] == 'R' && packet[1] == 'L') {
-        answer(packet, nullptr, sender);  // the relay echoes its keep-alive
+        if (relayEcho_) answer(packet, nullptr, sender);  // the relay echoes its keep-alive
         return noteEvent();
     }
     ProtocolParser parser;
@@ -349,7 +392,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
             break;
         }
         case ContentTypeSnka:
-            answer(viaPipe ? textPacket({{"ct", "snka"}}, "") : bytesOf("SN"), session, sender);
+            answerKeepAlive(session, sender);
             break;
         case ContentTypeConfirm: {
             std::lock_guard lock(mutex_);
@@ -388,17 +431,39 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
     noteEvent();
 }
 
+void Supernode::answerKeepAlive(const std::shared_ptr<Session>& session,
+                                const std::optional<std::pair<std::string, int>>& sender) {
+    KeepAliveRoute route;
+    int clientPort;
+    double delay;
+    {
+        std::lock_guard lock(mutex_);
+        route = keepAliveRoute_;
+        clientPort = keepAliveClientPort_;
+        delay = keepAliveDelay_;
+    }
+    if (route != KeepAliveRoute::Nothing) {
+        if (!session) answer(bytesOf("SN"), nullptr, sender, delay);
+        else if (route == KeepAliveRoute::Pipe) answer(textPacket({{"ct", "snka"}}, ""), session, sender, delay);
+        else answer(bytesOf("SN"), nullptr, std::make_pair(session->remoteHost(), clientPort), delay);
+    }
+    // Counted once answered (a delayed answer is scheduled by then).
+    std::lock_guard lock(mutex_);
+    ++keepAlives_;
+}
+
 void Supernode::answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
-                       const std::optional<std::pair<std::string, int>>& sender) {
+                       const std::optional<std::pair<std::string, int>>& sender, double extraDelay) {
     int copies = duplicate_ ? 2 : 1;
     auto deliver = [this, packet = std::move(packet), session, sender, copies] {
         for (int i = 0; i < copies; ++i) {
             if (session) session->write(packet);
-            else if (sender) sendDatagram(sender->first, sender->second, packet);
+            else if (sender) sendDatagramNow(sender->first, sender->second, packet);
         }
     };
-    if (answerDelay_ > 0)
-        kit::Clock::scheduleAfter(answerDelay_, [alive = std::weak_ptr<int>(alive_), deliver] {
+    const double delay = answerDelay_ + extraDelay;
+    if (delay > 0)
+        kit::Clock::scheduleAfter(delay, [alive = std::weak_ptr<int>(alive_), deliver] {
             if (alive.lock()) deliver();
         });
     else
@@ -446,6 +511,11 @@ int64_t Supernode::pipeVoicePackets(int32_t messageId) const {
 int64_t Supernode::confirmationsReceived() const {
     std::lock_guard lock(mutex_);
     return confirmations_;
+}
+
+int64_t Supernode::keepAlivesReceived() const {
+    std::lock_guard lock(mutex_);
+    return keepAlives_;
 }
 
 size_t Supernode::tcpConnections() const {

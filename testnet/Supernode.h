@@ -45,8 +45,9 @@ struct ReceivedRequest {
 // confirmed (or answered with a reply carrying the same ids), supernode
 // keep-alives answered ("SN" over UDP, a snka packet through the pipe), relay
 // keep-alives ("RL...") echoed, packets with a routing line recorded, voice
-// counted per message id. Switches delay, drop or duplicate answers, split TCP
-// writes into chunks and close the pipes.
+// counted per message id. Switches delay, drop or duplicate answers, route or
+// withhold keep-alive answers, withhold relay echoes, repeat pushes, split TCP
+// writes into chunks and close the pipes (all, or all but the newest).
 //
 // It runs its own I/O thread; delays run on kit::Clock, so under the manual clock
 // the test moves them. Every operation may be called from any thread.
@@ -83,6 +84,22 @@ public:
     void setWriteChunks(size_t bytes, int gapMilliseconds = 20);
     // Closes every TCP connection it accepted.
     void closePipes();
+    // Closes every TCP connection but the one accepted last (the pipe in use).
+    void closeStalePipes();
+
+    // How supernode keep-alives that come through the pipe are answered.
+    enum class KeepAliveRoute {
+        Pipe,       // a snka packet through the pipe
+        ClientUdp,  // "SN" alone, to the client's UDP port on the pipe's peer host
+        Nothing,
+    };
+    // delaySeconds (on kit::Clock) come on top of the answer delay.
+    void setKeepAliveAnswer(KeepAliveRoute route, int clientUdpPort = 0, double delaySeconds = 0);
+    // NO: relay keep-alives ("RL...") are not echoed.
+    void setRelayEcho(bool echo) { relayEcho_ = echo; }
+    // Every packet pushed with sendDatagram or sendToPipe goes out once more this
+    // many seconds (on kit::Clock) later; 0: once only.
+    void setPushRepeatDelay(double seconds) { pushRepeatDelay_ = seconds; }
 
     // Scripted answers: called on the I/O thread for every json request, routed ones
     // included, before the switches above. Packets it returns go back to the sender in
@@ -111,6 +128,8 @@ public:
     // Packet ids of the UDP voice of a message, in arrival order.
     std::vector<int64_t> udpVoicePacketIds(int32_t messageId) const;
     int64_t confirmationsReceived() const;
+    // Supernode keep-alives (snka), through the pipe or as datagrams.
+    int64_t keepAlivesReceived() const;
     size_t tcpConnections() const;
     // Waits (real time, bounded) until the predicate holds; it is checked after
     // every event. Answers its last answer.
@@ -133,7 +152,13 @@ public:
 
 private:
     void answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
-                const std::optional<std::pair<std::string, int>>& sender);
+                const std::optional<std::pair<std::string, int>>& sender, double extraDelay = 0);
+    void answerKeepAlive(const std::shared_ptr<Session>& session,
+                         const std::optional<std::pair<std::string, int>>& sender);
+    void sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data);
+    bool writeToLastSession(std::vector<uint8_t> data);
+    // Runs the push again after the repeat delay, when one is set.
+    void repeatPush(std::function<void()> push);
     void noteEvent();
 
     SupernodeOptions options_;
@@ -145,6 +170,8 @@ private:
     std::atomic<double> answerDelay_{0};
     std::atomic<int> dropNext_{0};
     std::atomic<bool> duplicate_{false};
+    std::atomic<bool> relayEcho_{true};
+    std::atomic<double> pushRepeatDelay_{0};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -158,6 +185,10 @@ private:
     std::map<int32_t, std::vector<int64_t>> udpVoice_;
     std::map<int32_t, int64_t> pipeVoice_;
     int64_t confirmations_ = 0;
+    int64_t keepAlives_ = 0;
+    KeepAliveRoute keepAliveRoute_ = KeepAliveRoute::Pipe;
+    int keepAliveClientPort_ = 0;
+    double keepAliveDelay_ = 0;
     // Delayed answers run only while this lives.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -102,6 +102,9 @@ public:
                                                    int32_t packetDuration);
     // Asks the engine thread for an event pass, without waiting. Any thread.
     void queueProcessEvent();
+    // The engine thread's run loop; none while the engine is not running. Blocks
+    // performed on it run in order on the engine thread. Any thread.
+    std::shared_ptr<kit::RunLoop> runLoop() const;
 
     // --- Sends and reads (ServerSendRead.cpp) ---
     // YES when queued. addresses: none means the current supernode through the pipe.
@@ -201,7 +204,6 @@ private:
     void processData(ServerInput& input);
 
     std::shared_ptr<ServerEventsDelegate> events() const;
-    std::shared_ptr<kit::RunLoop> runLoop() const;
     // Queues the block on the engine thread when it exists, without waiting.
     void performOnEngine(std::function<void()> block);
 

@@ -85,7 +85,59 @@ protected:
         ASSERT_TRUE(supernode_.start());
         events_ = incoming_;
         Server::get()->startWithUsername("alice", incoming_, qos_, 0, false, "cookie", false, false);
+        start_ = kit::Clock::nowSinceReferenceDate();
     }
+    // One event pass now, waited for. The engine's run loop runs blocks in order, so
+    // the passes its own timers queued run before it.
+    static void pass() {
+        Server::get()->queueProcessEvent();
+        Server::get()->runLoop()->performAndWait([] {});
+    }
+    // Moves the clock to this many seconds after the start.
+    void at(double seconds) const { kit::Clock::advance(start_ + seconds - kit::Clock::nowSinceReferenceDate()); }
+    static size_t count(const kit::log::Capture& capture, const std::function<bool(const std::string&)>& matches) {
+        auto texts = capture.texts();
+        return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), matches));
+    }
+
+    struct Silence {
+        std::vector<int> sent;  // seconds of the keep-alives after the answered one
+        int lostAt = -1;
+    };
+    // The supernode answers the first keep-alive with "SN" alone over UDP, 2 s late,
+    // then never again; passes run every passEvery seconds from 600 s on.
+    Silence answerOnceThenFallSilent(int passEvery) {
+        kit::log::Capture capture;
+        auto sends = [&] {
+            return count(capture, [](const std::string& text) {
+                return text == "[SVR]->CSNKA Supernode keep-alive over TCP pipe <<--";
+            });
+        };
+        installPipe();
+        supernode_.setKeepAliveAnswer(testnet::Supernode::KeepAliveRoute::ClientUdp, Server::get()->localPort(), 2);
+        pass();  // due at the first pass
+        EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.keepAlivesReceived() == 1; }));
+        at(2);
+        EXPECT_TRUE(eventually([&] { return qos_->supernodeKeepAlive() == 2000; }));
+        supernode_.setKeepAliveAnswer(testnet::Supernode::KeepAliveRoute::Nothing);
+        at(600);
+        pass();
+        size_t seen = sends();
+        EXPECT_EQ(seen, 1u);
+        Silence run;
+        for (int second = 600 + passEvery; second <= 700 && run.lostAt < 0; second += passEvery) {
+            at(second);
+            pass();
+            // A second pass at the same second (the engine's own) starts afresh.
+            if (!incoming_->reconnects.values().empty()) run.lostAt = second;
+            else if (sends() > seen) run.sent.push_back(second);
+            seen = sends();
+        }
+        EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.keepAlivesReceived() == static_cast<int64_t>(sends()); }));
+        EXPECT_TRUE(capture.contains("[SVR]->CSNKA Supernode is not responsive"));
+        return run;
+    }
+    double start_ = 0;
     void toClient(const std::vector<uint8_t>& data) {
         supernode_.sendDatagram("127.0.0.1", Server::get()->localPort(), data);
     }
@@ -97,21 +149,89 @@ protected:
     std::shared_ptr<QualityOfService> qos_ = std::make_shared<QualityOfService>();
 };
 
+TEST_F(IncomingTest, WithPassesEverySecondASilentSupernodeIsAskedEveryFiveSecondsAndLostAfterTheFourthResend) {
+    // Due one interval (600 s) after the answer at 2 s; resent four times 5 s apart;
+    // lost at the next check, before its death time (632 s) runs out.
+    auto run = answerOnceThenFallSilent(1);
+    EXPECT_EQ(run.sent, (std::vector<int>{602, 607, 612, 617, 622}));
+    EXPECT_EQ(run.lostAt, 627);
+    EXPECT_EQ(qos_->supernodeKeepAlive(), 5000);  // each resend reported a lost answer
+}
+
+TEST_F(IncomingTest, WithPassesEveryTenSecondsTheDeathTimeEndsASilentSupernodeFirst) {
+    auto run = answerOnceThenFallSilent(10);
+    EXPECT_EQ(run.sent, (std::vector<int>{610, 620, 630}));
+    EXPECT_EQ(run.lostAt, 640);  // 630 s after the last answer, with two resends left
+}
+
+TEST_F(IncomingTest, ARelayThatStopsEchoingIsLostAtTheFirstCheckPastSixtySecondsAndTheHubIsTold) {
+    kit::log::Capture capture;
+    auto relaySends = [&] {
+        return count(capture, [](const std::string& text) {
+            return text.starts_with("[SVR]->CRKA   ***   ") && text.ends_with(" Relay keep-alive");
+        });
+    };
+    installPipe();  // the supernode answers its keep-alives there
+    Server::get()->setRlAddr(supernodeUdp(30));  // and plays the relay
+    pass();  // both due at once; the relay's echo in the foreground ends TCP mode
+    ASSERT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
+    supernode_.setRelayEcho(false);
+    std::vector<int> sent;
+    int lostAt = -1;
+    size_t seen = relaySends();
+    for (int second = 10; second <= 120; second += 10) {
+        at(second);
+        pass();
+        if (relaySends() > seen) sent.push_back(second);
+        seen = relaySends();
+        if (lostAt < 0 && !incoming_->relayLosses.values().empty()) lostAt = second;
+    }
+    // Due 30 s after the echo, resent every pass after 5 s, lost once more than
+    // 60 s have passed since the echo; then relay keep-alives stay off.
+    EXPECT_EQ(sent, (std::vector<int>{30, 40, 50, 60}));
+    EXPECT_EQ(lostAt, 70);
+    EXPECT_EQ(incoming_->relayLosses.values().size(), 1u);
+    EXPECT_TRUE(Server::get()->isTcpMode());
+    EXPECT_TRUE(capture.contains("[SVR]->CRKA Relay is unreliable, switching to TCP mode"));
+    EXPECT_EQ(qos_->relayKeepAlive(), 5000);  // the run of lost echoes reported once
+    auto relayDatagrams = [&] {
+        auto all = supernode_.datagrams();
+        return std::count_if(all.begin(), all.end(), [](const auto& d) { return d.size() >= 2 && d[0] == 'R' && d[1] == 'L'; });
+    };
+    EXPECT_TRUE(supernode_.waitUntil([&] { return relayDatagrams() == 5; }));
+}
+
+TEST_F(IncomingTest, TheSupernodeClosingAReplacedPipeChangesNothing) {
+    kit::log::Capture capture;
+    auto stale = installPipe();
+    auto current = installPipe();
+    ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnections() == 2; }));
+    supernode_.closeStalePipes();
+    ASSERT_TRUE(eventually([&] { return capture.contains("is not our current socket"); }));
+    EXPECT_TRUE(incoming_->reconnects.values().empty());
+    EXPECT_EQ(Server::get()->socketTcpPipe(), current);
+    // The pipe in use still carries the keep-alive and its answer.
+    Server::get()->backgroundKeepAlive();
+    EXPECT_TRUE(eventually([&] { return !Server::get()->waitBackgroundKeepAlive(); }));
+    EXPECT_TRUE(incoming_->reconnects.values().empty());
+}
+
 TEST_F(IncomingTest, AResentRequestIsConfirmedAgainButHandedOnOnceWithinThirtySeconds) {
+    supernode_.setPushRepeatDelay(45);  // each push comes once more, 45 s later
     toClient(ClientPushes::request("bob", "c1", "r1"));
     ASSERT_TRUE(handedOn(1));
     toClient(ClientPushes::request("bob", "C1", "R1"));
     ASSERT_TRUE(eventually([&] { return supernode_.confirmationsReceived() == 2; }));
     EXPECT_TRUE(handedOn(1));
-    // Purged at the first pass (every 10 s) that finds it more than 30 s old.
-    kit::log::Capture capture;
-    auto passes = [&] {
-        auto texts = capture.texts();
-        return std::count(texts.begin(), texts.end(), "[SVR] checkForUdpResends...");
-    };
-    advance(41);
-    ASSERT_TRUE(eventually([&] { return passes() == 4; }));
-    toClient(ClientPushes::request("bob", "c1", "r1"));
+    // Purged at the first pass (every 10 s) that finds it more than 30 s old: at
+    // 40 s. The copies at 45 s: the first is handed on again, the second, within 30 s
+    // of it, is not; both are confirmed.
+    for (int second = 10; second <= 40; second += 10) {
+        at(second);
+        pass();
+    }
+    at(45);
+    ASSERT_TRUE(eventually([&] { return supernode_.confirmationsReceived() == 4; }));
     EXPECT_TRUE(handedOn(2));
 }
 
