@@ -1,4 +1,5 @@
 #include "foundation/Version.h"
+#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
 #include "kit/net/Interfaces.h"
@@ -87,12 +88,15 @@ protected:
         Server::get()->startWithUsername("alice", incoming_, qos_, 0, false, "cookie", false, false);
         start_ = kit::Clock::nowSinceReferenceDate();
     }
-    // One event pass now, waited for. The engine's run loop runs blocks in order, so
-    // the passes its own timers queued run before it.
+    // One event pass now, after the work already queued on the engine thread, and
+    // waited for. The engine's run loop runs blocks in order; a pass that is already
+    // queued (and stands for this one) runs after that work too.
     static void pass() {
+        settle();
         Server::get()->queueProcessEvent();
-        Server::get()->runLoop()->performAndWait([] {});
+        settle();
     }
+    static void settle() { Server::get()->runLoop()->performAndWait([] {}); }
     // Moves the clock to this many seconds after the start.
     void at(double seconds) const { kit::Clock::advance(start_ + seconds - kit::Clock::nowSinceReferenceDate()); }
     static size_t count(const kit::log::Capture& capture, const std::function<bool(const std::string&)>& matches) {
@@ -199,6 +203,40 @@ TEST_F(IncomingTest, ARelayThatStopsEchoingIsLostAtTheFirstCheckPastSixtySeconds
         return std::count_if(all.begin(), all.end(), [](const auto& d) { return d.size() >= 2 && d[0] == 'R' && d[1] == 'L'; });
     };
     EXPECT_TRUE(supernode_.waitUntil([&] { return relayDatagrams() == 5; }));
+}
+
+TEST_F(IncomingTest, TcpModeEndsOnlyAtARelayEchoInTheForegroundOutsideTcpOnly) {
+    kit::log::Capture capture;
+    auto echoes = [&] {
+        return count(capture, [](const std::string& text) { return text.find("receiving Relay keep-alive") != std::string::npos; });
+    };
+    installPipe();
+    Server::get()->setRlAddr(supernodeUdp(30));
+    Tovik::getClient()->setBackground(true);
+    pass();  // the relay keep-alive is due at once
+    ASSERT_TRUE(eventually([&] { return echoes() == 1; }));
+    EXPECT_TRUE(Server::get()->isTcpMode()) << "echo in the background";
+    Tovik::getClient()->setBackground(false);
+    at(30);
+    pass();
+    ASSERT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
+    installPipe();  // a new pipe: TCP mode again until the next echo
+    EXPECT_TRUE(Server::get()->isTcpMode());
+    at(60);
+    pass();
+    ASSERT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
+    // TCP-only closes the UDP socket: no relay keep-alives, no echoes.
+    Server::get()->setTcpOnly(true, false);
+    EXPECT_TRUE(Server::get()->isTcpMode());
+    at(120);
+    pass();
+    EXPECT_EQ(echoes(), 3u);
+    EXPECT_TRUE(Server::get()->isTcpMode());
+    // Back out of it: a new UDP socket, the relay keep-alive due at once, and its echo.
+    Server::get()->setTcpOnly(false, false);
+    pass();
+    ASSERT_TRUE(eventually([&] { return echoes() == 4; }));
+    EXPECT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
 }
 
 TEST_F(IncomingTest, TheSupernodeClosingAReplacedPipeChangesNothing) {
