@@ -91,6 +91,8 @@ TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirm
     connection->send(request(connection->connectionId(), rid), true);
     ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));  // the reply confirms the send
     ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.confirmationsReceived() == 1; }));
+    // The pass that confirmed the reply buffers it before it ends.
+    Server::get()->runLoop()->performAndWait([] {});
     ProtocolParser parser;
     EXPECT_EQ(connection->readWithParser(&parser), NetworkResult::NR_Success);
     ASSERT_TRUE(parser.isDone());
