@@ -273,6 +273,28 @@ TEST_F(IncomingTest, AResentRequestIsConfirmedAgainButHandedOnOnceWithinThirtySe
     EXPECT_TRUE(handedOn(2));
 }
 
+TEST_F(IncomingTest, TheSeenListIsPurgedAtMostEveryFiveSeconds) {
+    // With passes every second the purges run at 6, 12, ..., 30 and 36 s: a pair
+    // seen at 0 s is more than 30 s old from 31 s on but forgotten only at 36 s.
+    supernode_.setPushRepeatDelay(33);
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    ASSERT_TRUE(handedOn(1));
+    for (int second = 1; second <= 33; ++second) {
+        at(second);
+        pass();
+    }
+    ASSERT_TRUE(eventually([&] { return supernode_.confirmationsReceived() == 2; }));
+    settle();  // the pass that confirmed the copy has decided on it
+    EXPECT_TRUE(handedOn(1));
+    for (int second = 34; second <= 36; ++second) {
+        at(second);
+        pass();
+    }
+    supernode_.setPushRepeatDelay(0);
+    toClient(ClientPushes::request("bob", "c1", "r1"));
+    EXPECT_TRUE(handedOn(2));
+}
+
 TEST_F(IncomingTest, PacketsWithoutConfirmationIdAreNeverBlockedAndWithoutConnectionIdNeverHandedOn) {
     toClient(ClientPushes::request("bob", "c2", ""));
     toClient(ClientPushes::request("bob", "c2", ""));
