@@ -28,7 +28,7 @@ public:
 }  // namespace
 
 struct PacketServer::Impl {
-    std::function<std::optional<std::vector<uint8_t>>(ProtocolParser&, const std::vector<uint8_t>&)> handler;
+    Handler handler;
     // Before the I/O context, so that sessions still queued there go first.
     std::unique_ptr<asio::ssl::context> tlsContext;
     asio::io_context context;
@@ -84,18 +84,15 @@ private:
             const auto want = static_cast<size_t>(std::max<int64_t>(parser_->getMissingLength(), 1));
             const size_t take = std::min(want, pending_.size());
             parser_->write(pending_, 0, static_cast<int64_t>(take));
-            packet_.insert(packet_.end(), pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(take));
             if (parser_->isFailed()) {
                 parser_ = std::make_unique<ProtocolParser>();
-                packet_.clear();
                 continue;
             }
             if (!parser_->isDone()) continue;
             ++server_.packets;
-            auto reply = server_.handler(*parser_, packet_);
+            auto reply = server_.handler(*parser_);
             parser_ = std::make_unique<ProtocolParser>();
-            packet_.clear();
             if (reply) write(std::move(*reply));
         }
     }
@@ -119,8 +116,6 @@ private:
     Stream stream_;
     std::array<uint8_t, 4096> buffer_{};
     std::vector<uint8_t> pending_;
-    // The bytes of the packet the parser holds, as received.
-    std::vector<uint8_t> packet_;
     std::vector<std::vector<uint8_t>> outgoing_;
     std::unique_ptr<ProtocolParser> parser_ = std::make_unique<ProtocolParser>();
 };
@@ -146,17 +141,7 @@ void PacketServer::Impl::accept() {
     });
 }
 
-PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) {
-    impl_->handler = [handler = std::move(handler)](ProtocolParser& packet, const std::vector<uint8_t>&) {
-        return handler(packet);
-    };
-}
-
-PacketServer::PacketServer(RawHandler handler) : impl_(std::make_unique<Impl>()) {
-    impl_->handler = [handler = std::move(handler)](ProtocolParser&, const std::vector<uint8_t>& packet) {
-        return handler(packet);
-    };
-}
+PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) { impl_->handler = std::move(handler); }
 
 PacketServer::~PacketServer() { stop(); }
 

@@ -26,11 +26,8 @@ struct TlsIdentity {
 class PacketServer {
 public:
     using Handler = std::function<std::optional<std::vector<uint8_t>>(ProtocolParser& packet)>;
-    // Gets each packet's bytes as received, for servers that read the body themselves.
-    using RawHandler = std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>& packet)>;
 
     explicit PacketServer(Handler handler);
-    explicit PacketServer(RawHandler handler);
     ~PacketServer();
 
     // Binds a port the system chooses and starts, over TLS when an identity is

@@ -1,23 +1,17 @@
 #include "testnet/ProfileServer.h"
 
-#include "foundation/AesKeyImpl.h"
-#include "foundation/CryptoImpl.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Utils.h"
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
-#include "protocol/ZlibStream.h"
 #include "testnet/Supernode.h"
 
 #include <cmath>
 
 namespace tovik::testnet {
 namespace {
-
-// The largest plain body the server inflates.
-constexpr int64_t kMaxPlainBody = 8 * 1024 * 1024;
 
 nlohmann::json errorReply(const std::string& text) { return {{TovikProtocol::commandError(), text}}; }
 
@@ -73,7 +67,7 @@ bool isValidPath(const std::string& path) {
 
 ProfileServer::ProfileServer()
     : pair_(std::make_shared<RsaKeyPairImpl>(1024)),
-      server_([this](const std::vector<uint8_t>& packet) { return answer(packet); }) {}
+      server_([this](ProtocolParser& packet) { return answer(packet); }) {}
 
 ProfileServer::~ProfileServer() { server_.stop(); }
 
@@ -113,56 +107,37 @@ ProfileServer::Key ProfileServer::keyOf(const std::string& name, bool isChannel)
     return {isChannel, Utils::toLowerCase(name)};
 }
 
-std::optional<std::vector<uint8_t>> ProfileServer::answer(const std::vector<uint8_t>& packet) {
-    ProtocolParser parser;
-    parser.write(packet, 0, static_cast<int64_t>(packet.size()));
-    if (!parser.isDone()) return std::nullopt;
+std::optional<std::vector<uint8_t>> ProfileServer::answer(ProtocolParser& packet) {
     Request request;
-    const auto failure = read(parser, packet, request);
+    const auto failure = read(packet, request);
     nlohmann::json reply = failure ? errorReply(*failure) : handle(request);
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(request));
     }
-    return Supernode::textPacket({{"ct", "json"}, {"cid", parser.connectionId()}, {"rid", parser.confirmationId()}},
+    return Supernode::textPacket({{"ct", "json"}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}},
                                  reply.dump());
 }
 
-std::optional<std::string> ProfileServer::read(ProtocolParser& parser, const std::vector<uint8_t>& packet,
-                                               Request& request) {
-    const int64_t offset = parser.contentOffset();
-    request.headers = headerLines(packet, offset);
-    std::vector<uint8_t> body(packet.begin() + offset, packet.begin() + offset + parser.contentLength());
+std::optional<std::string> ProfileServer::read(ProtocolParser& packet, Request& request) {
+    // What the header says of the body, before reading the body makes it plain.
+    request.enciphered = !packet.cryptKey().empty();
+    request.compressed = packet.inflatedDataSize() > 0;
     {
         std::lock_guard lock(mutex_);
-        const auto key = userKeys_.find(Utils::toLowerCase(parser.username()));
+        const auto key = userKeys_.find(Utils::toLowerCase(packet.username()));
         if (key != userKeys_.end()) {
             auto userKey = std::make_shared<RsaKeyPublicImpl>();
-            request.signatureValid = userKey->deserialize(key->second) && parser.verifySignature(userKey);
+            request.signatureValid = userKey->deserialize(key->second) && packet.verifySignature(userKey);
         }
     }
+    packet.setKeyPair(pair_);
+    request.headers = headerLines(packet.getData(), packet.contentOffset());
     const std::string invalid = TovikProtocol::errorInvalid();
-    if (!parser.cryptKey().empty()) {
-        request.enciphered = true;
-        if (request.headers["ki"] != "1") return invalid;
-        const auto keyData =
-            pair_->getKeyPrivate()->decrypt(CryptoImpl::instance()->decodeBase64(parser.cryptKey()));
-        const int64_t plainSize = parser.decryptedDataSize();
-        if (!keyData || body.empty() || body.size() % 16 != 0 || plainSize <= 0 ||
-            plainSize > static_cast<int64_t>(body.size()))
-            return invalid;
-        auto plain = AesKeyImpl(*keyData).decrypt(body, 0, static_cast<int64_t>(body.size()));
-        if (!plain) return invalid;
-        plain->resize(static_cast<size_t>(plainSize));
-        body = std::move(*plain);
-    }
-    if (const int64_t inflated = parser.inflatedDataSize(); inflated > 0) {
-        request.compressed = true;
-        if (inflated > kMaxPlainBody) return invalid;
-        auto plain = ZlibStream::inflate(body.data(), body.size(), static_cast<size_t>(inflated));
-        if (!plain || static_cast<int64_t>(plain->size()) != inflated) return invalid;
-        body = std::move(*plain);
-    }
+    if (request.enciphered && request.headers["ki"] != "1") return invalid;
+    // A body that could not be deciphered or inflated keeps its header values.
+    if (!packet.cryptKey().empty() || packet.inflatedDataSize() > 0) return invalid;
+    const auto body = packet.getBodyCopy().value_or(std::vector<uint8_t>());
     size_t jsonLength = body.size();
     if (request.headers["ct"] == TovikProtocol::contentTypeJsonPlus()) {
         const int64_t length = number(request.headers, "jl");

@@ -17,10 +17,10 @@ namespace tovik::testnet {
 // The profile server: keeps user and channel profiles with their picture, thumbnail
 // and voice greeting, and answers "get_metadata", "update_profile" (JSON followed
 // by the raw parts at the offsets it names), "delete_picture", "delete_voice" and
-// "channel_check_path". A body may come enciphered under an AES key wrapped with
-// the login server's key (key index 1), whose pair this server holds: the client
-// under test must use publicKeyText() as its login-server key. Bodies may come
-// deflated. Updates and deletions must be signed by the sender's key (setUserKey);
+// "channel_check_path", over plain TCP or TLS. A body may come enciphered under an
+// AES key wrapped with the login server's key (key index 1), whose pair this server
+// holds: the client under test must use publicKeyText() as its login-server key.
+// Bodies may come deflated. Updates and deletions must be signed by the sender's key (setUserKey);
 // otherwise the answer is {"error": "unable to verify"}. Unreadable packets get
 // {"error": "invalid"}, unknown commands {"error": "unknown"}.
 //
@@ -50,7 +50,8 @@ public:
 
     ProfileServer();
     ~ProfileServer();
-    bool start() { return server_.start(); }
+    // Over TLS when an identity is given.
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }
     void stop() { server_.stop(); }
     std::string address() const { return server_.address(); }
     // The public half of the login-server key pair, as a key text.
@@ -63,9 +64,6 @@ public:
     std::optional<nlohmann::json> profile(const std::string& name, bool isChannel) const;
     Items items(const std::string& name, bool isChannel) const;
     std::vector<Request> requests() const;
-    // The answer to one packet as received; for a listener other than the server's
-    // own (the TLS listener of a Supernode). Nothing for an incomplete packet.
-    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& packet);
 
 private:
     struct Stored {
@@ -74,8 +72,9 @@ private:
     };
     using Key = std::pair<bool, std::string>;  // is a channel, the lower-case name
 
+    std::optional<std::vector<uint8_t>> answer(ProtocolParser& packet);
     // Fills the request from the packet; the error text when it cannot be read.
-    std::optional<std::string> read(ProtocolParser& parser, const std::vector<uint8_t>& packet, Request& request);
+    std::optional<std::string> read(ProtocolParser& packet, Request& request);
     nlohmann::json handle(const Request& request);
     nlohmann::json getMetadata(const nlohmann::json& body) const;
     nlohmann::json updateProfile(const Request& request);

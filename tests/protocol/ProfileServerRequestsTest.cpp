@@ -1,5 +1,4 @@
 #include "foundation/Constants.h"
-#include "foundation/Deployment.h"
 #include "foundation/RsaKeysImpl.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
@@ -7,11 +6,12 @@
 #include "protocol/NetworkDeleteProfileItem.h"
 #include "protocol/NetworkGetProfileData.h"
 #include "protocol/NetworkUpdateProfile.h"
-#include "protocol/ProtocolParser.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/Supernode.h"
 #include "transport/NetworkAddress.h"
+
+#include "support/TrustPki.h"
 
 #include "FixedKeyPair.h"
 #include "ScriptedConnection.h"
@@ -26,7 +26,6 @@ namespace tovik {
 namespace {
 
 using testing::FixedKeyPair;
-using testing::parsedPacket;
 using testing::ScriptedConnection;
 
 std::vector<uint8_t> bytes(size_t count, uint8_t seed) {
@@ -47,7 +46,7 @@ protected:
     void SetUp() override {
         client_->setUsername("alice");
         ClientKeyPairSource::install(std::make_shared<FixedKeyPair>(pair_));
-        ASSERT_TRUE(server_.start());
+        ASSERT_TRUE(server_.start(tls_));
         Constants::setLoginServerKey(server_.publicKeyText());
         Constants::setAlternateAddresses(nlohmann::json{{"profileServer", server_.address()}});
         server_.setUserKey("alice", pair_->getKeyPublic()->serialize().value_or(""));
@@ -61,6 +60,8 @@ protected:
         return requests.empty() ? testnet::ProfileServer::Request() : requests.back();
     }
 
+    // The identity of a TLS profile server; none: plain TCP.
+    std::optional<testnet::TlsIdentity> tls_;
     std::shared_ptr<TovikClient> client_ = std::make_shared<TovikClient>();
     std::shared_ptr<RsaKeyPairImpl> pair_ = std::make_shared<RsaKeyPairImpl>(1024);
     testnet::ProfileServer server_;
@@ -285,7 +286,7 @@ TEST(ProfileServerAddressTest, WithoutAProfileServerTheRequestEndsAtOnceSendingN
     EXPECT_FALSE(request->error());
 }
 
-// --- The packet over TLS and odd replies, on a scripted connection ---
+// --- Odd replies, on a scripted connection ---
 
 template <class Request>
 class Scripted : public Request {
@@ -294,35 +295,6 @@ public:
     std::shared_ptr<ScriptedConnection> conn = std::make_shared<ScriptedConnection>();
     std::shared_ptr<TovikConnection> createConnection(const std::shared_ptr<Context>&) override { return conn; }
 };
-
-TEST_F(ProfileServerRequestsTest, OverTlsTheBodyIsDeflatedButNeitherEncipheredNorSignedExceptTheUpdatesSignature) {
-    client_->setUseTLS(true);
-    auto check = std::make_shared<Scripted<NetworkChannelCheckPath>>(client_, "weekly");
-    check->conn->queueReply(testing::jsonReply({{"available", true}}));
-    const auto address = check->contexts()->getAtIndex(0)->address();
-    EXPECT_TRUE(address->tls());
-    EXPECT_TRUE(address->tlsRealm().has_value());
-    check->runSynch();
-    EXPECT_TRUE(check->success());
-    const auto sent = check->conn->sent().at(0);
-    auto packet = parsedPacket(sent);
-    EXPECT_TRUE(packet->cryptKey().empty());
-    EXPECT_TRUE(packet->signature().empty());
-    EXPECT_GT(packet->inflatedDataSize(), 0);
-    EXPECT_EQ(packet->getJson().value_or(nullptr), (nlohmann::json{{"command", "channel_check_path"}, {"path", "weekly"}}));
-    const std::string raw(sent.begin(), sent.end());
-    EXPECT_NE(raw.find("\nki:1\n"), std::string::npos);
-
-    auto update = std::make_shared<Scripted<NetworkUpdateProfile>>(client_, nlohmann::json{{"about", "x"}}, std::nullopt,
-                                                                   std::nullopt, bytes(3, 1), false, false);
-    update->conn->queueReply(testing::jsonReply({{"profile", {{"user", "alice"}}}}));
-    update->runSynch();
-    packet = parsedPacket(update->conn->sent().at(0));
-    EXPECT_TRUE(packet->cryptKey().empty());
-    EXPECT_FALSE(packet->signature().empty());
-    EXPECT_EQ(packet->inflatedDataSize(), 0);
-    EXPECT_EQ(update->profile(), (nlohmann::json{{"user", "alice"}}));
-}
 
 TEST_F(ProfileServerRequestsTest, AReplyThatIsNotJsonLeavesNoResponseAndNoSuccess) {
     auto request = std::make_shared<Scripted<NetworkGetProfileData>>(client_, std::vector<std::string>{"bob"},
@@ -334,41 +306,34 @@ TEST_F(ProfileServerRequestsTest, AReplyThatIsNotJsonLeavesNoResponseAndNoSucces
     EXPECT_TRUE(request->profiles().empty());
 }
 
-// --- Over TLS, to the TLS listener of a supernode that hands packets to the profile server ---
+// --- Over TLS ---
 
 class ProfileServerOverTlsTest : public ProfileServerRequestsTest {
 protected:
     void SetUp() override {
-        // Throw-away roots as the bundled ones, before anything loads them.
-        const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "pki";
-        const std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-trust-pki.sh' '" +
-                                    folder.string() + "' 'tls.tovik.example' acme.example";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::filesystem::copy_file(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json",
-                                   folder / "deployment.json");
-        setenv("TOVIK_RESOURCES", folder.c_str(), 1);
-        ASSERT_EQ(Deployment::get().serviceTlsNames.at(0), "tls.tovik.example");
-        ProfileServerRequestsTest::SetUp();
-
-        testnet::SupernodeOptions options;
-        options.tlsPort = 0;
-        options.certificateChainFile = (folder / "service.pem").string();
-        options.privateKeyFile = (folder / "service.key").string();
-        listener_ = std::make_unique<testnet::Supernode>(options);
-        ASSERT_TRUE(listener_->start());
-        listener_->setRequestAnswerer([this](const testnet::ReceivedRequest& request) {
-            auto reply = server_.answer(request.packet);
-            return std::optional<std::vector<std::vector<uint8_t>>>(
-                reply ? std::vector<std::vector<uint8_t>>{*reply} : std::vector<std::vector<uint8_t>>{});
-        });
-        Constants::setAlternateAddresses(
-            nlohmann::json{{"profileServer", "127.0.0.1:" + std::to_string(listener_->tlsPort())}});
+        ASSERT_TRUE(pki_.make());
+        tls_ = pki_.identity("service");
         client_->setUseTLS(true);
+        ProfileServerRequestsTest::SetUp();
     }
-    std::unique_ptr<testnet::Supernode> listener_;
+    test::TrustPki pki_;
 };
 
-TEST_F(ProfileServerOverTlsTest, ProfileDataComesOverTlsWithAPlainDeflatedBody) {
+TEST_F(ProfileServerOverTlsTest, AnUpdateGoesOverTlsSignedButNotEnciphered) {
+    const auto picture = bytes(300, 1), thumbnail = bytes(30, 2);
+    auto request = std::make_shared<NetworkUpdateProfile>(client_, nlohmann::json{{"location", "Tartu"}}, picture,
+                                                          thumbnail, std::nullopt, false, false);
+    request->runSynch();
+    ASSERT_TRUE(request->success()) << request->errorString();
+    const auto sent = received();
+    EXPECT_FALSE(sent.enciphered);
+    EXPECT_FALSE(sent.compressed);
+    EXPECT_TRUE(sent.signatureValid);
+    EXPECT_EQ(server_.items("alice", false).thumbnail, thumbnail);
+    EXPECT_EQ(request->profile()->value("location", ""), "Tartu");
+}
+
+TEST_F(ProfileServerOverTlsTest, ProfileDataComesOverTlsWithAPlainDeflatedUnsignedBody) {
     server_.setProfile({{"user", "bob"}, {"name", "Bob"}});
     auto request = std::make_shared<NetworkGetProfileData>(client_, std::vector<std::string>{"bob"},
                                                            std::vector<std::string>{});
