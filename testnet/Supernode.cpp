@@ -455,10 +455,13 @@ void Supernode::answerKeepAlive(const std::shared_ptr<Session>& session,
 void Supernode::answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
                        const std::optional<std::pair<std::string, int>>& sender, double extraDelay) {
     int copies = duplicate_ ? 2 : 1;
-    auto deliver = [this, packet = std::move(packet), session, sender, copies] {
+    // A delayed answer must not keep its session past the I/O context it runs on.
+    auto deliver = [this, packet = std::move(packet), weakSession = std::weak_ptr<Session>(session),
+                    viaSession = session != nullptr, sender, copies] {
+        auto target = weakSession.lock();
         for (int i = 0; i < copies; ++i) {
-            if (session) session->write(packet);
-            else if (sender) sendDatagramNow(sender->first, sender->second, packet);
+            if (target) target->write(packet);
+            else if (!viaSession && sender) sendDatagramNow(sender->first, sender->second, packet);
         }
     };
     const double delay = answerDelay_ + extraDelay;
