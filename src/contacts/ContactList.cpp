@@ -18,12 +18,6 @@ namespace tovik {
 
 namespace {
 
-constexpr const char* kConversationPrefix = "c##";
-
-bool isConversationName(const std::optional<std::string>& name) {
-    return name && text::startsWith(*name, kConversationPrefix);
-}
-
 template <class Kind>
 std::shared_ptr<Kind> as(const std::shared_ptr<Contact>& contact) {
     return std::dynamic_pointer_cast<Kind>(contact);
@@ -151,6 +145,10 @@ std::shared_ptr<Crosslink> ContactList::getCrosslink(const std::string& identifi
 
 void ContactList::addCrosslink(const std::shared_ptr<Crosslink>& crosslink) {
     arrayCrosslinks_.addSorted(crosslink, Crosslink::getIdCompareBlock());
+}
+
+bool ContactList::isConversationName(const std::optional<std::string>& name) {
+    return name && text::startsWith(*name, "c##");
 }
 
 bool ContactList::isEchoName(const std::optional<std::string>& name) {

@@ -41,8 +41,10 @@ class GroupChannel;
 // out are snapshots. The hub replaces the whole object under its own lock.
 //
 // Definitions: ContactList.cpp (construction, versions, lookups, changes, typed
-// lists), ContactListInvitations.cpp, ContactListSideLists.cpp (ignored, muted,
-// blocked, trending), ContactListMesh.cpp (enterprise connect lists).
+// lists), ContactListStore.cpp (the stored document), ContactListConversations.cpp,
+// ContactListContactData.cpp, ContactListBatch.cpp, ContactListInvitations.cpp,
+// ContactListSideLists.cpp (ignored, muted, blocked, trending), ContactListMesh.cpp
+// (enterprise connect lists).
 class ContactList {
 public:
     using Contacts = Vector<std::shared_ptr<Contact>>;
@@ -118,6 +120,8 @@ public:
     void addCrosslink(const std::shared_ptr<Crosslink>& crosslink);
     // "echo" or "voices", ignoring case.
     static bool isEchoName(const std::optional<std::string>& name);
+    // A conversation id: a name beginning "c##".
+    static bool isConversationName(const std::optional<std::string>& name);
 
     // ---- Changes --------------------------------------------------------------------
     // NO for a contact already held (same name ignoring case and type) and for a
@@ -155,6 +159,24 @@ public:
     int64_t getPendingMessagesCountWithType(int contactType) const;
 
     // ---- Stored forms ---------------------------------------------------------------
+    // Rebuilds the list from a contact list document (the sign-in reply's or the
+    // stored one; a {"buddy_list": {...}} wrapper is taken off), marking or adding
+    // the owned channels (names or {"name": ...}) and marking the moderated ones
+    // (exact names); nulls for none. Channels take the run-time state and presence
+    // of the channel of that name held before; users take its delivery lists only
+    // (a reloaded user starts offline); unconfirmed changes carry over. A document
+    // that is not an object (a stored text that did not parse) keeps what was held
+    // and marks the list as failed to load. Takes the contacts lock, then the side
+    // lists' locks one at a time (ContactListStore.cpp, like the writer).
+    void loadContacts(const nlohmann::json& document, const nlohmann::json& channels,
+                      const nlohmann::json& channelsModerating);
+    // YES from a load whose document was not an object until the next load of one.
+    // Whoever saves the list must neither store nor upload toJSON() meanwhile: it
+    // would replace the account's list with what happens to be held.
+    bool loadFailed() const { return loadFailed_; }
+    // The stored document of the list's content: users and channels with their
+    // groups as tags, the consumer edition's side lists, the version.
+    nlohmann::json toJSON();
     // The contact data document {"contactDataList": [...]}, one object per contact
     // in list order (ContactListContactData.cpp). Works on a snapshot of the
     // contacts and reads channel profiles after the contacts lock is released.
@@ -166,6 +188,8 @@ public:
     void loadConversations(const nlohmann::json& conversations, int32_t timestamp, const nlohmann::json& cachedList);
     // {"cts": version, "conversations": [...]}.
     nlohmann::json conversationsToJSON() const;
+    // Every online conversation whose last picture shows the user makes a new one.
+    void updateConversationImageForChangedUser(const std::string& username) const;
 
     // ---- Batch update, rollback and pending counters (ContactListBatch.cpp) --------
     // All under the contacts lock, over the contacts list only (never conversations).
@@ -296,6 +320,16 @@ public:
     void updateMeshDisconnectList();
 
 private:
+    // Steps of the stored-form loader (ContactListStore.cpp).
+    // The crosslinks of the document, held ones updated in place, in identifier order.
+    std::vector<std::shared_ptr<Crosslink>> mergeCrosslinks(const nlohmann::json& elements) const;
+    // Marks or adds the owned channels; under the contacts lock.
+    void markOwnedChannels(const nlohmann::json& channels);
+    // The consumer edition's side lists, each rebuilt under its own lock.
+    void loadSideLists(const nlohmann::json& root);
+    // Unconfirmed changes of the contacts held before go to their reloaded objects.
+    void carryPendingChanges(const Contacts& pending) const;
+
     // One enterprise list with the configuration key of the active account.
     struct MeshList {
         Names& names;
@@ -363,6 +397,7 @@ private:
     Vector<std::shared_ptr<Crosslink>> arrayCrosslinks_;
     Counter pendingCounterNew_;
     std::atomic<double> timestamp_{0};
+    std::atomic<bool> loadFailed_{false};
     std::atomic<int32_t> conversationsTimestamp_{0};
     LockedField<std::optional<std::string>> fullName_;
     LockedField<std::optional<std::string>> jobTitle_;

@@ -1,0 +1,466 @@
+// The contact list document: the loader of the sign-in reply's list and of the
+// stored one, and the writer of the stored form (which the login server also gets).
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
+#include "contacts/ContactList.h"
+#include "contacts/Group.h"
+#include "contacts/ProfileJsonValues.h"
+#include "foundation/Text.h"
+#include "foundation/Version.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "protocol/TovikProtocol.h"
+
+namespace tovik {
+
+using nlohmann::json;
+using Protocol = TovikProtocol;
+namespace pj = profile_json;
+
+namespace {
+
+using Crosslinks = std::vector<std::shared_ptr<Crosslink>>;
+
+// The array under the key; an empty one when the key is absent or holds no array.
+const json& arrayFor(const json& object, const std::string& key) {
+    static const json none = json::array();
+    const json* value = pj::find(object, key);
+    return value && value->is_array() ? *value : none;
+}
+
+std::optional<std::string> textFor(const json& object, const std::string& key) {
+    const json* value = pj::find(object, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+// A list element naming something: the text itself, or an object's "name" text.
+std::optional<std::string> elementName(const json& element) {
+    if (element.is_string()) return element.get<std::string>();
+    if (element.is_object()) return textFor(element, Protocol::name());
+    return std::nullopt;
+}
+
+// A number, or a text starting with one; 0 otherwise. Kept inside the float range.
+float floatFor(const json& object, const std::string& key) {
+    const json* value = pj::find(object, key);
+    double number = 0;
+    if (value && value->is_number()) {
+        number = value->get<double>();
+    } else if (value && value->is_string()) {
+        const std::string& text = value->get_ref<const std::string&>();
+        size_t start = text.find_first_not_of(" \t\r\n");
+        if (start != std::string::npos) {
+            if (text[start] == '+') ++start;
+            std::from_chars(text.data() + start, text.data() + text.size(), number);
+        }
+    }
+    if (!std::isfinite(number)) return 0;
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(number, -kLargest, kLargest));
+}
+
+// The float's shortest decimal form as a JSON number (0.1f is written 0.1).
+json floatNumber(float value) {
+    if (!std::isfinite(value)) return 0.0;
+    return std::stod(fmt::format("{}", value));
+}
+
+int32_t int32For(const json& object, const std::string& key, int64_t absent) {
+    return static_cast<int32_t>(pj::integerForKey(object, key, absent));
+}
+
+// The channel of a channel item with its own settings; nullptr for a conversation id.
+std::shared_ptr<Channel> channelFromItem(const json& item, const std::string& name) {
+    if (ContactList::isConversationName(name)) return nullptr;
+    auto channel = Channel::initWithName(name);
+    if (auto hash = textFor(item, Protocol::passwordHashLong())) channel->setPasswordHash(hash);
+    if (auto hash = textFor(item, Protocol::passwordOnlyHash())) channel->setPasswordOnlyHash(hash);
+    channel->setIsEnabled(pj::booleanForKey(item, Protocol::connected(), true));
+    channel->setAllowImages(pj::booleanForKey(item, Protocol::images(), true));
+    return channel;
+}
+
+std::shared_ptr<User> userFromItem(const json& item, const std::string& name, bool mesh) {
+    auto user = User::initWithName(name, textFor(item, Protocol::fullName()).value_or(std::string()));
+    user->setAuthorized(!pj::booleanForKey(item, Protocol::awaitingAuthorization(), false));
+    if (mesh) user->setJobTitle(textFor(item, Protocol::jobTitle()).value_or(std::string()));
+    user->setLatitude(floatFor(item, Protocol::latitude()));
+    user->setLongitude(floatFor(item, Protocol::longitude()));
+    return user;
+}
+
+std::shared_ptr<Crosslink> crosslinkWithId(const Crosslinks& crosslinks, const std::string& identifier) {
+    for (const auto& crosslink : crosslinks) {
+        if (text::equalsIgnoreCase(crosslink->getId(), identifier)) return crosslink;
+    }
+    return nullptr;
+}
+
+// The enterprise edition's crosslinks and connect lists for a channel item.
+void linkMeshChannel(ContactList& list, Channel& channel, const json& item, const Crosslinks& crosslinks) {
+    std::shared_ptr<Crosslink> incoming;
+    auto outgoing = std::make_shared<Channel::Crosslinks>();
+    if (const json* shared = pj::find(item, Protocol::sharedWith()); shared && shared->is_array()) {
+        for (const auto& crosslink : crosslinks) {
+            bool listed = std::any_of(shared->begin(), shared->end(), [&](const json& identifier) {
+                return identifier.is_string() && text::equalsIgnoreCase(crosslink->getId(), identifier.get<std::string>());
+            });
+            if (listed) outgoing->push_back(crosslink);
+        }
+    } else if (auto identifier = textFor(item, Protocol::crosslink()); identifier && !identifier->empty()) {
+        incoming = crosslinkWithId(crosslinks, *identifier);
+    }
+    bool autoConnect = TovikConfig::get()->autoConnectChannels();
+    if (!autoConnect) channel.setIsEnabled(false);
+    std::string name = channel.name().value_or(std::string());
+    if (!list.meshConnectedListContainsChannel(name) && !list.meshDisconnectedListContainsChannel(name)) {
+        if (autoConnect)
+            list.addMeshConnectedChannel(name);
+        else
+            list.addMeshDisconnectedChannel(name);
+    }
+    channel.setIncomingCrosslink(std::move(incoming));
+    channel.setOutgoingCrosslinks(std::move(outgoing));
+}
+
+// The enterprise edition's per-channel settings of the document.
+void applyChannelsSettings(const ContactList& list, const json& root) {
+    bool autoConnect = TovikConfig::get()->autoConnectChannels();
+    for (const json& element : arrayFor(root, Protocol::channelsSettings())) {
+        if (!element.is_object()) continue;
+        std::string name = textFor(element, Protocol::channel()).value_or(std::string());
+        const json* settings = pj::find(element, Protocol::settings());
+        if (name.empty() || !settings || !settings->is_object()) continue;
+        auto channel = list.getChannel(name);
+        if (!channel) continue;
+        bool groupChannel = channel->cType() == ContactTypeGroupChannel;
+        channel->setOptionNoDisconnect(pj::booleanForKey(*settings, Protocol::noDisconnect(), groupChannel));
+        channel->setOptionListenOnly(pj::booleanForKey(*settings, Protocol::listenOnly(), false));
+        channel->setOptionAllowAlerts(pj::booleanForKey(*settings, Protocol::allowAlerts(), false));
+        if (!autoConnect) channel->setIsEnabled(channel->getOptionNoDisconnect());
+    }
+}
+
+// The group (consumer) or group channel (enterprise) of each tag name of this load.
+class TagGroups {
+public:
+    explicit TagGroups(bool mesh) : mesh_(mesh) {}
+
+    void addUser(const std::shared_ptr<User>& user, const json& tags, ContactList::Contacts& contacts) {
+        std::set<std::string> joined;  // a tag named twice makes one membership
+        for (const json& tag : tags) {
+            auto name = elementName(tag);
+            if (!name || name->empty() || !joined.insert(*name).second) continue;
+            auto& group = groups_[*name];
+            if (!group) {
+                group = mesh_ ? std::shared_ptr<Contact>(GroupChannel::initWithName(*name))
+                              : std::shared_ptr<Contact>(Group::initWithName(*name));
+                contacts.addSorted(group, Contact::getCompareBlock());
+            }
+            if (auto* consumerGroup = dynamic_cast<Group*>(group.get()))
+                consumerGroup->addContact(user);
+            else if (auto* groupChannel = dynamic_cast<GroupChannel*>(group.get()))
+                groupChannel->addContact(user);
+        }
+    }
+
+private:
+    bool mesh_;
+    std::map<std::string, std::shared_ptr<Contact>> groups_;  // by exact tag name
+};
+
+bool groupContains(const Contact& group, const std::shared_ptr<Contact>& contact) {
+    if (const auto* consumerGroup = dynamic_cast<const Group*>(&group)) return consumerGroup->contains(contact);
+    if (const auto* groupChannel = dynamic_cast<const GroupChannel*>(&group)) return groupChannel->contains(contact);
+    return false;
+}
+
+bool namesChannel(const json& names, const std::string& name) {
+    if (!names.is_array()) return false;
+    return std::any_of(names.begin(), names.end(),
+                       [&](const json& entry) { return entry.is_string() && entry.get<std::string>() == name; });
+}
+
+void putUnlessEmpty(json& root, const std::string& key, json array) {
+    if (!array.empty()) root[key] = std::move(array);
+}
+
+}  // namespace
+
+// ---- Loading ------------------------------------------------------------------------
+
+void ContactList::loadContacts(const json& document, const json& channels, const json& channelsModerating) {
+    const json* root = &document;
+    if (const json* wrapped = pj::find(document, Protocol::buddyList())) root = wrapped;
+    if (!root->is_object()) {
+        // Emptying the list here would let the next save replace the account's list
+        // on the server with nothing.
+        TLOG_ERROR("[CL] loadContacts: the document is not an object; keeping the held list");
+        loadFailed_ = true;
+        markOwnedChannels(channels);
+        return;
+    }
+    loadFailed_ = false;
+    const bool mesh = Version::isMesh();
+    const json* items = pj::find(*root, Protocol::contactList());
+    if (const json* clts = pj::find(*root, Protocol::contactListTimestamp())) {
+        if (auto version = pj::integer(*clts)) timestamp_ = static_cast<int32_t>(*version);
+    }
+
+    std::unique_lock contactsLock(contacts_);
+    auto pending = getPendingContacts();
+    Contacts fresh;
+    mutedUsersList_.reset();
+    loadMeshConnectList();
+    loadMeshDisconnectList();
+    if (mesh) {
+        fullName_.set(textFor(*root, Protocol::fullName()));
+        jobTitle_.set(textFor(*root, Protocol::jobTitle()));
+        const json* company = items ? pj::find(*root, Protocol::companyProfile()) : nullptr;
+        bool hasCompany = company && company->is_object();
+        companyLogo_.set(hasCompany ? textFor(*company, Protocol::companyLogo()) : std::nullopt);
+        companyName_.set(hasCompany ? textFor(*company, Protocol::companyName()) : std::nullopt);
+    }
+    Crosslinks crosslinks;
+    if (mesh && items) crosslinks = mergeCrosslinks(arrayFor(*root, Protocol::crosslinks()));
+
+    if (items) {
+        TagGroups groups(mesh);
+        for (const json& item : arrayFor(*root, Protocol::contactList())) {
+            auto name = textFor(item, Protocol::name());
+            if (!item.is_object() || !name || name->empty()) continue;
+            std::shared_ptr<Contact> contact;
+            if (pj::find(item, Protocol::channel())) {
+                auto channel = channelFromItem(item, *name);
+                if (!channel) continue;
+                if (auto held = getChannel(*name)) {
+                    held->copyState(channel);
+                    held->copyStatus(channel);
+                    if (!mesh && pj::find(item, Protocol::connected()))
+                        channel->setIsEnabled(pj::booleanForKey(item, Protocol::connected(), true));
+                }
+                for (const json& muted : arrayFor(item, Protocol::mutedList())) {
+                    if (muted.is_string()) addMuted(muted.get<std::string>());
+                }
+                if (namesChannel(channelsModerating, *name)) channel->setIsModerator(true);
+                if (mesh) linkMeshChannel(*this, *channel, item, crosslinks);
+                contact = channel;
+            } else {
+                auto user = userFromItem(item, *name, mesh);
+                // The delivery lists (unplayed and retried messages) stay with the
+                // user; its presence does not, until the next status arrives.
+                if (auto held = getUser(*name)) held->copyState(user);
+                groups.addUser(user, arrayFor(item, Protocol::tags()), fresh);
+                contact = user;
+            }
+            if (fresh.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound) {
+                TLOG_ERROR("List Already contains: {} type: {}", *name, contact->cType());
+                continue;
+            }
+            fresh.addSorted(contact, Contact::getCompareBlock());
+        }
+        std::lock_guard crosslinksLock(arrayCrosslinks_);
+        arrayCrosslinks_.setVector(crosslinks);
+    }
+    contacts_.setVector(fresh.getArray());
+    markOwnedChannels(channels);
+    contacts_.sort(Contact::getCompareBlock());
+    contactsLock.unlock();
+
+    if (!mesh) loadSideLists(*root);
+    contacts_.sort(Contact::getCompareBlock());
+    if (mesh) applyChannelsSettings(*this, *root);
+    carryPendingChanges(*pending);
+}
+
+std::vector<std::shared_ptr<Crosslink>> ContactList::mergeCrosslinks(const json& elements) const {
+    Vector<std::shared_ptr<Crosslink>> merged;
+    for (const json& element : elements) {
+        std::string identifier = textFor(element, Protocol::identifier()).value_or(std::string());
+        if (identifier.empty()) continue;
+        // A repeated identifier keeps the first element, also in the held object.
+        auto probe = Crosslink::create(identifier, std::nullopt, std::nullopt);
+        if (merged.sortedIndex(Crosslink::getIdCompareBlock(), probe) != kNotFound) {
+            TLOG_INFO("[CL] Crosslink object {} already in newCrosslinks", identifier);
+            continue;
+        }
+        auto crosslink = getCrosslink(identifier);
+        if (crosslink)
+            crosslink->updateFromJson(element);
+        else
+            crosslink = Crosslink::createfromJson(element);
+        if (merged.addSorted(crosslink, Crosslink::getIdCompareBlock())) {
+            TLOG_INFO("[CL] Crosslink object {} added to newCrosslinks", identifier);
+        } else {
+            TLOG_ERROR("[CL] Crosslink Failed to insert  object {}", identifier);
+        }
+    }
+    return merged.getArray();
+}
+
+void ContactList::markOwnedChannels(const json& channels) {
+    if (!channels.is_array()) return;
+    std::lock_guard lock(contacts_);
+    for (const json& element : channels) {
+        auto name = elementName(element);
+        if (!name || name->empty()) {
+            TLOG_WARN("[CL] owned channel entry of the wrong kind skipped");
+            continue;
+        }
+        if (auto held = getChannel(*name))
+            held->setIsMine(true);
+        else
+            contacts_.addSorted(Channel::initWithName(*name, true, true), Contact::getCompareBlock());
+    }
+}
+
+void ContactList::loadSideLists(const json& root) {
+    {
+        std::lock_guard lock(ignores_);
+        ignores_.reset();
+        for (const json& element : arrayFor(root, Protocol::ignoreList())) {
+            if (auto name = elementName(element)) ignores_.add(*name);
+        }
+    }
+    {
+        std::lock_guard lock(blockedChannels_);
+        blockedChannels_.reset();
+        int32_t position = 0;
+        for (const json& element : arrayFor(root, Protocol::blockedChannelsList())) {
+            if (!element.is_object()) continue;
+            blockedChannels_.addSorted(
+                BlockedChannelEntry::initWithName(textFor(element, Protocol::name()).value_or(std::string()), position++),
+                BlockedChannelEntry::getCbName());
+        }
+        if (pj::find(root, Protocol::blockedChannelsList()))
+            nextBlockedChannelPosition_ = static_cast<int32_t>(blockedChannels_.size()) + 1;
+    }
+    {
+        std::lock_guard lock(incomingChannelInvites_);
+        incomingChannelInvites_.reset();
+        for (const json& element : arrayFor(root, Protocol::incomingChannelInviteList())) {
+            if (!element.is_object()) continue;
+            const json* stamp = pj::find(element, Protocol::ts());
+            incomingChannelInvites_.add(ChannelInvitation::initWithChannel(
+                pj::textForKey(element, TovikConfigKeys::cSchannelname()),
+                pj::textForKey(element, TovikConfigKeys::cSinvitedby()),
+                pj::textForKey(element, TovikConfigKeys::cSpasswordhash()), std::nullopt,
+                stamp && stamp->is_number() ? stamp->get<double>() : kit::Clock::now()));
+        }
+    }
+    {
+        std::lock_guard lock(outgoingChannelInvites_);
+        outgoingChannelInvites_.reset();
+        for (const json& element : arrayFor(root, Protocol::outgoingChannelInviteList())) {
+            if (!element.is_object()) continue;
+            outgoingChannelInvites_.add(ChannelInvitation::initWithChannel(
+                pj::textForKey(element, TovikConfigKeys::cSchannelname()), std::nullopt,
+                pj::textForKey(element, TovikConfigKeys::cSpasswordhash()),
+                pj::textForKey(element, TovikConfigKeys::cSuserinvited()), kit::Clock::now()));
+        }
+    }
+    {
+        std::lock_guard lock(outgoingContactInvites_);
+        outgoingContactInvites_.reset();
+        for (const json& element : arrayFor(root, Protocol::outgoingContactInviteList())) {
+            if (!element.is_object()) continue;
+            auto invitation = ContactInvitation::initWithCode(pj::textForKey(element, Protocol::code()),
+                                                              int32For(element, Protocol::timestamp(), 0));
+            invitation->setRemaining(int32For(element, TovikConfigKeys::cSremaining(), 1));
+            outgoingContactInvites_.add(invitation);
+        }
+    }
+    if (pj::find(root, Protocol::outgoingContactInviteList())) cleanupOutgoingContactInvites();
+    {
+        std::lock_guard lock(incomingContactInvites_);
+        incomingContactInvites_.reset();
+        for (const json& element : arrayFor(root, Protocol::incomingContactInviteList())) {
+            if (!element.is_object()) continue;
+            incomingContactInvites_.add(ContactInvitation::initWithCode(
+                pj::textForKey(element, Protocol::code()), int32For(element, Protocol::timestamp(), 0),
+                pj::textForKey(element, Protocol::userName())));
+        }
+    }
+    // Outside the list's lock: the clean-up takes the contacts lock first.
+    if (pj::find(root, Protocol::incomingContactInviteList())) cleanupIncomingContactInvites();
+    {
+        std::lock_guard lock(mutedUsersList_);
+        for (const json& element : arrayFor(root, Protocol::mutedList())) {
+            if (element.is_string()) mutedUsersList_.add(element.get<std::string>());
+        }
+    }
+}
+
+void ContactList::carryPendingChanges(const Contacts& pending) const {
+    if (pending.empty()) return;
+    TLOG_INFO("[CL] found {} pending contact changes", pending.size());
+    for (const auto& old : pending.getArray()) {
+        if (auto reloaded = getContact(old->name().value_or(std::string()), old->cType()))
+            reloaded->setPendingCommand(old->pendingCommand());
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+json ContactList::toJSON() {
+    auto groups = getGroupObjects();
+    json items = json::array();
+    for (const auto& contact : contacts_.getArray()) {
+        const auto* channel = dynamic_cast<const Channel*>(contact.get());
+        const auto* user = dynamic_cast<const User*>(contact.get());
+        auto name = contact->name();
+        if ((!channel && !user) || isConversationName(name)) continue;
+        json item{{Protocol::name(), name.value_or(std::string())},
+                  {Protocol::fullName(), contact->fullName().value_or(std::string())}};
+        if (channel) {
+            item[Protocol::channel()] = true;
+            item[Protocol::connected()] = channel->isEnabled();
+            item[Protocol::images()] = channel->allowImages();
+            if (auto hash = channel->passwordHash(); hash && !hash->empty()) item[Protocol::passwordHashLong()] = *hash;
+            if (auto hash = channel->passwordOnlyHash(); hash && !hash->empty())
+                item[Protocol::passwordOnlyHash()] = *hash;
+        } else {
+            if (!user->authorized()) item[Protocol::awaitingAuthorization()] = true;
+            item[Protocol::latitude()] = floatNumber(user->latitude());
+            item[Protocol::longitude()] = floatNumber(user->longitude());
+        }
+        json tags = json::array();
+        for (const auto& group : groups) {
+            if (groupContains(*group, contact)) tags.push_back({{Protocol::name(), group->name().value_or(std::string())}});
+        }
+        putUnlessEmpty(item, Protocol::tags(), std::move(tags));
+        items.push_back(std::move(item));
+    }
+    json root{{Protocol::contactList(), std::move(items)}};
+    if (!Version::isMesh()) {
+        json ignores = json::array();
+        for (const auto& name : ignores_.getArray()) ignores.push_back({{Protocol::name(), name}});
+        putUnlessEmpty(root, Protocol::ignoreList(), std::move(ignores));
+        putUnlessEmpty(root, Protocol::blockedChannelsList(), blockedChannelsToJson());
+        putUnlessEmpty(root, Protocol::incomingChannelInviteList(), incomingChannelInvitesToJson());
+        putUnlessEmpty(root, Protocol::outgoingChannelInviteList(), outgoingChannelListToJson());
+        putUnlessEmpty(root, Protocol::incomingContactInviteList(), incomingContactInvitesToJson());
+        putUnlessEmpty(root, Protocol::outgoingContactInviteList(), outgoingContactInviteListToJson());
+        json muted = json::array();
+        for (const auto& name : mutedUsersList_.getArray()) {
+            if (!name.empty()) muted.push_back(name);
+        }
+        putUnlessEmpty(root, Protocol::mutedList(), std::move(muted));
+    }
+    root[Protocol::contactListTimestamp()] = getTimeStamp();
+    return root;
+}
+
+}  // namespace tovik

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "contacts/ContactList.h"
+#include "contacts/Crosslink.h"
+#include "contacts/Group.h"
+#include "foundation/Version.h"
+#include "history/HistoryItem.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "protocol/PendingCommand.h"
+#include "signin/AccountManager.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> names(const std::vector<std::shared_ptr<Contact>>& contacts) {
+    std::vector<std::string> result;
+    for (const auto& contact : contacts) result.push_back(contact->name().value_or("") + "/" + std::to_string(contact->cType()));
+    return result;
+}
+
+std::vector<std::string> texts(const std::shared_ptr<ContactList::Names>& list) { return list->getArray(); }
+
+// A consumer sign-in document with one of everything the stored form holds.
+json consumerDocument() {
+    return json::parse(R"({
+        "contact_list": [
+            {"name": "ann", "full_name": "Ann Lee", "latitude": 1.5, "longitude": "-2.25",
+             "tags": [{"name": "Team"}, "Family"]},
+            {"name": "bob", "full_name": null, "awaiting_auth": true, "tags": ["Team"]},
+            {"name": "News", "channel": true, "full_name": "ignored", "passhash": "ph1", "passwordOnlyHash": "po1",
+             "connected": false, "images": false, "muted_list": ["troll"]},
+            {"name": "Open", "channel": 1}
+        ],
+        "clts": 1700000000,
+        "ignore_list": [{"name": "spam"}, "junk"],
+        "blocked_channels_list": [{"name": "Zed"}, {"name": "Alpha"}],
+        "invite_list": [{"channelname": "Club", "invitedby": "carl", "passwordhash": "h", "ts": 1600000000.0}],
+        "outgoing_channel_invite_list": [{"channelname": "Club", "userinvited": "dora"}],
+        "outgoing_contact_invite_list": [{"code": "OUT1", "timestamp": 1700000000, "remaining": 2}],
+        "incoming_contact_invite_list": [{"code": "IN1", "timestamp": 1700000000, "username": "eve"}],
+        "muted_list": ["loud"]
+    })");
+}
+
+class ContactListStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1700000100);
+        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "", false));
+    }
+    void TearDown() override { Version::setMesh(false); }
+    ContactList list;
+};
+
+TEST_F(ContactListStoreTest, ConsumerSignInDocumentToModelAndBack) {
+    list.loadContacts(consumerDocument(), json::array({"Open"}), json::array({"News"}));
+
+    EXPECT_EQ(names(list.getContactsDirect()),
+              (std::vector<std::string>{"ann/0", "bob/0", "Family/2", "News/1", "Open/1", "Team/2"}));
+    auto ann = list.getUser("ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->fullName(), "Ann Lee");
+    EXPECT_FLOAT_EQ(ann->latitude(), 1.5f);
+    EXPECT_FLOAT_EQ(ann->longitude(), -2.25f);
+    EXPECT_TRUE(ann->authorized());
+    EXPECT_FALSE(list.getUser("bob")->authorized());
+    EXPECT_EQ(list.getUser("bob")->fullName(), "");
+    EXPECT_EQ(list.getGroup("Team")->getCount(), 2);
+    auto news = list.getChannel("News");
+    EXPECT_EQ(news->passwordHash(), "ph1");
+    EXPECT_EQ(news->passwordOnlyHash(), "po1");
+    EXPECT_FALSE(news->isEnabled());
+    EXPECT_FALSE(news->allowImages());
+    EXPECT_TRUE(news->isModerator());
+    EXPECT_TRUE(list.getChannel("Open")->isEnabled());
+    EXPECT_TRUE(list.getChannel("Open")->isMine());
+    EXPECT_DOUBLE_EQ(list.getTimeStamp(), 1700000000);
+    EXPECT_EQ(texts(list.getIgnores()), (std::vector<std::string>{"spam", "junk"}));
+    EXPECT_EQ(texts(list.getMutedUsers()), (std::vector<std::string>{"troll", "loud"}));
+    EXPECT_TRUE(list.isChannelBlocked("zed"));
+    ASSERT_EQ(list.getIncomingChannelInvites()->size(), 1);
+    EXPECT_DOUBLE_EQ(list.getIncomingChannelInvites()->get(0)->timeStamp(), 1600000000);
+    EXPECT_DOUBLE_EQ(list.getOutgoingChannelInvites()->get(0)->timeStamp(), 1700000100);  // the load time
+    EXPECT_EQ(list.getOutgoingContactInvite("OUT1")->remaining(), 2);
+    EXPECT_EQ(list.getIncomingContactInvite("IN1")->username(), "eve");
+    EXPECT_FALSE(list.loadFailed());
+
+    // The stored form, exactly: groups become tags, a channel's muted names live on
+    // in the account's list, blocked channels in the order they were blocked.
+    json expected = json::parse(R"({
+        "contact_list": [
+            {"name": "ann", "full_name": "Ann Lee", "latitude": 1.5, "longitude": -2.25,
+             "tags": [{"name": "Family"}, {"name": "Team"}]},
+            {"name": "bob", "full_name": "", "awaiting_auth": true, "latitude": 0.0, "longitude": 0.0,
+             "tags": [{"name": "Team"}]},
+            {"name": "News", "full_name": "", "channel": true, "connected": false, "images": false,
+             "passhash": "ph1", "passwordOnlyHash": "po1"},
+            {"name": "Open", "full_name": "", "channel": true, "connected": true, "images": true}
+        ],
+        "ignore_list": [{"name": "spam"}, {"name": "junk"}],
+        "blocked_channels_list": [{"name": "Zed"}, {"name": "Alpha"}],
+        "invite_list": [{"channelname": "Club", "invitedby": "carl", "passwordhash": "h", "ts": 1600000000.0}],
+        "outgoing_channel_invite_list": [{"channelname": "Club", "passwordhash": "", "userinvited": "dora"}],
+        "incoming_contact_invite_list": [{"code": "IN1", "username": "eve", "timestamp": 1700000000.0}],
+        "outgoing_contact_invite_list": [{"code": "OUT1", "timestamp": 1700000000.0, "remaining": 2}],
+        "muted_list": ["troll", "loud"],
+        "clts": 1700000000.0
+    })");
+    json stored = list.toJSON();
+    EXPECT_EQ(stored, expected) << stored.dump(1);
+
+    // The stored form read back writes the same document.
+    ContactList reloaded;
+    reloaded.loadContacts(json::parse(stored.dump()), nullptr, nullptr);
+    EXPECT_EQ(reloaded.toJSON(), expected);
+    EXPECT_FALSE(reloaded.getChannel("Open")->isMine());  // only the sign-in reply says so
+}
+
+TEST_F(ContactListStoreTest, EnterpriseSignInDocumentToModelAndBack) {
+    Version::setMesh(true);
+    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "acme", true));
+    list.addIgnore("kept");
+    list.addCrosslink(Crosslink::create("X1", std::string("Old Co"), std::nullopt));
+    auto heldLink = list.getCrosslink("X1");
+    json document = json::parse(R"({"buddy_list": {
+        "full_name": "Me Myself", "job_title": "Boss",
+        "company_profile": {"company_logo": "http://logo", "company_name": "Acme"},
+        "crosslinks": [{"id": "X1", "params": {"company_name": "New Co"}}, {"id": "X2"}, {"id": ""}, {"id": "X1"}],
+        "contact_list": [
+            {"name": "ann", "job_title": "Dev", "tags": ["Ops"]},
+            {"name": "Hub", "channel": true, "shared_with": ["X2", "X1", "X9"]},
+            {"name": "Spoke", "channel": true, "crosslink": "x2", "muted_list": ["troll"]}
+        ],
+        "channels_settings": [
+            {"channel": "Hub", "settings": {"listen_only": true, "allow_alerts": 1}},
+            {"channel": "Ops", "settings": {}},
+            {"channel": "Spoke", "settings": "bad"}
+        ],
+        "ignore_list": ["ignored in this edition"],
+        "clts": 5
+    }})");
+    list.loadContacts(document, nullptr, nullptr);
+
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"ann/0", "Hub/1", "Ops/3", "Spoke/1"}));
+    EXPECT_EQ(list.meshFullName(), "Me Myself");
+    EXPECT_EQ(list.meshJobTitle(), "Boss");
+    EXPECT_EQ(list.meshCompanyName(), "Acme");
+    EXPECT_EQ(list.meshCompanyLogo(), "http://logo");
+    EXPECT_EQ(list.getUser("ann")->jobTitle(), "Dev");
+    EXPECT_EQ(list.getCrosslink("X1"), heldLink);  // updated in place
+    EXPECT_EQ(heldLink->getCompany(), "New Co");
+    ASSERT_NE(list.getCrosslink("X2"), nullptr);
+    auto hub = list.getChannel("Hub");
+    ASSERT_EQ(hub->getOutgoingCrosslinks()->size(), 2u);
+    EXPECT_EQ((*hub->getOutgoingCrosslinks())[0]->getId(), "X1");  // in identifier order
+    EXPECT_EQ(hub->getIncomingCrosslink(), nullptr);
+    EXPECT_EQ(list.getChannel("Spoke")->getIncomingCrosslink(), list.getCrosslink("X2"));
+    EXPECT_TRUE(hub->getOptionListenOnly());
+    EXPECT_TRUE(hub->getOptionAllowAlerts());
+    EXPECT_FALSE(hub->getOptionNoDisconnect());
+    EXPECT_TRUE(list.getGroupChannel("Ops")->getOptionNoDisconnect());  // a group channel's default
+    EXPECT_TRUE(list.meshConnectedListContainsChannel("Hub"));            // auto-connect is on
+    EXPECT_TRUE(list.meshConnectedListContainsChannel("Spoke"));
+    EXPECT_EQ(texts(list.getIgnores()), std::vector<std::string>{"kept"});  // side lists untouched
+    EXPECT_EQ(texts(list.getMutedUsers()), std::vector<std::string>{"troll"});
+    EXPECT_DOUBLE_EQ(list.getTimeStamp(), 5);
+
+    // The enterprise edition writes neither its own keys nor the side lists.
+    json expected = json::parse(R"({
+        "contact_list": [
+            {"name": "ann", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Ops"}]},
+            {"name": "Hub", "full_name": "", "channel": true, "connected": true, "images": true},
+            {"name": "Ops", "full_name": "", "channel": true, "connected": true, "images": true},
+            {"name": "Spoke", "full_name": "", "channel": true, "connected": true, "images": true}
+        ],
+        "clts": 5.0
+    })");
+    EXPECT_EQ(list.toJSON(), expected) << list.toJSON().dump(1);
+}
+
+TEST_F(ContactListStoreTest, WhatAReloadCarriesOverFromTheHeldList) {
+    struct Case {
+        const char* what;
+        std::function<void(ContactList&)> hold;
+        json item;
+        std::function<void(const ContactList&)> check;
+    };
+    auto channelItem = [](json extra) {
+        json item{{"name", "News"}, {"channel", true}};
+        item.update(extra);
+        return item;
+    };
+    auto heldChannel = [](std::function<void(Channel&)> set) {
+        return [set](ContactList& held) {
+            auto channel = Channel::initWithName(std::string("news"));
+            set(*channel);
+            held.add(channel);
+        };
+    };
+    const Case cases[] = {
+        {"a held channel's password hash wins over the item's",
+         heldChannel([](Channel& c) { c.setPasswordHash(std::string("old")); }), channelItem({{"passhash", "new"}}),
+         [](const ContactList& l) { EXPECT_EQ(l.getChannel("News")->passwordHash(), "old"); }},
+        {"a held channel's presence stays", heldChannel([](Channel& c) { c.setStatus(ContactStatusOnline); }),
+         channelItem(json::object()), [](const ContactList& l) { EXPECT_EQ(l.getChannel("News")->status(), ContactStatusOnline); }},
+        {"the item's connected flag wins", heldChannel([](Channel& c) { c.setIsEnabled(false); }),
+         channelItem({{"connected", true}}), [](const ContactList& l) { EXPECT_TRUE(l.getChannel("News")->isEnabled()); }},
+        {"without one the held flag stays", heldChannel([](Channel& c) { c.setIsEnabled(false); }), channelItem(json::object()),
+         [](const ContactList& l) { EXPECT_FALSE(l.getChannel("News")->isEnabled()); }},
+        {"a held user's delivery lists stay, its presence does not",
+         [](ContactList& held) {
+             auto user = User::initWithName(std::string("Ann"), std::string(), ContactStatusOnline);
+             auto item = std::make_shared<HistoryItem>();
+             item->setItemId(std::string("m1"));
+             user->addRetryHistoryItem(item);
+             held.add(user);
+         },
+         json{{"name", "ann"}},
+         [](const ContactList& l) {
+             auto ann = l.getUser("ann");
+             EXPECT_EQ(ann->status(), ContactStatusOffline);
+             EXPECT_EQ(ann->getRetryHistoryItemsCopy()->size(), 1);
+             EXPECT_EQ(ann->name(), "ann");  // the document's spelling
+         }},
+        {"an unconfirmed change moves to the reloaded contact",
+         [](ContactList& held) {
+             auto user = User::initWithName(std::string("ann"));
+             user->setPendingCommand(PendingCommand::initWithCommand("add_contact"));
+             held.add(user);
+         },
+         json{{"name", "ann"}},
+         [](const ContactList& l) { EXPECT_EQ(l.getUser("ann")->pendingCommand()->command, "add_contact"); }},
+        {"an unconfirmed change of a contact the document lacks is dropped",
+         [](ContactList& held) {
+             auto user = User::initWithName(std::string("gone"));
+             user->setPendingCommand(PendingCommand::initWithCommand("add_contact"));
+             held.add(user);
+         },
+         json{{"name", "ann"}}, [](const ContactList& l) { EXPECT_EQ(l.getUser("gone"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactList held;
+        c.hold(held);
+        held.loadContacts(json{{"contact_list", json::array({c.item})}}, nullptr, nullptr);
+        c.check(held);
+    }
+}
+
+TEST_F(ContactListStoreTest, ACorruptStoredTextKeepsTheHeldListAndMarksItUnsaveable) {
+    list.loadContacts(consumerDocument(), nullptr, nullptr);
+    auto before = names(list.getContactsDirect());
+    for (const json& broken : {json(), json("not a document"), json::array({1, 2}), json{{"buddy_list", "{oops"}}}) {
+        SCOPED_TRACE(broken.dump());
+        list.loadContacts(broken, nullptr, nullptr);
+        EXPECT_TRUE(list.loadFailed());
+        EXPECT_EQ(names(list.getContactsDirect()), before);
+        EXPECT_EQ(texts(list.getIgnores()).size(), 2u);
+        EXPECT_DOUBLE_EQ(list.getTimeStamp(), 1700000000);
+    }
+    list.loadContacts(json{{"contact_list", json::array()}}, nullptr, nullptr);
+    EXPECT_FALSE(list.loadFailed());
+    EXPECT_TRUE(list.getContactsDirect().empty());
+
+    ContactList fresh;  // a new list built from a text that did not parse
+    fresh.loadContacts(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(fresh.loadFailed());
+}
+
+TEST_F(ContactListStoreTest, BadElementsAreSkippedAndTheRestRead) {
+    list.loadContacts(json{{"contact_list", json::array({"text", 5, {{"name", 7}}, {{"name", "ann"}}})},
+                           {"blocked_channels_list", json::array({"Zed", {{"name", "Alpha"}}})}},
+                      json::array({"A", {{"name", "B"}}, 3, "C"}), nullptr);
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"A/1", "ann/0", "B/1", "C/1"}));
+    for (const char* owned : {"A", "B", "C"}) EXPECT_TRUE(list.getChannel(owned)->isMine()) << owned;
+    ASSERT_EQ(list.getBlockedChannels()->size(), 1);
+    EXPECT_EQ(list.getBlockedChannels()->get(0)->position, 0);
+}
+
+TEST_F(ContactListStoreTest, DocumentEdgeCases) {
+    kit::log::Capture log;
+    list.loadContacts(json::parse(R"({"contact_list": [
+        {"name": "Bob"}, {"name": "bob"}, {"name": "Bob", "channel": true},
+        {"name": "c##12ab", "channel": true}, {"name": "c##12ab"},
+        {"name": "ann", "tags": [{"name": "Team"}, "Team", 5, ""]},
+        {"name": "cy", "tags": ["Te\"am"]}
+    ]})"),
+                      nullptr, json::array({"news"}));
+    EXPECT_EQ(names(list.getContactsDirect()),
+              (std::vector<std::string>{"ann/0", "Bob/0", "Bob/1", "c##12ab/0", "cy/0", "Te\"am/2", "Team/2"}));
+    EXPECT_TRUE(log.contains("List Already contains: bob type: 0"));
+    EXPECT_EQ(list.getGroup("Team")->getCount(), 1);
+    EXPECT_DOUBLE_EQ(list.getTimeStamp(), 0);  // no "clts" in a new list
+
+    json stored = list.toJSON();
+    EXPECT_EQ(stored["contact_list"][3]["tags"], json::parse(R"([{"name": "Te\"am"}])"));
+    EXPECT_FALSE(stored["contact_list"][0].contains("awaiting_auth"));
+    EXPECT_FALSE(stored.contains("ignore_list"));
+
+    list.loadContacts(json::parse(R"({"buddy_list": {"contact_list": [{"name": "x"}], "clts": 200}})"), nullptr,
+                      nullptr);
+    EXPECT_EQ(names(list.getContactsDirect()), std::vector<std::string>{"x/0"});
+    list.setTimeStamp(100);
+    EXPECT_DOUBLE_EQ(list.getTimeStamp(), 200);
+    list.setTimeStamp(300);
+    EXPECT_DOUBLE_EQ(list.getTimeStamp(), 300);
+}
+
+TEST_F(ContactListStoreTest, ModeratedChannelNamesCompareExactly) {
+    list.loadContacts(json{{"contact_list", json::array({{{"name", "News"}, {"channel", true}}})}}, nullptr,
+                      json::array({"news"}));
+    EXPECT_FALSE(list.getChannel("News")->isModerator());
+}
+
+}  // namespace
+}  // namespace tovik
