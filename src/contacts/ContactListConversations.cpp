@@ -1,5 +1,5 @@
 // The conversations store: the merge of a conversations array into the list and
-// the stored document.
+// the stored document; the conversations' pictures after a member's change.
 #include <set>
 
 #include "contacts/ContactList.h"
@@ -87,6 +87,15 @@ json ContactList::conversationsToJSON() const {
     }
     return json{{TovikProtocol::conversationsTimestamp(), conversationsTimestamp_.load()},
                 {TovikProtocol::conversations(), std::move(list)}};
+}
+
+void ContactList::updateConversationImageForChangedUser(const std::string& username) const {
+    // On a snapshot: the pictures are made outside the conversations lock.
+    for (const auto& contact : conversations_.getArray()) {
+        auto conversation = std::dynamic_pointer_cast<Conversation>(contact);
+        if (conversation && conversation->isOnline() && conversation->containsSubscriber(username))
+            conversation->generateConversationImage(nullptr);
+    }
 }
 
 }  // namespace tovik

@@ -2,11 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "config/ThemeSettings.h"
 #include "contacts/ContactList.h"
+#include "contacts/Profile.h"
+#include "contacts/ProfileJsonValues.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Utils.h"
 #include "hub/Tovik.h"
+#include "media/Pixstash.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {
@@ -14,6 +20,10 @@ namespace tovik {
 namespace {
 
 constexpr int64_t kDisplayNameLength = 30;
+constexpr double kPictureSide = 47;
+constexpr size_t kPictureTiles = 4;
+constexpr const char* kUserPlaceholder = "UserPlaceholder.png";
+constexpr const char* kChannelPlaceholder = "ChannelPlaceholder.png";
 
 int64_t indexOfUser(const Channel::UserList& users, const std::string& name) {
     return users.sortedIndex(ChannelUser::getCbName(), ChannelUser::initWithName(name));
@@ -72,7 +82,7 @@ std::string Conversation::displayName() const {
         text += shown;
         ++appended;
     }
-    if (appended == 0) return own;
+    if (appended == 0) return Tovik::getClient()->getDisplayName();
     if (totalCount() > appended + 1) text += fmt::format(" +{}", totalCount() - appended - 1);
     return text;
 }
@@ -152,6 +162,56 @@ void Conversation::onUsersLeft(const nlohmann::json& names) {
 
 bool Conversation::isUserSubscribed(const std::string& name) const {
     return indexOfUser(*onlineUsers(), name) != kNotFound || indexOfUser(*offlineUsers_, name) != kNotFound;
+}
+
+// ---- The group picture ------------------------------------------------------------
+
+bool Conversation::subscribersChanged(const nlohmann::json& subscribers) const {
+    auto current = arraySubscribers_.get();
+    if (!subscribers.is_array() || !current || subscribers.size() != current->size()) return true;
+    for (size_t index = 0; index < current->size(); ++index) {
+        const auto& entry = subscribers[index];
+        if (!entry.is_string() || entry.get_ref<const std::string&>() != (*current)[index]) return true;
+    }
+    return false;
+}
+
+bool Conversation::containsSubscriber(const std::string& name) const {
+    auto current = arraySubscribers_.get();
+    return current && std::any_of(current->begin(), current->end(),
+                                  [&](const std::string& subscriber) { return text::equalsIgnoreCase(subscriber, name); });
+}
+
+std::shared_ptr<const kit::Image> Conversation::profileImage() {
+    if (auto cached = Pixstash::sharedImageCache()->imageFromKey(name())) return cached;
+    if (isOnline() && arraySubscribers_.get()) return generateConversationImage(nullptr);
+    return ThemeSettings::imageNamed(kChannelPlaceholder);
+}
+
+std::shared_ptr<const kit::Image> Conversation::generateConversationImage(const nlohmann::json& subscribers) {
+    if (subscribers.is_array() && !subscribers.empty()) arraySubscribers_.set(profile_json::textList(&subscribers));
+    Names names = arraySubscribers_.get().value_or(Names());
+    std::shared_ptr<Contact> self = weak_from_this().lock();
+    const auto& cache = Pixstash::sharedImageCache();
+    std::vector<std::shared_ptr<const kit::Image>> pictures;
+    for (const std::string& subscriber : names) {
+        auto profile = User::requestProfileFor(subscriber);
+        std::string thumbnail = profile ? profile->pictureThumbnailUrl() : std::string();
+        if (thumbnail.empty()) continue;
+        if (auto picture = cache->imageFromKey(thumbnail))
+            pictures.push_back(std::move(picture));
+        else if (self)
+            Tovik::getClient()->downloadImageAsync(thumbnail, self);
+    }
+    while (pictures.size() < std::min(names.size(), kPictureTiles)) pictures.push_back(ThemeSettings::imageNamed(kUserPlaceholder));
+    std::shared_ptr<const kit::Image> combined;
+    if (!pictures.empty())
+        combined = SystemHelper::imageByCombiningImages(pictures, {kPictureSide, kPictureSide},
+                                                        static_cast<int64_t>(names.size()));
+    if (!combined) return ThemeSettings::imageNamed(kChannelPlaceholder);
+    cache->storeImage(combined, name());
+    if (self) Tovik::getClient()->sendEvent(Event::initWithType(EVENT_CACHED_IMAGE_AVAILABLE, self));
+    return combined;
 }
 
 }  // namespace tovik

@@ -12,12 +12,18 @@
 
 namespace tovik {
 
+namespace kit {
+class Image;
+}
+
 // An ad hoc group conversation: a channel-like contact (type 4) whose name is the
 // service's id ("c##..."), with the name its members gave it, the participants,
 // who invited the user and when, and the members that are not connected beside the
-// channel's connected users. Threads as for Channel; the offline list has its own
-// lock, taken before the connected list's and never after it.
-class Conversation : public Channel {
+// channel's connected users, and the group picture made of its subscribers'
+// pictures. Threads as for Channel; the offline list has its own lock, taken before
+// the connected list's and never after it. Made with initWithId (the picture's
+// downloads and event need the shared object).
+class Conversation : public Channel, public std::enable_shared_from_this<Conversation> {
 public:
     using Names = std::vector<std::string>;
 
@@ -63,6 +69,24 @@ public:
     void onUsersLeft(const nlohmann::json& names);
     bool isUserSubscribed(const std::string& name) const;
 
+    // ---- The group picture (any thread) -------------------------------------------
+    // The subscribers of the last generated picture; nothing before the first.
+    std::optional<Names> arraySubscribers() const { return arraySubscribers_.get(); }
+    // YES unless the names (a JSON array) equal those subscribers, in order.
+    bool subscribersChanged(const nlohmann::json& subscribers) const;
+    // Whether the subscribers of the last picture hold the name, ignoring case.
+    bool containsSubscriber(const std::string& name) const;
+    // The picture cached under the conversation's name; else, when online with a
+    // subscriber list, a generated one; else the channel placeholder.
+    std::shared_ptr<const kit::Image> profileImage();
+    // A non-empty array of names replaces the subscribers. Combines up to four of the
+    // subscribers' cached thumbnails (placeholders for the missing ones, a "+N" tile
+    // past four) into the 47-point picture, caches it under the conversation's name
+    // and sends EVENT_CACHED_IMAGE_AVAILABLE; thumbnails not cached yet are
+    // downloaded, each download announcing itself the same way. Without subscribers
+    // the channel placeholder, cached nowhere. On the caller's thread.
+    std::shared_ptr<const kit::Image> generateConversationImage(const nlohmann::json& subscribers);
+
 private:
     LockedField<std::string> conversationName_;
     LockedField<std::optional<Names>> participants_;
@@ -71,6 +95,7 @@ private:
     std::atomic<bool> removed_{false};
     std::atomic<double> leaveCommandTime_{0};
     const std::shared_ptr<UserList> offlineUsers_;
+    LockedField<std::optional<Names>> arraySubscribers_;
 };
 
 }  // namespace tovik

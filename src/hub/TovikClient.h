@@ -12,6 +12,7 @@
 
 namespace tovik {
 
+class Contact;
 class ContactList;
 class Customization;
 class History;
@@ -102,6 +103,10 @@ public:
     // The client's feature flags (ContactFeatureFlags).
     int64_t getFeatureFlags() const { return featureFlags_; }
     void setFeatureFlags(int64_t flags) { featureFlags_ = flags; }
+    // The signed-in user's display name: in the enterprise edition the full name the
+    // contact list holds for the user, in the consumer edition the full name of the
+    // user's own cached profile, when not empty; else the user name. Caller's thread.
+    std::string getDisplayName() const;
 
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when
@@ -135,6 +140,12 @@ public:
     // Drops the customization in force, so that the next getCustomization() makes
     // one for the account active then. Called when the active account changes.
     static void reloadCustomization();
+
+    // --- Pictures (media/TovikClientImages.cpp) ---
+    // Returns at once. Downloads the picture at the address into the image cache,
+    // keyed by the address, and then sends EVENT_CACHED_IMAGE_AVAILABLE with the
+    // conversation; a failed download is silent. Any thread.
+    void downloadImageAsync(const std::string& url, std::shared_ptr<Contact> conversation);
 
     // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
     // Queues a fetch of the user's profile data; the answer reaches the profile

@@ -5,6 +5,10 @@
 #include "hub/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "config/TovikConfig.h"
+#include "contacts/ContactList.h"
+#include "contacts/ProfileList.h"
+#include "contacts/UserProfile.h"
+#include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "protocol/NetworkPublicKeyGet.h"
 #include "signin/AccountManager.h"
@@ -78,6 +82,17 @@ int64_t TovikClient::rlkaTimeout() const {
 
 int64_t TovikClient::snkaTimeout() const {
     return onWiFi() ? Constants::getSnkaTimeoutWiFi() : Constants::getSnkaTimeoutMobile();
+}
+
+std::string TovikClient::getDisplayName() const {
+    std::string own = username();
+    std::string fullName;
+    if (Version::isMesh()) {
+        fullName = getContactList()->meshFullName().value_or(std::string());
+    } else if (auto profile = Tovik::getProfileList()->getUserProfile(own)) {
+        fullName = profile->userFullName();
+    }
+    return fullName.empty() ? own : fullName;
 }
 
 }  // namespace tovik
