@@ -1,10 +1,18 @@
 #include "hub/TovikClient.h"
 
+#include "audio/CodecFactory.h"
+#include "contacts/ContactData.h"
+#include "protocol/DuplicateManager.h"
 #include "transport/QualityOfService.h"
 
 namespace tovik {
 
-TovikClient::TovikClient() : qos_(std::make_shared<QualityOfService>()) {}
+TovikClient::TovikClient()
+    : qos_(std::make_shared<QualityOfService>()),
+      codecFactory_(std::make_shared<CodecFactory>()),
+      duplicateManager_(std::make_shared<DuplicateManager>()) {}
+
+TovikClient::~TovikClient() = default;
 
 std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
     std::lock_guard lock(clientQueueMutex_);

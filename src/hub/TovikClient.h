@@ -12,9 +12,12 @@
 
 namespace tovik {
 
+class CodecFactory;
 class Contact;
+class ContactData;
 class ContactList;
 class Customization;
+class DuplicateManager;
 class History;
 class QualityOfService;
 class RsaKeyPublic;
@@ -26,8 +29,10 @@ class TovikClient : public std::enable_shared_from_this<TovikClient> {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
-    // Makes the connection-quality meter with the hub.
+    // Makes the connection-quality meter, the codec factory and the duplicate
+    // filter with the hub.
     TovikClient();
+    ~TovikClient();
 
     // The hub's serial queue "tovik.client", or nullptr until the command thread has
     // made it with makeClientQueue().
@@ -107,6 +112,30 @@ public:
     // contact list holds for the user, in the consumer edition the full name of the
     // user's own cached profile, when not empty; else the user name. Caller's thread.
     std::string getDisplayName() const;
+    // The rank of the client's own connection, reported in its status.
+    int connectionRank() const { return connectionRank_; }
+    void setConnectionRank(int rank) { connectionRank_ = rank; }
+    // The language code the hub reports (the one chosen in the settings).
+    std::string language() const;
+    // The codecs this client supports; made with the hub, never nullptr.
+    const std::shared_ptr<CodecFactory>& getCodecFactory() const { return codecFactory_; }
+    // The filter of repeated incoming events; made with the hub, never nullptr.
+    const std::shared_ptr<DuplicateManager>& getDuplicateManager() const { return duplicateManager_; }
+
+    // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
+    // A channel subscription has started: posts a non-urgent contact-list-changed
+    // notice so that the screens show the channels as connecting (counted in
+    // contactListChangeNotices() until the notice is delivered to the screens).
+    // Any thread.
+    void onChannelSubscribeStarted();
+    int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
+    // Applies the account's stored contact data to the contact list: each record
+    // is kept in the cached contact data, a user's gives its picture support and
+    // feature flags, a channel's its picture support and policy. Nothing happens
+    // without an account name or stored text. The flag only words the debug lines
+    // (YES: the list came from the store). Any thread.
+    void getContactData(bool fromStore);
+    std::vector<std::shared_ptr<ContactData>> getCachedContactData() const;
 
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when
@@ -175,6 +204,11 @@ private:
     std::atomic<bool> processingKick_{false};
     std::atomic<int64_t> reLoginRequests_{0};
     std::atomic<int64_t> featureFlags_{0};
+    std::atomic<int> connectionRank_{80};
+    std::atomic<int64_t> contactListChangeNotices_{0};
+    const std::shared_ptr<CodecFactory> codecFactory_;
+    const std::shared_ptr<DuplicateManager> duplicateManager_;
+    std::vector<std::shared_ptr<ContactData>> cachedContactData_;
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;

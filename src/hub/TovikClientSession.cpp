@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/RsaKeys.h"
+#include "foundation/SystemHelper.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "config/TovikConfig.h"
@@ -38,6 +39,8 @@ void TovikClient::setConnectionCookie(std::string cookie) {
     std::lock_guard lock(stateMutex_);
     connectionCookie_ = std::move(cookie);
 }
+
+std::string TovikClient::language() const { return SystemHelper::getLanguageId(); }
 
 std::string TovikClient::getDeviceId() const { return Tovik::getDID(); }
 
