@@ -5,7 +5,6 @@
 #include "foundation/AesKeyImpl.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/JsonHelper.h"
-#include "foundation/SystemHelper.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
@@ -14,6 +13,7 @@
 #include "kit/log/Log.h"
 #include "protocol/NetworkPublicKeyGet.h"
 #include "protocol/ProtocolParser.h"
+#include "protocol/PushRegistration.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/LoginServerConnector.h"
 #include "transport/AddressRank.h"
@@ -45,13 +45,6 @@ std::string NetworkSupernodeSubscribe::generateMessage() const {
         if (isOfferedRank(address->rank())) locations.push_back(address->toString(false));
     nlohmann::json body = {
         {TovikProtocol::command(), TovikProtocol::subscribe()},
-        {TovikProtocol::apnToken(), config->getApnToken()},
-        {TovikProtocol::apnMessage(), SystemHelper::localize("apn_message")},
-        {TovikProtocol::apnImageMessage(), SystemHelper::localize("apn_image_message")},
-        {TovikProtocol::apnLocationMessage(), SystemHelper::localize("apn_location_message")},
-        {TovikProtocol::apnLocationMessageDefault(),
-         SystemHelper::localize("apn_location_message_default", "%default%",
-                                SystemHelper::localize("send_location_default"))},
         {TovikProtocol::connectionCookie(), hub ? hub->connectionCookie() : std::string()},
         {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : Tovik::getDID()},
         {TovikProtocol::timeout(), hub ? hub->serverSnKeepAliveTimeout() : 0},
@@ -63,11 +56,8 @@ std::string NetworkSupernodeSubscribe::generateMessage() const {
         {TovikProtocol::images(), config->allowImageMessage()},
         {TovikProtocol::location(), std::move(locations)},
     };
-    const std::string voipToken = config->getVoIPApnToken();
-    if (Tovik::iOsMajorVersion() > 7 && !voipToken.empty()) {
-        body[TovikProtocol::apnVoipToken()] = voipToken;
-        body[TovikProtocol::alwaysOn()] = config->alwaysOn();
-    }
+    PushRegistration::addPushTexts(body);
+    PushRegistration::addVoipToken(body);
     return body.dump();
 }
 

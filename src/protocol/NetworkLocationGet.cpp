@@ -1,0 +1,39 @@
+#include "protocol/NetworkLocationGet.h"
+
+#include "foundation/JsonHelper.h"
+#include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
+#include "transport/NetworkAddress.h"
+
+namespace tovik {
+
+NetworkLocationGet::NetworkLocationGet(std::shared_ptr<TovikClient> client, const std::string& username,
+                                       std::shared_ptr<NetworkAddress> supernode)
+    : NetworkDialogueToForeignSupernode(std::move(client), std::move(supernode)) {
+    setClassName("Tovik_NetworkLocationGet");
+    setUsername(username);
+    setPacketData(generateMessage());
+}
+
+std::vector<uint8_t> NetworkLocationGet::generateMessage() const {
+    const nlohmann::json body = {{TovikProtocol::command(), TovikProtocol::findNode()},
+                                 {TovikProtocol::userName(), username()},
+                                 {TovikProtocol::findChannel(), false}};
+    return JsonHelper::JSONData(body).value_or(std::vector<uint8_t>{});
+}
+
+bool NetworkLocationGet::onReadComplete(const std::shared_ptr<Context>& context) {
+    if (!NetworkDialogueToForeignSupernode::onReadComplete(context)) return false;
+    const auto parser = context->parser();
+    if (!parser || parser->contentType() != ContentTypeJson) return false;
+    const auto json = parser->getJson();
+    const auto found = json ? JsonHelper::arrayForKey(*json, TovikProtocol::location()) : std::nullopt;
+    for (const auto& item : found.value_or(nlohmann::json::array())) {
+        if (!item.is_string()) continue;
+        auto address = std::make_shared<NetworkAddress>(item.get<std::string>());
+        if (address->isValidClientAddress()) locations_->add(address);
+    }
+    return true;
+}
+
+}  // namespace tovik
