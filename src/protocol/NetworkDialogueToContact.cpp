@@ -62,10 +62,6 @@ void NetworkDialogueToContact::addCrosslinkData(nlohmann::json& body) const {
     }
 }
 
-std::shared_ptr<TovikConnection> NetworkDialogueToContact::createConnection(const std::shared_ptr<Context>& context) {
-    return createUdpConnection(context);
-}
-
 std::optional<std::vector<uint8_t>> NetworkDialogueToContact::getMessage(const std::shared_ptr<Context>& context) {
     const auto conn = context ? context->conn() : nullptr;
     if (!conn) return std::nullopt;

@@ -48,7 +48,6 @@ public:
     // user is left as it is.
     void addCrosslinkData(nlohmann::json& body) const;
 
-    std::shared_ptr<TovikConnection> createConnection(const std::shared_ptr<Context>& context) override;
     std::optional<std::vector<uint8_t>> getMessage(const std::shared_ptr<Context>& context) override;
     std::string messageDescription() const override;
     int64_t getTimeout() const override;
