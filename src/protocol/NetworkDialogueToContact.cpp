@@ -67,7 +67,11 @@ std::optional<std::vector<uint8_t>> NetworkDialogueToContact::getMessage(const s
     if (!conn) return std::nullopt;
     std::shared_ptr<RsaKeyPublic> wrappingKey;
     if (encrypt_) {
-        wrappingKey = contact_ ? contact_->publicKey() : nullptr;
+        const auto address = context->address();
+        if (encodeForSupernode_)
+            wrappingKey = client() && address ? client()->getSupernodePublicKey(address->host(), true) : nullptr;
+        else
+            wrappingKey = contact_ ? contact_->publicKey() : nullptr;
         if (!wrappingKey) {
             TLOG_ERROR("[NDCAA] Failed to send packet to {} ({}) no public key", contactText(),
                        addressText(context));

@@ -157,10 +157,14 @@ TEST_F(ChannelRequestsTest, UsersOverSeveralPacketsCompleteWhenTheElementsReachT
     EXPECT_EQ(names(users->usersReadonly()), std::vector<std::string>{"rex"});
     EXPECT_EQ(users->serverListHash(), "h2");
     EXPECT_EQ(channel->totalCount(), 6);
-    ASSERT_TRUE(at->waitForRequests(2));
-    for (const auto& request : at->requests())
+    // The TCP twin's packet goes out over UDP too, and through the pipe.
+    ASSERT_TRUE(at->waitForRequests(3));
+    size_t routed = 0;
+    for (const auto& request : at->requests()) {
         EXPECT_EQ(request.body, json::parse(R"({"command":"get_subscribers_ex"})")) << request.routed;
-    EXPECT_NE(at->requests()[0].routed, at->requests()[1].routed);
+        routed += request.routed;
+    }
+    EXPECT_EQ(routed, 1u);
 }
 
 TEST_F(ChannelRequestsTest, UsersCompleteOnTheLocationsOwnAnnouncement) {

@@ -1,8 +1,11 @@
 #include "contacts/ContactList.h"
 #include "contacts/Crosslink.h"
+#include "foundation/Constants.h"
 #include "kit/log/Log.h"
 #include "protocol/NetworkChannelUserInvite.h"
 #include "protocol/NetworkDialogueToContact.h"
+
+#include "testnet/LoginServer.h"
 
 #include "PeerNetwork.h"
 
@@ -130,6 +133,27 @@ TEST_F(ContactRequestsTest, WithoutTheContactsKeyAnEncipheredRequestSendsNothing
     EXPECT_TRUE(supernode_.requests().empty());
     EXPECT_TRUE(good->requests().empty());
     EXPECT_TRUE(capture.contains("no public key"));
+}
+
+TEST_F(ContactRequestsTest, ForTheSupernodeTheBlockKeyIsWrappedWithTheKeyOfTheSupernodeAtTheAddress) {
+    testnet::LoginServer login;
+    ASSERT_TRUE(login.start());
+    Constants::setLoginServer(std::make_shared<NetworkAddress>(login.address()));
+    auto relay = peer(Behaviour::Reply);  // plays the supernode at 127.0.0.1
+    for (bool keyKnown : {false, true}) {
+        if (keyKnown) login.setIpKey("127.0.0.1", relay->publicKey()->serialize().value_or(""));
+        auto user = userAt({relay});
+        user->setPublicKey(nullptr);
+        auto request = ping(user);
+        request->setEncrypt(true);
+        request->setEncodeForSupernode(true);
+        ASSERT_TRUE(runToCompletion(request)) << keyKnown;
+        EXPECT_EQ(request->success(), keyKnown);
+        EXPECT_EQ(relay->requests().size(), keyKnown ? 1u : 0u);
+    }
+    ASSERT_TRUE(relay->waitForRequests(1));
+    EXPECT_TRUE(relay->requests().front().enciphered);
+    EXPECT_EQ(relay->requests().front().body, nlohmann::json::parse(R"({"command":"ping"})"));
 }
 
 TEST_F(ContactRequestsTest, NoInvitationIsMadeWithoutAContact) {
