@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class ContactList;
 class Customization;
 class DuplicateManager;
 class History;
+class NetworkAddress;
 class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
@@ -159,6 +161,14 @@ public:
     // TCP-only option of the current network type (Wi-Fi or mobile). Any thread.
     bool shouldUseTcpOnly() const;
 
+    // --- This client's own addresses (hub/TovikClientLocations.cpp; any thread) ---
+    // The text form (with prefix and rank) of the reply-to address when one is set,
+    // else of the last public location; nullopt, with an error log, when neither is.
+    std::optional<std::string> getReplyToAddress() const;
+    void setReplyToAddress(std::shared_ptr<NetworkAddress> address);
+    // This client's public addresses as the servers report them, in their order.
+    void setPublicClientLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
+
     // --- Edition customization (config/TovikClientCustomization.cpp) ---
     // The edition customization in force for the active account: the consumer one
     // when no account with a user name is active. Made once, under a lock, by the
@@ -212,6 +222,11 @@ private:
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;
+
+    // Guards the reply-to address and the public locations.
+    mutable std::mutex locationsSync_;
+    std::shared_ptr<NetworkAddress> replyToAddress_;
+    std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;

@@ -329,6 +329,7 @@
     X(like, "like") \
     X(unlike, "unlike") \
     X(removeVote, "remove") \
+    X(votes, "votes") \
     X(ki, "ki") \
     X(admin, "admin") \
     X(addAdmin, "add_admin") \

@@ -1,0 +1,56 @@
+#include "testnet/ChannelLocation.h"
+
+#include "foundation/RsaKeysImpl.h"
+#include "protocol/TovikProtocol.h"
+
+namespace tovik::testnet {
+
+ChannelLocation::ChannelLocation(std::string channelName, std::shared_ptr<RsaKeyPairImpl> channelKeys)
+    : ContactPeer(channelName, channelKeys), voteSigner_(std::move(channelName)), voteKeys_(std::move(channelKeys)) {}
+
+void ChannelLocation::setUsersAnswer(std::vector<nlohmann::json> packets) {
+    std::lock_guard lock(scriptMutex_);
+    usersAnswer_ = std::move(packets);
+}
+
+void ChannelLocation::setVoteReply(nlohmann::json body) {
+    std::lock_guard lock(scriptMutex_);
+    voteReply_ = std::move(body);
+}
+
+void ChannelLocation::signVotesAs(std::string name, std::shared_ptr<RsaKeyPairImpl> keys) {
+    std::lock_guard lock(scriptMutex_);
+    voteSigner_ = std::move(name);
+    voteKeys_ = std::move(keys);
+}
+
+bool ChannelLocation::isModerationWord(const std::string& command) {
+    for (const auto& word : {TovikProtocol::channelBlock(), TovikProtocol::channelUnblock(),
+                             TovikProtocol::channelMute(), TovikProtocol::channelUnMute(),
+                             TovikProtocol::channelKick(), TovikProtocol::addModerator(),
+                             TovikProtocol::removeModerator(), TovikProtocol::addAdmin(),
+                             TovikProtocol::removeAdmin(), TovikProtocol::addTrusted(),
+                             TovikProtocol::removeTrusted()})
+        if (command == word) return true;
+    return false;
+}
+
+std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedRequest& request,
+                                                                 const std::optional<nlohmann::json>& body) {
+    if (behaviour() != Behaviour::Reply) return ContactPeer::answerRequest(request, body);
+    const std::string command =
+        body && body->is_object() ? body->value(TovikProtocol::command(), std::string()) : std::string();
+    std::lock_guard lock(scriptMutex_);
+    if (command == TovikProtocol::getSubscribersEx()) {
+        std::vector<std::vector<uint8_t>> packets;
+        for (size_t i = 0; i < usersAnswer_.size(); ++i)
+            packets.push_back(reply(request, usersAnswer_[i].dump(), static_cast<int>(i)));
+        return packets;
+    }
+    if (command == TovikProtocol::vote())
+        return {reply(request, voteReply_.dump(), 0, voteKeys_.get(), voteSigner_)};
+    if (isModerationWord(command)) return {reply(request, nlohmann::json::object().dump())};
+    return {reply(request, nlohmann::json{{TovikProtocol::commandError(), "unknown command"}}.dump())};
+}
+
+}  // namespace tovik::testnet

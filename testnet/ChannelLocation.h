@@ -1,0 +1,40 @@
+#pragma once
+
+#include "testnet/ContactPeer.h"
+
+namespace tovik::testnet {
+
+// A location a channel is served from: a peer named as the channel that holds the
+// channel's key pair (every location of one channel shares it) and answers what the
+// client asks a channel, while its behaviour is Reply:
+// - "get_subscribers_ex": the scripted answer, one packet after another;
+// - "vote": the scripted vote figures, signed by the channel (or by whoever
+//   signVotesAs() names);
+// - the moderation words: {} (the request is recorded);
+// - anything else: {"error":"unknown command"}.
+// Other behaviours answer as a contact peer does.
+class ChannelLocation : public ContactPeer {
+public:
+    ChannelLocation(std::string channelName, std::shared_ptr<RsaKeyPairImpl> channelKeys);
+
+    // The packets of the user-list answer, each a JSON object.
+    void setUsersAnswer(std::vector<nlohmann::json> packets);
+    void setVoteReply(nlohmann::json body);
+    // Vote replies name this sender in "un" and are signed with these keys.
+    void signVotesAs(std::string name, std::shared_ptr<RsaKeyPairImpl> keys);
+
+    static bool isModerationWord(const std::string& command);
+
+protected:
+    std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
+                                                    const std::optional<nlohmann::json>& body) override;
+
+private:
+    mutable std::mutex scriptMutex_;
+    std::vector<nlohmann::json> usersAnswer_;
+    nlohmann::json voteReply_ = nlohmann::json::object();
+    std::string voteSigner_;
+    std::shared_ptr<RsaKeyPairImpl> voteKeys_;
+};
+
+}  // namespace tovik::testnet
