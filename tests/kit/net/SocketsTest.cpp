@@ -50,6 +50,59 @@ TEST(UdpSocketTest, BindsAnyPortReceivesSendsWithTagsAndCloses) {
     EXPECT_EQ(delegate->closed.values(), std::vector<bool>{false});
 }
 
+// Every callback on the delegate queue, in the order of the events, also for a
+// name target; after the close the socket is let go by its receiving thread.
+TEST(UdpSocketTest, CallbacksComeInOrderOnTheDelegateQueueAndTheClosedSocketIsFreed) {
+    auto queue = DispatchQueue::makeSerial("udp");
+    static int queueKey;
+    queue->setSpecific(&queueKey, &queueKey);
+    class OnQueue : public RecordingUdp {
+    public:
+        void onReceived(UdpSocket& socket, std::vector<uint8_t> data, const std::string& host, int port) override {
+            if (DispatchQueue::getSpecific(&queueKey) != &queueKey) offQueue.add(0);
+            order.add("received " + std::string(data.begin(), data.end()));
+            RecordingUdp::onReceived(socket, std::move(data), host, port);
+        }
+        void onSent(UdpSocket& socket, long tag) override {
+            if (DispatchQueue::getSpecific(&queueKey) != &queueKey) offQueue.add(tag);
+            order.add("sent " + std::to_string(tag));
+            RecordingUdp::onSent(socket, tag);
+        }
+        void onClosed(UdpSocket& socket, const std::optional<SocketError>& error) override {
+            order.add("closed");
+            RecordingUdp::onClosed(socket, error);
+        }
+        test::Recorder<std::string> order;
+        test::Recorder<long> offQueue;
+    };
+    auto delegate = std::make_shared<OnQueue>();
+    auto socket = UdpSocket::create(delegate, queue);
+    ASSERT_TRUE(socket->bind(0));
+    ASSERT_TRUE(socket->beginReceiving());
+    for (int i = 1; i <= 20; ++i) {
+        socket->send({static_cast<uint8_t>('a' + i - 1)}, "127.0.0.1", socket->localPort(), i);
+        ASSERT_TRUE(eventually([&] { return delegate->received.values().size() == static_cast<size_t>(i); }));
+    }
+    socket->send({'z'}, "localhost", socket->localPort(), 99);
+    ASSERT_TRUE(eventually([&] { return delegate->received.values().size() == 21; }));
+    ASSERT_TRUE(eventually([&] { return delegate->sent.values().size() == 21; }));
+    EXPECT_EQ(delegate->received.values().back(), "z@127.0.0.1:" + std::to_string(socket->localPort()));
+    // Each datagram was sent (and said so) before it came back.
+    std::vector<std::string> order = delegate->order.values();
+    for (int i = 1; i <= 20; ++i) {
+        auto sent = std::find(order.begin(), order.end(), "sent " + std::to_string(i));
+        auto received = std::find(order.begin(), order.end(), "received " + std::string(1, static_cast<char>('a' + i - 1)));
+        ASSERT_NE(sent, order.end());
+        EXPECT_LT(sent, received) << i;
+    }
+    std::weak_ptr<UdpSocket> held = socket;
+    socket->close();
+    socket.reset();
+    ASSERT_TRUE(eventually([&] { return held.expired(); }));
+    EXPECT_EQ(delegate->order.values().back(), "closed");
+    EXPECT_TRUE(delegate->offQueue.values().empty());
+}
+
 TEST(UdpSocketTest, ABoundPortCannotBeBoundTwice) {
     auto queue = DispatchQueue::makeSerial("udp");
     auto first = UdpSocket::create({}, queue);
