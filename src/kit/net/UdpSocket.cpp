@@ -62,17 +62,18 @@ void UdpSocket::setDelegate(std::weak_ptr<UdpSocketDelegate> delegate) {
 }
 
 void UdpSocket::toDelegate(Call call) {
-    {
-        std::lock_guard lock(stateMutex_);
-        if (wakeDescriptor_ >= 0) return queueCallLocked(std::move(call));
-    }
-    delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
-        std::vector<Call> calls{call};
-        self->callDelegate(calls);
-    });
+    std::lock_guard lock(stateMutex_);
+    toDelegateLocked(std::move(call));
 }
 
-void UdpSocket::queueCallLocked(Call call) {
+void UdpSocket::toDelegateLocked(Call call) {
+    if (wakeDescriptor_ < 0) {
+        delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
+            std::vector<Call> calls{call};
+            self->callDelegate(calls);
+        });
+        return;
+    }
     const bool wake = calls_.empty();
     calls_.push_back(std::move(call));
     if (!wake) return;
@@ -268,20 +269,20 @@ void UdpSocket::sendToAddress(const std::vector<uint8_t>& payload, const std::st
     target.sin_port = htons(static_cast<uint16_t>(port));
     ::inet_pton(AF_INET, address.c_str(), &target.sin_addr);
     std::optional<SocketError> failure;
-    {
-        std::lock_guard lock(stateMutex_);
-        if (descriptor_ < 0)
-            failure = refusal("the socket is not bound");
-        else if (::sendto(descriptor_, payload.data(), payload.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                          reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0)
-            failure = systemError(errno);
-    }
+    // The outcome is queued under the lock that the receiving thread reads under, so
+    // it comes before a datagram that answers this one.
+    std::lock_guard lock(stateMutex_);
+    if (descriptor_ < 0)
+        failure = refusal("the socket is not bound");
+    else if (::sendto(descriptor_, payload.data(), payload.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                      reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0)
+        failure = systemError(errno);
     if (failure)
-        toDelegate([tag, error = std::move(*failure)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+        toDelegateLocked([tag, error = std::move(*failure)](UdpSocketDelegate& delegate, UdpSocket& socket) {
             delegate.onNotSent(socket, tag, error);
         });
     else
-        toDelegate([tag](UdpSocketDelegate& delegate, UdpSocket& socket) { delegate.onSent(socket, tag); });
+        toDelegateLocked([tag](UdpSocketDelegate& delegate, UdpSocket& socket) { delegate.onSent(socket, tag); });
 }
 
 void UdpSocket::close() {
@@ -295,11 +296,11 @@ void UdpSocket::closeWith(std::optional<SocketError> error) {
         std::lock_guard lock(stateMutex_);
         if (descriptor_ >= 0) ::close(descriptor_);
         descriptor_ = -1;
+        // Also wakes the receiving thread, which makes this last call and ends.
+        toDelegateLocked([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+            delegate.onClosed(socket, error);
+        });
     }
-    // Also wakes the receiving thread, which makes this last call and ends.
-    toDelegate([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
-        delegate.onClosed(socket, error);
-    });
 }
 
 std::string UdpSocket::localHost() const { return localPort_ < 0 ? std::string() : std::string("0.0.0.0"); }

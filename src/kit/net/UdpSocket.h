@@ -83,7 +83,7 @@ private:
     void closeWith(std::optional<SocketError> error);
     // The call goes to the receiving thread while it runs, else to the delegate queue.
     void toDelegate(Call call);
-    void queueCallLocked(Call call);
+    void toDelegateLocked(Call call);
     // Makes the calls on the delegate queue, on this thread, in order.
     void callDelegate(std::vector<Call>& calls);
     // Runs the block on the strand and waits for it.

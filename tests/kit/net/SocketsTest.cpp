@@ -193,6 +193,32 @@ TEST_F(TcpSocketTest, ConnectsWritesReadsIntoABufferAndSeesThePeerClose) {
     EXPECT_FALSE(socket_->isConnected());
 }
 
+// Bytes that come while the owner reads nothing wait for its next reads, behind
+// bytes put back; a peer that closes meanwhile is noticed without a read.
+TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    asio::write(remote, asio::buffer(std::string("world")));
+    socket_->unread({'h', 'e', 'l', 'l', 'o', ' '});
+    std::vector<uint8_t> buffer(4, '.');
+    socket_->readInto(buffer.data(), 0, 4, 5, 1);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 1 hell"); }));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "hell");
+    // The rest in order, in one read or, when "world" came after the put-back, two.
+    socket_->read(5, 2);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 2 o world") || delegate_->has("read 2 o "); }));
+    if (!delegate_->has("read 2 o world")) {
+        socket_->read(5, 3);
+        ASSERT_TRUE(eventually([&] { return delegate_->has("read 3 world"); }));
+    }
+
+    remote.close();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
+    EXPECT_FALSE(socket_->isConnected());
+}
+
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
     SocketError error;
     EXPECT_FALSE(socket_->connect("", 80, 0, &error));
