@@ -11,6 +11,8 @@
 #include <asio/write.hpp>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <future>
 
@@ -148,7 +150,12 @@ void TcpSocket::onConnectDone(const std::string& host, int port, std::optional<T
     state_ = State::Connected;
     toDelegate([host, port](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onConnected(socket, host, port); });
     // Before any read: the handshake's bytes are the TLS layer's.
-    if (tls) startHandshake(generation_, std::move(*tls));
+    if (tls) {
+        startHandshake(generation_, std::move(*tls));
+    } else {
+        std::lock_guard lock(writeMutex_);
+        directDescriptor_ = impl_->socket.native_handle();
+    }
     pumpReads();
     pumpWrites();
 }
@@ -184,8 +191,22 @@ void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
 }
 
 void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag) {
+    {
+        std::lock_guard lock(writeMutex_);
+        if (directDescriptor_ >= 0 && queuedWrites_ == 0 && !data.empty()) {
+            ssize_t sent = ::send(directDescriptor_, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent == static_cast<ssize_t>(data.size())) {
+                toDelegate([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onWritten(socket, tag); });
+                return;
+            }
+            // The rest, or the whole on a full buffer or a failure (the strand's write
+            // reports it), in turn.
+            if (sent > 0) data.erase(data.begin(), data.begin() + sent);
+        }
+        ++queuedWrites_;
+    }
     asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data), timeoutSeconds, tag]() mutable {
-        if (self->state_ == State::Idle) return;
+        if (self->state_ == State::Idle) return self->finishQueuedWrites(1);
         Operation operation;
         operation.id = ++self->nextOperationId_;
         operation.tag = tag;
@@ -283,10 +304,16 @@ void TcpSocket::pumpWrites() {
             self->toDelegate([tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
                 delegate.onWritten(socket, tag);
             });
+            self->finishQueuedWrites(1);
             self->pumpWrites();
         });
     if (impl_->tls) asio::async_write(impl_->tls->stream, asio::buffer(operation.data), std::move(done));
     else asio::async_write(impl_->socket, asio::buffer(operation.data), std::move(done));
+}
+
+void TcpSocket::finishQueuedWrites(size_t count) {
+    std::lock_guard lock(writeMutex_);
+    queuedWrites_ -= std::min(count, queuedWrites_);
 }
 
 void TcpSocket::armTimer(Operation& operation, bool isRead, double seconds) {
@@ -330,6 +357,12 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
     if (connectTimer_) {
         Clock::cancel(connectTimer_);
         connectTimer_ = 0;
+    }
+    {
+        // No write on the caller's thread from here on: the descriptor closes below.
+        std::lock_guard lock(writeMutex_);
+        directDescriptor_ = -1;
+        queuedWrites_ -= std::min(writes_.size(), queuedWrites_);
     }
     for (auto* operations : {&reads_, &writes_}) {
         for (auto& operation : *operations)

@@ -62,6 +62,10 @@ struct TlsSettings {
 // Time-outs run on kit::Clock. One connection at a time; after the disconnect
 // callback the socket may connect again. Any thread may call the operations.
 //
+// Over a plain connection a write that finds no other write pending goes out on
+// the caller's thread (one non-blocking system call); what does not fit at once
+// follows from the internal queue, in order.
+//
 // Once connected (and secured), the socket keeps one read of its own pending,
 // whether or not the owner reads: bytes that come meanwhile wait here (up to
 // kHeldBytes) for the owner's next read, and a peer that closes is noticed at once.
@@ -168,6 +172,13 @@ private:
     std::deque<Operation> writes_;
     std::vector<uint8_t> readBuffer_;
     std::vector<uint8_t> held_;  // received, not yet read by the owner
+
+    // Writes on the caller's thread: the plain connection's descriptor (-1 when none
+    // or TLS) and the writes handed to the strand and not yet done, under writeMutex_.
+    void finishQueuedWrites(size_t count);
+    std::mutex writeMutex_;
+    int directDescriptor_ = -1;
+    size_t queuedWrites_ = 0;
 };
 
 }  // namespace tovik::kit::net

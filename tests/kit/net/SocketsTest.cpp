@@ -219,6 +219,28 @@ TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) 
     EXPECT_FALSE(socket_->isConnected());
 }
 
+// More than the connection takes at once: the writes that do not fit follow from
+// the socket's queue, and the peer gets every byte in order.
+TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    constexpr int kWrites = 64;
+    constexpr size_t kSize = 64 * 1024;
+    for (int i = 0; i < kWrites; ++i) socket_->write(std::vector<uint8_t>(kSize, static_cast<uint8_t>(i)), 5, i);
+    std::vector<uint8_t> got(kWrites * kSize);
+    asio::read(remote, asio::buffer(got));
+    for (int i = 0; i < kWrites; ++i) {
+        ASSERT_EQ(got[i * kSize], static_cast<uint8_t>(i)) << i;
+        ASSERT_EQ(got[(i + 1) * kSize - 1], static_cast<uint8_t>(i)) << i;
+    }
+    ASSERT_TRUE(eventually([&] { return delegate_->has("written " + std::to_string(kWrites - 1)); }));
+    auto events = delegate_->events.values();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }),
+              kWrites);
+}
+
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
     SocketError error;
     EXPECT_FALSE(socket_->connect("", 80, 0, &error));
