@@ -181,15 +181,22 @@ void UdpSocket::receiveLoop() {
                 wakeDescriptor_ = -1;
                 return;
             }
+            polling_ = calls.empty() && descriptor >= 0;
         }
         if (!calls.empty()) {
             callDelegate(calls);
             continue;
         }
-        // A number closed meanwhile may name another file already: the close
-        // signals the wake descriptor, which ends the wait all the same.
+        // While the wait lasts the system holds the socket, port and all: the close
+        // signals the wake descriptor and waits for the wait to end.
         pollfd waits[2] = {{wake, POLLIN, 0}, {descriptor, POLLIN, 0}};
-        if (::poll(waits, descriptor < 0 ? 1 : 2, -1) < 0) continue;  // EINTR
+        const int polled = ::poll(waits, descriptor < 0 ? 1 : 2, -1);
+        {
+            std::lock_guard lock(stateMutex_);
+            polling_ = false;
+        }
+        pollEnded_.notify_all();
+        if (polled < 0) continue;  // EINTR
         if (waits[0].revents != 0) {
             uint64_t count;
             [[maybe_unused]] ssize_t read = ::read(wake, &count, sizeof count);
@@ -292,15 +299,20 @@ void UdpSocket::close() {
 void UdpSocket::closeWith(std::optional<SocketError> error) {
     if (closed_.exchange(true)) return;
     impl_->resolver.cancel();
-    {
-        std::lock_guard lock(stateMutex_);
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = -1;
-        // Also wakes the receiving thread, which makes this last call and ends.
-        toDelegateLocked([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
-            delegate.onClosed(socket, error);
-        });
+    std::unique_lock lock(stateMutex_);
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (wakeDescriptor_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
     }
+    // The port is free only once no wait of the receiving thread holds the socket.
+    pollEnded_.wait(lock, [this] { return !polling_; });
+    if (descriptor >= 0) ::close(descriptor);
+    // The receiving thread, if still there, makes this last call and ends.
+    toDelegateLocked([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+        delegate.onClosed(socket, error);
+    });
 }
 
 std::string UdpSocket::localHost() const { return localPort_ < 0 ? std::string() : std::string("0.0.0.0"); }

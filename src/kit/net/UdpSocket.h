@@ -4,6 +4,7 @@
 #include "kit/net/SocketError.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -103,6 +104,8 @@ private:
     int descriptor_ = -1;      // -1 when not bound, or closed
     int wakeDescriptor_ = -1;  // signals the receiving thread; -1 once it has ended
     std::deque<Call> calls_;   // for the receiving thread, in order
+    bool polling_ = false;     // the receiving thread waits on the descriptor
+    std::condition_variable pollEnded_;
 };
 
 }  // namespace tovik::kit::net

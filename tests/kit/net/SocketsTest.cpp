@@ -103,14 +103,17 @@ TEST(UdpSocketTest, CallbacksComeInOrderOnTheDelegateQueueAndTheClosedSocketIsFr
     EXPECT_TRUE(delegate->offQueue.values().empty());
 }
 
-TEST(UdpSocketTest, ABoundPortCannotBeBoundTwice) {
+TEST(UdpSocketTest, ABoundPortCannotBeBoundTwiceUntilTheReceivingSocketCloses) {
     auto queue = DispatchQueue::makeSerial("udp");
     auto first = UdpSocket::create({}, queue);
     ASSERT_TRUE(first->bind(0));
+    ASSERT_TRUE(first->beginReceiving());
     auto second = UdpSocket::create({}, queue);
     SocketError error;
     EXPECT_FALSE(second->bind(first->localPort(), &error));
     EXPECT_FALSE(error.message.empty());
+    first->close();
+    EXPECT_TRUE(second->bind(first->localPort()));  // free as soon as close returns
 }
 
 // A one-connection TCP peer on 127.0.0.1 driven by the test thread.
