@@ -132,7 +132,11 @@ std::shared_ptr<QAsyncSocket> ConnectionTcp::detachSocket() {
     std::lock_guard lock(connectionLock_);
     std::shared_ptr<QAsyncSocket> socket = std::move(socket_);
     socket_.reset();
-    if (socket) socket->setDelegate({});
+    if (!socket) return socket;
+    socket->setDelegate({});
+    // What the last read took past its packet belongs to the socket's next reader.
+    socket->unreadData(std::move(pending_));
+    pending_.clear();
     return socket;
 }
 

@@ -25,6 +25,7 @@ public:
 
     std::string toString() const;
     // The socket, no longer this connection's: closing the connection leaves it open.
+    // Bytes read past the last packet go back to the socket for its next reader.
     std::shared_ptr<QAsyncSocket> detachSocket();
 
     bool isTcp() const override { return true; }

@@ -79,7 +79,19 @@ bool QAsyncSocket::connectWith(const NetworkAddress& address, double timeoutSeco
         tag = syncho_.nextTag();
         connectTag_ = tag;
     });
-    if (socket_->connect(address.host(), address.port(), timeoutSeconds, error)) syncho_.wait(tag);
+    std::optional<kit::net::TlsSettings> tls;
+    if (address.tls()) {
+        tls.emplace();
+        tls->securityLevel = kTlsSecurityLevel;
+        tls->serverName = address.host();
+        tls->verifyPeer = [weak = weak_from_this()](X509_STORE_CTX* handshake) {
+            auto self = weak.lock();
+            if (!self) return false;
+            std::lock_guard lock(self->mutex_);
+            return self->tm_ && self->tm_->checkTrust(handshake);
+        };
+    }
+    if (socket_->connect(address.host(), address.port(), timeoutSeconds, error, std::move(tls))) syncho_.wait(tag);
     runner_.runSync([&] { syncho_.releaseTag(tag); });
     return connected_;
 }
@@ -152,20 +164,8 @@ void QAsyncSocket::onConnected(kit::net::TcpSocket&, const std::string& host, in
     TLOG_INFO("{} didConnectToHost using {} {}", name(), socket_->isIPv6() ? "IPv6" : "IPv4", tls ? "TLS" : "");
     if (voip_) applyNoDelay();
     if (enableIPQoS_) enableVoiceTrafficClass(true);
-    if (tls) {
-        kit::net::TlsSettings settings;
-        settings.securityLevel = kTlsSecurityLevel;
-        settings.serverName = address->host();
-        settings.verifyPeer = [weak = weak_from_this()](X509_STORE_CTX* handshake) {
-            auto self = weak.lock();
-            if (!self) return false;
-            std::lock_guard lock(self->mutex_);
-            return self->tm_ && self->tm_->checkTrust(handshake);
-        };
-        socket_->startTls(std::move(settings));
-    } else {
-        signalConnected(true);
-    }
+    // A TLS connection is up once secured (the handshake started with the connect).
+    if (!tls) signalConnected(true);
     if (auto target = delegate()) target->onSocketDidConnectToHost(*this, host, port);
 }
 

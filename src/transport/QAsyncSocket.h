@@ -75,6 +75,8 @@ public:
     void disconnect();
     void writeData(std::vector<uint8_t> data, double timeoutSeconds, long tag);
     void readDataWithTimeout(double timeoutSeconds, long tag);
+    // Puts bytes taken off this connection back in front of it, for the next read.
+    void unreadData(std::vector<uint8_t> data) { socket_->unread(std::move(data)); }
     // Blocking read of at most maxLength bytes into buffer: the count, or -1 when not
     // connected, on a disconnect or on a refused call.
     int64_t syncRead(uint8_t* buffer, size_t maxLength) override {

@@ -92,6 +92,7 @@ void Server::startWithUsername(const std::string& username, std::weak_ptr<Server
         std::lock_guard lock(queuesMutex_);
         queues_ = std::make_shared<Queues>();
     }
+    lastReadScanSecond_ = -1;
     if (!isBackground) startAsyncUdpSocket();
     const double now = kit::Clock::nowSinceReferenceDate();
     epTime_ = now;

@@ -242,6 +242,8 @@ private:
     std::shared_ptr<kit::RunLoopTimer> resendChain_;  // engine thread only
 
     std::shared_ptr<ProtocolParser> tcpPipeParser_;  // the pipe's queue, under engineSync_
+    // The whole second of the last scan for failed reads (engine thread).
+    double lastReadScanSecond_ = -1;
     // The queues exist between a start and the following stop; swapped under
     // queuesMutex_ and read through queues().
     struct Queues {

@@ -76,7 +76,8 @@ void Server::startStatusUpdateDrain() {
     if (!q) return;
     {
         std::lock_guard lock(q->statusUpdate);
-        if (q->statusUpdateDrainActive) return;
+        // Nothing to drain: no hand-off (the next status update queues a pass).
+        if (q->statusUpdateDrainActive || q->statusUpdate.size() == 0) return;
         q->statusUpdateDrainActive = true;
     }
     kit::DispatchQueue::global(kit::DispatchQueue::Priority::Background)->async([this, q] { processStatusUpdateQueue(q); });

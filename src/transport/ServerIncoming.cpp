@@ -68,15 +68,16 @@ void Server::enqueueInput(std::shared_ptr<ServerInput> input) {
 void Server::processInputQueue() {
     auto q = queues();
     if (!q) return;
-    while (!isCancelled()) {
-        if (stopping_) return;
-        std::shared_ptr<ServerInput> input;
-        {
-            std::lock_guard lock(q->incoming);
-            input = q->incoming.getAtIndex(0);
-            if (input) q->incoming.removeAtIndex(0);
-        }
-        if (!input) return;
+    // Taken all at once, oldest first: one by one off the front would move the rest
+    // of a long queue for each packet. Packets queued meanwhile wait for the next pass.
+    std::vector<std::shared_ptr<ServerInput>> inputs;
+    {
+        std::lock_guard lock(q->incoming);
+        inputs = q->incoming.queue();
+        q->incoming.reset();
+    }
+    for (const auto& input : inputs) {
+        if (isCancelled() || stopping_) return;
         processPacket(*input);
     }
 }

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace tovik {
 
 namespace {
@@ -138,6 +140,12 @@ void Server::processSendRequests() {
 void Server::processReadRequests() {
     auto q = queues();
     if (!q) return;
+    // A read fails by whole seconds (a read call sets its time-out and its birth
+    // together, which never fails it at once): within one second a scan finds
+    // nothing new.
+    const double second = std::floor(kit::Clock::nowSinceReferenceDate());
+    if (second == lastReadScanSecond_) return;
+    lastReadScanSecond_ = second;
     int64_t index = 0;
     while (!isCancelled() && !stopping_) {
         std::shared_ptr<ServerRead> item;

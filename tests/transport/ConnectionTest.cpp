@@ -176,6 +176,35 @@ TEST_F(ConnectionTcpTest, ADetachedSocketOutlivesTheConnection) {
     EXPECT_EQ(supernode_.tcpConnections(), 1u);
 }
 
+// The subscription's reply and the first packet of the pipe in one chunk: the
+// packet read past the reply goes with the socket to the engine's pipe.
+TEST_F(ConnectionTcpTest, BytesReadPastTheLastPacketGoWithTheDetachedSocketToThePipe) {
+    auto connection = connected();
+    auto both = reply("subscribed");
+    auto first = request("pushed", "p1");
+    both.insert(both.end(), first.begin(), first.end());
+    ASSERT_TRUE(supernode_.sendToPipe(both));
+    ProtocolParser parser;
+    ASSERT_EQ(connection->readWithParser(&parser), NetworkResult::NR_Success);
+    EXPECT_EQ(parser.connectionId(), "subscribed");
+    auto socket = connection->detachSocket();
+    connection->disconnect();
+    socket->setDelegate(Server::get());
+    Server::get()->setSocketTcpPipe(socket);
+    ASSERT_TRUE(eventually([&] { return !events_->incoming.values().empty(); }));
+    EXPECT_EQ(events_->incoming.values(), std::vector<std::string>{"pushed without connection"});
+}
+
+// Closed by the peer while nobody reads: noticed at once, the next read fails at once.
+TEST_F(ConnectionTcpTest, APeerThatClosesBetweenReadsIsNoticedAtOnce) {
+    auto connection = connected();
+    auto socket = connection->socket();
+    supernode_.closePipes();
+    ASSERT_TRUE(eventually([&] { return !socket->isConnected(); }));
+    ProtocolParser parser;
+    EXPECT_EQ(connection->readWithParser(&parser), NetworkResult::NR_NetworkError);
+}
+
 TEST_F(ConnectionTcpTest, AConnectThatFailsLeavesTheSocketUntilDisconnect) {
     auto closed = std::make_shared<NetworkAddress>(*supernodeTcp());
     supernode_.stop();

@@ -11,6 +11,8 @@
 #include <asio/write.hpp>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <future>
 
@@ -86,7 +88,8 @@ void TcpSocket::toDelegate(std::function<void(TcpSocketDelegate&, TcpSocket&)> c
     });
 }
 
-bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error) {
+bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error,
+                        std::optional<TlsSettings> tls) {
     auto refuse = [error](std::string why) {
         if (error) *error = SocketError{SocketError::Kind::Refused, 0, std::move(why)};
         return false;
@@ -95,13 +98,14 @@ bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds
     if (port < 1 || port > 65535) return refuse("invalid port " + std::to_string(port));
     State idle = State::Idle;
     if (!state_.compare_exchange_strong(idle, State::Connecting)) return refuse("already connected or connecting");
-    asio::post(impl_->strand, [self = shared_from_this(), host, port, timeoutSeconds] {
-        self->startConnect(++self->generation_, host, port, timeoutSeconds);
+    asio::post(impl_->strand, [self = shared_from_this(), host, port, timeoutSeconds, tls = std::move(tls)]() mutable {
+        self->startConnect(++self->generation_, host, port, timeoutSeconds, std::move(tls));
     });
     return true;
 }
 
-void TcpSocket::startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds) {
+void TcpSocket::startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds,
+                             std::optional<TlsSettings> tls) {
     if (timeoutSeconds > 0) {
         connectTimer_ = Clock::scheduleAfter(timeoutSeconds, [weak = weak_from_this(), generation] {
             if (auto self = weak.lock())
@@ -114,7 +118,7 @@ void TcpSocket::startConnect(uint64_t generation, std::string host, int port, do
     }
     impl_->resolver.async_resolve(
         host, std::to_string(port),
-        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, host, port](
+        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, host, port, tls = std::move(tls)](
                                                const asio::error_code& code, asio::ip::tcp::resolver::results_type found) {
             if (generation != self->generation_) return;
             if (code) return self->closeWith(errorOf(code));
@@ -127,37 +131,37 @@ void TcpSocket::startConnect(uint64_t generation, std::string host, int port, do
             });
             asio::async_connect(
                 self->impl_->socket, endpoints,
-                asio::bind_executor(self->impl_->strand, [self, generation, host, port](
+                asio::bind_executor(self->impl_->strand, [self, generation, host, port, tls](
                                                              const asio::error_code& connectCode,
                                                              const asio::ip::tcp::endpoint& endpoint) {
                     if (generation != self->generation_) return;
                     if (connectCode) return self->closeWith(errorOf(connectCode));
                     self->ipv4_ = endpoint.address().is_v4();
-                    self->onConnectDone(host, port);
+                    self->onConnectDone(host, port, tls);
                 }));
         }));
 }
 
-void TcpSocket::onConnectDone(const std::string& host, int port) {
+void TcpSocket::onConnectDone(const std::string& host, int port, std::optional<TlsSettings> tls) {
     if (connectTimer_) {
         Clock::cancel(connectTimer_);
         connectTimer_ = 0;
     }
     state_ = State::Connected;
     toDelegate([host, port](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onConnected(socket, host, port); });
+    // Before any read: the handshake's bytes are the TLS layer's.
+    if (tls) {
+        startHandshake(generation_, std::move(*tls));
+    } else {
+        std::lock_guard lock(writeMutex_);
+        directDescriptor_ = impl_->socket.native_handle();
+    }
     pumpReads();
     pumpWrites();
 }
 
 void TcpSocket::disconnect() {
     asio::post(impl_->strand, [self = shared_from_this()] { self->closeWith(std::nullopt); });
-}
-
-void TcpSocket::startTls(TlsSettings settings) {
-    asio::post(impl_->strand, [self = shared_from_this(), settings = std::move(settings)]() mutable {
-        if (self->state_ != State::Connected || self->impl_->tls) return;
-        self->startHandshake(self->generation_, std::move(settings));
-    });
 }
 
 void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
@@ -187,8 +191,22 @@ void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
 }
 
 void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag) {
+    {
+        std::lock_guard lock(writeMutex_);
+        if (directDescriptor_ >= 0 && queuedWrites_ == 0 && !data.empty()) {
+            ssize_t sent = ::send(directDescriptor_, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent == static_cast<ssize_t>(data.size())) {
+                toDelegate([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onWritten(socket, tag); });
+                return;
+            }
+            // The rest, or the whole on a full buffer or a failure (the strand's write
+            // reports it), in turn.
+            if (sent > 0) data.erase(data.begin(), data.begin() + sent);
+        }
+        ++queuedWrites_;
+    }
     asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data), timeoutSeconds, tag]() mutable {
-        if (self->state_ == State::Idle) return;
+        if (self->state_ == State::Idle) return self->finishQueuedWrites(1);
         Operation operation;
         operation.id = ++self->nextOperationId_;
         operation.tag = tag;
@@ -200,6 +218,15 @@ void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag
 }
 
 void TcpSocket::read(double timeoutSeconds, long tag) { readInto(nullptr, 0, 0, timeoutSeconds, tag); }
+
+void TcpSocket::unread(std::vector<uint8_t> data) {
+    if (data.empty()) return;
+    asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data)] {
+        if (self->state_ == State::Idle) return;
+        self->held_.insert(self->held_.begin(), data.begin(), data.end());
+        self->pumpReads();
+    });
+}
 
 void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag) {
     asio::post(impl_->strand, [self = shared_from_this(), buffer, offset, maxLength, timeoutSeconds, tag] {
@@ -218,36 +245,45 @@ void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, doubl
 bool TcpSocket::ioReady() const { return state_ == State::Connected && !handshaking_; }
 
 void TcpSocket::pumpReads() {
-    if (!ioReady() || readInFlight_ || reads_.empty()) return;
-    Operation& operation = reads_.front();
-    readInFlight_ = true;
-    operation.started = Clock::monotonic();
-    armTimer(operation, true, operation.timeout);
-    asio::mutable_buffer target;
-    if (operation.buffer) {
-        target = asio::buffer(operation.buffer, operation.maxLength);
-    } else {
-        readBuffer_.resize(kOwnReadBufferSize);
-        target = asio::buffer(readBuffer_);
+    if (!ioReady()) return;
+    while (!reads_.empty()) {
+        Operation& front = reads_.front();
+        const bool emptyTarget = front.buffer && front.maxLength == 0;
+        if (held_.empty() && !emptyTarget) break;
+        Operation finished = std::move(front);
+        reads_.pop_front();
+        if (finished.timer) Clock::cancel(finished.timer);
+        const size_t count = finished.buffer ? std::min(finished.maxLength, held_.size()) : held_.size();
+        std::vector<uint8_t> data(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+        if (finished.buffer) std::copy(data.begin(), data.end(), finished.buffer);
+        toDelegate([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+            delegate.onRead(socket, data, tag);
+        });
     }
+    if (!reads_.empty() && !reads_.front().waiting) {
+        Operation& waiting = reads_.front();
+        waiting.waiting = true;
+        waiting.started = Clock::monotonic();
+        armTimer(waiting, true, waiting.timeout);
+    }
+    if (readInFlight_ || held_.size() >= kHeldBytes) return;
+    readInFlight_ = true;
+    readBuffer_.resize(kOwnReadBufferSize);
     auto done = asio::bind_executor(
         impl_->strand, [self = shared_from_this(), generation = generation_, tls = impl_->tls](
-                           const asio::error_code& code, size_t count) {
-            if (generation != self->generation_) return;
-            self->readInFlight_ = false;
-            if (code) return self->closeWith(errorOf(code));
-            Operation finished = std::move(self->reads_.front());
-            self->reads_.pop_front();
-            if (finished.timer) Clock::cancel(finished.timer);
-            const uint8_t* bytes = finished.buffer ? finished.buffer : self->readBuffer_.data();
-            std::vector<uint8_t> data(bytes, bytes + count);
-            self->toDelegate([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
-                delegate.onRead(socket, data, tag);
-            });
-            self->pumpReads();
-        });
-    if (impl_->tls) impl_->tls->stream.async_read_some(target, std::move(done));
-    else impl_->socket.async_read_some(target, std::move(done));
+                           const asio::error_code& code, size_t count) { self->onBytesReceived(generation, code, count); });
+    if (impl_->tls) impl_->tls->stream.async_read_some(asio::buffer(readBuffer_), std::move(done));
+    else impl_->socket.async_read_some(asio::buffer(readBuffer_), std::move(done));
+}
+
+void TcpSocket::onBytesReceived(uint64_t generation, const std::error_code& code, size_t count) {
+    if (generation != generation_) return;
+    readInFlight_ = false;
+    // Also while the owner reads nothing: a peer that closes ends the connection now.
+    if (code) return closeWith(errorOf(code));
+    held_.insert(held_.end(), readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(count));
+    pumpReads();
 }
 
 void TcpSocket::pumpWrites() {
@@ -268,10 +304,16 @@ void TcpSocket::pumpWrites() {
             self->toDelegate([tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
                 delegate.onWritten(socket, tag);
             });
+            self->finishQueuedWrites(1);
             self->pumpWrites();
         });
     if (impl_->tls) asio::async_write(impl_->tls->stream, asio::buffer(operation.data), std::move(done));
     else asio::async_write(impl_->socket, asio::buffer(operation.data), std::move(done));
+}
+
+void TcpSocket::finishQueuedWrites(size_t count) {
+    std::lock_guard lock(writeMutex_);
+    queuedWrites_ -= std::min(count, queuedWrites_);
 }
 
 void TcpSocket::armTimer(Operation& operation, bool isRead, double seconds) {
@@ -316,11 +358,18 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
         Clock::cancel(connectTimer_);
         connectTimer_ = 0;
     }
+    {
+        // No write on the caller's thread from here on: the descriptor closes below.
+        std::lock_guard lock(writeMutex_);
+        directDescriptor_ = -1;
+        queuedWrites_ -= std::min(writes_.size(), queuedWrites_);
+    }
     for (auto* operations : {&reads_, &writes_}) {
         for (auto& operation : *operations)
             if (operation.timer) Clock::cancel(operation.timer);
         operations->clear();
     }
+    held_.clear();
     asio::error_code ignored;
     impl_->resolver.cancel();
     impl_->socket.close(ignored);

@@ -6,6 +6,8 @@
 
 #include <openssl/x509.h>
 
+#include <system_error>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +61,20 @@ struct TlsSettings {
 // return at once; outcomes come through the delegate on the delegate queue.
 // Time-outs run on kit::Clock. One connection at a time; after the disconnect
 // callback the socket may connect again. Any thread may call the operations.
+//
+// Over a plain connection a write that finds no other write pending goes out on
+// the caller's thread (one non-blocking system call); what does not fit at once
+// follows from the internal queue, in order.
+//
+// Once connected (and secured), the socket keeps one read of its own pending,
+// whether or not the owner reads: bytes that come meanwhile wait here (up to
+// kHeldBytes) for the owner's next read, and a peer that closes is noticed at once.
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
+    // Received bytes held for the owner at most; beyond them the socket reads no more
+    // until the owner does.
+    static constexpr size_t kHeldBytes = 64 * 1024;
+
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
                                              std::shared_ptr<DispatchQueue> delegateQueue);
     ~TcpSocket();
@@ -70,19 +84,22 @@ public:
     void setPreferIPv4(bool preferIPv4) { preferIPv4_ = preferIPv4; }
 
     // Starts connecting; timeoutSeconds of 0 or less sets no time limit of its own.
+    // With TLS settings the handshake follows the connect at once (onConnected,
+    // then onSecured); reads and writes queued meanwhile run once it is secured.
     // Answers false at once, with the reason, when it cannot start: not idle, no
     // host or no valid port.
-    bool connect(const std::string& host, int port, double timeoutSeconds, SocketError* error = nullptr);
+    bool connect(const std::string& host, int port, double timeoutSeconds, SocketError* error = nullptr,
+                 std::optional<TlsSettings> tls = std::nullopt);
     // Closes the connection; the disconnect callback follows (none when idle).
     void disconnect();
-    // Starts the TLS handshake on the connected socket; reads and writes queued
-    // meanwhile run once it is secured.
-    void startTls(TlsSettings settings);
 
     // Queues the bytes; timeoutSeconds of 0 or less: no time limit.
     void write(std::vector<uint8_t> data, double timeoutSeconds, long tag);
     // Reads whatever arrives next.
     void read(double timeoutSeconds, long tag);
+    // Puts bytes back in front of what was received: the next reads get them first.
+    // For a connection whose earlier reader took more than it used.
+    void unread(std::vector<uint8_t> data);
     // Reads what arrives next into buffer + offset, at most maxLength bytes. The
     // buffer must stay valid until the read callback or the disconnect callback.
     void readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag);
@@ -113,15 +130,20 @@ private:
         std::vector<uint8_t> data;  // what to write
         uint8_t* buffer = nullptr;  // where to read to; null: an own buffer
         size_t maxLength = 0;
+        bool waiting = false;  // a read at the front whose time-out runs
     };
 
     TcpSocket(std::weak_ptr<TcpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue);
 
     // All of these run on the strand.
-    void startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds);
-    void onConnectDone(const std::string& host, int port);
+    void startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds,
+                      std::optional<TlsSettings> tls);
+    void onConnectDone(const std::string& host, int port, std::optional<TlsSettings> tls);
     void startHandshake(uint64_t generation, TlsSettings settings);
+    // Serves the owner's reads from the held bytes and keeps the socket's own read
+    // pending.
     void pumpReads();
+    void onBytesReceived(uint64_t generation, const std::error_code& code, size_t count);
     void pumpWrites();
     void armTimer(Operation& operation, bool isRead, double seconds);
     void onTimerDue(uint64_t generation, uint64_t operationId, bool isRead);
@@ -144,11 +166,19 @@ private:
     uint64_t nextOperationId_ = 0;
     Clock::TimerId connectTimer_ = 0;
     bool handshaking_ = false;
-    bool readInFlight_ = false;
+    bool readInFlight_ = false;  // the socket's own read
     bool writeInFlight_ = false;
     std::deque<Operation> reads_;
     std::deque<Operation> writes_;
     std::vector<uint8_t> readBuffer_;
+    std::vector<uint8_t> held_;  // received, not yet read by the owner
+
+    // Writes on the caller's thread: the plain connection's descriptor (-1 when none
+    // or TLS) and the writes handed to the strand and not yet done, under writeMutex_.
+    void finishQueuedWrites(size_t count);
+    std::mutex writeMutex_;
+    int directDescriptor_ = -1;
+    size_t queuedWrites_ = 0;
 };
 
 }  // namespace tovik::kit::net

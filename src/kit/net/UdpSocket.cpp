@@ -1,30 +1,45 @@
 #include "kit/net/UdpSocket.h"
 
+#include "kit/ThreadName.h"
 #include "kit/net/NetService.h"
 
-#include <asio/ip/udp.hpp>
 #include <asio/bind_executor.hpp>
+#include <asio/ip/udp.hpp>
 #include <asio/post.hpp>
 #include <asio/strand.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <future>
+#include <thread>
 
 namespace tovik::kit::net {
 
 namespace {
 
 constexpr size_t kLargestDatagram = 65536;
+// Datagrams read at most before they go to the delegate together.
+constexpr size_t kReceiveBatch = 64;
+constexpr const char* kReceiverThreadName = "kit.net.udp";
 
 SocketError errorOf(const asio::error_code& code) { return SocketError{SocketError::Kind::System, code.value(), code.message()}; }
 
+SocketError systemError(int number) { return errorOf(asio::error_code(number, asio::system_category())); }
+
+SocketError refusal(std::string why) { return SocketError{SocketError::Kind::Refused, 0, std::move(why)}; }
+
 }  // namespace
 
+// Name resolution and the close run on the kit's I/O thread, serialized by the strand.
 struct UdpSocket::Impl {
     asio::strand<asio::io_context::executor_type> strand{ioContext().get_executor()};
-    asio::ip::udp::socket socket{ioContext()};
     asio::ip::udp::resolver resolver{ioContext()};
-    std::vector<uint8_t> receiveBuffer = std::vector<uint8_t>(kLargestDatagram);
-    asio::ip::udp::endpoint sender;
 };
 
 std::shared_ptr<UdpSocket> UdpSocket::create(std::weak_ptr<UdpSocketDelegate> delegate,
@@ -35,22 +50,49 @@ std::shared_ptr<UdpSocket> UdpSocket::create(std::weak_ptr<UdpSocketDelegate> de
 UdpSocket::UdpSocket(std::weak_ptr<UdpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue)
     : impl_(std::make_unique<Impl>()), delegateQueue_(std::move(delegateQueue)), delegate_(std::move(delegate)) {}
 
-UdpSocket::~UdpSocket() = default;
+UdpSocket::~UdpSocket() {
+    // A receiving socket lives until its thread has seen the close, so only a socket
+    // that never received can still be open here.
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 void UdpSocket::setDelegate(std::weak_ptr<UdpSocketDelegate> delegate) {
     std::lock_guard lock(delegateMutex_);
     delegate_ = std::move(delegate);
 }
 
-void UdpSocket::toDelegate(std::function<void(UdpSocketDelegate&, UdpSocket&)> call) {
-    delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
-        std::shared_ptr<UdpSocketDelegate> delegate;
-        {
-            std::lock_guard lock(self->delegateMutex_);
-            delegate = self->delegate_.lock();
+void UdpSocket::toDelegate(Call call) {
+    std::lock_guard lock(stateMutex_);
+    toDelegateLocked(std::move(call));
+}
+
+void UdpSocket::toDelegateLocked(Call call) {
+    if (wakeDescriptor_ < 0) {
+        delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
+            std::vector<Call> calls{call};
+            self->callDelegate(calls);
+        });
+        return;
+    }
+    const bool wake = calls_.empty();
+    calls_.push_back(std::move(call));
+    if (!wake) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
+}
+
+void UdpSocket::callDelegate(std::vector<Call>& calls) {
+    delegateQueue_->sync([&] {
+        for (Call& call : calls) {
+            std::shared_ptr<UdpSocketDelegate> delegate;
+            {
+                std::lock_guard lock(delegateMutex_);
+                delegate = delegate_.lock();
+            }
+            if (delegate) call(*delegate, *this);
         }
-        if (delegate) call(*delegate, *self);
     });
+    calls.clear();
 }
 
 void UdpSocket::runOnStrand(const std::function<void()>& block) {
@@ -66,24 +108,33 @@ void UdpSocket::runOnStrand(const std::function<void()>& block) {
 bool UdpSocket::bind(int port, SocketError* error) {
     std::optional<SocketError> failure;
     runOnStrand([&] {
+        std::lock_guard lock(stateMutex_);
         if (closed_) {
-            failure = SocketError{SocketError::Kind::Refused, 0, "the socket is closed"};
+            failure = refusal("the socket is closed");
             return;
         }
-        if (impl_->socket.is_open()) {
-            failure = SocketError{SocketError::Kind::Refused, 0, "the socket is bound already"};
+        if (descriptor_ >= 0) {
+            failure = refusal("the socket is bound already");
             return;
         }
-        asio::error_code code;
-        impl_->socket.open(asio::ip::udp::v4(), code);
-        if (!code) impl_->socket.bind(asio::ip::udp::endpoint(asio::ip::udp::v4(), static_cast<uint16_t>(port)), code);
-        if (code) {
-            asio::error_code ignored;
-            impl_->socket.close(ignored);
-            failure = errorOf(code);
+        int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0) {
+            failure = systemError(errno);
             return;
         }
-        localPort_ = impl_->socket.local_endpoint(code).port();
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        any.sin_port = htons(static_cast<uint16_t>(port));
+        socklen_t length = sizeof any;
+        if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&any), sizeof any) < 0 ||
+            ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&any), &length) < 0) {
+            failure = systemError(errno);
+            ::close(descriptor);
+            return;
+        }
+        localPort_ = ntohs(any.sin_port);
+        descriptor_ = descriptor;
     });
     if (failure && error) *error = *failure;
     return !failure;
@@ -92,71 +143,118 @@ bool UdpSocket::bind(int port, SocketError* error) {
 bool UdpSocket::beginReceiving(SocketError* error) {
     std::optional<SocketError> failure;
     runOnStrand([&] {
-        if (closed_ || !impl_->socket.is_open()) {
-            failure = SocketError{SocketError::Kind::Refused, 0, "the socket is not bound"};
+        std::lock_guard lock(stateMutex_);
+        if (closed_ || descriptor_ < 0) {
+            failure = refusal("the socket is not bound");
             return;
         }
-        if (receiving_) return;
-        receiving_ = true;
-        receiveNext();
+        if (wakeDescriptor_ >= 0) return;
+        wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeDescriptor_ < 0) {
+            failure = systemError(errno);
+            return;
+        }
+        // The thread holds the socket until it has made the last call after the close.
+        std::thread([self = shared_from_this()] { self->receiveLoop(); }).detach();
     });
     if (failure && error) *error = *failure;
     return !failure;
 }
 
-void UdpSocket::receiveNext() {
-    impl_->socket.async_receive_from(
-        asio::buffer(impl_->receiveBuffer), impl_->sender,
-        asio::bind_executor(impl_->strand, [self = shared_from_this()](const asio::error_code& code, size_t count) {
-            if (self->closed_) return;
-            if (code) {
-                // An ICMP answer to an earlier datagram of ours is no reason to stop.
-                if (code == asio::error::connection_refused) return self->receiveNext();
-                return self->closeWith(errorOf(code));
+void UdpSocket::receiveLoop() {
+    setCurrentThreadName(kReceiverThreadName);
+    std::vector<uint8_t> buffer(kLargestDatagram);
+    bool failed = false;
+    for (;;) {
+        std::vector<Call> calls;
+        int descriptor;
+        int wake;
+        {
+            std::lock_guard lock(stateMutex_);
+            calls.assign(std::make_move_iterator(calls_.begin()), std::make_move_iterator(calls_.end()));
+            calls_.clear();
+            descriptor = failed ? -1 : descriptor_;
+            wake = wakeDescriptor_;
+            if (calls.empty() && descriptor_ < 0) {
+                // Closed, and every call made: later calls go to the delegate queue.
+                ::close(wakeDescriptor_);
+                wakeDescriptor_ = -1;
+                return;
             }
-            std::vector<uint8_t> data(self->impl_->receiveBuffer.begin(),
-                                      self->impl_->receiveBuffer.begin() + static_cast<std::ptrdiff_t>(count));
-            std::string host = self->impl_->sender.address().to_string();
-            int port = self->impl_->sender.port();
-            self->toDelegate([data = std::move(data), host = std::move(host), port](UdpSocketDelegate& delegate,
-                                                                                    UdpSocket& socket) mutable {
-                delegate.onReceived(socket, std::move(data), host, port);
-            });
-            self->receiveNext();
-        }));
+            polling_ = calls.empty() && descriptor >= 0;
+        }
+        if (!calls.empty()) {
+            callDelegate(calls);
+            continue;
+        }
+        // While the wait lasts the system holds the socket, port and all: the close
+        // signals the wake descriptor and waits for the wait to end.
+        pollfd waits[2] = {{wake, POLLIN, 0}, {descriptor, POLLIN, 0}};
+        const int polled = ::poll(waits, descriptor < 0 ? 1 : 2, -1);
+        {
+            std::lock_guard lock(stateMutex_);
+            polling_ = false;
+        }
+        pollEnded_.notify_all();
+        if (polled < 0) continue;  // EINTR
+        if (waits[0].revents != 0) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t read = ::read(wake, &count, sizeof count);
+            continue;
+        }
+        std::optional<SocketError> failure;
+        {
+            std::lock_guard lock(stateMutex_);
+            calls.assign(std::make_move_iterator(calls_.begin()), std::make_move_iterator(calls_.end()));
+            calls_.clear();
+            while (descriptor_ >= 0 && calls.size() < kReceiveBatch) {
+                sockaddr_in from{};
+                socklen_t fromLength = sizeof from;
+                ssize_t count = ::recvfrom(descriptor_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                           reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (count < 0) {
+                    // An ICMP answer to an earlier datagram of ours is no reason to stop.
+                    if (errno == ECONNREFUSED) continue;
+                    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) failure = systemError(errno);
+                    break;
+                }
+                char host[INET_ADDRSTRLEN] = {};
+                ::inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
+                calls.push_back([data = std::vector<uint8_t>(buffer.begin(), buffer.begin() + count),
+                                 host = std::string(host), port = static_cast<int>(ntohs(from.sin_port))](
+                                    UdpSocketDelegate& delegate, UdpSocket& socket) mutable {
+                    delegate.onReceived(socket, std::move(data), host, port);
+                });
+            }
+        }
+        if (!calls.empty()) callDelegate(calls);
+        if (failure) {
+            failed = true;
+            asio::post(impl_->strand, [self = shared_from_this(), failure] { self->closeWith(failure); });
+        }
+    }
 }
 
 void UdpSocket::send(std::vector<uint8_t> data, const std::string& host, int port, long tag) {
-    auto payload = std::make_shared<std::vector<uint8_t>>(std::move(data));
-    auto sendTo = [self = shared_from_this(), payload, tag](const asio::ip::udp::endpoint& target) {
-        self->impl_->socket.async_send_to(
-            asio::buffer(*payload), target,
-            asio::bind_executor(self->impl_->strand, [self, payload, tag](const asio::error_code& code, size_t) {
-                if (code)
-                    self->toDelegate([tag, error = errorOf(code)](UdpSocketDelegate& delegate, UdpSocket& socket) {
-                        delegate.onNotSent(socket, tag, error);
-                    });
-                else
-                    self->toDelegate([tag](UdpSocketDelegate& delegate, UdpSocket& socket) { delegate.onSent(socket, tag); });
-            }));
+    auto notSent = [this, tag](SocketError error) {
+        toDelegate([tag, error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+            delegate.onNotSent(socket, tag, error);
+        });
     };
-    asio::post(impl_->strand, [self = shared_from_this(), host, port, tag, sendTo] {
-        auto notSent = [&](std::string why) {
-            self->toDelegate([tag, why](UdpSocketDelegate& delegate, UdpSocket& socket) {
-                delegate.onNotSent(socket, tag, SocketError{SocketError::Kind::Refused, 0, why});
-            });
-        };
-        if (self->closed_ || !self->impl_->socket.is_open()) return notSent("the socket is not bound");
-        if (port < 1 || port > 65535) return notSent("invalid port " + std::to_string(port));
-        asio::error_code code;
-        asio::ip::address address = asio::ip::make_address(host, code);
-        if (!code) {
-            if (!address.is_v4()) return notSent("not an IPv4 address: " + host);
-            return sendTo(asio::ip::udp::endpoint(address, static_cast<uint16_t>(port)));
-        }
+    if (closed_) return notSent(refusal("the socket is not bound"));
+    if (port < 1 || port > 65535) return notSent(refusal("invalid port " + std::to_string(port)));
+    asio::error_code code;
+    asio::ip::address address = asio::ip::make_address(host, code);
+    if (!code) {
+        if (!address.is_v4()) return notSent(refusal("not an IPv4 address: " + host));
+        return sendToAddress(data, address.to_string(), port, tag);
+    }
+    // A name: resolved on the I/O thread, then sent from there.
+    auto payload = std::make_shared<std::vector<uint8_t>>(std::move(data));
+    asio::post(impl_->strand, [self = shared_from_this(), payload, host, port, tag] {
         self->impl_->resolver.async_resolve(
             asio::ip::udp::v4(), host, std::to_string(port),
-            asio::bind_executor(self->impl_->strand, [self, tag, host, sendTo](
+            asio::bind_executor(self->impl_->strand, [self, payload, host, port, tag](
                                                          const asio::error_code& resolveCode,
                                                          asio::ip::udp::resolver::results_type found) {
                 if (self->closed_) return;
@@ -167,9 +265,31 @@ void UdpSocket::send(std::vector<uint8_t> data, const std::string& host, int por
                         delegate.onNotSent(socket, tag, error);
                     });
                 }
-                sendTo(found.begin()->endpoint());
+                self->sendToAddress(*payload, found.begin()->endpoint().address().to_string(), port, tag);
             }));
     });
+}
+
+void UdpSocket::sendToAddress(const std::vector<uint8_t>& payload, const std::string& address, int port, long tag) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+    std::optional<SocketError> failure;
+    // The outcome is queued under the lock that the receiving thread reads under, so
+    // it comes before a datagram that answers this one.
+    std::lock_guard lock(stateMutex_);
+    if (descriptor_ < 0)
+        failure = refusal("the socket is not bound");
+    else if (::sendto(descriptor_, payload.data(), payload.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                      reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0)
+        failure = systemError(errno);
+    if (failure)
+        toDelegateLocked([tag, error = std::move(*failure)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+            delegate.onNotSent(socket, tag, error);
+        });
+    else
+        toDelegateLocked([tag](UdpSocketDelegate& delegate, UdpSocket& socket) { delegate.onSent(socket, tag); });
 }
 
 void UdpSocket::close() {
@@ -178,10 +298,19 @@ void UdpSocket::close() {
 
 void UdpSocket::closeWith(std::optional<SocketError> error) {
     if (closed_.exchange(true)) return;
-    asio::error_code ignored;
     impl_->resolver.cancel();
-    impl_->socket.close(ignored);
-    toDelegate([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
+    std::unique_lock lock(stateMutex_);
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (wakeDescriptor_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
+    }
+    // The port is free only once no wait of the receiving thread holds the socket.
+    pollEnded_.wait(lock, [this] { return !polling_; });
+    if (descriptor >= 0) ::close(descriptor);
+    // The receiving thread, if still there, makes this last call and ends.
+    toDelegateLocked([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {
         delegate.onClosed(socket, error);
     });
 }
@@ -189,7 +318,15 @@ void UdpSocket::closeWith(std::optional<SocketError> error) {
 std::string UdpSocket::localHost() const { return localPort_ < 0 ? std::string() : std::string("0.0.0.0"); }
 
 void UdpSocket::performWithDescriptor(const std::function<void(int descriptor, bool ipv4)>& block) {
-    runOnStrand([&] { block(impl_->socket.is_open() ? impl_->socket.native_handle() : -1, true); });
+    // On the strand, where the close runs: the descriptor stays open meanwhile.
+    runOnStrand([&] {
+        int descriptor;
+        {
+            std::lock_guard lock(stateMutex_);
+            descriptor = descriptor_;
+        }
+        block(descriptor, true);
+    });
 }
 
 }  // namespace tovik::kit::net

@@ -4,7 +4,9 @@
 #include "kit/net/SocketError.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,9 +29,16 @@ public:
     virtual void onClosed(UdpSocket& socket, const std::optional<SocketError>& error) = 0;
 };
 
-// An asynchronous IPv4 UDP socket on Asio: bind, receive continuously once begun,
-// send datagrams with a tag. Operations may be called from any thread; callbacks
-// come on the delegate queue. A closed socket stays closed.
+// An asynchronous IPv4 UDP socket: bind, receive continuously once begun, send
+// datagrams with a tag. Operations may be called from any thread; callbacks come on
+// the delegate queue, in the order of the events. A closed socket stays closed.
+//
+// A datagram to a numeric address leaves on the sender's thread (one non-blocking
+// system call; a full send buffer drops it with onNotSent, as the network would);
+// a name is resolved on the kit's I/O thread first. Once receiving, a thread of the
+// socket's own ("kit.net.udp") waits for datagrams and makes every callback itself,
+// in turn with the delegate queue's other blocks (DispatchQueue::sync), so that a
+// datagram reaches its delegate without a hand-off between threads.
 class UdpSocket : public std::enable_shared_from_this<UdpSocket> {
 public:
     static std::shared_ptr<UdpSocket> create(std::weak_ptr<UdpSocketDelegate> delegate,
@@ -43,7 +52,7 @@ public:
     bool bind(int port, SocketError* error = nullptr);
     // Starts receiving: every datagram comes to onReceived until the socket closes.
     bool beginReceiving(SocketError* error = nullptr);
-    // Queues one datagram to the host (a numeric address or a name) and port.
+    // Sends one datagram to the host (a numeric address or a name) and port.
     // The outcome comes to onSent or onNotSent.
     void send(std::vector<uint8_t> data, const std::string& host, int port, long tag);
     // Closes at once: the port is free when it returns. onClosed follows.
@@ -64,11 +73,20 @@ public:
 
 private:
     struct Impl;
+    using Call = std::function<void(UdpSocketDelegate&, UdpSocket&)>;
     UdpSocket(std::weak_ptr<UdpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue);
 
-    void receiveNext();
+    // The receiving thread: waits for datagrams, queued calls or the close, and
+    // makes the calls on the delegate queue.
+    void receiveLoop();
+    // Sends on the calling thread.
+    void sendToAddress(const std::vector<uint8_t>& payload, const std::string& address, int port, long tag);
     void closeWith(std::optional<SocketError> error);
-    void toDelegate(std::function<void(UdpSocketDelegate&, UdpSocket&)> call);
+    // The call goes to the receiving thread while it runs, else to the delegate queue.
+    void toDelegate(Call call);
+    void toDelegateLocked(Call call);
+    // Makes the calls on the delegate queue, on this thread, in order.
+    void callDelegate(std::vector<Call>& calls);
     // Runs the block on the strand and waits for it.
     void runOnStrand(const std::function<void()>& block);
 
@@ -78,7 +96,16 @@ private:
     std::weak_ptr<UdpSocketDelegate> delegate_;
     std::atomic<bool> closed_{false};
     std::atomic<int> localPort_{-1};
-    bool receiving_ = false;  // strand only
+
+    // Guards the descriptor's number against a close while the sending and the
+    // receiving threads use it (a closed number may be reused at once), and the
+    // calls waiting for the receiving thread.
+    std::mutex stateMutex_;
+    int descriptor_ = -1;      // -1 when not bound, or closed
+    int wakeDescriptor_ = -1;  // signals the receiving thread; -1 once it has ended
+    std::deque<Call> calls_;   // for the receiving thread, in order
+    bool polling_ = false;     // the receiving thread waits on the descriptor
+    std::condition_variable pollEnded_;
 };
 
 }  // namespace tovik::kit::net

@@ -50,14 +50,70 @@ TEST(UdpSocketTest, BindsAnyPortReceivesSendsWithTagsAndCloses) {
     EXPECT_EQ(delegate->closed.values(), std::vector<bool>{false});
 }
 
-TEST(UdpSocketTest, ABoundPortCannotBeBoundTwice) {
+// Every callback on the delegate queue, in the order of the events, also for a
+// name target; after the close the socket is let go by its receiving thread.
+TEST(UdpSocketTest, CallbacksComeInOrderOnTheDelegateQueueAndTheClosedSocketIsFreed) {
+    auto queue = DispatchQueue::makeSerial("udp");
+    static int queueKey;
+    queue->setSpecific(&queueKey, &queueKey);
+    class OnQueue : public RecordingUdp {
+    public:
+        void onReceived(UdpSocket& socket, std::vector<uint8_t> data, const std::string& host, int port) override {
+            if (DispatchQueue::getSpecific(&queueKey) != &queueKey) offQueue.add(0);
+            order.add("received " + std::string(data.begin(), data.end()));
+            RecordingUdp::onReceived(socket, std::move(data), host, port);
+        }
+        void onSent(UdpSocket& socket, long tag) override {
+            if (DispatchQueue::getSpecific(&queueKey) != &queueKey) offQueue.add(tag);
+            order.add("sent " + std::to_string(tag));
+            RecordingUdp::onSent(socket, tag);
+        }
+        void onClosed(UdpSocket& socket, const std::optional<SocketError>& error) override {
+            order.add("closed");
+            RecordingUdp::onClosed(socket, error);
+        }
+        test::Recorder<std::string> order;
+        test::Recorder<long> offQueue;
+    };
+    auto delegate = std::make_shared<OnQueue>();
+    auto socket = UdpSocket::create(delegate, queue);
+    ASSERT_TRUE(socket->bind(0));
+    ASSERT_TRUE(socket->beginReceiving());
+    for (int i = 1; i <= 20; ++i) {
+        socket->send({static_cast<uint8_t>('a' + i - 1)}, "127.0.0.1", socket->localPort(), i);
+        ASSERT_TRUE(eventually([&] { return delegate->received.values().size() == static_cast<size_t>(i); }));
+    }
+    socket->send({'z'}, "localhost", socket->localPort(), 99);
+    ASSERT_TRUE(eventually([&] { return delegate->received.values().size() == 21; }));
+    ASSERT_TRUE(eventually([&] { return delegate->sent.values().size() == 21; }));
+    EXPECT_EQ(delegate->received.values().back(), "z@127.0.0.1:" + std::to_string(socket->localPort()));
+    // Each datagram was sent (and said so) before it came back.
+    std::vector<std::string> order = delegate->order.values();
+    for (int i = 1; i <= 20; ++i) {
+        auto sent = std::find(order.begin(), order.end(), "sent " + std::to_string(i));
+        auto received = std::find(order.begin(), order.end(), "received " + std::string(1, static_cast<char>('a' + i - 1)));
+        ASSERT_NE(sent, order.end());
+        EXPECT_LT(sent, received) << i;
+    }
+    std::weak_ptr<UdpSocket> held = socket;
+    socket->close();
+    socket.reset();
+    ASSERT_TRUE(eventually([&] { return held.expired(); }));
+    EXPECT_EQ(delegate->order.values().back(), "closed");
+    EXPECT_TRUE(delegate->offQueue.values().empty());
+}
+
+TEST(UdpSocketTest, ABoundPortCannotBeBoundTwiceUntilTheReceivingSocketCloses) {
     auto queue = DispatchQueue::makeSerial("udp");
     auto first = UdpSocket::create({}, queue);
     ASSERT_TRUE(first->bind(0));
+    ASSERT_TRUE(first->beginReceiving());
     auto second = UdpSocket::create({}, queue);
     SocketError error;
     EXPECT_FALSE(second->bind(first->localPort(), &error));
     EXPECT_FALSE(error.message.empty());
+    first->close();
+    EXPECT_TRUE(second->bind(first->localPort()));  // free as soon as close returns
 }
 
 // A one-connection TCP peer on 127.0.0.1 driven by the test thread.
@@ -138,6 +194,54 @@ TEST_F(TcpSocketTest, ConnectsWritesReadsIntoABufferAndSeesThePeerClose) {
     remote.close();
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
     EXPECT_FALSE(socket_->isConnected());
+}
+
+// Bytes that come while the owner reads nothing wait for its next reads, behind
+// bytes put back; a peer that closes meanwhile is noticed without a read.
+TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    asio::write(remote, asio::buffer(std::string("world")));
+    socket_->unread({'h', 'e', 'l', 'l', 'o', ' '});
+    std::vector<uint8_t> buffer(4, '.');
+    socket_->readInto(buffer.data(), 0, 4, 5, 1);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 1 hell"); }));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "hell");
+    // The rest in order, in one read or, when "world" came after the put-back, two.
+    socket_->read(5, 2);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 2 o world") || delegate_->has("read 2 o "); }));
+    if (!delegate_->has("read 2 o world")) {
+        socket_->read(5, 3);
+        ASSERT_TRUE(eventually([&] { return delegate_->has("read 3 world"); }));
+    }
+
+    remote.close();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
+    EXPECT_FALSE(socket_->isConnected());
+}
+
+// More than the connection takes at once: the writes that do not fit follow from
+// the socket's queue, and the peer gets every byte in order.
+TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    constexpr int kWrites = 64;
+    constexpr size_t kSize = 64 * 1024;
+    for (int i = 0; i < kWrites; ++i) socket_->write(std::vector<uint8_t>(kSize, static_cast<uint8_t>(i)), 5, i);
+    std::vector<uint8_t> got(kWrites * kSize);
+    asio::read(remote, asio::buffer(got));
+    for (int i = 0; i < kWrites; ++i) {
+        ASSERT_EQ(got[i * kSize], static_cast<uint8_t>(i)) << i;
+        ASSERT_EQ(got[(i + 1) * kSize - 1], static_cast<uint8_t>(i)) << i;
+    }
+    ASSERT_TRUE(eventually([&] { return delegate_->has("written " + std::to_string(kWrites - 1)); }));
+    auto events = delegate_->events.values();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }),
+              kWrites);
 }
 
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
