@@ -1,12 +1,9 @@
 #include "testnet/ContactPeer.h"
 
-#include "foundation/AesKeyImpl.h"
-#include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
-#include "protocol/ZlibStream.h"
 
 #include <chrono>
 #include <sstream>
@@ -74,28 +71,16 @@ bool ContactPeer::isAddressedBy(const ReceivedRequest& request) const {
     return false;
 }
 
-std::optional<std::string> ContactPeer::openBody(const std::vector<uint8_t>& packet, const RsaKeyPairImpl& keys) {
+std::optional<std::string> ContactPeer::openBody(const std::vector<uint8_t>& packet,
+                                                 const std::shared_ptr<RsaKeyPairImpl>& keys) {
     ProtocolParser parser;
+    parser.setKeyPair(keys);
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));
     if (!parser.isDone() || parser.isFailed()) return std::nullopt;
-    const auto& data = parser.getData();
-    const auto offset = static_cast<size_t>(parser.contentOffset());
-    std::vector<uint8_t> body(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                              data.begin() + static_cast<std::ptrdiff_t>(offset + parser.contentLength()));
-    if (!parser.cryptKey().empty()) {
-        const auto keyData = keys.getKeyPrivate()->decrypt(CryptoImpl::instance()->decodeBase64(parser.cryptKey()));
-        if (!keyData) return std::nullopt;
-        auto plain = AesKeyImpl(*keyData).decrypt(body, 0, static_cast<int64_t>(body.size()));
-        if (!plain || static_cast<int64_t>(plain->size()) < parser.decryptedDataSize()) return std::nullopt;
-        plain->resize(static_cast<size_t>(parser.decryptedDataSize()));
-        body = std::move(*plain);
-    }
-    if (parser.inflatedDataSize() > 0) {
-        auto inflated = ZlibStream::inflate(body.data(), body.size(), static_cast<size_t>(parser.inflatedDataSize()) + 1);
-        if (!inflated) return std::nullopt;
-        body = std::move(*inflated);
-    }
-    return std::string(body.begin(), body.end());
+    const auto body = parser.getBodyCopy();
+    // A body that could not be deciphered or inflated keeps its header values.
+    if (!body || !parser.cryptKey().empty() || parser.inflatedDataSize() > 0) return std::nullopt;
+    return std::string(body->begin(), body->end());
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> ContactPeer::onRequest(const ReceivedRequest& request, bool routed) {
@@ -103,7 +88,7 @@ std::optional<std::vector<std::vector<uint8_t>>> ContactPeer::onRequest(const Re
     header.write(request.packet, 0, static_cast<int64_t>(request.packet.size()));
     Request seen{routed, request.connectionId, header.replyTo(), !header.signature().empty(),
                  !header.cryptKey().empty(), std::nullopt};
-    if (const auto text = openBody(request.packet, *keys_)) {
+    if (const auto text = openBody(request.packet, keys_)) {
         auto json = nlohmann::json::parse(*text, nullptr, false);
         if (!json.is_discarded()) seen.body = std::move(json);
     }

@@ -72,7 +72,8 @@ public:
 
     // The plain body of a request packet, opened with the private key when it was
     // enciphered and inflated when it was deflated; nullopt when that fails.
-    static std::optional<std::string> openBody(const std::vector<uint8_t>& packet, const RsaKeyPairImpl& keys);
+    static std::optional<std::string> openBody(const std::vector<uint8_t>& packet,
+                                               const std::shared_ptr<RsaKeyPairImpl>& keys);
 
     ContactPeer(const ContactPeer&) = delete;
     ContactPeer& operator=(const ContactPeer&) = delete;
