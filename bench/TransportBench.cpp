@@ -1,7 +1,8 @@
 // A request and its confirmation over UDP on loopback through the transport engine,
-// against a bare Asio UDP round trip of the same datagram, both to one bare Asio
-// echo (a reply carrying the request's ids confirms it). Prints the ratio of the
-// median round trips; target: at most 2.
+// against a bare Asio UDP round trip of the same datagram to a bare Asio echo. One
+// peer plays both: for the engine it answers each datagram with the confirmation
+// packet the bench built for that request, for the bare loop it echoes. Prints the
+// ratio of the median round trips; target: at most 2.
 #include "kit/ThreadName.h"
 #include "protocol/TovikProtocol.h"
 #include "transport/Server.h"
@@ -21,23 +22,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sends every datagram back to where it came from, unchanged.
-class Echo {
+// Answers every datagram where it came from: with the answer set last, else with
+// the datagram itself. The answer is set before its request is sent, so the peer
+// spends no more time on a confirmation than on an echo.
+class Peer {
 public:
-    Echo() : socket_(context_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    Peer() : socket_(context_, asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
         thread_ = std::thread([this] {
-            tovik::kit::setCurrentThreadName("echo");
+            tovik::kit::setCurrentThreadName("peer");
             std::vector<uint8_t> buffer(65536);
             asio::ip::udp::endpoint from;
             asio::error_code code;
             while (true) {
                 size_t count = socket_.receive_from(asio::buffer(buffer), from, 0, code);
                 if (code || count == 0) return;
-                socket_.send_to(asio::buffer(buffer.data(), count), from, 0, code);
+                std::lock_guard lock(answerMutex_);
+                if (answer_.empty())
+                    socket_.send_to(asio::buffer(buffer.data(), count), from, 0, code);
+                else
+                    socket_.send_to(asio::buffer(answer_), from, 0, code);
             }
         });
     }
-    ~Echo() {
+    void setAnswer(std::vector<uint8_t> answer) {
+        std::lock_guard lock(answerMutex_);
+        answer_ = std::move(answer);
+    }
+    ~Peer() {
         asio::error_code code;
         asio::ip::udp::socket stopper(context_, asio::ip::udp::v4());
         stopper.send_to(asio::buffer(std::string()), socket_.local_endpoint(), 0, code);  // empty: stop
@@ -48,11 +59,13 @@ public:
 private:
     asio::io_context context_;
     asio::ip::udp::socket socket_;
+    std::mutex answerMutex_;
+    std::vector<uint8_t> answer_;
     std::thread thread_;
 };
 
-Echo& echo() {
-    static Echo instance;
+Peer& peer() {
+    static Peer instance;
     return instance;
 }
 
@@ -92,13 +105,14 @@ private:
 void BM_EngineRequestConfirmed(benchmark::State& state) {
     auto server = tovik::Server::get();
     server->startWithUsername("bench", {}, nullptr, 0, false, std::nullopt, false, false);
-    auto target = std::make_shared<tovik::NetworkAddress>("UDP 127.0.0.1:" + std::to_string(echo().port()) + " 40");
+    auto target = std::make_shared<tovik::NetworkAddress>("UDP 127.0.0.1:" + std::to_string(peer().port()) + " 40");
     std::vector<std::shared_ptr<tovik::NetworkAddress>> targets{target};
     auto waiter = std::make_shared<Waiter>();
     for (auto _ : state) {
         std::string connectionId = tovik::Server::generateUniqueId();
         std::string confirmationId = tovik::Server::generateUniqueId();
         auto packet = request(connectionId, confirmationId);
+        peer().setAnswer(*tovik::TovikProtocol::getConfirm(connectionId, confirmationId));
         auto started = Clock::now();
         server->sendWithConnectionId(connectionId, confirmationId, &targets, packet, waiter, true, 10);
         waiter->wait();
@@ -106,12 +120,13 @@ void BM_EngineRequestConfirmed(benchmark::State& state) {
         server->cancel(connectionId);
     }
     server->stop();
+    peer().setAnswer({});
 }
 
 void BM_BareRoundTrip(benchmark::State& state) {
     asio::io_context context;
     asio::ip::udp::socket socket(context, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-    asio::ip::udp::endpoint target(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(echo().port()));
+    asio::ip::udp::endpoint target(asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(peer().port()));
     std::vector<uint8_t> answer(65536);
     for (auto _ : state) {
         auto packet = request(tovik::Server::generateUniqueId(), tovik::Server::generateUniqueId());

@@ -15,13 +15,13 @@ class WakingConnectionUdp : public ConnectionUdp {
 public:
     explicit WakingConnectionUdp(std::weak_ptr<Signaler> wake) : wake_(std::move(wake)) {}
 
+    // A pipe send completes when written (through onTcpSendComplete) and again when
+    // its reply confirms it: only the first changes anything the loop looks at.
+    // The callbacks come one after another, so the test needs no lock of its own.
     void onSendComplete() override {
+        const bool news = !isSendFinished();
         ConnectionUdp::onSendComplete();
-        wake();
-    }
-    void onTcpSendComplete() override {
-        ConnectionUdp::onTcpSendComplete();
-        wake();
+        if (news) wake();
     }
     void onSendError(int result) override {
         ConnectionUdp::onSendError(result);

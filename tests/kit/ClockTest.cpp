@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,31 @@ TEST(Clock, RealTimerFiresOnTheClockThread) {
     for (int i = 0; i < 1000 && !fired; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(fired);
     EXPECT_TRUE(otherThread);
+}
+
+// The clock thread sleeps until the earliest deadline: a nearer timer scheduled
+// after a far one must still fire on time, and a far one scheduled after a near
+// one must not hold it back.
+TEST(Clock, RealTimersFireByDeadlineWhateverTheOrderTheyCameIn) {
+    for (bool nearFirst : {false, true}) {
+        SCOPED_TRACE(nearFirst);
+        std::atomic<bool> nearFired{false};
+        std::atomic<bool> farFired{false};
+        auto scheduleNear = [&] { return Clock::scheduleAfter(0.001, [&] { nearFired = true; }); };
+        auto scheduleFar = [&] { return Clock::scheduleAfter(3600, [&] { farFired = true; }); };
+        Clock::TimerId far = 0;
+        if (nearFirst) {
+            scheduleNear();
+            far = scheduleFar();
+        } else {
+            far = scheduleFar();
+            scheduleNear();
+        }
+        for (int i = 0; i < 5000 && !nearFired; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(nearFired);
+        EXPECT_FALSE(farFired);
+        EXPECT_TRUE(Clock::cancel(far));
+    }
 }
 
 TEST(Clock, ManualTimedWaitEndsWhenTimeIsAdvancedPastItsDeadline) {

@@ -78,10 +78,12 @@ public:
         Clock::TimerId id = ++lastId_;
         double now = manual_ ? manualMonotonic_ : realMonotonic();
         double deadline = now + (seconds > 0 ? seconds : 0);
-        timers_.emplace(Key{deadline, id}, std::move(fire));
+        auto placed = timers_.emplace(Key{deadline, id}, std::move(fire)).first;
         deadlines_.emplace(id, deadline);
         startThreadLocked();
-        wake_.notify_all();
+        // The thread sleeps until the earliest deadline: only a new earliest one
+        // changes its wait (most timers are time-outs far beyond it).
+        if (placed == timers_.begin()) wake_.notify_all();
         return id;
     }
 

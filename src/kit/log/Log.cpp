@@ -49,8 +49,10 @@ public:
         }
         std::unique_lock lock(mutex_);
         std::uint64_t ticket = ++posted_;
+        // The thread waits only on an empty queue.
+        const bool wasEmpty = pending_.empty();
         pending_.push_back(std::move(message));
-        wake_.notify_all();
+        if (wasEmpty) wake_.notify_all();
         if (waitForDelivery) delivered_.wait(lock, [&] { return done_ >= ticket; });
     }
 
