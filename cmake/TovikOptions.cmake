@@ -11,6 +11,16 @@ if(TOVIK_SANITIZE)
   target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TOVIK_TSAN)
+  if(TOVIK_SANITIZE)
+    message(FATAL_ERROR "TOVIK_TSAN and TOVIK_SANITIZE cannot be combined")
+  endif()
+  # GCC warns that Asio's memory fences are not modelled; its handlers also pass
+  # through locked queues, which the sanitizer does see.
+  target_compile_options(tovik_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  target_link_options(tovik_options INTERFACE -fsanitize=thread)
+endif()
+
 if(TOVIK_FUZZ)
   # Coverage for libFuzzer and the sanitizers on everything a fuzz target links.
   target_compile_options(tovik_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined

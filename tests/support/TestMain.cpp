@@ -31,6 +31,14 @@ private:
 // follow, so everything it holds would be reported as lost.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+// Pango hands its fontconfig work to threads of its own and waits for them through
+// glib's futex-based locks, which the thread checker cannot see, so it would report
+// every access that this hand-over orders.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "race:libpangoft2-1.0.so\n";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);

@@ -249,8 +249,10 @@ TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADiscon
     EXPECT_FALSE(socket_->connect("", 80, 0, &error));
     EXPECT_EQ(error.kind, SocketError::Kind::Refused);
     EXPECT_FALSE(socket_->connect("127.0.0.1", 70000, 0, &error));
-    int closedPort = Peer().port();  // closed again at once
-    ASSERT_TRUE(socket_->connect("127.0.0.1", closedPort, 0));
+    // A port bound but not listening refuses connects, and no other test can take it.
+    asio::io_context context;
+    asio::ip::tcp::socket bound(context, {asio::ip::make_address("127.0.0.1"), 0});
+    ASSERT_TRUE(socket_->connect("127.0.0.1", bound.local_endpoint().port(), 0));
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: error"); }));
 }
 
@@ -272,15 +274,37 @@ TEST_F(TcpSocketTest, AReadTimeOutAsksTheDelegateWhichMayExtendItOnTheClock) {
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: timed out"); }));
 }
 
+// A listener on 127.0.0.1 that never answers a connect: its accept queue holds one
+// connection, which a first client fills, and the kernel drops the requests that
+// find it full, so a connect stays pending however long it waits.
+class UnansweredPeer {
+public:
+    UnansweredPeer() {
+        acceptor_.open(asio::ip::tcp::v4());
+        acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
+        acceptor_.listen(0);
+        filler_.connect(acceptor_.local_endpoint());
+    }
+    int port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+    asio::io_context context_;
+    asio::ip::tcp::acceptor acceptor_{context_};
+    asio::ip::tcp::socket filler_{context_};
+};
+
 TEST_F(TcpSocketTest, AConnectTimeOutEndsInTheDisconnectCallback) {
     Clock::useManualTime(0);
-    // A non-routable address keeps the connect pending until its time-out (where
-    // the machine has no route at all, it fails at once, also with the callback).
-    ASSERT_TRUE(socket_->connect("10.255.255.1", 9, 3));
-    auto ended = [&] { return delegate_->has("disconnected: timed out") || delegate_->has("disconnected: error"); };
-    ASSERT_TRUE(eventually([&] { return Clock::pendingTimers() > 0 || ended(); }));
-    Clock::advance(3);
-    ASSERT_TRUE(eventually(ended));
+    UnansweredPeer peer;
+    const size_t timersBefore = Clock::pendingTimers();
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 3));
+    // The time-out runs once the socket's queue has started the connect.
+    ASSERT_TRUE(eventually([&] { return Clock::pendingTimers() > timersBefore; }));
+    Clock::advance(2.9);
+    EXPECT_GT(Clock::pendingTimers(), timersBefore);  // not due yet
+    Clock::advance(0.1);
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: timed out"); }));
+    EXPECT_EQ(delegate_->events.values(), std::vector<std::string>{"disconnected: timed out"});
     EXPECT_FALSE(socket_->isConnected());
 }
 
