@@ -25,7 +25,9 @@ bool NetworkConversationCommand::onReadComplete(const std::shared_ptr<Context>& 
         TLOG_ERROR("[NCC] errorMessage: {}", errorString());
         return false;
     }
-    const auto reply = context->parser()->getJson().value_or(nlohmann::json::object());
+    static const nlohmann::json kNoReply = nlohmann::json::object();
+    const auto parsed = context->parser()->getJson();
+    const nlohmann::json& reply = parsed ? *parsed : kNoReply;
     std::lock_guard lock(replyMutex_);
     conversationId_ = JsonHelper::stringForKey(reply, TovikProtocol::conversationId(), std::nullopt);
     conversationsTimestamp_ = JsonHelper::integerForKey(reply, TovikProtocol::conversationsTimestamp());

@@ -122,7 +122,7 @@ bool NetworkDialogueToContact::onReadComplete(const std::shared_ptr<Context>& co
     }
     const auto parser = context->parser();
     // A reply typed json whose body is not a JSON object is no good reply either.
-    const auto json = parser && parser->contentType() == ContentTypeJson ? parser->getJson() : std::nullopt;
+    const auto json = parser && parser->contentType() == ContentTypeJson ? parser->getJson() : nullptr;
     if (!json || !json->is_object()) {
         TLOG_ERROR("[NDCAA] {} Invalid response content type from {} at {}", className(), contactText(),
                    addressText(context));

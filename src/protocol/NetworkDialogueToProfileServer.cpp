@@ -73,7 +73,7 @@ bool NetworkDialogueToProfileServer::onReadComplete(const std::shared_ptr<Contex
     if (!json || !json->is_object()) return false;
     {
         std::lock_guard lock(fieldsMutex_);
-        jsonResponse_ = std::move(json);
+        jsonResponse_ = *json;
     }
     setSuccess(true);
     return true;

@@ -101,7 +101,7 @@ bool NetworkPublicKeyGet::onReadComplete(const std::shared_ptr<Context>& context
         return false;
     }
     const auto parser = context->parser();
-    const auto json = parser && parser->contentType() == ContentTypeJson ? parser->getJson() : std::nullopt;
+    const auto json = parser && parser->contentType() == ContentTypeJson ? parser->getJson() : nullptr;
     if (!json || !json->is_object()) {
         TLOG_ERROR("Failed to get public key for {} (invalid content type)", username());
         return false;

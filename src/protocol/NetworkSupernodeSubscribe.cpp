@@ -67,11 +67,10 @@ bool NetworkSupernodeSubscribe::onReadComplete(const std::shared_ptr<Context>& c
         return false;
     }
     const auto parser = context->parser();
-    std::optional<nlohmann::json> json;
-    if (parser && parser->contentType() == ContentTypeJson) json = parser->getJson();
+    auto json = parser && parser->contentType() == ContentTypeJson ? parser->getJson() : nullptr;
     if (!json || !json->is_object()) {
         TLOG_ERROR("[NSS] Content not JSON");
-        json = nlohmann::json::object();
+        json = std::make_shared<const nlohmann::json>(nlohmann::json::object());
     }
     const std::string name = parser ? parser->username() : std::string();
     setSupernodeUsername(name);

@@ -368,13 +368,15 @@ std::optional<std::string> ProtocolParser::getBodyStringLocked() {
     return StringHelper::fromUtf8(buffer_, contentOffset_, dataSize_);
 }
 
-std::optional<nlohmann::json> ProtocolParser::getJson() {
+std::shared_ptr<const nlohmann::json> ProtocolParser::getJson() {
     std::lock_guard lock(lock_);
-    if (header_.contentType != ContentTypeJson) return std::nullopt;
+    if (header_.contentType != ContentTypeJson) return nullptr;
     if (header_.json) return header_.json;
     const auto body = getBodyStringLocked();
-    if (!body) return std::nullopt;
-    header_.json = JsonHelper::JSONValue(*body);
+    if (!body) return nullptr;
+    auto parsed = JsonHelper::JSONValue(*body);
+    if (!parsed) return nullptr;
+    header_.json = std::make_shared<const nlohmann::json>(std::move(*parsed));
     return header_.json;
 }
 
@@ -412,7 +414,6 @@ std::unique_ptr<ProtocolParser> ProtocolParser::copyProtocolParser() {
     if (ready_) copy->buffer_.assign(buffer_.begin(), buffer_.begin() + contentOffset_ + dataSize_);
     copy->header_ = header_;
     copy->header_.keepAlive = false;
-    copy->header_.json.reset();
     copy->viaTcpPipe_ = viaTcpPipe_;
     copy->contentOffset_ = contentOffset_;
     copy->contentLength_ = contentLength_;

@@ -72,8 +72,10 @@ public:
     // Body access; all but getRawDataString first extract the body of a complete packet.
     // The body as text; nil when it is empty or the packet is incomplete.
     std::optional<std::string> getBodyString();
-    // The JSON body of a "json" packet, cached after the first successful parse.
-    std::optional<nlohmann::json> getJson();
+    // The JSON body of a "json" packet, parsed once and shared, never copied: an
+    // incoming packet's body is looked at by several steps. None when the packet is
+    // not json or its body does not parse.
+    std::shared_ptr<const nlohmann::json> getJson();
     std::optional<std::vector<uint8_t>> getBodyCopy();
     // Header and extracted body.
     std::optional<std::vector<uint8_t>> getDataCopy();
@@ -135,7 +137,7 @@ private:
         int64_t decryptedDataSize = 0;
         int64_t inflatedDataSize = 0;
         std::vector<uint8_t> originalData;
-        std::optional<nlohmann::json> json;
+        std::shared_ptr<const nlohmann::json> json;
     };
 
     void writeLocked(const uint8_t* data, size_t size, int64_t start, int64_t count);

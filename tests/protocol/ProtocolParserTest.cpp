@@ -9,6 +9,7 @@
 
 #include "protocol/PacketStreams.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -148,7 +149,7 @@ TEST(ProtocolParserHeader, LongHeaderFedByteByByte) {
     ASSERT_TRUE(parser.isDone());
     EXPECT_EQ(position, packet.size());
     EXPECT_EQ(parser.to(), routing);
-    EXPECT_EQ(parser.getJson(), nlohmann::json::object());
+    EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json::object()));
 }
 
 TEST(ProtocolParserHeader, BadSliceIsRefusedAndChangesNothing) {
@@ -241,9 +242,9 @@ TEST(ProtocolParserStream, SeveralPacketsInOneBuffer) {
     ProtocolParser parser;
     writeAll(parser, packets);
     ASSERT_TRUE(parser.isDone());
-    EXPECT_EQ((*parser.getJson())["a"], 1);
+    EXPECT_EQ(parser.getJson()->at("a"), 1);
     ASSERT_TRUE(parser.nextPacket());
-    EXPECT_EQ((*parser.getJson())["b"], 2);
+    EXPECT_EQ(parser.getJson()->at("b"), 2);
     ASSERT_TRUE(parser.nextPacket());
     EXPECT_EQ(parser.messageId(), 5);
     EXPECT_FALSE(parser.nextPacket());
@@ -273,7 +274,7 @@ TEST(ProtocolParserInflate, InflatedBodyMovesTheFollowingPacket) {
     EXPECT_EQ(parser.inflatedDataSize(), 0);
     EXPECT_EQ(parser.getBodyString(), body);  // extracted once, read again
     ASSERT_TRUE(parser.nextPacket());
-    EXPECT_EQ(parser.getJson(), nlohmann::json::array());
+    EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json::array()));
 }
 
 struct InflateCase {
@@ -326,20 +327,20 @@ TEST(ProtocolParserBody, EmptyBodyGivesNoText) {
     ProtocolParser parser;
     writeAll(parser, bytes("QM\nct:json\ncl:0\n\n"));
     EXPECT_EQ(parser.getBodyString(), std::nullopt);
-    EXPECT_EQ(parser.getJson(), std::nullopt);
+    EXPECT_EQ(parser.getJson(), nullptr);
     EXPECT_TRUE(capture.contains("[PP] getBodyString: Failed to convert body data to string"));
 }
 
 TEST(ProtocolParserBody, JsonOnlyForJsonPackets) {
     ProtocolParser notJson;
     writeAll(notJson, bytes("QM\nct:snka\ncl:2\n\n{}"));
-    EXPECT_EQ(notJson.getJson(), std::nullopt);
+    EXPECT_EQ(notJson.getJson(), nullptr);
     ProtocolParser broken;
     writeAll(broken, bytes("QM\nct:json\ncl:2\n\n{x"));
-    EXPECT_EQ(broken.getJson(), std::nullopt);
+    EXPECT_EQ(broken.getJson(), nullptr);
     ProtocolParser scalar;
     writeAll(scalar, bytes("QM\nct:json\ncl:2\n\n42"));
-    EXPECT_EQ(scalar.getJson(), std::nullopt);
+    EXPECT_EQ(scalar.getJson(), nullptr);
 }
 
 TEST(ProtocolParserBody, CopyHoldsThePlainBody) {
@@ -352,7 +353,7 @@ TEST(ProtocolParserBody, CopyHoldsThePlainBody) {
     EXPECT_EQ(copy->username(), "alice");
     EXPECT_EQ(copy->connectionId(), "c1");
     EXPECT_EQ(copy->written(), 0);
-    EXPECT_EQ((*copy->getJson())["command"], "wake");
+    EXPECT_EQ(copy->getJson()->at("command"), "wake");
     EXPECT_EQ(copy->getDataCopy(), parser.getDataCopy());
 }
 

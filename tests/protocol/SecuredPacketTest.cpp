@@ -106,7 +106,7 @@ TEST_F(SecuredPacket, CompressedEncipheredAndSignedRoundTrip) {
     EXPECT_EQ(parser->decryptedDataSize(), 0);
     EXPECT_EQ(parser->inflatedDataSize(), 0);
     EXPECT_EQ(parser->getBodyString(), json);  // read again, not deciphered again
-    EXPECT_EQ((*parser->getJson())["command"], "message");
+    EXPECT_EQ(parser->getJson()->at("command"), "message");
 }
 
 TEST_F(SecuredPacket, RoundTripInChunksWithFollowingPackets) {
@@ -138,7 +138,7 @@ TEST_F(SecuredPacket, CopyReadsWithoutTheKey) {
     const auto parser = parse(build(R"({"command":"wake"})", true));
     const auto copy = parser->copyProtocolParser();
     ClientKeyPairSource::install(nullptr);
-    EXPECT_EQ((*copy->getJson())["command"], "wake");
+    EXPECT_EQ(copy->getJson()->at("command"), "wake");
     EXPECT_TRUE(copy->verifySignature(pair_->getKeyPublic()));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SecuredPacket, WithoutAKeyPairTheBodyStaysEnciphered) {
     ClientKeyPairSource::install(nullptr);
     kit::log::Capture capture;
     const auto parser = parse(packet);
-    EXPECT_EQ(parser->getJson(), std::nullopt);
+    EXPECT_EQ(parser->getJson(), nullptr);
     EXPECT_TRUE(capture.contains("[PP] ExtCon: Failed to decrypt data"));
     EXPECT_NE(parser->cryptKey(), "");  // a later access tries again
     EXPECT_EQ(parser->dataSize(), 32);

@@ -127,7 +127,7 @@ TEST(TextPacketCompression, IclAndRoundTrip) {
     ASSERT_TRUE(parser.isDone());
     EXPECT_EQ(parser.username(), "alice");
     EXPECT_EQ(parser.getBodyString(), json);
-    EXPECT_EQ((*parser.getJson())["command"], "status_update");
+    EXPECT_EQ(parser.getJson()->at("command"), "status_update");
 }
 
 TEST(TextPacketCompression, EmptyBodyStaysEmpty) {

@@ -5,6 +5,8 @@
 #include "transport/EngineFixture.h"
 #include "transport/NetworkResult.h"
 
+#include <gmock/gmock.h>
+
 #include <set>
 
 namespace tovik::test {
@@ -96,7 +98,7 @@ TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirm
     ProtocolParser parser;
     EXPECT_EQ(connection->readWithParser(&parser), NetworkResult::NR_Success);
     ASSERT_TRUE(parser.isDone());
-    EXPECT_EQ(parser.getJson(), nlohmann::json::parse(TovikProtocol::getSuccessMessage()));
+    EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json::parse(TovikProtocol::getSuccessMessage())));
     EXPECT_EQ(parser.confirmationId(), *rid);
 }
 
@@ -118,7 +120,7 @@ TEST_F(EngineTest, ScriptedAnswersReplaceTheSwitchesOnlyForTheRequestsTheyTake) 
         result = scripted->readWithParser(&parser);
     }
     ASSERT_EQ(result, NetworkResult::NR_Success);
-    EXPECT_EQ(parser.getJson(), nlohmann::json({{"scripted", true}}));
+    EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json({{"scripted", true}})));
 
     auto other = std::make_shared<ConnectionUdp>();
     other->connect(supernodeUdp());
