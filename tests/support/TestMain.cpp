@@ -35,8 +35,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // glib's futex-based locks, which the thread checker cannot see, so it would report
 // every access that this hand-over orders.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n"
-           "race:libpangoft2-1.0.so\n";
+    return "race:libfontconfig.so\n"    // fontconfig's sets, filled on pango's threads
+           "race:libpangoft2-1.0.so\n"  // pango's font maps, read after the hand-over
+           "race:libglib-2.0.so\n";     // glib's thread data, freed after those threads end
 }
 
 int main(int argc, char** argv) {
