@@ -7,6 +7,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 namespace tovik::kit::net {
@@ -114,6 +115,48 @@ TEST(UdpSocketTest, ABoundPortCannotBeBoundTwiceUntilTheReceivingSocketCloses) {
     EXPECT_FALSE(error.message.empty());
     first->close();
     EXPECT_TRUE(second->bind(first->localPort()));  // free as soon as close returns
+}
+
+// Senders on several threads while the socket receives its own datagrams and then
+// closes: every send gets exactly one outcome, sent or not sent, and the close gets
+// its one callback.
+TEST(UdpSocketTest, SendsFromSeveralThreadsDuringACloseGetOneOutcomeEach) {
+    auto queue = DispatchQueue::makeSerial("udp");
+    class Counting : public RecordingUdp {
+    public:
+        void onReceived(UdpSocket&, std::vector<uint8_t>, const std::string&, int) override { ++received; }
+        void onSent(UdpSocket&, long tag) override { outcome(tag); }
+        void onNotSent(UdpSocket&, long tag, const SocketError&) override { outcome(tag); }
+        void outcome(long tag) {
+            std::lock_guard lock(mutex);
+            ++outcomes[tag];
+        }
+        std::atomic<int> received{0};
+        std::mutex mutex;
+        std::map<long, int> outcomes;
+    };
+    auto delegate = std::make_shared<Counting>();
+    auto socket = UdpSocket::create(delegate, queue);
+    ASSERT_TRUE(socket->bind(0));
+    ASSERT_TRUE(socket->beginReceiving());
+    constexpr int kThreads = 4;
+    constexpr int kSends = 200;
+    const int port = socket->localPort();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kSends; ++i) socket->send({'d'}, "127.0.0.1", port, t * kSends + i);
+        });
+    ASSERT_TRUE(eventually([&] { return delegate->received > 0; }));
+    socket->close();
+    for (auto& sender : senders) sender.join();
+    auto outcomes = [&] {
+        std::lock_guard lock(delegate->mutex);
+        return delegate->outcomes;
+    };
+    ASSERT_TRUE(eventually([&] { return outcomes().size() == kThreads * kSends; }));
+    for (const auto& [tag, count] : outcomes()) EXPECT_EQ(count, 1) << tag;
+    EXPECT_EQ(delegate->closed.values(), std::vector<bool>{false});
 }
 
 // A one-connection TCP peer on 127.0.0.1 driven by the test thread.
@@ -242,6 +285,66 @@ TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
     auto events = delegate_->events.values();
     EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }),
               kWrites);
+}
+
+// Writers on several threads at once, some on the caller's thread, some through the
+// socket's queue once the send buffer is full: each thread's writes reach the peer
+// whole and in the order it made them, and each is reported written.
+TEST_F(TcpSocketTest, WritesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    auto& remote = peer.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 100;
+    constexpr size_t kSize = 4096;  // byte 0: the thread, bytes 1-2: the index, the rest: the thread
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([this, t] {
+            for (int i = 0; i < kWrites; ++i) {
+                std::vector<uint8_t> record(kSize, static_cast<uint8_t>(t));
+                record[1] = static_cast<uint8_t>(i >> 8);
+                record[2] = static_cast<uint8_t>(i);
+                socket_->write(std::move(record), 5, t * kWrites + i);
+            }
+        });
+    std::vector<uint8_t> got(kThreads * kWrites * kSize);
+    asio::read(remote, asio::buffer(got));
+    for (auto& writer : writers) writer.join();
+    std::vector<int> next(kThreads, 0);
+    for (size_t at = 0; at < got.size(); at += kSize) {
+        const int t = got[at];
+        ASSERT_LT(t, kThreads) << at;
+        EXPECT_EQ((got[at + 1] << 8) | got[at + 2], next[t]++) << "thread " << t;
+        EXPECT_EQ(std::count(got.begin() + at + 3, got.begin() + at + kSize, t), kSize - 3) << at;
+    }
+    ASSERT_TRUE(eventually([&] {
+        auto events = delegate_->events.values();
+        return std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }) ==
+               kThreads * kWrites;
+    }));
+}
+
+// A disconnect while other threads write (some of it on their own threads): the
+// connection ends with the callback, and the socket connects again.
+TEST_F(TcpSocketTest, ADisconnectWhileOtherThreadsWriteEndsTheConnectionAndItConnectsAgain) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
+    peer.accept();  // reads nothing: the send buffer fills
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([this] {
+            for (int i = 0; i < 200; ++i) socket_->write(std::vector<uint8_t>(16 * 1024, 'w'), 5, i);
+        });
+    socket_->disconnect();
+    for (auto& writer : writers) writer.join();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected"); }));
+    EXPECT_FALSE(socket_->isConnected());
+    Peer next;
+    ASSERT_TRUE(socket_->connect("127.0.0.1", next.port(), 5));
+    next.accept();
+    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
 }
 
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
