@@ -196,6 +196,10 @@ public:
         else if (error->kind == SocketError::Kind::PeerClosed) events.add("disconnected: peer closed");
         else events.add("disconnected: error");
     }
+    size_t countStartingWith(const std::string& prefix) const {
+        auto all = events.values();
+        return std::count_if(all.begin(), all.end(), [&](const auto& e) { return e.rfind(prefix, 0) == 0; });
+    }
     bool has(const std::string& event) const {
         auto all = events.values();
         return std::find(all.begin(), all.end(), event) != all.end();
@@ -206,6 +210,14 @@ public:
 
 class TcpSocketTest : public ::testing::Test {
 protected:
+    // Connects the socket to the peer and waits until it is up; answers the peer's
+    // end, or null when that failed.
+    asio::ip::tcp::socket* connectTo(Peer& peer, double timeoutSeconds = 5) {
+        if (!socket_->connect("127.0.0.1", peer.port(), timeoutSeconds)) return nullptr;
+        auto& remote = peer.accept();
+        return eventually([&] { return socket_->isConnected(); }) ? &remote : nullptr;
+    }
+
     std::shared_ptr<DispatchQueue> queue_ = DispatchQueue::makeSerial("tcp");
     std::shared_ptr<RecordingTcp> delegate_ = std::make_shared<RecordingTcp>();
     std::shared_ptr<TcpSocket> socket_ = TcpSocket::create(delegate_, queue_);
@@ -243,10 +255,9 @@ TEST_F(TcpSocketTest, ConnectsWritesReadsIntoABufferAndSeesThePeerClose) {
 // bytes put back; a peer that closes meanwhile is noticed without a read.
 TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) {
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
-    auto& remote = peer.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
-    asio::write(remote, asio::buffer(std::string("world")));
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    asio::write(*remote, asio::buffer(std::string("world")));
     socket_->unread({'h', 'e', 'l', 'l', 'o', ' '});
     std::vector<uint8_t> buffer(4, '.');
     socket_->readInto(buffer.data(), 0, 4, 5, 1);
@@ -260,7 +271,7 @@ TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) 
         ASSERT_TRUE(eventually([&] { return delegate_->has("read 3 world"); }));
     }
 
-    remote.close();
+    remote->close();
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
     EXPECT_FALSE(socket_->isConnected());
 }
@@ -269,22 +280,19 @@ TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) 
 // the socket's queue, and the peer gets every byte in order.
 TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
-    auto& remote = peer.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
     constexpr int kWrites = 64;
     constexpr size_t kSize = 64 * 1024;
     for (int i = 0; i < kWrites; ++i) socket_->write(std::vector<uint8_t>(kSize, static_cast<uint8_t>(i)), 5, i);
     std::vector<uint8_t> got(kWrites * kSize);
-    asio::read(remote, asio::buffer(got));
+    asio::read(*remote, asio::buffer(got));
     for (int i = 0; i < kWrites; ++i) {
         ASSERT_EQ(got[i * kSize], static_cast<uint8_t>(i)) << i;
         ASSERT_EQ(got[(i + 1) * kSize - 1], static_cast<uint8_t>(i)) << i;
     }
     ASSERT_TRUE(eventually([&] { return delegate_->has("written " + std::to_string(kWrites - 1)); }));
-    auto events = delegate_->events.values();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }),
-              kWrites);
+    EXPECT_EQ(delegate_->countStartingWith("written "), kWrites);
 }
 
 // Writers on several threads at once, some on the caller's thread, some through the
@@ -292,9 +300,8 @@ TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
 // whole and in the order it made them, and each is reported written.
 TEST_F(TcpSocketTest, WritesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) {
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
-    auto& remote = peer.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
     constexpr int kThreads = 4;
     constexpr int kWrites = 100;
     constexpr size_t kSize = 4096;  // byte 0: the thread, bytes 1-2: the index, the rest: the thread
@@ -309,7 +316,7 @@ TEST_F(TcpSocketTest, WritesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) 
             }
         });
     std::vector<uint8_t> got(kThreads * kWrites * kSize);
-    asio::read(remote, asio::buffer(got));
+    asio::read(*remote, asio::buffer(got));
     for (auto& writer : writers) writer.join();
     std::vector<int> next(kThreads, 0);
     for (size_t at = 0; at < got.size(); at += kSize) {
@@ -318,20 +325,14 @@ TEST_F(TcpSocketTest, WritesFromSeveralThreadsArriveWholeAndInEachThreadsOrder) 
         EXPECT_EQ((got[at + 1] << 8) | got[at + 2], next[t]++) << "thread " << t;
         EXPECT_EQ(std::count(got.begin() + at + 3, got.begin() + at + kSize, t), kSize - 3) << at;
     }
-    ASSERT_TRUE(eventually([&] {
-        auto events = delegate_->events.values();
-        return std::count_if(events.begin(), events.end(), [](const auto& e) { return e.rfind("written ", 0) == 0; }) ==
-               kThreads * kWrites;
-    }));
+    ASSERT_TRUE(eventually([&] { return delegate_->countStartingWith("written ") == kThreads * kWrites; }));
 }
 
 // A disconnect while other threads write (some of it on their own threads): the
 // connection ends with the callback, and the socket connects again.
 TEST_F(TcpSocketTest, ADisconnectWhileOtherThreadsWriteEndsTheConnectionAndItConnectsAgain) {
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 5));
-    peer.accept();  // reads nothing: the send buffer fills
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    ASSERT_TRUE(connectTo(peer));  // reads nothing: the send buffer fills
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([this] {
@@ -342,9 +343,7 @@ TEST_F(TcpSocketTest, ADisconnectWhileOtherThreadsWriteEndsTheConnectionAndItCon
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected"); }));
     EXPECT_FALSE(socket_->isConnected());
     Peer next;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", next.port(), 5));
-    next.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    EXPECT_TRUE(connectTo(next));
 }
 
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
@@ -362,9 +361,7 @@ TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADiscon
 TEST_F(TcpSocketTest, AReadTimeOutAsksTheDelegateWhichMayExtendItOnTheClock) {
     Clock::useManualTime(0);
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
-    peer.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    ASSERT_TRUE(connectTo(peer, 0));
     delegate_->extension = 15;
     socket_->read(10, 5);
     ASSERT_TRUE(eventually([] { return Clock::pendingTimers() > 0; }));
@@ -413,9 +410,7 @@ TEST_F(TcpSocketTest, AConnectTimeOutEndsInTheDisconnectCallback) {
 
 TEST_F(TcpSocketTest, DisconnectWhileConnectedReportsNoError) {
     Peer peer;
-    ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
-    peer.accept();
-    ASSERT_TRUE(eventually([&] { return socket_->isConnected(); }));
+    ASSERT_TRUE(connectTo(peer, 0));
     int descriptor = -1;
     socket_->performWithDescriptor([&](int fd, bool ipv4) {
         descriptor = fd;
