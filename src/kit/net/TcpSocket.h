@@ -6,8 +6,6 @@
 
 #include <openssl/x509.h>
 
-#include <system_error>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tovik::kit::net {

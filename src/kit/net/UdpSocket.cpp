@@ -171,8 +171,7 @@ void UdpSocket::receiveLoop() {
         int wake;
         {
             std::lock_guard lock(stateMutex_);
-            calls.assign(std::make_move_iterator(calls_.begin()), std::make_move_iterator(calls_.end()));
-            calls_.clear();
+            calls.swap(calls_);
             descriptor = failed ? -1 : descriptor_;
             wake = wakeDescriptor_;
             if (calls.empty() && descriptor_ < 0) {
@@ -205,8 +204,7 @@ void UdpSocket::receiveLoop() {
         std::optional<SocketError> failure;
         {
             std::lock_guard lock(stateMutex_);
-            calls.assign(std::make_move_iterator(calls_.begin()), std::make_move_iterator(calls_.end()));
-            calls_.clear();
+            calls.swap(calls_);
             while (descriptor_ >= 0 && calls.size() < kReceiveBatch) {
                 sockaddr_in from{};
                 socklen_t fromLength = sizeof from;
@@ -247,7 +245,7 @@ void UdpSocket::send(std::vector<uint8_t> data, const std::string& host, int por
     asio::ip::address address = asio::ip::make_address(host, code);
     if (!code) {
         if (!address.is_v4()) return notSent(refusal("not an IPv4 address: " + host));
-        return sendToAddress(data, address.to_string(), port, tag);
+        return sendToAddress(data, address.to_v4().to_uint(), port, tag);
     }
     // A name: resolved on the I/O thread, then sent from there.
     auto payload = std::make_shared<std::vector<uint8_t>>(std::move(data));
@@ -265,16 +263,16 @@ void UdpSocket::send(std::vector<uint8_t> data, const std::string& host, int por
                         delegate.onNotSent(socket, tag, error);
                     });
                 }
-                self->sendToAddress(*payload, found.begin()->endpoint().address().to_string(), port, tag);
+                self->sendToAddress(*payload, found.begin()->endpoint().address().to_v4().to_uint(), port, tag);
             }));
     });
 }
 
-void UdpSocket::sendToAddress(const std::vector<uint8_t>& payload, const std::string& address, int port, long tag) {
+void UdpSocket::sendToAddress(const std::vector<uint8_t>& payload, uint32_t ipv4, int port, long tag) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+    target.sin_addr.s_addr = htonl(ipv4);
     std::optional<SocketError> failure;
     // The outcome is queued under the lock that the receiving thread reads under, so
     // it comes before a datagram that answers this one.

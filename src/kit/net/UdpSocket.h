@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,8 +78,8 @@ private:
     // The receiving thread: waits for datagrams, queued calls or the close, and
     // makes the calls on the delegate queue.
     void receiveLoop();
-    // Sends on the calling thread.
-    void sendToAddress(const std::vector<uint8_t>& payload, const std::string& address, int port, long tag);
+    // Sends on the calling thread; ipv4 in host byte order.
+    void sendToAddress(const std::vector<uint8_t>& payload, uint32_t ipv4, int port, long tag);
     void closeWith(std::optional<SocketError> error);
     // The call goes to the receiving thread while it runs, else to the delegate queue.
     void toDelegate(Call call);
@@ -103,7 +102,7 @@ private:
     std::mutex stateMutex_;
     int descriptor_ = -1;      // -1 when not bound, or closed
     int wakeDescriptor_ = -1;  // signals the receiving thread; -1 once it has ended
-    std::deque<Call> calls_;   // for the receiving thread, in order
+    std::vector<Call> calls_;  // for the receiving thread, in order
     bool polling_ = false;     // the receiving thread waits on the descriptor
     std::condition_variable pollEnded_;
 };
