@@ -12,7 +12,7 @@ namespace tovik {
 NetworkDialogueToChannel::NetworkDialogueToChannel(std::shared_ptr<TovikClient> client,
                                                    std::shared_ptr<Channel> channel)
     : NetworkDialogue(std::move(client)), channel_(std::move(channel)) {
-    for (const auto& address : getValidLocations(channel_)) addContextWithLocation(address);
+    addContextWithContact(channel_);
     setClassName("Tovik_NetworkDialogueToChannel");
 }
 
