@@ -3,7 +3,6 @@
 #include "contacts/Contact.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +33,7 @@ NetworkChannelUserInvite::NetworkChannelUserInvite(std::shared_ptr<TovikClient> 
 
 bool NetworkChannelUserInvite::onReadComplete(const std::shared_ptr<Context>& context) {
     if (!NetworkDialogueToContact::onReadComplete(context)) return false;
-    const auto address = context->address();
-    TLOG_INFO("Sent invite to {} ({})", contact()->toString(), address ? address->toString() : std::string("(null)"));
+    TLOG_INFO("Sent invite to {} ({})", contactText(), addressText(context));
     return true;
 }
 

@@ -57,10 +57,12 @@ public:
     void onReadError(const std::shared_ptr<Context>& context) override;
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
 
-private:
+protected:
+    // For logs: the contact, and the context's address; "(null)" for none.
     std::string contactText() const;
     std::string addressText(const std::shared_ptr<Context>& context) const;
 
+private:
     std::atomic<bool> ignoreReply_{false};
     std::atomic<bool> encrypt_{false};
     std::atomic<bool> encodeForSupernode_{false};
