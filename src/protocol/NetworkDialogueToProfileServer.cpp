@@ -100,10 +100,16 @@ std::optional<nlohmann::json> NetworkDialogueToProfileServer::replyValue(const s
     return jsonResponse_->at(key);
 }
 
-void NetworkDialogueToProfileServer::setJsonBody(const nlohmann::json& body) {
+void NetworkDialogueToProfileServer::setJsonBody(const nlohmann::json& body, const std::vector<uint8_t>& rawParts) {
     auto data = JsonHelper::JSONData(body);
-    if (!data) TLOG_ERROR("[NDTPS] {}: the request body cannot be written", className());
-    setPacketData(data.value_or(std::vector<uint8_t>()));
+    if (!data) {
+        TLOG_ERROR("[NDTPS] {}: the request body cannot be written", className());
+        setPacketData({});
+        return;
+    }
+    if (profileItemType_ == kItemProfile) jsonLength_ = static_cast<uint32_t>(data->size());
+    data->insert(data->end(), rawParts.begin(), rawParts.end());
+    setPacketData(std::move(*data));
 }
 
 }  // namespace tovik

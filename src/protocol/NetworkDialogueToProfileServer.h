@@ -49,16 +49,17 @@ public:
     void setPacketData(std::vector<uint8_t> data);
     // For a profile update: the length in bytes of the JSON text that starts packetData.
     uint32_t jsonLength() const { return jsonLength_; }
-    void setJsonLength(uint32_t length) { jsonLength_ = length; }
     // The JSON object of a good reply; nothing before one arrived.
     std::optional<nlohmann::json> jsonResponse() const;
 
 protected:
     // The value under the key in the good reply; nothing without one.
     std::optional<nlohmann::json> replyValue(const std::string& key) const;
-    // The compact JSON text of the body as packetData; nothing on a value that
-    // cannot be written (the request then fails as a connect error).
-    void setJsonBody(const nlohmann::json& body);
+    // The compact JSON text of the body, followed by the raw parts of a profile
+    // update, as packetData, and for a profile update the text's length as
+    // jsonLength(); nothing on a value that cannot be written (the request then
+    // fails as a connect error).
+    void setJsonBody(const nlohmann::json& body, const std::vector<uint8_t>& rawParts = {});
 
 private:
     std::atomic<bool> shouldSign_{true};

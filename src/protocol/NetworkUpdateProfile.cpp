@@ -35,12 +35,7 @@ NetworkUpdateProfile::NetworkUpdateProfile(std::shared_ptr<TovikClient> client, 
         body[TovikProtocol::voice()] = part(parts.size(), voiceData->size(), TovikProtocol::contentTypeAudioSpeex());
         parts.insert(parts.end(), voiceData->begin(), voiceData->end());
     }
-    setJsonBody(body);
-    auto data = packetData();
-    if (data.empty()) return;
-    setJsonLength(static_cast<uint32_t>(data.size()));
-    data.insert(data.end(), parts.begin(), parts.end());
-    setPacketData(std::move(data));
+    setJsonBody(body, parts);
 }
 
 }  // namespace tovik
