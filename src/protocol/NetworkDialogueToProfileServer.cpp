@@ -73,7 +73,7 @@ bool NetworkDialogueToProfileServer::onReadComplete(const std::shared_ptr<Contex
     if (!json || !json->is_object()) return false;
     {
         std::lock_guard lock(fieldsMutex_);
-        jsonResponse_ = *json;
+        jsonResponse_ = std::move(json);
     }
     setSuccess(true);
     return true;
@@ -91,7 +91,8 @@ void NetworkDialogueToProfileServer::setPacketData(std::vector<uint8_t> data) {
 
 std::optional<nlohmann::json> NetworkDialogueToProfileServer::jsonResponse() const {
     std::lock_guard lock(fieldsMutex_);
-    return jsonResponse_;
+    if (!jsonResponse_) return std::nullopt;
+    return *jsonResponse_;
 }
 
 std::optional<nlohmann::json> NetworkDialogueToProfileServer::replyValue(const std::string& key) const {

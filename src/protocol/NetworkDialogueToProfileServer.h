@@ -70,7 +70,7 @@ private:
     std::atomic<uint32_t> jsonLength_{0};
     mutable std::mutex fieldsMutex_;
     std::vector<uint8_t> packetData_;
-    std::optional<nlohmann::json> jsonResponse_;
+    std::shared_ptr<const nlohmann::json> jsonResponse_;
 };
 
 }  // namespace tovik
