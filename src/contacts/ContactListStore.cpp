@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -56,16 +55,10 @@ std::optional<std::string> elementName(const json& element) {
 float floatFor(const json& object, const std::string& key) {
     const json* value = pj::find(object, key);
     double number = 0;
-    if (value && value->is_number()) {
+    if (value && value->is_number())
         number = value->get<double>();
-    } else if (value && value->is_string()) {
-        const std::string& text = value->get_ref<const std::string&>();
-        size_t start = text.find_first_not_of(" \t\r\n");
-        if (start != std::string::npos) {
-            if (text[start] == '+') ++start;
-            std::from_chars(text.data() + start, text.data() + text.size(), number);
-        }
-    }
+    else if (value && value->is_string())
+        number = pj::leadingReal(value->get_ref<const std::string&>()).value_or(0);
     if (!std::isfinite(number)) return 0;
     constexpr double kLargest = std::numeric_limits<float>::max();
     return static_cast<float>(std::clamp(number, -kLargest, kLargest));

@@ -1,6 +1,5 @@
 #include "contacts/Profile.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -14,20 +13,6 @@
 namespace tovik {
 
 namespace {
-
-// The leading decimal number of a text (blanks, sign, digits, fraction, exponent);
-// nothing when there are no digits or the number is beyond a double's range (whose
-// URL time is 0 either way).
-std::optional<double> leadingDouble(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t\n\r");
-    if (start == std::string::npos) return std::nullopt;
-    bool negative = false;
-    if (text[start] == '+' || text[start] == '-') negative = text[start++] == '-';
-    double value = 0;
-    auto result = std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc()) return std::nullopt;
-    return negative ? -value : value;
-}
 
 void removeCachedImage(const std::string& url) {
     if (!url.empty()) Pixstash::sharedImageCache()->removeImageForKey(url);
@@ -158,7 +143,7 @@ std::string Profile::stringTimeIntervalUrl(const std::string& url) {
 
 double Profile::timeInvervalFromUrl(const std::string& url) {
     if (url.empty()) return 0;
-    double value = leadingDouble(stringTimeIntervalUrl(url)).value_or(0);
+    double value = profile_json::leadingReal(stringTimeIntervalUrl(url)).value_or(0);
     if (value == 0 || std::isinf(value) || std::isnan(value)) return 0;
     return value + 10;
 }

@@ -1,5 +1,6 @@
 #include "contacts/ProfileJsonValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +80,16 @@ std::optional<std::vector<std::string>> textList(const json* value) {
         if (element.is_string()) texts.push_back(element.get<std::string>());
     }
     return texts;
+}
+
+std::optional<double> leadingReal(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t\n\r");
+    if (start == std::string::npos) return std::nullopt;
+    if (text[start] == '+') ++start;  // from_chars takes a minus sign only
+    double value = 0;
+    auto result = std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec != std::errc()) return std::nullopt;
+    return value;
 }
 
 }  // namespace tovik::profile_json

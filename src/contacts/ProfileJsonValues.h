@@ -25,5 +25,8 @@ std::optional<int64_t> integer(const nlohmann::json& value);
 int64_t integerForKey(const nlohmann::json& object, const std::string& key, int64_t absent);
 // The texts of a list (other elements left out); nothing when the value is no list.
 std::optional<std::vector<std::string>> textList(const nlohmann::json* value);
+// The decimal number at the start of a text (blanks, a sign, digits, fraction,
+// exponent); nothing when there are no digits or the number is beyond a double's range.
+std::optional<double> leadingReal(const std::string& text);
 
 }  // namespace tovik::profile_json
