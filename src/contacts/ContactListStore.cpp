@@ -15,6 +15,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
 #include "contacts/ProfileJsonValues.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
@@ -38,10 +39,9 @@ const json& arrayFor(const json& object, const std::string& key) {
     return value && value->is_array() ? *value : none;
 }
 
+// The text under the key; nothing when the key is absent or holds no text.
 std::optional<std::string> textFor(const json& object, const std::string& key) {
-    const json* value = pj::find(object, key);
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
+    return JsonHelper::stringForKey(object, key, std::nullopt);
 }
 
 // A list element naming something: the text itself, or an object's "name" text.
