@@ -156,6 +156,9 @@ TEST(UdpSocketTest, SendsFromSeveralThreadsDuringACloseGetOneOutcomeEach) {
     };
     ASSERT_TRUE(eventually([&] { return outcomes().size() == kThreads * kSends; }));
     for (const auto& [tag, count] : outcomes()) EXPECT_EQ(count, 1) << tag;
+    // The close's callback is queued behind the outcomes of sends that were under
+    // way when it came, so it may not have run yet when the last outcome is seen.
+    ASSERT_TRUE(eventually([&] { return !delegate->closed.values().empty(); }));
     EXPECT_EQ(delegate->closed.values(), std::vector<bool>{false});
 }
 
