@@ -53,8 +53,7 @@ std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet) 
             reply = {{TovikProtocol::publicKey(), ownKey_}};
         }
     }
-    return Supernode::textPacket({{"ct", "json"}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}},
-                                 reply.dump());
+    return Supernode::replyTo(packet, reply.dump());
 }
 
 }  // namespace tovik::testnet

@@ -16,18 +16,14 @@ void MediaServer::setImage(const std::string& id, std::vector<uint8_t> jpeg) {
 std::optional<std::vector<uint8_t>> MediaServer::answer(ProtocolParser& packet) {
     const auto json = packet.getJson();
     if (!answering_ || !json || !json->is_object()) return std::nullopt;
-    const std::vector<std::pair<std::string, std::string>> ids = {{"cid", packet.connectionId()},
-                                                                  {"rid", packet.confirmationId()}};
     std::lock_guard lock(mutex_);
     const auto it = images_.find(json->value(TovikProtocol::identifier(), ""));
-    if (it == images_.end()) {
-        auto headers = ids;
-        headers.insert(headers.begin(), {"ct", "json"});
-        return Supernode::textPacket(headers, nlohmann::json{{TovikProtocol::commandError(), TovikProtocol::notFound()}}.dump());
-    }
-    auto headers = ids;
-    headers.insert(headers.begin(), {"ct", "image/jpeg"});
-    return Supernode::textPacket(headers, std::string(it->second.begin(), it->second.end()));
+    if (it == images_.end())
+        return Supernode::replyTo(packet,
+                                  nlohmann::json{{TovikProtocol::commandError(), TovikProtocol::notFound()}}.dump());
+    return Supernode::textPacket(
+        {{"ct", "image/jpeg"}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}},
+        std::string(it->second.begin(), it->second.end()));
 }
 
 }  // namespace tovik::testnet

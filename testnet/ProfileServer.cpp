@@ -115,8 +115,7 @@ std::optional<std::vector<uint8_t>> ProfileServer::answer(ProtocolParser& packet
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(request));
     }
-    return Supernode::textPacket({{"ct", "json"}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}},
-                                 reply.dump());
+    return Supernode::replyTo(packet, reply.dump());
 }
 
 std::optional<std::string> ProfileServer::read(ProtocolParser& packet, Request& request) {

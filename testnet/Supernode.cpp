@@ -353,12 +353,27 @@ std::vector<uint8_t> Supernode::textPacket(const std::vector<std::pair<std::stri
     return bytesOf(text);
 }
 
+namespace {
+
+std::vector<uint8_t> jsonReply(const std::string& connectionId, const std::string& confirmationId,
+                               const std::string& body,
+                               const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
+    std::vector<std::pair<std::string, std::string>> headers{
+        {"ct", "json"}, {"cid", connectionId}, {"rid", confirmationId}};
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
+    return Supernode::textPacket(headers, body);
+}
+
+}  // namespace
+
 std::vector<uint8_t> Supernode::replyTo(const ReceivedRequest& request, const std::string& body,
                                        const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
-    std::vector<std::pair<std::string, std::string>> headers{
-        {"ct", "json"}, {"cid", request.connectionId}, {"rid", request.confirmationId}};
-    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
-    return textPacket(headers, body);
+    return jsonReply(request.connectionId, request.confirmationId, body, extraHeaders);
+}
+
+std::vector<uint8_t> Supernode::replyTo(const ProtocolParser& request, const std::string& body,
+                                       const std::vector<std::pair<std::string, std::string>>& extraHeaders) {
+    return jsonReply(request.connectionId(), request.confirmationId(), body, extraHeaders);
 }
 
 void Supernode::setRequestAnswerer(RequestAnswerer answerer) {

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+namespace tovik {
+class ProtocolParser;
+}
+
 namespace tovik::testnet {
 
 // Where the supernode listens. Port 0 lets the system choose; a negative TLS port
@@ -111,6 +115,9 @@ public:
     // A json reply to the request: its connection and confirmation ids, the extra
     // header lines in order, then the body.
     static std::vector<uint8_t> replyTo(const ReceivedRequest& request, const std::string& body,
+                                        const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
+    // The same for a request a PacketServer read.
+    static std::vector<uint8_t> replyTo(const ProtocolParser& request, const std::string& body,
                                         const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
 
     // --- Pushing to the client ---
