@@ -1,5 +1,6 @@
 #include "testnet/SmartSupernode.h"
 
+#include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
 #include "protocol/NetworkSmartSupernodeApi.h"
@@ -14,20 +15,13 @@ namespace {
 using Json = nlohmann::json;
 using P = TovikProtocol;
 
-std::string errorBody(const std::string& text) { return Json{{P::commandError(), text}}.dump(); }
-std::string invalid() { return errorBody(P::errorInvalid()); }
-std::string notFound() { return errorBody(P::notFound()); }
+std::string invalid() { return P::getErrorMessage(P::errorInvalid()); }
+std::string notFound() { return P::getErrorMessage(P::notFound()); }
 
 bool isName(const Json& value) { return value.is_string() && !value.get<std::string>().empty(); }
 
 bool isNameArray(const Json& value) {
     return value.is_array() && !value.empty() && std::all_of(value.begin(), value.end(), isName);
-}
-
-// The text under the key, or "" when it is missing or not a text.
-std::string textAt(const Json& body, const std::string& key) {
-    auto found = body.find(key);
-    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 bool flagAt(const Json& body, const std::string& key) {
@@ -52,7 +46,7 @@ bool isWellFormedEdit(const std::string& command, const Json& body) {
     if (command == P::unBlockContact()) return has(body, P::name(), isNameArray);
     if (!has(body, P::name(), isName)) return false;
     if (command == P::editBuddyList()) {
-        const std::string item = textAt(body, P::item());
+        const std::string item = JsonHelper::stringForKey(body, P::item()).value_or("");
         return (item == P::user() || item == P::channel()) && body.contains(P::value()) && body[P::value()].is_object();
     }
     if (command == P::editList())
@@ -82,7 +76,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SmartSupernode::answer(const Re
     if (!request.to.empty()) return std::nullopt;  // meant for a peer
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) return std::nullopt;
-    const std::string command = textAt(body, P::command());
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     ProtocolParser header;
     header.write(request.packet, 0, static_cast<int64_t>(request.packet.size()));
     // The client resends a request until it hears back: a repeat gets the first
@@ -124,13 +118,14 @@ std::optional<std::string> SmartSupernode::answerBody(const std::string& command
 }
 
 std::string SmartSupernode::checkUser(const Json& body) const {
-    if (!has(body, P::userName(), isName)) return errorBody(P::errorInvalidUsername());
-    return containsName(users_, textAt(body, P::userName())) ? P::getSuccessMessage() : notFound();
+    if (!has(body, P::userName(), isName)) return P::getErrorMessage(P::errorInvalidUsername());
+    const std::string name = JsonHelper::stringForKey(body, P::userName()).value_or("");
+    return containsName(users_, name) ? P::getSuccessMessage() : notFound();
 }
 
 std::string SmartSupernode::reputation(const Json& body, const std::string& sender) const {
-    const std::string channel = textAt(body, P::channel());
-    const std::string action = textAt(body, P::action());
+    const std::string channel = JsonHelper::stringForKey(body, P::channel()).value_or("");
+    const std::string action = JsonHelper::stringForKey(body, P::action()).value_or("");
     if (action == P::rep()) return topUsers(channel, body);
     if (action != P::rank()) return invalid();
     const Json asked = body.contains(P::users()) ? body.at(P::users()) : Json::array({sender});
@@ -191,7 +186,7 @@ std::string SmartSupernode::conversationCommand(const std::string& command, cons
         conversations_[record.id] = record;
         return conversationReply(record).dump();
     }
-    const auto found = conversations_.find(textAt(body, P::conversationId()));
+    const auto found = conversations_.find(JsonHelper::stringForKey(body, P::conversationId()).value_or(""));
     if (found == conversations_.end() || !containsName(found->second.participants, sender)) return notFound();
     auto& record = found->second;
     if (command == P::addToConversation()) {
@@ -218,7 +213,7 @@ SmartSupernode::Json SmartSupernode::conversationReply(const ConversationRecord&
 }
 
 std::string SmartSupernode::edit(const Json& body) {
-    if (!isWellFormedEdit(textAt(body, P::command()), body)) return invalid();
+    if (!isWellFormedEdit(JsonHelper::stringForKey(body, P::command()).value_or(""), body)) return invalid();
     edits_.push_back(body);
     return P::getSuccessMessage();
 }

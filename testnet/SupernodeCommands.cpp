@@ -1,5 +1,6 @@
 #include "testnet/SupernodeCommands.h"
 
+#include "foundation/JsonHelper.h"
 #include "protocol/TovikProtocol.h"
 
 #include <algorithm>
@@ -22,15 +23,10 @@ std::vector<std::string> textsOf(const json& value) {
     return texts;
 }
 
-// A flag or a text of the body; false or "" when absent or of another kind.
+// A flag of the body; false when absent or of another kind.
 bool flagOf(const json& body, const std::string& key) {
     const auto found = body.find(key);
     return found != body.end() && found->is_boolean() && found->get<bool>();
-}
-
-std::string textOf(const json& body, const std::string& key) {
-    const auto found = body.find(key);
-    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 bool isMd5Hex(const std::string& text) {
@@ -94,7 +90,7 @@ std::optional<std::string> SupernodeCommands::replyLocked(const std::string& ids
     if (auto failure = failures_.find(number); failure != failures_.end()) {
         reply = errorBody(failure->second);
     } else if (body.is_object()) {
-        const std::string command = textOf(body, P::command());
+        const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
         if (silent_.count(command)) return std::string();  // not taken: a later resend counts
         reply = answerLocked(body);
     }
@@ -105,7 +101,7 @@ std::optional<std::string> SupernodeCommands::replyLocked(const std::string& ids
 SupernodeCommands::~SupernodeCommands() { supernode_.setRequestAnswerer(nullptr); }
 
 std::optional<std::string> SupernodeCommands::answerLocked(const json& body) {
-    const std::string command = textOf(body, P::command());
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     if (command == P::subscribe()) {
         subscribeLocked(body);
     } else if (command == P::partialUnsubscribe()) {
@@ -124,7 +120,7 @@ std::optional<std::string> SupernodeCommands::answerLocked(const json& body) {
     } else if (command == P::sleep() || command == P::wake()) {
         asleep_ = command == P::sleep();
     } else if (command == P::findNode()) {
-        const auto found = locations_.find(textOf(body, P::userName()));
+        const auto found = locations_.find(JsonHelper::stringForKey(body, P::userName()).value_or(""));
         return json{{P::location(), found == locations_.end() ? std::vector<std::string>{} : found->second}}.dump();
     } else {
         return std::nullopt;
@@ -205,7 +201,8 @@ std::vector<json> SupernodeCommands::commandsNamed(const std::string& command) c
     std::vector<json> named;
     for (const auto& text : bodies_) {
         const json body = json::parse(text, nullptr, false);
-        if (body.is_object() && textOf(body, P::command()) == command) named.push_back(body);
+        if (body.is_object() && JsonHelper::stringForKey(body, P::command()).value_or("") == command)
+            named.push_back(body);
     }
     return named;
 }
