@@ -76,6 +76,10 @@ std::optional<std::string> ContactPeer::openBody(const std::vector<uint8_t>& pac
     ProtocolParser parser;
     parser.setKeyPair(keys);
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+    return openBody(parser);
+}
+
+std::optional<std::string> ContactPeer::openBody(ProtocolParser& parser) {
     if (!parser.isDone() || parser.isFailed()) return std::nullopt;
     const auto body = parser.getBodyCopy();
     // A body that could not be deciphered or inflated keeps its header values.
@@ -84,11 +88,13 @@ std::optional<std::string> ContactPeer::openBody(const std::vector<uint8_t>& pac
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> ContactPeer::onRequest(const ReceivedRequest& request, bool routed) {
-    ProtocolParser header;
-    header.write(request.packet, 0, static_cast<int64_t>(request.packet.size()));
-    Request seen{routed, request.connectionId, header.replyTo(), !header.signature().empty(),
-                 !header.cryptKey().empty(), std::nullopt};
-    if (const auto text = openBody(request.packet, keys_)) {
+    ProtocolParser parser;
+    parser.setKeyPair(keys_);
+    parser.write(request.packet, 0, static_cast<int64_t>(request.packet.size()));
+    // The header's values are read first: opening the body clears its key line.
+    Request seen{routed, request.connectionId, parser.replyTo(), !parser.signature().empty(),
+                 !parser.cryptKey().empty(), std::nullopt};
+    if (const auto text = openBody(parser)) {
         auto json = nlohmann::json::parse(*text, nullptr, false);
         if (!json.is_discarded()) seen.body = std::move(json);
     }

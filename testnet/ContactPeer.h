@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace tovik {
+class ProtocolParser;
 class RsaKeyPairImpl;
 class RsaKeyPublic;
 }  // namespace tovik
@@ -74,6 +75,8 @@ public:
     // enciphered and inflated when it was deflated; nullopt when that fails.
     static std::optional<std::string> openBody(const std::vector<uint8_t>& packet,
                                                const std::shared_ptr<RsaKeyPairImpl>& keys);
+    // The same for a packet a parser has read, with the private key set before.
+    static std::optional<std::string> openBody(ProtocolParser& parser);
 
     ContactPeer(const ContactPeer&) = delete;
     ContactPeer& operator=(const ContactPeer&) = delete;
