@@ -1,6 +1,7 @@
 #include "protocol/NetworkLocationGet.h"
 
 #include "foundation/JsonHelper.h"
+#include "protocol/ClientLocations.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "transport/NetworkAddress.h"
@@ -26,13 +27,7 @@ bool NetworkLocationGet::onReadComplete(const std::shared_ptr<Context>& context)
     if (!NetworkDialogueToForeignSupernode::onReadComplete(context)) return false;
     const auto parser = context->parser();
     if (!parser || parser->contentType() != ContentTypeJson) return false;
-    const auto json = parser->getJson();
-    const auto found = json ? JsonHelper::arrayForKey(*json, TovikProtocol::location()) : std::nullopt;
-    for (const auto& item : found.value_or(nlohmann::json::array())) {
-        if (!item.is_string()) continue;
-        auto address = std::make_shared<NetworkAddress>(item.get<std::string>());
-        if (address->isValidClientAddress()) locations_->add(address);
-    }
+    if (const auto json = parser->getJson()) ClientLocations::addFromReply(*json, *locations_);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "protocol/ClientLocations.h"
 #include "protocol/NetworkPublicKeyGet.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/PushRegistration.h"
@@ -95,13 +96,7 @@ bool NetworkSupernodeSubscribe::onReadComplete(const std::shared_ptr<Context>& c
             return false;
         }
     }
-    if (const auto list = JsonHelper::arrayForKey(*json, TovikProtocol::location())) {
-        for (const auto& item : *list) {
-            if (!item.is_string()) continue;
-            auto location = std::make_shared<NetworkAddress>(item.get<std::string>());
-            if (location->isValidClientAddress()) locations_->add(location);
-        }
-    }
+    ClientLocations::addFromReply(*json, *locations_);
     if (locations_->empty()) {
         TLOG_ERROR("[NSS] No locations");
         return false;
