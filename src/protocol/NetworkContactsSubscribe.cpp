@@ -12,9 +12,6 @@
 namespace tovik {
 namespace {
 
-// The local channel of a conversation, which the supernode does not know.
-constexpr std::string_view kLocalChannelPrefix = "c##";
-
 std::shared_ptr<NetworkContactsSubscribe::Contacts> contactsOf(const std::shared_ptr<TovikClient>& client) {
     return client ? client->getContactList()->getContactsQueue() : nullptr;
 }
@@ -65,7 +62,8 @@ NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<TovikClient> 
             auto* channel = dynamic_cast<Channel*>(contact.get());
             if (!channel) continue;
             const std::string name = channel->name().value_or("");
-            if (name.starts_with(kLocalChannelPrefix)) {
+            // A conversation's local channel, which the supernode does not know.
+            if (ContactList::isConversationName(name)) {
                 TLOG_ERROR("[NCS] Trying to add local channel {} to subscribe", name);
                 continue;
             }
