@@ -19,6 +19,7 @@
 #include "transport/NetworkAddress.h"
 
 #include "FixedKeyPair.h"
+#include "ScriptedConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -203,10 +204,8 @@ TEST_F(PresencePipeTest, LocateKeepsOnlyValidClientAddressesAndKickRedirects) {
     EXPECT_FALSE(locate->error());
     ASSERT_EQ(locate->locations()->size(), 1);
     EXPECT_EQ(locate->locations()->getAtIndex(0)->toString(false), "UDP 10.0.0.2:6000 10");
-    ProtocolParser header;
-    const auto packet = supernode_.requests().back().packet;
-    header.write(packet, 0, static_cast<int64_t>(packet.size()));
-    EXPECT_EQ(header.username(), "alice");  // the given user, not the signed-in one
+    // The header names the given user, not the signed-in one.
+    EXPECT_EQ(testing::parsedPacket(supernode_.requests().back().packet)->username(), "alice");
 
     auto kick = std::make_shared<NetworkKick>(client_, "alice", locate->locations(), supernodeAddress());
     kick->runSynch();
