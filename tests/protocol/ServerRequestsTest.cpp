@@ -541,9 +541,11 @@ TEST_F(TlsServersTest, AMediaServerThatDoesNotAnswerIsLeftThirtySecondsAfterTheS
 
     auto request = std::make_shared<PictureGet>(client_, std::vector<std::string>{silent.address(), answering.address()},
                                                 "p1");
-    std::promise<void> completed;
-    auto ended = completed.get_future();
-    request->runAsync([&] { completed.set_value(); });
+    // The completion owns its promise: a failed check ends the test while the
+    // request may still run.
+    auto completed = std::make_shared<std::promise<void>>();
+    auto ended = completed->get_future();
+    request->runAsync([completed] { completed->set_value(); });
     ASSERT_TRUE(test::eventually([&] { return silent.requests() == 1; }));
     kit::Clock::advance(29);
     EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
