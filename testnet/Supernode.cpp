@@ -542,6 +542,11 @@ size_t Supernode::tcpConnections() const {
                                              [](const auto& weak) { return !weak.expired(); }));
 }
 
+size_t Supernode::tcpConnectionsAccepted() const {
+    std::lock_guard lock(impl_->sessionsMutex);
+    return impl_->sessions.size();
+}
+
 bool Supernode::waitUntil(const std::function<bool()>& done, double boundSeconds) const {
     // Real time on purpose: the bound only keeps a broken test from hanging.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

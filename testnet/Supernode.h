@@ -137,7 +137,9 @@ public:
     int64_t confirmationsReceived() const;
     // Supernode keep-alives (snka), through the pipe or as datagrams.
     int64_t keepAlivesReceived() const;
+    // TCP connections open now, and taken since the start.
     size_t tcpConnections() const;
+    size_t tcpConnectionsAccepted() const;
     // Waits (real time, bounded) until the predicate holds; it is checked after
     // every event. Answers its last answer.
     bool waitUntil(const std::function<bool()>& done, double boundSeconds = 5.0) const;

@@ -68,10 +68,11 @@ protected:
     // Connects a pipe to the supernode and installs it, as sign-in does, once the
     // supernode has taken the connection (so that it can push through it).
     std::shared_ptr<QAsyncSocket> installPipe() {
-        const size_t accepted = supernode_.tcpConnections();
+        // Counted since the start: an earlier pipe may still be closing.
+        const size_t accepted = supernode_.tcpConnectionsAccepted();
         auto pipe = QAsyncSocket::create(Server::get());
         EXPECT_TRUE(pipe->connectTo(*supernodeTcp(), 5));
-        EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnections() > accepted; }));
+        EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnectionsAccepted() > accepted; }));
         Server::get()->setSocketTcpPipe(pipe);
         return pipe;
     }
