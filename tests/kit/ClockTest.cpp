@@ -40,8 +40,10 @@ TEST(Clock, SettingTheDeviceClockMovesWallAndBootTimeTogether) {
     bool fired = false;
     Clock::scheduleAfter(5, [&] { fired = true; });
     Clock::shiftWallTime(-3600);
-    EXPECT_DOUBLE_EQ(Clock::now(), 1000 - 3600);
-    EXPECT_DOUBLE_EQ(Clock::bootTime(), boot - 3600);
+    // Manual time runs on from the real monotonic reading, so the wall time is a sum
+    // through that offset: equal to within a microsecond, not to the last bit.
+    EXPECT_NEAR(Clock::now(), 1000 - 3600, 1e-6);
+    EXPECT_NEAR(Clock::bootTime(), boot - 3600, 1e-6);
     EXPECT_DOUBLE_EQ(Clock::monotonic(), monotonic);
     EXPECT_FALSE(fired);
     Clock::advance(5);
