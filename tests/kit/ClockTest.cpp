@@ -60,6 +60,7 @@ TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
     Clock::scheduleAfter(2, record(21));
     Clock::scheduleAfter(2, record(22));  // same deadline: in the order made
     Clock::scheduleAfter(10, record(10));
+    EXPECT_EQ(Clock::pendingTimerDelays(), (std::vector<double>{1, 2, 2, 3, 10}));
 
     Clock::advance(2.5);
     ASSERT_EQ(fired.size(), 3u);
@@ -69,7 +70,7 @@ TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
     Clock::advance(0.5);
     ASSERT_EQ(fired.size(), 4u);
     EXPECT_EQ(fired[3], std::make_pair(3, 3.0));
-    EXPECT_EQ(Clock::pendingTimers(), 1u);
+    EXPECT_EQ(Clock::pendingTimerDelays(), std::vector<double>{7});
 }
 
 TEST(Clock, TimerScheduledWhileFiringFiresInTheSameAdvanceWhenDue) {

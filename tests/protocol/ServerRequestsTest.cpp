@@ -31,6 +31,7 @@
 #include "FixedKeyPair.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -422,6 +423,39 @@ TEST_F(ServerRequestsTest, MediaServersTakeTheSupernodesTlsAndWaitTwentySeconds)
     EXPECT_EQ(request.getTimeout(), 20);
 }
 
+// Plain TCP, so that the send is written at once and the only time-out that falls
+// due at the deadline is the read's.
+TEST_F(ServerRequestsTest, AMediaServerThatDoesNotAnswerIsLeftThirtySecondsAfterTheSend) {
+    kit::Clock::useManualTime(std::floor(kit::Clock::now()));
+    CurrentSupernode::install(std::make_shared<Stage>(false, nullptr));
+    testnet::MediaServer silent, answering;
+    silent.setAnswering(false);
+    ASSERT_TRUE(silent.start());
+    ASSERT_TRUE(answering.start());
+    answering.setImage("p1", {0xFF, 0xD8, 0xFF, 0xD9});
+
+    auto request = std::make_shared<PictureGet>(client_, std::vector<std::string>{silent.address(), answering.address()},
+                                                "p1");
+    // The completion owns its promise: a failed check ends the test while the
+    // request may still run.
+    auto completed = std::make_shared<std::promise<void>>();
+    auto ended = completed->get_future();
+    request->runAsync([completed] { completed->set_value(); });
+    ASSERT_TRUE(test::eventually([&] { return silent.requests() == 1; }));
+    // Time moves only once the read waits: its time-out counts from when it begins.
+    ASSERT_TRUE(test::eventually([] {
+        const auto delays = kit::Clock::pendingTimerDelays();
+        return std::any_of(delays.begin(), delays.end(), [](double delay) { return std::abs(delay - 30) < 0.5; });
+    }));
+    kit::Clock::advance(29);
+    EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(answering.requests(), 0);
+    kit::Clock::advance(1);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(request->success());
+    EXPECT_EQ(answering.requests(), 1);
+}
+
 // --- Over TLS, and the pipe a subscription leaves ---
 
 // Loopback servers presenting certificates of throw-away roots that the client pins.
@@ -528,32 +562,6 @@ TEST_F(TlsServersTest, MediaServersAreTriedInTurnOverTlsUntilOneAnswers) {
     EXPECT_TRUE(request.success());
     EXPECT_EQ(request.picture, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xD9}));
     EXPECT_EQ(stranger.requests(), 0);  // its certificate is refused before anything is sent
-}
-
-TEST_F(TlsServersTest, AMediaServerThatDoesNotAnswerIsLeftThirtySecondsAfterTheSend) {
-    kit::Clock::useManualTime(std::floor(kit::Clock::now()));  // the certificates are valid now
-    CurrentSupernode::install(tlsStage());
-    testnet::MediaServer silent, answering;
-    silent.setAnswering(false);
-    ASSERT_TRUE(silent.start(pki_.identity("service")));
-    ASSERT_TRUE(answering.start(pki_.identity("service")));
-    answering.setImage("p1", {0xFF, 0xD8, 0xFF, 0xD9});
-
-    auto request = std::make_shared<PictureGet>(client_, std::vector<std::string>{silent.address(), answering.address()},
-                                                "p1");
-    // The completion owns its promise: a failed check ends the test while the
-    // request may still run.
-    auto completed = std::make_shared<std::promise<void>>();
-    auto ended = completed->get_future();
-    request->runAsync([completed] { completed->set_value(); });
-    ASSERT_TRUE(test::eventually([&] { return silent.requests() == 1; }));
-    kit::Clock::advance(29);
-    EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    EXPECT_EQ(answering.requests(), 0);
-    kit::Clock::advance(1);
-    ASSERT_EQ(ended.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_TRUE(request->success());
-    EXPECT_EQ(answering.requests(), 1);
 }
 
 }  // namespace

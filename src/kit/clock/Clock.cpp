@@ -106,6 +106,15 @@ public:
         return timers_.size();
     }
 
+    std::vector<double> pendingDelays() {
+        std::lock_guard lock(mutex_);
+        const double now = manual_ ? manualMonotonic_ : realMonotonic();
+        std::vector<double> delays;
+        delays.reserve(timers_.size());
+        for (const auto& timer : timers_) delays.push_back(timer.first.deadline - now);
+        return delays;
+    }
+
     void advance(double seconds) {
         std::unique_lock lock(mutex_);
         if (!manual_ || seconds < 0) return;
@@ -193,6 +202,8 @@ bool Clock::isManual() { return TimerTable::get().isManual(); }
 void Clock::advance(double seconds) { TimerTable::get().advance(seconds); }
 void Clock::shiftWallTime(double seconds) { TimerTable::get().shiftWallTime(seconds); }
 std::size_t Clock::pendingTimers() { return TimerTable::get().pending(); }
+
+std::vector<double> Clock::pendingTimerDelays() { return TimerTable::get().pendingDelays(); }
 
 Clock::TimerId Clock::scheduleAfter(double seconds, std::function<void()> fire) {
     return TimerTable::get().schedule(seconds, std::move(fire));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tovik::kit {
 
@@ -55,6 +56,9 @@ public:
     static bool cancel(TimerId id);
     // Number of timers that have not fired yet.
     static std::size_t pendingTimers();
+    // Seconds until each timer that has not fired falls due, soonest first: lets a
+    // test see that a time-out has begun before it moves manual time.
+    static std::vector<double> pendingTimerDelays();
 
     // Waits on cv (whose mutex lock holds) until done() answers true or the given
     // number of seconds have passed on this clock. Answers done()'s last answer.
