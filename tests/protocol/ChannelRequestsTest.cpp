@@ -157,7 +157,13 @@ TEST_F(ChannelRequestsTest, UsersOverSeveralPacketsCompleteWhenTheElementsReachT
     EXPECT_EQ(names(users->usersReadonly()), std::vector<std::string>{"rex"});
     EXPECT_EQ(users->serverListHash(), "h2");
     EXPECT_EQ(channel->totalCount(), 6);
-    // The TCP twin's packet goes out over UDP too, and through the pipe.
+}
+
+TEST_F(ChannelRequestsTest, ALocationsTcpTwinGoesOutOverUdpTooAndThroughThePipe) {
+    // Unanswered, so that no reply ends the request before every packet is out.
+    auto at = location(Behaviour::ConfirmOnly);
+    auto users = std::make_shared<NetworkChannelUsersGet>(client_, channelAt({at}, 20));
+    auto completed = start(users);
     ASSERT_TRUE(at->waitForRequests(3));
     size_t routed = 0;
     for (const auto& request : at->requests()) {
@@ -165,6 +171,8 @@ TEST_F(ChannelRequestsTest, UsersOverSeveralPacketsCompleteWhenTheElementsReachT
         routed += request.routed;
     }
     EXPECT_EQ(routed, 1u);
+    advance(17);
+    ASSERT_TRUE(completes(completed));
 }
 
 TEST_F(ChannelRequestsTest, UsersCompleteOnTheLocationsOwnAnnouncement) {
