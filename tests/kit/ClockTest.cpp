@@ -40,11 +40,9 @@ TEST(Clock, SettingTheDeviceClockMovesWallAndBootTimeTogether) {
     bool fired = false;
     Clock::scheduleAfter(5, [&] { fired = true; });
     Clock::shiftWallTime(-3600);
-    // Manual time runs on from the real monotonic reading, so the wall time is a sum
-    // through that offset: equal to within a microsecond, not to the last bit.
-    EXPECT_NEAR(Clock::now(), 1000 - 3600, 1e-6);
-    EXPECT_NEAR(Clock::bootTime(), boot - 3600, 1e-6);
-    EXPECT_DOUBLE_EQ(Clock::monotonic(), monotonic);
+    EXPECT_EQ(Clock::now(), 1000 - 3600);
+    EXPECT_EQ(Clock::bootTime(), boot - 3600);
+    EXPECT_EQ(Clock::monotonic(), monotonic);
     EXPECT_FALSE(fired);
     Clock::advance(5);
     EXPECT_TRUE(fired);
@@ -71,6 +69,22 @@ TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
     ASSERT_EQ(fired.size(), 4u);
     EXPECT_EQ(fired[3], std::make_pair(3, 3.0));
     EXPECT_EQ(Clock::pendingTimerDelays(), std::vector<double>{7});
+}
+
+TEST(Clock, DecimalStepsReachADeadlineSetAsTheirSum) {
+    struct Case {
+        double first, second;
+    } cases[] = {{0.049, 0.001}, {0.1, 0.2}, {0.7, 0.1}, {2.9, 0.1}, {16.1, 0.2}};
+    for (const auto& c : cases) {
+        Clock::useManualTime(0);
+        bool fired = false;
+        Clock::scheduleAfter(c.first + c.second, [&] { fired = true; });
+        Clock::advance(c.first);
+        EXPECT_FALSE(fired) << c.first;
+        Clock::advance(c.second);
+        EXPECT_TRUE(fired) << c.first << " + " << c.second;
+    }
+    EXPECT_EQ(Clock::pendingTimers(), 0u);
 }
 
 TEST(Clock, TimerScheduledWhileFiringFiresInTheSameAdvanceWhenDue) {

@@ -3,6 +3,8 @@
 #include "kit/ThreadName.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <thread>
 #include <time.h>
@@ -15,9 +17,25 @@ double realWall() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-double realMonotonic() {
+// Timers and manual time count whole nanoseconds, so that manual time moved by
+// decimal steps (0.049 s, then 0.001 s) reaches a deadline set as their sum (0.05 s)
+// exactly, and a whole-second wall time reads back whole: sums of binary fractions
+// of an uptime-sized number are not exact.
+using Nanos = int64_t;
+
+Nanos toNanos(double seconds) {
+    // Beyond about 290 years a timer is as good as never due.
+    constexpr double kLongest = 9e9;
+    if (!(seconds < kLongest)) return std::numeric_limits<Nanos>::max() / 2;
+    if (seconds <= -kLongest) return std::numeric_limits<Nanos>::min() / 2;
+    return std::llround(seconds * 1e9);
+}
+
+double toSeconds(Nanos nanos) { return static_cast<double>(nanos) / 1e9; }
+
+Nanos realMonotonic() {
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 double realBootTime() {
@@ -37,12 +55,12 @@ public:
 
     double monotonic() {
         std::lock_guard lock(mutex_);
-        return manual_ ? manualMonotonic_ : realMonotonic();
+        return toSeconds(manual_ ? manualMonotonic_ : realMonotonic());
     }
 
     double wall() {
         std::lock_guard lock(mutex_);
-        return manual_ ? manualMonotonic_ + manualWallMinusMonotonic_ : realWall();
+        return manual_ ? toSeconds(manualMonotonic_ + manualWallMinusMonotonic_) : realWall();
     }
 
     double bootTime() {
@@ -62,22 +80,22 @@ public:
             manualBootTime_ = realBootTime();
         }
         manual_ = true;
-        manualWallMinusMonotonic_ = (wallSince1970 < 0 ? realWall() : wallSince1970) - manualMonotonic_;
+        manualWallMinusMonotonic_ = toNanos(wallSince1970 < 0 ? realWall() : wallSince1970) - manualMonotonic_;
         wake_.notify_all();
     }
 
     void shiftWallTime(double seconds) {
         std::lock_guard lock(mutex_);
         if (!manual_) return;
-        manualWallMinusMonotonic_ += seconds;
+        manualWallMinusMonotonic_ += toNanos(seconds);
         manualBootTime_ += seconds;
     }
 
     Clock::TimerId schedule(double seconds, std::function<void()> fire) {
         std::lock_guard lock(mutex_);
         Clock::TimerId id = ++lastId_;
-        double now = manual_ ? manualMonotonic_ : realMonotonic();
-        double deadline = now + (seconds > 0 ? seconds : 0);
+        const Nanos now = manual_ ? manualMonotonic_ : realMonotonic();
+        const Nanos deadline = now + (seconds > 0 ? toNanos(seconds) : 0);
         auto placed = timers_.emplace(Key{deadline, id}, std::move(fire)).first;
         deadlines_.emplace(id, deadline);
         startThreadLocked();
@@ -108,17 +126,17 @@ public:
 
     std::vector<double> pendingDelays() {
         std::lock_guard lock(mutex_);
-        const double now = manual_ ? manualMonotonic_ : realMonotonic();
+        const Nanos now = manual_ ? manualMonotonic_ : realMonotonic();
         std::vector<double> delays;
         delays.reserve(timers_.size());
-        for (const auto& timer : timers_) delays.push_back(timer.first.deadline - now);
+        for (const auto& timer : timers_) delays.push_back(toSeconds(timer.first.deadline - now));
         return delays;
     }
 
     void advance(double seconds) {
         std::unique_lock lock(mutex_);
         if (!manual_ || seconds < 0) return;
-        const double target = manualMonotonic_ + seconds;
+        const Nanos target = manualMonotonic_ + toNanos(seconds);
         while (!timers_.empty() && timers_.begin()->first.deadline <= target) {
             if (timers_.begin()->first.deadline > manualMonotonic_)
                 manualMonotonic_ = timers_.begin()->first.deadline;
@@ -129,7 +147,7 @@ public:
 
 private:
     struct Key {
-        double deadline;
+        Nanos deadline;
         Clock::TimerId id;
         bool operator<(const Key& other) const {
             return deadline != other.deadline ? deadline < other.deadline : id < other.id;
@@ -167,9 +185,9 @@ private:
                 wake_.wait(lock);
                 continue;
             }
-            double wait = timers_.begin()->first.deadline - realMonotonic();
+            const Nanos wait = timers_.begin()->first.deadline - realMonotonic();
             if (wait > 0) {
-                wake_.wait_for(lock, std::chrono::duration<double>(wait));
+                wake_.wait_for(lock, std::chrono::nanoseconds(wait));
                 continue;
             }
             fireFirstLocked(lock);
@@ -180,14 +198,14 @@ private:
     std::condition_variable wake_;
     std::condition_variable fired_;
     std::map<Key, std::function<void()>> timers_;
-    std::map<Clock::TimerId, double> deadlines_;
+    std::map<Clock::TimerId, Nanos> deadlines_;
     Clock::TimerId lastId_ = 0;
     Clock::TimerId firingId_ = 0;
     std::thread::id firingThread_;
     bool threadStarted_ = false;
     bool manual_ = false;
-    double manualMonotonic_ = 0;
-    double manualWallMinusMonotonic_ = 0;
+    Nanos manualMonotonic_ = 0;
+    Nanos manualWallMinusMonotonic_ = 0;
     double manualBootTime_ = 0;
 };
 
