@@ -33,6 +33,16 @@ TEST(Clock, ManualTimeStandsStillUntilAdvanced) {
     EXPECT_DOUBLE_EQ(Clock::now(), 2001.5);
 }
 
+TEST(Clock, ManualWallTimeMovesByExactlyTheStepsTaken) {
+    // A present-day wall time with a fraction, as the real clock gives it.
+    const double start = 1798000000.123456;
+    Clock::useManualTime(start);
+    Clock::advance(0.25);
+    EXPECT_EQ(Clock::now() - start, 0.25);
+    Clock::advance(2.25);
+    EXPECT_EQ(Clock::now() - start, 2.5);
+}
+
 TEST(Clock, SettingTheDeviceClockMovesWallAndBootTimeTogether) {
     Clock::useManualTime(1000);
     double boot = Clock::bootTime();

@@ -19,8 +19,7 @@ double realWall() {
 
 // Timers and manual time count whole nanoseconds, so that manual time moved by
 // decimal steps (0.049 s, then 0.001 s) reaches a deadline set as their sum (0.05 s)
-// exactly, and a whole-second wall time reads back whole: sums of binary fractions
-// of an uptime-sized number are not exact.
+// exactly: sums of binary fractions of an uptime-sized number are not exact.
 using Nanos = int64_t;
 
 Nanos toNanos(double seconds) {
@@ -60,7 +59,7 @@ public:
 
     double wall() {
         std::lock_guard lock(mutex_);
-        return manual_ ? toSeconds(manualMonotonic_ + manualWallMinusMonotonic_) : realWall();
+        return manual_ ? manualWallAtAnchor_ + toSeconds(manualMonotonic_ - manualMonotonicAnchor_) : realWall();
     }
 
     double bootTime() {
@@ -80,14 +79,15 @@ public:
             manualBootTime_ = realBootTime();
         }
         manual_ = true;
-        manualWallMinusMonotonic_ = toNanos(wallSince1970 < 0 ? realWall() : wallSince1970) - manualMonotonic_;
+        manualMonotonicAnchor_ = manualMonotonic_;
+        manualWallAtAnchor_ = wallSince1970 < 0 ? realWall() : wallSince1970;
         wake_.notify_all();
     }
 
     void shiftWallTime(double seconds) {
         std::lock_guard lock(mutex_);
         if (!manual_) return;
-        manualWallMinusMonotonic_ += toNanos(seconds);
+        manualWallAtAnchor_ += seconds;
         manualBootTime_ += seconds;
     }
 
@@ -205,7 +205,10 @@ private:
     bool threadStarted_ = false;
     bool manual_ = false;
     Nanos manualMonotonic_ = 0;
-    Nanos manualWallMinusMonotonic_ = 0;
+    // Manual wall time is the wall time given at an anchor plus the time moved since:
+    // a whole start stays whole, and steps of binary fractions add exactly.
+    Nanos manualMonotonicAnchor_ = 0;
+    double manualWallAtAnchor_ = 0;
     double manualBootTime_ = 0;
 };
 
