@@ -179,6 +179,9 @@ TEST_F(IncomingTest, ARelayThatStopsEchoingIsLostAtTheFirstCheckPastSixtySeconds
     Server::get()->setRlAddr(supernodeUdp(30));  // and plays the relay
     pass();  // both due at once; the relay's echo in the foreground ends TCP mode
     ASSERT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
+    // The supernode's answer too: unanswered, its keep-alive would be resent and lost
+    // in the steps below, and that loss starts the relay's silence afresh.
+    ASSERT_TRUE(eventually([&] { return capture.contains("[SVR]->PP   ***   setting QOS Supernode keep-alive"); }));
     supernode_.setRelayEcho(false);
     std::vector<int> sent;
     int lostAt = -1;
