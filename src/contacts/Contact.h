@@ -17,7 +17,7 @@ namespace tovik {
 class DataContainer;
 class HistoryItem;
 class NetworkAddress;
-class PendingCommand;
+struct PendingCommand;
 class Profile;
 class RsaKeyPublic;
 
