@@ -5,6 +5,7 @@
 #include "protocol/NetworkChannelVote.h"
 
 #include "PeerNetwork.h"
+#include "RequestWaits.h"
 
 namespace tovik {
 namespace {
@@ -111,6 +112,7 @@ TEST_F(ChannelRequestsTest, ASilentLocationFailsAChannelRequestWithAReadError) {
     ASSERT_TRUE(good->waitForRequests(1));
     ASSERT_TRUE(silent->waitForRequests(1));
     ASSERT_TRUE(test::eventually([&] { return update->success(); }));
+    ASSERT_TRUE(test::eventually([&] { return testing::everyContextReadingOrDone(*update); }));
     advance(17);
     ASSERT_TRUE(completes(completed));
     EXPECT_TRUE(update->error());
@@ -165,6 +167,7 @@ TEST_F(ChannelRequestsTest, ALocationsTcpTwinGoesOutOverUdpTooAndThroughThePipe)
     auto users = std::make_shared<NetworkChannelUsersGet>(client_, channelAt({at}, 20));
     auto completed = start(users);
     ASSERT_TRUE(at->waitForRequests(3));
+    ASSERT_TRUE(test::eventually([&] { return testing::everyContextReadingOrDone(*users); }));
     size_t routed = 0;
     for (const auto& request : at->requests()) {
         EXPECT_EQ(request.body, json::parse(R"({"command":"get_subscribers_ex"})")) << request.routed;
@@ -239,6 +242,7 @@ TEST_F(ChannelRequestsTest, AnIncompleteOrRefusedUsersAnswerEndsWithoutSuccess) 
     auto incomplete = std::make_shared<NetworkChannelUsersGet>(client_, channelAt({partial}));
     auto completed = start(incomplete);
     ASSERT_TRUE(partial->waitForRequests(1));
+    ASSERT_TRUE(test::eventually([&] { return testing::everyContextReadingOrDone(*incomplete); }));
     advance(17);
     ASSERT_TRUE(completes(completed));
     EXPECT_FALSE(incomplete->success());

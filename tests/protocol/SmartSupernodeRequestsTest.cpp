@@ -9,6 +9,8 @@
 #include "testnet/SmartSupernode.h"
 #include "transport/EngineFixture.h"
 
+#include "RequestWaits.h"
+
 #include <atomic>
 
 namespace tovik::test {
@@ -46,12 +48,6 @@ protected:
     }
     std::shared_ptr<NetworkSmartSupernodeApi> edit(const json& command) {
         return run(std::make_shared<NetworkSmartSupernodeApi>(client_, command));
-    }
-    // The request's reply deadline is set (or the request has ended).
-    static bool readingOrDone(const NetworkDialogue& request) {
-        const auto contexts = request.contexts();
-        const auto context = contexts && contexts->size() > 0 ? contexts->getAtIndex(0) : nullptr;
-        return !context || context->reading();
     }
     json lastBody() const { return json::parse(supernode_.requests().back().body); }
 
@@ -325,7 +321,7 @@ TEST_F(SmartSupernodeTest, ASilentSupernodeFailsEachRequestAfterItsOwnWait) {
         std::atomic<bool> completed{false};
         request->runAsync([&] { completed = true; });
         ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() > before; }));
-        ASSERT_TRUE(eventually([&] { return readingOrDone(*request); }));
+        ASSERT_TRUE(eventually([&] { return testing::everyContextReadingOrDone(*request); }));
         advance(c.wait + 9);
         EXPECT_FALSE(eventually([&] { return completed.load(); }, 0.05));
         advance(3);

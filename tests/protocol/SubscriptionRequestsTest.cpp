@@ -14,6 +14,8 @@
 #include "testnet/SupernodeCommands.h"
 #include "transport/EngineFixture.h"
 
+#include "RequestWaits.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -322,6 +324,7 @@ TEST_F(SubscriptionPipeTest, APartLeftUnansweredIsDroppedAfterItsWaitAndTheNextO
     std::atomic<bool> done{false};
     request->runAsync([&] { done = true; });
     ASSERT_TRUE(commands_.waitForBodies(1));
+    ASSERT_TRUE(test::eventually([&] { return testing::everyContextReadingOrDone(*request); }));
     // The reply is awaited 5 + 10 s after the send (the transport resends the part
     // meanwhile; nothing answers).
     advance(14);
