@@ -50,7 +50,7 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     if (command == TovikProtocol::vote())
         return {reply(request, voteReply_.dump(), 0, voteKeys_.get(), voteSigner_)};
     if (isModerationWord(command)) return {reply(request, nlohmann::json::object().dump())};
-    return {reply(request, nlohmann::json{{TovikProtocol::commandError(), "unknown command"}}.dump())};
+    return {reply(request, TovikProtocol::getErrorMessage("unknown command"))};
 }
 
 }  // namespace tovik::testnet

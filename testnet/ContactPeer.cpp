@@ -130,7 +130,7 @@ std::vector<std::vector<uint8_t>> ContactPeer::answerRequest(const ReceivedReque
         case Behaviour::Reply:
             return {reply(request, body.dump())};
         case Behaviour::Authorize:
-            return {reply(request, nlohmann::json{{TovikProtocol::commandError(), TovikProtocol::authorize()}}.dump())};
+            return {reply(request, TovikProtocol::getErrorMessage(TovikProtocol::authorize()))};
         case Behaviour::NonJson:
             return {reply(request, "\xff\xd8\xff not json")};
         case Behaviour::ConfirmOnly:

@@ -19,8 +19,7 @@ std::optional<std::vector<uint8_t>> MediaServer::answer(ProtocolParser& packet) 
     std::lock_guard lock(mutex_);
     const auto it = images_.find(json->value(TovikProtocol::identifier(), ""));
     if (it == images_.end())
-        return Supernode::replyTo(packet,
-                                  nlohmann::json{{TovikProtocol::commandError(), TovikProtocol::notFound()}}.dump());
+        return Supernode::replyTo(packet, TovikProtocol::getErrorMessage(TovikProtocol::notFound()));
     return Supernode::textPacket(
         {{"ct", "image/jpeg"}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}},
         std::string(it->second.begin(), it->second.end()));

@@ -57,8 +57,6 @@ bool isListKey(const std::string& key) {
            key == P::decline() || key == P::readOnly();
 }
 
-std::string errorBody(const std::string& text) { return json{{P::commandError(), text}}.dump(); }
-
 }  // namespace
 
 SupernodeCommands::SupernodeCommands(Supernode& supernode) : supernode_(supernode) {
@@ -88,7 +86,7 @@ std::optional<std::string> SupernodeCommands::replyLocked(const std::string& ids
     const size_t number = answers_.size() + 1;
     std::optional<std::string> reply;
     if (auto failure = failures_.find(number); failure != failures_.end()) {
-        reply = errorBody(failure->second);
+        reply = P::getErrorMessage(failure->second);
     } else if (body.is_object()) {
         const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
         if (silent_.count(command)) return std::string();  // not taken: a later resend counts
