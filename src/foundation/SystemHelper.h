@@ -52,6 +52,9 @@ public:
     // replaced by text; with no text, the looked-up text unchanged.
     static std::string localize(const std::string& key, const std::string& placeholder,
                                 const std::optional<std::string>& text);
+    // The text for the key in the default table of the chosen language's folder
+    // (not "tovik"); alter when that table lacks it or no language is loaded.
+    static std::string get(const std::string& key, const std::string& alter);
     // Loads the language folder "<code>.lproj". On success it becomes the language
     // of every lookup and the answer is true; otherwise nothing changes. Only the
     // set-up calls it.
