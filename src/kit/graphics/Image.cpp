@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "kit/graphics/ImageContext.h"
 
@@ -101,6 +102,7 @@ cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes) {
 }
 
 Image::Orientation exifOrientation(const std::vector<uint8_t>& jpeg) {
+    if (jpeg.size() > std::numeric_limits<unsigned int>::max()) return Image::Orientation::Upright;
     ExifData* exif = exif_data_new_from_data(jpeg.data(), static_cast<unsigned int>(jpeg.size()));
     if (exif == nullptr) return Image::Orientation::Upright;
     auto orientation = Image::Orientation::Upright;
