@@ -47,9 +47,8 @@ inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t>& jpeg
     for (char c : {'E', 'x', 'i', 'f', '\0', '\0'}) segment.push_back(uint8_t(c));
     segment.insert(segment.end(), tiff.begin(), tiff.end());
 
-    std::vector<uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
-    result.insert(result.end(), segment.begin(), segment.end());
-    result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
+    std::vector<uint8_t> result = jpeg;
+    result.insert(result.begin() + 2, segment.begin(), segment.end());
     return result;
 }
 
