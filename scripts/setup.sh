@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev libcpp-httplib-dev
   libspdlog-dev libfmt-dev
   libplist-dev libplist++-dev libicu-dev
-  libcairo2-dev libpango1.0-dev libfontconfig-dev libturbojpeg0-dev fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libturbojpeg0-dev libexif-dev fonts-dejavu-core
   libqrencode-dev libzbar-dev
   libsdl2-dev xvfb xauth
   libgtest-dev libgmock-dev googletest libbenchmark-dev

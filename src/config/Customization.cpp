@@ -37,6 +37,7 @@ TOVIK_FIXED_TEXT(keyHttp, "http://")
 TOVIK_FIXED_TEXT(download, "download")
 TOVIK_FIXED_TEXT(notFound, "NOT FOUND")
 TOVIK_FIXED_TEXT(serversConfigName, "servers.config")
+TOVIK_FIXED_TEXT(oemConfigName, "oem.config")
 #undef TOVIK_FIXED_TEXT
 
 const std::string& Customization::vemtrixDomain() { return hostedCloudDomain(0); }

@@ -28,6 +28,8 @@ public:
     static const std::string& download();
     static const std::string& notFound();
     static const std::string& serversConfigName();
+    // The name of an edition's own configuration file; the client reads none.
+    static const std::string& oemConfigName();
     // The hosted-cloud domains: the enterprise edition's own, the service's former
     // name's, and another hosted brand's (deployment values).
     static const std::string& vemtrixDomain();

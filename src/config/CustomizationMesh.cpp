@@ -52,11 +52,13 @@ std::string withPathSegment(const std::string& base, const std::string& segment)
 
 }  // namespace
 
-CustomizationMesh::CustomizationMesh(const std::string& networkUrl)
-    : arrayVemtrixDomains_{vemtrixDomain(), quillmarkDomain(), moraventDomain()} {
+CustomizationMesh::CustomizationMesh() : arrayVemtrixDomains_{vemtrixDomain(), quillmarkDomain(), moraventDomain()} {
     setTlsRealm(std::nullopt);
     setCustom(false);
     setValid(true);
+}
+
+CustomizationMesh::CustomizationMesh(const std::string& networkUrl) : CustomizationMesh() {
     if (!networkUrl.empty()) {
         setNetworkUrl(normalizeVemtrixUrl(networkUrl));
         fetchConfigs();

@@ -16,6 +16,9 @@ namespace tovik {
 // thread. Afterwards it may be read from any thread.
 class CustomizationMesh : public Customization {
 public:
+    // An enterprise customization for no network yet: the edition's fields only;
+    // no servers configuration is fetched or applied, so it is not ready.
+    CustomizationMesh();
     // Builds the customization for the network at that address (initWithNetworkUrl).
     explicit CustomizationMesh(const std::string& networkUrl);
 

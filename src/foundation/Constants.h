@@ -140,6 +140,20 @@ public:
     static int64_t getDefaultChannelAdminInterruptTime() { return 20; }  // s
     static int64_t getDefaultChannelUserInterruptTime() { return 60; }  // s
 
+    // --- Values kept with the table that the client itself does not read ---
+    static int64_t uiIdleTimeout() { return 20; }  // s
+    static int64_t kickTimeout() { return 5; }  // s
+    static int64_t supernodeSubscribeTimeout() { return 5; }  // s
+    static int64_t supernodeUnsubscribeTimeout() { return 5; }  // s
+    static int64_t snkaIntervalDefault() { return 600; }  // s
+    static int64_t getDefaultRecordAmplifierGain() { return 0; }
+    static int64_t getDefaultOfflineUserImages() { return 100; }
+    static int64_t getDefaultOfflineUserImagesMesh() { return 100; }
+    static int64_t getDefaultOfflineChannelImages() { return 3; }
+    static int64_t getDefaultOfflineChannelImagesMesh() { return 100; }
+    static int64_t getDefaultOfflineUserAlerts() { return 100; }
+    static int64_t getDefaultfflineUserAlertsMesh() { return 100; }
+
     // --- Edition defaults, servers configuration, alternate addresses ---
     // Sets the edition's ports, default servers and login-server key.
     static void setDefaults(bool mesh);

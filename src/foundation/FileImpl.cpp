@@ -2,6 +2,7 @@
 
 #include "foundation/ByteRange.h"
 #include "kit/log/Log.h"
+#include "kit/storage/DataFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tovik {
@@ -19,6 +21,25 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string errorText(int code) { return fmt::format("{} ({})", std::strerror(code), code); }
+
+struct DiskSpace {
+    int64_t total = 0;
+    int64_t free = 0;
+};
+
+// Free counts the blocks an unprivileged process may still take, not those kept
+// back for the superuser.
+DiskSpace diskSpaceOf(const std::string& path) {
+    struct statvfs system {};
+    if (::statvfs(path.c_str(), &system) != 0) {
+        TLOG_ERROR("[File] disk space of [ {} ] error:{}", path, errorText(errno));
+        return {};
+    }
+    auto blockSize = static_cast<int64_t>(system.f_frsize);
+    return {static_cast<int64_t>(system.f_blocks) * blockSize, static_cast<int64_t>(system.f_bavail) * blockSize};
+}
+
+std::string dataFolderPath() { return kit::storage::dataFolder().string(); }
 
 std::string nameOrId(const char* name, unsigned id) { return name != nullptr ? std::string(name) : std::to_string(id); }
 
@@ -244,5 +265,26 @@ int64_t FileImpl::totalSizeUsedforPath(const std::string& path) {
     TLOG_VERBOSE("[File] totalSizeUsedforPath:{} \nsize:{}]", path, memoryFormatter(sum));
     return sum;
 }
+
+int64_t FileImpl::totalDiskSpaceInBytesForPath(const std::string& path) { return diskSpaceOf(path).total; }
+
+int64_t FileImpl::freeDiskSpaceInBytesForPath(const std::string& path) { return diskSpaceOf(path).free; }
+
+int64_t FileImpl::usedDiskSpaceInBytesForPath(const std::string& path) {
+    DiskSpace space = diskSpaceOf(path);
+    return space.total - space.free;
+}
+
+int64_t FileImpl::totalDiskSpaceInBytes() { return totalDiskSpaceInBytesForPath(dataFolderPath()); }
+
+int64_t FileImpl::freeDiskSpaceInBytes() { return freeDiskSpaceInBytesForPath(dataFolderPath()); }
+
+int64_t FileImpl::usedDiskSpaceInBytes() { return usedDiskSpaceInBytesForPath(dataFolderPath()); }
+
+std::string FileImpl::totalDiskSpace() { return memoryFormatter(totalDiskSpaceInBytes()); }
+
+std::string FileImpl::freeDiskSpace() { return memoryFormatter(freeDiskSpaceInBytes()); }
+
+std::string FileImpl::usedDiskSpace() { return memoryFormatter(usedDiskSpaceInBytes()); }
 
 }  // namespace tovik

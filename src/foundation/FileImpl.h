@@ -54,6 +54,20 @@ public:
     // own entry, not its contents); 0 for an empty path or an unreadable folder.
     static int64_t totalSizeUsedforPath(const std::string& path);
 
+    // The size of the file system that holds the data folder, in total, free (what
+    // the client may still fill) and used (total minus free), through
+    // memoryFormatter() and in bytes; the ForPath forms for the file system that
+    // holds the path. 0 bytes, after an error line, when it cannot be asked.
+    static std::string totalDiskSpace();
+    static std::string freeDiskSpace();
+    static std::string usedDiskSpace();
+    static int64_t totalDiskSpaceInBytes();
+    static int64_t freeDiskSpaceInBytes();
+    static int64_t usedDiskSpaceInBytes();
+    static int64_t totalDiskSpaceInBytesForPath(const std::string& path);
+    static int64_t freeDiskSpaceInBytesForPath(const std::string& path);
+    static int64_t usedDiskSpaceInBytesForPath(const std::string& path);
+
 private:
     void showAttributes(const struct stat* attributes) const;
     int writeAll(const uint8_t* bytes, size_t count);

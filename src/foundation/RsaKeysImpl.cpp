@@ -25,6 +25,16 @@ using Context = std::unique_ptr<EVP_PKEY_CTX, ContextFree>;
 
 RsaKeyMaterial holdKey(EVP_PKEY* key) { return key ? RsaKeyMaterial(key, EVP_PKEY_free) : nullptr; }
 
+// RSA material with exponent 65537 (the library's default) of the modulus size; nothing on failure.
+RsaKeyMaterial generatedMaterial(int bits) {
+    Context context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY* key = nullptr;
+    if (!context || EVP_PKEY_keygen_init(context.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) <= 0 || EVP_PKEY_keygen(context.get(), &key) <= 0)
+        return nullptr;
+    return holdKey(key);
+}
+
 Context contextFor(const RsaKeyMaterial& key) { return Context(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr)); }
 
 constexpr size_t kMd5Length = 16;
@@ -164,20 +174,38 @@ void RsaKeyPublicImpl::reset() {
 
 RsaKeyPairImpl::RsaKeyPairImpl() : RsaKeyPairImpl(int(Constants::getRsaSize())) {}
 
-RsaKeyPairImpl::RsaKeyPairImpl(int bits)
-    : rsaKey_(generateKeyPair(bits)),
-      keyPublic_(std::make_shared<RsaKeyPublicImpl>(rsaKey_)),
-      keyPrivate_(std::make_shared<RsaKeyPrivateImpl>(rsaKey_)) {}
+RsaKeyPairImpl::RsaKeyPairImpl(int bits) { generateKeyPair(bits); }
 
-bool RsaKeyPairImpl::isValid() const { return rsaKey_ != nullptr; }
+std::shared_ptr<RsaKeyPublic> RsaKeyPairImpl::getKeyPublic() const {
+    std::lock_guard lock(mutex_);
+    return keyPublic_;
+}
 
-RsaKeyMaterial RsaKeyPairImpl::generateKeyPair(int bits) {
-    Context context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-    EVP_PKEY* key = nullptr;
-    if (!context || EVP_PKEY_keygen_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) <= 0 || EVP_PKEY_keygen(context.get(), &key) <= 0)
-        return nullptr;  // the default public exponent is 65537
-    return holdKey(key);
+std::shared_ptr<RsaKeyPrivate> RsaKeyPairImpl::getKeyPrivate() const {
+    std::lock_guard lock(mutex_);
+    return keyPrivate_;
+}
+
+bool RsaKeyPairImpl::isValid() const {
+    std::lock_guard lock(mutex_);
+    return keyPublic_->isValid();
+}
+
+void RsaKeyPairImpl::generateKeyPair(int bits) {
+    reset();
+    // Generated outside the lock: it takes long, and readers meanwhile get the halves in force.
+    RsaKeyMaterial key = generatedMaterial(bits);
+    auto keyPublic = std::make_shared<RsaKeyPublicImpl>(key);
+    auto keyPrivate = std::make_shared<RsaKeyPrivateImpl>(key);
+    std::lock_guard lock(mutex_);
+    rsaKey_ = std::move(key);
+    keyPublic_ = std::move(keyPublic);
+    keyPrivate_ = std::move(keyPrivate);
+}
+
+void RsaKeyPairImpl::reset() {
+    std::lock_guard lock(mutex_);
+    rsaKey_.reset();
 }
 
 }  // namespace tovik

@@ -2,6 +2,8 @@
 
 #include "foundation/RsaKeys.h"
 
+#include <mutex>
+
 typedef struct evp_pkey_st EVP_PKEY;
 
 namespace tovik {
@@ -52,21 +54,29 @@ private:
 };
 
 // A key pair generated in full when it is made (this takes noticeable time).
+// The halves are replaced whole under the pair's lock, so they may be asked for
+// from any thread while the pair makes new ones.
 class RsaKeyPairImpl : public RsaKeyPair {
 public:
     // A pair of the account's key size, Constants::getRsaSize().
     RsaKeyPairImpl();
     explicit RsaKeyPairImpl(int bits);
 
-    std::shared_ptr<RsaKeyPublic> getKeyPublic() const override { return keyPublic_; }
-    std::shared_ptr<RsaKeyPrivate> getKeyPrivate() const override { return keyPrivate_; }
-    // NO when the generation failed (the halves then hold no material).
+    std::shared_ptr<RsaKeyPublic> getKeyPublic() const override;
+    std::shared_ptr<RsaKeyPrivate> getKeyPrivate() const override;
+    // NO when the last generation failed (the halves then hold no material).
     bool isValid() const override;
 
-    // RSA material with exponent 65537 of the given modulus size; nothing on failure.
-    static RsaKeyMaterial generateKeyPair(int bits);
+    // Releases the earlier material, generates new RSA material with exponent 65537
+    // of the given modulus size and puts new halves over it. Halves handed out
+    // before keep the earlier material, and keep working, for as long as they live.
+    void generateKeyPair(int bits);
+    // Releases the pair's own hold on its material; the halves keep theirs, so the
+    // material lives until the last of them goes.
+    void reset();
 
 private:
+    mutable std::mutex mutex_;
     RsaKeyMaterial rsaKey_;
     std::shared_ptr<RsaKeyPublicImpl> keyPublic_;
     std::shared_ptr<RsaKeyPrivateImpl> keyPrivate_;

@@ -45,7 +45,8 @@ public:
     static std::string filterDigits(std::string_view text);
     // CR LF becomes LF, then every remaining CR is removed.
     static std::string normalizeCrLf(std::string_view text);
-    // One line: line breaks become blanks, runs of blanks shrink, ends trimmed.
+    // One line: line breaks become blanks, tabs too when asked, pairs of blanks shrink
+    // to one, blanks (not tabs) trimmed at both ends.
     static std::string multilineToSingleLine(std::string_view text, bool removeTabs);
     // Equal without regard to case / literally, nil counting as "".
     static bool safeCompareIgnoreCase(text::OptionalText a, text::OptionalText b);

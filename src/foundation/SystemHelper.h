@@ -52,6 +52,9 @@ public:
     // replaced by text; with no text, the looked-up text unchanged.
     static std::string localize(const std::string& key, const std::string& placeholder,
                                 const std::optional<std::string>& text);
+    // The text for the key in the default table of the chosen language's folder
+    // (not "tovik"); alter when that table lacks it or no language is loaded.
+    static std::string get(const std::string& key, const std::string& alter);
     // Loads the language folder "<code>.lproj". On success it becomes the language
     // of every lookup and the answer is true; otherwise nothing changes. Only the
     // set-up calls it.
@@ -153,6 +156,13 @@ public:
     // The rectangle cut out of the picture and drawn, upside down, into the size.
     static std::shared_ptr<kit::Image> cropImage(const kit::Image& image, kit::Rect rect, kit::Size size);
     static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
+    // The transform that draws the picture's stored pixels, filling a rectangle at
+    // the origin of newSize (an upright size) with its sides swapped where the
+    // orientation turns them, upright into newSize.
+    static kit::AffineTransform orientationTransformForImage(const kit::Image& image, kit::Size newSize);
+    // The picture redrawn upright at its scale: the same image when it is upright
+    // already, else a new upright one, width and height swapped for a side turn.
+    static std::shared_ptr<const kit::Image> straightenImage(const std::shared_ptr<const kit::Image>& image);
     // "#RRGGBB" only; none otherwise.
     static std::optional<kit::Color> colorFromHexString(const std::string& text);
 

@@ -216,6 +216,32 @@ GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Col
     return {{0.5, 0}, {0.5, 1}, {top, bottom}};
 }
 
+kit::AffineTransform SystemHelper::orientationTransformForImage(const Image& image, kit::Size newSize) {
+    const double w = newSize.width, h = newSize.height;
+    switch (image.orientation()) {
+        case Image::Orientation::Upright: return {};
+        case Image::Orientation::FlipHorizontal: return {-1, 0, 0, 1, w, 0};
+        case Image::Orientation::Rotate180: return {-1, 0, 0, -1, w, h};  // by pi
+        case Image::Orientation::FlipVertical: return {1, 0, 0, -1, 0, h};
+        case Image::Orientation::Transpose: return {0, 1, 1, 0, 0, 0};
+        case Image::Orientation::Rotate90: return {0, 1, -1, 0, w, 0};  // by pi/2, clockwise on screen
+        case Image::Orientation::Transverse: return {0, -1, -1, 0, w, h};
+        case Image::Orientation::Rotate270: return {0, -1, 1, 0, 0, h};  // by 3 pi/2
+    }
+    return {};
+}
+
+std::shared_ptr<const Image> SystemHelper::straightenImage(const std::shared_ptr<const Image>& image) {
+    if (image == nullptr || image->orientation() == Image::Orientation::Upright) return image;
+    kit::Size stored = image->size();
+    bool swapped = Image::swapsSides(image->orientation());
+    kit::Size upright = swapped ? kit::Size{stored.height, stored.width} : stored;
+    ImageContext context(upright, false, image->scale());
+    context.concatTransform(orientationTransformForImage(*image, upright));
+    context.drawImage(*image, kit::Rect({0, 0}, stored));
+    return context.image();
+}
+
 std::optional<kit::Color> SystemHelper::colorFromHexString(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') {
         TLOG_DEBUG("[SH-1] colorFromHexString - invalid input: {}", text);

@@ -1,8 +1,8 @@
+#include "foundation/LanguageBundle.h"
 #include "foundation/LocalePreferences.h"
 #include "foundation/StringTable.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
-#include "kit/bundle/Bundle.h"
 #include "kit/log/Log.h"
 
 #include <atomic>
@@ -16,6 +16,7 @@ struct Language {
     std::string id = "en";
     std::optional<std::string> path;           // the folder last tried, when it exists
     std::shared_ptr<const StringTable> table;  // none when the last load failed
+    std::shared_ptr<const LanguageBundle> bundle;  // the folder of the table, none without one
 };
 
 struct Localization {
@@ -26,11 +27,12 @@ struct Localization {
 
 bool loadLanguage(Localization& state, const std::string& code) {
     auto next = std::make_shared<Language>(*state.language.load());
-    auto folder = kit::Bundle::resourcePath(code, "lproj");
-    next->path = folder ? std::optional<std::string>(folder->string()) : std::nullopt;
+    auto bundle = LanguageBundle::open(code);
+    next->path = bundle ? std::optional<std::string>(bundle->path().string()) : std::nullopt;
     std::optional<StringTable> table;
-    if (folder) table = StringTable::load(*folder / "tovik.po");
+    if (bundle) table = StringTable::load(bundle->path() / "tovik.po");
     next->table = table ? std::make_shared<const StringTable>(std::move(*table)) : nullptr;
+    next->bundle = next->table ? bundle : nullptr;
     if (next->table) next->id = code;
     state.language.store(std::move(next));
     return state.language.load()->table != nullptr;
@@ -72,6 +74,11 @@ std::string SystemHelper::localize(const std::string& key, const std::string& pl
     std::string result = localize(key);
     if (!text) return result;
     return text::replace(result, placeholder, *text);
+}
+
+std::string SystemHelper::get(const std::string& key, const std::string& alter) {
+    auto language = localization().language.load();
+    return language->bundle ? language->bundle->localizedString(key, alter) : alter;
 }
 
 bool SystemHelper::setLanguage(const std::string& code) { return loadLanguage(localization(), code); }

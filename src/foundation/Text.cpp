@@ -107,7 +107,9 @@ std::string substringFromIndex(std::string_view text, int64_t from, int64_t to) 
 
 std::string trim(std::string_view text) { return trimWhere(text, u_isUWhiteSpace); }
 
-std::string trimBlanks(std::string_view text) { return trimWhere(text, u_isblank); }
+std::string trimBlanks(std::string_view text) {
+    return trimWhere(text, [](UChar32 c) { return u_charType(c) == U_SPACE_SEPARATOR; });
+}
 
 std::vector<std::string> split(std::string_view text, std::string_view separator, int64_t limit) {
     std::vector<std::string> pieces;

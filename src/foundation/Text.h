@@ -49,7 +49,7 @@ int64_t lastIndexOf(std::string_view text, OptionalText part, int64_t start);
 std::string substringFromIndex(std::string_view text, int64_t from, int64_t to);
 // Blanks and line breaks (Unicode white space) removed at both ends.
 std::string trim(std::string_view text);
-// Blanks (Unicode horizontal space and tabs, not line breaks) removed at both ends.
+// Blanks (Unicode space separators) removed at both ends; tabs and line breaks stay.
 std::string trimBlanks(std::string_view text);
 // The pieces between separators: empty pieces between separators stay, a trailing
 // empty piece is dropped, an empty text gives none. A limit n >= 1 gives at most n

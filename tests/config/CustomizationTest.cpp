@@ -41,6 +41,20 @@ TEST(Customization, TheConsumerEditionsValues) {
     EXPECT_EQ(stock.shareMessageUpload(), "http://" + deployment().sharingHost + "/share/upload/");
 }
 
+TEST(Customization, FixedTexts) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Customization::keyWeb(), "web"},
+        {Customization::keyRealm(), "realm"},
+        {Customization::keyHttps(), "https://"},
+        {Customization::keyHttp(), "http://"},
+        {Customization::download(), "download"},
+        {Customization::notFound(), "NOT FOUND"},
+        {Customization::serversConfigName(), "servers.config"},
+        {Customization::oemConfigName(), "oem.config"},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
 TEST(CustomizationMesh, NormalizesNetworkAddresses) {
     const std::string meshDomain = Constants::defaultMeshDomain();
     const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
@@ -223,6 +237,25 @@ TEST_F(ServersConfigDownload, StoredCopiesThatCannotServeAreDownloadedAgain) {
         EXPECT_EQ(requests_, downloads) << stored;
         EXPECT_EQ(account_->serversConfig(), downloads ? configText() : stored);
     }
+}
+
+TEST_F(ServersConfigDownload, WithoutArgumentsNothingIsFetchedOrApplied) {
+    answer(200, configText());
+    account_->setServersConfig(configText());
+    CustomizationMesh mesh;
+    EXPECT_TRUE(mesh.isMesh());
+    EXPECT_TRUE(mesh.valid());
+    EXPECT_FALSE(mesh.custom());
+    EXPECT_FALSE(mesh.ready());
+    EXPECT_EQ(mesh.networkUrl(), std::nullopt);
+    EXPECT_EQ(mesh.tlsRealm(), std::nullopt);
+    EXPECT_EQ(mesh.arrayVemtrixDomains().size(), 3u);
+    EXPECT_EQ(requests_, 0);
+    EXPECT_EQ(Constants::getNetwork(), "");
+    // The stored copy still applies when asked for.
+    EXPECT_TRUE(mesh.readDownloadedConfigs());
+    EXPECT_EQ(mesh.tlsRealm(), "acme.example");
+    EXPECT_EQ(Constants::getNetwork(), "acme");
 }
 
 TEST_F(ServersConfigDownload, WithoutAddressOrCopyNothingIsFetched) {

@@ -66,6 +66,33 @@ TEST(Constants, FixedValues) {
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
 }
 
+TEST(Constants, ValuesTheClientKeepsWithoutReading) {
+    const std::pair<int64_t, int64_t> cases[] = {
+        {Constants::uiIdleTimeout(), 20},
+        {Constants::kickTimeout(), 5},
+        {Constants::supernodeSubscribeTimeout(), 5},
+        {Constants::supernodeUnsubscribeTimeout(), 5},
+        {Constants::snkaIntervalDefault(), 600},
+        {Constants::getDefaultRecordAmplifierGain(), 0},
+        {Constants::getDefaultOfflineUserImages(), 100},
+        {Constants::getDefaultOfflineUserImagesMesh(), 100},
+        {Constants::getDefaultOfflineChannelImages(), 3},
+        {Constants::getDefaultOfflineChannelImagesMesh(), 100},
+        {Constants::getDefaultOfflineUserAlerts(), 100},
+        {Constants::getDefaultfflineUserAlertsMesh(), 100},
+    };
+    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(Constants, ASetLoginServerKeyHoldsUntilTheNextRsaSize) {
+    Constants::setLoginServerKey(std::string("key text"));
+    EXPECT_EQ(Constants::loginServerKey(), "key text");
+    Constants::setRsaSize(1024);
+    EXPECT_EQ(Constants::loginServerKey(), Deployment::get().loginServerKey1024);
+    Constants::setLoginServerKey(std::nullopt);
+    EXPECT_EQ(Constants::loginServerKey(), std::nullopt);
+}
+
 TEST(Constants, EditionDefaults) {
     const Deployment& d = Deployment::get();
     EXPECT_EQ(Constants::getSupernodeTcpPorts(), (std::vector<int64_t>{443, 28225, 80}));

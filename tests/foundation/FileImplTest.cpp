@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/statvfs.h>
+
 namespace tovik {
 namespace {
 
@@ -133,6 +136,73 @@ TEST_F(FileImplTest, SizesOfFilesAndFolders) {
     EXPECT_EQ(FileImpl::totalSizeUsedforPath(path("missing")), 0);
     EXPECT_EQ(FileImpl::fileSize(folder + "/b"), 200);
     EXPECT_EQ(FileImpl::fileSize(path("missing")), 0);
+}
+
+// The file system's own figures, in bytes: total and what an unprivileged process may fill.
+std::pair<int64_t, int64_t> statvfsOf(const std::string& path) {
+    struct statvfs system {};
+    if (::statvfs(path.c_str(), &system) != 0) return {-1, -1};
+    auto block = static_cast<int64_t>(system.f_frsize);
+    return {static_cast<int64_t>(system.f_blocks) * block, static_cast<int64_t>(system.f_bavail) * block};
+}
+
+// Free space moves while other processes write, so a figure is checked against the
+// range of two readings around it, widened by a margin far below any unit mix-up.
+constexpr int64_t kMargin = int64_t(256) << 20;
+
+struct DiskSpaceCase {
+    const char* name;
+    std::function<int64_t(const std::string&)> bytes;
+    std::function<int64_t(int64_t total, int64_t free)> expected;
+};
+
+TEST_F(FileImplTest, DiskSpaceIsThatOfTheFileSystemHoldingThePath) {
+    std::string folder = kit::storage::dataFolder().string();
+    const DiskSpaceCase cases[] = {
+        {"total for path", FileImpl::totalDiskSpaceInBytesForPath, [](int64_t t, int64_t) { return t; }},
+        {"free for path", FileImpl::freeDiskSpaceInBytesForPath, [](int64_t, int64_t f) { return f; }},
+        {"used for path", FileImpl::usedDiskSpaceInBytesForPath, [](int64_t t, int64_t f) { return t - f; }},
+        {"total", [](const std::string&) { return FileImpl::totalDiskSpaceInBytes(); },
+         [](int64_t t, int64_t) { return t; }},
+        {"free", [](const std::string&) { return FileImpl::freeDiskSpaceInBytes(); },
+         [](int64_t, int64_t f) { return f; }},
+        {"used", [](const std::string&) { return FileImpl::usedDiskSpaceInBytes(); },
+         [](int64_t t, int64_t f) { return t - f; }},
+    };
+    for (const auto& c : cases) {
+        auto [totalBefore, freeBefore] = statvfsOf(folder);
+        int64_t bytes = c.bytes(folder);
+        auto [totalAfter, freeAfter] = statvfsOf(folder);
+        ASSERT_GT(totalBefore, 0);
+        int64_t before = c.expected(totalBefore, freeBefore), after = c.expected(totalAfter, freeAfter);
+        EXPECT_GE(bytes, std::min(before, after) - kMargin) << c.name;
+        EXPECT_LE(bytes, std::max(before, after) + kMargin) << c.name;
+    }
+    EXPECT_GT(FileImpl::totalDiskSpaceInBytes(), FileImpl::freeDiskSpaceInBytes());
+}
+
+TEST_F(FileImplTest, DiskSpaceTextsAreFormattedByteCounts) {
+    EXPECT_EQ(FileImpl::totalDiskSpace(), FileImpl::memoryFormatter(FileImpl::totalDiskSpaceInBytes()));
+    // Used and free move with other processes: the text is read back and compared
+    // like the byte counts.
+    const std::pair<std::function<std::string()>, std::function<int64_t()>> cases[] = {
+        {FileImpl::freeDiskSpace, FileImpl::freeDiskSpaceInBytes},
+        {FileImpl::usedDiskSpace, FileImpl::usedDiskSpaceInBytes},
+    };
+    for (const auto& [text, bytes] : cases) {
+        std::string shown = text();
+        double number = std::stod(shown);
+        double unit = shown.ends_with(" GB") ? double(1 << 30) : shown.ends_with(" MB") ? double(1 << 20) : 1.0;
+        EXPECT_NEAR(number * unit, double(bytes()), double(kMargin)) << shown;
+    }
+}
+
+TEST_F(FileImplTest, DiskSpaceOfAMissingPathIsNothing) {
+    kit::log::Capture capture;
+    EXPECT_EQ(FileImpl::totalDiskSpaceInBytesForPath(path("missing/folder")), 0);
+    EXPECT_EQ(FileImpl::freeDiskSpaceInBytesForPath(path("missing/folder")), 0);
+    EXPECT_EQ(FileImpl::usedDiskSpaceInBytesForPath(path("missing/folder")), 0);
+    EXPECT_TRUE(capture.contains("[File] disk space of [ " + path("missing/folder") + " ]"));
 }
 
 TEST(FileImplFormatTest, MemoryFormatter) {

@@ -123,6 +123,65 @@ TEST(RsaKeyPairTest, FailedGenerationIsNotValid) {
     EXPECT_FALSE(pair.getKeyPrivate()->decrypt(Bytes(128)));
 }
 
+// Holders of a pair's key material: the pair itself and each of its halves.
+long materialHolders(const RsaKeyPairImpl& pair) {
+    return std::dynamic_pointer_cast<RsaKeyPublicImpl>(pair.getKeyPublic())->rsaKey().use_count();
+}
+
+TEST(RsaKeyPairTest, ResetLeavesTheMaterialToTheHalves) {
+    RsaKeyPairImpl pair(1024);
+    EXPECT_EQ(materialHolders(pair), 3);
+    pair.reset();
+    EXPECT_EQ(materialHolders(pair), 2);
+    EXPECT_TRUE(pair.isValid());
+    Bytes data = bytesOf("still signed");
+    auto signature = pair.getKeyPrivate()->sign(data);
+    ASSERT_TRUE(signature);
+    EXPECT_TRUE(pair.getKeyPublic()->verify(data, 0, int64_t(data.size()), *signature));
+}
+
+TEST(RsaKeyPairTest, GeneratingAgainMakesANewPairAndOldHalvesKeepTheirs) {
+    RsaKeyPairImpl pair(1024);
+    auto oldPublic = pair.getKeyPublic();
+    auto oldPrivate = pair.getKeyPrivate();
+    pair.generateKeyPair(1024);
+    ASSERT_TRUE(pair.isValid());
+    auto newPublic = pair.getKeyPublic();
+    auto newPrivate = pair.getKeyPrivate();
+    EXPECT_NE(newPublic->serialize(), oldPublic->serialize());
+    EXPECT_EQ(materialHolders(pair), 3);
+
+    Bytes data = bytesOf("which key signed this");
+    struct Case {
+        const char* name;
+        std::shared_ptr<RsaKeyPrivate> signer;
+        std::shared_ptr<RsaKeyPublic> checker;
+        bool verifies;
+    };
+    const Case cases[] = {
+        {"old with old", oldPrivate, oldPublic, true},
+        {"new with new", newPrivate, newPublic, true},
+        {"old with new", oldPrivate, newPublic, false},
+        {"new with old", newPrivate, oldPublic, false},
+    };
+    for (const auto& c : cases) {
+        auto signature = c.signer->sign(data);
+        ASSERT_TRUE(signature) << c.name;
+        EXPECT_EQ(c.checker->verify(data, 0, int64_t(data.size()), *signature), c.verifies) << c.name;
+    }
+}
+
+TEST(RsaKeyPairTest, AFailedGenerationLeavesEarlierHalvesWorking) {
+    RsaKeyPairImpl pair(1024);
+    auto oldPublic = pair.getKeyPublic();
+    pair.generateKeyPair(12);
+    EXPECT_FALSE(pair.isValid());
+    EXPECT_FALSE(pair.getKeyPublic()->isValid());
+    EXPECT_FALSE(pair.getKeyPrivate()->sign(Bytes(3)));
+    EXPECT_TRUE(oldPublic->isValid());
+    EXPECT_TRUE(oldPublic->serialize());
+}
+
 TEST_F(RsaTest, OpensslReadsOurPublicKeyText) {
     std::string pem = PublicKeyText::toPem(*pair()->getKeyPublic()->serialize());
     writeText("ours.pem", pem);

@@ -8,6 +8,8 @@
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
 
+#include "support/ExifJpeg.h"
+
 namespace tovik {
 namespace {
 
@@ -170,6 +172,72 @@ TEST_F(SystemHelperImagesTest, PictureFilesRoundTrip) {
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(SystemHelper::getImage("UserProfilePicture"), nullptr);
     SystemHelper::removeImage("UserProfilePicture");
+}
+
+// A picture of 2 by 3 cells of 16 pixels (whole JPEG blocks, so each keeps its
+// colour), red, green / grey, grey / blue, yellow, stored with an EXIF orientation
+// and decoded at scale 2.
+std::shared_ptr<const Image> orientedPicture(int orientation) {
+    kit::ImageContext context({32, 48}, true, 1);
+    context.fillRect({0, 0, 32, 48}, Color::rgb255(128, 128, 128));
+    context.fillRect({0, 0, 16, 16}, Color::redColor());
+    context.fillRect({16, 0, 16, 16}, Color::greenColor());
+    context.fillRect({0, 32, 16, 16}, Color::blueColor());
+    context.fillRect({16, 32, 16, 16}, Color::rgb(1, 1, 0));
+    return Image::decode(test::withExifOrientation(context.image()->jpegData(100), uint16_t(orientation)), 2);
+}
+
+::testing::AssertionResult near(Pixel actual, Pixel expected) {
+    auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
+    if (close(actual.red, expected.red) && close(actual.green, expected.green) && close(actual.blue, expected.blue))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue);
+}
+
+TEST_F(SystemHelperImagesTest, EveryOrientationIsTurnedUpright) {
+    struct Case {
+        int orientation;
+        Pixel topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {1, kRed, kGreen, kBlue, kYellow},   {2, kGreen, kRed, kYellow, kBlue}, {3, kYellow, kBlue, kGreen, kRed},
+        {4, kBlue, kYellow, kRed, kGreen},   {5, kRed, kBlue, kGreen, kYellow}, {6, kBlue, kRed, kYellow, kGreen},
+        {7, kYellow, kGreen, kBlue, kRed},   {8, kGreen, kYellow, kRed, kBlue},
+    };
+    for (const auto& c : cases) {
+        auto stored = orientedPicture(c.orientation);
+        ASSERT_NE(stored, nullptr);
+        auto upright = SystemHelper::straightenImage(stored);
+        ASSERT_NE(upright, nullptr);
+        bool sides = c.orientation >= 5;
+        EXPECT_EQ(upright->size(), sides ? (kit::Size{24, 16}) : (kit::Size{16, 24})) << c.orientation;
+        EXPECT_EQ(upright->scale(), 2) << c.orientation;
+        EXPECT_EQ(upright->orientation(), Image::Orientation::Upright);
+        // Corner cells are 8 points wide; each is read at its middle.
+        double right = upright->size().width - 4, bottom = upright->size().height - 4;
+        EXPECT_TRUE(near(upright->pixelAtPoint({4, 4}), c.topLeft)) << c.orientation;
+        EXPECT_TRUE(near(upright->pixelAtPoint({right, 4}), c.topRight)) << c.orientation;
+        EXPECT_TRUE(near(upright->pixelAtPoint({4, bottom}), c.bottomLeft)) << c.orientation;
+        EXPECT_TRUE(near(upright->pixelAtPoint({right, bottom}), c.bottomRight)) << c.orientation;
+
+        // The transform lays the stored rectangle, sides swapped for a side turn,
+        // exactly onto any upright size asked for.
+        kit::Size target{30, 20};
+        kit::Size drawn = sides ? kit::Size{20, 30} : target;
+        auto transform = SystemHelper::orientationTransformForImage(*stored, target);
+        double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+        for (kit::Point corner : {kit::Point{0, 0}, {drawn.width, 0}, {0, drawn.height}, {drawn.width, drawn.height}}) {
+            kit::Point p = transform.apply(corner);
+            minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+        }
+        EXPECT_EQ(kit::Rect(minX, minY, maxX - minX, maxY - minY), kit::Rect({0, 0}, target)) << c.orientation;
+    }
+}
+
+TEST_F(SystemHelperImagesTest, AnUprightPictureIsKeptAsItIs) {
+    auto upright = orientedPicture(1);
+    EXPECT_EQ(SystemHelper::straightenImage(upright), upright);
+    EXPECT_EQ(SystemHelper::straightenImage(nullptr), nullptr);
 }
 
 TEST_F(SystemHelperImagesTest, ColourFromHexText) {

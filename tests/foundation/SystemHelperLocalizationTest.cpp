@@ -1,11 +1,12 @@
 #include "foundation/SystemHelper.h"
 #include "kit/log/Log.h"
 
+#include "support/LanguageResources.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace tovik {
 namespace {
@@ -14,19 +15,10 @@ namespace {
 // environment and the resources folder that the case prepares.
 class SystemHelperLocalization : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resources_ = std::filesystem::path(std::getenv("TOVIK_HOME")) / "bundle";
-        std::filesystem::create_directories(resources_);
-        setenv("TOVIK_RESOURCES", resources_.c_str(), 1);
-        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_MEASUREMENT", "LANG"}) unsetenv(name);
-    }
+    void addLanguage(const std::string& code, const std::string& entries) { languages_.addTable(code, "tovik", entries); }
 
-    void addLanguage(const std::string& code, const std::string& entries) {
-        std::filesystem::create_directories(resources_ / (code + ".lproj"));
-        std::ofstream(resources_ / (code + ".lproj") / "tovik.po") << entries;
-    }
-
-    std::filesystem::path resources_;
+    test::LanguageResources languages_;
+    const std::filesystem::path& resources_ = languages_.folder();
 };
 
 TEST_F(SystemHelperLocalization, UsesTheEnvironmentsLanguageAndCountry) {
@@ -75,6 +67,29 @@ TEST_F(SystemHelperLocalization, ABrokenTableCountsAsMissing) {
     EXPECT_EQ(SystemHelper::localize("options_feedback"), "Feedback");
     EXPECT_FALSE(SystemHelper::setLanguage("de"));
     EXPECT_EQ(SystemHelper::getLanguageId(), "en");
+}
+
+// get() reads the language folder's default table, never the client's "tovik" one.
+TEST_F(SystemHelperLocalization, GetReadsTheDefaultTableOfTheChosenLanguage) {
+    addLanguage("de", "msgid \"only_tovik\"\nmsgstr \"Nur tovik\"\n");
+    languages_.addTable("de", "messages", "msgid \"greeting\"\nmsgstr \"Hallo\"\nmsgid \"blank\"\nmsgstr \"\"\n");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    ASSERT_EQ(SystemHelper::getLanguageId(), "de");
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"greeting", "Hello", "Hallo"},
+        {"only_tovik", "fallback", "fallback"},
+        {"blank", "untranslated", "untranslated"},
+        {"missing", "", ""},
+    };
+    for (const auto& [key, alter, expected] : cases) EXPECT_EQ(SystemHelper::get(key, alter), expected) << key;
+}
+
+TEST_F(SystemHelperLocalization, GetWithoutALanguageOrDefaultTableGivesTheFallback) {
+    languages_.addTable("fr-CA", "messages", "msgid \"greeting\"\nmsgstr \"Bonjour\"\n");  // no "tovik" table
+    addLanguage("en", "msgid \"greeting\"\nmsgstr \"Hi\"\n");
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    EXPECT_EQ(SystemHelper::getLanguageId(), "en");
+    EXPECT_EQ(SystemHelper::get("greeting", "Hello"), "Hello");
 }
 
 TEST(SystemHelperShippedTable, EnglishTextsComeFromTheResources) {

@@ -106,7 +106,8 @@ TEST(TextTest, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(text::trim(" \t\r\n a b \n"), "a b");
     EXPECT_EQ(text::trim("\xc2\xa0x\xe2\x80\xa8"), "x");  // no-break space, line separator
     EXPECT_EQ(text::trim("   "), "");
-    EXPECT_EQ(text::trimBlanks("\t a\n \t"), "a\n");
+    EXPECT_EQ(text::trimBlanks("\t a\n \t"), "\t a\n \t");
+    EXPECT_EQ(text::trimBlanks(" \xc2\xa0" "a\n \xc2\xa0"), "a\n");  // no-break spaces are blanks too
 }
 
 struct UrlCase {
@@ -223,6 +224,29 @@ TEST(TextTest, LineCleanUp) {
     EXPECT_EQ(StringHelper::normalizeUrl("https://example.com/a "), "http://example.com/a/");
     EXPECT_EQ(StringHelper::normalizeUrl("example.com/"), "http://example.com/");
 }
+
+struct SingleLineCase {
+    std::string text;
+    bool removeTabs;
+    std::string line;
+};
+
+class SingleLineTest : public ::testing::TestWithParam<SingleLineCase> {};
+
+// Tabs and blanks are told apart: only blanks pair up and are trimmed, tabs become
+// blanks only when asked.
+TEST_P(SingleLineTest, TabsAndBlanks) {
+    EXPECT_EQ(StringHelper::multilineToSingleLine(GetParam().text, GetParam().removeTabs), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleLineTest,
+    ::testing::Values(SingleLineCase{"\ta\t", false, "\ta\t"}, SingleLineCase{"\ta\t", true, "a"},
+                      SingleLineCase{" \ta\t ", false, "\ta\t"}, SingleLineCase{"a\t\tb", false, "a\t\tb"},
+                      SingleLineCase{"a\t\tb", true, "a b"}, SingleLineCase{"a \t b", true, "a  b"},
+                      SingleLineCase{"\na\n", false, "a"}, SingleLineCase{"\t\na", false, "\t a"},
+                      SingleLineCase{"a\r\n\r\nb\tc", true, "a b c"}, SingleLineCase{"", true, ""},
+                      SingleLineCase{"\t", false, "\t"}, SingleLineCase{"  ", false, ""}));
 
 TEST(TextTest, NilSafeHelpers) {
     EXPECT_TRUE(StringHelper::safeCompareIgnoreCase(std::nullopt, ""));

@@ -9,6 +9,8 @@
 #include "kit/graphics/Screen.h"
 #include "kit/graphics/TextLayout.h"
 
+#include "support/ExifJpeg.h"
+
 namespace tovik::kit {
 namespace {
 
@@ -54,6 +56,30 @@ TEST(ImageTest, BadBytesDecodeToNothing) {
     }
     EXPECT_EQ(Image::decode(png, 0), nullptr);
     EXPECT_EQ(Image::fromFile("/nonexistent/picture.png"), nullptr);
+}
+
+TEST(ImageTest, AJpegTakesTheOrientationOfItsExif) {
+    auto picture = Image::filled({8, 8}, Color::redColor(), 1);
+    auto jpeg = picture->jpegData();
+    using O = Image::Orientation;
+    struct Case {
+        std::vector<uint8_t> bytes;
+        O orientation;
+    };
+    std::vector<Case> cases{{jpeg, O::Upright},
+                            {picture->pngData(), O::Upright},
+                            {test::withExifOrientation(jpeg, 0), O::Upright},
+                            {test::withExifOrientation(jpeg, 9), O::Upright}};
+    for (int value = 1; value <= 8; ++value) {
+        cases.push_back({test::withExifOrientation(jpeg, uint16_t(value)), O(value)});
+        cases.push_back({test::withExifOrientation(jpeg, uint16_t(value), true), O(value)});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto image = Image::decode(cases[i].bytes);
+        ASSERT_NE(image, nullptr) << i;
+        EXPECT_EQ(image->orientation(), cases[i].orientation) << i;
+        EXPECT_EQ(image->pixelWidth(), 8) << i;  // the stored pixels, not turned
+    }
 }
 
 TEST(ImageTest, WriteAtomicallyLeavesOnlyTheFile) {

@@ -1,6 +1,7 @@
 #include "kit/graphics/Image.h"
 
 #include <cairo.h>
+#include <libexif/exif-data.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "kit/graphics/ImageContext.h"
 
@@ -99,22 +101,39 @@ cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes) {
     return surface;
 }
 
+Image::Orientation exifOrientation(const std::vector<uint8_t>& jpeg) {
+    if (jpeg.size() > std::numeric_limits<unsigned int>::max()) return Image::Orientation::Upright;
+    ExifData* exif = exif_data_new_from_data(jpeg.data(), static_cast<unsigned int>(jpeg.size()));
+    if (exif == nullptr) return Image::Orientation::Upright;
+    auto orientation = Image::Orientation::Upright;
+    ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry != nullptr && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2) {
+        ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+        if (value >= 1 && value <= 8) orientation = static_cast<Image::Orientation>(value);
+    }
+    exif_data_unref(exif);
+    return orientation;
+}
+
 }  // namespace
 
-Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale) {}
+Image::Image(cairo_surface_t* surface, double scale, Orientation orientation)
+    : surface_(surface), scale_(scale), orientation_(orientation) {}
 
 Image::~Image() { cairo_surface_destroy(surface_); }
 
 std::shared_ptr<Image> Image::decode(const std::vector<uint8_t>& bytes, double scale) {
     if (!(scale > 0)) return nullptr;
     cairo_surface_t* surface = nullptr;
+    auto orientation = Orientation::Upright;
     if (hasPrefix(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
         surface = decodePng(bytes);
     } else if (hasPrefix(bytes, {0xFF, 0xD8, 0xFF})) {
         surface = decodeJpeg(bytes);
+        if (surface != nullptr) orientation = exifOrientation(bytes);
     }
     if (surface == nullptr) return nullptr;
-    return std::make_shared<Image>(surface, scale);
+    return std::make_shared<Image>(surface, scale, orientation);
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {

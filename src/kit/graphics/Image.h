@@ -24,18 +24,37 @@ struct Pixel {
 // An immutable bitmap with a scale (pixels per point): its size in points is its pixel
 // size divided by the scale. Every operation answers a new image and leaves this one
 // as it is, so images may be shared between threads.
+//
+// The orientation says how the stored pixels are turned to show the picture upright,
+// as a camera records it in a JPEG's EXIF. Sizes, pixels and every operation here
+// are those of the stored pixels, and the images they answer are upright: turn a
+// picture upright first (SystemHelper::straightenImage) to work on what a person sees.
 class Image {
 public:
     enum class Format { Png, Jpeg };
+    // Numbered as the EXIF orientation tag; the names say what shows it upright.
+    enum class Orientation {
+        Upright = 1,
+        FlipHorizontal = 2,
+        Rotate180 = 3,
+        FlipVertical = 4,
+        Transpose = 5,  // mirrored along the top-left to bottom-right diagonal
+        Rotate90 = 6,   // clockwise
+        Transverse = 7,  // mirrored along the top-right to bottom-left diagonal
+        Rotate270 = 8,  // clockwise, a quarter turn counter-clockwise
+    };
+    // Whether showing it upright swaps width and height.
+    static bool swapsSides(Orientation orientation) { return int(orientation) >= 5; }
 
     // Takes over a cairo image surface of format ARGB32.
-    Image(cairo_surface_t* surface, double scale);
+    Image(cairo_surface_t* surface, double scale, Orientation orientation = Orientation::Upright);
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
     // Decodes PNG or JPEG bytes (told apart by their signature); nullptr for anything
-    // else, for damaged data and for a scale that is not positive.
+    // else, for damaged data and for a scale that is not positive. A JPEG takes the
+    // orientation of its EXIF; an absent, damaged or unknown one counts as upright.
     static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
     // decode() of a file's bytes; nullptr when the file cannot be read.
     static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
@@ -46,6 +65,7 @@ public:
     int pixelHeight() const;
     double scale() const { return scale_; }
     Size size() const;
+    Orientation orientation() const { return orientation_; }
 
     // The encoded forms; empty when encoding fails. JPEG quality is 1 to 100 and
     // drops the alpha channel (transparent areas become black).
@@ -73,6 +93,7 @@ public:
 private:
     cairo_surface_t* surface_;
     double scale_;
+    Orientation orientation_;
 };
 
 }  // namespace tovik::kit

@@ -61,6 +61,12 @@ void ImageContext::roundedRectPath(Rect rect, double radius) {
     cairo_close_path(cairo_);
 }
 
+void ImageContext::concatTransform(const AffineTransform& transform) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
+    cairo_transform(cairo_, &matrix);
+}
+
 void ImageContext::drawImage(const Image& image, Rect rect) { drawScaled(image, rect, false); }
 
 void ImageContext::drawImageFlipped(const Image& image, Rect rect) { drawScaled(image, rect, true); }

@@ -41,6 +41,9 @@ public:
     // width; Stroke outlines the glyphs with the line width.
     void drawText(const std::string& text, Rect rect, const Font& font, const Color& color,
                   TextMode mode = TextMode::Fill, double lineWidth = 1.0);
+    // Maps all later drawing through the transform (points), after the transforms
+    // given before.
+    void concatTransform(const AffineTransform& transform);
     // A vertical gradient over the whole context, top colour first.
     void fillVerticalGradient(const Color& top, const Color& bottom);
 
