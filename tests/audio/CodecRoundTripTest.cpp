@@ -213,7 +213,7 @@ TEST_P(CodecRoundTrip, CarriesSpeech) {
 
     const Pcm decoded = row.codec.decode(encoded.packets);
     EXPECT_EQ(decoded.size(), carried);
-    EXPECT_GE(test::alignedCorrelation(speech, decoded, row.sampleRate / 25, row.sampleRate / 10), row.minCorrelation);
+    EXPECT_GE(test::alignedCorrelation(speech, decoded, row.sampleRate / 25, row.sampleRate / 10, row.sampleRate / 8000), row.minCorrelation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecRoundTrip, ::testing::ValuesIn(roundTrips()),

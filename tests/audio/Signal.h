@@ -40,19 +40,23 @@ inline long loudestStretch(const std::vector<int16_t>& samples, long window) {
 
 // The whole signal's correlation at the shift (up to maxLag samples either way:
 // codec delays, and frames an encoder left out) that best aligns the loudest
-// stretch of window samples.
+// stretch of window samples; the shift is searched in steps of step samples first.
 inline double alignedCorrelation(const std::vector<int16_t>& reference, const std::vector<int16_t>& output,
-                                 long maxLag, long window) {
+                                 long maxLag, long window, long step = 1) {
     const long from = loudestStretch(reference, window);
     long bestLag = 0;
     double best = -2;
-    for (long lag = -maxLag; lag <= maxLag; ++lag) {
-        const double correlation = correlationAt(reference, output, lag, from, from + window);
-        if (correlation > best) {
-            best = correlation;
-            bestLag = lag;
+    const auto tryLags = [&](long first, long last, long by) {
+        for (long lag = first; lag <= last; lag += by) {
+            const double correlation = correlationAt(reference, output, lag, from, from + window);
+            if (correlation > best) {
+                best = correlation;
+                bestLag = lag;
+            }
         }
-    }
+    };
+    tryLags(-maxLag, maxLag, step);
+    tryLags(bestLag - step, bestLag + step, 1);
     return correlationAt(reference, output, bestLag);
 }
 
