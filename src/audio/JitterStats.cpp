@@ -34,8 +34,10 @@ void JitterStats::notifyWrite(double time, int32_t sequenceNumber, bool) {
     }
     lastPacketSequenceNumber_ = std::max(lastPacketSequenceNumber_, sequenceNumber);
     ++totalPacketsReceived_;
-    const double lateness =
-        time - basePacketArrivalTime_ - (sequenceNumber - basePacketSequenceNumber_) * packetDuration_;
+    // Sequence numbers come from the sender: their difference is taken in doubles,
+    // which cannot overflow.
+    const double lateness = time - basePacketArrivalTime_ -
+                            (double(sequenceNumber) - double(basePacketSequenceNumber_)) * packetDuration_;
     int32_t bin = 0;
     if (lateness < 0) {
         basePacketArrivalTime_ = time;

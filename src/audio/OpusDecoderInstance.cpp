@@ -5,6 +5,7 @@
 #include <opus/opus.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace tovik {
@@ -33,8 +34,9 @@ bool OpusDecoderInstance::configure(const uint8_t* header, int32_t headerLength)
 
 void OpusDecoderInstance::setGain(int32_t gainDb) {
     std::lock_guard lock(mutex_);
-    // The library counts gain in 1/256 dB.
-    if (decoder_ != nullptr) opus_decoder_ctl(decoder_, OPUS_SET_GAIN(gainDb * 256));
+    // The library counts gain in 1/256 dB and refuses what is beyond its range.
+    const auto gain = static_cast<opus_int32>(std::clamp<int64_t>(int64_t{gainDb} * 256, INT32_MIN, INT32_MAX));
+    if (decoder_ != nullptr) opus_decoder_ctl(decoder_, OPUS_SET_GAIN(gain));
 }
 
 int32_t OpusDecoderInstance::decode(const uint8_t* packet, int32_t length, int16_t* out) {

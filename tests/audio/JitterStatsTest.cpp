@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -86,6 +87,16 @@ TEST(JitterStats, AnUnknownSenderStartsFromTheDefaultLength) {
     EXPECT_EQ(stats.getFirstPacketSequenceNumber(), -1);
     const JitterStats other("another sender", 0.3, 0.06, kThreshold);
     EXPECT_EQ(other.lengthInPackets(), 5);
+}
+
+TEST(JitterStats, SequenceNumbersFromBothEndsOfTheRange) {
+    // Lateness measured across the whole range: far beyond the histogram, not counted.
+    JitterStats stats("wrapping", kDefaultLength, 0.06, kThreshold);
+    stats.notifyWrite(kEpoch, INT32_MAX, false);
+    stats.notifyWrite(kEpoch + 0.06, INT32_MIN, false);
+    EXPECT_EQ(stats.getFirstPacketSequenceNumber(), INT32_MAX);
+    stats.notifyMessageFinished();
+    EXPECT_EQ(senderLengthMs("wrapping"), 800);
 }
 
 TEST(JitterStats, FinishingTwiceFoldsTheMessageOnce) {

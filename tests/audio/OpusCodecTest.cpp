@@ -258,6 +258,8 @@ TEST(OpusDecoder, GainIsSentInTheLibrarysSteps) {
     const int32_t plain = openDecoder();
     const int32_t louder = openDecoder();
     opusDecoderSetGain(louder, 6);
+    // Beyond the library's range: refused, the decoder stays at 0 dB.
+    opusDecoderSetGain(plain, INT32_MAX);
     Pcm a(6400), b(6400);
     size_t compared = 0;
     for (const Packet& packet : packets) {
