@@ -24,7 +24,7 @@ bool OpusEncoderInstance::configure(int32_t sampleRate, int32_t framesPerPacket,
     std::lock_guard lock(mutex_);
     if (encoder_ || !OpusCodecHeader::isSampleRate(sampleRate) || !OpusCodecHeader::isFrameMs(frameMs)) return false;
     // The packet buffers are sized by the count, so it must be one Opus can carry.
-    if (framesPerPacket < 1 || framesPerPacket * frameMs > kMaxPacketMs) return false;
+    if (framesPerPacket < 1 || framesPerPacket > kMaxPacketMs / frameMs) return false;
     int error = OPUS_OK;
     encoder_ = opus_encoder_create(sampleRate, 1, OPUS_APPLICATION_VOIP, &error);
     if (encoder_ == nullptr || error != OPUS_OK) {

@@ -79,7 +79,7 @@ TEST(OpusEncoder, RefusesSettingsOpusCannotCarry) {
     const struct {
         int32_t sampleRate, framesPerPacket, frameMs;
     } refused[] = {{32000, 1, 20}, {44100, 1, 20}, {16000, 1, 30}, {16000, 1, 2}, {16000, 0, 20}, {16000, -1, 20},
-                   {16000, 7, 20}, {48000, 3, 60}};
+                   {16000, 7, 20}, {48000, 3, 60}, {16000, INT32_MAX, 20}};
     for (const auto& row : refused)
         EXPECT_EQ(opusEncoderOpen(row.sampleRate, row.framesPerPacket, row.frameMs, 0, 0), 0)
             << row.sampleRate << " Hz " << row.framesPerPacket << " x " << row.frameMs << " ms";
