@@ -48,8 +48,9 @@ const Pcm& speech(int32_t rate) {
     std::string folder = (std::filesystem::temp_directory_path() / "tovik-codec-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) return pcm;
     const auto script = std::filesystem::path(TOVIK_RESOURCES_DIR).parent_path() / "tests/fixtures/make-speech.sh";
-    const std::string command =
-        "'" + script.string() + "' '" + folder + "' " + std::to_string(rate) + " >/dev/null 2>&1";
+    std::string command = "'";
+    command.append(script.string()).append("' '").append(folder).append("' ");
+    command.append(std::to_string(rate)).append(" >/dev/null 2>&1");
     if (std::system(command.c_str()) == 0) {
         std::ifstream in(std::filesystem::path(folder) / ("speech-" + std::to_string(rate) + ".raw"), std::ios::binary);
         for (int16_t sample; in.read(reinterpret_cast<char*>(&sample), sizeof sample);) pcm.push_back(sample);

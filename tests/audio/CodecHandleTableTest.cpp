@@ -71,17 +71,32 @@ TEST(CodecHandleTable, AnInstanceInUseOutlivesItsTake) {
 TEST(CodecEntryPoints, AFailedOpenUsesNoHandle) {
     const uint8_t badHeader[4] = {0x00, 0x7D, 0x01, 0x14};  // 32000 Hz
     const uint8_t goodHeader[4] = {0x80, 0x3E, 0x01, 0x14};
+    std::array<uint8_t, 2048> out{};
+    // Each time the handle a good open got is given back, a bad open comes between,
+    // and the next good open must get the same handle.
+    const int32_t decoder = opusDecoderOpen(goodHeader, 4);
+    opusDecoderClose(decoder);
     EXPECT_EQ(opusDecoderOpen(badHeader, 4), 0);
-    EXPECT_EQ(opusDecoderOpen(goodHeader, 4), 1);
+    EXPECT_EQ(opusDecoderOpen(goodHeader, 4), decoder);
+    opusDecoderClose(decoder);
+
+    const int32_t opus = opusEncoderOpen(16000, 1, 20, 0, 0);
+    opusEncoderClose(opus, out.data());
     EXPECT_EQ(opusEncoderOpen(32000, 1, 20, 0, 0), 0);
-    EXPECT_EQ(opusEncoderOpen(16000, 1, 20, 0, 0), 1);
+    EXPECT_EQ(opusEncoderOpen(16000, 1, 20, 0, 0), opus);
+    opusEncoderClose(opus, out.data());
+
+    const int32_t speex = speexEncoderOpen(8000, 1, 0, 0);
+    speexEncoderClose(speex, out.data());
     EXPECT_EQ(speexEncoderOpen(0, 1, 0, 0), 0);
-    EXPECT_EQ(speexEncoderOpen(8000, 1, 0, 0), 1);
+    EXPECT_EQ(speexEncoderOpen(8000, 1, 0, 0), speex);
+    speexEncoderClose(speex, out.data());
+
+    const int32_t amr = amrEncoderOpen(8000, 1, 0, 0);
+    amrEncoderClose(amr, out.data());
     EXPECT_EQ(amrEncoderOpen(16000, 1, 0, 0), 0);
-    EXPECT_EQ(amrEncoderOpen(8000, 1, 0, 0), 1);
-    EXPECT_EQ(opusDecoderOpen(goodHeader, 4), 2);
-    opusDecoderClose(1);
-    EXPECT_EQ(opusDecoderOpen(goodHeader, 4), 1);
+    EXPECT_EQ(amrEncoderOpen(8000, 1, 0, 0), amr);
+    amrEncoderClose(amr, out.data());
 }
 
 TEST(CodecEntryPoints, HandlesThatNameNothingDoNothing) {
@@ -113,6 +128,13 @@ TEST(CodecEntryPoints, HandlesThatNameNothingDoNothing) {
 TEST(CodecEntryPoints, OpenEncodeAndCloseFromSeveralThreads) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 15;
+    std::array<uint8_t, 2048> scratch{};
+    const int32_t firstOpus = opusEncoderOpen(16000, 1, 20, 0, 0);
+    const int32_t firstSpeex = speexEncoderOpen(16000, 1, 0, 0);
+    const int32_t firstAmr = amrEncoderOpen(8000, 1, 0, 0);
+    opusEncoderClose(firstOpus, scratch.data());
+    speexEncoderClose(firstSpeex, scratch.data());
+    amrEncoderClose(firstAmr, scratch.data());
     std::vector<std::thread> threads;
     std::array<int, kThreads> packets{};
     for (int t = 0; t < kThreads; ++t) {
@@ -136,10 +158,13 @@ TEST(CodecEntryPoints, OpenEncodeAndCloseFromSeveralThreads) {
     }
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(packets[t], 3 * kRounds) << "thread " << t;
-    // Every handle was given back: numbering starts again at 1.
-    EXPECT_EQ(opusEncoderOpen(16000, 1, 20, 0, 0), 1);
-    EXPECT_EQ(speexEncoderOpen(16000, 1, 0, 0), 1);
-    EXPECT_EQ(amrEncoderOpen(8000, 1, 0, 0), 1);
+    // Every handle was given back: the lowest free handles are those before the threads.
+    EXPECT_EQ(opusEncoderOpen(16000, 1, 20, 0, 0), firstOpus);
+    EXPECT_EQ(speexEncoderOpen(16000, 1, 0, 0), firstSpeex);
+    EXPECT_EQ(amrEncoderOpen(8000, 1, 0, 0), firstAmr);
+    opusEncoderClose(firstOpus, scratch.data());
+    speexEncoderClose(firstSpeex, scratch.data());
+    amrEncoderClose(firstAmr, scratch.data());
 }
 
 }  // namespace
