@@ -3,6 +3,12 @@
 add_library(tovik_options INTERFACE)
 target_compile_features(tovik_options INTERFACE cxx_std_20)
 target_compile_options(tovik_options INTERFACE -Wall -Wextra)
+# GCC 12's -Wrestrict misreads the optimised inlining of std::string's operator+
+# ("x" + std::to_string(i) "may overlap up to 9223372036854775813 bytes"); GCC 13
+# no longer warns there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tovik_options INTERFACE -Wno-restrict)
+endif()
 if(TOVIK_WERROR)
   target_compile_options(tovik_options INTERFACE -Werror)
 endif()

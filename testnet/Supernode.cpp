@@ -15,6 +15,11 @@ namespace tovik::testnet {
 
 namespace {
 
+// A session's packets have no datagram sender. A named object rather than a temporary
+// std::nullopt: GCC 12 in Release takes the copy of an empty temporary for a read of
+// its uninitialized string.
+const std::optional<std::pair<std::string, int>> kNoDatagramSender;
+
 constexpr size_t kReadSize = 4096;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -119,7 +124,7 @@ private:
                 return;
             }
             if (!parser_.isDone()) return;
-            owner_.onPacket(packet_, shared_from_this(), std::nullopt);
+            owner_.onPacket(packet_, shared_from_this(), kNoDatagramSender);
             parser_.reset();
             packet_.clear();
         }

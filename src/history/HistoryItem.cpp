@@ -14,10 +14,12 @@ HistoryItem::CompareBlock HistoryItem::getCompareBlockId() {
 
 HistoryItem::CompareBlock HistoryItem::getCompareBlockTime() {
     return [](const std::shared_ptr<HistoryItem>& a, const std::shared_ptr<HistoryItem>& b) {
-        auto timeA = a ? a->getTimestamp() : std::nullopt;
-        auto timeB = b ? b->getTimestamp() : std::nullopt;
-        if (!timeA || !timeB) return timeA ? -1 : (timeB ? 1 : 0);
-        return *timeA < *timeB ? -1 : (*timeA > *timeB ? 1 : 0);
+        const std::optional<double> timeA = a ? a->getTimestamp() : std::nullopt;
+        const std::optional<double> timeB = b ? b->getTimestamp() : std::nullopt;
+        if (!timeA.has_value() || !timeB.has_value()) return timeA.has_value() ? -1 : (timeB.has_value() ? 1 : 0);
+        const double first = timeA.value();
+        const double second = timeB.value();
+        return first < second ? -1 : (first > second ? 1 : 0);
     };
 }
 
