@@ -96,6 +96,7 @@ public:
 
     // "ErrorEvent", the code and the message, joined by single blanks.
     std::string toString() const override;
+    using Event::toString;
 
     // The code of a server error text, compared exactly (case and whole text); any
     // other, empty or missing text gives the default, or 6 (unknown) when that is 0.

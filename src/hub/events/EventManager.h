@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/WeakReference.h"
 #include "hub/events/Event.h"
 
 #include <memory>
@@ -18,7 +17,8 @@ namespace tovik {
 // listeners run outside it and may add, remove or send from onEvent.
 class EventManager {
 public:
-    using Entry = std::shared_ptr<WeakReference<EventListener>>;
+    using Entry = std::weak_ptr<EventListener>;
+    using Entries = std::vector<Entry>;
 
     // A null listener, or one already registered, changes nothing.
     void addListener(const std::shared_ptr<EventListener>& listener);
@@ -29,11 +29,15 @@ public:
     void sendEvent(const std::shared_ptr<const Event>& event);
 
     // The entries, in registration order.
-    std::vector<Entry> listeners() const;
+    Entries listeners() const;
 
 private:
+    void replaceListeners(Entries entries);
+
     mutable std::recursive_mutex lock_;
-    std::vector<Entry> listeners_;
+    // Replaced whole, never changed in place: the tasks of a send read the entries
+    // of the list they were queued from.
+    std::shared_ptr<const Entries> listeners_ = std::make_shared<const Entries>();
 };
 
 }  // namespace tovik

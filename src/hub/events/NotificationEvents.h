@@ -20,6 +20,7 @@ public:
         return std::make_shared<NotificationEvent>(notificationType);
     }
     std::string toString() const override { return std::string(); }
+    using Event::toString;
 
     int notificationType() const { return notificationType_; }
     void setNotificationType(int notificationType) { notificationType_ = notificationType; }
@@ -45,6 +46,7 @@ public:
     static const CompareBlock& getCompareBlock();
 
     std::string toString() const override { return contactName_; }
+    using Event::toString;
 
     const std::string& contactName() const { return contactName_; }
     int tag() const { return tag_; }
