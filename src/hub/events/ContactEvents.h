@@ -13,12 +13,12 @@ class Contact;
 // Searches, user queries and contact changes. Lists and dictionaries are
 // LockedFields, flags atomics; see Event for the threading rules.
 
-using Contacts = std::vector<std::shared_ptr<Contact>>;
-
 // The contacts a user search (EVENT_CONTACT_SEARCH_COMPLETED) or a channel search
 // (EVENT_CHANNEL_SEARCH_COMPLETED) found.
 class SearchResultEvent : public Event {
 public:
+    using Contacts = std::vector<std::shared_ptr<Contact>>;
+
     SearchResultEvent(Contacts contacts, bool searchContact)
         : Event(searchContact ? EVENT_CONTACT_SEARCH_COMPLETED : EVENT_CHANNEL_SEARCH_COMPLETED),
           contacts_(std::move(contacts)) {}
@@ -65,6 +65,8 @@ public:
 // that ask run on the main thread, one at a time.
 class ContactChangeEvent : public Event {
 public:
+    using Contacts = std::vector<std::shared_ptr<Contact>>;
+
     ContactChangeEvent(Contacts contactsSet, bool statusChanged)
         : Event(EVENT_CONTACTS_CHANGED), contactsSet_(std::move(contactsSet)), statusChange_(statusChanged) {}
     static std::shared_ptr<ContactChangeEvent> initWithContactSet(Contacts contactsSet, bool statusChanged) {
