@@ -2,13 +2,15 @@
 
 #include "audio/CodecFactory.h"
 #include "contacts/ContactData.h"
+#include "media/GeoLocationUpdateListener.h"
 #include "protocol/DuplicateManager.h"
 #include "transport/QualityOfService.h"
 
 namespace tovik {
 
 TovikClient::TovikClient()
-    : qos_(std::make_shared<QualityOfService>()),
+    : geoLocationUpdateListener_(std::make_shared<GeoLocationUpdateListener>()),
+      qos_(std::make_shared<QualityOfService>()),
       codecFactory_(std::make_shared<CodecFactory>()),
       duplicateManager_(std::make_shared<DuplicateManager>()) {}
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "contacts/LockedField.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/events/Event.h"
+#include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
 
 #include <atomic>
@@ -19,6 +22,7 @@ class ContactData;
 class ContactList;
 class Customization;
 class DuplicateManager;
+class GeoLocationUpdateListener;
 class History;
 class NetworkAddress;
 class QualityOfService;
@@ -26,15 +30,17 @@ class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
 
-// The single client hub, reached through Tovik::getClient().
-class TovikClient : public std::enable_shared_from_this<TovikClient> {
+// The single client hub, reached through Tovik::getClient(). It hears the events of
+// its login-server connector as that connector's EventListener; it is not a
+// listener of its own bus.
+class TovikClient : public std::enable_shared_from_this<TovikClient>, public EventListener {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
     // Makes the connection-quality meter, the codec factory and the duplicate
     // filter with the hub.
     TovikClient();
-    ~TovikClient();
+    ~TovikClient() override;
 
     // The hub's serial queue "tovik.client", or nullptr until the command thread has
     // made it with makeClientQueue().
@@ -53,10 +59,43 @@ public:
     // Queues the theme-change command and returns at once; its worker sends
     // EVENT_THEME_CHANGE to every listener. Any thread.
     void themeChange();
-    // Delivers the event to every registered listener on the main thread. Any thread.
+
+    // --- The event bus and the hub's reactions (hub/TovikClientEvents.cpp; any thread) ---
+    // Listeners are held weakly, each once; one that is gone is dropped.
+    void addListener(const std::shared_ptr<EventListener>& listener);
+    bool hasListener(const std::shared_ptr<EventListener>& listener) const;
+    void removeListener(const std::shared_ptr<EventListener>& listener);
+    // Runs the hub's own reaction on the caller's thread, then hands the event to
+    // the bus, which delivers it to every listener on the main thread later. A
+    // null event is ignored.
     void sendEvent(std::shared_ptr<const Event> event);
-    // Listeners are held weakly; a listener that is gone is skipped. Any thread.
-    void addEventListener(std::weak_ptr<EventListener> listener);
+    // The hub's own reaction: geo tracking follows sign-in, sign-out, kick and new
+    // settings; logins and sign-ups go to the crash reporter's usage events; a
+    // profile-list update (payload std::vector<std::shared_ptr<Profile>>) renews
+    // the pictures of the conversations of each user profile in it.
+    void processEvent(const Event& event);
+    // An event of the hub's login-server connector.
+    void onEvent(const std::shared_ptr<const Event>& event) override;
+    // The last sign-in outcome; an ErrorEvent with CLIENT_ERROR_NONE until one.
+    std::shared_ptr<const ErrorEvent> lastErrorEvent() const { return lastErrorEvent_.get(); }
+    void setLastErrorEvent(std::shared_ptr<const ErrorEvent> event) { lastErrorEvent_.set(std::move(event)); }
+    // CLIENT_ERROR_NONE without a last error event, else its code.
+    int lastErrorCode() const;
+    // Replaces the last error event with a new one of that code.
+    void updateLastError(int code);
+
+    // --- Geo tracking (media/TovikClientGeoTracking.cpp; any thread) ---
+    // Tracks with the configured report interval when the configuration asks for
+    // it (resuming a suspended tracking), else stops tracking.
+    void checkGeoTracking();
+    // Keeps tracking but stops the location reports.
+    void suspendGeoTracking();
+    // Tracking off, the suspension cleared.
+    void stopGeoTracking();
+    // Made with the hub, never nullptr.
+    const std::shared_ptr<GeoLocationUpdateListener>& getGeoLocationUpdateListener() const {
+        return geoLocationUpdateListener_;
+    }
 
     // --- Session state the screens read (any thread) ---
     bool signedIn() const { return signedIn_; }
@@ -198,7 +237,10 @@ private:
     void onInternalCommand(int command);
 
     mutable std::mutex stateMutex_;
-    std::vector<std::weak_ptr<EventListener>> listeners_;
+    // Nothing else holds the bus: every event passes through sendEvent.
+    const std::shared_ptr<EventManager> eventManager_ = std::make_shared<EventManager>();
+    LockedField<std::shared_ptr<const ErrorEvent>> lastErrorEvent_{ErrorEvent::initWithError(CLIENT_ERROR_NONE)};
+    const std::shared_ptr<GeoLocationUpdateListener> geoLocationUpdateListener_;
     std::string username_;
     std::shared_ptr<History> history_;
     mutable std::shared_ptr<ContactList> contactList_;

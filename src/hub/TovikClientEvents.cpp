@@ -1,8 +1,20 @@
 #include "contacts/ContactList.h"
+#include "contacts/UserProfile.h"
 #include "foundation/Version.h"
 #include "hub/TovikClient.h"
+#include "hub/events/SessionEvents.h"
+#include "kit/crash/CrashReporter.h"
+#include "kit/log/Log.h"
+
+#include <vector>
 
 namespace tovik {
+namespace {
+
+// The method name of the logins and sign-ups reported to the crash reporter.
+constexpr const char* kUsageMethod = "Tovik";
+
+}  // namespace
 
 void TovikClient::themeChange() {
     runOnClientQueue([this] { onInternalCommand(kCommandThemeChange); });
@@ -12,23 +24,69 @@ void TovikClient::onInternalCommand(int command) {
     if (command == kCommandThemeChange) sendEvent(std::make_shared<Event>(EVENT_THEME_CHANGE));
 }
 
-void TovikClient::sendEvent(std::shared_ptr<const Event> event) {
-    std::vector<std::weak_ptr<EventListener>> listeners;
-    {
-        std::lock_guard lock(stateMutex_);
-        listeners = listeners_;
-    }
-    kit::DispatchQueue::main()->async([listeners = std::move(listeners), event = std::move(event)] {
-        for (const auto& weak : listeners) {
-            if (auto listener = weak.lock()) listener->onEvent(event);
-        }
-    });
+void TovikClient::addListener(const std::shared_ptr<EventListener>& listener) { eventManager_->addListener(listener); }
+
+bool TovikClient::hasListener(const std::shared_ptr<EventListener>& listener) const {
+    return eventManager_->hasListener(listener);
 }
 
-void TovikClient::addEventListener(std::weak_ptr<EventListener> listener) {
-    std::lock_guard lock(stateMutex_);
-    listeners_.push_back(std::move(listener));
+void TovikClient::removeListener(const std::shared_ptr<EventListener>& listener) {
+    eventManager_->removeListener(listener);
 }
+
+void TovikClient::sendEvent(std::shared_ptr<const Event> event) {
+    if (event == nullptr) return;
+    processEvent(*event);
+    eventManager_->sendEvent(event);
+}
+
+void TovikClient::processEvent(const Event& event) {
+    using kit::crash::CrashReporter;
+    switch (event.type()) {
+        case EVENT_SIGN_IN_COMPLETED:
+            checkGeoTracking();
+            CrashReporter::logLogin(kUsageMethod, true);
+            break;
+        case EVENT_SIGN_IN_FAILED:
+            CrashReporter::logLogin(kUsageMethod, false);
+            break;
+        case EVENT_ACCOUNT_CREATED:
+            CrashReporter::logSignUp(kUsageMethod, true);
+            break;
+        case EVENT_SIGN_OUT_COMPLETED: {
+            const auto* signOut = dynamic_cast<const SignOutCompletedEvent*>(&event);
+            if (signOut != nullptr && signOut->soft())
+                suspendGeoTracking();
+            else
+                stopGeoTracking();
+            break;
+        }
+        case EVENT_KICKED:
+            stopGeoTracking();
+            break;
+        case EVENT_SAVE_SETTINGS:
+            checkGeoTracking();
+            break;
+        case EVENT_PROFILELIST_UPATED:
+            for (const auto& profile : event.eventDataAs<std::vector<std::shared_ptr<Profile>>>())
+                if (const auto* user = dynamic_cast<const UserProfile*>(profile.get()))
+                    getContactList()->updateConversationImageForChangedUser(user->contactName());
+            break;
+        default:
+            break;
+    }
+}
+
+void TovikClient::onEvent(const std::shared_ptr<const Event>& event) {
+    if (event != nullptr) TLOG_DEBUG("[TC] login server event: {}", event->toString());
+}
+
+int TovikClient::lastErrorCode() const {
+    const auto event = lastErrorEvent();
+    return event != nullptr ? event->errorCode() : CLIENT_ERROR_NONE;
+}
+
+void TovikClient::updateLastError(int code) { setLastErrorEvent(ErrorEvent::initWithError(code)); }
 
 int64_t TovikClient::channelInviteCount() const { return Version::isMesh() ? 0 : channelInviteCount_.load(); }
 

@@ -27,7 +27,7 @@ class ThemeChangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Tovik::getClient()->makeClientQueue();
-        Tovik::getClient()->addEventListener(listener);
+        Tovik::getClient()->addListener(listener);
     }
     void waitForEvents(int count) {
         EXPECT_TRUE(kit::RunLoop::main()->runUntil([&] { return listener->themeChanges >= count; }));

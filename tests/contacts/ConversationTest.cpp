@@ -111,7 +111,7 @@ class ImageEvents : public EventListener {
 public:
     void onEvent(const std::shared_ptr<const Event>& event) override {
         if (event->type() != EVENT_CACHED_IMAGE_AVAILABLE) return;
-        if (const auto* data = std::any_cast<std::shared_ptr<Contact>>(&event->data())) conversations.push_back(*data);
+        if (auto conversation = event->eventDataAs<std::shared_ptr<Contact>>()) conversations.push_back(conversation);
     }
     std::vector<std::shared_ptr<Contact>> conversations;
 };
@@ -127,7 +127,7 @@ protected:
             response.set_content(std::string(bytes.begin(), bytes.end()), "image/png");
         });
         Tovik::getClient()->makeClientQueue();
-        Tovik::getClient()->addEventListener(events);
+        Tovik::getClient()->addListener(events);
     }
     // A cached profile of the user whose thumbnail the test server serves.
     void cacheProfile(const std::string& name) {

@@ -18,9 +18,9 @@ public:
 TEST(ThemeChangeEventTest, ThemeChangeReachesListenersOnTheMainThread) {
     auto client = Tovik::getClient();
     auto listener = std::make_shared<RecordingListener>();
-    client->addEventListener(listener);
+    client->addListener(listener);
     auto gone = std::make_shared<RecordingListener>();
-    client->addEventListener(gone);
+    client->addListener(gone);
     gone.reset();
     client->themeChange();  // kept until the client queue exists
     client->makeClientQueue();
