@@ -1,16 +1,8 @@
-#include "contacts/ContactList.h"
+#include "hub/HubContactList.h"
 #include "foundation/Version.h"
 #include "hub/TovikClient.h"
 
 namespace tovik {
-
-void TovikClient::themeChange() {
-    runOnClientQueue([this] { onInternalCommand(kCommandThemeChange); });
-}
-
-void TovikClient::onInternalCommand(int command) {
-    if (command == kCommandThemeChange) sendEvent(std::make_shared<Event>(EVENT_THEME_CHANGE));
-}
 
 void TovikClient::sendEvent(std::shared_ptr<const Event> event) {
     std::vector<std::weak_ptr<EventListener>> listeners;
@@ -42,11 +34,7 @@ void TovikClient::setUsername(std::string username) {
     username_ = std::move(username);
 }
 
-std::shared_ptr<ContactList> TovikClient::getContactList() const {
-    std::lock_guard lock(stateMutex_);
-    if (contactList_ == nullptr) contactList_ = std::make_shared<ContactList>();
-    return contactList_;
-}
+std::shared_ptr<ContactList> TovikClient::getContactList() const { return contactList_->getOrMake(); }
 
 std::shared_ptr<History> TovikClient::getHistory() const {
     std::lock_guard lock(stateMutex_);

@@ -8,6 +8,8 @@ namespace tovik {
 
 // Event numbers of the event bus.
 enum EventType : int {
+    // The user's own online status changed.
+    EVENT_ONLINE_STATUS_CHANGED = 24,
     EVENT_THEME_CHANGE = 79,
     EVENT_QOS_UPDATE = 116,
     // A picture was generated or downloaded into the image cache; the data is the
