@@ -4,10 +4,10 @@ namespace tovik {
 
 const CommandValue& CommandValue::operator[](const std::string& key) const {
     static const CommandValue nil;
-    const auto* dictionary = std::get_if<Dictionary>(&value_);
+    const auto* dictionary = std::get_if<std::shared_ptr<const Dictionary>>(&value_);
     if (dictionary == nullptr) return nil;
-    const auto found = dictionary->find(key);
-    return found == dictionary->end() ? nil : found->second;
+    const auto found = (*dictionary)->find(key);
+    return found == (*dictionary)->end() ? nil : found->second;
 }
 
 std::optional<double> CommandValue::number() const {
@@ -33,8 +33,8 @@ std::optional<std::string> CommandValue::asText() const {
 
 const CommandValue::List& CommandValue::asList() const {
     static const List empty;
-    const auto* list = std::get_if<List>(&value_);
-    return list == nullptr ? empty : *list;
+    const auto* list = std::get_if<std::shared_ptr<const List>>(&value_);
+    return list == nullptr ? empty : **list;
 }
 
 bool operator==(const CommandValue& a, const CommandValue& b) {
@@ -50,9 +50,11 @@ bool operator==(const CommandValue& a, const CommandValue& b) {
     if (const auto* object = std::get_if<CommandValue::Object>(&a.value_))
         return object->pointer == std::get<CommandValue::Object>(b.value_).pointer;
     if (const auto* text = std::get_if<std::string>(&a.value_)) return *text == std::get<std::string>(b.value_);
-    if (const auto* dictionary = std::get_if<CommandValue::Dictionary>(&a.value_))
-        return *dictionary == std::get<CommandValue::Dictionary>(b.value_);
-    if (const auto* list = std::get_if<CommandValue::List>(&a.value_)) return *list == std::get<CommandValue::List>(b.value_);
+    using Dictionary = std::shared_ptr<const CommandValue::Dictionary>;
+    using List = std::shared_ptr<const CommandValue::List>;
+    if (const auto* dictionary = std::get_if<Dictionary>(&a.value_))
+        return **dictionary == *std::get<Dictionary>(b.value_);
+    if (const auto* list = std::get_if<List>(&a.value_)) return **list == *std::get<List>(b.value_);
     return true;  // both nil
 }
 

@@ -31,8 +31,8 @@ public:
     CommandValue(double value) : value_(value) {}
     CommandValue(std::string value) : value_(std::move(value)) {}
     CommandValue(const char* value) : value_(std::string(value)) {}
-    CommandValue(Dictionary value) : value_(std::move(value)) {}
-    CommandValue(List value) : value_(std::move(value)) {}
+    CommandValue(Dictionary value) : value_(std::make_shared<const Dictionary>(std::move(value))) {}
+    CommandValue(List value) : value_(std::make_shared<const List>(std::move(value))) {}
     // An empty pointer is nil.
     template <class T>
     CommandValue(std::shared_ptr<T> object) {
@@ -41,7 +41,7 @@ public:
 
     bool isNil() const { return std::holds_alternative<std::monostate>(value_); }
     bool isText() const { return std::holds_alternative<std::string>(value_); }
-    bool isDictionary() const { return std::holds_alternative<Dictionary>(value_); }
+    bool isDictionary() const { return std::holds_alternative<std::shared_ptr<const Dictionary>>(value_); }
 
     // The value under the key of a dictionary; nil for a missing key or when this
     // is no dictionary.
@@ -73,7 +73,10 @@ private:
     };
     std::optional<double> number() const;
 
-    std::variant<std::monostate, bool, int64_t, double, std::string, Dictionary, List, Object> value_;
+    // Dictionaries and lists are shared, so that copies of a value cost no copy of them.
+    std::variant<std::monostate, bool, int64_t, double, std::string, std::shared_ptr<const Dictionary>,
+                 std::shared_ptr<const List>, Object>
+        value_;
 };
 
 }  // namespace tovik

@@ -6,16 +6,18 @@ namespace tovik {
 
 CommandsQueue::CommandsQueue(int size) : queue_(static_cast<size_t>(std::max(size, 1))) {}
 
-void CommandsQueue::put(std::shared_ptr<Command> command) {
-    if (!command) return;
+int CommandsQueue::put(std::shared_ptr<Command> command) {
     std::lock_guard lock(mutex_);
+    const int waiting = countLocked();
+    if (!command) return waiting;
     queue_[static_cast<size_t>(writePosition_)] = std::move(command);
     writePosition_ = (writePosition_ + 1) % static_cast<int>(queue_.size());
-    if (writePosition_ != readPosition_) return;
+    if (writePosition_ != readPosition_) return waiting;
     // Full: free slots open between the newest and the oldest command, which with
     // everything after it moves up by kGrowth places.
     queue_.insert(queue_.begin() + readPosition_, kGrowth, nullptr);
     readPosition_ += kGrowth;
+    return waiting;
 }
 
 std::shared_ptr<Command> CommandsQueue::get() {

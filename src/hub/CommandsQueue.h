@@ -20,8 +20,8 @@ public:
     // size: at least 1.
     explicit CommandsQueue(int size);
 
-    // nullptr is ignored.
-    void put(std::shared_ptr<Command> command);
+    // nullptr is ignored. Answers the number of commands that waited before.
+    int put(std::shared_ptr<Command> command);
     // Takes the oldest command out; nullptr when the queue is empty.
     std::shared_ptr<Command> get();
     // The oldest command, left in the queue; nullptr when the queue is empty.

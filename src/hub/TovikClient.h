@@ -312,7 +312,7 @@ private:
     void pump();
     void initPump();
     void processCommand();
-    void postProcessCommand(const std::shared_ptr<kit::Thread>& thread);
+    void postProcessCommand(kit::Thread& thread);
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -376,6 +376,9 @@ private:
     CommandDispatchTable commandDispatchTable_;
     mutable std::mutex pumpMutex_;
     std::shared_ptr<kit::Thread> pumpThread_;
+    // pumpThread_ once made, read without the lock on every queued command; the
+    // thread is never replaced and lives as long as the hub.
+    std::atomic<kit::Thread*> startedPumpThread_{nullptr};
     std::shared_ptr<LoginServerConnector> loginSrvConn_;
     std::shared_ptr<Supernodes> supernodes_;
     std::atomic<bool> running_{false};

@@ -25,25 +25,27 @@ void addHubCommandRows(CommandDispatchTable& table) {
 
 void TovikClient::queueCommand(std::shared_ptr<Command> command) {
     if (!command) return;
-    auto thread = getClientThread();
-    if (!thread) {
+    kit::Thread* thread = startedPumpThread_.load(std::memory_order_acquire);
+    if (thread == nullptr) {
         TLOG_INFO("[QC] Command pumpThread is not running, starting it now");
         start();
-        thread = getClientThread();
+        thread = startedPumpThread_.load(std::memory_order_acquire);
     }
     if (const auto head = commandsQueue_.pick(); head && HeadDuplicateRule::drops(*head, *command)) {
         TLOG_INFO("[QC] Skip duplicate command: {} {}", nameForLog(*command), command->commandId());
         return;
     }
-    TLOG_INFO("[QC] QueueCommand putting command on queue {} {}, queue size {}", nameForLog(*command),
-              command->commandId(), commandsQueue_.commandsCount());
-    commandsQueue_.put(std::move(command));
-    postProcessCommand(thread);
+    const std::string name = nameForLog(*command);
+    const int id = command->commandId();
+    // The size is the one before the put, taken with it under the queue's lock.
+    const int waiting = commandsQueue_.put(std::move(command));
+    TLOG_INFO("[QC] QueueCommand putting command on queue {} {}, queue size {}", name, id, waiting);
+    postProcessCommand(*thread);
 }
 
-void TovikClient::postProcessCommand(const std::shared_ptr<kit::Thread>& thread) {
+void TovikClient::postProcessCommand(kit::Thread& thread) {
     // Weakly: a run still queued when the hub goes finds nothing to run.
-    thread->perform([weak = weak_from_this()] {
+    thread.perform([weak = weak_from_this()] {
         if (const auto hub = weak.lock()) hub->processCommand();
     });
 }
@@ -52,6 +54,7 @@ void TovikClient::start() {
     std::lock_guard lock(pumpMutex_);
     if (pumpThread_) return;
     pumpThread_ = kit::Thread::start(kPumpStartName, [this] { pump(); });
+    startedPumpThread_.store(pumpThread_.get(), std::memory_order_release);
 }
 
 std::shared_ptr<kit::Thread> TovikClient::getClientThread() const {
