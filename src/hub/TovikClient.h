@@ -285,6 +285,11 @@ public:
     // then, and that never runs on the main thread (a main-thread caller waits
     // for it on a global queue). Later callers get the same object. Any thread.
     static std::shared_ptr<Customization> getCustomization();
+    // Makes and keeps the customization for the account, whatever was kept: the
+    // edition flag and the built-in addresses follow the account's enterprise flag;
+    // a consumer account gets the consumer customization, an enterprise one that of
+    // its network. Called at each sign-in. Blocks as getCustomization() does.
+    static std::shared_ptr<Customization> loadCustomization(const std::shared_ptr<AccountEntry>& account);
     // Drops the customization in force, so that the next getCustomization() makes
     // one for the account active then. Called when the active account changes.
     static void reloadCustomization();
