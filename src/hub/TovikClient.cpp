@@ -16,6 +16,7 @@
 #include "media/CallAlertFilter.h"
 #include "protocol/DuplicateManager.h"
 #include "signin/AccountManager.h"
+#include "signin/LoginServerConnector.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"
@@ -107,6 +108,12 @@ void TovikClient::setBackground(bool background) {
     TLOG_INFO("[QC] setBackground old:{} new:{}", yesNo(inBackground_), yesNo(background));
     inBackground_ = background;
 }
+
+bool TovikClient::shouldAutoselectContact() const {
+    return background() && !TovikConfig::get()->getDisableActiveContactAutoselect();
+}
+
+bool TovikClient::ssApiSupported() const { return LoginServerConnector::getServerProtocolVersion() > 1; }
 
 std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
     std::lock_guard lock(clientQueueMutex_);

@@ -121,6 +121,11 @@ public:
     bool background() const;
     // Logs the change and sets the hub's own background flag.
     void setBackground(bool background);
+    // In the background and the configuration lets the hub pick the active contact.
+    bool shouldAutoselectContact() const;
+    // The login server speaks a protocol above 1: contact-list edits go through
+    // the supernode.
+    bool ssApiSupported() const;
     // Incoming channel invitations; always 0 in the enterprise edition.
     int64_t channelInviteCount() const;
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }

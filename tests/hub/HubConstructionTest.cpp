@@ -2,6 +2,7 @@
 // selection and the contact-signer lookup it installs.
 #include "hub/TovikClient.h"
 
+#include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "contacts/ContactSignerLookup.h"
 #include "contacts/User.h"
@@ -19,6 +20,7 @@
 #include "protocol/TovikProtocol.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
+#include "signin/LoginServerConnector.h"
 #include "voice/MessageManager.h"
 
 #include "protocol/FixedKeyPair.h"
@@ -127,6 +129,24 @@ TEST(HubConstruction, BackgroundIsTheHubsFlagOrTheShellsBackgroundPeriod) {
     EXPECT_TRUE(hub->background());
     Tovik::getApp().setBackgroundStart(std::nullopt);
     EXPECT_FALSE(hub->background());
+}
+
+TEST(HubConstruction, AutoselectInTheBackgroundUnlessConfiguredOffAndTheSupernodeListApiAboveVersion1) {
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    struct Case {
+        bool background, disabled, autoselect;
+    };
+    for (const auto& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false},
+                          Case{false, true, false}}) {
+        hub->setBackground(c.background);
+        (*TovikConfig::get()->getConfig())[TovikConfigKeys::cSdisableActiveContactAutoselect()] = c.disabled;
+        EXPECT_EQ(hub->shouldAutoselectContact(), c.autoselect) << c.background << c.disabled;
+    }
+    for (const auto& [version, supported] : std::vector<std::pair<int64_t, bool>>{{1, false}, {2, true}, {0, false}}) {
+        LoginServerConnector::setServerProtocolVersion(version);
+        EXPECT_EQ(hub->ssApiSupported(), supported) << version;
+    }
+    LoginServerConnector::setServerProtocolVersion(1);
 }
 
 TEST(HubConstruction, ThePlayerRecorderThreadRunsFromConstruction) {
