@@ -73,6 +73,7 @@ TovikClient::TovikClient(std::string did)
     lastContactNotificationUpdateTime_ = now;
     lastStatusUpdateTime_ = now;
     lastContactChangedTime_ = now;
+    getSavedServiceAlerts();
     tcpOnlyMobile_ = config->getTcpOnlyMobile();
     tcpOnlyWiFi_ = config->getTcpOnlyWiFi();
     featureFlags_ = kFeatureFlags;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ServiceAlertEntry.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/CommandsQueue.h"
 #include "hub/events/Event.h"
@@ -228,6 +229,12 @@ public:
     double lastStatusUpdateTime() const { return lastStatusUpdateTime_; }
     double fastReconnectStartTime() const { return fastReconnectStartTime_; }
 
+    // --- Service alerts already shown (hub/TovikClientServiceAlerts.cpp) ---
+    // Reloads them from the store (ServiceAlertsFile); the constructor calls it.
+    // Any thread.
+    void getSavedServiceAlerts();
+    std::vector<ServiceAlertEntry> serviceAlerts() const;
+
     // --- Contact selection (hub/TovikClientSelection.cpp) ---
     // The selected contact or channel, or nullptr. Any thread.
     std::shared_ptr<Contact> activeContact() const;
@@ -370,6 +377,9 @@ private:
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;
+
+    mutable std::mutex serviceAlertsMutex_;
+    std::vector<ServiceAlertEntry> arrayServiceAlerts_;
 
     // Guards the reply-to address and the public locations.
     mutable std::mutex locationsSync_;
