@@ -35,7 +35,6 @@ class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
 class Supernodes;
-class TovikConfig;
 namespace kit {
 class RunLoop;
 class Thread;
@@ -144,8 +143,7 @@ public:
     int getOnlineStatus() const { return onlineStatus_; }
     // A value outside 1 to 4 counts as 1. A change is stored, recorded on the
     // active account and announced with EVENT_ONLINE_STATUS_CHANGED, and while
-    // signed in queues UPDATE_STATUS; the shell's shared container is refreshed
-    // in every case. Any thread.
+    // signed in queues UPDATE_STATUS. Any thread.
     void setOnlineStatus(int status);
     // Busy (2) or away (3).
     bool isBusy() const;
@@ -167,7 +165,7 @@ public:
     // The text naming this client's connection to the supernode in the signed-in period.
     std::string connectionCookie() const;
     void setConnectionCookie(std::string cookie);
-    // The device id (Tovik::getDID()).
+    // The device id the hub was made with.
     std::string getDeviceId() const;
     // YES while the hub handles a kick of the signed-in user.
     bool isProcessingKick() const { return processingKick_; }
@@ -243,7 +241,9 @@ public:
     // mode, queues SOLO_MODE_CHANGE. A contact not in the list changes nothing.
     // Whenever a contact is active the watch is told which. Any thread.
     void setActiveContact(const std::shared_ptr<Contact>& contact);
+    // Solo mode; a change queues SOLO_MODE_CHANGE. Any thread.
     bool solo() const { return solo_; }
+    void setSolo(bool solo);
 
     // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
     // A channel subscription has started: posts a non-urgent contact-list-changed

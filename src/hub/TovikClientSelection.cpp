@@ -41,4 +41,9 @@ void TovikClient::setActiveContact(const std::shared_ptr<Contact>& contact) {
     });
 }
 
+void TovikClient::setSolo(bool solo) {
+    if (solo_.exchange(solo) == solo) return;
+    queueCommand(std::make_shared<Command>(InternalCommandId::SOLO_MODE_CHANGE));
+}
+
 }  // namespace tovik

@@ -210,6 +210,27 @@ TEST_F(ActiveContact, UnknownOrUnchangedSelectionsStillTellTheWatchButChangeNoth
     EXPECT_EQ(watch_.values().back()["contactname"], "carol");
 }
 
+TEST_F(ActiveContact, InSoloModeANewSelectionQueuesTheSoloChange) {
+    kit::log::Capture capture;
+    // Queued, or dropped as a repeat of one still waiting: either way asked for.
+    auto soloChanges = [&] {
+        size_t count = 0;
+        for (const auto& text : capture.texts())
+            count += text.find("putting command on queue SOLO_MODE_CHANGE 35") != std::string::npos ||
+                     text.find("Skip duplicate command: SOLO_MODE_CHANGE 35") != std::string::npos;
+        return count;
+    };
+    hub_->setActiveContact(bob_);
+    EXPECT_EQ(soloChanges(), 0u);
+    hub_->setSolo(true);
+    hub_->setSolo(true);  // unchanged: nothing
+    EXPECT_EQ(soloChanges(), 1u);
+    hub_->setActiveContact(bob_);  // unchanged: nothing
+    EXPECT_EQ(soloChanges(), 1u);
+    hub_->setActiveContact(carol_);
+    EXPECT_EQ(soloChanges(), 2u);
+}
+
 TEST(HubSignerLookup, APacketSignedByAContactOfTheHubsListVerifies) {
     const auto alice = std::make_shared<RsaKeyPairImpl>(1024);
     const auto stranger = std::make_shared<RsaKeyPairImpl>(1024);
