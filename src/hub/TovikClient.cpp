@@ -5,7 +5,6 @@
 #include "contacts/ContactData.h"
 #include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
-#include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "hub/HubContactList.h"
 #include "hub/Tovik.h"
