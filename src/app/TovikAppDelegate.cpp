@@ -1,11 +1,43 @@
 #include "app/TovikAppDelegate.h"
 
 #include "kit/crash/CrashReporter.h"
+#include "kit/net/Reachability.h"
+#include "kit/watch/WatchSession.h"
+
+#include <string_view>
 
 namespace tovik {
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {
     kit::crash::CrashReporter::log(error + " (" + exception.what() + ")");
+}
+
+int TovikAppDelegate::radioTechnologyRank() const {
+    return rankFromRadioTechnology(kit::net::Reachability::radioAccessTechnology().value_or(""));
+}
+
+int TovikAppDelegate::rankFromRadioTechnology(const std::string& technology) {
+    constexpr std::string_view kPrefix = "CTRadioAccessTechnology";
+    std::string_view name = technology;
+    if (name.substr(0, kPrefix.size()) == kPrefix) name.remove_prefix(kPrefix.size());
+    if (name == "GPRS" || name == "Edge" || name == "CDMA1x") return 0;
+    if (name == "LTE") return 40;
+    return 20;
+}
+
+std::optional<double> TovikAppDelegate::backgroundStart() const {
+    std::lock_guard lock(mutex_);
+    return backgroundStart_;
+}
+
+void TovikAppDelegate::setBackgroundStart(std::optional<double> start) {
+    std::lock_guard lock(mutex_);
+    backgroundStart_ = start;
+}
+
+void TovikAppDelegate::notifyWatch(const nlohmann::json& message) {
+    std::lock_guard lock(watchMutex_);
+    kit::WatchSession::sendMessage(message);
 }
 
 }  // namespace tovik

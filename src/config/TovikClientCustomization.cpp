@@ -22,14 +22,29 @@ CustomizationHolder& holder() {
     return *instance;
 }
 
-std::shared_ptr<Customization> makeCustomization() {
-    auto account = AccountManager::getActiveAccount();
-    if (account->username().empty()) return std::make_shared<CustomizatonStock>();
-    bool mesh = account->mesh();
+std::shared_ptr<Customization> makeFor(const AccountEntry& account) {
+    const bool mesh = account.mesh();
     Version::setMesh(mesh);
     Constants::setDefaults(mesh);
     if (!mesh) return std::make_shared<CustomizatonStock>();
-    return std::make_shared<CustomizationMesh>(account->network());
+    return std::make_shared<CustomizationMesh>(account.network());
+}
+
+// An enterprise customization downloads its servers configuration as it is made:
+// never on the main thread, whose caller waits for it on a global queue instead.
+std::shared_ptr<Customization> makeOffTheMainThread(const std::shared_ptr<AccountEntry>& account) {
+    if (!kit::RunLoop::isMainThread()) return makeFor(*account);
+    // The block owns the promise: this caller may return (and its stack with it)
+    // while set_value() is still finishing on the global queue.
+    auto made = std::make_shared<std::promise<std::shared_ptr<Customization>>>();
+    auto future = made->get_future();
+    kit::DispatchQueue::global()->async([made, account] { made->set_value(makeFor(*account)); });
+    return future.get();
+}
+
+std::shared_ptr<Customization> loadLocked(CustomizationHolder& h, const std::shared_ptr<AccountEntry>& account) {
+    h.current = makeOffTheMainThread(account);
+    return h.current;
 }
 
 }  // namespace
@@ -38,17 +53,18 @@ std::shared_ptr<Customization> TovikClient::getCustomization() {
     CustomizationHolder& h = holder();
     std::lock_guard lock(h.mutex);
     if (h.current) return h.current;
-    if (kit::RunLoop::isMainThread()) {
-        // The block owns the promise: this caller may return (and its stack with it)
-        // while set_value() is still finishing on the global queue.
-        auto made = std::make_shared<std::promise<std::shared_ptr<Customization>>>();
-        auto future = made->get_future();
-        kit::DispatchQueue::global()->async([made] { made->set_value(makeCustomization()); });
-        h.current = future.get();
-    } else {
-        h.current = makeCustomization();
+    const auto account = AccountManager::getActiveAccount();
+    if (account->username().empty()) {
+        h.current = std::make_shared<CustomizatonStock>();
+        return h.current;
     }
-    return h.current;
+    return loadLocked(h, account);
+}
+
+std::shared_ptr<Customization> TovikClient::loadCustomization(const std::shared_ptr<AccountEntry>& account) {
+    CustomizationHolder& h = holder();
+    std::lock_guard lock(h.mutex);
+    return loadLocked(h, account ? account : std::make_shared<AccountEntry>());
 }
 
 void TovikClient::reloadCustomization() {

@@ -28,6 +28,8 @@ public:
 
     // Replaces the process-wide lookup (nullptr removes it).
     static void install(std::shared_ptr<ContactSignerLookup> lookup) { kit::ProcessSlot<ContactSignerLookup>::set(std::move(lookup)); }
+    // Removes the lookup only while it is the one installed.
+    static void uninstall(const ContactSignerLookup* lookup) { kit::ProcessSlot<ContactSignerLookup>::clearIf(lookup); }
     static std::shared_ptr<ContactSignerLookup> installed() { return kit::ProcessSlot<ContactSignerLookup>::get(); }
 };
 

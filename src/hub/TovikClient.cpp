@@ -1,20 +1,121 @@
 #include "hub/TovikClient.h"
 
 #include "audio/CodecFactory.h"
+#include "config/TovikConfig.h"
 #include "contacts/ContactData.h"
+#include "foundation/Constants.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/Version.h"
+#include "hub/HubContactList.h"
+#include "hub/Tovik.h"
+#include "kit/clock/Clock.h"
+#include "kit/crash/CrashReporter.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/Thread.h"
+#include "media/CallAlertFilter.h"
 #include "media/GeoLocationUpdateListener.h"
 #include "protocol/DuplicateManager.h"
+#include "signin/AccountManager.h"
+#include "signin/LoginServerConnector.h"
+#include "transport/NetworkInfoImpl.h"
 #include "transport/QualityOfService.h"
+#include "transport/Server.h"
+#include "voice/MessageManager.h"
 
 namespace tovik {
 
-TovikClient::TovikClient()
-    : geoLocationUpdateListener_(std::make_shared<GeoLocationUpdateListener>()),
+namespace {
+constexpr int kWiFiConnectionRank = 80;
+constexpr int kRecentCallAlertSeconds = 5;
+constexpr int kPushedCallAlertSeconds = 86400;
+constexpr uint32_t kConnectionCookieBound = 10000;
+constexpr int64_t kFeatureFlags = 223;
+
+const char* yesNo(bool value) { return value ? "Yes" : "No"; }
+}  // namespace
+
+const std::vector<int> TovikClient::kReconnectIntervals = {5, 10, 20, 30, 30, 60, 60, 300};
+const std::vector<std::string> TovikClient::kReportChannelType = {"hate",     "sex_userpic", "spam",
+                                                                  "sex",      "violence",    "child_abuse"};
+const std::vector<std::string> TovikClient::kReportUserType = {"hate", "sex_userpic", "spam", "sex_audio_message",
+                                                               "violence"};
+
+TovikClient::TovikClient() : TovikClient(Tovik::getDID()) {}
+
+TovikClient::TovikClient(std::string did)
+    : did_(std::move(did)),
+      geoLocationUpdateListener_(std::make_shared<GeoLocationUpdateListener>()),
+      contactList_(std::make_shared<HubContactList>()),
       qos_(std::make_shared<QualityOfService>()),
       codecFactory_(std::make_shared<CodecFactory>()),
-      duplicateManager_(std::make_shared<DuplicateManager>()) {}
+      duplicateManager_(std::make_shared<DuplicateManager>()) {
+    setBackground(false);
+    TLOG_INFO("[QC] did: {}", did_);
+    messageManager_ = std::make_shared<MessageManager>(*this);
+    recentCallAlertFilter_ = std::make_shared<CallAlertFilter>(kRecentCallAlertSeconds);
+    pushedCallAlertFilter_ = std::make_shared<CallAlertFilter>(kPushedCallAlertSeconds);
 
-TovikClient::~TovikClient() = default;
+    auto& network = NetworkInfoImpl::instance();
+    networkConnectionPresent_ = network.isConnected();
+    radioConnectionRank_ = Tovik::getApp().radioTechnologyRank();
+    connectionRank_ = network.isWiFi() ? kWiFiConnectionRank : radioConnectionRank_.load();
+
+    const auto account = AccountManager::getActiveAccount();
+    onlineStatus_ = account->onlineStatus();
+    auto* config = TovikConfig::get();
+    kit::crash::CrashReporter::setCustomValue("QDID", did_);
+    kit::crash::CrashReporter::setCustomValue("Language", language());
+    kit::crash::CrashReporter::setCustomValue("Config", config->getConfigForLog().dump());
+    kit::crash::CrashReporter::setUserIdentifier(account->usernameAndNetwork());
+    statusText_ = config->getCustomStatusText();
+
+    connectionCookie_ = std::to_string(CryptoImpl::instance()->rand(kConnectionCookieBound));
+    const double now = kit::Clock::nowSinceReferenceDate();
+    lastContactNotificationUpdateTime_ = now;
+    lastStatusUpdateTime_ = now;
+    lastContactChangedTime_ = now;
+    getSavedServiceAlerts();
+    tcpOnlyMobile_ = config->getTcpOnlyMobile();
+    tcpOnlyWiFi_ = config->getTcpOnlyWiFi();
+    featureFlags_ = kFeatureFlags;
+    Version::setMesh(account->mesh());
+    Server::setNetworkOperationTimeout(Constants::networkOperationTimeout());
+
+    signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
+    ContactSignerLookup::install(signerLookup_);
+    addHubCommandRows(commandDispatchTable_);
+
+    TLOG_INFO("[QC] playerRecorder: Started");
+    recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
+    recorderThread_->perform([] { TLOG_INFO("[QC] playerRecorderRunloop: Started"); });
+}
+
+TovikClient::~TovikClient() {
+    *ended_ = true;
+    std::shared_ptr<kit::Thread> pump;
+    {
+        std::lock_guard lock(pumpMutex_);
+        pump = pumpThread_;
+    }
+    if (pump) pump->stop();
+    recorderThread_->stop();
+    ContactSignerLookup::uninstall(signerLookup_.get());
+}
+
+std::shared_ptr<kit::RunLoop> TovikClient::getPlayerRecorderRunloop() const { return recorderThread_->runLoop(); }
+
+bool TovikClient::background() const { return inBackground_ || Tovik::getApp().backgroundStart().has_value(); }
+
+void TovikClient::setBackground(bool background) {
+    TLOG_INFO("[QC] setBackground old:{} new:{}", yesNo(inBackground_), yesNo(background));
+    inBackground_ = background;
+}
+
+bool TovikClient::shouldAutoselectContact() const {
+    return background() && !TovikConfig::get()->getDisableActiveContactAutoselect();
+}
+
+bool TovikClient::ssApiSupported() const { return LoginServerConnector::getServerProtocolVersion() > 1; }
 
 std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
     std::lock_guard lock(clientQueueMutex_);

@@ -2,6 +2,9 @@
 
 #include "contacts/LockedField.h"
 #include "hub/events/ErrorEvent.h"
+#include "app/ServiceAlertEntry.h"
+#include "hub/CommandDispatchTable.h"
+#include "hub/CommandsQueue.h"
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
@@ -16,6 +19,8 @@
 
 namespace tovik {
 
+class AccountEntry;
+class CallAlertFilter;
 class CodecFactory;
 class Contact;
 class ContactData;
@@ -24,11 +29,20 @@ class Customization;
 class DuplicateManager;
 class GeoLocationUpdateListener;
 class History;
+class HubContactList;
+class HubSignerLookup;
+class LoginServerConnector;
+class MessageManager;
 class NetworkAddress;
 class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
+class Supernodes;
+namespace kit {
+class RunLoop;
+class Thread;
+}
 
 // The single client hub, reached through Tovik::getClient(). It hears the events of
 // its login-server connector as that connector's EventListener; it is not a
@@ -37,10 +51,21 @@ class TovikClient : public std::enable_shared_from_this<TovikClient>, public Eve
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
-    // Makes the connection-quality meter, the codec factory and the duplicate
-    // filter with the hub.
+    // --- Construction and lifetime (hub/TovikClient.cpp) ---
+    // The hub for the device id: every field at its default, the engines and
+    // shared lists made, the contact-signer lookup installed and the
+    // player/recorder thread started. The command thread starts with the first
+    // queued command.
+    explicit TovikClient(std::string did);
+    // With the accessor's device id (Tovik::getDID()).
     TovikClient();
+    // Ends the command and player/recorder threads and removes the hub's lookup.
     ~TovikClient() override;
+
+    // The run loop of the thread "Tovik_Player_Recorder", which runs from
+    // construction on; audio queues are made on it so that their callbacks run
+    // there. Never nullptr.
+    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() const;
 
     // The hub's serial queue "tovik.client", or nullptr until the command thread has
     // made it with makeClientQueue().
@@ -54,11 +79,32 @@ public:
     // before its first command.
     void makeClientQueue();
 
-    // --- Internal commands and events (TovikClientEvents.cpp) ---
-    static constexpr int kCommandThemeChange = 73;
-    // Queues the theme-change command and returns at once; its worker sends
-    // EVENT_THEME_CHANGE to every listener. Any thread.
+    // --- Internal commands and the command thread (hub/TovikClientCommands.cpp) ---
+    // Hands the command to the command thread and returns at once: starts the
+    // thread when there is none, drops a repeat of the command at the queue's head
+    // (see HeadDuplicateRule), else puts it and posts one run of the command
+    // thread's dispatch. Commands run one at a time in the order they were
+    // accepted. nullptr is ignored. Any thread, the command thread included.
+    void queueCommand(std::shared_ptr<Command> command);
+    // Starts the command thread "TovikClient pump" when there is none (once, also
+    // under concurrent calls). queueCommand() calls it. Any thread.
+    void start();
+    // The command thread's run loop: the hub's timers and posted work run on it,
+    // between two commands. nullptr until the thread starts. Any thread.
+    std::shared_ptr<kit::RunLoop> getClientRunloop() const;
+    std::shared_ptr<kit::Thread> getClientThread() const;
+    // The rows that map command ids to workers; folders add theirs at
+    // construction. Any thread.
+    CommandDispatchTable& commandDispatchTable() { return commandDispatchTable_; }
+    // Commands accepted and not yet taken by the command thread.
+    int waitingCommandsCount() const { return commandsQueue_.commandsCount(); }
+    // The command thread has set itself up (it then runs for the hub's life).
+    bool running() const { return running_; }
+    // Queues THEME_CHANGE and returns at once. Any thread.
     void themeChange();
+    // THEME_CHANGE's worker: sends EVENT_THEME_CHANGE. Command thread.
+    void doThemeChange();
+
 
     // --- The event bus and the hub's reactions (hub/TovikClientEvents.cpp; any thread) ---
     // Listeners are held weakly, each once; one that is gone is dropped.
@@ -100,21 +146,52 @@ public:
     // --- Session state the screens read (any thread) ---
     bool signedIn() const { return signedIn_; }
     void setSignedIn(bool signedIn) { signedIn_ = signedIn; }
-    bool background() const { return background_; }
-    void setBackground(bool background) { background_ = background; }
+    bool signingIn() const { return signingIn_; }
+    void setSigningIn(bool signingIn) { signingIn_ = signingIn; }
+    bool signingOut() const { return signingOut_; }
+    void setSigningOut(bool signingOut) { signingOut_ = signingOut; }
+    // A sign-in is wanted (cleared by a failure, a sign-out or a kick).
+    bool working() const { return working_; }
+    void setWorking(bool working) { working_ = working; }
+    // None of signingOut, signingIn and signedIn is set.
+    bool signedOut() const { return !signingOut_ && !signingIn_ && !signedIn_; }
+    // In the background, or the application shell tracks a background period.
+    bool background() const;
+    // Logs the change and sets the hub's own background flag.
+    void setBackground(bool background);
+    // In the background and the configuration lets the hub pick the active contact.
+    bool shouldAutoselectContact() const;
+    // The login server speaks a protocol above 1: contact-list edits go through
+    // the supernode.
+    bool ssApiSupported() const;
     // Incoming channel invitations; always 0 in the enterprise edition.
     int64_t channelInviteCount() const;
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
     std::string username() const;
     void setUsername(std::string username);
-    // The user's own presence (0 offline, 1 available, 2 busy, 3 away, 4 headphones, 6 standby).
-    int getOnlineStatus() const { return onlineStatus_; }
-    void setOnlineStatus(int status) { onlineStatus_ = status; }
-    // The account's contact list, made with the hub; never nullptr.
+    // The account's contact list, made on first use; never nullptr.
     std::shared_ptr<ContactList> getContactList() const;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
     void setHistory(std::shared_ptr<History> history);
+
+    // --- The user's own status (hub/TovikClientStatus.cpp) ---
+    // The presence the user chose: 1 available, 2 busy, 3 away, 4 headphones;
+    // at construction the active account's stored one. Any thread.
+    int getOnlineStatus() const { return onlineStatus_; }
+    // A value outside 1 to 4 counts as 1. A change is stored, recorded on the
+    // active account and announced with EVENT_ONLINE_STATUS_CHANGED, and while
+    // signed in queues UPDATE_STATUS. Any thread.
+    void setOnlineStatus(int status);
+    // Busy (2) or away (3).
+    bool isBusy() const;
+    // Signed in and neither signing in nor out.
+    bool isOnline() const;
+    // The custom status text; at construction the configuration's. Any thread.
+    std::string getCustomStatusText() const;
+    // Ignores an empty text; line breaks become blanks. A changed text is stored
+    // in the configuration, saved, and while signed in queues UPDATE_STATUS.
+    void setCustomStatusText(const std::string& text);
 
     // --- What the requests read of the signed-in period (hub/TovikClientSession.cpp) ---
     // The active account's network name. Any thread.
@@ -126,7 +203,7 @@ public:
     // The text naming this client's connection to the supernode in the signed-in period.
     std::string connectionCookie() const;
     void setConnectionCookie(std::string cookie);
-    // The device id (Tovik::getDID()).
+    // The device id the hub was made with.
     std::string getDeviceId() const;
     // YES while the hub handles a kick of the signed-in user.
     bool isProcessingKick() const { return processingKick_; }
@@ -158,10 +235,53 @@ public:
     void setConnectionRank(int rank) { connectionRank_ = rank; }
     // The language code the hub reports (the one chosen in the settings).
     std::string language() const;
+    // The voice message engine, made with the hub; never nullptr.
+    const std::shared_ptr<MessageManager>& getMessageManager() const { return messageManager_; }
+    // Made by the command thread as it starts; nullptr before.
+    std::shared_ptr<LoginServerConnector> getLoginServerConnector() const;
+    std::shared_ptr<Supernodes> supernodes() const;
     // The codecs this client supports; made with the hub, never nullptr.
     const std::shared_ptr<CodecFactory>& getCodecFactory() const { return codecFactory_; }
     // The filter of repeated incoming events; made with the hub, never nullptr.
     const std::shared_ptr<DuplicateManager>& getDuplicateManager() const { return duplicateManager_; }
+    // The text-alert filters: recent alerts over 5 s, pushed ones over a day.
+    const std::shared_ptr<CallAlertFilter>& recentCallAlertFilter() const { return recentCallAlertFilter_; }
+    const std::shared_ptr<CallAlertFilter>& pushedCallAlertFilter() const { return pushedCallAlertFilter_; }
+    // Waits between reconnect attempts, in seconds, in the order they are used.
+    const std::vector<int>& reconnectIntervals() const { return kReconnectIntervals; }
+    // The reasons offered when reporting a channel or a user.
+    const std::vector<std::string>& reportChannelType() const { return kReportChannelType; }
+    const std::vector<std::string>& reportUserType() const { return kReportUserType; }
+    bool autoReconnect() const { return autoReconnect_; }
+    void setAutoReconnect(bool autoReconnect) { autoReconnect_ = autoReconnect; }
+    bool networkConnectionPresent() const { return networkConnectionPresent_; }
+    int radioConnectionRank() const { return radioConnectionRank_; }
+    bool tcpOnlyMobile() const { return tcpOnlyMobile_; }
+    bool tcpOnlyWiFi() const { return tcpOnlyWiFi_; }
+    // Bookkeeping times, seconds since 2001-01-01 UTC: the construction time until
+    // the notices they name happen.
+    double lastContactChangedTime() const { return lastContactChangedTime_; }
+    double lastContactNotificationUpdateTime() const { return lastContactNotificationUpdateTime_; }
+    double lastStatusUpdateTime() const { return lastStatusUpdateTime_; }
+    double fastReconnectStartTime() const { return fastReconnectStartTime_; }
+
+    // --- Service alerts already shown (hub/TovikClientServiceAlerts.cpp) ---
+    // Reloads them from the store (ServiceAlertsFile); the constructor calls it.
+    // Any thread.
+    void getSavedServiceAlerts();
+    std::vector<ServiceAlertEntry> serviceAlerts() const;
+
+    // --- Contact selection (hub/TovikClientSelection.cpp) ---
+    // The selected contact or channel, or nullptr. Any thread.
+    std::shared_ptr<Contact> activeContact() const;
+    // Selects the contact list's instance of the contact: a change is logged, given
+    // to the push-to-talk controller, recorded on the active account and, in solo
+    // mode, queues SOLO_MODE_CHANGE. A contact not in the list changes nothing.
+    // Whenever a contact is active the watch is told which. Any thread.
+    void setActiveContact(const std::shared_ptr<Contact>& contact);
+    // Solo mode; a change queues SOLO_MODE_CHANGE. Any thread.
+    bool solo() const { return solo_; }
+    void setSolo(bool solo);
 
     // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
     // A channel subscription has started: posts a non-urgent contact-list-changed
@@ -215,6 +335,11 @@ public:
     // then, and that never runs on the main thread (a main-thread caller waits
     // for it on a global queue). Later callers get the same object. Any thread.
     static std::shared_ptr<Customization> getCustomization();
+    // Makes and keeps the customization for the account, whatever was kept: the
+    // edition flag and the built-in addresses follow the account's enterprise flag;
+    // a consumer account gets the consumer customization, an enterprise one that of
+    // its network. Called at each sign-in. Blocks as getCustomization() does.
+    static std::shared_ptr<Customization> loadCustomization(const std::shared_ptr<AccountEntry>& account);
     // Drops the customization in force, so that the next getCustomization() makes
     // one for the account active then. Called when the active account changes.
     static void reloadCustomization();
@@ -234,8 +359,17 @@ public:
     TovikClient& operator=(const TovikClient&) = delete;
 
 private:
-    void onInternalCommand(int command);
+    static const std::vector<int> kReconnectIntervals;
+    static const std::vector<std::string> kReportChannelType;
+    static const std::vector<std::string> kReportUserType;
 
+    // The command thread's body, its set-up and one dispatch.
+    void pump();
+    void initPump();
+    void processCommand();
+    void postProcessCommand(kit::Thread& thread);
+
+    const std::string did_;
     mutable std::mutex stateMutex_;
     // Nothing else holds the bus: every event passes through sendEvent.
     const std::shared_ptr<EventManager> eventManager_ = std::make_shared<EventManager>();
@@ -243,11 +377,28 @@ private:
     const std::shared_ptr<GeoLocationUpdateListener> geoLocationUpdateListener_;
     std::string username_;
     std::shared_ptr<History> history_;
-    mutable std::shared_ptr<ContactList> contactList_;
+    // Shared with the installed contact-signer lookup, which may outlive the hub.
+    const std::shared_ptr<HubContactList> contactList_;
+    std::shared_ptr<HubSignerLookup> signerLookup_;
     std::atomic<bool> signedIn_{false};
-    std::atomic<bool> background_{false};
+    std::atomic<bool> signingIn_{false};
+    std::atomic<bool> signingOut_{false};
+    std::atomic<bool> working_{false};
+    std::atomic<bool> inBackground_{false};
     std::atomic<int64_t> channelInviteCount_{0};
-    std::atomic<int> onlineStatus_{0};
+    std::atomic<int> onlineStatus_{1};
+    std::string statusText_;  // under stateMutex_
+    std::shared_ptr<Contact> activeContact_;  // under stateMutex_
+    std::atomic<bool> solo_{false};
+    std::atomic<bool> autoReconnect_{true};
+    std::atomic<bool> networkConnectionPresent_{false};
+    std::atomic<int> radioConnectionRank_{0};
+    std::atomic<bool> tcpOnlyMobile_{false};
+    std::atomic<bool> tcpOnlyWiFi_{false};
+    std::atomic<double> fastReconnectStartTime_{0};
+    std::atomic<double> lastContactChangedTime_{0};
+    std::atomic<double> lastContactNotificationUpdateTime_{0};
+    std::atomic<double> lastStatusUpdateTime_{0};
 
     std::string network_;
     std::string connectionCookie_;
@@ -260,10 +411,16 @@ private:
     std::atomic<int64_t> contactListChangeNotices_{0};
     const std::shared_ptr<CodecFactory> codecFactory_;
     const std::shared_ptr<DuplicateManager> duplicateManager_;
+    std::shared_ptr<MessageManager> messageManager_;
+    std::shared_ptr<CallAlertFilter> recentCallAlertFilter_;
+    std::shared_ptr<CallAlertFilter> pushedCallAlertFilter_;
     std::vector<std::shared_ptr<ContactData>> cachedContactData_;
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;
+
+    mutable std::mutex serviceAlertsMutex_;
+    std::vector<ServiceAlertEntry> arrayServiceAlerts_;
 
     // Guards the reply-to address and the public locations.
     mutable std::mutex locationsSync_;
@@ -273,6 +430,24 @@ private:
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;
     std::vector<std::function<void()>> waitingForClientQueue_;
+
+    // The command thread and what lives on it. pumpMutex_ orders the start and
+    // guards the thread and the objects initPump makes.
+    CommandsQueue commandsQueue_;
+    CommandDispatchTable commandDispatchTable_;
+    mutable std::mutex pumpMutex_;
+    std::shared_ptr<kit::Thread> pumpThread_;
+    // pumpThread_ once made, read without the lock on every queued command; the
+    // thread is never replaced and lives as long as the hub.
+    std::atomic<kit::Thread*> startedPumpThread_{nullptr};
+    std::shared_ptr<LoginServerConnector> loginSrvConn_;
+    std::shared_ptr<Supernodes> supernodes_;
+    std::atomic<bool> running_{false};
+    // Set as the hub ends. Shared with the command thread's body, which reads it
+    // after the hub is gone when the hub ends on that thread.
+    const std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
+
+    std::shared_ptr<kit::Thread> recorderThread_;
 };
 
 }  // namespace tovik

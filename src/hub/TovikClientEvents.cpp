@@ -1,6 +1,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
+#include "hub/HubContactList.h"
 #include "hub/TovikClient.h"
 #include "hub/events/SessionEvents.h"
 #include "kit/crash/CrashReporter.h"
@@ -15,14 +16,6 @@ namespace {
 constexpr const char* kUsageMethod = "Tovik";
 
 }  // namespace
-
-void TovikClient::themeChange() {
-    runOnClientQueue([this] { onInternalCommand(kCommandThemeChange); });
-}
-
-void TovikClient::onInternalCommand(int command) {
-    if (command == kCommandThemeChange) sendEvent(std::make_shared<Event>(EVENT_THEME_CHANGE));
-}
 
 void TovikClient::addListener(const std::shared_ptr<EventListener>& listener) { eventManager_->addListener(listener); }
 
@@ -100,11 +93,7 @@ void TovikClient::setUsername(std::string username) {
     username_ = std::move(username);
 }
 
-std::shared_ptr<ContactList> TovikClient::getContactList() const {
-    std::lock_guard lock(stateMutex_);
-    if (contactList_ == nullptr) contactList_ = std::make_shared<ContactList>();
-    return contactList_;
-}
+std::shared_ptr<ContactList> TovikClient::getContactList() const { return contactList_->getOrMake(); }
 
 std::shared_ptr<History> TovikClient::getHistory() const {
     std::lock_guard lock(stateMutex_);

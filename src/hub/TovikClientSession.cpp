@@ -42,7 +42,7 @@ void TovikClient::setConnectionCookie(std::string cookie) {
 
 std::string TovikClient::language() const { return SystemHelper::getLanguageId(); }
 
-std::string TovikClient::getDeviceId() const { return Tovik::getDID(); }
+std::string TovikClient::getDeviceId() const { return did_; }
 
 void TovikClient::reLogin() {
     if (!signedIn()) {

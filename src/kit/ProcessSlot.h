@@ -17,6 +17,12 @@ public:
         std::lock_guard lock(mutex_);
         object_ = std::move(object);
     }
+    // Empties the holder only while it holds this very object, so that an owner
+    // going away never removes what another installed since.
+    static void clearIf(const T* object) {
+        std::lock_guard lock(mutex_);
+        if (object_.get() == object) object_.reset();
+    }
     static std::shared_ptr<T> get() {
         std::lock_guard lock(mutex_);
         return object_;

@@ -52,6 +52,23 @@ void AccountEntry::setLastProfilePrompt(double value) {
     lastProfilePrompt_ = value;
 }
 
+int AccountEntry::onlineStatus() const {
+    std::lock_guard lock(mutex_);
+    return onlineStatus_;
+}
+void AccountEntry::setOnlineStatus(int value) {
+    std::lock_guard lock(mutex_);
+    onlineStatus_ = value;
+}
+std::string AccountEntry::lastActiveContact() const {
+    std::lock_guard lock(mutex_);
+    return lastActiveContact_;
+}
+int AccountEntry::lastActiveContactType() const {
+    std::lock_guard lock(mutex_);
+    return lastActiveContactType_;
+}
+
 std::string AccountEntry::usernameAndNetwork() const {
     std::lock_guard lock(mutex_);
     return network_.empty() ? username_ : username_ + "@" + network_;
@@ -122,6 +139,16 @@ void AccountManager::addAccount(std::shared_ptr<AccountEntry> entry) {
     if (!entry) return;
     std::lock_guard lock(accounts().mutex);
     accounts().stored.push_back(std::move(entry));
+}
+
+void AccountManager::setOnlineStatus(int status) { getActiveAccount()->setOnlineStatus(status); }
+
+void AccountManager::setLastContact(const std::string& name, int contactType) {
+    const auto account = getActiveAccount();
+    std::lock_guard lock(account->mutex_);
+    // Name and type change together, so that no reader sees one without the other.
+    account->lastActiveContact_ = name;
+    account->lastActiveContactType_ = contactType;
 }
 
 }  // namespace tovik

@@ -29,6 +29,13 @@ public:
     // downloaded, or empty.
     std::string serversConfig() const;
     void setServersConfig(std::string value);
+    // The ContactStatus the user chose for this account: 1 (available) for a new one.
+    int onlineStatus() const;
+    void setOnlineStatus(int value);
+    // The name and ContactType of the contact last selected on this account; an
+    // empty name for none.
+    std::string lastActiveContact() const;
+    int lastActiveContactType() const;
     // When the user was last asked to complete the profile, seconds since
     // 2001-01-01; 0 for never.
     double lastProfilePrompt() const;
@@ -57,6 +64,10 @@ private:
     bool mesh_ = false;
     std::string serversConfig_;
     double lastProfilePrompt_ = 0;
+    int onlineStatus_ = 1;
+    std::string lastActiveContact_;
+    int lastActiveContactType_ = 0;
+    friend class AccountManager;
 };
 
 // The accounts of this client and which one is active. Class operations, safe
@@ -81,6 +92,10 @@ public:
     // added with addAccount.
     static bool accountExists(const std::string& username, const std::string& network);
     static void addAccount(std::shared_ptr<AccountEntry> entry);
+
+    // Record the status, or the last selected contact, on the active account.
+    static void setOnlineStatus(int status);
+    static void setLastContact(const std::string& name, int contactType);
 };
 
 }  // namespace tovik

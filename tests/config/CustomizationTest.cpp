@@ -288,6 +288,30 @@ TEST_F(ServersConfigDownload, TheHubMakesTheCustomizationOnceForTheActiveAccount
     EXPECT_FALSE(TovikClient::getCustomization()->isMesh());
 }
 
+TEST_F(ServersConfigDownload, WithoutAUserNameTheConsumerOneStaysUntilALoadForAnAccount) {
+    answer(200, configText());
+    account_->setNetwork(address());
+    AccountManager::setActiveAccount(nullptr);
+    const auto consumer = TovikClient::getCustomization();
+    EXPECT_FALSE(consumer->isMesh());
+    AccountManager::setActiveAccount(account_);
+    EXPECT_EQ(TovikClient::getCustomization(), consumer);
+    EXPECT_EQ(requests_, 0);
+
+    // Loaded from the main thread: the download runs elsewhere, the caller waits.
+    const auto loaded = TovikClient::loadCustomization(account_);
+    EXPECT_TRUE(loaded->isMesh());
+    EXPECT_TRUE(loaded->ready());
+    EXPECT_TRUE(Version::isMesh());
+    EXPECT_EQ(TovikClient::getCustomization(), loaded);
+    EXPECT_EQ(requests_, 1);
+
+    const auto again = TovikClient::loadCustomization(std::make_shared<AccountEntry>("erin", "", false));
+    EXPECT_FALSE(again->isMesh());
+    EXPECT_FALSE(Version::isMesh());
+    EXPECT_EQ(TovikClient::getCustomization(), again);
+}
+
 TEST_F(ServersConfigDownload, CallersMeanwhileWaitForTheOneDownload) {
     test::HeldAnswer& held = local_.held();
     server_.Get("/download/servers.config", [&](const httplib::Request&, httplib::Response& r) {

@@ -58,6 +58,8 @@ TEST_F(ThemeChangeTest, InstalledThemeBecomesCurrentAndIsRecorded) {
 TEST_F(ThemeChangeTest, EmptyNameGoesBackToTheBuiltInTheme) {
     install("dark");
     ThemeSettings::changeTheme("dark");
+    // A change queued while the previous one still waits is announced with it.
+    waitForEvents(1);
     ThemeSettings::changeTheme("");
     EXPECT_EQ(ThemeSettings::getTheme()->name(), "");
     EXPECT_EQ(TovikConfig::get()->getThemeName(), "");
@@ -71,6 +73,7 @@ TEST_F(ThemeChangeTest, UnreadableThemeKeepsTheCurrentOneButRecordsTheName) {
     ThemeSettings::changeTheme("empty");
     EXPECT_EQ(ThemeSettings::getTheme(), before);
     EXPECT_EQ(TovikConfig::get()->getThemeName(), "empty");
+    waitForEvents(1);
     ThemeSettings::changeTheme("../escape");
     EXPECT_EQ(ThemeSettings::getTheme(), before);
     waitForEvents(2);

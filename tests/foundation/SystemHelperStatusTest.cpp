@@ -7,6 +7,7 @@
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
+#include "signin/AccountManager.h"
 
 namespace tovik {
 namespace {
@@ -154,14 +155,29 @@ TEST(SystemHelperStatusTest, DisplayNames) {
 
 TEST(SystemHelperStatusTest, OwnIconAndLogWords) {
     const char* words[] = {"Offline", "Available", "Busy", "Away", "Headphones", "Available", "Standby", "Available"};
-    const char* icons[] = {"offline.png", "online.png", "busy.png", "away.png", "headphones.png", "online.png",
-                           "standby.png", "online.png"};
+    // The user chooses 1 to 4; other values set as the own status count as available.
+    const char* icons[] = {"online.png", "online.png", "busy.png", "away.png", "headphones.png", "online.png",
+                           "online.png", "online.png"};
     for (int status = 0; status < 8; ++status) {
         EXPECT_EQ(SystemHelper::statusTextFromState(status), words[status]) << status;
         Tovik::getClient()->setOnlineStatus(status);
         EXPECT_EQ(SystemHelper::statusIconForMe(), icons[status]) << status;
     }
 }
+
+// Offline and standby reach the own status only from the account the hub starts with.
+class OwnIconFromTheAccount : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(OwnIconFromTheAccount, FollowsTheStoredStatus) {
+    auto account = std::make_shared<AccountEntry>("me", "", false);
+    account->setOnlineStatus(GetParam().first);
+    AccountManager::setActiveAccount(account);
+    EXPECT_EQ(SystemHelper::statusIconForMe(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, OwnIconFromTheAccount,
+                         ::testing::Values(std::pair<int, const char*>{0, "offline.png"},
+                                           std::pair<int, const char*>{6, "standby.png"}));
 
 TEST(SystemHelperStatusTest, SoundTitlesAndNames) {
     EXPECT_EQ(SystemHelper::titleForSoundType(0), L("alert_cts"));

@@ -22,8 +22,7 @@ TEST(ThemeChangeEventTest, ThemeChangeReachesListenersOnTheMainThread) {
     auto gone = std::make_shared<RecordingListener>();
     client->addListener(gone);
     gone.reset();
-    client->themeChange();  // kept until the client queue exists
-    client->makeClientQueue();
+    client->themeChange();  // through the command thread
     EXPECT_TRUE(kit::RunLoop::main()->runUntil([&] { return !listener->types.empty(); }));
     EXPECT_EQ(listener->types, std::vector<int>{EVENT_THEME_CHANGE});
 }

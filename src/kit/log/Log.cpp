@@ -74,23 +74,29 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return !pending_.empty(); });
-            Message message = std::move(pending_.front());
-            pending_.pop_front();
+            // Everything waiting at once: writers meet the lock once per batch, not
+            // twice per message.
+            std::deque<Message> batch;
+            batch.swap(pending_);
             lock.unlock();
-            deliver(message);
+            const auto loggers = currentLoggers();
+            for (const Message& message : batch)
+                for (const auto& logger : loggers) logger->logMessage(message);
+            const auto count = batch.size();
+            batch.clear();  // the texts go before the lock is taken again
             lock.lock();
-            ++done_;
+            done_ += count;
             delivered_.notify_all();
         }
     }
 
+    std::vector<std::shared_ptr<Logger>> currentLoggers() {
+        std::lock_guard lock(loggersMutex_);
+        return loggers_;
+    }
+
     void deliver(const Message& message) {
-        std::vector<std::shared_ptr<Logger>> loggers;
-        {
-            std::lock_guard lock(loggersMutex_);
-            loggers = loggers_;
-        }
-        for (auto& logger : loggers) logger->logMessage(message);
+        for (const auto& logger : currentLoggers()) logger->logMessage(message);
     }
 
     std::mutex mutex_;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "hub/CommandValue.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace tovik {
+
+class TovikClient;
+
+// Which worker runs an internal command: one row per id, given the hub and the
+// command's data, from which the row reads what its worker takes. Each subsystem
+// folder adds the rows of the workers it defines; an id without a row has no
+// worker, and the command thread discards it. Any thread.
+class CommandDispatchTable {
+public:
+    using Worker = std::function<void(TovikClient& hub, const CommandValue& data)>;
+
+    // A later row for the same id replaces the earlier one.
+    void add(int commandId, Worker worker);
+    // The row's worker, or an empty one when the id has no row.
+    Worker find(int commandId) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<int, Worker> rows_;
+};
+
+// The rows of the hub's own workers (hub/TovikClientCommands.cpp).
+void addHubCommandRows(CommandDispatchTable& table);
+
+}  // namespace tovik

@@ -1,0 +1,61 @@
+#include "hub/CommandValue.h"
+
+namespace tovik {
+
+const CommandValue& CommandValue::operator[](const std::string& key) const {
+    static const CommandValue nil;
+    const auto* dictionary = std::get_if<std::shared_ptr<const Dictionary>>(&value_);
+    if (dictionary == nullptr) return nil;
+    const auto found = (*dictionary)->find(key);
+    return found == (*dictionary)->end() ? nil : found->second;
+}
+
+std::optional<double> CommandValue::number() const {
+    if (const auto* flag = std::get_if<bool>(&value_)) return *flag ? 1.0 : 0.0;
+    if (const auto* integer = std::get_if<int64_t>(&value_)) return static_cast<double>(*integer);
+    if (const auto* real = std::get_if<double>(&value_)) return *real;
+    return std::nullopt;
+}
+
+bool CommandValue::asBool() const { return number().value_or(0) != 0; }
+
+int64_t CommandValue::asInteger() const {
+    if (const auto* integer = std::get_if<int64_t>(&value_)) return *integer;
+    return static_cast<int64_t>(number().value_or(0));
+}
+
+double CommandValue::asDouble() const { return number().value_or(0); }
+
+std::optional<std::string> CommandValue::asText() const {
+    if (const auto* text = std::get_if<std::string>(&value_)) return *text;
+    return std::nullopt;
+}
+
+const CommandValue::List& CommandValue::asList() const {
+    static const List empty;
+    const auto* list = std::get_if<std::shared_ptr<const List>>(&value_);
+    return list == nullptr ? empty : **list;
+}
+
+bool operator==(const CommandValue& a, const CommandValue& b) {
+    if (const auto first = a.number()) {
+        const auto second = b.number();
+        if (!second) return false;
+        const auto* x = std::get_if<int64_t>(&a.value_);
+        const auto* y = std::get_if<int64_t>(&b.value_);
+        // Two integers exactly, also beyond what a double holds.
+        return x != nullptr && y != nullptr ? *x == *y : *first == *second;
+    }
+    if (a.value_.index() != b.value_.index()) return false;
+    if (const auto* object = std::get_if<CommandValue::Object>(&a.value_))
+        return object->pointer == std::get<CommandValue::Object>(b.value_).pointer;
+    if (const auto* text = std::get_if<std::string>(&a.value_)) return *text == std::get<std::string>(b.value_);
+    using Dictionary = std::shared_ptr<const CommandValue::Dictionary>;
+    using List = std::shared_ptr<const CommandValue::List>;
+    if (const auto* dictionary = std::get_if<Dictionary>(&a.value_))
+        return **dictionary == *std::get<Dictionary>(b.value_);
+    if (const auto* list = std::get_if<List>(&a.value_)) return **list == *std::get<List>(b.value_);
+    return true;  // both nil
+}
+
+}  // namespace tovik

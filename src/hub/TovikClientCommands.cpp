@@ -1,0 +1,126 @@
+// The hub's internal commands: the queue in front of the command thread, the
+// thread itself, and the dispatch of each command to its worker.
+#include "hub/TovikClient.h"
+
+#include "hub/HeadDuplicateRule.h"
+#include "kit/ThreadName.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/Thread.h"
+#include "signin/LoginServerConnector.h"
+#include "signin/Supernodes.h"
+
+namespace tovik {
+namespace {
+
+constexpr const char* kPumpStartName = "TovikClient pump";
+constexpr const char* kPumpName = "Tovik_Pump";
+
+std::string nameForLog(const Command& command) { return command.toString().value_or("(null)"); }
+
+}  // namespace
+
+void addHubCommandRows(CommandDispatchTable& table) {
+    table.add(InternalCommandId::THEME_CHANGE, [](TovikClient& hub, const CommandValue&) { hub.doThemeChange(); });
+}
+
+void TovikClient::queueCommand(std::shared_ptr<Command> command) {
+    if (!command) return;
+    kit::Thread* thread = startedPumpThread_.load(std::memory_order_acquire);
+    if (thread == nullptr) {
+        TLOG_INFO("[QC] Command pumpThread is not running, starting it now");
+        start();
+        thread = startedPumpThread_.load(std::memory_order_acquire);
+    }
+    if (const auto head = commandsQueue_.pick(); head && HeadDuplicateRule::drops(*head, *command)) {
+        TLOG_INFO("[QC] Skip duplicate command: {} {}", nameForLog(*command), command->commandId());
+        return;
+    }
+    const std::string name = nameForLog(*command);
+    const int id = command->commandId();
+    // The size is the one before the put, taken with it under the queue's lock.
+    const int waiting = commandsQueue_.put(std::move(command));
+    TLOG_INFO("[QC] QueueCommand putting command on queue {} {}, queue size {}", name, id, waiting);
+    postProcessCommand(*thread);
+}
+
+void TovikClient::postProcessCommand(kit::Thread& thread) {
+    // Weakly: a run still queued when the hub goes finds nothing to run.
+    thread.perform([weak = weak_from_this()] {
+        if (const auto hub = weak.lock()) hub->processCommand();
+    });
+}
+
+void TovikClient::start() {
+    std::lock_guard lock(pumpMutex_);
+    if (pumpThread_) return;
+    pumpThread_ = kit::Thread::start(kPumpStartName, [this] { pump(); });
+    startedPumpThread_.store(pumpThread_.get(), std::memory_order_release);
+}
+
+std::shared_ptr<kit::Thread> TovikClient::getClientThread() const {
+    std::lock_guard lock(pumpMutex_);
+    return pumpThread_;
+}
+
+std::shared_ptr<kit::RunLoop> TovikClient::getClientRunloop() const {
+    const auto thread = getClientThread();
+    return thread ? thread->runLoop() : nullptr;
+}
+
+void TovikClient::pump() {
+    // What the loop below reads outlives the hub: the hub may end inside a block of
+    // this very thread, and then stops the loop without waiting for it.
+    const auto ended = ended_;
+    const auto loop = kit::RunLoop::current();
+    TLOG_INFO("[QC] pump starting....");
+    initPump();
+    kit::setCurrentThreadName(kPumpName);
+    // Posted runs and timers, one at a time; asleep while none is due. The hub's end
+    // sets the flag and stops the loop.
+    while (!*ended) loop->run();
+}
+
+void TovikClient::initPump() {
+    auto supernodes = std::make_shared<Supernodes>(weak_from_this(), getQualityOfService());
+    running_ = true;
+    signedIn_ = false;
+    working_ = false;
+    signingIn_ = false;
+    signingOut_ = false;
+    auto connector = std::make_shared<LoginServerConnector>(weak_from_this());
+    makeClientQueue();
+    connector->setDelegate(weak_from_this());
+    connector->setRunLoop(kit::RunLoop::current());
+    std::lock_guard lock(pumpMutex_);
+    supernodes_ = std::move(supernodes);
+    loginSrvConn_ = std::move(connector);
+}
+
+void TovikClient::processCommand() {
+    const auto command = commandsQueue_.get();
+    if (!command) {
+        TLOG_INFO("[QC] Pump: NO command !!!!!");
+        return;
+    }
+    if (const auto worker = commandDispatchTable_.find(command->commandId())) {
+        const CommandValue data = command->commandData();
+        worker(*this, data);
+    }
+    command->setCommandData(nullptr);
+}
+
+std::shared_ptr<LoginServerConnector> TovikClient::getLoginServerConnector() const {
+    std::lock_guard lock(pumpMutex_);
+    return loginSrvConn_;
+}
+
+std::shared_ptr<Supernodes> TovikClient::supernodes() const {
+    std::lock_guard lock(pumpMutex_);
+    return supernodes_;
+}
+
+void TovikClient::themeChange() { queueCommand(std::make_shared<Command>(InternalCommandId::THEME_CHANGE)); }
+
+void TovikClient::doThemeChange() { sendEvent(std::make_shared<Event>(EVENT_THEME_CHANGE)); }
+
+}  // namespace tovik
