@@ -1,16 +1,36 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <string>
 
 namespace tovik {
 
 // The application shell as the lower subsystems reach it through Tovik::getApp().
-// Least form: the crash-reporting hand-over only. Any thread.
+// Least form: the crash-reporting hand-over and what the audio session manager
+// asks of the shell. Any thread.
 class TovikAppDelegate {
 public:
     // Reports a caught exception with the caller's text to the crash reporting.
     void sendException(const std::exception& exception, const std::string& error);
+
+    // Audio: the side menu's left navigation view is shown (the screens set it).
+    bool isLeftNavigationVisible() const { return leftNavigationVisible_.load(); }
+    void setLeftNavigationVisible(bool visible) { leftNavigationVisible_.store(visible); }
+    // Audio: the audio route chooser is the key window, or stopped being it less
+    // than 2.0 s ago (its choice arrives as a route change just after it closes).
+    bool isRouteViewVisible() const;
+    void setRouteViewVisible(bool visible);
+    // Audio: headset and Bluetooth media buttons work the talk button (YES) or not.
+    void startRemoteControlEvents(bool start) { remoteControlEvents_.store(start); }
+    bool isReceivingRemoteControlEvents() const { return remoteControlEvents_.load(); }
+
+private:
+    std::atomic<bool> leftNavigationVisible_{false};
+    std::atomic<bool> routeViewVisible_{false};
+    // Monotonic time the route chooser stopped being the key window.
+    std::atomic<double> routeViewHiddenAt_{-1e9};
+    std::atomic<bool> remoteControlEvents_{false};
 };
 
 }  // namespace tovik
