@@ -30,6 +30,11 @@ AudioStatus AudioInputQueue::enqueueBuffer(const std::shared_ptr<AudioQueueBuffe
     if (const AudioStatus status = checkUsableLocked(buffer); status != kAudioOk) return status;
     buffer->byteSize = 0;
     queued_.push_back(buffer);
+    // A queue waiting for a buffer starts filling this one at once.
+    if (running_ && !capturing_ && !stopping_) {
+        nextFrame_ += static_cast<std::int64_t>(std::min(framesSince(periodStart_), periodFrames_));
+        startPeriodLocked();
+    }
     return kAudioOk;
 }
 

@@ -13,7 +13,9 @@ AudioQueue::AudioQueue(const PcmFormat& format, BufferCallback callback, std::sh
       runLoop_(std::move(runLoop)),
       levels_(static_cast<std::size_t>(format.channels)) {}
 
-AudioQueue::~AudioQueue() { Clock::cancel(timer_); }
+AudioQueue::~AudioQueue() {
+    if (timer_) Clock::cancel(timer_);
+}
 
 AudioStatus AudioQueue::allocateBuffer(std::uint32_t bytes, std::shared_ptr<AudioQueueBuffer>& buffer) {
     std::lock_guard lock(mutex_);
@@ -71,7 +73,7 @@ void AudioQueue::dispose() {
         disposeLocked();
     }
     // Outside the lock: a period firing right now waits for it.
-    Clock::cancel(timer);
+    if (timer) Clock::cancel(timer);
 }
 
 void AudioQueue::scheduleLocked(std::size_t frames) {
