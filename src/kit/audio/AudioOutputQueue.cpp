@@ -30,6 +30,8 @@ AudioStatus AudioOutputQueue::enqueueBuffer(const std::shared_ptr<AudioQueueBuff
     std::lock_guard lock(mutex_);
     if (const AudioStatus status = checkUsableLocked(buffer); status != kAudioOk) return status;
     if (buffer == current_) return kAudioErrorBuffer;
+    // A draining queue plays what it held when the stop came.
+    if (stopping_) return kAudioErrorState;
     const auto frameBytes = static_cast<std::uint32_t>(format_.bytesPerFrame());
     if (buffer->byteSize < frameBytes || buffer->byteSize > buffer->capacity()) return kAudioErrorInvalid;
     queued_.push_back(buffer);

@@ -16,7 +16,8 @@ public:
     AudioStatus enqueueBuffer(const std::shared_ptr<AudioQueueBuffer>& buffer);
     // Starts, or resumes after pause().
     AudioStatus start();
-    // Not immediate: running stays set until everything enqueued has played.
+    // Not immediate: running stays set until everything enqueued has played; no
+    // buffer is taken meanwhile.
     // Immediate: running drops at once and the enqueued buffers are dropped.
     AudioStatus stop(bool immediate);
     AudioStatus pause();
