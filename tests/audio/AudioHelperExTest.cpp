@@ -10,6 +10,7 @@
 #include "kit/audio/AudioSession.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ptt/CallObserver.h"
+#include "support/Eventually.h"
 #include "support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,22 @@ TEST_F(AudioHelperExTest, EnsureDeactivatedOnlyWhenTheManagerHoldsNoSession) {
     activeSession(true);
     helper().ensureAudioDeactivated();
     EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(AudioHelperExTest, TouchAudioPlaysSilenceOnlyInTheForeground) {
+    helper();
+    Tovik::getClient()->setBackground(true);
+    helper().touchAudio();
+    drain();
+    EXPECT_TRUE(kit::audio::AudioDevice::instance().virtualBackend()->outputSegments().empty());
+    Tovik::getClient()->setBackground(false);
+    helper().touchAudio();
+    drain();
+    // The silence player's queue begins its segment when it starts.
+    EXPECT_TRUE(test::eventually([] {
+        test::settleAudioCallbacks();
+        return !kit::audio::AudioDevice::instance().virtualBackend()->outputSegments().empty();
+    }));
 }
 
 }  // namespace
