@@ -83,5 +83,13 @@ TEST(TestnetProgramTest, TheClientReportsASupernodeThatIsNotThere) {
     EXPECT_NE(output.find("[App] Cannot reach the supernode's TCP port at " + address), std::string::npos) << output;
 }
 
+TEST(TestnetProgramTest, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
+    const auto missing = std::filesystem::temp_directory_path() / "tovik-no-such-input.wav";
+    auto [status, output] = runClient("--audio-in " + missing.string());
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("tovik: --audio-in " + missing.string() + ": cannot read"), std::string::npos) << output;
+    EXPECT_EQ(output.find("started"), std::string::npos) << "refused before the start";
+}
+
 }  // namespace
 }  // namespace tovik::test
