@@ -5,6 +5,7 @@
 // converts the same packets. The throughput ratio of the fastest repetitions is
 // printed at the end (target: at least 0.9).
 #include "audio/Player.h"
+#include "kit/audio/AudioDevice.h"
 #include "kit/clock/Clock.h"
 
 #include "RatioReporter.h"
@@ -28,7 +29,7 @@ constexpr int kPacketMs = 120;
 // Half a packet: the player's queue buffers.
 constexpr double kBufferSeconds = 0.06;
 constexpr std::size_t kPacketSamples = kRate * kPacketMs / 1000;
-constexpr int kPackets = 40;
+constexpr int kPackets = 200;
 constexpr float kTempo = 1.5f;
 
 std::vector<PcmData> voice() {
@@ -70,6 +71,7 @@ private:
 
 void BM_PlayerTempo(benchmark::State& state) {
     kit::Clock::useManualTime(0);
+    kit::audio::AudioDevice::instance().virtualBackend()->discardOutput();
     const std::vector<PcmData> packets = voice();
     for (auto _ : state) {
         auto source = std::make_shared<StreamSource>(packets);

@@ -28,8 +28,12 @@ std::optional<std::string> setUpAudioDevice(const AudioDeviceChoice& choice) {
     std::string error;
     if (choice.inputFile && !device.virtualBackend()->setInputFile(*choice.inputFile, error))
         return "--audio-in " + choice.inputFile->string() + ": " + error;
-    if (choice.outputFolder && !device.virtualBackend()->setOutputFolder(*choice.outputFolder, error))
+    if (!choice.outputFolder) {
+        // Nobody reads the played audio back: keeping it would only grow.
+        device.virtualBackend()->discardOutput();
+    } else if (!device.virtualBackend()->setOutputFolder(*choice.outputFolder, error)) {
         return "--audio-out: " + error;
+    }
     return std::nullopt;
 }
 

@@ -7,7 +7,8 @@
 namespace tovik {
 
 // How `tovik` sets up its audio device at start: the virtual device with a WAV file
-// as the microphone and a folder for what it plays, or the machine's sound card.
+// as the microphone and a folder for what it plays (without one, the played audio
+// is dropped), or the machine's sound card.
 struct AudioDeviceChoice {
     std::optional<std::filesystem::path> inputFile;
     std::optional<std::filesystem::path> outputFolder;

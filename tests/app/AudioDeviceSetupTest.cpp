@@ -57,5 +57,16 @@ TEST(AudioDeviceSetupTest, TakesTheEnvironmentForWhatTheOptionsLeaveOpen) {
     EXPECT_EQ(captured, (std::vector<int16_t>{1, 2, 3}));
 }
 
+TEST(AudioDeviceSetupTest, WithoutAnOutputFolderThePlayedAudioIsDropped) {
+    ::unsetenv("TOVIK_AUDIO_OUT");
+    AudioDeviceChoice choice;
+    choice.takeEnvironment();
+    ASSERT_FALSE(setUpAudioDevice(choice));
+    auto& device = kit::audio::AudioDevice::instance();
+    const std::vector<int16_t> samples = {1, 2, 3};
+    device.backend()->openOutput(kit::audio::PcmFormat{8000, 1, 16}, 0)->write(samples.data(), samples.size());
+    EXPECT_TRUE(device.virtualBackend()->outputSegments().empty());
+}
+
 }  // namespace
 }  // namespace tovik

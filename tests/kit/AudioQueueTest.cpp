@@ -247,6 +247,17 @@ TEST_F(AudioQueueTest, OutputFolderGetsOneWavFilePerQueue) {
     }
 }
 
+TEST_F(AudioQueueTest, DiscardedOutputKeepsNothing) {
+    device().virtualBackend()->discardOutput();
+    auto queue = makeOutput();
+    queue->enqueueBuffer(filled(*queue, ramp(kBufferFrames)));
+    queue->start();
+    step(kBufferSeconds);
+    EXPECT_EQ(returned.values().size(), 1u) << "the buffer still plays for its time";
+    queue->dispose();
+    EXPECT_TRUE(device().virtualBackend()->outputSegments().empty());
+}
+
 TEST_F(AudioQueueTest, MicrophoneTimelineBeginsAtTheFirstInputStartAndRunsOn) {
     device().virtualBackend()->setInputGenerator([](std::int64_t frame, double) { return static_cast<int16_t>(frame); });
     Clock::advance(7.25);

@@ -20,6 +20,11 @@ private:
     const std::size_t segment_;
 };
 
+class VirtualAudioBackend::DiscardingSink : public OutputSink {
+public:
+    void write(const int16_t*, std::size_t) override {}
+};
+
 void VirtualAudioBackend::setInput(WavAudio audio) {
     std::vector<int16_t> mono(audio.frames());
     const auto channels = static_cast<std::size_t>(audio.channels);
@@ -56,7 +61,14 @@ bool VirtualAudioBackend::setOutputFolder(const std::filesystem::path& folder, s
     }
     std::lock_guard lock(mutex_);
     outputFolder_ = folder;
+    discarding_ = false;
     return true;
+}
+
+void VirtualAudioBackend::discardOutput() {
+    std::lock_guard lock(mutex_);
+    discarding_ = true;
+    outputFolder_.reset();
 }
 
 std::vector<OutputSegment> VirtualAudioBackend::outputSegments() const {
@@ -92,6 +104,7 @@ void VirtualAudioBackend::capture(std::int64_t startFrame, std::size_t frames, c
 
 std::unique_ptr<OutputSink> VirtualAudioBackend::openOutput(const PcmFormat& format, double startMonotonic) {
     std::lock_guard lock(mutex_);
+    if (discarding_) return std::make_unique<DiscardingSink>();
     segments_.push_back(OutputSegment{startMonotonic, format, {}});
     return std::make_unique<Sink>(*this, segments_.size() - 1);
 }

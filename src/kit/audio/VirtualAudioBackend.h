@@ -24,7 +24,8 @@ struct OutputSegment {
 // differs from a queue's is converted by linear interpolation, and one with several
 // channels is mixed down to mono first. The loudspeaker keeps each output queue's
 // audio as a segment in memory or, with an output folder, writes each segment as a
-// WAV file named after its order and start time when the queue is disposed.
+// WAV file named after its order and start time when the queue is disposed; or,
+// discarding, keeps nothing (a long session that nobody listens back to).
 // Callable from any thread.
 class VirtualAudioBackend : public AudioBackend {
 public:
@@ -38,6 +39,8 @@ public:
     // Segments go to WAV files in the folder (made when missing) instead of memory.
     // NO, with the reason in error, when the folder cannot be made or written.
     bool setOutputFolder(const std::filesystem::path& folder, std::string& error);
+    // What is played from now on is dropped.
+    void discardOutput();
 
     // The segments kept in memory, oldest first (closed and still open ones).
     std::vector<OutputSegment> outputSegments() const;
@@ -49,6 +52,7 @@ public:
 
 private:
     class Sink;
+    class DiscardingSink;
     void append(std::size_t segment, const int16_t* samples, std::size_t count);
     void close(std::size_t segment);
 
@@ -57,6 +61,7 @@ private:
     double inputRate_ = 0;
     Generator generator_;
     std::optional<std::filesystem::path> outputFolder_;
+    bool discarding_ = false;
     std::vector<OutputSegment> segments_;
     std::vector<std::filesystem::path> files_;
 };
