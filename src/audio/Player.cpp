@@ -253,7 +253,7 @@ void Player::fill(const std::shared_ptr<AudioQueueBuffer>& buffer) {
         const auto length = static_cast<std::int32_t>(data->size());
         const std::int32_t n = std::min(length, queueBufferSize_ - w);
         if (length > n) {
-            // Pieces of any length: the tail grows to hold what does not fit.
+            // Data of any length: the tail grows to hold what does not fit.
             tailSize_ = length - n;
             if (tailBuffer_.size() < static_cast<std::size_t>(tailSize_)) tailBuffer_.resize(static_cast<std::size_t>(tailSize_));
             std::memcpy(tailBuffer_.data(), data->data() + n, static_cast<std::size_t>(tailSize_));

@@ -21,12 +21,12 @@ class SoundTouch;
 namespace tovik {
 
 // Plays one stream of 16-bit PCM pulled from its delegate. Whenever the output queue
-// hands a buffer back, the player pulls pieces from the delegate and stitches them
-// into it, waits twice for half a packet when data is late, then asks for
-// concealment, changes the tempo through SoundTouch when asked, meters the level and
-// ends when the delegate returns the stop cookie. All state lives on the player's
-// serial queue ("Player"), where every delegate operation is called. level() and
-// overloaded() read atomics on the caller's thread. Callable from any thread.
+// hands a buffer back, the player fills it with what the delegate gives, waits twice
+// for half a packet when data is late, then asks for concealment, changes the tempo
+// through SoundTouch when asked, meters the level and ends when the delegate returns
+// the stop cookie. All state lives on the player's serial queue ("Player"), where
+// every delegate operation is called. level() and overloaded() read atomics on the
+// caller's thread. Callable from any thread.
 class Player : public InterruptableAudioEndpoint, public std::enable_shared_from_this<Player> {
 public:
     static constexpr int kQueueBuffers = 3;

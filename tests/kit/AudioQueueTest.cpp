@@ -92,7 +92,7 @@ TEST_F(AudioQueueTest, MicrophoneFromWavFileArrivesSampleForSampleAndConvertsThe
         step(kBufferSeconds);
         for (const auto& back : returned.values()) queue->enqueueBuffer(back);
     }
-    for (const auto& piece : captured.values()) got.insert(got.end(), piece.begin(), piece.end());
+    for (const auto& chunk : captured.values()) got.insert(got.end(), chunk.begin(), chunk.end());
     ASSERT_EQ(got.size(), 6 * kBufferFrames);
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], source[2 * i]) << "sample " << i;
 }
