@@ -91,5 +91,13 @@ TEST(TestnetProgramTest, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
     EXPECT_EQ(output.find("started"), std::string::npos) << "refused before the start";
 }
 
+TEST(TestnetProgramTest, TheClientRefusesToStartWhenNoSoundCardOpens) {
+    // A driver that does not exist stands for a machine without sound.
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto [status, output] = runClient("--audio-device");
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("tovik: --audio-device: no sound driver"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tovik::test
