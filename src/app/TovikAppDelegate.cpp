@@ -1,5 +1,6 @@
 #include "app/TovikAppDelegate.h"
 
+#include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
 #include "kit/watch/WatchSession.h"
@@ -38,6 +39,21 @@ void TovikAppDelegate::setBackgroundStart(std::optional<double> start) {
 void TovikAppDelegate::notifyWatch(const nlohmann::json& message) {
     std::lock_guard lock(watchMutex_);
     kit::WatchSession::sendMessage(message);
+}
+
+namespace {
+
+constexpr double kRouteViewLingerSeconds = 2.0;
+
+}  // namespace
+
+bool TovikAppDelegate::isRouteViewVisible() const {
+    return routeViewVisible_.load() || kit::Clock::monotonic() - routeViewHiddenAt_.load() < kRouteViewLingerSeconds;
+}
+
+void TovikAppDelegate::setRouteViewVisible(bool visible) {
+    if (!visible && routeViewVisible_.load()) routeViewHiddenAt_.store(kit::Clock::monotonic());
+    routeViewVisible_.store(visible);
 }
 
 }  // namespace tovik

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -11,7 +12,8 @@ namespace tovik {
 
 // The application shell as the lower subsystems reach it through Tovik::getApp().
 // Least form: the crash-reporting hand-over, the radio rank, the background
-// period and the watch hand-over. Any thread.
+// period, the watch hand-over and what the audio session manager asks of the
+// shell. Any thread.
 class TovikAppDelegate {
 public:
     // Reports a caught exception with the caller's text to the crash reporting.
@@ -32,10 +34,26 @@ public:
     // messages from several threads reach it whole and in the order they came.
     void notifyWatch(const nlohmann::json& message);
 
+    // Audio: the side menu's left navigation view is shown (the screens set it).
+    bool isLeftNavigationVisible() const { return leftNavigationVisible_.load(); }
+    void setLeftNavigationVisible(bool visible) { leftNavigationVisible_.store(visible); }
+    // Audio: the audio route chooser is the key window, or stopped being it less
+    // than 2.0 s ago (its choice arrives as a route change just after it closes).
+    bool isRouteViewVisible() const;
+    void setRouteViewVisible(bool visible);
+    // Audio: headset and Bluetooth media buttons work the talk button (YES) or not.
+    void startRemoteControlEvents(bool start) { remoteControlEvents_.store(start); }
+    bool isReceivingRemoteControlEvents() const { return remoteControlEvents_.load(); }
+
 private:
     mutable std::mutex mutex_;
     std::optional<double> backgroundStart_;
     std::mutex watchMutex_;
+    std::atomic<bool> leftNavigationVisible_{false};
+    std::atomic<bool> routeViewVisible_{false};
+    // Monotonic time the route chooser stopped being the key window.
+    std::atomic<double> routeViewHiddenAt_{-1e9};
+    std::atomic<bool> remoteControlEvents_{false};
 };
 
 }  // namespace tovik

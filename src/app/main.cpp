@@ -1,3 +1,4 @@
+#include "app/AudioDeviceSetup.h"
 #include "app/SupernodeProbe.h"
 #include "foundation/LocalLog.h"
 #include "foundation/Version.h"
@@ -12,17 +13,26 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: tovik [--help] [--supernode HOST:PORT]\n"
+        "Usage: tovik [--help] [--supernode HOST:PORT] [--audio-in FILE] [--audio-out FOLDER]\n"
+        "             [--audio-device]\n"
         "\n"
         "The push-to-talk voice messaging client. It starts its main run loop, logs\n"
         "its start line with its version and ends. With --supernode it first checks\n"
-        "its way to that supernode (UDP and TCP on PORT) with one request each way.");
+        "its way to that supernode (UDP and TCP on PORT) with one request each way.\n"
+        "\n"
+        "Audio runs on a virtual device unless --audio-device is given:\n"
+        "  --audio-in FILE     the microphone plays this 16-bit PCM WAV file (else silence;\n"
+        "                      also TOVIK_AUDIO_IN)\n"
+        "  --audio-out FOLDER  what the client plays is written there, one WAV file per\n"
+        "                      playback (also TOVIK_AUDIO_OUT)\n"
+        "  --audio-device      record and play through the machine's sound card");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* supernode = nullptr;
+    tovik::AudioDeviceChoice audio;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printHelp();
@@ -32,7 +42,24 @@ int main(int argc, char** argv) {
             supernode = argv[++i];
             continue;
         }
+        if (std::strcmp(argv[i], "--audio-in") == 0 && i + 1 < argc) {
+            audio.inputFile = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc) {
+            audio.outputFolder = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--audio-device") == 0) {
+            audio.soundCard = true;
+            continue;
+        }
         std::fprintf(stderr, "tovik: unknown option %s (try --help)\n", argv[i]);
+        return 2;
+    }
+    if (!audio.soundCard) audio.takeEnvironment();
+    if (const auto error = tovik::setUpAudioDevice(audio)) {
+        std::fprintf(stderr, "tovik: %s\n", error->c_str());
         return 2;
     }
     tovik::kit::setCurrentThreadName("Tovik_Main");

@@ -83,5 +83,21 @@ TEST(TestnetProgramTest, TheClientReportsASupernodeThatIsNotThere) {
     EXPECT_NE(output.find("[App] Cannot reach the supernode's TCP port at " + address), std::string::npos) << output;
 }
 
+TEST(TestnetProgramTest, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
+    const auto missing = std::filesystem::temp_directory_path() / "tovik-no-such-input.wav";
+    auto [status, output] = runClient("--audio-in " + missing.string());
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("tovik: --audio-in " + missing.string() + ": cannot read"), std::string::npos) << output;
+    EXPECT_EQ(output.find("started"), std::string::npos) << "refused before the start";
+}
+
+TEST(TestnetProgramTest, TheClientRefusesToStartWhenNoSoundCardOpens) {
+    // A driver that does not exist stands for a machine without sound.
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    auto [status, output] = runClient("--audio-device");
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("tovik: --audio-device: no sound driver"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace tovik::test

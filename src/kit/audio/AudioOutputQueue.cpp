@@ -1,0 +1,172 @@
+#include "kit/audio/AudioOutputQueue.h"
+
+#include "kit/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovik::kit::audio {
+namespace {
+
+constexpr double kIdlePeriodSeconds = 0.02;
+
+}  // namespace
+
+std::shared_ptr<AudioOutputQueue> AudioOutputQueue::make(const PcmFormat& format, BufferCallback callback,
+                                                         std::shared_ptr<RunLoop> runLoop, AudioStatus& status) {
+    status = kAudioOk;
+    if (!format.isValid() || !callback) {
+        status = kAudioErrorInvalid;
+        return nullptr;
+    }
+    if (AudioDevice::instance().takeFault(AudioFault::MakeQueue)) {
+        status = kAudioErrorInjected;
+        return nullptr;
+    }
+    return std::shared_ptr<AudioOutputQueue>(new AudioOutputQueue(format, std::move(callback), std::move(runLoop)));
+}
+
+AudioStatus AudioOutputQueue::enqueueBuffer(const std::shared_ptr<AudioQueueBuffer>& buffer) {
+    std::lock_guard lock(mutex_);
+    if (const AudioStatus status = checkUsableLocked(buffer); status != kAudioOk) return status;
+    if (buffer == current_) return kAudioErrorBuffer;
+    // A draining queue plays what it held when the stop came.
+    if (stopping_) return kAudioErrorState;
+    const auto frameBytes = static_cast<std::uint32_t>(format_.bytesPerFrame());
+    if (buffer->byteSize < frameBytes || buffer->byteSize > buffer->capacity()) return kAudioErrorInvalid;
+    queued_.push_back(buffer);
+    // A queue playing silence for want of buffers takes this one up at once.
+    if (running_ && !paused_ && !current_) {
+        const std::size_t silent = std::min(framesSince(periodStart_), periodFrames_);
+        if (silent > 0) playLocked(silent);
+        startPeriodLocked();
+    }
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::start() {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioErrorState;
+    if (AudioDevice::instance().takeFault(AudioFault::Start)) return kAudioErrorInjected;
+    if (paused_) {
+        paused_ = false;
+        periodStart_ = Clock::monotonic();
+        scheduleLocked(periodFrames_ - periodDone_);
+        return kAudioOk;
+    }
+    if (running_) {
+        stopping_ = false;
+        return kAudioOk;
+    }
+    running_ = true;
+    stopping_ = false;
+    if (!sink_) sink_ = AudioDevice::instance().backend()->openOutput(format_, Clock::monotonic());
+    startPeriodLocked();
+    deliverRunningLocked(true);
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::stop(bool immediate) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioErrorState;
+    if (!running_) return kAudioOk;
+    if (!immediate && (current_ || !queued_.empty())) {
+        stopping_ = true;
+        if (paused_) {
+            paused_ = false;
+            periodStart_ = Clock::monotonic();
+            scheduleLocked(periodFrames_ - periodDone_);
+        }
+        return kAudioOk;
+    }
+    running_ = false;
+    stopping_ = false;
+    paused_ = false;
+    current_.reset();
+    queued_.clear();
+    cancelPeriodLocked();
+    deliverRunningLocked(false);
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::pause() {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioErrorState;
+    if (!running_ || paused_) return kAudioOk;
+    paused_ = true;
+    periodDone_ = std::min(periodDone_ + framesSince(periodStart_), periodFrames_);
+    cancelPeriodLocked();
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::setVolume(float volume) {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioErrorState;
+    if (!(volume >= 0.0f && volume <= 1.0f)) return kAudioErrorInvalid;
+    volume_ = volume;
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::volume(float& volume) const {
+    std::lock_guard lock(mutex_);
+    if (disposed_) return kAudioErrorState;
+    volume = volume_;
+    return kAudioOk;
+}
+
+AudioStatus AudioOutputQueue::currentSampleTime(double& sampleTime) const {
+    std::lock_guard lock(mutex_);
+    if (disposed_ || !running_) return kAudioErrorState;
+    std::size_t inPeriod = periodDone_;
+    if (!paused_) inPeriod = std::min(inPeriod + framesSince(periodStart_), periodFrames_);
+    sampleTime = static_cast<double>(playedFrames_ + inPeriod);
+    return kAudioOk;
+}
+
+void AudioOutputQueue::startPeriodLocked() {
+    periodStart_ = Clock::monotonic();
+    periodDone_ = 0;
+    if (!queued_.empty()) {
+        current_ = queued_.front();
+        queued_.pop_front();
+        periodFrames_ = current_->byteSize / static_cast<std::uint32_t>(format_.bytesPerFrame());
+        lastFrames_ = periodFrames_;
+    } else if (stopping_) {
+        running_ = false;
+        stopping_ = false;
+        deliverRunningLocked(false);
+        return;
+    } else {
+        periodFrames_ = lastFrames_ ? lastFrames_ : std::max<std::size_t>(1, static_cast<std::size_t>(format_.sampleRate * kIdlePeriodSeconds));
+    }
+    scheduleLocked(periodFrames_);
+}
+
+void AudioOutputQueue::tickLocked() {
+    if (!running_ || paused_) return;
+    playLocked(periodFrames_);
+    startPeriodLocked();
+}
+
+// Plays the current buffer whole, or `frames` frames of silence when there is none.
+void AudioOutputQueue::playLocked(std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(format_.channels);
+    if (current_) {
+        frames = current_->byteSize / static_cast<std::uint32_t>(format_.bytesPerFrame());
+        const auto* samples = reinterpret_cast<const int16_t*>(current_->audioData.data());
+        std::vector<int16_t> played(samples, samples + frames * channels);
+        if (volume_ < 1.0f)
+            for (int16_t& sample : played) sample = static_cast<int16_t>(std::lround(sample * volume_));
+        if (sink_) sink_->write(played.data(), frames);
+        measureLocked(played.data(), frames);
+        deliverBufferLocked(std::move(current_));
+        current_.reset();
+    } else {
+        AudioDevice::instance().countUnderrun();
+        const std::vector<int16_t> silence(frames * channels, 0);
+        if (sink_) sink_->write(silence.data(), frames);
+    }
+    playedFrames_ += frames;
+}
+
+}  // namespace tovik::kit::audio

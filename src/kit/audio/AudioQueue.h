@@ -1,0 +1,84 @@
+#pragma once
+
+#include "kit/audio/AudioFormat.h"
+#include "kit/clock/Clock.h"
+#include "kit/runloop/RunLoop.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tovik::kit::audio {
+
+// What input and output queues share: the format, the buffers they made, the
+// running state and its listener, level metering, disposal and the pacing on
+// kit::Clock. A queue's callbacks (buffers and the listener) run on the run loop it
+// was made with, or on the device's own callback thread when made without one, never
+// inside a call on the queue, and never once the queue is disposed.
+// All operations may be called from any thread.
+class AudioQueue : public std::enable_shared_from_this<AudioQueue> {
+public:
+    using BufferCallback = std::function<void(const std::shared_ptr<AudioQueueBuffer>& buffer)>;
+    // Called after a start and after the queue stopped, with the new running state.
+    using RunningListener = std::function<void(bool running)>;
+
+    virtual ~AudioQueue();
+
+    const PcmFormat& format() const { return format_; }
+
+    AudioStatus allocateBuffer(std::uint32_t bytes, std::shared_ptr<AudioQueueBuffer>& buffer);
+    AudioStatus addRunningListener(RunningListener listener);
+    void removeRunningListener();
+    bool isRunning() const;
+    void setMeteringEnabled(bool enabled);
+    // The levels of each channel over the last completed buffer.
+    AudioStatus currentLevels(std::vector<LevelMeter>& levels) const;
+    // Ends the queue at once: no callback comes any more and every later call fails.
+    void dispose();
+
+    AudioQueue(const AudioQueue&) = delete;
+    AudioQueue& operator=(const AudioQueue&) = delete;
+
+protected:
+    AudioQueue(const PcmFormat& format, BufferCallback callback, std::shared_ptr<RunLoop> runLoop);
+
+    // Called with mutex_ held when the period scheduled last falls due.
+    virtual void tickLocked() = 0;
+    // Called with mutex_ held on disposal.
+    virtual void disposeLocked() {}
+
+    // Runs tickLocked() `frames` frames from now; forgets any period scheduled before.
+    void scheduleLocked(std::size_t frames);
+    // Forgets the period scheduled last.
+    void cancelPeriodLocked() { ++generation_; }
+    std::size_t framesSince(double monotonic) const;
+    void measureLocked(const int16_t* samples, std::size_t frames);
+    AudioStatus checkUsableLocked(const std::shared_ptr<AudioQueueBuffer>& buffer) const;
+    void deliverBufferLocked(std::shared_ptr<AudioQueueBuffer> buffer);
+    void deliverRunningLocked(bool running);
+
+    mutable std::mutex mutex_;
+    const PcmFormat format_;
+    std::deque<std::shared_ptr<AudioQueueBuffer>> queued_;
+    bool running_ = false;
+    bool stopping_ = false;
+    bool disposed_ = false;
+    // Frames of the last buffer, the length of a period without one.
+    std::size_t lastFrames_ = 0;
+
+private:
+    void deliver(std::function<void()> block);
+
+    BufferCallback callback_;
+    const std::shared_ptr<RunLoop> runLoop_;
+    RunningListener listener_;
+    bool metering_ = false;
+    std::vector<LevelMeter> levels_;
+    std::uint64_t generation_ = 0;
+    Clock::TimerId timer_ = 0;
+};
+
+}  // namespace tovik::kit::audio

@@ -1,0 +1,10 @@
+#include "ptt/CallObserver.h"
+
+namespace tovik {
+
+CallObserver& CallObserver::instance() {
+    static auto* observer = new CallObserver();
+    return *observer;
+}
+
+}  // namespace tovik

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "hub/AudioHost.h"
+#include "kit/audio/AudioDevice.h"
+
+#include <atomic>
+#include <memory>
+
+namespace tovik::test {
+
+// The hub as the audio layer sees it, with answers a test sets.
+class FakeAudioHost : public AudioHost {
+public:
+    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override { return nullptr; }
+    bool smartAudioSession() override { return smart.load(); }
+    bool isAvPlayerActive() override { return mediaPlayer.load(); }
+    void onMessageStateChanged() override { ++messageStateChanges; }
+    bool isSending() override { return sending.load(); }
+    bool isReceiving() override { return false; }
+    bool isConnecting() override { return connecting.load(); }
+
+    static std::shared_ptr<FakeAudioHost> install() {
+        auto host = std::make_shared<FakeAudioHost>();
+        AudioHost::install(host);
+        return host;
+    }
+
+    std::atomic<bool> smart{false};
+    std::atomic<bool> mediaPlayer{false};
+    std::atomic<bool> sending{false};
+    std::atomic<bool> connecting{false};
+    std::atomic<int> messageStateChanges{0};
+};
+
+// Lets every audio queue callback posted so far run.
+inline void settleAudioCallbacks() { kit::audio::AudioDevice::instance().callbackLoop()->performAndWait([] {}); }
+
+}  // namespace tovik::test
