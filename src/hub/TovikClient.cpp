@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/Version.h"
+#include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -88,9 +89,13 @@ TovikClient::TovikClient(std::string did)
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
     recorderThread_->perform([] { TLOG_INFO("[QC] playerRecorderRunloop: Started"); });
+    audioHost_ = std::make_shared<HubAudioHost>(*this, recorderThread_->runLoop());
+    AudioHost::install(audioHost_);
 }
 
 TovikClient::~TovikClient() {
+    audioHost_->detach();
+    kit::ProcessSlot<AudioHost>::clearIf(audioHost_.get());
     *ended_ = true;
     std::shared_ptr<kit::Thread> pump;
     {

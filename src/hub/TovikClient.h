@@ -29,6 +29,7 @@ class Customization;
 class DuplicateManager;
 class GeoLocationUpdateListener;
 class History;
+class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
 class LoginServerConnector;
@@ -298,6 +299,11 @@ public:
     void getContactData(bool fromStore);
     std::vector<std::shared_ptr<ContactData>> getCachedContactData() const;
 
+    // --- Voice message progress (voice/TovikClientMessageState.cpp) ---
+    // Tells the screens that a voice message started, connected, ended or failed:
+    // EVENT_MESSAGE_STATE_CHANGED with the flag as its data. Any thread.
+    void onMessageStateChanged(bool state = false);
+
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when
     // fromNetworkAddress, else a supernode name) from the hub's SupernodeKeyCache:
@@ -448,6 +454,8 @@ private:
     const std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 
     std::shared_ptr<kit::Thread> recorderThread_;
+    // Installed for the audio layer while the hub lives.
+    std::shared_ptr<HubAudioHost> audioHost_;
 };
 
 }  // namespace tovik

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "hub/AudioHost.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tovik {
+
+class TovikClient;
+
+// The hub's answers to the audio layer, installed by the hub as it is made. The
+// player/recorder run loop stays sound after the hub is gone; the calls that reach
+// the hub itself end with detach(), which the hub's destructor makes before its
+// fields go, and which waits for a call under way. Any thread.
+class HubAudioHost : public AudioHost {
+public:
+    HubAudioHost(TovikClient& hub, std::shared_ptr<kit::RunLoop> playerRecorderRunloop);
+
+    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override { return playerRecorderRunloop_; }
+    // Audio mixes with other applications when the configuration asks for it and
+    // the headset buttons do not work the talk button.
+    bool smartAudioSession() override;
+    // No screen media player and no voice message engine state exist yet: nothing
+    // plays beside the voice and the engine is idle.
+    bool isAvPlayerActive() override { return false; }
+    bool isSending() override { return false; }
+    bool isReceiving() override { return false; }
+    bool isConnecting() override { return false; }
+    void onMessageStateChanged() override;
+
+    // From now on nothing reaches the hub.
+    void detach();
+
+private:
+    const std::shared_ptr<kit::RunLoop> playerRecorderRunloop_;
+    std::mutex hubMutex_;
+    TovikClient* hub_;  // under hubMutex_; nullptr once detached
+};
+
+}  // namespace tovik

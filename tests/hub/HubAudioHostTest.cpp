@@ -1,0 +1,63 @@
+// What the audio layer reads of the hub through the installed audio host.
+#include "hub/AudioHost.h"
+
+#include "config/TovikConfig.h"
+#include "hub/TovikClient.h"
+#include "kit/runloop/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+class StateRecorder : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        if (event->type() == EVENT_MESSAGE_STATE_CHANGED) flags.push_back(std::any_cast<bool>(event->eventData()));
+    }
+    std::vector<bool> flags;
+};
+
+TEST(HubAudioHost, TheHubAnswersWithItsPlayerRecorderThreadWhileItLives) {
+    auto hub = std::make_shared<TovikClient>("device-1");
+    ASSERT_NE(AudioHost::current(), nullptr);
+    EXPECT_EQ(AudioHost::playerRecorderRunloop(), hub->getPlayerRecorderRunloop());
+    EXPECT_FALSE(AudioHost::isEngineUsingAudio());
+    EXPECT_FALSE(AudioHost::isMediaPlayerActive());
+
+    hub.reset();
+    EXPECT_EQ(AudioHost::current(), nullptr);
+    EXPECT_EQ(AudioHost::playerRecorderRunloop(), nullptr);
+}
+
+TEST(HubAudioHost, TheSessionMixesOnlyWithMixingOnAndHeadsetButtonsOff) {
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    struct Case {
+        bool mixWithOthers;
+        bool remoteControl;
+        bool smart;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false},
+                          Case{false, true, false}}) {
+        TovikConfig::get()->setMixWithOthers(c.mixWithOthers);
+        TovikConfig::get()->setRemoteControlEnabled(c.remoteControl);
+        EXPECT_EQ(AudioHost::isSmartAudioSession(), c.smart) << c.mixWithOthers << " " << c.remoteControl;
+    }
+}
+
+TEST(HubAudioHost, AMessageStateChangeReachesTheScreensAsItsEvent) {
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    const auto states = std::make_shared<StateRecorder>();
+    hub->addListener(states);
+    AudioHost::messageStateChanged();
+    hub->onMessageStateChanged(true);
+    kit::RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(states->flags, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace tovik
