@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "contacts/LockedField.h"
@@ -102,8 +103,9 @@ public:
     static std::shared_ptr<Contact> initWithName(std::optional<std::string> name, int contactType);
 
     // ---- Fields -------------------------------------------------------------------
-    std::optional<std::string> name() const { return name_.get(); }
-    void setName(std::optional<std::string> name) { name_.set(std::move(name)); }
+    std::optional<std::string> name() const;
+    // Also computes the name's comparison key.
+    void setName(std::optional<std::string> name);
     std::optional<std::string> fullName() const { return fullName_.get(); }
     void setFullName(std::optional<std::string> fullName) { fullName_.set(std::move(fullName)); }
     std::optional<std::string> emailAddress() const { return emailAddress_.get(); }
@@ -209,6 +211,13 @@ public:
     bool isSameName(const std::optional<std::string>& name) const;
     static int compareNames(const std::optional<std::string>& name1,
                             const std::optional<std::string>& name2);
+    // The name's comparison key (text::caseOrderKey; a missing name has the empty
+    // text's): keys compare as bytes as compareNames compares the names.
+    std::string nameKey() const;
+    // compareNames of the own name against the name of that key.
+    int compareNameKey(std::string_view key) const;
+    // compareNames of the own name against the other contact's.
+    int compareNameKeys(const Contact& other) const;
     static bool isSameName(const std::optional<std::string>& name1,
                            const std::optional<std::string>& name2);
     static bool isSnName(const std::optional<std::string>& name);
@@ -360,7 +369,11 @@ private:
     // version, inbox bits, locations, codecs, connection rank and key.
     void copyPresence(Contact& target) const;
 
-    LockedField<std::optional<std::string>> name_;
+    struct NameAndKey {
+        std::optional<std::string> text;
+        std::string key;
+    };
+    LockedField<NameAndKey> name_;
     LockedField<std::optional<std::string>> fullName_;
     LockedField<std::optional<std::string>> emailAddress_;
     LockedField<std::optional<std::string>> phoneNumber_;

@@ -3,6 +3,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -59,24 +60,43 @@ Comparator<std::string> ContactList::getCbText() {
 Contact::CompareBlock ContactList::getCbName() {
     return [](const std::shared_ptr<Contact>& a, const std::shared_ptr<Contact>& b) {
         if (!a || !b) return 0;
-        return Contact::compareNames(a->name(), b->name());
+        return a->compareNameKeys(*b);
     };
 }
 
 // ---- Lookups ------------------------------------------------------------------------
 
+int ContactList::compareToName(const Contact& contact, std::string_view key, int contactType) {
+    int order = contact.compareNameKey(key);
+    if (order != 0) return order;
+    return contact.cType() < contactType ? -1 : (contact.cType() > contactType ? 1 : 0);
+}
+
+int64_t ContactList::indexOfName(std::string_view key, int contactType) const {
+    std::lock_guard lock(contacts_);
+    int64_t index = contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact, std::string_view k) {
+        return compareToName(*contact, k, contactType);
+    });
+    auto found = contacts_.get(index);
+    return found && compareToName(*found, key, contactType) == 0 ? index : kNotFound;
+}
+
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
     if (name.empty()) return nullptr;
+    std::string key = text::caseOrderKey(name);
     if (contactType == ContactTypeConversation || (contactType == ContactTypeChannel && isConversationName(name))) {
         std::lock_guard lock(conversations_);
-        int64_t index = conversations_.sortedIndex(getCbName(), Contact::initWithName(name, ContactTypeConversation));
-        return index == kNotFound ? nullptr : conversations_.get(index);
+        auto found = conversations_.get(conversations_.lowerBoundOf(
+            key, [](const std::shared_ptr<Contact>& conversation, const std::string& k) {
+                return conversation->compareNameKey(k);
+            }));
+        return found && found->compareNameKey(key) == 0 ? found : nullptr;
     }
     std::lock_guard lock(contacts_);
-    int64_t index = contacts_.sortedIndex(Contact::getCompareBlock(), Contact::initWithName(name, contactType));
+    int64_t index = indexOfName(key, contactType);
     if (index == kNotFound) return nullptr;
     auto found = contacts_.get(index);
-    if (!found->isSameName(name) || found->cType() != contactType) {
+    if (found->compareNameKey(key) != 0 || found->cType() != contactType) {
         TLOG_INFO("GetContact In:[{} - {}] match:[{}={}]", name, contactType, found->name().value_or(""),
                   found->cType());
         return nullptr;
@@ -133,7 +153,7 @@ std::shared_ptr<Contact> ContactList::findById(const std::string& contactId) con
 }
 
 bool ContactList::hasContact(const std::shared_ptr<Contact>& contact) const {
-    return contact && contacts_.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound;
+    return contact && indexOfName(contact->nameKey(), contact->cType()) != kNotFound;
 }
 
 std::shared_ptr<Crosslink> ContactList::getCrosslink(const std::string& identifier) const {
@@ -166,7 +186,12 @@ bool ContactList::add(const std::shared_ptr<Contact>& contact) {
         TLOG_ERROR("[CL] WTF trying to add a conversation to our list");
         return false;
     }
-    contacts_.addSorted(contact, Contact::getCompareBlock());
+    int type = contact->cType();
+    contacts_.insert(contacts_.lowerBoundOf(contact->nameKey(),
+                                            [type](const std::shared_ptr<Contact>& held, const std::string& key) {
+                                                return compareToName(*held, key, type);
+                                            }),
+                     contact);
     if (contact->cType() == ContactTypeUser) {
         removeIgnore(name.value_or(std::string()));
     } else if (contact->cType() == ContactTypeChannel) {
@@ -212,6 +237,31 @@ void ContactList::reset() {
     meshConnectedChannels_.reset();
     meshDisconnectedChannels_.reset();
     arrayCrosslinks_.reset();
+}
+
+std::vector<std::shared_ptr<Contact>> ContactList::sortedByName(std::vector<std::shared_ptr<Contact>> contacts) {
+    struct Entry {
+        std::string key;
+        int contactType;
+        std::shared_ptr<Contact> contact;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(contacts.size());
+    for (auto& contact : contacts) {
+        if (contact) entries.push_back({contact->nameKey(), contact->cType(), std::move(contact)});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.contactType < b.contactType;
+    });
+    contacts.clear();
+    for (auto& entry : entries) contacts.push_back(std::move(entry.contact));
+    return contacts;
+}
+
+void ContactList::sortContacts() {
+    std::lock_guard lock(contacts_);
+    contacts_.setVector(sortedByName(contacts_.getArray()));
 }
 
 // ---- Typed lists, counts and copies -------------------------------------------------

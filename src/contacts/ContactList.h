@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contacts/BlockedChannelEntry.h"
@@ -320,6 +321,16 @@ public:
     void updateMeshDisconnectList();
 
 private:
+    // Orders a contact against a name key (Contact::nameKey) and kind as the list does.
+    static int compareToName(const Contact& contact, std::string_view key, int contactType);
+    // The index of the first contact of that name key and kind, or kNotFound.
+    int64_t indexOfName(std::string_view key, int contactType) const;
+    // The contacts in list order, reading each name key once so that no comparison
+    // takes a lock; contacts that compare the same keep their order.
+    static std::vector<std::shared_ptr<Contact>> sortedByName(std::vector<std::shared_ptr<Contact>> contacts);
+    // Sorts the contacts in place, under their lock.
+    void sortContacts();
+
     // Steps of the stored-form loader (ContactListStore.cpp).
     // The crosslinks of the document, held ones updated in place, in identifier order.
     std::vector<std::shared_ptr<Crosslink>> mergeCrosslinks(const nlohmann::json& elements) const;

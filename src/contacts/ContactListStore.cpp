@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "config/TovikConfig.h"
 #include "config/TovikConfigKeys.h"
@@ -151,7 +153,7 @@ class TagGroups {
 public:
     explicit TagGroups(bool mesh) : mesh_(mesh) {}
 
-    void addUser(const std::shared_ptr<User>& user, const json& tags, ContactList::Contacts& contacts) {
+    void addUser(const std::shared_ptr<User>& user, const json& tags, std::vector<std::shared_ptr<Contact>>& contacts) {
         std::set<std::string> joined;  // a tag named twice makes one membership
         for (const json& tag : tags) {
             auto name = elementName(tag);
@@ -160,7 +162,7 @@ public:
             if (!group) {
                 group = mesh_ ? std::shared_ptr<Contact>(GroupChannel::initWithName(*name))
                               : std::shared_ptr<Contact>(Group::initWithName(*name));
-                contacts.addSorted(group, Contact::getCompareBlock());
+                contacts.push_back(group);
             }
             if (auto* consumerGroup = dynamic_cast<Group*>(group.get()))
                 consumerGroup->addContact(user);
@@ -214,7 +216,8 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     std::unique_lock contactsLock(contacts_);
     auto pending = getPendingContacts();
-    Contacts fresh;
+    // The new contacts in the order they are made; sorted once at the end.
+    std::vector<std::shared_ptr<Contact>> fresh;
     mutedUsersList_.reset();
     loadMeshConnectList();
     loadMeshDisconnectList();
@@ -231,6 +234,7 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     if (items) {
         TagGroups groups(mesh);
+        std::unordered_map<std::string, unsigned> kindsByKey;  // the listed items' kinds, as bits, by name key
         for (const json& item : arrayFor(*root, Protocol::contactList())) {
             auto name = textFor(item, Protocol::name());
             if (!item.is_object() || !name || name->empty()) continue;
@@ -258,22 +262,28 @@ void ContactList::loadContacts(const json& document, const json& channels, const
                 groups.addUser(user, arrayFor(item, Protocol::tags()), fresh);
                 contact = user;
             }
-            if (fresh.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound) {
+            unsigned& kinds = kindsByKey[contact->nameKey()];
+            if (kinds & (1u << contact->cType())) {
                 TLOG_ERROR("List Already contains: {} type: {}", *name, contact->cType());
                 continue;
             }
-            fresh.addSorted(contact, Contact::getCompareBlock());
+            kinds |= 1u << contact->cType();
+            fresh.push_back(contact);
         }
         std::lock_guard crosslinksLock(arrayCrosslinks_);
         arrayCrosslinks_.setVector(crosslinks);
     }
-    contacts_.setVector(fresh.getArray());
+    // Inserted one by one, each would go before those that compare the same (groups
+    // whose tags differ in case only): the latest first, as a stable sort of the
+    // reversed order gives.
+    std::reverse(fresh.begin(), fresh.end());
+    contacts_.setVector(sortedByName(std::move(fresh)));
     markOwnedChannels(channels);
-    contacts_.sort(Contact::getCompareBlock());
+    sortContacts();
     contactsLock.unlock();
 
     if (!mesh) loadSideLists(*root);
-    contacts_.sort(Contact::getCompareBlock());
+    sortContacts();
     if (mesh) applyChannelsSettings(*this, *root);
     carryPendingChanges(*pending);
 }

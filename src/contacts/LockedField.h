@@ -31,6 +31,20 @@ public:
         std::lock_guard lock(lock_);
         return fn(value_);
     }
+    // Like update, for reading a part of the value without copying the whole.
+    template <class Fn>
+    auto read(Fn fn) const {
+        std::lock_guard lock(lock_);
+        return fn(std::as_const(value_));
+    }
+    // Runs fn on the values of two different fields, holding both locks (taken
+    // together, so two threads reading the same pair the other way round cannot
+    // deadlock).
+    template <class Fn>
+    friend auto readBoth(const LockedField& first, const LockedField& second, Fn fn) {
+        std::scoped_lock lock(first.lock_, second.lock_);
+        return fn(std::as_const(first.value_), std::as_const(second.value_));
+    }
 
 private:
     mutable std::mutex lock_;
