@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -69,7 +70,11 @@ float floatFor(const json& object, const std::string& key) {
 // The float's shortest decimal form as a JSON number (0.1f is written 0.1).
 json floatNumber(float value) {
     if (!std::isfinite(value)) return 0.0;
-    return std::stod(fmt::format("{}", value));
+    char digits[32];
+    auto written = std::to_chars(digits, digits + sizeof digits, value);
+    double number = 0;
+    std::from_chars(digits, written.ptr, number);
+    return number;
 }
 
 int32_t int32For(const json& object, const std::string& key, int64_t absent) {
@@ -176,11 +181,67 @@ private:
     std::map<std::string, std::shared_ptr<Contact>> groups_;  // by exact tag name
 };
 
-bool groupContains(const Contact& group, const std::shared_ptr<Contact>& contact) {
-    if (const auto* consumerGroup = dynamic_cast<const Group*>(&group)) return consumerGroup->contains(contact);
-    if (const auto* groupChannel = dynamic_cast<const GroupChannel*>(&group)) return groupChannel->contains(contact);
-    return false;
+std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
+    if (const auto* consumerGroup = dynamic_cast<const Group*>(&group)) return consumerGroup->getUsers();
+    if (const auto* groupChannel = dynamic_cast<const GroupChannel*>(&group)) return groupChannel->getUsers();
+    return {};
 }
+
+// Whether Contact::equals can match the contact by its id: it has a name or a kept
+// id. One without either equals only itself.
+bool equalsById(const Contact& contact) { return !contact.name().value_or(std::string()).empty() || contact.cId(); }
+
+// The tags of each contact in the stored form: the names of the groups holding a
+// member that equals it, in the groups' order, each once. The members are indexed
+// by id (or, for those that equal only themselves, by object), so that a list of
+// many groups is not searched through once per contact.
+class MemberTags {
+public:
+    explicit MemberTags(const std::vector<std::shared_ptr<Contact>>& groups) {
+        for (size_t index = 0; index < groups.size(); ++index) {
+            names_.push_back(groups[index]->name().value_or(std::string()));
+            for (auto& member : membersOf(*groups[index])) {
+                if (equalsById(*member))
+                    byId_[member->getId()].push_back({index, std::move(member)});
+                else
+                    byObject_[member.get()].push_back({index, std::move(member)});
+            }
+        }
+    }
+
+    json tagsOf(const std::shared_ptr<Contact>& contact) const {
+        json tags = json::array();
+        const std::vector<Membership>* memberships = find(contact);
+        if (!memberships) return tags;
+        size_t last = names_.size();
+        for (const auto& [index, member] : *memberships) {
+            if (index == last || !member->equals(contact)) continue;
+            tags.push_back(json::object());
+            tags.back().emplace(Protocol::name(), names_[index]);
+            last = index;
+        }
+        return tags;
+    }
+
+private:
+    struct Membership {
+        size_t group;
+        std::shared_ptr<User> member;
+    };
+
+    const std::vector<Membership>* find(const std::shared_ptr<Contact>& contact) const {
+        if (equalsById(*contact)) {
+            auto found = byId_.find(contact->getId());
+            return found == byId_.end() ? nullptr : &found->second;
+        }
+        auto found = byObject_.find(contact.get());
+        return found == byObject_.end() ? nullptr : &found->second;
+    }
+
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, std::vector<Membership>> byId_;
+    std::unordered_map<const Contact*, std::vector<Membership>> byObject_;
+};
 
 bool namesChannel(const json& names, const std::string& name) {
     if (!names.is_array()) return false;
@@ -418,15 +479,16 @@ void ContactList::carryPendingChanges(const Contacts& pending) const {
 // ---- Writing ------------------------------------------------------------------------
 
 json ContactList::toJSON() {
-    auto groups = getGroupObjects();
+    MemberTags memberTags(getGroupObjects());
     json items = json::array();
     for (const auto& contact : contacts_.getArray()) {
         const auto* channel = dynamic_cast<const Channel*>(contact.get());
         const auto* user = dynamic_cast<const User*>(contact.get());
         auto name = contact->name();
         if ((!channel && !user) || isConversationName(name)) continue;
-        json item{{Protocol::name(), name.value_or(std::string())},
-                  {Protocol::fullName(), contact->fullName().value_or(std::string())}};
+        json item = json::object();
+        item.emplace(Protocol::name(), name.value_or(std::string()));
+        item.emplace(Protocol::fullName(), contact->fullName().value_or(std::string()));
         if (channel) {
             item[Protocol::channel()] = true;
             item[Protocol::connected()] = channel->isEnabled();
@@ -439,11 +501,7 @@ json ContactList::toJSON() {
             item[Protocol::latitude()] = floatNumber(user->latitude());
             item[Protocol::longitude()] = floatNumber(user->longitude());
         }
-        json tags = json::array();
-        for (const auto& group : groups) {
-            if (groupContains(*group, contact)) tags.push_back({{Protocol::name(), group->name().value_or(std::string())}});
-        }
-        putUnlessEmpty(item, Protocol::tags(), std::move(tags));
+        putUnlessEmpty(item, Protocol::tags(), memberTags.tagsOf(contact));
         items.push_back(std::move(item));
     }
     json root{{Protocol::contactList(), std::move(items)}};
