@@ -76,7 +76,7 @@ std::optional<std::string> Contact::name() const {
 
 void Contact::setName(std::optional<std::string> name) {
     std::string key = text::caseOrderKey(name.value_or(std::string()));
-    name_.set(NameAndKey{std::move(name), std::move(key)});
+    name_.set(NameAndKey{std::move(key), std::move(name)});
 }
 
 // ---- Presence and capabilities ----------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contacts/FieldLock.h"
 #include "contacts/LockedField.h"
 #include "foundation/Queue.h"
 
@@ -152,7 +153,7 @@ public:
     }
 
     // The counter lock and the object lock (see the class comment).
-    std::mutex& objectSync() const { return objectSync_; }
+    FieldLock& objectSync() const { return objectSync_; }
     std::recursive_mutex& objectLock() const { return objectLock_; }
 
     // ---- Presence and capabilities ------------------------------------------------
@@ -361,7 +362,7 @@ private:
         }
 
     private:
-        mutable std::mutex lock_;
+        mutable FieldLock lock_;
         std::shared_ptr<HistoryItemQueue> items_;
     };
     bool isNameless() const;
@@ -369,9 +370,10 @@ private:
     // version, inbox bits, locations, codecs, connection rank and key.
     void copyPresence(Contact& target) const;
 
+    // The key first, beside the field's lock: a search reads only these.
     struct NameAndKey {
-        std::optional<std::string> text;
         std::string key;
+        std::optional<std::string> text;
     };
     LockedField<NameAndKey> name_;
     LockedField<std::optional<std::string>> fullName_;
@@ -398,7 +400,7 @@ private:
     std::atomic<float> longitude_{0};
     std::atomic<float> descriptionHeight_{0};
 
-    mutable std::mutex objectSync_;
+    mutable FieldLock objectSync_;
     mutable std::recursive_mutex objectLock_;
     int pendingMessagesCount_ = 0;  // under objectSync_
     int tunnelDisable_ = 0;         // under objectSync_

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "contacts/FieldLock.h"
+
 namespace tovik {
 
 // A field that is read and replaced as a whole from any thread: for texts and
@@ -47,7 +49,7 @@ public:
     }
 
 private:
-    mutable std::mutex lock_;
+    mutable FieldLock lock_;
     T value_{};
 };
 
