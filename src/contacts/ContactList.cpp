@@ -72,13 +72,13 @@ int ContactList::compareToName(const Contact& contact, std::string_view key, int
     return contact.cType() < contactType ? -1 : (contact.cType() > contactType ? 1 : 0);
 }
 
-int64_t ContactList::indexOfName(std::string_view key, int contactType) const {
+std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
     std::lock_guard lock(contacts_);
-    int64_t index = contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact, std::string_view k) {
+    auto found = contacts_.get(contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact,
+                                                                         std::string_view k) {
         return compareToName(*contact, k, contactType);
-    });
-    auto found = contacts_.get(index);
-    return found && compareToName(*found, key, contactType) == 0 ? index : kNotFound;
+    }));
+    return found && compareToName(*found, key, contactType) == 0 ? found : nullptr;
 }
 
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
@@ -92,16 +92,7 @@ std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int co
             }));
         return found && found->compareNameKey(key) == 0 ? found : nullptr;
     }
-    std::lock_guard lock(contacts_);
-    int64_t index = indexOfName(key, contactType);
-    if (index == kNotFound) return nullptr;
-    auto found = contacts_.get(index);
-    if (found->compareNameKey(key) != 0 || found->cType() != contactType) {
-        TLOG_INFO("GetContact In:[{} - {}] match:[{}={}]", name, contactType, found->name().value_or(""),
-                  found->cType());
-        return nullptr;
-    }
-    return found;
+    return contactNamed(key, contactType);
 }
 
 std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
@@ -153,7 +144,7 @@ std::shared_ptr<Contact> ContactList::findById(const std::string& contactId) con
 }
 
 bool ContactList::hasContact(const std::shared_ptr<Contact>& contact) const {
-    return contact && indexOfName(contact->nameKey(), contact->cType()) != kNotFound;
+    return contact && contactNamed(contact->nameKey(), contact->cType()) != nullptr;
 }
 
 std::shared_ptr<Crosslink> ContactList::getCrosslink(const std::string& identifier) const {
@@ -243,25 +234,38 @@ std::vector<std::shared_ptr<Contact>> ContactList::sortedByName(std::vector<std:
     struct Entry {
         std::string key;
         int contactType;
+        size_t position;  // among equal keys and kinds, the earlier stays first
         std::shared_ptr<Contact> contact;
     };
     std::vector<Entry> entries;
     entries.reserve(contacts.size());
     for (auto& contact : contacts) {
-        if (contact) entries.push_back({contact->nameKey(), contact->cType(), std::move(contact)});
+        if (contact) entries.push_back({contact->nameKey(), contact->cType(), entries.size(), std::move(contact)});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        int order = a.key.compare(b.key);
-        return order != 0 ? order < 0 : a.contactType < b.contactType;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (int order = a.key.compare(b.key)) return order < 0;
+        if (a.contactType != b.contactType) return a.contactType < b.contactType;
+        return a.position < b.position;
     });
     contacts.clear();
     for (auto& entry : entries) contacts.push_back(std::move(entry.contact));
     return contacts;
 }
 
+bool ContactList::inListOrder(const std::vector<std::shared_ptr<Contact>>& contacts) {
+    for (size_t index = 1; index < contacts.size(); ++index) {
+        const Contact& before = *contacts[index - 1];
+        const Contact& after = *contacts[index];
+        int order = before.compareNameKeys(after);
+        if (order > 0 || (order == 0 && before.cType() > after.cType())) return false;
+    }
+    return true;
+}
+
 void ContactList::sortContacts() {
     std::lock_guard lock(contacts_);
-    contacts_.setVector(sortedByName(contacts_.getArray()));
+    auto contacts = contacts_.getArray();
+    if (!inListOrder(contacts)) contacts_.setVector(sortedByName(std::move(contacts)));
 }
 
 // ---- Typed lists, counts and copies -------------------------------------------------

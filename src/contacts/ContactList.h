@@ -323,12 +323,14 @@ public:
 private:
     // Orders a contact against a name key (Contact::nameKey) and kind as the list does.
     static int compareToName(const Contact& contact, std::string_view key, int contactType);
-    // The index of the first contact of that name key and kind, or kNotFound.
-    int64_t indexOfName(std::string_view key, int contactType) const;
+    // The contact of that name key and kind, or nullptr.
+    std::shared_ptr<Contact> contactNamed(std::string_view key, int contactType) const;
     // The contacts in list order, reading each name key once so that no comparison
     // takes a lock; contacts that compare the same keep their order.
     static std::vector<std::shared_ptr<Contact>> sortedByName(std::vector<std::shared_ptr<Contact>> contacts);
-    // Sorts the contacts in place, under their lock.
+    // Whether the contacts are in list order already (no name changed since the sort).
+    static bool inListOrder(const std::vector<std::shared_ptr<Contact>>& contacts);
+    // Sorts the contacts in place, under their lock, unless they are in order.
     void sortContacts();
 
     // Steps of the stored-form loader (ContactListStore.cpp).
