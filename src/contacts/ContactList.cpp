@@ -72,13 +72,41 @@ int ContactList::compareToName(const Contact& contact, std::string_view key, int
     return contact.cType() < contactType ? -1 : (contact.cType() > contactType ? 1 : 0);
 }
 
+int ContactList::NameEntry::compare(std::string_view otherKey, int otherType) const {
+    if (int order = key.compare(otherKey)) return order < 0 ? -1 : 1;
+    return contactType < otherType ? -1 : (contactType > otherType ? 1 : 0);
+}
+
+size_t ContactList::searchPosition(std::string_view key, int contactType) const {
+    auto place = std::lower_bound(searchKeys_.begin(), searchKeys_.end(), key,
+                                  [contactType](const NameEntry& entry, std::string_view k) {
+                                      return entry.compare(k, contactType) < 0;
+                                  });
+    return static_cast<size_t>(place - searchKeys_.begin());
+}
+
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
     std::lock_guard lock(contacts_);
+    size_t position = searchPosition(key, contactType);
+    if (position < searchKeys_.size() && searchKeys_[position].compare(key, contactType) == 0) {
+        auto found = contacts_.get(static_cast<int64_t>(position));
+        if (found && compareToName(*found, key, contactType) == 0) return found;
+    }
+    // A contact renamed since it joined the list is found by its own key, as far as
+    // the list's order still allows.
     auto found = contacts_.get(contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact,
                                                                          std::string_view k) {
         return compareToName(*contact, k, contactType);
     }));
     return found && compareToName(*found, key, contactType) == 0 ? found : nullptr;
+}
+
+void ContactList::insertContact(const std::shared_ptr<Contact>& contact) {
+    std::lock_guard lock(contacts_);
+    NameEntry entry{contact->nameKey(), contact->cType()};
+    size_t position = searchPosition(entry.key, entry.contactType);
+    contacts_.insert(static_cast<int64_t>(position), contact);
+    searchKeys_.insert(searchKeys_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
 }
 
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
@@ -177,12 +205,7 @@ bool ContactList::add(const std::shared_ptr<Contact>& contact) {
         TLOG_ERROR("[CL] WTF trying to add a conversation to our list");
         return false;
     }
-    int type = contact->cType();
-    contacts_.insert(contacts_.lowerBoundOf(contact->nameKey(),
-                                            [type](const std::shared_ptr<Contact>& held, const std::string& key) {
-                                                return compareToName(*held, key, type);
-                                            }),
-                     contact);
+    insertContact(contact);
     if (contact->cType() == ContactTypeUser) {
         removeIgnore(name.value_or(std::string()));
     } else if (contact->cType() == ContactTypeChannel) {
@@ -201,8 +224,24 @@ bool ContactList::remove(const std::shared_ptr<Contact>& contact) {
     }
     if (!text::equalsIgnoreCase(name, Tovik::getClient()->username()))
         Tovik::getProfileList()->removeProfile(contact->profile());
-    (contact->cType() == ContactTypeConversation ? conversations_ : contacts_).remove(contact);
+    if (contact->cType() == ContactTypeConversation)
+        conversations_.remove(contact);
+    else
+        removeContact(contact);
     return true;
+}
+
+void ContactList::removeContact(const std::shared_ptr<Contact>& contact) {
+    std::lock_guard lock(contacts_);
+    auto held = contacts_.getArray();
+    bool removed = false;
+    for (size_t index = held.size(); index-- > 0;) {
+        if (!ElementTraits<std::shared_ptr<Contact>>::equal(held[index], contact)) continue;
+        contacts_.removeAtIndex(static_cast<int64_t>(index));
+        searchKeys_.erase(searchKeys_.begin() + static_cast<std::ptrdiff_t>(index));
+        removed = true;
+    }
+    if (!removed) TLOG_VERBOSE("Vector cant find object to remove: {}", contact->description());
 }
 
 bool ContactList::addConversation(const std::shared_ptr<Contact>& conversation, int32_t conversationsTimestamp) {
@@ -230,42 +269,48 @@ void ContactList::reset() {
     arrayCrosslinks_.reset();
 }
 
-std::vector<std::shared_ptr<Contact>> ContactList::sortedByName(std::vector<std::shared_ptr<Contact>> contacts) {
-    struct Entry {
-        std::string key;
-        int contactType;
-        size_t position;  // among equal keys and kinds, the earlier stays first
-        std::shared_ptr<Contact> contact;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(contacts.size());
+std::vector<ContactList::NamedContact> ContactList::withNameKeys(std::vector<std::shared_ptr<Contact>> contacts) {
+    std::vector<NamedContact> named;
+    named.reserve(contacts.size());
     for (auto& contact : contacts) {
-        if (contact) entries.push_back({contact->nameKey(), contact->cType(), entries.size(), std::move(contact)});
+        if (contact) named.push_back({{contact->nameKey(), contact->cType()}, named.size(), std::move(contact)});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (int order = a.key.compare(b.key)) return order < 0;
-        if (a.contactType != b.contactType) return a.contactType < b.contactType;
-        return a.position < b.position;
-    });
-    contacts.clear();
-    for (auto& entry : entries) contacts.push_back(std::move(entry.contact));
-    return contacts;
+    return named;
 }
 
-bool ContactList::inListOrder(const std::vector<std::shared_ptr<Contact>>& contacts) {
-    for (size_t index = 1; index < contacts.size(); ++index) {
-        const Contact& before = *contacts[index - 1];
-        const Contact& after = *contacts[index];
-        int order = before.compareNameKeys(after);
-        if (order > 0 || (order == 0 && before.cType() > after.cType())) return false;
+void ContactList::sortByName(std::vector<NamedContact>& contacts) {
+    auto before = [](const NamedContact& a, const NamedContact& b) {
+        int order = a.entry.compare(b.entry.key, b.entry.contactType);
+        return order != 0 ? order < 0 : a.position < b.position;
+    };
+    if (!std::is_sorted(contacts.begin(), contacts.end(), before)) std::sort(contacts.begin(), contacts.end(), before);
+}
+
+void ContactList::setContacts(std::vector<NamedContact> contacts) {
+    std::lock_guard lock(contacts_);
+    std::vector<std::shared_ptr<Contact>> held;
+    held.reserve(contacts.size());
+    searchKeys_.clear();
+    searchKeys_.reserve(contacts.size());
+    for (auto& named : contacts) {
+        held.push_back(std::move(named.contact));
+        searchKeys_.push_back(std::move(named.entry));
     }
-    return true;
+    contacts_.setVector(std::move(held));
 }
 
 void ContactList::sortContacts() {
     std::lock_guard lock(contacts_);
-    auto contacts = contacts_.getArray();
-    if (!inListOrder(contacts)) contacts_.setVector(sortedByName(std::move(contacts)));
+    auto held = contacts_.getArray();
+    bool current = held.size() == searchKeys_.size();
+    for (size_t index = 0; current && index < held.size(); ++index)
+        current = compareToName(*held[index], searchKeys_[index].key, searchKeys_[index].contactType) == 0;
+    // The entries are in order: with no name changed since they were read, so are
+    // the contacts.
+    if (current) return;
+    auto contacts = withNameKeys(std::move(held));
+    sortByName(contacts);
+    setContacts(std::move(contacts));
 }
 
 // ---- Typed lists, counts and copies -------------------------------------------------

@@ -321,16 +321,39 @@ public:
     void updateMeshDisconnectList();
 
 private:
-    // Orders a contact against a name key (Contact::nameKey) and kind as the list does.
+    // A contact's name key (Contact::nameKey) and kind, as read when it joined the list.
+    struct NameEntry {
+        std::string key;
+        int contactType;
+        // The list order: by key, then kind (-1, 0 or 1).
+        int compare(std::string_view otherKey, int otherType) const;
+    };
+    // A contact with its entry and its place before sorting (which keeps the order of
+    // contacts that compare the same).
+    struct NamedContact {
+        NameEntry entry;
+        size_t position;
+        std::shared_ptr<Contact> contact;
+    };
+    // Orders a contact against a name key and kind as the list does, by its own key.
     static int compareToName(const Contact& contact, std::string_view key, int contactType);
+    // The first place in searchKeys_ that does not order before the key and kind.
+    size_t searchPosition(std::string_view key, int contactType) const;
     // The contact of that name key and kind, or nullptr.
     std::shared_ptr<Contact> contactNamed(std::string_view key, int contactType) const;
-    // The contacts in list order, reading each name key once so that no comparison
-    // takes a lock; contacts that compare the same keep their order.
-    static std::vector<std::shared_ptr<Contact>> sortedByName(std::vector<std::shared_ptr<Contact>> contacts);
-    // Whether the contacts are in list order already (no name changed since the sort).
-    static bool inListOrder(const std::vector<std::shared_ptr<Contact>>& contacts);
-    // Sorts the contacts in place, under their lock, unless they are in order.
+    // Inserts the contact before those that compare the same.
+    void insertContact(const std::shared_ptr<Contact>& contact);
+    // Removes every contact equal to this one (Contact::equals).
+    void removeContact(const std::shared_ptr<Contact>& contact);
+    // Each contact with its entry, reading each key once.
+    static std::vector<NamedContact> withNameKeys(std::vector<std::shared_ptr<Contact>> contacts);
+    // Into list order without a lock per comparison; contacts that compare the same
+    // keep their order, and a list in order is left as it is.
+    static void sortByName(std::vector<NamedContact>& contacts);
+    // Replaces the contacts and their entries with these, in this order.
+    void setContacts(std::vector<NamedContact> contacts);
+    // Sorts the contacts in place, under their lock, unless no name changed since
+    // their entries were read.
     void sortContacts();
 
     // Steps of the stored-form loader (ContactListStore.cpp).
@@ -393,6 +416,9 @@ private:
     static std::atomic<int32_t> nextBlockedChannelPosition_;
 
     Contacts contacts_;
+    // The entry of each contact of contacts_, place by place, so that a search reads
+    // one compact array instead of every contact on its way; under the contacts lock.
+    std::vector<NameEntry> searchKeys_;
     Contacts conversations_;
     Contacts pendingDeleteList_;
     // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.

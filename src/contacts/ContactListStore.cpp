@@ -338,7 +338,9 @@ void ContactList::loadContacts(const json& document, const json& channels, const
     // whose tags differ in case only): the latest first, as a stable sort of the
     // reversed order gives.
     std::reverse(fresh.begin(), fresh.end());
-    contacts_.setVector(sortedByName(std::move(fresh)));
+    auto named = withNameKeys(std::move(fresh));
+    sortByName(named);
+    setContacts(std::move(named));
     markOwnedChannels(channels);
     sortContacts();
     contactsLock.unlock();
@@ -386,7 +388,7 @@ void ContactList::markOwnedChannels(const json& channels) {
         if (auto held = getChannel(*name))
             held->setIsMine(true);
         else
-            contacts_.addSorted(Channel::initWithName(*name, true, true), Contact::getCompareBlock());
+            insertContact(Channel::initWithName(*name, true, true));
     }
 }
 

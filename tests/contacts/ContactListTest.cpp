@@ -123,6 +123,25 @@ TEST_F(ContactListTest, LookupsIgnoreCaseInEveryScript) {
     }
 }
 
+// Lookups after adds and removes in the middle of the list, and after a held
+// contact is renamed in place.
+TEST_F(ContactListTest, LookupsFollowAddsRemovesAndRenames) {
+    for (const char* name : {"dan", "bea", "ann", "cy", "eve"}) ASSERT_TRUE(list.add(user(name)));
+    list.remove(list.getUser("bea"));
+    list.remove(user("DAN"));  // another object equal to the held one
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"ann", "cy", "eve"}));
+    for (const char* name : {"ann", "cy", "eve"}) EXPECT_NE(list.getUser(name), nullptr) << name;
+    EXPECT_EQ(list.getUser("bea"), nullptr);
+    EXPECT_EQ(list.getUser("dan"), nullptr);
+    ASSERT_TRUE(list.add(user("bob")));
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"ann", "bob", "cy", "eve"}));
+
+    auto eve = list.getUser("eve");
+    eve->setName("zoe");  // still last in the order
+    EXPECT_EQ(list.getUser("zoe"), eve);
+    EXPECT_EQ(list.getUser("eve"), nullptr);
+}
+
 TEST_F(ContactListTest, ChannelLookupByEdition) {
     auto crew = GroupChannel::initWithName(std::string("crew"));
     list.add(crew);
