@@ -71,12 +71,12 @@ std::shared_ptr<Contact> Contact::initWithName(std::optional<std::string> name, 
 }
 
 std::optional<std::string> Contact::name() const {
-    return name_.read([](const NameAndKey& name) { return name.text; });
+    return name_.read([](const NameAndKey& name) { return name.text.get(); });
 }
 
 void Contact::setName(std::optional<std::string> name) {
     std::string key = text::caseOrderKey(name.value_or(std::string()));
-    name_.set(NameAndKey{std::move(key), std::move(name)});
+    name_.set(NameAndKey{std::move(key), CompactText(name)});
 }
 
 // ---- Presence and capabilities ----------------------------------------------------

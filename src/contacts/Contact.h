@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "contacts/CompactText.h"
 #include "contacts/FieldLock.h"
 #include "contacts/LockedField.h"
 #include "foundation/Queue.h"
@@ -373,7 +374,7 @@ private:
     // The key first, beside the field's lock: a search reads only these.
     struct NameAndKey {
         std::string key;
-        std::optional<std::string> text;
+        CompactText text;
     };
     LockedField<NameAndKey> name_;
     LockedField<std::optional<std::string>> fullName_;

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
+#include "contacts/CompactText.h"
 #include "contacts/FieldLock.h"
 
 namespace tovik {
@@ -51,6 +55,53 @@ public:
 private:
     mutable FieldLock lock_;
     T value_{};
+};
+
+// Optional texts, the most common field, are kept as a CompactText and copied out
+// whole; a new text is made, and an old one freed, outside the lock.
+template <>
+class LockedField<std::optional<std::string>> {
+public:
+    using Text = std::optional<std::string>;
+
+    LockedField() = default;
+    explicit LockedField(const Text& value) : value_(value) {}
+    LockedField(const LockedField&) = delete;
+    LockedField& operator=(const LockedField&) = delete;
+
+    Text get() const {
+        std::lock_guard lock(lock_);
+        return value_.get();
+    }
+    void set(const Text& value) {
+        CompactText next(value);
+        std::lock_guard lock(lock_);
+        value_.swap(next);
+    }
+    // As the general form's: fn gets the text, and what it leaves there is stored.
+    template <class Fn>
+    auto update(Fn fn) {
+        std::lock_guard lock(lock_);
+        Text text = value_.get();
+        if constexpr (std::is_void_v<decltype(fn(text))>) {
+            fn(text);
+            CompactText(text).swap(value_);
+        } else {
+            auto answer = fn(text);
+            CompactText(text).swap(value_);
+            return answer;
+        }
+    }
+    template <class Fn>
+    auto read(Fn fn) const {
+        std::lock_guard lock(lock_);
+        const Text text = value_.get();
+        return fn(text);
+    }
+
+private:
+    mutable FieldLock lock_;
+    CompactText value_;
 };
 
 }  // namespace tovik
