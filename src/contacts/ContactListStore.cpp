@@ -187,60 +187,56 @@ std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
     return {};
 }
 
-// Whether Contact::equals can match the contact by its id: it has a name or a kept
-// id. One without either equals only itself.
-bool equalsById(const Contact& contact) { return !contact.name().value_or(std::string()).empty() || contact.cId(); }
+// Equal contacts (Contact::equals) hash alike: by id; one without a name or a kept id
+// equals only itself, and has no id to ask for, so by its address.
+size_t equalityHash(const Contact& contact) {
+    if (!contact.name().value_or(std::string()).empty() || contact.cId()) return contact.hash();
+    return std::hash<const Contact*>()(&contact);
+}
 
 // The tags of each contact in the stored form: the names of the groups holding a
-// member that equals it, in the groups' order, each once. The members are indexed
-// by id (or, for those that equal only themselves, by object), so that a list of
-// many groups is not searched through once per contact.
+// member that equals it, in the groups' order, each once. The memberships are sorted
+// by the member's equality hash, so that a list of many groups is
+// not searched through once per contact.
 class MemberTags {
 public:
     explicit MemberTags(const std::vector<std::shared_ptr<Contact>>& groups) {
         for (size_t index = 0; index < groups.size(); ++index) {
             names_.push_back(groups[index]->name().value_or(std::string()));
             for (auto& member : membersOf(*groups[index])) {
-                if (equalsById(*member))
-                    byId_[member->getId()].push_back({index, std::move(member)});
-                else
-                    byObject_[member.get()].push_back({index, std::move(member)});
+                size_t hash = equalityHash(*member);
+                memberships_.push_back({hash, index, std::move(member)});
             }
         }
+        std::sort(memberships_.begin(), memberships_.end(), [](const Membership& a, const Membership& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.group < b.group;
+        });
     }
 
     json tagsOf(const std::shared_ptr<Contact>& contact) const {
         json tags = json::array();
-        const std::vector<Membership>* memberships = find(contact);
-        if (!memberships) return tags;
+        size_t hash = equalityHash(*contact);
+        auto first = std::lower_bound(memberships_.begin(), memberships_.end(), hash,
+                                      [](const Membership& membership, size_t h) { return membership.hash < h; });
         size_t last = names_.size();
-        for (const auto& [index, member] : *memberships) {
-            if (index == last || !member->equals(contact)) continue;
+        for (auto it = first; it != memberships_.end() && it->hash == hash; ++it) {
+            if (it->group == last || !it->member->equals(contact)) continue;
             tags.push_back(json::object());
-            tags.back().emplace(Protocol::name(), names_[index]);
-            last = index;
+            tags.back().emplace(Protocol::name(), names_[it->group]);
+            last = it->group;
         }
         return tags;
     }
 
 private:
     struct Membership {
+        size_t hash;
         size_t group;
         std::shared_ptr<User> member;
     };
 
-    const std::vector<Membership>* find(const std::shared_ptr<Contact>& contact) const {
-        if (equalsById(*contact)) {
-            auto found = byId_.find(contact->getId());
-            return found == byId_.end() ? nullptr : &found->second;
-        }
-        auto found = byObject_.find(contact.get());
-        return found == byObject_.end() ? nullptr : &found->second;
-    }
-
     std::vector<std::string> names_;
-    std::unordered_map<std::string, std::vector<Membership>> byId_;
-    std::unordered_map<const Contact*, std::vector<Membership>> byObject_;
+    std::vector<Membership> memberships_;
 };
 
 bool namesChannel(const json& names, const std::string& name) {
@@ -489,7 +485,7 @@ json ContactList::toJSON() {
         auto name = contact->name();
         if ((!channel && !user) || isConversationName(name)) continue;
         json item = json::object();
-        item.emplace(Protocol::name(), name.value_or(std::string()));
+        item.emplace(Protocol::name(), std::move(name).value_or(std::string()));
         item.emplace(Protocol::fullName(), contact->fullName().value_or(std::string()));
         if (channel) {
             item[Protocol::channel()] = true;
