@@ -1,7 +1,5 @@
 // The contact list document: the loader of the sign-in reply's list and of the
 // stored one, and the writer of the stored form (which the login server also gets).
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
