@@ -77,18 +77,10 @@ int ContactList::NameEntry::compare(std::string_view otherKey, int otherType) co
     return contactType < otherType ? -1 : (contactType > otherType ? 1 : 0);
 }
 
-size_t ContactList::searchPosition(std::string_view key, int contactType) const {
-    auto place = std::lower_bound(searchKeys_.begin(), searchKeys_.end(), key,
-                                  [contactType](const NameEntry& entry, std::string_view k) {
-                                      return entry.compare(k, contactType) < 0;
-                                  });
-    return static_cast<size_t>(place - searchKeys_.begin());
-}
-
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
     std::lock_guard lock(contacts_);
-    size_t position = searchPosition(key, contactType);
-    if (position < searchKeys_.size() && searchKeys_[position].compare(key, contactType) == 0) {
+    size_t position = searchKeys_.lowerBound(key, contactType);
+    if (position < searchKeys_.size() && searchKeys_.compareAt(position, key, contactType) == 0) {
         auto found = contacts_.get(static_cast<int64_t>(position));
         if (found && compareToName(*found, key, contactType) == 0) return found;
     }
@@ -103,10 +95,11 @@ std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int con
 
 void ContactList::insertContact(const std::shared_ptr<Contact>& contact) {
     std::lock_guard lock(contacts_);
-    NameEntry entry{contact->nameKey(), contact->cType()};
-    size_t position = searchPosition(entry.key, entry.contactType);
+    std::string key = contact->nameKey();
+    int contactType = contact->cType();
+    size_t position = searchKeys_.lowerBound(key, contactType);
     contacts_.insert(static_cast<int64_t>(position), contact);
-    searchKeys_.insert(searchKeys_.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+    searchKeys_.insert(position, key, contactType);
 }
 
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
@@ -238,7 +231,7 @@ void ContactList::removeContact(const std::shared_ptr<Contact>& contact) {
     for (size_t index = held.size(); index-- > 0;) {
         if (!ElementTraits<std::shared_ptr<Contact>>::equal(held[index], contact)) continue;
         contacts_.removeAtIndex(static_cast<int64_t>(index));
-        searchKeys_.erase(searchKeys_.begin() + static_cast<std::ptrdiff_t>(index));
+        searchKeys_.erase(index);
         removed = true;
     }
     if (!removed) TLOG_VERBOSE("Vector cant find object to remove: {}", contact->description());
@@ -291,10 +284,9 @@ void ContactList::setContacts(std::vector<NamedContact> contacts) {
     std::vector<std::shared_ptr<Contact>> held;
     held.reserve(contacts.size());
     searchKeys_.clear();
-    searchKeys_.reserve(contacts.size());
     for (auto& named : contacts) {
         held.push_back(std::move(named.contact));
-        searchKeys_.push_back(std::move(named.entry));
+        searchKeys_.append(named.entry.key, named.entry.contactType);
     }
     contacts_.setVector(std::move(held));
 }
@@ -304,7 +296,7 @@ void ContactList::sortContacts() {
     auto held = contacts_.getArray();
     bool current = held.size() == searchKeys_.size();
     for (size_t index = 0; current && index < held.size(); ++index)
-        current = compareToName(*held[index], searchKeys_[index].key, searchKeys_[index].contactType) == 0;
+        current = compareToName(*held[index], searchKeys_.keyAt(index), searchKeys_.kindAt(index)) == 0;
     // The entries are in order: with no name changed since they were read, so are
     // the contacts.
     if (current) return;

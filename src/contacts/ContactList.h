@@ -16,6 +16,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactInvitation.h"
+#include "contacts/ContactKeys.h"
 #include "contacts/Crosslink.h"
 #include "contacts/LockedField.h"
 #include "contacts/User.h"
@@ -337,8 +338,6 @@ private:
     };
     // Orders a contact against a name key and kind as the list does, by its own key.
     static int compareToName(const Contact& contact, std::string_view key, int contactType);
-    // The first place in searchKeys_ that does not order before the key and kind.
-    size_t searchPosition(std::string_view key, int contactType) const;
     // The contact of that name key and kind, or nullptr.
     std::shared_ptr<Contact> contactNamed(std::string_view key, int contactType) const;
     // Inserts the contact before those that compare the same.
@@ -416,9 +415,9 @@ private:
     static std::atomic<int32_t> nextBlockedChannelPosition_;
 
     Contacts contacts_;
-    // The entry of each contact of contacts_, place by place, so that a search reads
-    // one compact array instead of every contact on its way; under the contacts lock.
-    std::vector<NameEntry> searchKeys_;
+    // The key and kind of each contact of contacts_, place by place, as read when it
+    // joined; under the contacts lock.
+    ContactKeys searchKeys_;
     Contacts conversations_;
     Contacts pendingDeleteList_;
     // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.
