@@ -32,6 +32,15 @@ int32_t clampedPosition(const icu::UnicodeString& text, int64_t position) {
 
 template <class Predicate>
 std::string trimWhere(std::string_view text, Predicate strip) {
+    // An ASCII text trims the same on its bytes, without the round trip through UTF-16
+    // (which only changes ill-formed UTF-8).
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; })) {
+        size_t begin = 0;
+        size_t end = text.size();
+        while (begin < end && strip(static_cast<UChar32>(text[begin]))) ++begin;
+        while (end > begin && strip(static_cast<UChar32>(text[end - 1]))) --end;
+        return std::string(text.substr(begin, end - begin));
+    }
     icu::UnicodeString whole = icutext::toUtf16(text);
     int32_t begin = 0;
     int32_t end = whole.length();

@@ -115,6 +115,25 @@ TEST(TextTest, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(text::trimBlanks("\t a\n \t"), "a\n");
 }
 
+// ASCII texts take a shorter way; the answers are those of the Unicode one.
+TEST(TextTest, TrimOfAsciiTexts) {
+    struct Case {
+        std::string text, trimmed, blanksTrimmed;
+    } cases[] = {
+        {"", "", ""},
+        {"\v\f\x1c x \x1f", "\x1c x \x1f", "\v\f\x1c x \x1f"},  // 1C..1F are not white space
+        {"\t\n\r \v\f", "", "\n\r \v\f"},
+        {" \0a\0 "s, "\0a\0"s, "\0a\0"s},
+        {"Ann Lee", "Ann Lee", "Ann Lee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(text::trim(c.text), c.trimmed);
+        EXPECT_EQ(text::trimBlanks(c.text), c.blanksTrimmed);
+    }
+    EXPECT_EQ(text::trim(" bad\xff "), "bad\xef\xbf\xbd");  // not ASCII: ill-formed bytes become U+FFFD
+}
+
 struct UrlCase {
     std::string text;
     std::string encoding;
