@@ -42,6 +42,8 @@ const char* kindWord(int contactType) {
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
+int compareKeys(const std::string& key, std::string_view other) { return sign(key.compare(other)); }
+
 // Orders two contacts that are both present by the given comparison; a missing one
 // sorts after every contact and the same as another missing one.
 Contact::CompareBlock presentFirst(std::function<int(const Contact&, const Contact&)> order) {
@@ -66,6 +68,15 @@ std::shared_ptr<Contact> Contact::initWithName(std::optional<std::string> name, 
     auto contact = initWithContactType(contactType);
     contact->setName(std::move(name));
     return contact;
+}
+
+std::optional<std::string> Contact::name() const {
+    return name_.read([](const NameAndKey& name) { return name.text.get(); });
+}
+
+void Contact::setName(std::optional<std::string> name) {
+    std::string key = text::caseOrderKey(name.value_or(std::string()));
+    name_.set(NameAndKey{std::move(key), CompactText(name)});
 }
 
 // ---- Presence and capabilities ----------------------------------------------------
@@ -220,17 +231,31 @@ std::size_t Contact::hash() const { return std::hash<std::string>()(getId()); }
 bool Contact::isSame(const std::shared_ptr<Contact>& other) const {
     if (!other) return false;
     if (other.get() == this) return true;
-    return other->cType() == cType_ && isSameName(other->name());
+    return other->cType() == cType_ && compareNameKeys(*other) == 0;
 }
 
 bool Contact::isSameName(const std::optional<std::string>& name) const {
-    return isSameName(this->name(), name);
+    return compareNameKey(text::caseOrderKey(name.value_or(std::string()))) == 0;
 }
 
 int Contact::compareNames(const std::optional<std::string>& name1,
                           const std::optional<std::string>& name2) {
     return text::compareIgnoreCase(name1.value_or(std::string()),
                                            name2.value_or(std::string()));
+}
+
+std::string Contact::nameKey() const {
+    return name_.read([](const NameAndKey& name) { return name.key; });
+}
+
+int Contact::compareNameKey(std::string_view key) const {
+    return name_.read([&](const NameAndKey& name) { return compareKeys(name.key, key); });
+}
+
+int Contact::compareNameKeys(const Contact& other) const {
+    if (&other == this) return 0;
+    return readBoth(name_, other.name_,
+                    [](const NameAndKey& own, const NameAndKey& theirs) { return compareKeys(own.key, theirs.key); });
 }
 
 bool Contact::isSameName(const std::optional<std::string>& name1,
@@ -329,7 +354,7 @@ std::shared_ptr<Profile> Contact::requestProfileFor(const std::optional<std::str
 
 Contact::CompareBlock Contact::getCompareBlock() {
     return presentFirst([](const Contact& a, const Contact& b) {
-        int order = compareNames(a.name(), b.name());
+        int order = a.compareNameKeys(b);
         return order ? order : sign(a.cType() - b.cType());
     });
 }

@@ -7,8 +7,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "contacts/CompactText.h"
+#include "contacts/FieldLock.h"
 #include "contacts/LockedField.h"
 #include "foundation/Queue.h"
 
@@ -102,8 +105,9 @@ public:
     static std::shared_ptr<Contact> initWithName(std::optional<std::string> name, int contactType);
 
     // ---- Fields -------------------------------------------------------------------
-    std::optional<std::string> name() const { return name_.get(); }
-    void setName(std::optional<std::string> name) { name_.set(std::move(name)); }
+    std::optional<std::string> name() const;
+    // Also computes the name's comparison key.
+    void setName(std::optional<std::string> name);
     std::optional<std::string> fullName() const { return fullName_.get(); }
     void setFullName(std::optional<std::string> fullName) { fullName_.set(std::move(fullName)); }
     std::optional<std::string> emailAddress() const { return emailAddress_.get(); }
@@ -150,7 +154,7 @@ public:
     }
 
     // The counter lock and the object lock (see the class comment).
-    std::mutex& objectSync() const { return objectSync_; }
+    FieldLock& objectSync() const { return objectSync_; }
     std::recursive_mutex& objectLock() const { return objectLock_; }
 
     // ---- Presence and capabilities ------------------------------------------------
@@ -209,6 +213,13 @@ public:
     bool isSameName(const std::optional<std::string>& name) const;
     static int compareNames(const std::optional<std::string>& name1,
                             const std::optional<std::string>& name2);
+    // The name's comparison key (text::caseOrderKey; a missing name has the empty
+    // text's): keys compare as bytes as compareNames compares the names.
+    std::string nameKey() const;
+    // compareNames of the own name against the name of that key.
+    int compareNameKey(std::string_view key) const;
+    // compareNames of the own name against the other contact's.
+    int compareNameKeys(const Contact& other) const;
     static bool isSameName(const std::optional<std::string>& name1,
                            const std::optional<std::string>& name2);
     static bool isSnName(const std::optional<std::string>& name);
@@ -352,7 +363,7 @@ private:
         }
 
     private:
-        mutable std::mutex lock_;
+        mutable FieldLock lock_;
         std::shared_ptr<HistoryItemQueue> items_;
     };
     bool isNameless() const;
@@ -360,7 +371,12 @@ private:
     // version, inbox bits, locations, codecs, connection rank and key.
     void copyPresence(Contact& target) const;
 
-    LockedField<std::optional<std::string>> name_;
+    // The key first, beside the field's lock: a search reads only these.
+    struct NameAndKey {
+        std::string key;
+        CompactText text;
+    };
+    LockedField<NameAndKey> name_;
     LockedField<std::optional<std::string>> fullName_;
     LockedField<std::optional<std::string>> emailAddress_;
     LockedField<std::optional<std::string>> phoneNumber_;
@@ -385,7 +401,7 @@ private:
     std::atomic<float> longitude_{0};
     std::atomic<float> descriptionHeight_{0};
 
-    mutable std::mutex objectSync_;
+    mutable FieldLock objectSync_;
     mutable std::recursive_mutex objectLock_;
     int pendingMessagesCount_ = 0;  // under objectSync_
     int tunnelDisable_ = 0;         // under objectSync_

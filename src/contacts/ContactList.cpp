@@ -3,6 +3,7 @@
 #include <unicode/datefmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -59,29 +60,60 @@ Comparator<std::string> ContactList::getCbText() {
 Contact::CompareBlock ContactList::getCbName() {
     return [](const std::shared_ptr<Contact>& a, const std::shared_ptr<Contact>& b) {
         if (!a || !b) return 0;
-        return Contact::compareNames(a->name(), b->name());
+        return a->compareNameKeys(*b);
     };
 }
 
 // ---- Lookups ------------------------------------------------------------------------
 
+int ContactList::compareToName(const Contact& contact, std::string_view key, int contactType) {
+    int order = contact.compareNameKey(key);
+    if (order != 0) return order;
+    return contact.cType() < contactType ? -1 : (contact.cType() > contactType ? 1 : 0);
+}
+
+int ContactList::NameEntry::compare(std::string_view otherKey, int otherType) const {
+    if (int order = key.compare(otherKey)) return order < 0 ? -1 : 1;
+    return contactType < otherType ? -1 : (contactType > otherType ? 1 : 0);
+}
+
+std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
+    std::lock_guard lock(contacts_);
+    size_t position = searchKeys_.lowerBound(key, contactType);
+    if (position < searchKeys_.size() && searchKeys_.compareAt(position, key, contactType) == 0) {
+        auto found = contacts_.get(static_cast<int64_t>(position));
+        if (found && compareToName(*found, key, contactType) == 0) return found;
+    }
+    // A contact renamed since it joined the list is found by its own key, as far as
+    // the list's order still allows.
+    auto found = contacts_.get(contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact,
+                                                                         std::string_view k) {
+        return compareToName(*contact, k, contactType);
+    }));
+    return found && compareToName(*found, key, contactType) == 0 ? found : nullptr;
+}
+
+void ContactList::insertContact(const std::shared_ptr<Contact>& contact) {
+    std::lock_guard lock(contacts_);
+    std::string key = contact->nameKey();
+    int contactType = contact->cType();
+    size_t position = searchKeys_.lowerBound(key, contactType);
+    contacts_.insert(static_cast<int64_t>(position), contact);
+    searchKeys_.insert(position, key, contactType);
+}
+
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
     if (name.empty()) return nullptr;
+    std::string key = text::caseOrderKey(name);
     if (contactType == ContactTypeConversation || (contactType == ContactTypeChannel && isConversationName(name))) {
         std::lock_guard lock(conversations_);
-        int64_t index = conversations_.sortedIndex(getCbName(), Contact::initWithName(name, ContactTypeConversation));
-        return index == kNotFound ? nullptr : conversations_.get(index);
+        auto found = conversations_.get(conversations_.lowerBoundOf(
+            key, [](const std::shared_ptr<Contact>& conversation, const std::string& k) {
+                return conversation->compareNameKey(k);
+            }));
+        return found && found->compareNameKey(key) == 0 ? found : nullptr;
     }
-    std::lock_guard lock(contacts_);
-    int64_t index = contacts_.sortedIndex(Contact::getCompareBlock(), Contact::initWithName(name, contactType));
-    if (index == kNotFound) return nullptr;
-    auto found = contacts_.get(index);
-    if (!found->isSameName(name) || found->cType() != contactType) {
-        TLOG_INFO("GetContact In:[{} - {}] match:[{}={}]", name, contactType, found->name().value_or(""),
-                  found->cType());
-        return nullptr;
-    }
-    return found;
+    return contactNamed(key, contactType);
 }
 
 std::shared_ptr<User> ContactList::getUser(const std::string& name) const {
@@ -133,7 +165,7 @@ std::shared_ptr<Contact> ContactList::findById(const std::string& contactId) con
 }
 
 bool ContactList::hasContact(const std::shared_ptr<Contact>& contact) const {
-    return contact && contacts_.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound;
+    return contact && contactNamed(contact->nameKey(), contact->cType()) != nullptr;
 }
 
 std::shared_ptr<Crosslink> ContactList::getCrosslink(const std::string& identifier) const {
@@ -166,7 +198,7 @@ bool ContactList::add(const std::shared_ptr<Contact>& contact) {
         TLOG_ERROR("[CL] WTF trying to add a conversation to our list");
         return false;
     }
-    contacts_.addSorted(contact, Contact::getCompareBlock());
+    insertContact(contact);
     if (contact->cType() == ContactTypeUser) {
         removeIgnore(name.value_or(std::string()));
     } else if (contact->cType() == ContactTypeChannel) {
@@ -185,8 +217,24 @@ bool ContactList::remove(const std::shared_ptr<Contact>& contact) {
     }
     if (!text::equalsIgnoreCase(name, Tovik::getClient()->username()))
         Tovik::getProfileList()->removeProfile(contact->profile());
-    (contact->cType() == ContactTypeConversation ? conversations_ : contacts_).remove(contact);
+    if (contact->cType() == ContactTypeConversation)
+        conversations_.remove(contact);
+    else
+        removeContact(contact);
     return true;
+}
+
+void ContactList::removeContact(const std::shared_ptr<Contact>& contact) {
+    std::lock_guard lock(contacts_);
+    auto held = contacts_.getArray();
+    bool removed = false;
+    for (size_t index = held.size(); index-- > 0;) {
+        if (!ElementTraits<std::shared_ptr<Contact>>::equal(held[index], contact)) continue;
+        contacts_.removeAtIndex(static_cast<int64_t>(index));
+        searchKeys_.erase(index);
+        removed = true;
+    }
+    if (!removed) TLOG_VERBOSE("Vector cant find object to remove: {}", contact->description());
 }
 
 bool ContactList::addConversation(const std::shared_ptr<Contact>& conversation, int32_t conversationsTimestamp) {
@@ -212,6 +260,49 @@ void ContactList::reset() {
     meshConnectedChannels_.reset();
     meshDisconnectedChannels_.reset();
     arrayCrosslinks_.reset();
+}
+
+std::vector<ContactList::NamedContact> ContactList::withNameKeys(std::vector<std::shared_ptr<Contact>> contacts) {
+    std::vector<NamedContact> named;
+    named.reserve(contacts.size());
+    for (auto& contact : contacts) {
+        if (contact) named.push_back({{contact->nameKey(), contact->cType()}, named.size(), std::move(contact)});
+    }
+    return named;
+}
+
+void ContactList::sortByName(std::vector<NamedContact>& contacts) {
+    auto before = [](const NamedContact& a, const NamedContact& b) {
+        int order = a.entry.compare(b.entry.key, b.entry.contactType);
+        return order != 0 ? order < 0 : a.position < b.position;
+    };
+    if (!std::is_sorted(contacts.begin(), contacts.end(), before)) std::sort(contacts.begin(), contacts.end(), before);
+}
+
+void ContactList::setContacts(std::vector<NamedContact> contacts) {
+    std::lock_guard lock(contacts_);
+    std::vector<std::shared_ptr<Contact>> held;
+    held.reserve(contacts.size());
+    searchKeys_.clear();
+    for (auto& named : contacts) {
+        held.push_back(std::move(named.contact));
+        searchKeys_.append(named.entry.key, named.entry.contactType);
+    }
+    contacts_.setVector(std::move(held));
+}
+
+void ContactList::sortContacts() {
+    std::lock_guard lock(contacts_);
+    auto held = contacts_.getArray();
+    bool current = held.size() == searchKeys_.size();
+    for (size_t index = 0; current && index < held.size(); ++index)
+        current = compareToName(*held[index], searchKeys_.keyAt(index), searchKeys_.kindAt(index)) == 0;
+    // The entries are in order: with no name changed since they were read, so are
+    // the contacts.
+    if (current) return;
+    auto contacts = withNameKeys(std::move(held));
+    sortByName(contacts);
+    setContacts(std::move(contacts));
 }
 
 // ---- Typed lists, counts and copies -------------------------------------------------

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contacts/BlockedChannelEntry.h"
@@ -15,6 +16,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactInvitation.h"
+#include "contacts/ContactKeys.h"
 #include "contacts/Crosslink.h"
 #include "contacts/LockedField.h"
 #include "contacts/User.h"
@@ -320,6 +322,39 @@ public:
     void updateMeshDisconnectList();
 
 private:
+    // A contact's name key (Contact::nameKey) and kind, as read when it joined the list.
+    struct NameEntry {
+        std::string key;
+        int contactType;
+        // The list order: by key, then kind (-1, 0 or 1).
+        int compare(std::string_view otherKey, int otherType) const;
+    };
+    // A contact with its entry and its place before sorting (which keeps the order of
+    // contacts that compare the same).
+    struct NamedContact {
+        NameEntry entry;
+        size_t position;
+        std::shared_ptr<Contact> contact;
+    };
+    // Orders a contact against a name key and kind as the list does, by its own key.
+    static int compareToName(const Contact& contact, std::string_view key, int contactType);
+    // The contact of that name key and kind, or nullptr.
+    std::shared_ptr<Contact> contactNamed(std::string_view key, int contactType) const;
+    // Inserts the contact before those that compare the same.
+    void insertContact(const std::shared_ptr<Contact>& contact);
+    // Removes every contact equal to this one (Contact::equals).
+    void removeContact(const std::shared_ptr<Contact>& contact);
+    // Each contact with its entry, reading each key once.
+    static std::vector<NamedContact> withNameKeys(std::vector<std::shared_ptr<Contact>> contacts);
+    // Into list order without a lock per comparison; contacts that compare the same
+    // keep their order, and a list in order is left as it is.
+    static void sortByName(std::vector<NamedContact>& contacts);
+    // Replaces the contacts and their entries with these, in this order.
+    void setContacts(std::vector<NamedContact> contacts);
+    // Sorts the contacts in place, under their lock, unless no name changed since
+    // their entries were read.
+    void sortContacts();
+
     // Steps of the stored-form loader (ContactListStore.cpp).
     // The crosslinks of the document, held ones updated in place, in identifier order.
     std::vector<std::shared_ptr<Crosslink>> mergeCrosslinks(const nlohmann::json& elements) const;
@@ -380,6 +415,9 @@ private:
     static std::atomic<int32_t> nextBlockedChannelPosition_;
 
     Contacts contacts_;
+    // The key and kind of each contact of contacts_, place by place, as read when it
+    // joined; under the contacts lock.
+    ContactKeys searchKeys_;
     Contacts conversations_;
     Contacts pendingDeleteList_;
     // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.

@@ -1,14 +1,15 @@
 // The contact list document: the loader of the sign-in reply's list and of the
 // stored one, and the writer of the stored form (which the login server also gets).
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "config/TovikConfig.h"
 #include "config/TovikConfigKeys.h"
@@ -67,7 +68,11 @@ float floatFor(const json& object, const std::string& key) {
 // The float's shortest decimal form as a JSON number (0.1f is written 0.1).
 json floatNumber(float value) {
     if (!std::isfinite(value)) return 0.0;
-    return std::stod(fmt::format("{}", value));
+    char digits[32];
+    auto written = std::to_chars(digits, digits + sizeof digits, value);
+    double number = 0;
+    std::from_chars(digits, written.ptr, number);
+    return number;
 }
 
 int32_t int32For(const json& object, const std::string& key, int64_t absent) {
@@ -151,7 +156,7 @@ class TagGroups {
 public:
     explicit TagGroups(bool mesh) : mesh_(mesh) {}
 
-    void addUser(const std::shared_ptr<User>& user, const json& tags, ContactList::Contacts& contacts) {
+    void addUser(const std::shared_ptr<User>& user, const json& tags, std::vector<std::shared_ptr<Contact>>& contacts) {
         std::set<std::string> joined;  // a tag named twice makes one membership
         for (const json& tag : tags) {
             auto name = elementName(tag);
@@ -160,7 +165,7 @@ public:
             if (!group) {
                 group = mesh_ ? std::shared_ptr<Contact>(GroupChannel::initWithName(*name))
                               : std::shared_ptr<Contact>(Group::initWithName(*name));
-                contacts.addSorted(group, Contact::getCompareBlock());
+                contacts.push_back(group);
             }
             if (auto* consumerGroup = dynamic_cast<Group*>(group.get()))
                 consumerGroup->addContact(user);
@@ -174,11 +179,63 @@ private:
     std::map<std::string, std::shared_ptr<Contact>> groups_;  // by exact tag name
 };
 
-bool groupContains(const Contact& group, const std::shared_ptr<Contact>& contact) {
-    if (const auto* consumerGroup = dynamic_cast<const Group*>(&group)) return consumerGroup->contains(contact);
-    if (const auto* groupChannel = dynamic_cast<const GroupChannel*>(&group)) return groupChannel->contains(contact);
-    return false;
+std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
+    if (const auto* consumerGroup = dynamic_cast<const Group*>(&group)) return consumerGroup->getUsers();
+    if (const auto* groupChannel = dynamic_cast<const GroupChannel*>(&group)) return groupChannel->getUsers();
+    return {};
 }
+
+// Equal contacts (Contact::equals) hash alike: by id; one without a name or a kept id
+// equals only itself, and has no id to ask for, so by its address.
+size_t equalityHash(const Contact& contact) {
+    if (!contact.name().value_or(std::string()).empty() || contact.cId()) return contact.hash();
+    return std::hash<const Contact*>()(&contact);
+}
+
+// The tags of each contact in the stored form: the names of the groups holding a
+// member that equals it, in the groups' order, each once. The memberships are sorted
+// by the member's equality hash, so that a list of many groups is
+// not searched through once per contact.
+class MemberTags {
+public:
+    explicit MemberTags(const std::vector<std::shared_ptr<Contact>>& groups) {
+        for (size_t index = 0; index < groups.size(); ++index) {
+            names_.push_back(groups[index]->name().value_or(std::string()));
+            for (auto& member : membersOf(*groups[index])) {
+                size_t hash = equalityHash(*member);
+                memberships_.push_back({hash, index, std::move(member)});
+            }
+        }
+        std::sort(memberships_.begin(), memberships_.end(), [](const Membership& a, const Membership& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.group < b.group;
+        });
+    }
+
+    json tagsOf(const std::shared_ptr<Contact>& contact) const {
+        json tags = json::array();
+        size_t hash = equalityHash(*contact);
+        auto first = std::lower_bound(memberships_.begin(), memberships_.end(), hash,
+                                      [](const Membership& membership, size_t h) { return membership.hash < h; });
+        size_t last = names_.size();
+        for (auto it = first; it != memberships_.end() && it->hash == hash; ++it) {
+            if (it->group == last || !it->member->equals(contact)) continue;
+            tags.push_back(json::object());
+            tags.back().emplace(Protocol::name(), names_[it->group]);
+            last = it->group;
+        }
+        return tags;
+    }
+
+private:
+    struct Membership {
+        size_t hash;
+        size_t group;
+        std::shared_ptr<User> member;
+    };
+
+    std::vector<std::string> names_;
+    std::vector<Membership> memberships_;
+};
 
 bool namesChannel(const json& names, const std::string& name) {
     if (!names.is_array()) return false;
@@ -214,7 +271,8 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     std::unique_lock contactsLock(contacts_);
     auto pending = getPendingContacts();
-    Contacts fresh;
+    // The new contacts in the order they are made; sorted once at the end.
+    std::vector<std::shared_ptr<Contact>> fresh;
     mutedUsersList_.reset();
     loadMeshConnectList();
     loadMeshDisconnectList();
@@ -231,6 +289,7 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     if (items) {
         TagGroups groups(mesh);
+        std::unordered_map<std::string, unsigned> kindsByKey;  // the listed items' kinds, as bits, by name key
         for (const json& item : arrayFor(*root, Protocol::contactList())) {
             auto name = textFor(item, Protocol::name());
             if (!item.is_object() || !name || name->empty()) continue;
@@ -258,22 +317,30 @@ void ContactList::loadContacts(const json& document, const json& channels, const
                 groups.addUser(user, arrayFor(item, Protocol::tags()), fresh);
                 contact = user;
             }
-            if (fresh.sortedIndex(Contact::getCompareBlock(), contact) != kNotFound) {
+            unsigned& kinds = kindsByKey[contact->nameKey()];
+            if (kinds & (1u << contact->cType())) {
                 TLOG_ERROR("List Already contains: {} type: {}", *name, contact->cType());
                 continue;
             }
-            fresh.addSorted(contact, Contact::getCompareBlock());
+            kinds |= 1u << contact->cType();
+            fresh.push_back(contact);
         }
         std::lock_guard crosslinksLock(arrayCrosslinks_);
         arrayCrosslinks_.setVector(crosslinks);
     }
-    contacts_.setVector(fresh.getArray());
+    // Inserted one by one, each would go before those that compare the same (groups
+    // whose tags differ in case only): the latest first, as a stable sort of the
+    // reversed order gives.
+    std::reverse(fresh.begin(), fresh.end());
+    auto named = withNameKeys(std::move(fresh));
+    sortByName(named);
+    setContacts(std::move(named));
     markOwnedChannels(channels);
-    contacts_.sort(Contact::getCompareBlock());
+    sortContacts();
     contactsLock.unlock();
 
     if (!mesh) loadSideLists(*root);
-    contacts_.sort(Contact::getCompareBlock());
+    sortContacts();
     if (mesh) applyChannelsSettings(*this, *root);
     carryPendingChanges(*pending);
 }
@@ -315,7 +382,7 @@ void ContactList::markOwnedChannels(const json& channels) {
         if (auto held = getChannel(*name))
             held->setIsMine(true);
         else
-            contacts_.addSorted(Channel::initWithName(*name, true, true), Contact::getCompareBlock());
+            insertContact(Channel::initWithName(*name, true, true));
     }
 }
 
@@ -408,15 +475,16 @@ void ContactList::carryPendingChanges(const Contacts& pending) const {
 // ---- Writing ------------------------------------------------------------------------
 
 json ContactList::toJSON() {
-    auto groups = getGroupObjects();
+    MemberTags memberTags(getGroupObjects());
     json items = json::array();
     for (const auto& contact : contacts_.getArray()) {
         const auto* channel = dynamic_cast<const Channel*>(contact.get());
         const auto* user = dynamic_cast<const User*>(contact.get());
         auto name = contact->name();
         if ((!channel && !user) || isConversationName(name)) continue;
-        json item{{Protocol::name(), name.value_or(std::string())},
-                  {Protocol::fullName(), contact->fullName().value_or(std::string())}};
+        json item = json::object();
+        item.emplace(Protocol::name(), std::move(name).value_or(std::string()));
+        item.emplace(Protocol::fullName(), contact->fullName().value_or(std::string()));
         if (channel) {
             item[Protocol::channel()] = true;
             item[Protocol::connected()] = channel->isEnabled();
@@ -429,11 +497,7 @@ json ContactList::toJSON() {
             item[Protocol::latitude()] = floatNumber(user->latitude());
             item[Protocol::longitude()] = floatNumber(user->longitude());
         }
-        json tags = json::array();
-        for (const auto& group : groups) {
-            if (groupContains(*group, contact)) tags.push_back({{Protocol::name(), group->name().value_or(std::string())}});
-        }
-        putUnlessEmpty(item, Protocol::tags(), std::move(tags));
+        putUnlessEmpty(item, Protocol::tags(), memberTags.tagsOf(contact));
         items.push_back(std::move(item));
     }
     json root{{Protocol::contactList(), std::move(items)}};

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
+
+#include "contacts/CompactText.h"
+#include "contacts/FieldLock.h"
 
 namespace tovik {
 
@@ -31,10 +37,71 @@ public:
         std::lock_guard lock(lock_);
         return fn(value_);
     }
+    // Like update, for reading a part of the value without copying the whole.
+    template <class Fn>
+    auto read(Fn fn) const {
+        std::lock_guard lock(lock_);
+        return fn(std::as_const(value_));
+    }
+    // Runs fn on the values of two different fields, holding both locks (taken
+    // together, so two threads reading the same pair the other way round cannot
+    // deadlock).
+    template <class Fn>
+    friend auto readBoth(const LockedField& first, const LockedField& second, Fn fn) {
+        std::scoped_lock lock(first.lock_, second.lock_);
+        return fn(std::as_const(first.value_), std::as_const(second.value_));
+    }
 
 private:
-    mutable std::mutex lock_;
+    mutable FieldLock lock_;
     T value_{};
+};
+
+// Optional texts, the most common field, are kept as a CompactText and copied out
+// whole; a new text is made, and an old one freed, outside the lock.
+template <>
+class LockedField<std::optional<std::string>> {
+public:
+    using Text = std::optional<std::string>;
+
+    LockedField() = default;
+    explicit LockedField(const Text& value) : value_(value) {}
+    LockedField(const LockedField&) = delete;
+    LockedField& operator=(const LockedField&) = delete;
+
+    Text get() const {
+        std::lock_guard lock(lock_);
+        return value_.get();
+    }
+    void set(const Text& value) {
+        CompactText next(value);
+        std::lock_guard lock(lock_);
+        value_.swap(next);
+    }
+    // As the general form's: fn gets the text, and what it leaves there is stored.
+    template <class Fn>
+    auto update(Fn fn) {
+        std::lock_guard lock(lock_);
+        Text text = value_.get();
+        if constexpr (std::is_void_v<decltype(fn(text))>) {
+            fn(text);
+            CompactText(text).swap(value_);
+        } else {
+            auto answer = fn(text);
+            CompactText(text).swap(value_);
+            return answer;
+        }
+    }
+    template <class Fn>
+    auto read(Fn fn) const {
+        std::lock_guard lock(lock_);
+        const Text text = value_.get();
+        return fn(text);
+    }
+
+private:
+    mutable FieldLock lock_;
+    CompactText value_;
 };
 
 }  // namespace tovik

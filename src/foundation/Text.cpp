@@ -32,6 +32,15 @@ int32_t clampedPosition(const icu::UnicodeString& text, int64_t position) {
 
 template <class Predicate>
 std::string trimWhere(std::string_view text, Predicate strip) {
+    // An ASCII text trims the same on its bytes, without the round trip through UTF-16
+    // (which only changes ill-formed UTF-8).
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; })) {
+        size_t begin = 0;
+        size_t end = text.size();
+        while (begin < end && strip(static_cast<UChar32>(text[begin]))) ++begin;
+        while (end > begin && strip(static_cast<UChar32>(text[end - 1]))) --end;
+        return std::string(text.substr(begin, end - begin));
+    }
     icu::UnicodeString whole = icutext::toUtf16(text);
     int32_t begin = 0;
     int32_t end = whole.length();
@@ -63,6 +72,39 @@ int compareIgnoreCase(std::string_view text, std::string_view other) {
 
 std::string foldCase(std::string_view text) {
     return icutext::toUtf8(icutext::toUtf16(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+std::string caseOrderKey(std::string_view text) {
+    std::string key(text);
+    bool ascii = true;
+    for (char& byte : key) {
+        if (static_cast<uint8_t>(byte) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    }
+    if (ascii) return key;
+    // compareIgnoreCase orders by UTF-16 code units, where the supplementary planes
+    // (as surrogates) sort below U+E000..U+FFFF; UTF-8 would sort them above. Writing
+    // each unit on its own keeps the units' order in the bytes.
+    icu::UnicodeString folded = icutext::toUtf16(text).foldCase(U_FOLD_CASE_DEFAULT);
+    key.clear();
+    key.reserve(static_cast<size_t>(folded.length()) * 3);
+    for (int32_t i = 0; i < folded.length(); ++i) {
+        char16_t unit = folded.charAt(i);
+        if (unit < 0x80) {
+            key += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            key += static_cast<char>(0xc0 | (unit >> 6));
+            key += static_cast<char>(0x80 | (unit & 0x3f));
+        } else {
+            key += static_cast<char>(0xe0 | (unit >> 12));
+            key += static_cast<char>(0x80 | ((unit >> 6) & 0x3f));
+            key += static_cast<char>(0x80 | (unit & 0x3f));
+        }
+    }
+    return key;
 }
 
 bool contains(std::string_view text, OptionalText part) {

@@ -27,6 +27,12 @@ int compareIgnoreCase(std::string_view text, std::string_view other);
 // The text under Unicode's full case folding: two texts are equalsIgnoreCase exactly
 // when their foldings are equal, so a hash of the folding agrees with it.
 std::string foldCase(std::string_view text);
+// A sort key for compareIgnoreCase, to compute once and compare many times: two
+// texts' keys compare as bytes (std::string's order) exactly as compareIgnoreCase
+// orders the texts, and are equal exactly when the texts are equalsIgnoreCase.
+// The key is the folding in UTF-16 code units, each written the way UTF-8 writes a
+// character (so an ASCII text's key is its lower case).
+std::string caseOrderKey(std::string_view text);
 
 bool contains(std::string_view text, OptionalText part);
 bool endsWith(std::string_view text, OptionalText suffix);

@@ -58,6 +58,24 @@ public:
         return container_detail::lowerBound(items_, element, compare);
     }
 
+    // The lower bound for a key that is not an element (a name, an id): the lowest
+    // index whose element does not order before the key, where order(element, key)
+    // answers as a compare block does.
+    template <class Key, class Order>
+    int64_t lowerBoundOf(const Key& key, const Order& order) const {
+        Guard guard(lock_);
+        size_t low = 0;
+        size_t high = items_.size();
+        while (low < high) {
+            size_t middle = low + (high - low) / 2;
+            if (order(items_[middle], key) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return static_cast<int64_t>(low);
+    }
+
     // Inserts before the elements that compare the same; search and insertion are one step.
     bool addSorted(const T& element, const Comparator<T>& compare) {
         if (Traits::isNil(element)) return false;

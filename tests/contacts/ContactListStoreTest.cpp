@@ -315,6 +315,44 @@ TEST_F(ContactListStoreTest, DocumentEdgeCases) {
     EXPECT_DOUBLE_EQ(list.getTimeStamp(), 300);
 }
 
+TEST_F(ContactListStoreTest, GroupsOfTagsThatDifferInCaseOnly) {
+    list.loadContacts(json::parse(R"({"contact_list": [
+        {"name": "ann", "tags": ["Team"]}, {"name": "bob", "tags": ["team"]}, {"name": "cy", "tags": ["TEAM", "Team"]}
+    ]})"),
+                      nullptr, nullptr);
+    // Each such group goes before those made before it.
+    EXPECT_EQ(names(list.getContactsDirect()),
+              (std::vector<std::string>{"ann/0", "bob/0", "cy/0", "TEAM/2", "team/2", "Team/2"}));
+    EXPECT_EQ(list.getGroup("team")->name(), "TEAM");
+    json items = list.toJSON()["contact_list"];
+    EXPECT_EQ(items[0]["tags"], json::parse(R"([{"name": "Team"}])"));
+    EXPECT_EQ(items[1]["tags"], json::parse(R"([{"name": "team"}])"));
+    EXPECT_EQ(items[2]["tags"], json::parse(R"([{"name": "TEAM"}, {"name": "Team"}])"));
+}
+
+TEST_F(ContactListStoreTest, StoredTagsFollowMemberEquality) {
+    auto ann = User::initWithName("ann");
+    auto nameless = User::init();  // equals only itself
+    list.add(ann);
+    list.add(nameless);
+    list.add(User::initWithName("bob"));
+    auto team = Group::initWithName("Team");
+    team->addContact(User::initWithName("ANN"));  // another object with the same id
+    team->addContact(ann);                        // a member twice is one tag
+    team->addContact(User::init());               // another nameless user
+    auto solo = Group::initWithName("Solo");
+    solo->addContact(nameless);
+    list.add(team);
+    list.add(solo);
+
+    json items = list.toJSON()["contact_list"];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["name"], "");
+    EXPECT_EQ(items[0]["tags"], json::parse(R"([{"name": "Solo"}])"));
+    EXPECT_EQ(items[1]["tags"], json::parse(R"([{"name": "Team"}])"));
+    EXPECT_FALSE(items[2].contains("tags"));
+}
+
 TEST_F(ContactListStoreTest, ModeratedChannelNamesCompareExactly) {
     list.loadContacts(json{{"contact_list", json::array({{{"name", "News"}, {"channel", true}}})}}, nullptr,
                       json::array({"news"}));

@@ -84,6 +84,64 @@ TEST_F(ContactListTest, LookupsByNameAndType) {
     EXPECT_TRUE(list.hasContactOfType<GroupChannel>());
 }
 
+TEST_F(ContactListTest, LookupsIgnoreCaseInEveryScript) {
+    const char* held[] = {
+        "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1\xcf\x82",  // σοφίας
+        "\xc4\xb0van",                                       // İvan
+        "stra\xc3\x9f" "e", "\xd0\x96\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb0", "\xe7\x8e\x8b\xe4\xbc\x9f",
+        "\xef\xbc\xb7" "ang", "\xc3\x81nna", "zoe", "\xf0\x9f\x98\x80",
+    };
+    for (const char* name : held) ASSERT_TRUE(list.add(user(name)));
+    struct Case {
+        const char* asked;
+        const char* found;  // nullptr: nothing
+    } cases[] = {
+        {"\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91\xce\xa3", held[0]},  // ΣΟΦΊΑΣ: final and capital sigma
+        {"\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1\xcf\x83", held[0]},  // σοφίασ
+        {"i\xcc\x87van", held[1]},                                      // i with a combining dot
+        {"ivan", nullptr},
+        {"\xc4\xb1van", nullptr},  // dotless ı
+        {"STRASSE", held[2]},
+        {"\xd0\xb6\xd0\x90\xd0\x9d\xd0\x9d\xd0\x90", held[3]},  // жАННА
+        {"\xe7\x8e\x8b", nullptr},
+        {"\xef\xbd\x97" "ANG", held[5]},  // full-width w
+        {"wang", nullptr},
+        {"\xc3\xa1NNA", held[6]},
+        {"anna", nullptr},
+        {"ZOE", held[7]},
+        {"\xf0\x9f\x98\x80", held[8]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        auto found = list.getUser(c.asked);
+        if (c.found == nullptr) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->name(), c.found);
+        }
+    }
+}
+
+// Lookups after adds and removes in the middle of the list, and after a held
+// contact is renamed in place.
+TEST_F(ContactListTest, LookupsFollowAddsRemovesAndRenames) {
+    for (const char* name : {"dan", "bea", "ann", "cy", "eve"}) ASSERT_TRUE(list.add(user(name)));
+    list.remove(list.getUser("bea"));
+    list.remove(user("DAN"));  // another object equal to the held one
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"ann", "cy", "eve"}));
+    for (const char* name : {"ann", "cy", "eve"}) EXPECT_NE(list.getUser(name), nullptr) << name;
+    EXPECT_EQ(list.getUser("bea"), nullptr);
+    EXPECT_EQ(list.getUser("dan"), nullptr);
+    ASSERT_TRUE(list.add(user("bob")));
+    EXPECT_EQ(names(list.getContactsDirect()), (std::vector<std::string>{"ann", "bob", "cy", "eve"}));
+
+    auto eve = list.getUser("eve");
+    eve->setName("zoe");  // still last in the order
+    EXPECT_EQ(list.getUser("zoe"), eve);
+    EXPECT_EQ(list.getUser("eve"), nullptr);
+}
+
 TEST_F(ContactListTest, ChannelLookupByEdition) {
     auto crew = GroupChannel::initWithName(std::string("crew"));
     list.add(crew);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "contacts/Channel.h"
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
 #include "foundation/StringHelper.h"
+#include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "protocol/PendingCommand.h"
@@ -277,6 +280,47 @@ TEST(ContactOrder, CompareBlockByNameThenType) {
     EXPECT_EQ(order(Contact::initWithName("A", 0), nullptr), -1);
     EXPECT_EQ(order(nullptr, Contact::initWithName("A", 0)), 1);
     EXPECT_EQ(order(Contact::initWithName("a", 1), Contact::initWithName("A", 1)), 0);
+}
+
+// The list order and name equality read each contact's stored key; they must stay
+// the plain case-blind comparison of the names themselves.
+TEST(ContactOrder, NameKeysOrderAndEqualAsTheNamesCompare) {
+    const std::vector<std::optional<std::string>> names = {
+        std::nullopt, "", "anna", "Anna", "ANNA", "aNNa", "anne",
+        "\xc3\x81nna", "\xc3\xa1nna", "Ann\xc3\xa9", "Anne\xcc\x81",           // Ánna ánna Anné Anne+accent
+        "ann\xd0\xb0",                                                        // Cyrillic final a
+        "Ivan", "ivan", "\xc4\xb0van", "\xc4\xb1van", "i\xcc\x87van",          // İvan ıvan i+dot
+        "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1\xcf\x82",                    // σοφίας
+        "\xce\xa3\xce\x9f\xce\xa6\xce\x8a\xce\x91\xce\xa3",                    // ΣΟΦΊΑΣ
+        "\xcf\x83\xce\xbf\xcf\x86\xce\xaf\xce\xb1\xcf\x83",                    // σοφίασ
+        "\xd0\x96\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb0", "\xd0\xb6\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb0",  // Жанна жанна
+        "\xe7\x8e\x8b\xe4\xbc\x9f", "\xe7\x8e\x8b", "\xe6\x9d\x8e",             // 王伟 王 李
+        "\xef\xbc\xb7" "ang", "\xef\xbd\x97" "ANG", "wang",                    // Ｗang ｗANG
+        "\xf0\x9f\x98\x80" "smile", "stra\xc3\x9f" "e", "STRASSE", "strasse1",
+    };
+    auto order = Contact::getCompareBlock();
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            SCOPED_TRACE(testing::PrintToString(a) + " vs " + testing::PrintToString(b));
+            int expected = text::compareIgnoreCase(a.value_or(""), b.value_or(""));
+            auto first = Contact::initWithName(a, ContactTypeUser);
+            auto second = Contact::initWithName(b, ContactTypeUser);
+            EXPECT_EQ(order(first, second), expected);
+            EXPECT_EQ(first->compareNameKey(second->nameKey()), expected);
+            EXPECT_EQ(first->isSame(second), expected == 0);
+            EXPECT_EQ(first->isSameName(b), expected == 0);
+        }
+    }
+}
+
+TEST(ContactOrder, RenameTakesTheNewNamesKey) {
+    auto contact = Contact::initWithName("zed", ContactTypeUser);
+    contact->setName("Adam");
+    EXPECT_EQ(contact->nameKey(), "adam");
+    EXPECT_EQ(Contact::getCompareBlock()(contact, Contact::initWithName("bob", ContactTypeUser)), -1);
+    contact->setName(std::nullopt);
+    EXPECT_EQ(contact->nameKey(), "");
+    EXPECT_TRUE(contact->isSameName(std::string()));
 }
 
 TEST(ContactOrder, NameSortUsesDisplayNames) {

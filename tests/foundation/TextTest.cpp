@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/unistr.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -110,6 +116,25 @@ TEST(TextTest, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     EXPECT_EQ(text::trimBlanks(" \xc2\xa0" "a\n \xc2\xa0"), "a\n");  // no-break spaces are blanks too
 }
 
+// ASCII texts take a shorter way; the answers are those of the Unicode one.
+TEST(TextTest, TrimOfAsciiTexts) {
+    struct Case {
+        std::string text, trimmed, blanksTrimmed;
+    } cases[] = {
+        {"", "", ""},
+        {"\v\f\x1c x \x1f", "\x1c x \x1f", "\v\f\x1c x \x1f"},  // 1C..1F are not white space
+        {"\t\n\r \v\f", "", "\n\r \v\f"},
+        {" \0a\0 "s, "\0a\0"s, "\0a\0"s},
+        {"Ann Lee", "Ann Lee", "Ann Lee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(text::trim(c.text), c.trimmed);
+        EXPECT_EQ(text::trimBlanks(c.text), c.blanksTrimmed);
+    }
+    EXPECT_EQ(text::trim(" bad\xff "), "bad\xef\xbf\xbd");  // not ASCII: ill-formed bytes become U+FFFD
+}
+
 struct UrlCase {
     std::string text;
     std::string encoding;
@@ -197,6 +222,77 @@ TEST(TextTest, ComparisonsAndPrefixes) {
     EXPECT_FALSE(text::endsWith("hello", std::nullopt));
     EXPECT_TRUE(text::startsWithIgnoreCase("Hello", "hE"));
     EXPECT_FALSE(text::startsWithIgnoreCase("Hello", std::nullopt));
+}
+
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+int keyOrder(std::string_view a, std::string_view b) { return sign(text::caseOrderKey(a).compare(text::caseOrderKey(b))); }
+
+// Texts whose case-blind order has a trap: accents, capitals, dotted and dotless I,
+// final and other sigmas, foldings to several letters, Cyrillic, CJK, full-width
+// letters (above the surrogates in UTF-16, below the supplementary planes in UTF-8),
+// emoji and Deseret (supplementary, the latter with case), ill-formed bytes, a NUL.
+const std::vector<std::string>& trickyTexts() {
+    static const std::vector<std::string> texts = {
+        "", "a", "A", "ab", "aB", "Ab", "b", "Z", "_", "~", "\x7f", "0", " ",
+        "\xc3\xa9", "\xc3\x89", "e\xcc\x81", "E", "ea", "\xc3\xa9" "a",        // é É e+accent
+        "I", "i", "\xc4\xb0", "\xc4\xb1", "i\xcc\x87",                         // İ ı i+dot
+        "\xcf\x83", "\xcf\x82", "\xce\xa3", "\xce\xa3\xce\x91", "\xcf\x83\xce\xb1",  // σ ς Σ
+        "\xc3\x9f", "ss", "SS", "sS", "s", "st", "\xef\xac\x85", "\xc5\xbft",  // ß ﬅ ſt
+        "\xef\xac\x83", "ffi",                                                 // ﬃ
+        "\xd0\x96", "\xd0\xb6", "\xd0\x81", "\xd1\x91", "\xd0\xb5",            // Ж ж Ё ё е
+        "\xe4\xb8\xad", "\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87",            // 中 文
+        "\xef\xbc\xa1", "\xef\xbd\x81", "\xef\xbf\xbd", "\xee\x80\x80",        // Ａ ａ U+FFFD U+E000
+        "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" "a", "\xf0\x90\x90\x80", "\xf0\x90\x90\xa8",  // 😀 𐐀 𐐨
+        "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf",                                    // U+10FFFF U+D7FF
+        "\xff", "\xff\xff", "\xc3", "\xed\xa0\x80", "a\0b"s, "a\0"s,           // ill-formed, NUL
+        "Mar\xc3\xad" "a", "MARIA", "maria", "Mar\xc3\x8d" "A", "\xe1\xba\x9e",  // í Í ẞ
+    };
+    return texts;
+}
+
+TEST(TextTest, CaseOrderKeysOrderAndEqualAsCompareIgnoreCase) {
+    for (const std::string& a : trickyTexts()) {
+        for (const std::string& b : trickyTexts()) {
+            SCOPED_TRACE(testing::PrintToString(a) + " vs " + testing::PrintToString(b));
+            EXPECT_EQ(keyOrder(a, b), text::compareIgnoreCase(a, b));
+        }
+    }
+}
+
+// Every BMP character (a sample of the large caseless CJK and Hangul blocks) and the
+// supplementary ones with case, sorted by key: each neighbour pair must agree with
+// compareIgnoreCase, which makes the whole order agree.
+TEST(TextTest, CaseOrderKeysSortSingleCharactersAsCompareIgnoreCase) {
+    std::vector<std::string> texts;
+    auto addRange = [&](UChar32 first, UChar32 last) {
+        for (UChar32 c = first; c <= last; ++c) {
+            bool caselessBlock = (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7a3);
+            if (caselessBlock && c % 31 != 0) continue;
+            if (c >= 0xd800 && c <= 0xdfff) continue;
+            std::string utf8;
+            icu::UnicodeString(c).toUTF8String(utf8);
+            texts.push_back(utf8);
+        }
+    };
+    addRange(0, 0xffff);
+    addRange(0x10400, 0x104ff);  // Deseret, Osage
+    addRange(0x1e900, 0x1e95f);  // Adlam
+    addRange(0x1f600, 0x1f64f);  // emoji
+    addRange(0x10fff0, 0x10ffff);
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const auto& text : texts) keyed.emplace_back(text::caseOrderKey(text), text);
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 1; i < keyed.size(); ++i) {
+        int expected = keyed[i - 1].first == keyed[i].first ? 0 : -1;
+        ASSERT_EQ(text::compareIgnoreCase(keyed[i - 1].second, keyed[i].second), expected)
+            << testing::PrintToString(keyed[i - 1].second) << " before " << testing::PrintToString(keyed[i].second);
+    }
+}
+
+TEST(TextTest, CaseOrderKeyOfAsciiIsItsLowerCase) {
+    EXPECT_EQ(text::caseOrderKey("Maria.GARCIA_01@x"), "maria.garcia_01@x");
+    EXPECT_EQ(text::caseOrderKey(""), "");
 }
 
 TEST(TextTest, Replacing) {

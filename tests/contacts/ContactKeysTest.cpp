@@ -1,0 +1,63 @@
+#include "contacts/ContactKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+std::vector<std::string> entries(const ContactKeys& keys) {
+    std::vector<std::string> result;
+    for (size_t i = 0; i < keys.size(); ++i) result.push_back(std::string(keys.keyAt(i)) + "/" + std::to_string(keys.kindAt(i)));
+    return result;
+}
+
+TEST(ContactKeys, SearchesByKeyThenKind) {
+    ContactKeys keys;
+    keys.append("ann", 0);
+    keys.append("bob", 0);
+    keys.append("bob", 1);
+    keys.append("cy", 2);
+    struct Case {
+        const char* key;
+        int kind;
+        size_t place;
+        int order;  // of the entry at that place against the key
+    } cases[] = {
+        {"", 0, 0, 1}, {"ann", 0, 0, 0}, {"ann", 1, 1, 1}, {"bob", 1, 2, 0}, {"bob", 3, 3, 1}, {"zed", 0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "/" + std::to_string(c.kind));
+        size_t place = keys.lowerBound(c.key, c.kind);
+        EXPECT_EQ(place, c.place);
+        if (place < keys.size()) {
+            EXPECT_EQ(keys.compareAt(place, c.key, c.kind), c.order);
+        }
+    }
+}
+
+// Removed keys leave bytes behind until they are half of the block; then the rest
+// is packed, and every entry still reads its own key.
+TEST(ContactKeys, InsertsAndRemovalsKeepEachKey) {
+    ContactKeys keys;
+    for (const char* key : {"b", "d", "f", "h"}) keys.append(key, 0);
+    keys.insert(0, "a", 0);
+    keys.insert(2, "c", 1);
+    EXPECT_EQ(entries(keys), (std::vector<std::string>{"a/0", "b/0", "c/1", "d/0", "f/0", "h/0"}));
+    keys.erase(1);
+    keys.erase(1);
+    keys.erase(1);
+    EXPECT_EQ(entries(keys), (std::vector<std::string>{"a/0", "f/0", "h/0"}));
+    keys.erase(0);
+    keys.insert(1, "g", 0);
+    EXPECT_EQ(entries(keys), (std::vector<std::string>{"f/0", "g/0", "h/0"}));
+    EXPECT_EQ(keys.lowerBound("g", 0), 1u);
+    keys.clear();
+    EXPECT_EQ(keys.size(), 0u);
+    EXPECT_EQ(keys.lowerBound("a", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tovik
