@@ -123,7 +123,7 @@ TEST(TextTest, TrimOfAsciiTexts) {
     } cases[] = {
         {"", "", ""},
         {"\v\f\x1c x \x1f", "\x1c x \x1f", "\v\f\x1c x \x1f"},  // 1C..1F are not white space
-        {"\t\n\r \v\f", "", "\n\r \v\f"},
+        {"\t\n\r \v\f", "", "\t\n\r \v\f"},  // only blanks are trimmed as blanks, tabs not
         {" \0a\0 "s, "\0a\0"s, "\0a\0"s},
         {"Ann Lee", "Ann Lee", "Ann Lee"},
     };
