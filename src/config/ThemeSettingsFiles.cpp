@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "config/ThemeSettings.h"
+#include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
 #include "kit/storage/PropertyList.h"
@@ -88,7 +89,7 @@ std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<jso
                 TLOG_ERROR("Missing color for Theme [{}] value: {}", name, key);
             }
         } else if (value != nullptr && (value->is_number() || value->is_boolean())) {
-            theme->setValue(i, value->get<double>());
+            theme->setValue(i, JsonHelper::doubleValue(*value));
         } else if (value != nullptr && value->is_string()) {
             theme->setValue(i, value->get<std::string>());
         } else {

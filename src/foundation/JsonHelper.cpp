@@ -87,6 +87,11 @@ bool JsonHelper::isKind(const json& value, Kind kind) {
     return false;
 }
 
+double JsonHelper::doubleValue(const json& number) {
+    if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
+    return number.is_number() ? number.get<double>() : 0;
+}
+
 const json* JsonHelper::find(const json& dictionary, const std::string& key) {
     if (!dictionary.is_object()) return nullptr;
     auto found = dictionary.find(key);

@@ -112,6 +112,14 @@ TEST(ThemeFromJsonTest, ValuesAreTakenByTheirKind) {
     EXPECT_EQ(theme->getNavTableColor(), std::nullopt);  // a number where a colour belongs
 }
 
+// A boolean is a number in a theme file; reading it as one threw.
+TEST(ThemeFromJsonTest, BooleanValuesReadAsNumbers) {
+    auto theme = ThemeSettings::themeFromJSON(json{{"name", "flags"}, {"version", false}, {"keyboardAppearance", true}});
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->getThemeValue(0), ThemeValue(0.0));
+    EXPECT_EQ(theme->getKeyboardAppearance(), 1);
+}
+
 TEST(ThemeFromJsonTest, NoUsableNameGivesNoThemeAndNoFolder) {
     for (const json& file : {json{{"backgroundColor", 1}}, json{{"name", ""}}, json{{"name", nullptr}},
                              json{{"name", 5}}, json{{"name", "../escape"}}, json{{"name", ".hidden"}},

@@ -59,6 +59,13 @@ TEST(JsonHelperTest, NumberGettersAndDefaults) {
     EXPECT_FALSE(JsonHelper::stringForKey(json::array({"a"}), "a"));
 }
 
+TEST(JsonHelperTest, DoubleValueOfEveryKind) {
+    const std::pair<json, double> cases[] = {{json(2.5), 2.5}, {json(-3), -3}, {json(uint64_t(1) << 63), 9223372036854775808.0},
+                                             {json(true), 1}, {json(false), 0}, {json("4"), 0},
+                                             {json(nullptr), 0}, {json::array({1}), 0}};
+    for (const auto& [value, expected] : cases) EXPECT_EQ(JsonHelper::doubleValue(value), expected) << value.dump();
+}
+
 TEST(JsonHelperTest, TopLevelMustBeObjectOrArray) {
     kit::log::Capture capture;
     EXPECT_FALSE(JsonHelper::JSONValue("5"));
