@@ -35,6 +35,9 @@ public:
     // A number's value as a real; a boolean is 1 or 0, like any other number here;
     // any other value is 0.
     static double doubleValue(const nlohmann::json& number);
+    // A number's value as an integer: a boolean is 1 or 0, a real is cut toward zero
+    // and kept within the range (NaN is 0); any other value is 0.
+    static int64_t integerValue(const nlohmann::json& number);
 
     static std::optional<nlohmann::json> objectForKey(const nlohmann::json& dictionary, const std::string& key,
                                                       Kind kind, const std::optional<nlohmann::json>& defaultValue);

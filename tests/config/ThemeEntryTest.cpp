@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "config/ImageCacheEntry.h"
 #include "config/ServerThemeEntry.h"
@@ -118,6 +120,19 @@ TEST(ThemeFromJsonTest, BooleanValuesReadAsNumbers) {
     ASSERT_NE(theme, nullptr);
     EXPECT_EQ(theme->getThemeValue(0), ThemeValue(0.0));
     EXPECT_EQ(theme->getKeyboardAppearance(), 1);
+}
+
+// A style read from a theme file beyond the integer range overflowed on the way to one.
+TEST(ThemeFromJsonTest, StylesBeyondTheIntegerRangeKeepToItsEnds) {
+    const std::pair<double, int64_t> cases[] = {{1e300, std::numeric_limits<int64_t>::max()},
+                                                {-1e300, std::numeric_limits<int64_t>::min()},
+                                                {std::nan(""), 0},
+                                                {2.9, 2}};
+    for (const auto& [number, style] : cases) {
+        auto theme = ThemeSettings::themeFromJSON(json{{"name", "styles"}, {"activityIndicatorStyle", number}});
+        ASSERT_NE(theme, nullptr);
+        EXPECT_EQ(theme->getActivityIndicatorStyle(), style) << number;
+    }
 }
 
 TEST(ThemeFromJsonTest, NoUsableNameGivesNoThemeAndNoFolder) {
