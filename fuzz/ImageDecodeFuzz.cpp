@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes as a downloaded picture (PNG or JPEG, told apart by their
+// signature): it decodes to nothing or to a bitmap within the size bound, whose
+// pixels can be read and which encodes again to a picture of the same size.
+#include "FuzzSupport.h"
+
+#include "kit/graphics/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using namespace tovik;
+
+constexpr int kMaxSide = 16384;
+// Re-encoding is checked on small bitmaps only, to keep the runs quick.
+constexpr int kMaxCheckedPixels = 256 * 256;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUpProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto image = kit::Image::decode(fuzz::bytesOf(data, size));
+    if (!image) return 0;
+    const int width = image->pixelWidth();
+    const int height = image->pixelHeight();
+    fuzz::require(width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide);
+    for (int x : {0, width - 1, width}) {
+        for (int y : {0, height - 1, height}) image->pixelAt(x, y);
+    }
+    if (width * height > kMaxCheckedPixels) return 0;
+    const auto again = kit::Image::decode(image->pngData());
+    fuzz::require(again && again->pixelWidth() == width && again->pixelHeight() == height);
+    return 0;
+}
