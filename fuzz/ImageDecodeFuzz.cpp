@@ -12,7 +12,6 @@ namespace {
 
 using namespace tovik;
 
-constexpr int kMaxSide = 16384;
 // Re-encoding is checked on small bitmaps only, to keep the runs quick.
 constexpr int kMaxCheckedPixels = 256 * 256;
 
@@ -28,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image) return 0;
     const int width = image->pixelWidth();
     const int height = image->pixelHeight();
-    fuzz::require(width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide);
+    fuzz::require(width > 0 && height > 0 && width <= kit::Image::kMaxSide && height <= kit::Image::kMaxSide &&
+                  int64_t(width) * height <= kit::Image::kMaxPixels);
     for (int x : {0, width - 1, width}) {
         for (int y : {0, height - 1, height}) image->pixelAt(x, y);
     }
