@@ -122,6 +122,19 @@ TEST(ThemeFromJsonTest, BooleanValuesReadAsNumbers) {
     EXPECT_EQ(theme->getKeyboardAppearance(), 1);
 }
 
+// A binary theme file's texts need not be UTF-8; logging such a value threw.
+TEST(ThemeFromJsonTest, ValuesThatAreNotUtf8AreLoggedWithoutThrowing) {
+    const json notUtf8 = json::array({"\x80"});
+    kit::log::Capture capture;
+    auto theme = ThemeSettings::themeFromJSON(
+        json{{"name", "odd"}, {"urlTextColor", notUtf8}, {"textColor", {{"red", notUtf8}, {"green", 1}}}});
+    ASSERT_NE(theme, nullptr);
+    EXPECT_TRUE(capture.contains("themeFromJSON - Unknown value [\"\xEF\xBF\xBD\"] for  theme entry: urlTextColor",
+                                 kit::log::Info));
+    EXPECT_EQ(ThemeSettings::themeFromJSON(json{{"name", notUtf8}}), nullptr);
+    EXPECT_TRUE(capture.contains("[Theme] Theme name is not a text: [\"\xEF\xBF\xBD\"]", kit::log::Error));
+}
+
 // A style read from a theme file beyond the integer range overflowed on the way to one.
 TEST(ThemeFromJsonTest, StylesBeyondTheIntegerRangeKeepToItsEnds) {
     const std::pair<double, int64_t> cases[] = {{1e300, std::numeric_limits<int64_t>::max()},
