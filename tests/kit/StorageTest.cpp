@@ -119,15 +119,14 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNotOverwritten) {
 // A binary property list {"k<key>": "a<value>b"} of UTF-16 texts; the library's own
 // getters aborted the process on a key or a text holding a NUL character.
 std::vector<uint8_t> binaryListWith(char key, char value) {
-    std::vector<uint8_t> bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0',
-                               0xD1, 0x01, 0x02,                                      // dict of one entry
-                               0x62, 0, 'k', 0, static_cast<uint8_t>(key),            // the key
-                               0x63, 0, 'a', 0, static_cast<uint8_t>(value), 0, 'b',  // the value
-                               0x08, 0x0B, 0x10};                                     // object offsets
-    const uint8_t trailer[32] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 23};
-    bytes.insert(bytes.end(), std::begin(trailer), std::end(trailer));
-    return bytes;
+    return {'b', 'p', 'l', 'i', 's', 't', '0', '0',
+            0xD1, 0x01, 0x02,                                      // dict of one entry
+            0x62, 0, 'k', 0, static_cast<uint8_t>(key),            // the key
+            0x63, 0, 'a', 0, static_cast<uint8_t>(value), 0, 'b',  // the value
+            0x08, 0x0B, 0x10,                                      // object offsets
+            // trailer: sizes of offsets and references, 3 objects, the first the
+            // root, the offsets from byte 23
+            0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 23};
 }
 
 TEST_F(KeyValueStoreTest, BinaryFileWithANulInAKeyOrTextIsMovedAside) {
