@@ -1,17 +1,42 @@
-// Feeds arbitrary bytes to the picture decoder (PNG, JPEG and a JPEG's EXIF
-// orientation), as a downloaded or received picture arrives, and turns what decodes
-// upright, which reads every stored pixel.
+// Feeds arbitrary bytes as a downloaded picture (PNG or JPEG, told apart by their
+// signature, with a JPEG's EXIF orientation): it decodes to nothing or to a bitmap
+// within the size bound, whose pixels can be read, which encodes again to a picture
+// of the same size, and which turns upright.
+#include "FuzzSupport.h"
+
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/Image.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+namespace {
+
+using namespace tovik;
+
+// Re-encoding is checked on small bitmaps only, to keep the runs quick.
+constexpr int kMaxCheckedPixels = 256 * 256;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUpProcess();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using tovik::kit::Image;
-    std::shared_ptr<const Image> image = Image::decode(std::vector<uint8_t>(data, data + size));
-    // Small pictures only: a large valid one would only spend time drawing.
-    if (image && image->pixelWidth() * image->pixelHeight() <= 256 * 256) tovik::SystemHelper::straightenImage(image);
+    const auto image = kit::Image::decode(fuzz::bytesOf(data, size));
+    if (!image) return 0;
+    const int width = image->pixelWidth();
+    const int height = image->pixelHeight();
+    fuzz::require(width > 0 && height > 0 && width <= kit::Image::kMaxSide && height <= kit::Image::kMaxSide &&
+                  int64_t(width) * height <= kit::Image::kMaxPixels);
+    for (int x : {0, width - 1, width}) {
+        for (int y : {0, height - 1, height}) image->pixelAt(x, y);
+    }
+    if (width * height > kMaxCheckedPixels) return 0;
+    const auto again = kit::Image::decode(image->pngData());
+    fuzz::require(again && again->pixelWidth() == width && again->pixelHeight() == height);
+    SystemHelper::straightenImage(image);
     return 0;
 }

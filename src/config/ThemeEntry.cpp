@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "config/ThemeSettings.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/NamedImages.h"
 
@@ -76,7 +77,8 @@ ThemeValue ThemeEntry::getThemeValue(int index) const {
 
 int64_t ThemeEntry::getStyleValue(int index) const {
     ThemeValue value = getThemeValue(index);
-    if (const double* n = std::get_if<double>(&value)) return static_cast<int64_t>(*n);
+    // A theme file's number may lie beyond the integer range: it is kept at its end.
+    if (const double* n = std::get_if<double>(&value)) return JsonHelper::integerValue(*n);
     consoleLine(describeThemeValue(value));
     return 0;
 }

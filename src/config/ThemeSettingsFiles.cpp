@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "config/ThemeSettings.h"
+#include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
 #include "kit/storage/PropertyList.h"
@@ -19,11 +20,13 @@ namespace {
 
 constexpr const char* kThemeFile = "theme.plist";
 
+// For log lines: a theme file's texts need not be UTF-8, which a plain dump refuses
+// with an exception.
 std::string describeJson(const json* value) {
     if (value == nullptr) return "(null)";
     if (value->is_string()) return value->get<std::string>();
     if (value->is_binary()) return "<data>";
-    return value->dump();
+    return value->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -59,7 +62,7 @@ std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<jso
     auto nameValue = dictionary->find(TovikProtocol::name());
     if (nameValue == dictionary->end() || nameValue->is_null()) return nullptr;
     if (!nameValue->is_string()) {
-        TLOG_ERROR("[Theme] Theme name is not a text: {}", nameValue->dump());
+        TLOG_ERROR("[Theme] Theme name is not a text: {}", describeJson(&*nameValue));
         return nullptr;
     }
     std::string name = nameValue->get<std::string>();
@@ -88,7 +91,7 @@ std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<jso
                 TLOG_ERROR("Missing color for Theme [{}] value: {}", name, key);
             }
         } else if (value != nullptr && (value->is_number() || value->is_boolean())) {
-            theme->setValue(i, value->get<double>());
+            theme->setValue(i, JsonHelper::doubleValue(*value));
         } else if (value != nullptr && value->is_string()) {
             theme->setValue(i, value->get<std::string>());
         } else {

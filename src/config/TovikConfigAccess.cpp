@@ -41,7 +41,7 @@ int64_t TovikConfig::storedLong(const std::string& key, int64_t fallback) const 
 double TovikConfig::storedDouble(const std::string& key, double fallback) const {
     std::lock_guard lock(configSync);
     auto number = JsonHelper::numberForKey(config, key, std::nullopt);
-    return number ? number->get<double>() : fallback;
+    return number ? JsonHelper::doubleValue(*number) : fallback;
 }
 
 std::optional<std::string> TovikConfig::storedText(const std::string& key) const {

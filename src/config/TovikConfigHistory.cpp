@@ -73,7 +73,7 @@ kit::LocationCoordinate TovikConfig::otherLocationCoordinates() const {
     if (!stored || !stored->is_object()) return {};
     auto degrees = [&](const std::string& key) {
         auto number = JsonHelper::numberForKey(*stored, key, std::nullopt);
-        return number ? static_cast<double>(number->get<float>()) : 0.0;
+        return number ? static_cast<double>(static_cast<float>(JsonHelper::doubleValue(*number))) : 0.0;
     };
     return {degrees(cSlatitude()), degrees(cSlongitude())};
 }

@@ -64,6 +64,10 @@ void readChannelSettings(const json& dictionary, ChannelProfile& channel) {
     channel.setPath(stringOr(dictionary, TovikProtocol::path(), std::string()));
 }
 
+// A time of seconds as the stored integer; a read "ts" of the largest integer is a
+// real just beyond that range, kept at its end instead of overflowing.
+int64_t storedSeconds(double seconds) { return pj::integer(json(seconds)).value_or(0); }
+
 }  // namespace
 
 Profile::Pointer ProfileList::profileFromJSON(const json& dictionary) {
@@ -106,11 +110,11 @@ json ProfileList::profileToJSON(const Profile& profile) {
     entry[TovikProtocol::picture()] = profile.pictureUrl();
     entry[TovikProtocol::pictureThumbnail()] = profile.pictureThumbnailUrl();
     entry[TovikProtocol::voice()] = profile.voiceUrl();
-    entry[TovikProtocol::ts()] = static_cast<int64_t>(profile.timeStamp());
+    entry[TovikProtocol::ts()] = storedSeconds(profile.timeStamp());
     entry[TovikProtocol::hide_picture()] = profile.hidePicture();
     if (auto languages = profile.languages(); languages && !languages->empty())
         entry[TovikProtocol::languages()] = *languages;
-    entry[TovikProtocol::created()] = static_cast<int64_t>(profile.creationDate());
+    entry[TovikProtocol::created()] = storedSeconds(profile.creationDate());
     if (const auto* user = dynamic_cast<const UserProfile*>(&profile); user && profile.contactType() == ContactTypeUser)
         entry[TovikProtocol::name()] = user->userFullName();
     if (const auto* channel = dynamic_cast<const ChannelProfile*>(&profile)) {

@@ -20,22 +20,10 @@ namespace {
 
 bool isContainer(const json& value) { return value.is_object() || value.is_array(); }
 
-// NSNumber-style integer value: reals are cut toward zero and kept in range.
-int64_t integerValue(const json& number) {
-    if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
-    if (number.is_number_integer()) return number.get<int64_t>();
-    if (number.is_number_unsigned()) return static_cast<int64_t>(number.get<uint64_t>());
-    double real = number.get<double>();
-    if (std::isnan(real)) return 0;
-    if (real >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (real <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(real);
-}
-
 bool truthValue(const json& number) {
     if (number.is_boolean()) return number.get<bool>();
     if (number.is_number_float()) return number.get<double>() != 0;
-    return integerValue(number) != 0;
+    return JsonHelper::integerValue(number) != 0;
 }
 
 }  // namespace
@@ -85,6 +73,24 @@ bool JsonHelper::isKind(const json& value, Kind kind) {
     case Kind::Dictionary: return value.is_object();
     }
     return false;
+}
+
+// An unsigned value beyond the range keeps its bits, as NSNumber's integer value does.
+int64_t JsonHelper::integerValue(const json& number) {
+    if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
+    if (number.is_number_integer()) return number.get<int64_t>();
+    if (number.is_number_unsigned()) return static_cast<int64_t>(number.get<uint64_t>());
+    if (!number.is_number_float()) return 0;
+    double real = number.get<double>();
+    if (std::isnan(real)) return 0;
+    if (real >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+    if (real <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(real);
+}
+
+double JsonHelper::doubleValue(const json& number) {
+    if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
+    return number.is_number() ? number.get<double>() : 0;
 }
 
 const json* JsonHelper::find(const json& dictionary, const std::string& key) {

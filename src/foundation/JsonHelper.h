@@ -32,6 +32,12 @@ public:
     static std::optional<nlohmann::json> JSONValue(const std::vector<uint8_t>& bytes);
 
     static bool isKind(const nlohmann::json& value, Kind kind);
+    // A number's value as a real; a boolean is 1 or 0, like any other number here;
+    // any other value is 0.
+    static double doubleValue(const nlohmann::json& number);
+    // A number's value as an integer: a boolean is 1 or 0, a real is cut toward zero
+    // and kept within the range (NaN is 0); any other value is 0.
+    static int64_t integerValue(const nlohmann::json& number);
 
     static std::optional<nlohmann::json> objectForKey(const nlohmann::json& dictionary, const std::string& key,
                                                       Kind kind, const std::optional<nlohmann::json>& defaultValue);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "config/ImageCacheEntry.h"
 #include "config/ServerThemeEntry.h"
@@ -110,6 +112,40 @@ TEST(ThemeFromJsonTest, ValuesAreTakenByTheirKind) {
     EXPECT_EQ(theme->getUrlTextColor(), Color::blueColor());
     EXPECT_TRUE(capture.contains("themeFromJSON - Unknown value [1,2] for  theme entry: urlTextColor", kit::log::Info));
     EXPECT_EQ(theme->getNavTableColor(), std::nullopt);  // a number where a colour belongs
+}
+
+// A boolean is a number in a theme file; reading it as one threw.
+TEST(ThemeFromJsonTest, BooleanValuesReadAsNumbers) {
+    auto theme = ThemeSettings::themeFromJSON(json{{"name", "flags"}, {"version", false}, {"keyboardAppearance", true}});
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->getThemeValue(0), ThemeValue(0.0));
+    EXPECT_EQ(theme->getKeyboardAppearance(), 1);
+}
+
+// A binary theme file's texts need not be UTF-8; logging such a value threw.
+TEST(ThemeFromJsonTest, ValuesThatAreNotUtf8AreLoggedWithoutThrowing) {
+    const json notUtf8 = json::array({"\x80"});
+    kit::log::Capture capture;
+    auto theme = ThemeSettings::themeFromJSON(
+        json{{"name", "odd"}, {"urlTextColor", notUtf8}, {"textColor", {{"red", notUtf8}, {"green", 1}}}});
+    ASSERT_NE(theme, nullptr);
+    EXPECT_TRUE(capture.contains("themeFromJSON - Unknown value [\"\xEF\xBF\xBD\"] for  theme entry: urlTextColor",
+                                 kit::log::Info));
+    EXPECT_EQ(ThemeSettings::themeFromJSON(json{{"name", notUtf8}}), nullptr);
+    EXPECT_TRUE(capture.contains("[Theme] Theme name is not a text: [\"\xEF\xBF\xBD\"]", kit::log::Error));
+}
+
+// A style read from a theme file beyond the integer range overflowed on the way to one.
+TEST(ThemeFromJsonTest, StylesBeyondTheIntegerRangeKeepToItsEnds) {
+    const std::pair<double, int64_t> cases[] = {{1e300, std::numeric_limits<int64_t>::max()},
+                                                {-1e300, std::numeric_limits<int64_t>::min()},
+                                                {std::nan(""), 0},
+                                                {2.9, 2}};
+    for (const auto& [number, style] : cases) {
+        auto theme = ThemeSettings::themeFromJSON(json{{"name", "styles"}, {"activityIndicatorStyle", number}});
+        ASSERT_NE(theme, nullptr);
+        EXPECT_EQ(theme->getActivityIndicatorStyle(), style) << number;
+    }
 }
 
 TEST(ThemeFromJsonTest, NoUsableNameGivesNoThemeAndNoFolder) {

@@ -331,6 +331,14 @@ TEST_F(TovikConfigKeysAccess, LevelsAndGains) {
     EXPECT_TRUE(liveConfig()["RecordAmplifierGain"].is_number_integer());
 }
 
+// Booleans count as numbers in the stored configuration; reading one as a real threw.
+TEST_F(TovikConfigKeysAccess, RealKeysReadStoredBooleansAsOneOrZero) {
+    setLive(json{{"MicrophoneGain", true}, {"otherLocationCoordinates", {{"latitude", true}, {"longitude", false}}}});
+    TovikConfig* config = TovikConfig::get();
+    EXPECT_FLOAT_EQ(config->getMicrophoneGain(), 1.0f);
+    EXPECT_EQ(config->otherLocationCoordinates(), (kit::LocationCoordinate{1, 0}));
+}
+
 TEST_F(TovikConfigKeysAccess, SpeakerAndReceiverChoicesAreSavedAtOnceWhenTheyChange) {
     TovikConfig* config = TovikConfig::get();
     config->setUseSpeaker(true);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "contacts/ChannelProfile.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
@@ -82,6 +84,20 @@ TEST(ProfileJsonTest, WrongKindsFallBack) {
     EXPECT_EQ(channel->categories(), std::nullopt);
     EXPECT_EQ(channel->location(), "");
     EXPECT_EQ(channel->about(), "7");
+}
+
+// The largest integer read as a time becomes a real just past the integer range;
+// writing it back overflowed.
+TEST(ProfileJsonTest, TimesAtTheEndsOfTheIntegerRangeAreWrittenBack) {
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kSmallest = std::numeric_limits<int64_t>::min();
+    for (int64_t seconds : {kLargest, kSmallest, int64_t(0), int64_t(1700000000)}) {
+        auto profile = userFrom({{"user", "ann"}, {"ts", seconds}, {"created", seconds}});
+        ASSERT_NE(profile, nullptr);
+        const json entry = ProfileList::profileToJSON(*profile);
+        EXPECT_EQ(entry["ts"], seconds);
+        EXPECT_EQ(entry["created"], seconds);
+    }
 }
 
 TEST(ProfileTest, UrlTimes) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tovik {
 namespace {
 
@@ -57,6 +59,30 @@ TEST(JsonHelperTest, NumberGettersAndDefaults) {
     EXPECT_EQ(JsonHelper::arrayForKey(kValues, "dict", json::array()), json::array());
     EXPECT_EQ(JsonHelper::objectForKey(kValues, "yes", JsonHelper::Kind::Number, std::nullopt), json(true));
     EXPECT_FALSE(JsonHelper::stringForKey(json::array({"a"}), "a"));
+}
+
+TEST(JsonHelperTest, RealAndIntegerValuesOfEveryKind) {
+    struct Case {
+        json value;
+        double real;
+        int64_t integer;
+    };
+    constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
+    const Case cases[] = {{json(2.5), 2.5, 2},
+                          {json(-2.5), -2.5, -2},
+                          {json(-3), -3, -3},
+                          {json(uint64_t(1) << 63), 9223372036854775808.0, std::numeric_limits<int64_t>::min()},
+                          {json(1e300), 1e300, kLargest},
+                          {json(-1e300), -1e300, std::numeric_limits<int64_t>::min()},
+                          {json(true), 1, 1},
+                          {json(false), 0, 0},
+                          {json("4"), 0, 0},
+                          {json(nullptr), 0, 0},
+                          {json::array({1}), 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonHelper::doubleValue(c.value), c.real) << c.value.dump();
+        EXPECT_EQ(JsonHelper::integerValue(c.value), c.integer) << c.value.dump();
+    }
 }
 
 TEST(JsonHelperTest, TopLevelMustBeObjectOrArray) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <zlib.h>
 
 #include "kit/graphics/Image.h"
 #include "kit/graphics/ImageContext.h"
@@ -79,6 +82,57 @@ TEST(ImageTest, AJpegTakesTheOrientationOfItsExif) {
         ASSERT_NE(image, nullptr) << i;
         EXPECT_EQ(image->orientation(), cases[i].orientation) << i;
         EXPECT_EQ(image->pixelWidth(), 8) << i;  // the stored pixels, not turned
+    }
+}
+
+// A grey PNG of one bit a pixel, all black: a large size costs a few kilobytes.
+std::vector<uint8_t> bilevelPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rows(size_t(height) * (1 + (width + 7) / 8), 0);
+    uLongf packedSize = compressBound(rows.size());
+    std::vector<uint8_t> packed(packedSize);
+    compress2(packed.data(), &packedSize, rows.data(), rows.size(), 1);
+    packed.resize(packedSize);
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto put32 = [&png](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(value >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(uint32_t(data.size()));
+        const size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put32(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+    };
+    std::vector<uint8_t> header;
+    for (uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(value >> shift));
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit, grey, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+
+// A picture of a few kilobytes announcing a huge size was decoded into a bitmap of
+// that size (a progressive JPEG's decoder held its whole picture besides: gigabytes).
+TEST(ImageTest, SizesBeyondTheBoundsAreRefusedBeforeDecoding) {
+    ASSERT_NE(Image::decode(bilevelPng(16, 16)), nullptr);
+    auto strip = Image::decode(bilevelPng(16384, 1));  // long and thin, within both bounds
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->pixelWidth(), 16384);
+    const auto jpeg = Image::filled({16, 16}, Color::redColor(), 1)->jpegData();
+    const uint8_t frameStart[] = {0xFF, 0xC0};
+    const size_t frame = std::search(jpeg.begin(), jpeg.end(), std::begin(frameStart), std::end(frameStart)) - jpeg.begin();
+    ASSERT_LT(frame + 9, jpeg.size());
+    auto jpegWithSize = [&](int width, int height) {
+        auto bytes = jpeg;
+        bytes[frame + 5] = uint8_t(height >> 8), bytes[frame + 6] = uint8_t(height);
+        bytes[frame + 7] = uint8_t(width >> 8), bytes[frame + 8] = uint8_t(width);
+        return bytes;
+    };
+    for (const auto& bytes : {bilevelPng(8192, 4096), bilevelPng(16385, 1), bilevelPng(4097, 4096),
+                              jpegWithSize(16384, 16384), jpegWithSize(4097, 4096)}) {
+        EXPECT_EQ(Image::decode(bytes), nullptr);
     }
 }
 

@@ -116,6 +116,40 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNotOverwritten) {
     EXPECT_EQ(readWholeFile(aside), std::vector<uint8_t>(garbage.begin(), garbage.end()));
 }
 
+// A binary property list {"k<key>": "a<value>b"} of UTF-16 texts; the library's own
+// getters aborted the process on a key or a text holding a NUL character.
+std::vector<uint8_t> binaryListWith(char key, char value) {
+    return {'b', 'p', 'l', 'i', 's', 't', '0', '0',
+            0xD1, 0x01, 0x02,                                      // dict of one entry
+            0x62, 0, 'k', 0, static_cast<uint8_t>(key),            // the key
+            0x63, 0, 'a', 0, static_cast<uint8_t>(value), 0, 'b',  // the value
+            0x08, 0x0B, 0x10,                                      // object offsets
+            // trailer: sizes of offsets and references, 3 objects, the first the
+            // root, the offsets from byte 23
+            0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 23};
+}
+
+TEST_F(KeyValueStoreTest, BinaryFileWithANulInAKeyOrTextIsMovedAside) {
+    struct Case {
+        char key;
+        char value;
+        bool loads;
+    };
+    for (const Case& c : {Case{'-', '-', true}, Case{'-', '\0', false}, Case{'\0', '-', false}}) {
+        SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " value " << int(c.value));
+        const auto bytes = binaryListWith(c.key, c.value);
+        EXPECT_EQ(PropertyList::decode(bytes).has_value(), c.loads);
+        std::filesystem::path aside = file;
+        aside += ".unreadable";
+        std::filesystem::remove(aside);
+        ASSERT_TRUE(writeFileAtomically(file, bytes, 0644));
+        KeyValueStore store(file, 0644);
+        EXPECT_EQ(store.contains("k-"), c.loads);
+        EXPECT_EQ(std::filesystem::exists(aside), !c.loads);
+        EXPECT_EQ(std::filesystem::exists(file), c.loads);
+    }
+}
+
 TEST(PropertyListTest, ReadsDatesAsSecondsSince1970) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"

@@ -19,8 +19,21 @@ namespace tovik::kit {
 
 namespace {
 
-// Bitmaps larger than this on either side are refused rather than allocated.
-constexpr int kMaxSide = 16384;
+bool isAcceptableSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= Image::kMaxSide && height <= Image::kMaxSide &&
+           width * height <= Image::kMaxPixels;
+}
+
+// The size a PNG announces in its first chunk, which must be the header.
+bool hasAcceptablePngSize(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kHeaderEnd = 24;  // signature, chunk length and type, width, height
+    if (bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return false;
+    auto bigEndian = [&bytes](size_t at) {
+        return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) |
+               int64_t(bytes[at + 3]);
+    };
+    return isAcceptableSize(bigEndian(16), bigEndian(20));
+}
 
 constexpr int kTurboPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
 constexpr int kTurboPixelFormatNoAlpha = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
@@ -68,10 +81,11 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
 }
 
 cairo_surface_t* decodePng(const std::vector<uint8_t>& bytes) {
+    if (!hasAcceptablePngSize(bytes)) return nullptr;
     ReadCursor cursor{&bytes};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromCursor, &cursor);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) > kMaxSide ||
-        cairo_image_surface_get_height(surface) > kMaxSide) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        !isAcceptableSize(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface))) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
@@ -84,8 +98,8 @@ cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes) {
     cairo_surface_t* surface = nullptr;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0 && width > 0 &&
-        height > 0 && width <= kMaxSide && height <= kMaxSide) {
+    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0 &&
+        isAcceptableSize(width, height)) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         cairo_surface_flush(surface);
         int stride = cairo_image_surface_get_stride(surface);

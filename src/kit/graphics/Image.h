@@ -52,9 +52,18 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // The largest bitmap decode() makes: at most kMaxSide pixels a side and at most
+    // kMaxPixels in all. A picture of a few hundred bytes may announce any size, and a
+    // progressive JPEG's decoder holds the whole picture once more besides the bitmap,
+    // so a size beyond these is refused before anything is allocated. The pictures
+    // this client meets are a few megapixels at most.
+    static constexpr int kMaxSide = 16384;
+    static constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
+
     // Decodes PNG or JPEG bytes (told apart by their signature); nullptr for anything
-    // else, for damaged data and for a scale that is not positive. A JPEG takes the
-    // orientation of its EXIF; an absent, damaged or unknown one counts as upright.
+    // else, for damaged data, for a size beyond the bounds above and for a scale that
+    // is not positive. A JPEG takes the orientation of its EXIF; an absent, damaged or
+    // unknown one counts as upright.
     static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
     // decode() of a file's bytes; nullptr when the file cannot be read.
     static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);

@@ -5,6 +5,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -17,6 +18,19 @@ struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using PlistHolder = std::unique_ptr<void, PlistFree>;
+
+// Whether a text or a key of the parsed list holds a NUL character. The library's
+// getters abort the process on such a text (a binary list can carry one), so it is
+// found in the XML form, which the library writes with each text's full length.
+bool holdsTextWithNul(plist_t root) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    if (xml == nullptr) return true;
+    const bool found = std::memchr(xml, '\0', length) != nullptr;
+    plist_to_xml_free(xml);
+    return found;
+}
 
 json toJson(plist_t node);
 
@@ -153,6 +167,7 @@ std::optional<json> PropertyList::decode(const std::vector<uint8_t>& bytes) {
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &root);
     if (root == nullptr) return std::nullopt;
     PlistHolder holder(root);
+    if (holdsTextWithNul(root)) return std::nullopt;
     return toJson(root);
 }
 

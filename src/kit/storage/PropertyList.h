@@ -15,7 +15,8 @@ namespace tovik::kit::storage {
 // and texts holding a NUL character have no property-list form. Safe from any thread.
 class PropertyList {
 public:
-    // The value of an XML or binary property list; nothing when it does not parse.
+    // The value of an XML or binary property list; nothing when it does not parse or
+    // holds a text with a NUL character (which could not be written back).
     static std::optional<nlohmann::json> decode(const std::vector<uint8_t>& bytes);
     // The XML property list of a value; nothing when the value holds a null.
     static std::optional<std::vector<uint8_t>> encodeXml(const nlohmann::json& value);
