@@ -8,7 +8,7 @@
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "kit/graphics/Screen.h"
-#include "kit/ui/ViewController.h"
+#include "kit/ui/NavigationController.h"
 
 namespace tovik {
 
