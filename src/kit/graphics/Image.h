@@ -37,8 +37,14 @@ public:
     // Decodes PNG or JPEG bytes (told apart by their signature); nullptr for anything
     // else, for damaged data and for a scale that is not positive.
     static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
-    // decode() of a file's bytes; nullptr when the file cannot be read.
+    // decode() of a file's bytes, named after the file; nullptr when the file cannot
+    // be read.
     static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
+    // The file name an image came from without its scale mark ("online@2x.png" gives
+    // "online.png"), so tests can tell which picture a view shows; empty for an
+    // image made in code.
+    const std::string& name() const { return name_; }
+    static std::string nameOfFile(const std::string& path);
     // An image of the size (points) at the scale, filled with the colour.
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
 
@@ -73,6 +79,7 @@ public:
 private:
     cairo_surface_t* surface_;
     double scale_;
+    std::string name_;
 };
 
 }  // namespace tovik::kit

@@ -13,7 +13,30 @@ namespace tovik::kit::ui {
 namespace {
 // Views this transparent are treated as absent by touches.
 constexpr double kTouchAlphaLimit = 0.01;
+
+std::weak_ptr<View>& focused() {
+    static std::weak_ptr<View> view;
+    return view;
+}
 }  // namespace
+
+bool View::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) return false;
+    auto current = focused().lock();
+    if (current.get() == this) return true;
+    if (current != nullptr && !current->resignFirstResponder()) return false;
+    focused() = weak_from_this();
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    if (isFirstResponder()) focused().reset();
+    return true;
+}
+
+bool View::isFirstResponder() const { return focused().lock().get() == this; }
+
+std::shared_ptr<View> View::firstResponder() { return focused().lock(); }
 
 void View::setFrame(Rect frame) {
     if (frame.size != frame_.size) {
@@ -151,6 +174,22 @@ std::shared_ptr<View> View::hitTest(Point point) {
         if (auto hit = subview->hitTest(inside)) return hit;
     }
     return shared_from_this();
+}
+
+void View::touchesBegan(const std::vector<Touch>& touches) {
+    if (auto parent = superview()) parent->touchesBegan(touches);
+}
+
+void View::touchesMoved(const std::vector<Touch>& touches) {
+    if (auto parent = superview()) parent->touchesMoved(touches);
+}
+
+void View::touchesEnded(const std::vector<Touch>& touches) {
+    if (auto parent = superview()) parent->touchesEnded(touches);
+}
+
+void View::touchesCancelled(const std::vector<Touch>& touches) {
+    if (auto parent = superview()) parent->touchesCancelled(touches);
 }
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,9 +7,8 @@
 
 #include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
-#include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
-#include "kit/graphics/Image.h"
+#include "kit/ui/Touch.h"
 
 namespace tovik::kit::ui {
 
@@ -68,6 +66,23 @@ public:
     // with all they contain.
     virtual std::shared_ptr<View> hitTest(Point point);
 
+    // Touches delivered to the view they began in; by default passed on to the
+    // superview (the next that may handle them).
+    virtual void touchesBegan(const std::vector<Touch>& touches);
+    virtual void touchesMoved(const std::vector<Touch>& touches);
+    virtual void touchesEnded(const std::vector<Touch>& touches);
+    virtual void touchesCancelled(const std::vector<Touch>& touches);
+    // The point of a touch in this view's coordinates.
+    Point locationOfTouch(const Touch& touch) const { return convertPointFromView(touch.location, nullptr); }
+
+    // Keyboard focus: one view at a time takes the keys. Becoming it asks the one
+    // that has it to resign first, and fails when that one refuses.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<View> firstResponder();
+
     // Layout: constraints held by this view place it and the views inside it; a
     // layout pass solves them and then calls layoutSubviews() where it was asked for.
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
@@ -114,48 +129,5 @@ private:
     // The screen whose view this is.
     std::weak_ptr<ViewController> viewController_;
 };
-
-// Text alignment values the screens pass to labels.
-enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
-
-class Label : public View {
-public:
-    std::string text;
-    Font font = Font::systemFont(17);
-    std::optional<Color> textColor;
-    std::optional<Color> shadowColor;
-    Size shadowOffset{0, -1};
-    TextAlignment textAlignment = TextAlignment::Natural;
-};
-
-class ImageView : public View {
-public:
-    std::shared_ptr<const Image> image;
-};
-
-// An image drawn stretched between fixed caps.
-struct StretchableImage {
-    std::shared_ptr<const Image> image;
-    EdgeInsets capInsets;
-    bool operator==(const StretchableImage&) const = default;
-};
-
-enum class ControlState { Normal, Highlighted, Disabled, Selected };
-
-class Button : public View {
-public:
-    Button() : titleLabel(std::make_shared<Label>()) {}
-
-    std::shared_ptr<Label> titleLabel;
-    std::map<ControlState, std::string> titles;
-    std::map<ControlState, Color> titleColors;
-    std::map<ControlState, Color> titleShadowColors;
-    std::map<ControlState, StretchableImage> backgroundImages;
-    std::map<ControlState, std::shared_ptr<const Image>> images;
-    EdgeInsets imageEdgeInsets;
-    EdgeInsets titleEdgeInsets;
-};
-
-class Toolbar : public View {};
 
 }  // namespace tovik::kit::ui
