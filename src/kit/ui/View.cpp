@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/LayoutPass.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -190,6 +191,16 @@ void View::touchesEnded(const std::vector<Touch>& touches) {
 
 void View::touchesCancelled(const std::vector<Touch>& touches) {
     if (auto parent = superview()) parent->touchesCancelled(touches);
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (recognizer == nullptr || std::find(gestures_.begin(), gestures_.end(), recognizer) != gestures_.end()) return;
+    recognizer->attach(shared_from_this());
+    gestures_.push_back(recognizer);
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    gestures_.erase(std::remove(gestures_.begin(), gestures_.end(), recognizer), gestures_.end());
 }
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,10 +9,12 @@
 #include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Touch.h"
 
 namespace tovik::kit::ui {
 
+class GestureRecognizer;
 class LayoutConstraint;
 class ViewController;
 class Window;
@@ -72,8 +75,17 @@ public:
     virtual void touchesMoved(const std::vector<Touch>& touches);
     virtual void touchesEnded(const std::vector<Touch>& touches);
     virtual void touchesCancelled(const std::vector<Touch>& touches);
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
     // The point of a touch in this view's coordinates.
     Point locationOfTouch(const Touch& touch) const { return convertPointFromView(touch.location, nullptr); }
+
+    // Layer animations by key; adding under a key replaces the one there.
+    void addAnimation(LayerAnimation animation, const std::string& key) { animations_[key] = std::move(animation); }
+    void removeAnimationForKey(const std::string& key) { animations_.erase(key); }
+    void removeAllAnimations() { animations_.clear(); }
+    const std::map<std::string, LayerAnimation>& animations() const { return animations_; }
 
     // Keyboard focus: one view at a time takes the keys. Becoming it asks the one
     // that has it to resign first, and fails when that one refuses.
@@ -125,6 +137,8 @@ private:
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
+    std::map<std::string, LayerAnimation> animations_;
     bool needsLayout_ = true;
     // The screen whose view this is.
     std::weak_ptr<ViewController> viewController_;
