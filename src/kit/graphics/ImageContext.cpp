@@ -120,6 +120,81 @@ void ImageContext::drawText(const std::string& text, Rect rect, const Font& font
     g_object_unref(layout);
 }
 
+void ImageContext::drawTextLine(const std::string& text, Rect rect, const Font& font, const Color& color,
+                                TextAlign align) {
+    if (text.empty() || !(rect.width() > 0)) return;
+    PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Single);
+    pango_layout_set_width(layout, static_cast<int>(rect.width() * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(layout, align == TextAlign::Center  ? PANGO_ALIGN_CENTER
+                                       : align == TextAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                   : PANGO_ALIGN_LEFT);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    cairo_save(cairo_);
+    cairo_move_to(cairo_, rect.x(), rect.y() + (rect.height() - height) / 2);
+    setSource(color);
+    pango_cairo_show_layout(cairo_, layout);
+    cairo_restore(cairo_);
+    g_object_unref(layout);
+}
+
+void ImageContext::saveState() { cairo_save(cairo_); }
+void ImageContext::restoreState() { cairo_restore(cairo_); }
+
+void ImageContext::concatTransform(const AffineTransform& t) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_matrix_t probe = matrix;
+    // A transform that cannot be inverted (a scale of 0) would put cairo in an error
+    // state for good: it draws nothing instead.
+    if (cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+        clipToRect({});
+        return;
+    }
+    cairo_transform(cairo_, &matrix);
+}
+
+void ImageContext::clipToRect(Rect rect) {
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cairo_);
+}
+
+void ImageContext::beginTransparencyLayer() { cairo_push_group(cairo_); }
+
+void ImageContext::endTransparencyLayer(double alpha) {
+    cairo_pop_group_to_source(cairo_);
+    cairo_paint_with_alpha(cairo_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
+}
+
+void ImageContext::moveToPoint(Point point) { cairo_move_to(cairo_, point.x, point.y); }
+void ImageContext::addLineToPoint(Point point) { cairo_line_to(cairo_, point.x, point.y); }
+void ImageContext::addRect(Rect rect) { cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height()); }
+
+void ImageContext::addArc(Point center, double radius, double startAngle, double endAngle) {
+    cairo_arc(cairo_, center.x, center.y, std::max(0.0, radius), startAngle, endAngle);
+}
+
+void ImageContext::closePath() { cairo_close_path(cairo_); }
+
+void ImageContext::fillPath(const Color& color) {
+    setSource(color);
+    cairo_fill(cairo_);
+}
+
+void ImageContext::strokePath(const Color& color, double width) {
+    setSource(color);
+    cairo_set_line_width(cairo_, std::max(0.0, width));
+    cairo_stroke(cairo_);
+}
+
+void ImageContext::fillRoundedRect(Rect rect, double radius, const Color& color) {
+    roundedRectPath(rect, radius);
+    fillPath(color);
+}
+
 void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
     Color t = top.clamped(), b = bottom.clamped();
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, size_.height);

@@ -12,6 +12,10 @@
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Touch.h"
 
+namespace tovik::kit {
+class ImageContext;
+}
+
 namespace tovik::kit::ui {
 
 class GestureRecognizer;
@@ -80,6 +84,10 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
     // The point of a touch in this view's coordinates.
     Point locationOfTouch(const Touch& touch) const { return convertPointFromView(touch.location, nullptr); }
+
+    // A view's own drawing, in its own coordinates, over its background and under its
+    // subviews; the rectangle is the part to draw.
+    virtual void drawRect(ImageContext&, Rect) {}
 
     // Layer animations by key; adding under a key replaces the one there.
     void addAnimation(LayerAnimation animation, const std::string& key) { animations_[key] = std::move(animation); }
