@@ -52,8 +52,13 @@ void ImageContext::setSource(const Color& color) {
 void ImageContext::roundedRectPath(Rect rect, double radius) {
     double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
-    constexpr double pi = std::numbers::pi;
     cairo_new_path(cairo_);
+    // Square corners as a plain rectangle: cairo fills and clips those far faster.
+    if (!(r > 0)) {
+        cairo_rectangle(cairo_, x, y, w, h);
+        return;
+    }
+    constexpr double pi = std::numbers::pi;
     cairo_arc(cairo_, x + w - r, y + r, r, -pi / 2, 0);
     cairo_arc(cairo_, x + w - r, y + h - r, r, 0, pi / 2);
     cairo_arc(cairo_, x + r, y + h - r, r, pi / 2, pi);
@@ -203,6 +208,15 @@ void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
     cairo_set_source(cairo_, gradient);
     cairo_paint(cairo_);
     cairo_pattern_destroy(gradient);
+}
+
+std::shared_ptr<Image> ImageContext::takeImage() {
+    cairo_destroy(cairo_);
+    cairo_surface_flush(surface_);
+    auto taken = std::make_shared<Image>(surface_, scale_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    cairo_ = cairo_create(surface_);
+    return taken;
 }
 
 std::shared_ptr<Image> ImageContext::image() const {

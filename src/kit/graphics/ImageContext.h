@@ -73,6 +73,8 @@ public:
 
     // A copy of what was drawn so far.
     std::shared_ptr<Image> image() const;
+    // What was drawn, handed over without a copy; the context draws nothing afterwards.
+    std::shared_ptr<Image> takeImage();
 
 private:
     void drawScaled(const Image& image, Rect rect, bool flipped);

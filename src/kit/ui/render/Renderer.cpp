@@ -52,7 +52,7 @@ std::shared_ptr<Image> Renderer::render(View& view, double scale) {
     ImageContext context(b.size, false, scale);
     // Its own frame and transform place it in its superview, not in its image.
     drawTree(context, view, false);
-    return context.image();
+    return context.takeImage();
 }
 
 std::shared_ptr<Image> Renderer::renderScreen(double scale) {
@@ -63,7 +63,7 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
         window->layoutIfNeeded();
         drawView(context, *window);
     }
-    return context.image();
+    return context.takeImage();
 }
 
 }  // namespace tovik::kit::ui
