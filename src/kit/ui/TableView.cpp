@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/log/Log.h"
+#include "kit/ui/NibRegistry.h"
 
 namespace tovik::kit::ui {
 
@@ -14,6 +15,14 @@ void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& tableDeleg
 
 void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
     factories_[reuseIdentifier] = std::move(factory);
+}
+
+void TableView::registerNib(const std::string& nibName, const std::string& reuseIdentifier) {
+    registerCell(reuseIdentifier, [nibName, reuseIdentifier] {
+        auto cell = NibRegistry::load<TableViewCell>(nibName);
+        if (cell != nullptr) cell->setReuseIdentifier(reuseIdentifier);
+        return cell;
+    });
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& reuseIdentifier) {

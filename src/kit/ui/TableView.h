@@ -82,6 +82,8 @@ public:
 
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
     void registerCell(const std::string& reuseIdentifier, CellFactory factory);
+    // Cells of the identifier from the interface file of that name (NibRegistry).
+    void registerNib(const std::string& nibName, const std::string& reuseIdentifier);
     // A cell of that identifier from the pool, else a new one of the registered kind,
     // else nullptr.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& reuseIdentifier);

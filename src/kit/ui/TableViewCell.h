@@ -27,6 +27,7 @@ public:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
     TableViewCellStyle style() const { return style_; }
 
     std::shared_ptr<View> contentView = std::make_shared<View>();

@@ -85,6 +85,9 @@ public:
     // The point of a touch in this view's coordinates.
     Point locationOfTouch(const Touch& touch) const { return convertPointFromView(touch.location, nullptr); }
 
+    // Runs once a view from an interface file has all its parts and outlets.
+    virtual void awakeFromNib() {}
+
     // A view's own drawing, in its own coordinates, over its background and under its
     // subviews; the rectangle is the part to draw.
     virtual void drawRect(ImageContext&, Rect) {}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/ui/NibRegistry.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TouchRouter.h"
 #include "kit/ui/Window.h"
@@ -230,6 +231,46 @@ TEST_F(TableViewTest, PullToRefresh) {
     EXPECT_EQ(pulls, 1);
     EXPECT_TRUE(s.table->refreshControl->isRefreshing());
     EXPECT_EQ(s.table->contentOffset().y, 0);
+}
+
+// A cell from an interface file: its awake step runs once, at loading.
+class FileCell : public TableViewCell {
+public:
+    int awakes = 0;
+    int reuses = 0;
+    void awakeFromNib() override { ++awakes; }
+    void prepareForReuse() override { ++reuses; }
+};
+
+class FileRows : public TableViewDataSource {
+public:
+    int64_t numberOfRowsInSection(TableView&, int64_t) override { return 40; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath) override {
+        return table.dequeueReusableCellWithIdentifier("FileCell");
+    }
+};
+
+TEST_F(TableViewTest, CellsFromInterfaceFilesAwakeOnceAndAreReused) {
+    NibRegistry::registerNib("FileCell", [] { return std::make_shared<FileCell>(); });
+    EXPECT_EQ(NibRegistry::loadNibNamed("NoSuchFile"), nullptr);
+    EXPECT_EQ(NibRegistry::load<Label>("FileCell"), nullptr);  // another kind
+    auto table = std::make_shared<TableView>();
+    table->setFrame({0, 0, 320, 440});
+    auto rows = std::make_shared<FileRows>();
+    table->dataSource = rows;
+    table->registerNib("FileCell", "FileCell");
+    table->layoutIfNeeded();
+    table->setContentOffset({0, 440});
+    table->layoutIfNeeded();
+    auto cells = table->visibleCells();
+    ASSERT_EQ(cells.size(), 10u);
+    for (const auto& cell : cells) {
+        auto file = std::dynamic_pointer_cast<FileCell>(cell);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->awakes, 1);
+        EXPECT_EQ(file->reuses, 1);
+        EXPECT_EQ(file->reuseIdentifier(), "FileCell");
+    }
 }
 
 class Zoomer : public ScrollViewDelegate {
