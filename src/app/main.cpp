@@ -4,6 +4,7 @@
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/UrlOpener.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         screen->makeKeyAndVisible();
         screen->setRootViewController(std::make_shared<tovik::kit::ui::ViewController>());
         backend->attach();
+        // A person is at the desktop: web links may go to the browser.
+        tovik::kit::ui::UrlOpener::setSystemOpening(true);
     }
     bool ok = true;
     mainLoop->perform([mainLoop, supernode, windowed, &ok] {
