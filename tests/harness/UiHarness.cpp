@@ -11,6 +11,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/KeyInput.h"
@@ -232,6 +233,11 @@ bool UiHarness::tapBarButton(const std::shared_ptr<NavigationController>& naviga
         }
     }
     return false;
+}
+
+bool UiHarness::isBusy() const {
+    auto spinners = findAll<ActivityIndicatorView>();
+    return std::any_of(spinners.begin(), spinners.end(), [](const auto& s) { return s->isAnimating(); });
 }
 
 std::vector<std::string> UiHarness::rowTexts(const TableView& table) const {

@@ -91,6 +91,8 @@ public:
     bool tapAlertButton(const std::string& title);
     // A tap on a navigation bar button (the back button too) by title.
     bool tapBarButton(const std::shared_ptr<kit::ui::NavigationController>& navigation, const std::string& title);
+    // Whether a busy spinner turns on the screen now.
+    bool isBusy() const;
     // The texts of the table's visible rows, top to bottom.
     std::vector<std::string> rowTexts(const kit::ui::TableView& table) const;
 

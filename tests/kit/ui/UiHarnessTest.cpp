@@ -5,6 +5,7 @@
 
 #include "harness/UiHarness.h"
 #include "kit/graphics/Screen.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
@@ -79,6 +80,16 @@ TEST(UiHarnessTest, APersonTypesSendsAnswersAndGoesBack) {
     EXPECT_TRUE(ui.tapBarButton(nav, "Compose"));
     EXPECT_EQ(nav->topViewController(), composer);
     EXPECT_TRUE(composer->isVisible());
+
+    // A spinner counts as busy only while it turns and shows.
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    composer->view()->addSubview(spinner);
+    EXPECT_FALSE(ui.isBusy());
+    spinner->startAnimating();
+    EXPECT_TRUE(ui.isBusy());
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->hidden);
+    EXPECT_FALSE(ui.isBusy());
 
     auto shot = ui.screenshot();
     EXPECT_EQ(shot->pixelWidth(), 750);
