@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TouchRouter.h"
@@ -154,6 +155,46 @@ TEST_F(ControlsTest, SliderFollowsTheFingerWithinItsLimits) {
     EXPECT_EQ(slider.value(), 5);
     slider.setValue(std::nan(""));
     EXPECT_EQ(slider.value(), 0);
+}
+
+TEST_F(ControlsTest, SegmentsSelectByTap) {
+    struct Case {
+        bool momentary;
+        std::vector<double> tapsX;
+        std::vector<int> told;  // the selection each ValueChanged saw
+        int finallySelected;
+    };
+    // Three segments over x 100 to 200.
+    const Case cases[] = {
+        {false, {110, 150, 150, 190}, {0, 1, 2}, 2},
+        {true, {150, 150}, {1, 1}, SegmentedControl::kNoSegment},
+    };
+    for (const Case& c : cases) {
+        auto window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+        auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"All", "Users", "Channels"});
+        segments->setFrame({100, 100, 100, 30});
+        segments->momentary = c.momentary;
+        window->addSubview(segments);
+        std::vector<int> told;
+        segments->addTarget([&] { told.push_back(segments->selectedSegmentIndex()); }, ControlEvent::ValueChanged);
+        TouchRouter finger;
+        for (double x : c.tapsX) {
+            finger.down({x, 110});
+            finger.up({x, 110});
+            advanceAndPump(1);
+        }
+        EXPECT_EQ(told, c.told) << c.momentary;
+        EXPECT_EQ(segments->selectedSegmentIndex(), c.finallySelected) << c.momentary;
+        window->removeFromSuperview();
+    }
+    SegmentedControl control({"a", "b"});
+    control.setSelectedSegmentIndex(1);
+    control.insertSegmentWithTitle("first", 0);
+    EXPECT_EQ(control.selectedSegmentIndex(), 2);
+    EXPECT_EQ(control.titleForSegmentAtIndex(0), "first");
+    control.setSelectedSegmentIndex(7);
+    EXPECT_EQ(control.selectedSegmentIndex(), SegmentedControl::kNoSegment);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
@@ -113,6 +114,22 @@ void drawSlider(ImageContext& context, Slider& slider) {
     context.strokePath(Color::white(0.8), 0.5);
 }
 
+void drawSegments(ImageContext& context, SegmentedControl& segments) {
+    Rect b = segments.bounds();
+    int count = segments.numberOfSegments();
+    if (count == 0) return;
+    Color tint = segments.tintColor.value_or(kTint);
+    double width = b.width() / count;
+    for (int i = 0; i < count; ++i) {
+        Rect part{b.x() + i * width, b.y(), width, b.height()};
+        bool selected = i == segments.selectedSegmentIndex();
+        if (selected) context.fillRect(part, tint);
+        context.drawTextLine(segments.titleForSegmentAtIndex(i), part, Font::systemFont(13),
+                             selected ? Color::whiteColor() : tint, Align::Center);
+    }
+    context.strokeRoundedRectInside(b, 4, 1, tint);
+}
+
 }  // namespace
 
 void ControlDrawing::drawContent(ImageContext& context, View& view) {
@@ -129,6 +146,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         drawSwitch(context, *toggle);
     } else if (auto slider = dynamic_cast<Slider*>(&view)) {
         drawSlider(context, *slider);
+    } else if (auto segments = dynamic_cast<SegmentedControl*>(&view)) {
+        drawSegments(context, *segments);
     }
 }
 
