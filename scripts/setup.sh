@@ -13,7 +13,7 @@ packages=(
   libplist-dev libplist++-dev libicu-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libturbojpeg0-dev libexif-dev fonts-dejavu-core
   libqrencode-dev libzbar-dev
-  libsdl2-dev xvfb xauth
+  libsdl2-dev xvfb xauth libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openssl sqlite3 espeak-ng sox
   clang libclang-rt-14-dev

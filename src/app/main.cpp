@@ -5,6 +5,10 @@
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/UrlOpener.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+#include "kit/ui/window/WindowBackend.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +17,14 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: tovik [--help] [--supernode HOST:PORT] [--audio-in FILE] [--audio-out FOLDER]\n"
-        "             [--audio-device]\n"
+        "Usage: tovik [--help] [--supernode HOST:PORT] [--window] [--audio-in FILE]\n"
+        "             [--audio-out FOLDER] [--audio-device]\n"
         "\n"
         "The push-to-talk voice messaging client. It starts its main run loop, logs\n"
         "its start line with its version and ends. With --supernode it first checks\n"
         "its way to that supernode (UDP and TCP on PORT) with one request each way.\n"
+        "With --window it shows its screens in a desktop window until that is closed:\n"
+        "the mouse taps, the keys type, the space bar held talks.\n"
         "\n"
         "Audio runs on a virtual device unless --audio-device is given:\n"
         "  --audio-in FILE     the microphone plays this 16-bit PCM WAV file (else silence;\n"
@@ -32,11 +38,16 @@ void printHelp() {
 
 int main(int argc, char** argv) {
     const char* supernode = nullptr;
+    bool windowed = false;
     tovik::AudioDeviceChoice audio;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printHelp();
             return 0;
+        }
+        if (std::strcmp(argv[i], "--window") == 0) {
+            windowed = true;
+            continue;
         }
         if (std::strcmp(argv[i], "--supernode") == 0 && i + 1 < argc) {
             supernode = argv[++i];
@@ -66,16 +77,35 @@ int main(int argc, char** argv) {
     tovik::kit::log::addLogger(tovik::kit::log::makeConsoleLogger());
     tovik::kit::log::addLogger(tovik::LocalLog::sharedInstance());
 
+    std::shared_ptr<tovik::kit::ui::WindowBackend> backend;
+    std::shared_ptr<tovik::kit::ui::Window> screen;
+    if (windowed) {
+        std::string error;
+        backend = tovik::kit::ui::WindowBackend::open(error);
+        if (backend == nullptr) {
+            std::fprintf(stderr, "tovik: --window needs a display (%s)\n", error.c_str());
+            return 1;
+        }
+        screen = std::make_shared<tovik::kit::ui::Window>();
+        screen->backgroundColor = tovik::kit::Color::whiteColor();
+        screen->makeKeyAndVisible();
+        screen->setRootViewController(std::make_shared<tovik::kit::ui::ViewController>());
+        backend->attach();
+        // A person is at the desktop: web links may go to the browser.
+        tovik::kit::ui::UrlOpener::setSystemOpening(true);
+    }
+
     // The launch runs as the main run loop's first work; with nothing after it yet,
-    // it stops the loop again.
+    // it stops the loop again unless a window keeps it running.
     auto mainLoop = tovik::kit::RunLoop::main();
     bool ok = true;
-    mainLoop->perform([mainLoop, supernode, &ok] {
+    mainLoop->perform([mainLoop, supernode, windowed, &ok] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
         if (supernode) ok = tovik::SupernodeProbe::run(supernode);
-        mainLoop->stop();
+        if (!windowed) mainLoop->stop();
     });
     mainLoop->run();
+    if (backend) backend->detach();
 
     tovik::kit::log::flush();
     return ok ? 0 : 1;

@@ -9,7 +9,8 @@
 #include "config/ThemeEntry.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/View.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Toolbar.h"
 
 namespace tovik {
 

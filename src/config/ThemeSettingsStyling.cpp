@@ -1,5 +1,6 @@
 #include "config/ThemeSettings.h"
 #include "kit/ui/Appearance.h"
+#include "kit/ui/ImageView.h"
 #include "ui/common/UINavigationBarTovik.h"
 
 namespace tovik {

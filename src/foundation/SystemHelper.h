@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"

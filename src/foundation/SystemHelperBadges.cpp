@@ -8,7 +8,8 @@
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "kit/graphics/Screen.h"
-#include "kit/ui/ViewController.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 
 namespace tovik {
 

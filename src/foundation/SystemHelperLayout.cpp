@@ -9,7 +9,10 @@
 #include "kit/graphics/Screen.h"
 #include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
-#include "kit/ui/ViewController.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 
 namespace tovik {
 

@@ -7,7 +7,9 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/graphics/Screen.h"
-#include "kit/ui/ViewController.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 
 namespace tovik {
 namespace {

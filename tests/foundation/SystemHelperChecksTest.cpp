@@ -7,6 +7,8 @@
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "kit/permissions/Permissions.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {

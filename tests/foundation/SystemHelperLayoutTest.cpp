@@ -5,7 +5,8 @@
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
-#include "kit/ui/ViewController.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 
 namespace tovik {
 namespace {

@@ -29,7 +29,8 @@ private:
 
 // Fontconfig keeps its internal pointers as offsets, which the leak checker cannot
 // follow, so everything it holds would be reported as lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// D-Bus, which SDL's video starts, keeps its connection data for the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 // Pango hands its fontconfig work to threads of its own and waits for them through
 // glib's futex-based locks, which the thread checker cannot see, so it would report

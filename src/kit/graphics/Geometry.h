@@ -39,17 +39,4 @@ struct EdgeInsets {
     bool operator==(const EdgeInsets&) const = default;
 };
 
-// A map of points onto points: x' = a x + c y + tx, y' = b x + d y + ty.
-struct AffineTransform {
-    double a = 1;
-    double b = 0;
-    double c = 0;
-    double d = 1;
-    double tx = 0;
-    double ty = 0;
-
-    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    bool operator==(const AffineTransform&) const = default;
-};
-
 }  // namespace tovik::kit

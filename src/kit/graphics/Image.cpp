@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -154,7 +155,19 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(bytes, scale);
+    auto image = decode(bytes, scale);
+    if (image != nullptr) image->name_ = nameOfFile(path);
+    return image;
+}
+
+std::string Image::nameOfFile(const std::string& path) {
+    std::filesystem::path p(path);
+    std::string stem = p.stem().string();
+    // "online@2x" is the 2x variant of "online".
+    if (stem.size() > 3 && stem[stem.size() - 1] == 'x' && std::isdigit(static_cast<unsigned char>(stem[stem.size() - 2])) &&
+        stem[stem.size() - 3] == '@')
+        stem.resize(stem.size() - 3);
+    return stem + p.extension().string();
 }
 
 std::shared_ptr<Image> Image::filled(Size size, const Color& color, double scale) {

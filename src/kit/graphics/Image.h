@@ -65,8 +65,14 @@ public:
     // is not positive. A JPEG takes the orientation of its EXIF; an absent, damaged or
     // unknown one counts as upright.
     static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
-    // decode() of a file's bytes; nullptr when the file cannot be read.
+    // decode() of a file's bytes, named after the file; nullptr when the file cannot
+    // be read.
     static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
+    // The file name an image came from without its scale mark ("online@2x.png" gives
+    // "online.png"), so tests can tell which picture a view shows; empty for an
+    // image made in code.
+    const std::string& name() const { return name_; }
+    static std::string nameOfFile(const std::string& path);
     // An image of the size (points) at the scale, filled with the colour.
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
 
@@ -103,6 +109,7 @@ private:
     cairo_surface_t* surface_;
     double scale_;
     Orientation orientation_;
+    std::string name_;
 };
 
 }  // namespace tovik::kit

@@ -52,19 +52,18 @@ void ImageContext::setSource(const Color& color) {
 void ImageContext::roundedRectPath(Rect rect, double radius) {
     double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
     double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
-    constexpr double pi = std::numbers::pi;
     cairo_new_path(cairo_);
+    // Square corners as a plain rectangle: cairo fills and clips those far faster.
+    if (!(r > 0)) {
+        cairo_rectangle(cairo_, x, y, w, h);
+        return;
+    }
+    constexpr double pi = std::numbers::pi;
     cairo_arc(cairo_, x + w - r, y + r, r, -pi / 2, 0);
     cairo_arc(cairo_, x + w - r, y + h - r, r, 0, pi / 2);
     cairo_arc(cairo_, x + r, y + h - r, r, pi / 2, pi);
     cairo_arc(cairo_, x + r, y + r, r, pi, 3 * pi / 2);
     cairo_close_path(cairo_);
-}
-
-void ImageContext::concatTransform(const AffineTransform& transform) {
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
-    cairo_transform(cairo_, &matrix);
 }
 
 void ImageContext::drawImage(const Image& image, Rect rect) { drawScaled(image, rect, false); }
@@ -126,6 +125,81 @@ void ImageContext::drawText(const std::string& text, Rect rect, const Font& font
     g_object_unref(layout);
 }
 
+void ImageContext::drawTextLine(const std::string& text, Rect rect, const Font& font, const Color& color,
+                                TextAlign align) {
+    if (text.empty() || !(rect.width() > 0)) return;
+    PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Single);
+    pango_layout_set_width(layout, static_cast<int>(rect.width() * PANGO_SCALE));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(layout, align == TextAlign::Center  ? PANGO_ALIGN_CENTER
+                                       : align == TextAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                   : PANGO_ALIGN_LEFT);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    cairo_save(cairo_);
+    cairo_move_to(cairo_, rect.x(), rect.y() + (rect.height() - height) / 2);
+    setSource(color);
+    pango_cairo_show_layout(cairo_, layout);
+    cairo_restore(cairo_);
+    g_object_unref(layout);
+}
+
+void ImageContext::saveState() { cairo_save(cairo_); }
+void ImageContext::restoreState() { cairo_restore(cairo_); }
+
+void ImageContext::concatTransform(const AffineTransform& t) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_matrix_t probe = matrix;
+    // A transform that cannot be inverted (a scale of 0) would put cairo in an error
+    // state for good: it draws nothing instead.
+    if (cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+        clipToRect({});
+        return;
+    }
+    cairo_transform(cairo_, &matrix);
+}
+
+void ImageContext::clipToRect(Rect rect) {
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cairo_);
+}
+
+void ImageContext::beginTransparencyLayer() { cairo_push_group(cairo_); }
+
+void ImageContext::endTransparencyLayer(double alpha) {
+    cairo_pop_group_to_source(cairo_);
+    cairo_paint_with_alpha(cairo_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
+}
+
+void ImageContext::moveToPoint(Point point) { cairo_move_to(cairo_, point.x, point.y); }
+void ImageContext::addLineToPoint(Point point) { cairo_line_to(cairo_, point.x, point.y); }
+void ImageContext::addRect(Rect rect) { cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height()); }
+
+void ImageContext::addArc(Point center, double radius, double startAngle, double endAngle) {
+    cairo_arc(cairo_, center.x, center.y, std::max(0.0, radius), startAngle, endAngle);
+}
+
+void ImageContext::closePath() { cairo_close_path(cairo_); }
+
+void ImageContext::fillPath(const Color& color) {
+    setSource(color);
+    cairo_fill(cairo_);
+}
+
+void ImageContext::strokePath(const Color& color, double width) {
+    setSource(color);
+    cairo_set_line_width(cairo_, std::max(0.0, width));
+    cairo_stroke(cairo_);
+}
+
+void ImageContext::fillRoundedRect(Rect rect, double radius, const Color& color) {
+    roundedRectPath(rect, radius);
+    fillPath(color);
+}
+
 void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
     Color t = top.clamped(), b = bottom.clamped();
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, size_.height);
@@ -134,6 +208,15 @@ void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
     cairo_set_source(cairo_, gradient);
     cairo_paint(cairo_);
     cairo_pattern_destroy(gradient);
+}
+
+std::shared_ptr<Image> ImageContext::takeImage() {
+    cairo_destroy(cairo_);
+    cairo_surface_flush(surface_);
+    auto taken = std::make_shared<Image>(surface_, scale_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    cairo_ = cairo_create(surface_);
+    return taken;
 }
 
 std::shared_ptr<Image> ImageContext::image() const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
@@ -18,6 +19,7 @@ namespace tovik::kit {
 class ImageContext {
 public:
     enum class TextMode { Fill, Stroke };
+    enum class TextAlign { Left, Center, Right };
 
     // scale 0 means the screen's scale.
     ImageContext(Size size, bool opaque = false, double scale = 0);
@@ -41,14 +43,38 @@ public:
     // width; Stroke outlines the glyphs with the line width.
     void drawText(const std::string& text, Rect rect, const Font& font, const Color& color,
                   TextMode mode = TextMode::Fill, double lineWidth = 1.0);
-    // Maps all later drawing through the transform (points), after the transforms
-    // given before.
+    // One line of text in the rectangle, aligned within its width, centred in its
+    // height, cut with an ellipsis when too long.
+    void drawTextLine(const std::string& text, Rect rect, const Font& font, const Color& color, TextAlign align);
+
+    // The drawing state (transform, clip) kept and brought back.
+    void saveState();
+    void restoreState();
+    // Later drawing goes through the transform first.
     void concatTransform(const AffineTransform& transform);
+    void clipToRect(Rect rect);
+    // Later drawing is gathered and then laid on at the alpha (group transparency).
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha);
+
+    // Paths: built up, then filled or stroked (which clears them).
+    void moveToPoint(Point point);
+    void addLineToPoint(Point point);
+    void addRect(Rect rect);
+    // An arc about the centre from one angle to the other (radians, clockwise on screen).
+    void addArc(Point center, double radius, double startAngle, double endAngle);
+    void closePath();
+    void fillPath(const Color& color);
+    void strokePath(const Color& color, double width);
+    void fillRoundedRect(Rect rect, double radius, const Color& color);
+
     // A vertical gradient over the whole context, top colour first.
     void fillVerticalGradient(const Color& top, const Color& bottom);
 
     // A copy of what was drawn so far.
     std::shared_ptr<Image> image() const;
+    // What was drawn, handed over without a copy; the context draws nothing afterwards.
+    std::shared_ptr<Image> takeImage();
 
 private:
     void drawScaled(const Image& image, Rect rect, bool flipped);

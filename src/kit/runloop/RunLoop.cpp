@@ -40,13 +40,21 @@ bool RunLoop::isMainThread() { return currentTid() == getpid(); }
 bool RunLoop::isCurrent() const { return owner_ == currentTid(); }
 
 bool RunLoop::perform(Block block) {
+    std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(mutex_);
         if (finished_) return false;
         blocks_.push_back(std::move(block));
+        waiter = waiter_;
     }
     wake_.notify_one();
+    if (waiter) waiter->wake();
     return true;
+}
+
+void RunLoop::setWaiter(std::shared_ptr<Waiter> waiter) {
+    std::lock_guard lock(mutex_);
+    waiter_ = std::move(waiter);
 }
 
 bool RunLoop::performAndWait(Block block) {
@@ -89,16 +97,26 @@ void RunLoop::run() {
             stopRequested_ = false;
             return;
         }
-        if (!runFirstLocked(lock)) wake_.wait(lock);
+        if (runFirstLocked(lock)) continue;
+        if (std::shared_ptr<Waiter> waiter = waiter_) {
+            lock.unlock();
+            waiter->wait();
+            lock.lock();
+        } else {
+            wake_.wait(lock);
+        }
     }
 }
 
 void RunLoop::stop() {
+    std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
+        waiter = waiter_;
     }
     wake_.notify_all();
+    if (waiter) waiter->wake();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double boundSeconds) {

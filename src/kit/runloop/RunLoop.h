@@ -22,6 +22,17 @@ class RunLoop {
 public:
     using Block = std::function<void()>;
 
+    // How the loop waits while it has nothing to run, in place of its own wait (a
+    // window backend waits for its events there). wait() runs on the owning thread
+    // without the loop's lock and returns once woken or once it has handled
+    // something of its own; wake() may be called from any thread, also before wait().
+    class Waiter {
+    public:
+        virtual ~Waiter() = default;
+        virtual void wait() = 0;
+        virtual void wake() = 0;
+    };
+
     // The run loop of the process's main thread. It exists from the first call,
     // from any thread; only the main thread runs it.
     static std::shared_ptr<RunLoop> main();
@@ -52,6 +63,9 @@ public:
 
     bool isCurrent() const;
 
+    // nullptr brings back the loop's own wait.
+    void setWaiter(std::shared_ptr<Waiter> waiter);
+
     // Called by the owning thread as it ends.
     void finish();
 
@@ -67,6 +81,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Block> blocks_;
+    std::shared_ptr<Waiter> waiter_;
     bool stopRequested_ = false;
     bool finished_ = false;
 };

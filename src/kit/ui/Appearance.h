@@ -6,7 +6,7 @@
 
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
-#include "kit/ui/View.h"
+#include "kit/ui/ControlState.h"
 
 namespace tovik::kit::ui {
 

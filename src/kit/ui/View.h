@@ -6,30 +6,117 @@
 #include <string>
 #include <vector>
 
+#include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
-#include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
-#include "kit/graphics/Image.h"
+#include "kit/ui/LayerAnimation.h"
+#include "kit/ui/Touch.h"
+
+namespace tovik::kit {
+class ImageContext;
+}
 
 namespace tovik::kit::ui {
 
+class GestureRecognizer;
+class LayoutConstraint;
+class ViewController;
+class Window;
+
 // The headless view tree the screens build: frames, texts, images and states that a
 // test harness reads back and a renderer draws. Main thread only.
+//
+// The frame is in the superview's coordinates and does not include the transform,
+// which turns and scales the view about its centre.
 class View : public std::enable_shared_from_this<View> {
 public:
     virtual ~View() = default;
 
     Rect frame() const { return frame_; }
-    void setFrame(Rect frame) { frame_ = frame; }
+    // A new size also asks for a layout pass of the view and its superview.
+    void setFrame(Rect frame);
+    // The view's own coordinates: the origin is where its content starts (a scroll
+    // view's offset), the size that of the frame.
+    Rect bounds() const { return {boundsOrigin_, frame_.size}; }
+    void setBoundsOrigin(Point origin) { boundsOrigin_ = origin; }
+    Point center() const { return {frame_.x() + frame_.width() / 2, frame_.y() + frame_.height() / 2}; }
+    void setCenter(Point center);
 
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     // Adds the view on top of the others, taking it from its old superview first.
     void addSubview(const std::shared_ptr<View>& view);
+    // The same at the position among the subviews (0: at the back; past the end: on top).
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void removeFromSuperview();
     void bringSubviewToFront(const std::shared_ptr<View>& view);
     // Whether this view is the given one or lies somewhere inside it.
     bool isDescendantOfView(const View* view) const;
+    // The screen whose view this is, or nullptr.
+    std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
+    // The window the view is in, or nullptr.
+    std::shared_ptr<Window> window() const;
+    // This view or the first of its descendants (depth first) with the tag.
+    std::shared_ptr<View> viewWithTag(int tag);
+
+    // A point or rectangle in this view's coordinates in those of another view of
+    // the same tree (nullptr: the root of the tree). A rectangle becomes the
+    // rectangle around its transformed corners.
+    Point convertPointToView(Point point, const View* view) const;
+    Point convertPointFromView(Point point, const View* view) const;
+    Rect convertRectToView(Rect rect, const View* view) const;
+
+    // Whether the point (own coordinates) is within the bounds.
+    virtual bool pointInside(Point point) const;
+    // The frontmost view under the point (own coordinates) that takes touches:
+    // hidden views, those with touches off and nearly transparent ones are skipped
+    // with all they contain.
+    virtual std::shared_ptr<View> hitTest(Point point);
+
+    // Touches delivered to the view they began in; by default passed on to the
+    // superview (the next that may handle them).
+    virtual void touchesBegan(const std::vector<Touch>& touches);
+    virtual void touchesMoved(const std::vector<Touch>& touches);
+    virtual void touchesEnded(const std::vector<Touch>& touches);
+    virtual void touchesCancelled(const std::vector<Touch>& touches);
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+    // The point of a touch in this view's coordinates.
+    Point locationOfTouch(const Touch& touch) const { return convertPointFromView(touch.location, nullptr); }
+
+    // Runs once a view from an interface file has all its parts and outlets.
+    virtual void awakeFromNib() {}
+
+    // A view's own drawing, in its own coordinates, over its background and under its
+    // subviews; the rectangle is the part to draw.
+    virtual void drawRect(ImageContext&, Rect) {}
+
+    // Layer animations by key; adding under a key replaces the one there.
+    void addAnimation(LayerAnimation animation, const std::string& key) { animations_[key] = std::move(animation); }
+    void removeAnimationForKey(const std::string& key) { animations_.erase(key); }
+    void removeAllAnimations() { animations_.clear(); }
+    const std::map<std::string, LayerAnimation>& animations() const { return animations_; }
+
+    // Keyboard focus: one view at a time takes the keys. Becoming it asks the one
+    // that has it to resign first, and fails when that one refuses.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<View> firstResponder();
+
+    // Layout: constraints held by this view place it and the views inside it; a
+    // layout pass solves them and then calls layoutSubviews() where it was asked for.
+    void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // Runs the layout pass over this view's tree now.
+    void layoutIfNeeded();
+    // Places the subviews in code; runs in the layout pass after the constraints.
+    virtual void layoutSubviews() {}
 
     std::optional<Color> backgroundColor;
     bool hidden = false;
@@ -39,56 +126,33 @@ public:
     std::optional<Color> borderColor;
     std::optional<Color> tintColor;
     std::string accessibilityLabel;
+    std::string accessibilityIdentifier;
+    double alpha = 1;
+    int tag = 0;
+    AffineTransform transform;
+    bool userInteractionEnabled = true;
 
 private:
+    friend class LayoutPass;
+    friend class ViewController;
+    // Moves the view into this one without telling screens that it appeared.
+    void attach(const std::shared_ptr<View>& view, size_t index);
+    void detach();
+    // The transform from own coordinates into the superview's.
+    AffineTransform toSuperview() const;
+    // The transform from own coordinates into those of the root of the tree.
+    AffineTransform toRoot() const;
+
     Rect frame_;
+    Point boundsOrigin_;
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
+    std::map<std::string, LayerAnimation> animations_;
+    bool needsLayout_ = true;
+    // The screen whose view this is.
+    std::weak_ptr<ViewController> viewController_;
 };
-
-// Text alignment values the screens pass to labels.
-enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
-
-class Label : public View {
-public:
-    std::string text;
-    Font font = Font::systemFont(17);
-    std::optional<Color> textColor;
-    std::optional<Color> shadowColor;
-    Size shadowOffset{0, -1};
-    TextAlignment textAlignment = TextAlignment::Natural;
-};
-
-class ImageView : public View {
-public:
-    std::shared_ptr<const Image> image;
-};
-
-// An image drawn stretched between fixed caps.
-struct StretchableImage {
-    std::shared_ptr<const Image> image;
-    EdgeInsets capInsets;
-    bool operator==(const StretchableImage&) const = default;
-};
-
-enum class ControlState { Normal, Highlighted, Disabled, Selected };
-
-class Button : public View {
-public:
-    Button() : titleLabel(std::make_shared<Label>()) {}
-
-    std::shared_ptr<Label> titleLabel;
-    std::map<ControlState, std::string> titles;
-    std::map<ControlState, Color> titleColors;
-    std::map<ControlState, Color> titleShadowColors;
-    std::map<ControlState, StretchableImage> backgroundImages;
-    std::map<ControlState, std::shared_ptr<const Image>> images;
-    EdgeInsets imageEdgeInsets;
-    EdgeInsets titleEdgeInsets;
-};
-
-class NavigationBar : public View {};
-
-class Toolbar : public View {};
 
 }  // namespace tovik::kit::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/graphics/Image.h"
+#include "kit/ui/View.h"
+
+namespace tovik::kit::ui {
+
+// How an image view fits its image into its bounds.
+enum class ContentMode { ScaleToFill = 0, ScaleAspectFit = 1, ScaleAspectFill = 2, Center = 4 };
+
+// Shows an image (the highlighted one while highlighted). Main thread only.
+class ImageView : public View {
+public:
+    std::shared_ptr<const Image> image;
+    std::shared_ptr<const Image> highlightedImage;
+    bool highlighted = false;
+    ContentMode contentMode = ContentMode::ScaleToFill;
+};
+
+}  // namespace tovik::kit::ui

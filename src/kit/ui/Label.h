@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/View.h"
+
+namespace tovik::kit::ui {
+
+// Text alignment values the screens pass to labels.
+enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
+
+// A text drawn in one font and colour. Main thread only.
+class Label : public View {
+public:
+    std::string text;
+    Font font = Font::systemFont(17);
+    std::optional<Color> textColor;
+    std::optional<Color> shadowColor;
+    Size shadowOffset{0, -1};
+    TextAlignment textAlignment = TextAlignment::Natural;
+    // 0: as many lines as the frame holds.
+    int numberOfLines = 1;
+};
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/ui/View.h"
+
+namespace tovik::kit::ui {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+    virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+    virtual void scrollViewDidZoom(ScrollView&) {}
+};
+
+// A view whose content (its subviews, over contentSize) moves under its bounds: the
+// content offset is the bounds origin. A finger that moves more than kDragDistance
+// drags the content (motion is not animated: the offset follows at once, and on
+// release it comes back within the content, to the nearest page when paging). The
+// zoom scale stays within its limits. Main thread only.
+class ScrollView : public View {
+public:
+    static constexpr double kDragDistance = 10;
+    enum class ScrollDirection { Up, Down };
+
+    Size contentSize;
+    EdgeInsets contentInset;
+    bool scrollEnabled = true;
+    bool pagingEnabled = false;
+    bool bounces = true;
+    std::weak_ptr<ScrollViewDelegate> delegate;
+
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset, bool animated = false);
+    // The offsets the content may rest at (the insets included).
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+
+    bool isTracking() const { return tracking_; }
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return false; }
+
+    double minimumZoomScale = 1;
+    double maximumZoomScale = 1;
+    double zoomScale() const { return zoomScale_; }
+    // Held within the limits; scales the delegate's zooming view and the content.
+    void setZoomScale(double scale, bool animated = false);
+
+    // A screen reader's page scroll: a bounds height further; false at the end.
+    bool accessibilityScroll(ScrollDirection direction);
+
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
+
+protected:
+    // A touch that ended without dragging (a tap on the content).
+    virtual void tappedWithoutDragging(const Touch&) {}
+    // A drag ended, before the content comes back within its limits.
+    virtual void didEndDragging() {}
+    // The offset brought within the limits.
+    Point clamped(Point offset) const;
+
+private:
+    void settle();
+
+    bool tracking_ = false;
+    bool dragging_ = false;
+    Point touchStart_;
+    Point offsetAtStart_;
+    double zoomScale_ = 1;
+    Size unzoomedContentSize_;
+};
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kit/ui/Appearance.h"
+#include "kit/ui/TabBarItem.h"
+#include "kit/ui/View.h"
+
+namespace tovik::kit::ui {
+
+// The bar of tabs along the bottom, one item selected. A new bar takes the looks set
+// for all tab bars (Appearance). Main thread only.
+class TabBar : public View {
+public:
+    static constexpr double kHeight = 49;
+
+    TabBar();
+
+    std::vector<std::shared_ptr<TabBarItem>> items;
+    std::optional<size_t> selectedIndex;
+    // A person's tap on the item; runs onSelect for an enabled item.
+    void tapItem(size_t index);
+    std::function<void(size_t)> onSelect;
+
+    std::optional<StretchableImage> selectionIndicatorImage;
+    std::map<ControlState, TextAttributes> itemTitleTextAttributes;
+};
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,413 @@
+#include "kit/ui/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/log/Log.h"
+#include "kit/ui/NibRegistry.h"
+
+namespace tovik::kit::ui {
+
+void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& tableDelegate) {
+    tableDelegate_ = tableDelegate;
+    delegate = tableDelegate;
+}
+
+void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
+    factories_[reuseIdentifier] = std::move(factory);
+}
+
+void TableView::registerNib(const std::string& nibName, const std::string& reuseIdentifier) {
+    registerCell(reuseIdentifier, [nibName, reuseIdentifier] {
+        auto cell = NibRegistry::load<TableViewCell>(nibName);
+        if (cell != nullptr) cell->setReuseIdentifier(reuseIdentifier);
+        return cell;
+    });
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& reuseIdentifier) {
+    auto& pool = pool_[reuseIdentifier];
+    if (!pool.empty()) {
+        auto cell = pool.back();
+        pool.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto factory = factories_.find(reuseIdentifier);
+    return factory != factories_.end() && factory->second ? factory->second() : nullptr;
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+    cell->removeFromSuperview();
+    cell->hideDeleteConfirmation();
+    cell->selected = false;
+    cell->highlighted = false;
+    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::recycleAll() {
+    auto cells = std::move(visible_);
+    visible_.clear();
+    for (const auto& [path, cell] : cells) enqueue(cell);
+}
+
+double TableView::heightOfRow(IndexPath indexPath) {
+    double height = rowHeight;
+    if (auto listener = tableDelegate()) {
+        if (auto given = listener->heightForRowAtIndexPath(*this, indexPath)) height = *given;
+    }
+    if (height == kAutomaticDimension) {
+        auto source = dataSource.lock();
+        auto cell = source ? source->cellForRowAtIndexPath(*this, indexPath) : nullptr;
+        height = kDefaultRowHeight;
+        if (cell != nullptr) {
+            cell->setFrame({0, 0, bounds().width(), kDefaultRowHeight});
+            height = cell->fittingHeight();
+            enqueue(cell);
+        }
+    }
+    return std::isfinite(height) ? std::max(0.0, height) : 0.0;
+}
+
+std::shared_ptr<View> TableView::makeHeader(int64_t section, bool footer, double& height) {
+    auto source = dataSource.lock();
+    auto listener = tableDelegate();
+    std::shared_ptr<View> view;
+    if (listener) view = footer ? listener->viewForFooterInSection(*this, section) : listener->viewForHeaderInSection(*this, section);
+    std::optional<std::string> title;
+    if (view == nullptr && source)
+        title = footer ? source->titleForFooterInSection(*this, section) : source->titleForHeaderInSection(*this, section);
+    if (view == nullptr && title) {
+        auto label = std::make_shared<Label>();
+        label->text = *title;
+        label->font = Font::boldSystemFont(style_ == TableViewStyle::Grouped ? 15 : 17);
+        view = label;
+    }
+    double standard = style_ == TableViewStyle::Grouped ? kGroupedHeaderHeight : kPlainHeaderHeight;
+    height = view == nullptr ? 0 : (title ? (footer || sectionHeaderHeight < 0 ? standard : sectionHeaderHeight)
+                                          : view->frame().height());
+    std::optional<double> given;
+    if (listener) given = footer ? listener->heightForFooterInSection(*this, section)
+                                 : listener->heightForHeaderInSection(*this, section);
+    if (given) height = std::max(0.0, *given);
+    return view;
+}
+
+void TableView::rebuild() {
+    for (const auto& section : sections_) {
+        if (section.header) section.header->removeFromSuperview();
+        if (section.footer) section.footer->removeFromSuperview();
+    }
+    sections_.clear();
+    indexTitles_.clear();
+    auto source = dataSource.lock();
+    double y = tableHeaderView ? tableHeaderView->frame().height() : 0;
+    int64_t count = source ? std::max<int64_t>(0, source->numberOfSectionsInTableView(*this)) : 0;
+    for (int64_t s = 0; s < count; ++s) {
+        Section section;
+        section.top = y;
+        section.header = makeHeader(s, false, section.headerHeight);
+        y += section.headerHeight;
+        int64_t rows = std::max<int64_t>(0, source->numberOfRowsInSection(*this, s));
+        for (int64_t r = 0; r < rows; ++r) {
+            double h = heightOfRow({s, r});
+            section.rowTops.push_back(y);
+            section.rowHeights.push_back(h);
+            y += h;
+        }
+        section.footer = makeHeader(s, true, section.footerHeight);
+        y += section.footerHeight;
+        sections_.push_back(std::move(section));
+    }
+    if (tableFooterView) y += tableFooterView->frame().height();
+    contentSize = {bounds().width(), y};
+    if (source) indexTitles_ = source->sectionIndexTitlesForTableView(*this);
+    loaded_ = true;
+    setNeedsLayout();
+}
+
+void TableView::reloadData() {
+    recycleAll();
+    hideDeleteConfirmation();
+    rebuild();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+    for (const auto& path : indexPaths) {
+        auto found = visible_.find(path);
+        if (found == visible_.end()) continue;
+        enqueue(found->second);
+        visible_.erase(found);
+    }
+    rebuild();
+}
+
+void TableView::updateRows(const std::vector<IndexPath>& indexPaths, int sign) {
+    std::map<int64_t, int64_t> change;
+    for (const auto& path : indexPaths) change[path.section] += sign;
+    auto source = dataSource.lock();
+    bool consistent = source != nullptr && source->numberOfSectionsInTableView(*this) == numberOfSections();
+    for (int64_t s = 0; consistent && s < numberOfSections(); ++s) {
+        consistent = source->numberOfRowsInSection(*this, s) == numberOfRowsInSection(s) + change[s];
+    }
+    if (!consistent) TLOG_ERROR("[UI] Table rows changed out of step with the data source; reloading");
+    selected_.reset();
+    reloadData();
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) { updateRows(indexPaths, 1); }
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) { updateRows(indexPaths, -1); }
+
+int64_t TableView::numberOfRowsInSection(int64_t section) const {
+    if (section < 0 || section >= numberOfSections()) return 0;
+    return static_cast<int64_t>(sections_[static_cast<size_t>(section)].rowTops.size());
+}
+
+Rect TableView::rectForRowAtIndexPath(IndexPath indexPath) const {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(indexPath.section)) return {};
+    const Section& s = sections_[static_cast<size_t>(indexPath.section)];
+    auto r = static_cast<size_t>(indexPath.row);
+    return {0, s.rowTops[r], bounds().width(), s.rowHeights[r]};
+}
+
+Rect TableView::rectForHeaderInSection(int64_t section) const {
+    if (section < 0 || section >= numberOfSections()) return {};
+    const Section& s = sections_[static_cast<size_t>(section)];
+    return {0, s.top, bounds().width(), s.headerHeight};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
+    for (int64_t s = 0; s < numberOfSections(); ++s) {
+        for (int64_t r = 0; r < numberOfRowsInSection(s); ++r) {
+            Rect rect = rectForRowAtIndexPath({s, r});
+            if (point.y >= rect.y() && point.y < rect.y() + rect.height()) return IndexPath{s, r};
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath indexPath) const {
+    auto found = visible_.find(indexPath);
+    return found == visible_.end() ? nullptr : found->second;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [path, shown] : visible_) {
+        if (shown.get() == &cell) return path;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> cells;
+    for (const auto& [path, cell] : visible_) cells.push_back(cell);
+    return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> paths;
+    for (const auto& [path, cell] : visible_) paths.push_back(path);
+    return paths;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int64_t section) const {
+    return section >= 0 && section < numberOfSections() ? sections_[static_cast<size_t>(section)].header : nullptr;
+}
+
+void TableView::layoutSubviews() {
+    if (!loaded_) rebuild();
+    Rect b = bounds();
+    auto source = dataSource.lock();
+    std::map<IndexPath, Rect> wanted;
+    for (int64_t s = 0; s < numberOfSections(); ++s) {
+        for (int64_t r = 0; r < numberOfRowsInSection(s); ++r) {
+            Rect rect = rectForRowAtIndexPath({s, r});
+            if (rect.y() < b.y() + b.height() && rect.y() + rect.height() > b.y() && rect.height() > 0)
+                wanted[{s, r}] = rect;
+        }
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (wanted.count(it->first) == 0) {
+            enqueue(it->second);
+            it = visible_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [path, rect] : wanted) {
+        auto found = visible_.find(path);
+        if (found != visible_.end()) {
+            found->second->setFrame(rect);
+            continue;
+        }
+        auto cell = source ? source->cellForRowAtIndexPath(*this, path) : nullptr;
+        if (cell == nullptr) {
+            TLOG_ERROR("[UI] The data source gave no cell for row {} of section {}", path.row, path.section);
+            continue;
+        }
+        cell->setFrame(rect);
+        cell->editing = editing_;
+        cell->selected = selected_ == path;
+        insertSubview(cell, 0);
+        visible_[path] = cell;
+        if (auto listener = tableDelegate()) listener->willDisplayCell(*this, *cell, path);
+    }
+    for (int64_t s = 0; s < numberOfSections(); ++s) {
+        const Section& section = sections_[static_cast<size_t>(s)];
+        if (section.header) {
+            section.header->setFrame(rectForHeaderInSection(s));
+            if (section.header->superview().get() != this) addSubview(section.header);
+        }
+        if (section.footer) {
+            double end = section.rowTops.empty() ? section.top + section.headerHeight
+                                                 : section.rowTops.back() + section.rowHeights.back();
+            section.footer->setFrame({0, end, b.width(), section.footerHeight});
+            if (section.footer->superview().get() != this) addSubview(section.footer);
+        }
+    }
+    if (tableHeaderView) {
+        tableHeaderView->setFrame({0, 0, b.width(), tableHeaderView->frame().height()});
+        if (tableHeaderView->superview().get() != this) addSubview(tableHeaderView);
+    }
+    if (tableFooterView) {
+        double h = tableFooterView->frame().height();
+        tableFooterView->setFrame({0, contentSize.height - h, b.width(), h});
+        if (tableFooterView->superview().get() != this) addSubview(tableFooterView);
+    }
+    if (refreshControl) {
+        refreshControl->setFrame({0, -kPullToRefreshDistance, b.width(), kPullToRefreshDistance});
+        if (refreshControl->superview().get() != this) addSubview(refreshControl);
+    }
+}
+
+void TableView::tapSectionIndex(size_t index) {
+    auto source = dataSource.lock();
+    if (source == nullptr || index >= indexTitles_.size()) return;
+    int64_t section = source->sectionForSectionIndexTitle(*this, indexTitles_[index], static_cast<int64_t>(index));
+    if (section < 0 || section >= numberOfSections()) return;
+    setContentOffset(clamped({contentOffset().x, rectForHeaderInSection(section).y()}));
+}
+
+void TableView::scrollToRowAtIndexPath(IndexPath indexPath, ScrollPosition position, bool) {
+    Rect rect = rectForRowAtIndexPath(indexPath);
+    if (rect.height() == 0 && rect.y() == 0 && indexPath != IndexPath{0, 0}) return;
+    double h = bounds().height(), y = contentOffset().y;
+    switch (position) {
+        case ScrollPosition::Top: y = rect.y(); break;
+        case ScrollPosition::Middle: y = rect.y() - (h - rect.height()) / 2; break;
+        case ScrollPosition::Bottom: y = rect.y() + rect.height() - h; break;
+        case ScrollPosition::None:
+            if (rect.y() < y) y = rect.y();
+            else if (rect.y() + rect.height() > y + h) y = rect.y() + rect.height() - h;
+            break;
+    }
+    setContentOffset(clamped({contentOffset().x, y}));
+}
+
+void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated, ScrollPosition position) {
+    if (selected_) deselectRowAtIndexPath(*selected_, animated);
+    if (!indexPath || indexPath->row >= numberOfRowsInSection(indexPath->section)) return;
+    selected_ = indexPath;
+    if (auto cell = cellForRowAtIndexPath(*indexPath)) cell->selected = true;
+    if (position != ScrollPosition::None) scrollToRowAtIndexPath(*indexPath, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool) {
+    if (selected_ != indexPath) return;
+    selected_.reset();
+    if (auto cell = cellForRowAtIndexPath(indexPath)) cell->selected = false;
+}
+
+void TableView::setEditing(bool editing, bool) {
+    editing_ = editing;
+    hideDeleteConfirmation();
+    for (const auto& [path, cell] : visible_) cell->editing = editing;
+}
+
+void TableView::hideDeleteConfirmation() {
+    for (const auto& [path, cell] : visible_) cell->hideDeleteConfirmation();
+}
+
+void TableView::touchesBegan(const std::vector<Touch>& touches) {
+    sideways_ = false;
+    swipeShown_ = false;
+    if (!touches.empty()) swipeStart_ = touches.front().location;
+    ScrollView::touchesBegan(touches);
+}
+
+void TableView::touchesMoved(const std::vector<Touch>& touches) {
+    if (touches.empty()) return;
+    double dx = touches.front().location.x - swipeStart_.x, dy = touches.front().location.y - swipeStart_.y;
+    // Sideways is a swipe on the row: neither a scroll nor a tap.
+    if (!isDragging() && std::abs(dx) > std::abs(dy)) {
+        if (std::abs(dx) > kDragDistance) sideways_ = true;
+        if (!swipeShown_ && dx < -kSwipeDistance) swipeShown_ = swipe();
+        return;
+    }
+    ScrollView::touchesMoved(touches);
+}
+
+void TableView::touchesEnded(const std::vector<Touch>& touches) {
+    if (sideways_) {
+        ScrollView::touchesCancelled(touches);
+        return;
+    }
+    ScrollView::touchesEnded(touches);
+}
+
+bool TableView::swipe() {
+    Point start = convertPointFromView(swipeStart_, nullptr);
+    auto path = indexPathForRowAtPoint(start);
+    auto source = dataSource.lock();
+    if (!path || source == nullptr || !source->canEditRowAtIndexPath(*this, *path)) return false;
+    auto listener = tableDelegate();
+    if (listener && listener->editingStyleForRowAtIndexPath(*this, *path) != CellEditingStyle::Delete) return false;
+    auto cell = cellForRowAtIndexPath(*path);
+    if (cell == nullptr) return false;
+    hideDeleteConfirmation();
+    std::weak_ptr<TableView> weakSelf = std::static_pointer_cast<TableView>(shared_from_this());
+    IndexPath row = *path;
+    cell->showDeleteConfirmation([weakSelf, row] {
+        auto table = weakSelf.lock();
+        if (table == nullptr) return;
+        table->hideDeleteConfirmation();
+        if (auto source = table->dataSource.lock()) source->commitEditingStyle(*table, CellEditingStyle::Delete, row);
+    });
+    cell->layoutIfNeeded();
+    return true;
+}
+
+void TableView::tappedWithoutDragging(const Touch& touch) {
+    bool confirming = std::any_of(visible_.begin(), visible_.end(),
+                                  [](const auto& entry) { return entry.second->showingDeleteConfirmation(); });
+    if (confirming) {
+        hideDeleteConfirmation();
+        return;
+    }
+    auto path = indexPathForRowAtPoint(locationOfTouch(touch));
+    if (!path) return;
+    auto listener = tableDelegate();
+    auto cell = cellForRowAtIndexPath(*path);
+    if (cell && listener && cell->accessoryType == TableViewCellAccessoryType::DetailDisclosureButton &&
+        cell->locationOfTouch(touch).x >= cell->bounds().width() - TableViewCell::kAccessoryWidth) {
+        listener->accessoryButtonTappedForRowWithIndexPath(*this, *path);
+        return;
+    }
+    if (!allowsSelection || editing_) return;
+    std::optional<IndexPath> chosen = listener ? listener->willSelectRowAtIndexPath(*this, *path) : path;
+    if (!chosen) return;
+    if (selected_ && *selected_ != *chosen) {
+        IndexPath previous = *selected_;
+        deselectRowAtIndexPath(previous, false);
+        if (listener) listener->didDeselectRowAtIndexPath(*this, previous);
+    }
+    selectRowAtIndexPath(chosen, false, ScrollPosition::None);
+    if (listener) listener->didSelectRowAtIndexPath(*this, *chosen);
+}
+
+void TableView::didEndDragging() {
+    if (refreshControl && contentOffset().y < minimumContentOffset().y - kPullToRefreshDistance)
+        refreshControl->pulled();
+}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/ui/IndexPath.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TableViewCell.h"
+
+namespace tovik::kit::ui {
+
+class TableView;
+
+enum class TableViewStyle { Plain = 0, Grouped = 1 };
+enum class CellEditingStyle { None = 0, Delete = 1, Insert = 2 };
+enum class ScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int64_t numberOfSectionsInTableView(TableView&) { return 1; }
+    virtual int64_t numberOfRowsInSection(TableView&, int64_t section) = 0;
+    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath indexPath) = 0;
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int64_t) { return std::nullopt; }
+    virtual std::optional<std::string> titleForFooterInSection(TableView&, int64_t) { return std::nullopt; }
+    virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
+    virtual int64_t sectionForSectionIndexTitle(TableView&, const std::string&, int64_t index) { return index; }
+    virtual bool canEditRowAtIndexPath(TableView&, IndexPath) { return false; }
+    virtual void commitEditingStyle(TableView&, CellEditingStyle, IndexPath) {}
+};
+
+// Optional answers are "not given": the table's own value is used.
+class TableViewDelegate : public ScrollViewDelegate {
+public:
+    virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }
+    virtual std::optional<double> heightForHeaderInSection(TableView&, int64_t) { return std::nullopt; }
+    virtual std::optional<double> heightForFooterInSection(TableView&, int64_t) { return std::nullopt; }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int64_t) { return nullptr; }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int64_t) { return nullptr; }
+    virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) {}
+    // The row to select instead, or nothing to refuse.
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, IndexPath indexPath) { return indexPath; }
+    virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
+    virtual void didDeselectRowAtIndexPath(TableView&, IndexPath) {}
+    virtual CellEditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath) { return CellEditingStyle::Delete; }
+    virtual void accessoryButtonTappedForRowWithIndexPath(TableView&, IndexPath) {}
+};
+
+// Rows in sections with headers and footers, asked of the data source. Only the
+// rows within the bounds have cells; a cell scrolled out goes to the pool of its
+// reuse identifier, from which dequeueReusableCellWithIdentifier takes it again.
+// A left swipe on a row that may be edited shows its delete button; its tap commits
+// the delete. Main thread only.
+class TableView : public ScrollView {
+public:
+    static constexpr double kDefaultRowHeight = 44;
+    // A row height that asks each cell for its fitting height.
+    static constexpr double kAutomaticDimension = -1;
+    static constexpr double kPlainHeaderHeight = 22;
+    static constexpr double kGroupedHeaderHeight = 38;
+    static constexpr double kSwipeDistance = 30;
+    static constexpr double kPullToRefreshDistance = 60;
+
+    explicit TableView(TableViewStyle style = TableViewStyle::Plain) : style_(style) {}
+    TableViewStyle style() const { return style_; }
+
+    std::weak_ptr<TableViewDataSource> dataSource;
+    void setDelegate(const std::shared_ptr<TableViewDelegate>& tableDelegate);
+    std::shared_ptr<TableViewDelegate> tableDelegate() const { return tableDelegate_.lock(); }
+
+    double rowHeight = kDefaultRowHeight;
+    double sectionHeaderHeight = -1;  // below 0: by style and title
+    std::shared_ptr<View> tableHeaderView;
+    std::shared_ptr<View> tableFooterView;
+    std::shared_ptr<RefreshControl> refreshControl;
+    bool allowsSelection = true;
+
+    using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
+    void registerCell(const std::string& reuseIdentifier, CellFactory factory);
+    // Cells of the identifier from the interface file of that name (NibRegistry).
+    void registerNib(const std::string& nibName, const std::string& reuseIdentifier);
+    // A cell of that identifier from the pool, else a new one of the registered kind,
+    // else nullptr.
+    std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& reuseIdentifier);
+
+    // Asks the data source afresh for everything.
+    void reloadData();
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+    // After the data source changed: counts that do not add up are logged and the
+    // table reloads instead of showing rows that are not there.
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+
+    int64_t numberOfSections() const { return static_cast<int64_t>(sections_.size()); }
+    int64_t numberOfRowsInSection(int64_t section) const;
+    Rect rectForRowAtIndexPath(IndexPath indexPath) const;
+    Rect rectForHeaderInSection(int64_t section) const;
+    std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
+    // The visible cell of the row, else nullptr.
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(IndexPath indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    std::shared_ptr<View> headerViewForSection(int64_t section) const;
+    const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
+    // A tap on the section index.
+    void tapSectionIndex(size_t index);
+
+    void scrollToRowAtIndexPath(IndexPath indexPath, ScrollPosition position, bool animated);
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+    void selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated, ScrollPosition position);
+    void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
+
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated);
+
+    void layoutSubviews() override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+
+protected:
+    void tappedWithoutDragging(const Touch& touch) override;
+    void didEndDragging() override;
+
+private:
+    struct Section {
+        double top = 0;
+        double headerHeight = 0;
+        std::vector<double> rowTops;
+        std::vector<double> rowHeights;
+        double footerHeight = 0;
+        std::shared_ptr<View> header;
+        std::shared_ptr<View> footer;
+    };
+    void rebuild();
+    double heightOfRow(IndexPath indexPath);
+    std::shared_ptr<View> makeHeader(int64_t section, bool footer, double& height);
+    void enqueue(const std::shared_ptr<TableViewCell>& cell);
+    void recycleAll();
+    void updateRows(const std::vector<IndexPath>& indexPaths, int sign);
+    bool swipe();
+    void hideDeleteConfirmation();
+
+    TableViewStyle style_;
+    std::weak_ptr<TableViewDelegate> tableDelegate_;
+    std::vector<Section> sections_;
+    std::vector<std::string> indexTitles_;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    std::map<std::string, CellFactory> factories_;
+    std::optional<IndexPath> selected_;
+    bool editing_ = false;
+    bool loaded_ = false;
+    Point swipeStart_;
+    bool sideways_ = false;
+    bool swipeShown_ = false;
+};
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,89 @@
+#include "kit/ui/TableViewCell.h"
+
+#include <algorithm>
+
+namespace tovik::kit::ui {
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    detailTextLabel->font = Font::systemFont(style == TableViewCellStyle::Subtitle ? 12 : 17);
+}
+
+void TableViewCell::showDeleteConfirmation(std::function<void()> confirm) {
+    hideDeleteConfirmation();
+    deleteButton_ = std::make_shared<Button>();
+    deleteButton_->setTitle(kDeleteTitle, ControlState::Normal);
+    deleteButton_->backgroundColor = Color::redColor();
+    deleteButton_->addTarget(std::move(confirm), ControlEvent::TouchUpInside);
+    addSubview(deleteButton_);
+    setNeedsLayout();
+}
+
+void TableViewCell::hideDeleteConfirmation() {
+    if (deleteButton_ == nullptr) return;
+    deleteButton_->removeFromSuperview();
+    deleteButton_.reset();
+    setNeedsLayout();
+}
+
+double TableViewCell::fittingHeight() {
+    layoutIfNeeded();
+    double bottom = 0;
+    for (const auto& v : contentView->subviews()) {
+        if (!v->hidden) bottom = std::max(bottom, v->frame().y() + v->frame().height());
+    }
+    return bottom;
+}
+
+void TableViewCell::layoutSubviews() {
+    // The parts join the content view when first laid out, so a cell from an
+    // interface file may put its own views there first.
+    if (contentView->superview().get() != this) insertSubview(contentView, backgroundView ? 1 : 0);
+    for (const auto& part : {std::static_pointer_cast<View>(imageView), std::static_pointer_cast<View>(textLabel),
+                             std::static_pointer_cast<View>(detailTextLabel)}) {
+        if (part->superview() == nullptr) contentView->addSubview(part);
+    }
+    if (backgroundView && backgroundView->superview().get() != this) insertSubview(backgroundView, 0);
+    Rect b = bounds();
+    if (backgroundView) backgroundView->setFrame(b);
+    double end = b.width();
+    if (deleteButton_) {
+        end -= kDeleteButtonWidth;
+        deleteButton_->setFrame({end, 0, kDeleteButtonWidth, b.height()});
+    }
+    if (accessoryView) {
+        if (accessoryView->superview().get() != this) addSubview(accessoryView);
+        Rect a = accessoryView->frame();
+        accessoryView->setFrame({end - kMargin - a.width(), (b.height() - a.height()) / 2, a.width(), a.height()});
+        end -= kMargin + a.width();
+    } else if (accessoryType != TableViewCellAccessoryType::None) {
+        end -= kAccessoryWidth;
+    }
+    contentView->setFrame({0, 0, std::max(0.0, end), b.height()});
+
+    double x = kMargin;
+    if (imageView->image != nullptr) {
+        Size size = imageView->image->size();
+        imageView->setFrame({x, (b.height() - size.height) / 2, size.width, size.height});
+        x += size.width + kMargin;
+    }
+    double width = std::max(0.0, end - x - kMargin);
+    switch (style_) {
+        case TableViewCellStyle::Subtitle:
+            textLabel->setFrame({x, 0, width, b.height() * 0.55});
+            detailTextLabel->setFrame({x, b.height() * 0.55, width, b.height() * 0.45});
+            break;
+        case TableViewCellStyle::Value1:
+        case TableViewCellStyle::Value2:
+            textLabel->setFrame({x, 0, width / 2, b.height()});
+            detailTextLabel->setFrame({x + width / 2, 0, width / 2, b.height()});
+            detailTextLabel->textAlignment = TextAlignment::Right;
+            break;
+        case TableViewCellStyle::Default:
+            textLabel->setFrame({x, 0, width, b.height()});
+            detailTextLabel->hidden = true;
+            break;
+    }
+}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,147 @@
+#include "kit/ui/TouchRouter.h"
+
+#include <cmath>
+
+#include "kit/clock/Clock.h"
+#include "kit/ui/GestureArena.h"
+#include "kit/ui/PinchGestureRecognizer.h"
+#include "kit/ui/Window.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+// Fingers of one press stand this far apart, so that they are told apart.
+constexpr double kFingerSpacing = 1;
+}  // namespace
+
+std::shared_ptr<View> TouchRouter::viewAt(Point location) {
+    auto windows = Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Point inside = (*it)->convertPointFromView(location, nullptr);
+        if (auto hit = (*it)->hitTest(inside)) return hit;
+    }
+    return nullptr;
+}
+
+std::vector<Touch> TouchRouter::touchesAt(Point location, Touch::Phase phase) const {
+    std::vector<Touch> touches;
+    for (size_t i = 0; i < fingers_; ++i) {
+        Touch touch = current_;
+        touch.phase = phase;
+        touch.location = {location.x + static_cast<double>(i) * kFingerSpacing, location.y};
+        touch.timestamp = Clock::monotonic();
+        touches.push_back(touch);
+    }
+    return touches;
+}
+
+template <class Deliver>
+void TouchRouter::tellView(const std::vector<Touch>& touches, Deliver deliver) {
+    if (viewCancelled_ || target_ == nullptr) return;
+    auto target = target_;
+    if (arena_ && arena_->claimsTouches()) {
+        viewCancelled_ = true;
+        target->touchesCancelled(touches);
+        return;
+    }
+    deliver(*target);
+}
+
+std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
+    if (target_ != nullptr) cancel();
+    target_ = viewAt(location);
+    if (target_ == nullptr) return nullptr;
+    double now = Clock::monotonic();
+    bool again = lastUpTime_ >= 0 && now - lastUpTime_ <= kMultiTapSeconds &&
+                 std::hypot(location.x - lastUpLocation_.x, location.y - lastUpLocation_.y) <= kMultiTapDistance;
+    fingers_ = std::max<size_t>(1, fingers);
+    viewCancelled_ = false;
+    current_ = Touch{Touch::Phase::Began, location, again ? lastTapCount_ + 1 : 1, now, target_};
+    std::vector<Touch> touches = touchesAt(location, Touch::Phase::Began);
+
+    // The next press of a gesture still undecided (a second tap) goes to the same one.
+    if (arena_ == nullptr || arena_->isSettled()) arena_ = std::make_shared<GestureArena>();
+    hearing_.clear();
+    for (auto v = target_; v != nullptr; v = v->superview()) {
+        for (const auto& recognizer : v->gestureRecognizers()) {
+            if (!recognizer->enabled) continue;
+            auto listener = recognizer->delegate.lock();
+            if (listener && !listener->shouldReceiveTouch(*recognizer, touches.front())) continue;
+            bool known = std::find(arena_->recognizers().begin(), arena_->recognizers().end(), recognizer) !=
+                         arena_->recognizers().end();
+            if (!known) {
+                recognizer->reset();
+                arena_->add(recognizer);
+            }
+            hearing_.push_back(recognizer);
+        }
+    }
+    auto target = target_;
+    for (const auto& recognizer : hearing_) recognizer->deliverBegan(touches);
+    tellView(touches, [&](View& view) { view.touchesBegan(touches); });
+    return target;
+}
+
+void TouchRouter::move(Point location) {
+    if (target_ == nullptr) return;
+    current_.location = location;
+    std::vector<Touch> touches = touchesAt(location, Touch::Phase::Moved);
+    auto hearing = hearing_;
+    for (const auto& recognizer : hearing) recognizer->deliverMoved(touches);
+    tellView(touches, [&](View& view) { view.touchesMoved(touches); });
+}
+
+void TouchRouter::up(Point location) {
+    if (target_ == nullptr) return;
+    current_.location = location;
+    std::vector<Touch> touches = touchesAt(location, Touch::Phase::Ended);
+    auto hearing = std::move(hearing_);
+    hearing_.clear();
+    for (const auto& recognizer : hearing) recognizer->deliverEnded(touches);
+    tellView(touches, [&](View& view) { view.touchesEnded(touches); });
+    target_ = nullptr;
+    lastUpTime_ = touches.front().timestamp;
+    lastUpLocation_ = location;
+    lastTapCount_ = current_.tapCount;
+}
+
+void TouchRouter::cancel() {
+    if (target_ == nullptr) return;
+    std::vector<Touch> touches = touchesAt(current_.location, Touch::Phase::Cancelled);
+    auto hearing = std::move(hearing_);
+    hearing_.clear();
+    for (const auto& recognizer : hearing) recognizer->deliverCancelled();
+    auto target = std::move(target_);
+    target_ = nullptr;
+    lastUpTime_ = -1;
+    if (!viewCancelled_) target->touchesCancelled(touches);
+}
+
+void TouchRouter::pinchBegan(Point location) {
+    pinchEnded();
+    pinchArena_ = std::make_shared<GestureArena>();
+    for (auto v = viewAt(location); v != nullptr; v = v->superview()) {
+        for (const auto& recognizer : v->gestureRecognizers()) {
+            auto pinch = std::dynamic_pointer_cast<PinchGestureRecognizer>(recognizer);
+            if (pinch == nullptr || !pinch->enabled) continue;
+            pinch->reset();
+            pinchArena_->add(pinch);
+            pinch->pinchBegan();
+            pinching_.push_back(pinch);
+        }
+    }
+}
+
+void TouchRouter::pinchChanged(double scale) {
+    auto pinching = pinching_;
+    for (const auto& pinch : pinching) pinch->pinchChanged(scale, Clock::monotonic());
+}
+
+void TouchRouter::pinchEnded() {
+    auto pinching = std::move(pinching_);
+    pinching_.clear();
+    for (const auto& pinch : pinching) pinch->pinchEnded();
+    pinchArena_.reset();
+}
+
+}  // namespace tovik::kit::ui

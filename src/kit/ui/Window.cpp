@@ -1,0 +1,71 @@
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "kit/graphics/Screen.h"
+#include "kit/runloop/RunLoop.h"
+#include "kit/ui/TransitionLog.h"
+#include "kit/ui/ViewController.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+struct Shown {
+    std::vector<std::weak_ptr<Window>> windows;
+    std::weak_ptr<Window> key;
+};
+Shown& shown() {
+    static Shown s;
+    return s;
+}
+}  // namespace
+
+Window::Window() { setFrame(Screen::bounds()); }
+
+Window::~Window() {
+    auto& list = shown().windows;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    assert(RunLoop::isMainThread());
+    if (controller == root_) return;
+    TransitionLog::record({TransitionRecord::Kind::RootChange, root_, controller, false});
+    if (root_ != nullptr) {
+        root_->beginAppearanceTransition(false, false);
+        if (root_->isViewLoaded()) root_->view()->removeFromSuperview();
+        root_->endAppearanceTransition();
+    }
+    root_ = controller;
+    if (root_ == nullptr) return;
+    root_->beginAppearanceTransition(true, false);
+    root_->view()->setFrame(bounds());
+    // Under presented screens that are still there.
+    insertSubview(root_->view(), 0);
+    root_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto& list = shown().windows;
+    if (std::none_of(list.begin(), list.end(), [&](const auto& w) { return w.lock() == self; })) list.push_back(self);
+    shown().key = self;
+    hidden = false;
+}
+
+bool Window::isKeyWindow() const { return shown().key.lock().get() == this; }
+
+std::vector<std::shared_ptr<Window>> Window::windows() {
+    std::vector<std::shared_ptr<Window>> result;
+    for (const auto& w : shown().windows) {
+        if (auto window = w.lock(); window && !window->hidden) result.push_back(window);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel < b->windowLevel; });
+    return result;
+}
+
+std::shared_ptr<Window> Window::keyWindow() { return shown().key.lock(); }
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,154 @@
+#include "kit/ui/render/ControlDrawing.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/TextLayout.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Slider.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TextField.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+
+using Align = ImageContext::TextAlign;
+
+const Color kTint = Color::rgb255(0, 122, 255);
+const Color kTrack = Color::white(0.85);
+const Color kPlaceholder = Color::white(0.7);
+
+Align alignOf(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Center: return Align::Center;
+        case TextAlignment::Right: return Align::Right;
+        default: return Align::Left;
+    }
+}
+
+// The rectangle the image takes in the bounds by the content mode.
+Rect fitted(Size image, Rect bounds, ContentMode mode) {
+    if (image.width <= 0 || image.height <= 0) return bounds;
+    double sx = bounds.width() / image.width, sy = bounds.height() / image.height;
+    double s = 1;
+    switch (mode) {
+        case ContentMode::ScaleToFill: return bounds;
+        case ContentMode::ScaleAspectFit: s = std::min(sx, sy); break;
+        case ContentMode::ScaleAspectFill: s = std::max(sx, sy); break;
+        case ContentMode::Center: s = 1; break;
+    }
+    Size size{image.width * s, image.height * s};
+    return {bounds.x() + (bounds.width() - size.width) / 2, bounds.y() + (bounds.height() - size.height) / 2,
+            size.width, size.height};
+}
+
+void drawLabel(ImageContext& context, Label& label) {
+    Color color = label.textColor.value_or(Color::blackColor());
+    if (label.numberOfLines == 1) {
+        context.drawTextLine(label.text, label.bounds(), label.font, color, alignOf(label.textAlignment));
+    } else {
+        context.drawText(label.text, label.bounds(), label.font, color);
+    }
+}
+
+void drawButton(ImageContext& context, Button& button) {
+    Rect b = button.bounds();
+    if (auto background = button.backgroundImageForState(button.state()); background && background->image)
+        context.drawImage(*background->image, b);
+    double textStart = b.x();
+    if (auto image = button.currentImage()) {
+        Size size = image->size();
+        std::string title = button.currentTitle();
+        double textWidth =
+            title.empty() ? 0 : TextLayout::measure(title, button.titleLabel->font, 0, TextLayout::Lines::Single).width;
+        double x = b.x() + (b.width() - size.width - textWidth) / 2;
+        context.drawImage(*image, {x, b.y() + (b.height() - size.height) / 2, size.width, size.height});
+        textStart = x + size.width;
+    }
+    std::string title = button.currentTitle();
+    if (title.empty()) return;
+    Color color = button.titleColorForState(button.state()).value_or(button.tintColor.value_or(kTint));
+    EdgeInsets in = button.titleEdgeInsets;
+    Rect room{textStart + in.left, b.y() + in.top, b.x() + b.width() - textStart - in.left - in.right,
+              b.height() - in.top - in.bottom};
+    context.drawTextLine(title, room, button.titleLabel->font, color,
+                         textStart > b.x() ? Align::Left : Align::Center);
+}
+
+void drawTextField(ImageContext& context, TextField& field) {
+    Rect b = field.bounds();
+    if (field.borderStyle == TextField::BorderStyle::RoundedRect || field.borderStyle == TextField::BorderStyle::Line)
+        context.strokeRoundedRectInside(b, field.borderStyle == TextField::BorderStyle::RoundedRect ? 5 : 0, 1,
+                                        Color::white(0.75));
+    Rect room{b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height()};
+    Color color = field.text.empty() ? kPlaceholder : field.textColor.value_or(Color::blackColor());
+    context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
+}
+
+void drawSwitch(ImageContext& context, Switch& control) {
+    Rect b = control.bounds();
+    double radius = b.height() / 2;
+    context.fillRoundedRect(b, radius, control.isOn() ? control.tintColor.value_or(Color::rgb255(76, 217, 100)) : kTrack);
+    double knob = b.height() - 4;
+    double x = control.isOn() ? b.x() + b.width() - knob - 2 : b.x() + 2;
+    context.fillRoundedRect({x, b.y() + 2, knob, knob}, knob / 2, Color::whiteColor());
+}
+
+void drawSlider(ImageContext& context, Slider& slider) {
+    Rect b = slider.bounds();
+    double span = slider.maximumValue - slider.minimumValue;
+    double share = span != 0 ? (slider.value() - slider.minimumValue) / span : 0;
+    double track = std::max(0.0, b.width() - Slider::kThumbSize);
+    double cx = b.x() + Slider::kThumbSize / 2 + share * track, cy = b.y() + b.height() / 2;
+    context.fillRect({b.x() + Slider::kThumbSize / 2, cy - 1, track, 2}, kTrack);
+    context.fillRect({b.x() + Slider::kThumbSize / 2, cy - 1, cx - b.x() - Slider::kThumbSize / 2, 2},
+                     slider.tintColor.value_or(kTint));
+    context.addArc({cx, cy}, Slider::kThumbSize / 2 - 2, 0, 2 * std::numbers::pi);
+    context.fillPath(Color::whiteColor());
+    context.addArc({cx, cy}, Slider::kThumbSize / 2 - 2, 0, 2 * std::numbers::pi);
+    context.strokePath(Color::white(0.8), 0.5);
+}
+
+void drawSegments(ImageContext& context, SegmentedControl& segments) {
+    Rect b = segments.bounds();
+    int count = segments.numberOfSegments();
+    if (count == 0) return;
+    Color tint = segments.tintColor.value_or(kTint);
+    double width = b.width() / count;
+    for (int i = 0; i < count; ++i) {
+        Rect part{b.x() + i * width, b.y(), width, b.height()};
+        bool selected = i == segments.selectedSegmentIndex();
+        if (selected) context.fillRect(part, tint);
+        context.drawTextLine(segments.titleForSegmentAtIndex(i), part, Font::systemFont(13),
+                             selected ? Color::whiteColor() : tint, Align::Center);
+    }
+    context.strokeRoundedRectInside(b, 4, 1, tint);
+}
+
+}  // namespace
+
+void ControlDrawing::drawContent(ImageContext& context, View& view) {
+    if (auto image = dynamic_cast<ImageView*>(&view)) {
+        auto shown = image->highlighted && image->highlightedImage ? image->highlightedImage : image->image;
+        if (shown) context.drawImage(*shown, fitted(shown->size(), image->bounds(), image->contentMode));
+    } else if (auto label = dynamic_cast<Label*>(&view)) {
+        drawLabel(context, *label);
+    } else if (auto button = dynamic_cast<Button*>(&view)) {
+        drawButton(context, *button);
+    } else if (auto field = dynamic_cast<TextField*>(&view)) {
+        drawTextField(context, *field);
+    } else if (auto toggle = dynamic_cast<Switch*>(&view)) {
+        drawSwitch(context, *toggle);
+    } else if (auto slider = dynamic_cast<Slider*>(&view)) {
+        drawSlider(context, *slider);
+    } else if (auto segments = dynamic_cast<SegmentedControl*>(&view)) {
+        drawSegments(context, *segments);
+    }
+}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,69 @@
+#include "kit/ui/render/Renderer.h"
+
+#include <cassert>
+
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/Screen.h"
+#include "kit/runloop/RunLoop.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+#include "kit/ui/render/ControlDrawing.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+// Views this transparent draw nothing.
+constexpr double kInvisibleAlpha = 0.001;
+}  // namespace
+
+void Renderer::drawView(ImageContext& context, View& view) { drawTree(context, view, true); }
+
+void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
+    if (view.hidden || view.alpha <= kInvisibleAlpha) return;
+    Rect b = view.bounds();
+    Point c = view.center();
+    context.saveState();
+    if (placed) {
+        context.concatTransform(AffineTransform::translation(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2))
+                                    .concatenating(view.transform)
+                                    .concatenating(AffineTransform::translation(c.x, c.y)));
+    } else {
+        context.concatTransform(AffineTransform::translation(-b.x(), -b.y()));
+    }
+    bool grouped = view.alpha < 1;
+    if (grouped) context.beginTransparencyLayer();
+    if (view.clipsToBounds) context.clipToRoundedRect(b, view.cornerRadius);
+    if (view.backgroundColor) context.fillRoundedRect(b, view.cornerRadius, *view.backgroundColor);
+    view.drawRect(context, b);
+    ControlDrawing::drawContent(context, view);
+    std::vector<std::shared_ptr<View>> subviews = view.subviews();
+    for (const auto& subview : subviews) drawTree(context, *subview, true);
+    if (view.borderWidth > 0)
+        context.strokeRoundedRectInside(b, view.cornerRadius, view.borderWidth,
+                                        view.borderColor.value_or(Color::blackColor()));
+    if (grouped) context.endTransparencyLayer(view.alpha);
+    context.restoreState();
+}
+
+std::shared_ptr<Image> Renderer::render(View& view, double scale) {
+    assert(RunLoop::isMainThread());
+    view.layoutIfNeeded();
+    Rect b = view.bounds();
+    ImageContext context(b.size, false, scale);
+    // Its own frame and transform place it in its superview, not in its image.
+    drawTree(context, view, false);
+    return context.takeImage();
+}
+
+std::shared_ptr<Image> Renderer::renderScreen(double scale) {
+    assert(RunLoop::isMainThread());
+    ImageContext context(Screen::bounds().size, true, scale);
+    context.fillRect({{}, Screen::bounds().size}, Color::blackColor());
+    for (const auto& window : Window::windows()) {
+        window->layoutIfNeeded();
+        drawView(context, *window);
+    }
+    return context.takeImage();
+}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/graphics/Image.h"
+
+namespace tovik::kit {
+class ImageContext;
+}
+
+namespace tovik::kit::ui {
+
+class View;
+
+// Draws a view tree with kit/graphics: backgrounds, corners, borders and clips,
+// alpha as a group, transforms, the controls plainly (labels, images, buttons, text
+// fields with secrets masked, switches, sliders), each view's own drawing. Hidden
+// and fully transparent views are skipped with all they contain. Main thread only.
+class Renderer {
+public:
+    // The view and what it contains, as an image of its bounds at the scale
+    // (0: the screen's).
+    static std::shared_ptr<Image> render(View& view, double scale = 0);
+    // Every shown window, lowest level first, as the screen at the scale.
+    static std::shared_ptr<Image> renderScreen(double scale = 0);
+    // Draws the view at its frame into the context (whose origin is its superview's).
+    static void drawView(ImageContext& context, View& view);
+
+private:
+    // placed: through the view's frame and transform; else at the context's origin.
+    static void drawTree(ImageContext& context, View& view, bool placed);
+};
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,82 @@
+#include "kit/ui/window/WindowBackend.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <cstring>
+
+#include "kit/graphics/Screen.h"
+#include "kit/ui/Window.h"
+#include "kit/ui/render/Renderer.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+bool samePixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(a.surface())) * a.pixelHeight();
+    return cairo_image_surface_get_stride(a.surface()) == cairo_image_surface_get_stride(b.surface()) &&
+           std::memcmp(cairo_image_surface_get_data(a.surface()), cairo_image_surface_get_data(b.surface()), bytes) == 0;
+}
+}  // namespace
+
+std::shared_ptr<WindowBackend> WindowBackend::open(std::string& error) {
+    auto window = SdlWindow::open(Screen::bounds().size, "Tovik", error);
+    if (window == nullptr) return nullptr;
+    uint32_t wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent == static_cast<uint32_t>(-1)) {
+        error = "no room for an SDL event of our own";
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::shared_ptr<WindowBackend>(new WindowBackend(std::move(window), wakeEvent));
+}
+
+WindowBackend::WindowBackend(std::unique_ptr<SdlWindow> window, uint32_t wakeEvent)
+    : window_(std::move(window)), input_(window_->factor()), wakeEvent_(wakeEvent) {}
+
+WindowBackend::~WindowBackend() { SDL_StopTextInput(); }
+
+void WindowBackend::attach() { RunLoop::main()->setWaiter(shared_from_this()); }
+void WindowBackend::detach() { RunLoop::main()->setWaiter(nullptr); }
+
+void WindowBackend::handle(const SDL_Event& event) {
+    if (event.type == wakeEvent_ || closed_) return;
+    if (!input_.handle(event)) {
+        closed_ = true;
+        RunLoop::main()->stop();
+    }
+}
+
+void WindowBackend::showFrameIfChanged() {
+    for (const auto& window : Window::windows()) window->layoutIfNeeded();
+    auto frame = Renderer::renderScreen(window_->factor());
+    if (shown_ != nullptr && samePixels(*frame, *shown_)) return;
+    window_->present(*frame);
+    shown_ = std::move(frame);
+}
+
+void WindowBackend::pumpOnce() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    RunLoop::main()->runUntilIdle();
+    showFrameIfChanged();
+}
+
+void WindowBackend::wait() {
+    showFrameIfChanged();
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) return;
+    handle(event);
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+void WindowBackend::wake() {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,43 @@
+#include "harness/TreeDump.h"
+
+#include <fmt/format.h>
+
+#include <typeinfo>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TextField.h"
+
+namespace tovik::test {
+
+namespace {
+
+using namespace kit::ui;
+
+void dump(const View& view, int depth, std::string& out) {
+    kit::Rect f = view.frame();
+    std::string line = fmt::format("{:{}}{} ({} {}; {} {})", "", depth * 2, typeid(view).name(), f.x(), f.y(),
+                                   f.width(), f.height());
+    if (auto label = dynamic_cast<const Label*>(&view)) line += fmt::format(" text=\"{}\"", label->text);
+    if (auto button = dynamic_cast<const Button*>(&view)) line += fmt::format(" title=\"{}\"", button->currentTitle());
+    if (auto field = dynamic_cast<const TextField*>(&view)) line += fmt::format(" shows=\"{}\"", field->displayedText());
+    if (auto toggle = dynamic_cast<const Switch*>(&view)) line += toggle->isOn() ? " on" : " off";
+    if (auto control = dynamic_cast<const Control*>(&view); control && !control->enabled) line += " disabled";
+    if (!view.accessibilityIdentifier.empty()) line += fmt::format(" id={}", view.accessibilityIdentifier);
+    if (!view.accessibilityLabel.empty()) line += fmt::format(" label=\"{}\"", view.accessibilityLabel);
+    if (view.hidden) line += " hidden";
+    if (view.alpha < 1) line += fmt::format(" alpha={}", view.alpha);
+    out += line + "\n";
+    for (const auto& subview : view.subviews()) dump(*subview, depth + 1, out);
+}
+
+}  // namespace
+
+std::string dumpTree(const View& root) {
+    std::string out;
+    dump(root, 0, out);
+    return out;
+}
+
+}  // namespace tovik::test

@@ -1,0 +1,258 @@
+#include "harness/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "harness/TreeDump.h"
+#include "kit/accessibility/ScreenReader.h"
+#include "kit/clock/Clock.h"
+#include "kit/graphics/Screen.h"
+#include "kit/runloop/RunLoop.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ButtonAlert.h"
+#include "kit/ui/KeyInput.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+#include "kit/ui/render/Renderer.h"
+
+namespace tovik::test {
+
+using namespace kit::ui;
+
+namespace {
+// Views this transparent do not show.
+constexpr double kUnseenAlpha = 0.01;
+
+bool shows(const View& view) { return !view.hidden && view.alpha > kUnseenAlpha; }
+
+std::string textOf(const View& view) {
+    if (auto label = dynamic_cast<const Label*>(&view)) return label->text;
+    if (auto button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
+    if (auto field = dynamic_cast<const TextField*>(&view)) return field->text.empty() ? field->placeholder : field->text;
+    return {};
+}
+}  // namespace
+
+UiHarness::UiHarness(const Setup& setup) : scale_(setup.scale) {
+    kit::Clock::useManualTime(0);
+    kit::Screen::setBounds({{0, 0}, setup.screen});
+    kit::Screen::setScale(setup.scale);
+    kit::ScreenReader::setRunning(setup.screenReader);
+    if (setup.device) kit::Device::setFacts(*setup.device);
+    window_ = std::make_shared<Window>();
+    window_->makeKeyAndVisible();
+}
+
+UiHarness::~UiHarness() {
+    if (!::testing::Test::HasFailure()) return;
+    std::fprintf(stderr, "The screen at the failure:\n%s", tree().c_str());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::error_code error;
+    auto folder = std::filesystem::temp_directory_path(error) / "tovik-ui-failures";
+    std::filesystem::create_directories(folder, error);
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "screen";
+    auto path = (folder / (name + ".png")).string();
+    if (auto image = screenshot(); image && image->writeAtomically(path))
+        std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
+}
+
+void UiHarness::setRootViewController(const std::shared_ptr<ViewController>& root) {
+    window_->setRootViewController(root);
+    pump();
+}
+
+void UiHarness::pump() {
+    kit::RunLoop::main()->runUntilIdle();
+    for (const auto& window : Window::windows()) window->layoutIfNeeded();
+}
+
+void UiHarness::advance(double seconds) {
+    kit::Clock::advance(seconds);
+    pump();
+}
+
+void UiHarness::visit(const std::function<bool(const std::shared_ptr<View>&)>& visitor) const {
+    std::function<bool(const std::shared_ptr<View>&)> walk = [&](const std::shared_ptr<View>& view) {
+        if (!shows(*view)) return false;
+        const auto& subviews = view->subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+            if (walk(*it)) return true;
+        }
+        return visitor(view);
+    };
+    auto windows = Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (walk(*it)) return;
+    }
+}
+
+std::shared_ptr<View> UiHarness::findFirst(const std::function<bool(const View&)>& match) const {
+    std::shared_ptr<View> found;
+    visit([&](const std::shared_ptr<View>& v) {
+        if (!match(*v)) return false;
+        found = v;
+        return true;
+    });
+    return found;
+}
+
+std::shared_ptr<View> UiHarness::findByIdentifier(const std::string& identifier) const {
+    return findFirst([&](const View& v) { return v.accessibilityIdentifier == identifier; });
+}
+
+std::shared_ptr<View> UiHarness::findByLabel(const std::string& label) const {
+    return findFirst([&](const View& v) { return v.accessibilityLabel == label; });
+}
+
+std::shared_ptr<View> UiHarness::findByText(const std::string& text) const {
+    return findFirst([&](const View& v) { return !text.empty() && textOf(v) == text; });
+}
+
+kit::Point UiHarness::centreOf(const View& view) const {
+    kit::Rect b = view.bounds();
+    return view.convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, nullptr);
+}
+
+void UiHarness::tapAt(kit::Point point, size_t fingers) {
+    finger_.down(point, fingers);
+    finger_.up(point);
+    pump();
+}
+
+bool UiHarness::tap(const std::shared_ptr<View>& view, size_t fingers) {
+    if (view == nullptr || view->window() == nullptr) return false;
+    kit::Point point = centreOf(*view);
+    auto hit = kit::ui::TouchRouter::viewAt(point);
+    if (hit == nullptr || !hit->isDescendantOfView(view.get())) return false;
+    tapAt(point, fingers);
+    return true;
+}
+
+bool UiHarness::tapText(const std::string& text) { return tap(findByText(text)); }
+
+bool UiHarness::press(const std::shared_ptr<View>& view) {
+    if (view == nullptr || view->window() == nullptr) return false;
+    lastPress_ = centreOf(*view);
+    finger_.down(lastPress_);
+    pump();
+    return true;
+}
+
+void UiHarness::release() {
+    finger_.up(lastPress_);
+    pump();
+}
+
+void UiHarness::drag(kit::Point from, kit::Point to, double seconds, int steps) {
+    finger_.down(from);
+    for (int i = 1; i <= steps; ++i) {
+        kit::Clock::advance(seconds / steps);
+        double t = static_cast<double>(i) / steps;
+        finger_.move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    finger_.up(to);
+    pump();
+}
+
+void UiHarness::pinch(const std::shared_ptr<View>& view, double scale) {
+    if (view == nullptr) return;
+    finger_.pinchBegan(centreOf(*view));
+    finger_.pinchChanged(1 + (scale - 1) / 2);
+    kit::Clock::advance(0.05);
+    finger_.pinchChanged(scale);
+    finger_.pinchEnded();
+    pump();
+}
+
+bool UiHarness::type(const std::string& text) {
+    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
+    if (input == nullptr) return false;
+    input->insertText(text);
+    pump();
+    return true;
+}
+
+bool UiHarness::pressReturn() {
+    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
+    if (input == nullptr) return false;
+    input->returnKey();
+    pump();
+    return true;
+}
+
+bool UiHarness::deleteBackward() {
+    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
+    if (input == nullptr) return false;
+    input->deleteBackward();
+    pump();
+    return true;
+}
+
+std::shared_ptr<ButtonAlert> UiHarness::visibleAlert() const {
+    auto alerts = ButtonAlert::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.back();
+}
+
+bool UiHarness::tapAlertButton(const std::string& title) {
+    auto alert = visibleAlert();
+    if (alert == nullptr) return false;
+    for (int i = 0; i < alert->numberOfButtons(); ++i) {
+        if (alert->buttonTitleAtIndex(i) != title) continue;
+        alert->tapButtonAtIndex(i);
+        advance(ButtonAlert::kDismissSeconds);
+        return true;
+    }
+    return false;
+}
+
+bool UiHarness::tapBarButton(const std::shared_ptr<NavigationController>& navigation, const std::string& title) {
+    if (navigation == nullptr) return false;
+    const auto& bar = navigation->navigationBar();
+    if (auto back = bar->backButton(); back && back->title == title) {
+        back->press();
+        advance(NavigationController::kTransitionSeconds);
+        return true;
+    }
+    auto top = bar->topItem();
+    if (top == nullptr) return false;
+    for (const auto* side : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+        for (const auto& item : *side) {
+            bool custom = item->customView && textOf(*item->customView) == title;
+            if (item->title != title && !custom) continue;
+            if (custom) return tap(item->customView);
+            item->press();
+            pump();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UiHarness::isBusy() const {
+    auto spinners = findAll<ActivityIndicatorView>();
+    return std::any_of(spinners.begin(), spinners.end(), [](const auto& s) { return s->isAnimating(); });
+}
+
+std::vector<std::string> UiHarness::rowTexts(const TableView& table) const {
+    std::vector<std::string> texts;
+    for (const auto& path : table.indexPathsForVisibleRows())
+        texts.push_back(table.cellForRowAtIndexPath(path)->textLabel->text);
+    return texts;
+}
+
+std::shared_ptr<kit::Image> UiHarness::screenshot() const { return Renderer::renderScreen(scale_); }
+
+std::string UiHarness::tree() const {
+    std::string out;
+    for (const auto& window : Window::windows()) out += dumpTree(*window);
+    return out;
+}
+
+}  // namespace tovik::test

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/ImageComparison.h"
+#include "kit/device/Device.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/ui/TouchRouter.h"
+
+namespace tovik::kit::ui {
+class AlertView;
+class ButtonAlert;
+class NavigationController;
+class TableView;
+class View;
+class ViewController;
+class Window;
+}  // namespace tovik::kit::ui
+
+namespace tovik::test {
+
+// Drives the screen layer as a person would and reads it back, on the manual clock:
+// finds views by accessibility identifier, accessibility label or text, taps,
+// holds, swipes, pans, pinches and types, answers alerts, moves time on, and renders
+// the screen. Made in a test on the main thread; when the test has failed by the
+// time it goes, it prints the view tree and writes the screen as a PNG.
+class UiHarness {
+public:
+    struct Setup {
+        // 320x480, 320x568, 375x667 or 414x736.
+        kit::Size screen{320, 568};
+        double scale = 2;
+        bool screenReader = false;
+        std::optional<kit::Device::Facts> device;
+    };
+
+    UiHarness() : UiHarness(Setup{}) {}
+    explicit UiHarness(const Setup& setup);
+    ~UiHarness();
+    UiHarness(const UiHarness&) = delete;
+    UiHarness& operator=(const UiHarness&) = delete;
+
+    const std::shared_ptr<kit::ui::Window>& window() const { return window_; }
+    void setRootViewController(const std::shared_ptr<kit::ui::ViewController>& root);
+
+    // Runs what is due on the main loop and lays out the shown windows.
+    void pump();
+    // Moves the clock on and pumps.
+    void advance(double seconds);
+
+    // The first shown view (highest window first, front to back) with the identifier,
+    // accessibility label, or text (a label's, a button's title, a field's text or
+    // placeholder); nullptr when none shows.
+    std::shared_ptr<kit::ui::View> findByIdentifier(const std::string& identifier) const;
+    std::shared_ptr<kit::ui::View> findByLabel(const std::string& label) const;
+    std::shared_ptr<kit::ui::View> findByText(const std::string& text) const;
+    // Every shown view of the kind.
+    template <class T>
+    std::vector<std::shared_ptr<T>> findAll() const {
+        std::vector<std::shared_ptr<T>> found;
+        visit([&](const std::shared_ptr<kit::ui::View>& v) {
+            if (auto t = std::dynamic_pointer_cast<T>(v)) found.push_back(t);
+            return false;
+        });
+        return found;
+    }
+
+    // A tap in the middle of the view (false when it is not shown or something else
+    // lies over it there).
+    bool tap(const std::shared_ptr<kit::ui::View>& view, size_t fingers = 1);
+    bool tapText(const std::string& text);
+    void tapAt(kit::Point point, size_t fingers = 1);
+    // Presses the view and keeps holding until release().
+    bool press(const std::shared_ptr<kit::ui::View>& view);
+    void release();
+    // A drag from one point to another in steps spread over the seconds.
+    void drag(kit::Point from, kit::Point to, double seconds = 0.2, int steps = 5);
+    void pinch(const std::shared_ptr<kit::ui::View>& view, double scale);
+
+    // Typing into the first responder; false when nothing takes keys.
+    bool type(const std::string& text);
+    bool pressReturn();
+    bool deleteBackward();
+
+    // The alert or sheet on top, and a tap on its button by title.
+    std::shared_ptr<kit::ui::ButtonAlert> visibleAlert() const;
+    bool tapAlertButton(const std::string& title);
+    // A tap on a navigation bar button (the back button too) by title.
+    bool tapBarButton(const std::shared_ptr<kit::ui::NavigationController>& navigation, const std::string& title);
+    // Whether a busy spinner turns on the screen now.
+    bool isBusy() const;
+    // The texts of the table's visible rows, top to bottom.
+    std::vector<std::string> rowTexts(const kit::ui::TableView& table) const;
+
+    std::shared_ptr<kit::Image> screenshot() const;
+    std::string tree() const;
+
+private:
+    // Front to back; stops when the visitor answers true.
+    void visit(const std::function<bool(const std::shared_ptr<kit::ui::View>&)>& visitor) const;
+    std::shared_ptr<kit::ui::View> findFirst(const std::function<bool(const kit::ui::View&)>& match) const;
+    kit::Point centreOf(const kit::ui::View& view) const;
+
+    std::shared_ptr<kit::ui::Window> window_;
+    kit::ui::TouchRouter finger_;
+    kit::Point lastPress_;
+    double scale_;
+};
+
+}  // namespace tovik::test

@@ -1,0 +1,60 @@
+#include "kit/runloop/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tovik::kit {
+namespace {
+
+// Waits like the loop's own wait, counting the waits and wake-ups.
+class CountingWaiter : public RunLoop::Waiter {
+public:
+    void wait() override {
+        std::unique_lock lock(mutex_);
+        ++waits;
+        woken_.wait(lock, [this] { return pending_; });
+        pending_ = false;
+    }
+    void wake() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++wakes;
+            pending_ = true;
+        }
+        woken_.notify_one();
+    }
+    int waits = 0;
+    int wakes = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool pending_ = false;
+};
+
+TEST(RunLoopWaiterTest, AnIdleLoopWaitsInTheWaiterAndWorkFromAnotherThreadWakesIt) {
+    auto loop = RunLoop::main();
+    auto waiter = std::make_shared<CountingWaiter>();
+    loop->setWaiter(waiter);
+    std::vector<int> ran;
+    std::thread other([loop, &ran] {
+        // Each block queues the next from here only after the loop went idle.
+        for (int i = 0; i < 3; ++i) {
+            loop->performAndWait([&ran, i] { ran.push_back(i); });
+        }
+        loop->stop();
+    });
+    loop->run();
+    other.join();
+    loop->setWaiter(nullptr);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_GE(waiter->waits, 1);
+    EXPECT_EQ(waiter->wakes, 4);  // three blocks and the stop
+}
+
+}  // namespace
+}  // namespace tovik::kit

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/Appearance.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
+#include "support/ManualClockTest.h"
+
+namespace tovik::kit::ui {
+namespace {
+
+using Items = std::vector<std::shared_ptr<BarButtonItem>>;
+
+std::shared_ptr<BarButtonItem> titled(const std::string& title) {
+    return BarButtonItem::withTitle(title, BarButtonItem::Style::Plain, {});
+}
+std::shared_ptr<BarButtonItem> custom() { return BarButtonItem::withCustomView(std::make_shared<View>()); }
+std::shared_ptr<BarButtonItem> imageOnly() { return BarButtonItem::withImage(nullptr, BarButtonItem::Style::Plain, {}); }
+
+// What a side holds: "space" for the edge spacer, else the item's title or "item".
+std::vector<std::string> describe(const Items& items) {
+    std::vector<std::string> names;
+    for (const auto& item : items) {
+        if (item->isFixedSpace())
+            names.push_back(item->width == NavigationItem::kEdgeSpacerWidth ? "space" : "other space");
+        else
+            names.push_back(item->hasTitle() ? item->title : "item");
+    }
+    return names;
+}
+
+TEST(BarsTest, ButtonsWithoutTitlesGetTheEdgeSpacer) {
+    struct Case {
+        const char* name;
+        std::function<void(NavigationItem&)> set;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"titled single keeps the spacing", [](NavigationItem& n) { n.setLeftBarButtonItem(titled("Save")); },
+         {"Save"}},
+        {"untitled single with its own view", [](NavigationItem& n) { n.setLeftBarButtonItem(custom()); },
+         {"space", "item"}},
+        {"untitled single without a view is set alone", [](NavigationItem& n) { n.setLeftBarButtonItem(imageOnly()); },
+         {"item"}},
+        {"nil clears the side",
+         [](NavigationItem& n) {
+             n.setLeftBarButtonItem(custom());
+             n.setLeftBarButtonItem(nullptr);
+         },
+         {}},
+        {"empty list: no spacer", [](NavigationItem& n) { n.setLeftBarButtonItems({}); }, {}},
+        {"list without titles", [](NavigationItem& n) { n.setLeftBarButtonItems({imageOnly(), custom()}); },
+         {"space", "item", "item"}},
+        {"list with a title", [](NavigationItem& n) { n.setLeftBarButtonItems({custom(), titled("Edit")}); },
+         {"item", "Edit"}},
+        {"a new list replaces the spacer too",
+         [](NavigationItem& n) {
+             n.setLeftBarButtonItems({custom()});
+             n.setLeftBarButtonItems({titled("Done")});
+         },
+         {"Done"}},
+    };
+    for (const Case& c : cases) {
+        NavigationItem item;
+        c.set(item);
+        EXPECT_EQ(describe(item.leftBarButtonItems()), c.left) << c.name;
+        EXPECT_TRUE(item.rightBarButtonItems().empty()) << c.name;
+    }
+    NavigationItem item;
+    auto button = custom();
+    item.setRightBarButtonItem(button);
+    EXPECT_EQ(item.rightBarButtonItem(), button);
+}
+
+class NavigationBarsTest : public test::ManualClockTest {};
+
+TEST_F(NavigationBarsTest, TheBarFollowsTheStackAndItsBackButtonPops) {
+    auto window = std::make_shared<Window>();
+    auto nav = std::make_shared<NavigationController>();
+    auto first = std::make_shared<ViewController>();
+    auto second = std::make_shared<ViewController>();
+    first->navigationItem()->title = "Contacts";
+    second->navigationItem()->title = "Details";
+    nav->pushViewController(first);
+    window->setRootViewController(nav);
+    const auto& bar = nav->navigationBar();
+    EXPECT_EQ(bar->backButton(), nullptr);
+    nav->pushViewController(second);
+    EXPECT_EQ(bar->topItem(), second->navigationItem());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string backTitle;  // empty: no back button
+    };
+    const Case cases[] = {
+        {"the screen below's title", [] {}, "Contacts"},
+        {"the platform's word when it has none", [&] { first->navigationItem()->title.clear(); }, "Back"},
+        {"the back item of the screen below",
+         [&] { first->navigationItem()->backBarButtonItem = titled("List"); }, "List"},
+        {"hidden by the top", [&] { second->navigationItem()->hidesBackButton = true; }, ""},
+        {"left buttons take its place", [&] { second->navigationItem()->setLeftBarButtonItem(titled("Cancel")); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        auto back = bar->backButton();
+        EXPECT_EQ(back ? back->title : "", c.backTitle) << c.name;
+    }
+    second->navigationItem()->hidesBackButton = false;
+    second->navigationItem()->setLeftBarButtonItems({});
+    bar->backButton()->press();
+    advanceAndPump(NavigationController::kTransitionSeconds);
+    EXPECT_EQ(nav->topViewController(), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(NavigationBarsTest, BarsTakeTheLooksSetForAllBars) {
+    Appearance::navigationBar().titleTextAttributes = TextAttributes{Color::redColor(), {}, {}};
+    Appearance::navigationBar().barButtonTitleAttributes[ControlState::Normal] = {Color::blueColor(), {}, {}};
+    Appearance::tabBar().tintColor = Color::greenColor();
+    EXPECT_EQ(NavigationBar().titleTextAttributes->textColor, Color::redColor());
+    EXPECT_EQ(titled("x")->titleTextAttributes.at(ControlState::Normal).textColor, Color::blueColor());
+    EXPECT_EQ(TabBar().tintColor, Color::greenColor());
+    Appearance::reset();
+    EXPECT_FALSE(NavigationBar().titleTextAttributes);
+}
+
+class PickLogger : public TabBarControllerDelegate {
+public:
+    bool allow = true;
+    std::vector<std::shared_ptr<ViewController>> picked;
+    bool shouldSelectViewController(TabBarController&, const std::shared_ptr<ViewController>&) override {
+        return allow;
+    }
+    void didSelectViewController(TabBarController&, const std::shared_ptr<ViewController>& c) override {
+        picked.push_back(c);
+    }
+};
+
+TEST_F(NavigationBarsTest, TabsPickedByAPerson) {
+    auto window = std::make_shared<Window>();
+    auto tabs = std::make_shared<TabBarController>();
+    auto stack = std::make_shared<NavigationController>();
+    auto other = std::make_shared<ViewController>();
+    auto root = std::make_shared<ViewController>();
+    auto pushed = std::make_shared<ViewController>();
+    auto logger = std::make_shared<PickLogger>();
+    stack->pushViewController(root);
+    tabs->setViewControllers({stack, other});
+    tabs->delegate = logger;
+    window->setRootViewController(tabs);
+    const auto& bar = tabs->tabBar();
+    ASSERT_EQ(bar->items.size(), 2u);
+    EXPECT_EQ(bar->items[1], other->tabBarItem());
+
+    // A screen that hides the bar: the stack's screen takes the whole height.
+    pushed->hidesBottomBarWhenPushed = true;
+    stack->pushViewController(pushed);
+    EXPECT_TRUE(bar->hidden);
+    EXPECT_EQ(stack->view()->frame().height(), window->bounds().height());
+
+    // Hidden, it takes no taps.
+    bar->tapItem(1);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    stack->popViewControllerAnimated(false);
+    EXPECT_FALSE(bar->hidden);
+    EXPECT_EQ(stack->view()->frame().height(), window->bounds().height() - TabBar::kHeight);
+
+    logger->allow = false;
+    bar->tapItem(1);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    logger->allow = true;
+    // The selected tab again takes its stack back to the root.
+    stack->pushViewController(std::make_shared<ViewController>());
+    bar->tapItem(0);
+    advanceAndPump(NavigationController::kTransitionSeconds);
+    EXPECT_EQ(stack->topViewController(), root);
+    EXPECT_TRUE(root->isVisible());
+    bar->tapItem(1);
+    EXPECT_EQ(tabs->selectedViewController(), other);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(root->isVisible());
+    other->tabBarItem()->enabled = false;
+    bar->tapItem(1);
+    bar->tapItem(7);
+    EXPECT_EQ(logger->picked, (std::vector<std::shared_ptr<ViewController>>{stack, other}));
+    // By code: no delegate, an index past the tabs changes nothing.
+    tabs->setSelectedIndex(5);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(root->tabBarController(), tabs);
+    EXPECT_EQ(root->navigationController(), stack);
+}
+
+}  // namespace
+}  // namespace tovik::kit::ui

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "harness/ImageComparison.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/render/Renderer.h"
+
+namespace tovik::kit::ui {
+namespace {
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+    auto view = std::make_shared<View>();
+    view->setFrame(frame);
+    view->backgroundColor = color;
+    return view;
+}
+
+// A white 40 x 40 canvas.
+std::shared_ptr<View> canvas() { return box({0, 0, 40, 40}, Color::whiteColor()); }
+
+int darkPixels(const Image& image) {
+    int dark = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) dark += image.pixelAt(x, y).red < 128 ? 1 : 0;
+    return dark;
+}
+
+TEST(RendererTest, PixelProbes) {
+    struct Case {
+        const char* name;
+        std::function<void(View&)> build;
+        Point probe;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"a background", [](View& c) { c.addSubview(box({10, 10, 10, 10}, Color::redColor())); }, {15, 15},
+         {255, 0, 0, 255}},
+        {"a hidden view draws nothing",
+         [](View& c) {
+             auto red = box({10, 10, 10, 10}, Color::redColor());
+             red->hidden = true;
+             c.addSubview(red);
+         },
+         {15, 15}, {255, 255, 255, 255}},
+        {"alpha blends the whole group",
+         [](View& c) {
+             auto half = box({10, 10, 20, 20}, Color::redColor());
+             half->alpha = 0.5;
+             half->addSubview(box({0, 0, 10, 10}, Color::redColor()));  // no darker where both lie
+             c.addSubview(half);
+         },
+         {12, 12}, {255, 128, 128, 255}},
+        {"a scale turns about the centre",
+         [](View& c) {
+             auto blue = box({15, 15, 10, 10}, Color::blueColor());
+             blue->transform = AffineTransform::scale(2, 2);
+             c.addSubview(blue);
+         },
+         {11, 11}, {0, 0, 255, 255}},
+        {"clipped to rounded corners",
+         [](View& c) {
+             auto round = box({0, 0, 40, 40}, Color::redColor());
+             round->cornerRadius = 20;
+             round->clipsToBounds = true;
+             round->addSubview(box({0, 0, 40, 40}, Color::greenColor()));
+             c.addSubview(round);
+         },
+         {1, 1}, {255, 255, 255, 255}},
+        {"a border inside the bounds",
+         [](View& c) {
+             auto framed = box({10, 10, 20, 20}, Color::whiteColor());
+             framed->borderWidth = 3;
+             framed->borderColor = Color::blueColor();
+             c.addSubview(framed);
+         },
+         {11, 20}, {0, 0, 255, 255}},
+        {"a scrolled view shows its content moved",
+         [](View& c) {
+             auto scroller = box({0, 0, 40, 40}, Color::whiteColor());
+             scroller->addSubview(box({0, 30, 40, 10}, Color::redColor()));
+             scroller->setBoundsOrigin({0, 30});
+             c.addSubview(scroller);
+         },
+         {5, 5}, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        auto root = canvas();
+        c.build(*root);
+        auto image = Renderer::render(*root, 1);
+        Pixel p = image->pixelAtPoint(c.probe);
+        EXPECT_NEAR(p.red, c.expected.red, 2) << c.name;
+        EXPECT_NEAR(p.green, c.expected.green, 2) << c.name;
+        EXPECT_NEAR(p.blue, c.expected.blue, 2) << c.name;
+        EXPECT_NEAR(p.alpha, c.expected.alpha, 2) << c.name;
+    }
+}
+
+TEST(RendererTest, ScaleAndOwnDrawing) {
+    class Cross : public View {
+    public:
+        void drawRect(ImageContext& context, Rect rect) override {
+            context.moveToPoint({0, rect.height() / 2});
+            context.addLineToPoint({rect.width(), rect.height() / 2});
+            context.strokePath(Color::blackColor(), 2);
+        }
+    };
+    auto root = canvas();
+    auto cross = std::make_shared<Cross>();
+    cross->setFrame({0, 0, 40, 40});
+    root->addSubview(cross);
+    auto image = Renderer::render(*root, 3);
+    EXPECT_EQ(image->pixelWidth(), 120);
+    EXPECT_EQ(image->scale(), 3);
+    EXPECT_LT(image->pixelAtPoint({20, 20}).red, 40);
+    EXPECT_EQ(image->pixelAtPoint({20, 10}).red, 255);
+}
+
+TEST(RendererTest, TextsShowAndSecretsDoNot) {
+    auto labelled = [](const std::string& text) {
+        auto root = box({0, 0, 120, 30}, Color::whiteColor());
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 120, 30});
+        label->text = text;
+        root->addSubview(label);
+        return Renderer::render(*root, 1);
+    };
+    EXPECT_EQ(darkPixels(*labelled("")), 0);
+    EXPECT_GT(darkPixels(*labelled("Hello")), 20);
+
+    auto field = [](const std::string& text, bool secure) {
+        auto root = box({0, 0, 120, 30}, Color::whiteColor());
+        auto f = std::make_shared<TextField>();
+        f->setFrame({0, 0, 120, 30});
+        f->text = text;
+        f->secureTextEntry = secure;
+        root->addSubview(f);
+        return Renderer::render(*root, 1);
+    };
+    auto secretA = field("abc", true), secretB = field("xyz", true), plain = field("abc", false);
+    EXPECT_TRUE(test::compareImages(*secretA, *secretB, {0, 0}).alike({0, 0}));
+    EXPECT_FALSE(test::compareImages(*secretA, *plain, {0, 0}).alike({0, 0}));
+    EXPECT_GT(darkPixels(*secretA), 10);
+}
+
+class Numbers : public TableViewDataSource {
+public:
+    int64_t numberOfRowsInSection(TableView&, int64_t) override { return 20; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath p) override {
+        auto cell = std::make_shared<TableViewCell>();
+        cell->textLabel->text = "Row " + std::to_string(p.row);
+        cell->backgroundColor = p.row % 2 ? Color::white(0.95) : Color::whiteColor();
+        return cell;
+    }
+};
+
+TEST(RendererTest, AReferenceScreenWithinTheTolerance) {
+    auto root = box({0, 0, 320, 480}, Color::whiteColor());
+    auto bar = box({0, 0, 320, 64}, Color::rgb255(40, 40, 48));
+    auto title = std::make_shared<Label>();
+    title->setFrame({0, 20, 320, 44});
+    title->text = "Contacts";
+    title->textColor = Color::whiteColor();
+    title->textAlignment = TextAlignment::Center;
+    bar->addSubview(title);
+    auto table = std::make_shared<TableView>();
+    table->setFrame({0, 64, 320, 416});
+    auto rows = std::make_shared<Numbers>();
+    table->dataSource = rows;
+    auto toggle = std::make_shared<Switch>();
+    toggle->setFrame({250, 72, 51, 31});
+    toggle->setOn(true);
+    root->addSubview(table);
+    root->addSubview(bar);
+    root->addSubview(toggle);
+    auto image = Renderer::render(*root, 2);
+
+    std::string reference = std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/rows.png";
+    if (std::getenv("TOVIK_WRITE_REFERENCE_SCREENS")) {
+        ASSERT_TRUE(image->writeAtomically(reference));
+    }
+    auto expected = Image::fromFile(reference, 2);
+    ASSERT_NE(expected, nullptr) << reference;
+    auto difference = test::compareImages(*image, *expected);
+    EXPECT_TRUE(difference.alike({})) << difference.describe();
+    // A real change shows: another row text.
+    table->cellForRowAtIndexPath({0, 3})->textLabel->text = "Something else entirely";
+    EXPECT_FALSE(test::compareImages(*Renderer::render(*root, 2), *expected).alike({24, 0.0005}));
+}
+
+}  // namespace
+}  // namespace tovik::kit::ui

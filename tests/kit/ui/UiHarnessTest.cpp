@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "harness/UiHarness.h"
+#include "kit/graphics/Screen.h"
+#include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+
+namespace tovik::kit::ui {
+namespace {
+
+// A screen with a field and a button that shows an alert with what was typed, and a
+// button that opens a second screen.
+class Composer : public ViewController, public AlertViewDelegate {
+public:
+    std::shared_ptr<TextField> field = std::make_shared<TextField>();
+    std::shared_ptr<Button> send = std::make_shared<Button>();
+    std::shared_ptr<Button> more = std::make_shared<Button>();
+    std::string answered;
+
+protected:
+    void viewDidLoad() override {
+        navigationItem()->title = "Compose";
+        field->setFrame({20, 20, 280, 30});
+        field->placeholder = "message";
+        send->setFrame({20, 70, 100, 40});
+        send->setTitle("Send", ControlState::Normal);
+        send->accessibilityIdentifier = "button_send";
+        more->setFrame({200, 70, 100, 40});
+        more->setTitle("More", ControlState::Normal);
+        view()->addSubview(field);
+        view()->addSubview(send);
+        view()->addSubview(more);
+        send->addTarget(
+            [this] {
+                auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
+                AlertView::make("Sent", field->text, self, "OK", {"Again"})->show();
+            },
+            ControlEvent::TouchUpInside);
+        more->addTarget([this] { navigationController()->pushViewController(std::make_shared<ViewController>(), true); },
+                        ControlEvent::TouchUpInside);
+    }
+    void clickedButtonAtIndex(AlertView& alert, int index) override { answered = alert.buttonTitleAtIndex(index); }
+};
+
+TEST(UiHarnessTest, APersonTypesSendsAnswersAndGoesBack) {
+    test::UiHarness ui({{375, 667}, 2, false, {}});
+    EXPECT_EQ(Screen::bounds().size, (Size{375, 667}));
+    auto nav = std::make_shared<NavigationController>();
+    auto composer = std::make_shared<Composer>();
+    nav->pushViewController(composer);
+    ui.setRootViewController(nav);
+
+    EXPECT_FALSE(ui.type("nothing has the keys"));
+    ASSERT_TRUE(ui.tap(ui.findByText("message")));
+    EXPECT_TRUE(composer->field->isFirstResponder());
+    EXPECT_TRUE(ui.type("hello"));
+    EXPECT_EQ(ui.findByText("hello"), composer->field);
+
+    ASSERT_TRUE(ui.tap(ui.findByIdentifier("button_send")));
+    auto alert = std::dynamic_pointer_cast<AlertView>(ui.visibleAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message, "hello");
+    // The alert lies over the screen: the button under it takes no tap.
+    EXPECT_FALSE(ui.tap(composer->send));
+    EXPECT_FALSE(ui.tapAlertButton("Later"));
+    EXPECT_TRUE(ui.tapAlertButton("Again"));
+    EXPECT_EQ(composer->answered, "Again");
+    EXPECT_EQ(ui.visibleAlert(), nullptr);
+
+    ASSERT_TRUE(ui.tapText("More"));
+    ui.advance(NavigationController::kTransitionSeconds);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(ui.findByText("More"), nullptr);  // the first screen is gone from the tree
+    EXPECT_TRUE(ui.tapBarButton(nav, "Compose"));
+    EXPECT_EQ(nav->topViewController(), composer);
+    EXPECT_TRUE(composer->isVisible());
+
+    // A spinner counts as busy only while it turns and shows.
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    composer->view()->addSubview(spinner);
+    EXPECT_FALSE(ui.isBusy());
+    spinner->startAnimating();
+    EXPECT_TRUE(ui.isBusy());
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->hidden);
+    EXPECT_FALSE(ui.isBusy());
+
+    auto shot = ui.screenshot();
+    EXPECT_EQ(shot->pixelWidth(), 750);
+    EXPECT_NE(ui.tree().find("title=\"Send\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovik::kit::ui

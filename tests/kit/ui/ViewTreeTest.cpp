@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+namespace tovik::kit::ui {
+namespace {
+
+std::shared_ptr<View> viewAt(Rect frame, int tag) {
+    auto view = std::make_shared<View>();
+    view->setFrame(frame);
+    view->tag = tag;
+    return view;
+}
+
+TEST(ViewTreeTest, HitTestFindsTheFrontmostViewThatTakesTouches) {
+    struct Case {
+        const char* name;
+        void (*change)(View& front);
+        Point point;
+        int expectedTag;
+    };
+    // root (0,0 200x200, tag 1) holds back (10,10 100x100, tag 2) and front over it
+    // (50,50 100x100, tag 3); front holds a child hanging out of it (80,80 60x60, tag 4).
+    const Case cases[] = {
+        {"front wins where both lie", [](View&) {}, {60, 60}, 3},
+        {"only back there", [](View&) {}, {20, 20}, 2},
+        {"nothing but the root", [](View&) {}, {190, 10}, 1},
+        {"hidden front lets through", [](View& f) { f.hidden = true; }, {60, 60}, 2},
+        {"transparent front lets through", [](View& f) { f.alpha = 0.005; }, {60, 60}, 2},
+        {"front without touches lets through", [](View& f) { f.userInteractionEnabled = false; }, {60, 60}, 2},
+        {"child inside front", [](View&) {}, {135, 135}, 4},
+        {"child beyond the front's bounds is not hit", [](View&) {}, {155, 155}, 1},
+        {"scaled front grows about its centre", [](View& f) { f.transform = AffineTransform::scale(1.5, 1.5); },
+         {30, 160}, 3},
+        {"outside the root", [](View&) {}, {-1, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        auto root = viewAt({0, 0, 200, 200}, 1);
+        auto back = viewAt({10, 10, 100, 100}, 2);
+        auto front = viewAt({50, 50, 100, 100}, 3);
+        front->addSubview(viewAt({80, 80, 60, 60}, 4));
+        root->addSubview(back);
+        root->addSubview(front);
+        c.change(*front);
+        auto hit = root->hitTest(c.point);
+        EXPECT_EQ(hit ? hit->tag : 0, c.expectedTag) << c.name;
+    }
+}
+
+TEST(ViewTreeTest, PointsConvertThroughFramesBoundsAndTransforms) {
+    auto root = viewAt({0, 0, 300, 300}, 1);
+    auto box = viewAt({100, 100, 100, 50}, 2);
+    auto inner = viewAt({10, 5, 20, 20}, 3);
+    root->addSubview(box);
+    box->addSubview(inner);
+    EXPECT_EQ(inner->convertPointToView({1, 2}, nullptr), (Point{111, 107}));
+    EXPECT_EQ(root->convertPointFromView({1, 2}, inner.get()), (Point{111, 107}));
+    EXPECT_EQ(inner->convertPointFromView({111, 107}, nullptr), (Point{1, 2}));
+
+    // A scrolled box: its content moves up by the offset.
+    box->setBoundsOrigin({0, 30});
+    EXPECT_EQ(inner->convertPointToView({0, 0}, nullptr), (Point{110, 75}));
+    box->setBoundsOrigin({0, 0});
+
+    // A quarter turn about the box's centre (150, 125): its top left corner goes to
+    // the top right of the turned box.
+    box->transform = AffineTransform::rotation(std::numbers::pi / 2);
+    Point corner = box->convertPointToView({0, 0}, nullptr);
+    EXPECT_NEAR(corner.x, 175, 1e-9);
+    EXPECT_NEAR(corner.y, 75, 1e-9);
+    Rect around = box->convertRectToView(box->bounds(), root.get());
+    EXPECT_NEAR(around.x(), 125, 1e-9);
+    EXPECT_NEAR(around.width(), 50, 1e-9);
+    EXPECT_NEAR(around.height(), 100, 1e-9);
+    Point back = box->convertPointFromView(corner, nullptr);
+    EXPECT_NEAR(back.x, 0, 1e-9);
+    EXPECT_NEAR(back.y, 0, 1e-9);
+}
+
+TEST(ViewTreeTest, SubviewOrderTagsAndWindow) {
+    auto root = std::make_shared<Window>();
+    auto a = viewAt({}, 10), b = viewAt({}, 20), c = viewAt({}, 30);
+    root->addSubview(a);
+    root->addSubview(b);
+    root->insertSubview(c, 0);
+    EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{c, a, b}));
+    root->insertSubview(c, 99);
+    EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{a, b, c}));
+    root->addSubview(a);
+    EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{b, c, a}));
+
+    auto deep = viewAt({}, 40);
+    b->addSubview(deep);
+    EXPECT_EQ(root->viewWithTag(40), deep);
+    EXPECT_EQ(root->viewWithTag(41), nullptr);
+    EXPECT_EQ(deep->window(), root);
+
+    // A view cannot go into itself or its own descendants.
+    deep->addSubview(b);
+    EXPECT_EQ(b->superview(), root);
+    deep->removeFromSuperview();
+    EXPECT_EQ(deep->window(), nullptr);
+}
+
+}  // namespace
+}  // namespace tovik::kit::ui
