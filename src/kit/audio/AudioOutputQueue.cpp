@@ -14,15 +14,8 @@ constexpr double kIdlePeriodSeconds = 0.02;
 
 std::shared_ptr<AudioOutputQueue> AudioOutputQueue::make(const PcmFormat& format, BufferCallback callback,
                                                          std::shared_ptr<RunLoop> runLoop, AudioStatus& status) {
-    status = kAudioOk;
-    if (!format.isValid() || !callback) {
-        status = kAudioErrorInvalid;
-        return nullptr;
-    }
-    if (AudioDevice::instance().takeFault(AudioFault::MakeQueue)) {
-        status = kAudioErrorInjected;
-        return nullptr;
-    }
+    status = checkMake(format, callback);
+    if (status != kAudioOk) return nullptr;
     return std::shared_ptr<AudioOutputQueue>(new AudioOutputQueue(format, std::move(callback), std::move(runLoop)));
 }
 

@@ -96,6 +96,12 @@ void AudioQueue::measureLocked(const int16_t* samples, std::size_t frames) {
     if (metering_) levels_ = measureLevels(samples, frames, format_.channels);
 }
 
+AudioStatus AudioQueue::checkMake(const PcmFormat& format, const BufferCallback& callback) {
+    if (!format.isValid() || !callback) return kAudioErrorInvalid;
+    if (AudioDevice::instance().takeFault(AudioFault::MakeQueue)) return kAudioErrorInjected;
+    return kAudioOk;
+}
+
 AudioStatus AudioQueue::checkUsableLocked(const std::shared_ptr<AudioQueueBuffer>& buffer) const {
     if (disposed_) return kAudioErrorState;
     if (!buffer || buffer->owner() != this) return kAudioErrorBuffer;

@@ -44,6 +44,9 @@ public:
 
 protected:
     AudioQueue(const PcmFormat& format, BufferCallback callback, std::shared_ptr<RunLoop> runLoop);
+    // What a queue's make() answers before it makes one: the format and callback
+    // usable, and no fault injected into making.
+    static AudioStatus checkMake(const PcmFormat& format, const BufferCallback& callback);
 
     // Called with mutex_ held when the period scheduled last falls due.
     virtual void tickLocked() = 0;
