@@ -29,7 +29,7 @@ public:
 class HubStatus : public ::testing::Test {
 protected:
     void SetUp() override {
-        hub_->addEventListener(events_);
+        hub_->addListener(events_);
         hub_->commandDispatchTable().add(InternalCommandId::UPDATE_STATUS,
                                          [this](TovikClient&, const CommandValue&) { updates_.add(1); });
     }
@@ -133,7 +133,7 @@ TEST(HubStatusStart, TheHubStartsWithTheAccountsStatusAndTheConfiguredText) {
 TEST(HubStatusRace, ConcurrentSettersAnnounceEachChangeOnce) {
     const auto hub = std::make_shared<TovikClient>("device-1");
     auto events = std::make_shared<TypeRecorder>();
-    hub->addEventListener(events);
+    hub->addListener(events);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) threads.emplace_back([&] { hub->setOnlineStatus(2); });
     for (auto& thread : threads) thread.join();
