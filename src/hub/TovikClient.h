@@ -312,8 +312,10 @@ public:
                               const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
     // Answers the request on its connection with the body (the success body when
     // none), behind a signed header of the active account, asking for delivery
-    // confirmation, and then detaches the connection. Without a connection or a
-    // contact nothing is sent.
+    // confirmation, and then detaches the connection. Without a connection the
+    // answer goes to the contact's most reliable address (and its TCP form when
+    // it is UDP of a rank above 10) under the request's connection id. Without
+    // either, or without a contact, nothing is sent.
     void replyWithMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<TovikConnection>& connection,
                           const std::shared_ptr<ProtocolParser>& parser,
                           const std::optional<std::string>& message) override;
@@ -432,6 +434,8 @@ private:
     void initPump();
     void processCommand();
     void postProcessCommand(kit::Thread& thread);
+    // Invalidates and drops the pending deferred contact-request announcement.
+    void stopContactNotificationTimer();
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -488,7 +492,6 @@ private:
     // The transport thread and the command thread both set and clear it.
     std::mutex contactNotificationTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactNotificationTimer_;
-    void stopContactNotificationTimer();
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;

@@ -5,9 +5,32 @@
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
+#include "contacts/Contact.h"
+#include "transport/ConnectionUdp.h"
+#include "transport/NetworkAddress.h"
 #include "transport/TovikConnection.h"
 
 namespace tovik {
+
+namespace {
+// Above this rank a UDP answer may not get through, so it goes over TCP too.
+constexpr int kUdpOnlyRankLimit = 10;
+
+// A connection to the contact's most reliable address under the request's
+// connection id, or nullptr when the contact has no address.
+std::shared_ptr<TovikConnection> connectionToContact(const Contact& contact, const ProtocolParser* parser) {
+    const auto address = contact.getMostReliableAddress();
+    if (!address) return nullptr;
+    std::vector<std::shared_ptr<NetworkAddress>> addresses{address};
+    if (!address->tcp() && address->rank() > kUdpOnlyRankLimit) {
+        addresses.push_back(std::make_shared<NetworkAddress>(*address, true));
+    }
+    auto connection = std::make_shared<ConnectionUdp>();
+    connection->attach(addresses, parser ? parser->connectionId() : std::string());
+    connection->createConfirmationId();
+    return connection;
+}
+}  // namespace
 
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                        const std::shared_ptr<ProtocolParser>& parser) {
@@ -32,10 +55,12 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
 }
 
 void TovikClient::replyWithMessage(const std::shared_ptr<Contact>& contact,
-                                   const std::shared_ptr<TovikConnection>& connection,
+                                   const std::shared_ptr<TovikConnection>& requestConnection,
                                    const std::shared_ptr<ProtocolParser>& parser,
                                    const std::optional<std::string>& message) {
     const std::string requester = parser ? parser->username() : std::string();
+    auto connection = requestConnection;
+    if (contact && !connection) connection = connectionToContact(*contact, parser.get());
     if (!connection) {
         TLOG_INFO("[QC] Reply to incoming request from {} Connection is NIL!", requester);
         return;

@@ -12,6 +12,7 @@
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
+#include "transport/NetworkAddress.h"
 
 #include "protocol/FixedKeyPair.h"
 #include "protocol/PacketStreams.h"
@@ -193,7 +194,16 @@ TEST_F(HubIncomingCommands, ARepliesBodyDefaultsToSuccessAndNeedsAConnectionAndA
 
     kit::log::Capture capture;
     hub->replyWithMessage(alice, nullptr, parser, "{}");
-    EXPECT_TRUE(capture.contains("[QC] Reply to incoming request from alice Connection is NIL!"));
+    EXPECT_TRUE(capture.contains("[QC] Reply to incoming request from alice Connection is NIL!")) << "no address";
+
+    auto address = std::make_shared<NetworkAddress>("127.0.0.1", 5000, false);
+    address->setRank(40);
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(address);
+    alice->setLocations(locations);
+    hub->replyWithMessage(alice, nullptr, parser, "{}");
+    EXPECT_TRUE(capture.contains("[QC] Reply to incoming request:alert from alice message: {}"))
+        << "to the contact's address";
     hub->replyWithMessage(nullptr, connection, parser, "{}");
     EXPECT_TRUE(capture.contains("[QC] Reply to incoming request from contact is NIL!"));
     EXPECT_EQ(connection->sent().size(), 1u);
