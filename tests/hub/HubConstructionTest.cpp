@@ -97,6 +97,7 @@ TEST(HubConstruction, TheHeldCommandsTheRetriesAndTheNotificationsStartEmpty) {
 }
 
 TEST(HubConstruction, TheButtonManagerIsMadeOnceWhenTheSettingIsOn) {
+    TovikConfig::get()->setBlueToothLe(false);
     const auto hub = std::make_shared<TovikClient>("device-1");
     kit::log::Capture capture;
     hub->startStopBlueToothLe();
