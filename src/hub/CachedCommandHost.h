@@ -22,7 +22,8 @@ public:
     virtual ~CachedCommandHost() = default;
 
     // The run loop of the command thread ("Tovik_Pump").
-    virtual std::shared_ptr<kit::RunLoop> getClientRunloop() = 0;
+    // nullptr while there is no command thread.
+    virtual std::shared_ptr<kit::RunLoop> getClientRunloop() const = 0;
     // Dispatches the parser's packet again as an incoming text packet.
     virtual void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                       const std::shared_ptr<ProtocolParser>& parser) = 0;

@@ -8,6 +8,7 @@
 #include "foundation/Version.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
+#include "hub/NotificationsManager.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
@@ -15,6 +16,7 @@
 #include "kit/runloop/Thread.h"
 #include "media/CallAlertFilter.h"
 #include "media/GeoLocationUpdateListener.h"
+#include "protocol/CachedCommandList.h"
 #include "protocol/DuplicateManager.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
@@ -22,6 +24,7 @@
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"
 #include "voice/MessageManager.h"
+#include "voice/UnFinishedMessageList.h"
 
 namespace tovik {
 
@@ -49,10 +52,13 @@ TovikClient::TovikClient(std::string did)
       contactList_(std::make_shared<HubContactList>()),
       qos_(std::make_shared<QualityOfService>()),
       codecFactory_(std::make_shared<CodecFactory>()),
-      duplicateManager_(std::make_shared<DuplicateManager>()) {
+      duplicateManager_(std::make_shared<DuplicateManager>()),
+      notificationsManager_(std::make_shared<NotificationsManager>()) {
     setBackground(false);
     TLOG_INFO("[QC] did: {}", did_);
     messageManager_ = std::make_shared<MessageManager>(*this);
+    unFinishedMessageList_ = std::make_shared<UnFinishedMessageList>();
+    cachedCommandList_ = std::make_shared<CachedCommandList>(*this);
     recentCallAlertFilter_ = std::make_shared<CallAlertFilter>(kRecentCallAlertSeconds);
     pushedCallAlertFilter_ = std::make_shared<CallAlertFilter>(kPushedCallAlertSeconds);
 

@@ -3,7 +3,9 @@
 #include "contacts/LockedField.h"
 #include "hub/events/ErrorEvent.h"
 #include "app/ServiceAlertEntry.h"
+#include "hub/CachedCommandHost.h"
 #include "hub/CommandDispatchTable.h"
+#include "hub/IncomingCommandTable.h"
 #include "hub/CommandsQueue.h"
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
@@ -20,6 +22,8 @@
 namespace tovik {
 
 class AccountEntry;
+class BlueToothLE;
+class CachedCommandList;
 class CallAlertFilter;
 class CodecFactory;
 class Contact;
@@ -34,21 +38,25 @@ class HubContactList;
 class HubSignerLookup;
 class LoginServerConnector;
 class MessageManager;
+class NotificationEvent;
+class NotificationsManager;
 class NetworkAddress;
 class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
+class UnFinishedMessageList;
 class Supernodes;
 namespace kit {
 class RunLoop;
+class RunLoopTimer;
 class Thread;
 }
 
 // The single client hub, reached through Tovik::getClient(). It hears the events of
 // its login-server connector as that connector's EventListener; it is not a
 // listener of its own bus.
-class TovikClient : public std::enable_shared_from_this<TovikClient>, public EventListener {
+class TovikClient : public std::enable_shared_from_this<TovikClient>, public EventListener, public CachedCommandHost {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -92,7 +100,7 @@ public:
     void start();
     // The command thread's run loop: the hub's timers and posted work run on it,
     // between two commands. nullptr until the thread starts. Any thread.
-    std::shared_ptr<kit::RunLoop> getClientRunloop() const;
+    std::shared_ptr<kit::RunLoop> getClientRunloop() const override;
     std::shared_ptr<kit::Thread> getClientThread() const;
     // The rows that map command ids to workers; folders add theirs at
     // construction. Any thread.
@@ -238,6 +246,8 @@ public:
     std::string language() const;
     // The voice message engine, made with the hub; never nullptr.
     const std::shared_ptr<MessageManager>& getMessageManager() const { return messageManager_; }
+    // The messages awaiting a retry; made with the hub, never nullptr.
+    const std::shared_ptr<UnFinishedMessageList>& unFinishedMessageList() const { return unFinishedMessageList_; }
     // Made by the command thread as it starts; nullptr before.
     std::shared_ptr<LoginServerConnector> getLoginServerConnector() const;
     std::shared_ptr<Supernodes> supernodes() const;
@@ -283,6 +293,62 @@ public:
     // Solo mode; a change queues SOLO_MODE_CHANGE. Any thread.
     bool solo() const { return solo_; }
     void setSolo(bool solo);
+    // Makes the contact the active one (setActiveContact) and sends
+    // EVENT_SELECT_CONTACT with it; nullptr changes nothing and sends nothing.
+    void selectContact(const std::shared_ptr<Contact>& contact);
+
+    // --- Incoming commands (hub/TovikClientIncoming.cpp; the calling thread) ---
+    // Commands held until their sender's key is known; made with the hub.
+    const std::shared_ptr<CachedCommandList>& cachedCommandList() const { return cachedCommandList_; }
+    // The rows that map incoming command names to their handlers; folders add
+    // theirs at construction.
+    IncomingCommandTable& incomingCommandTable() { return incomingCommandTable_; }
+    // Dispatches the parser's JSON body, as below.
+    void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser) override;
+    // A body that is no dictionary or has no "command" is logged and dropped; a
+    // command with a row goes to its handler, any other is ignored. Nothing here
+    // answers the peer.
+    void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // Answers the request on its connection with the body (the success body when
+    // none), behind a signed header of the active account, asking for delivery
+    // confirmation, and then detaches the connection. Without a connection the
+    // answer goes to the contact's most reliable address (and its TCP form when
+    // it is UDP of a rank above 10) under the request's connection id. Without
+    // either, or without a contact, nothing is sent.
+    void replyWithMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<TovikConnection>& connection,
+                          const std::shared_ptr<ProtocolParser>& parser,
+                          const std::optional<std::string>& message) override;
+
+    // --- Contact requests waiting for the user (hub/TovikClientNotifications.cpp) ---
+    // Stores the notification (a contact request once per requester, in the
+    // requests' order) and announces it: at once when signed in for over 20 s and
+    // the last announcement is over 5 s old, else by one nameless contact request
+    // 5 s later on the command thread. While neither signed in nor signing in
+    // nothing is stored and a pending announcement is cancelled. Any thread.
+    void saveNotification(const std::shared_ptr<NotificationEvent>& notification);
+    // The deferred announcement: a contact request without a name.
+    void sendCachedContactNotification();
+    // Removes the stored notifications equal to it; NO for nullptr.
+    bool forgetNotification(const std::shared_ptr<NotificationEvent>& notification);
+    int64_t getContactRequestNotificationCount() const;
+    // The stored notifications in order, less the requests of users already in
+    // the contact list, which are dropped from the store.
+    std::vector<std::shared_ptr<NotificationEvent>> getNotifications();
+    const std::shared_ptr<NotificationsManager>& notificationsManager() const { return notificationsManager_; }
+    // When the last sign-in completed, seconds since 2001-01-01; 0 when signed out.
+    double signInTime() const { return signInTime_; }
+    void setSignInTime(double time) { signInTime_ = time; }
+
+    // --- Bluetooth LE buttons (hub/TovikClientBlueToothLe.cpp; any thread) ---
+    // With the "blueToothLe" setting on, makes the button manager once and asks
+    // for the list of known buttons.
+    void startStopBlueToothLe();
+    // The manager, or nullptr until the setting was first on.
+    std::shared_ptr<BlueToothLE> getBlueToothLe() const;
+    // NO only when a manager exists and reports itself unsupported.
+    bool blueToothLeSupported() const;
 
     // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
     // A channel subscription has started: posts a non-urgent contact-list-changed
@@ -374,6 +440,8 @@ private:
     void initPump();
     void processCommand();
     void postProcessCommand(kit::Thread& thread);
+    // Invalidates and drops the pending deferred contact-request announcement.
+    void stopContactNotificationTimer();
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -395,6 +463,7 @@ private:
     std::atomic<int> onlineStatus_{1};
     std::string statusText_;  // under stateMutex_
     std::shared_ptr<Contact> activeContact_;  // under stateMutex_
+    std::shared_ptr<BlueToothLE> blueToothHelper_;  // under stateMutex_
     std::atomic<bool> solo_{false};
     std::atomic<bool> autoReconnect_{true};
     std::atomic<bool> networkConnectionPresent_{false};
@@ -421,6 +490,14 @@ private:
     std::shared_ptr<CallAlertFilter> recentCallAlertFilter_;
     std::shared_ptr<CallAlertFilter> pushedCallAlertFilter_;
     std::vector<std::shared_ptr<ContactData>> cachedContactData_;
+    std::shared_ptr<UnFinishedMessageList> unFinishedMessageList_;
+    IncomingCommandTable incomingCommandTable_;
+    std::shared_ptr<CachedCommandList> cachedCommandList_;
+    const std::shared_ptr<NotificationsManager> notificationsManager_;
+    std::atomic<double> signInTime_{0};
+    // The transport thread and the command thread both set and clear it.
+    std::mutex contactNotificationTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> contactNotificationTimer_;
 
     std::once_flag supernodeKeyCacheMade_;
     std::shared_ptr<SupernodeKeyCache> supernodeKeyCache_;

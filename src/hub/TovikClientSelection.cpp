@@ -4,6 +4,7 @@
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "hub/Tovik.h"
+#include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "ptt/PTTController.h"
@@ -39,6 +40,13 @@ void TovikClient::setActiveContact(const std::shared_ptr<Contact>& contact) {
         {"type", active->cType()},
         {"ts", static_cast<float>(kit::Clock::nowSinceReferenceDate())},
     });
+}
+
+void TovikClient::selectContact(const std::shared_ptr<Contact>& contact) {
+    if (!contact) return;
+    TLOG_INFO("[QC] Selecting contact: {}", contact->description());
+    setActiveContact(contact);
+    sendEvent(ObjectEvent::initWithType(EVENT_SELECT_CONTACT, contact));
 }
 
 void TovikClient::setSolo(bool solo) {

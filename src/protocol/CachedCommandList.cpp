@@ -29,6 +29,13 @@ bool CachedCommandList::hold(std::shared_ptr<Contact> contact, std::shared_ptr<T
     }
     auto command = std::make_shared<CachedCommand>(std::move(contact), std::move(connection), std::move(parser),
                                                    std::move(json));
+    // Without a command thread no hold timer could ever drop the command.
+    const auto loop = host_.getClientRunloop();
+    if (!loop) {
+        TLOG_ERROR("[CC] hold - no command thread, refusing {}", command->contact()->name().value_or(""));
+        refuse(*command);
+        return false;
+    }
     std::lock_guard lock(mutex_);
     if (!add(command)) {
         refuse(*command);
@@ -36,7 +43,7 @@ bool CachedCommandList::hold(std::shared_ptr<Contact> contact, std::shared_ptr<T
     }
     // Posted under the lock, so it reaches the command thread ahead of any
     // invalidation that a later handling or clearing of this command posts.
-    host_.getClientRunloop()->perform([weakList = weak_from_this(), command] {
+    loop->perform([weakList = weak_from_this(), command] {
         if (auto list = weakList.lock()) list->startTimer(command);
     });
     return true;
@@ -132,7 +139,8 @@ std::size_t CachedCommandList::size() const {
 }
 
 void CachedCommandList::postInvalidateTimer(const std::shared_ptr<CachedCommand>& command) {
-    host_.getClientRunloop()->perform([command] { invalidateTimer(command); });
+    // A timer is only ever set on the command thread, so without one there is none.
+    if (const auto loop = host_.getClientRunloop()) loop->perform([command] { invalidateTimer(command); });
 }
 
 void CachedCommandList::refuse(const CachedCommand& command) {

@@ -16,12 +16,17 @@
 #include "kit/runloop/RunLoop.h"
 #include "kit/watch/WatchSession.h"
 #include "media/CallAlertFilter.h"
+#include "hub/NotificationsManager.h"
+#include "hub/events/NoticeEvents.h"
+#include "protocol/CachedCommandList.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
+#include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "voice/MessageManager.h"
+#include "voice/UnFinishedMessageList.h"
 
 #include "protocol/FixedKeyPair.h"
 #include "protocol/PacketStreams.h"
@@ -77,6 +82,40 @@ TEST(HubConstruction, Defaults) {
     EXPECT_EQ(values.at("Language"), hub->language());
     EXPECT_FALSE(values.at("Config").empty());
     EXPECT_EQ(kit::crash::CrashReporter::userIdentifier(), "ann@corp");
+}
+
+TEST(HubConstruction, TheHeldCommandsTheRetriesAndTheNotificationsStartEmpty) {
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    ASSERT_NE(hub->cachedCommandList(), nullptr);
+    EXPECT_EQ(hub->cachedCommandList()->size(), 0u);
+    ASSERT_NE(hub->unFinishedMessageList(), nullptr);
+    ASSERT_NE(hub->notificationsManager(), nullptr);
+    EXPECT_EQ(hub->getContactRequestNotificationCount(), 0);
+    EXPECT_EQ(hub->signInTime(), 0);
+    EXPECT_EQ(hub->getBlueToothLe(), nullptr);
+    EXPECT_TRUE(hub->blueToothLeSupported()) << "without a manager";
+}
+
+TEST(HubConstruction, TheButtonManagerIsMadeOnceWhenTheSettingIsOn) {
+    TovikConfig::get()->setBlueToothLe(false);
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    kit::log::Capture capture;
+    hub->startStopBlueToothLe();
+    EXPECT_EQ(hub->getBlueToothLe(), nullptr) << "setting off";
+
+    TovikConfig::get()->setBlueToothLe(true);
+    hub->startStopBlueToothLe();
+    const auto manager = hub->getBlueToothLe();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(capture.contains("GET_BLUETOOTHLE_PERIPHERAL_LIST 89"));
+    hub->startStopBlueToothLe();
+    EXPECT_EQ(hub->getBlueToothLe(), manager);
+
+    EXPECT_TRUE(hub->blueToothLeSupported());
+    manager->onCentralState(5);
+    EXPECT_TRUE(hub->blueToothLeSupported());
+    manager->onCentralState(BlueToothLE::kCentralStateUnsupported);
+    EXPECT_FALSE(hub->blueToothLeSupported());
 }
 
 TEST(HubConstruction, ConnectionCookiesAreOneToFourDigits) {
@@ -208,6 +247,35 @@ TEST_F(ActiveContact, UnknownOrUnchangedSelectionsStillTellTheWatchButChangeNoth
     hub_->setActiveContact(carol_);
     EXPECT_EQ(hub_->activeContact(), carol_);
     EXPECT_EQ(watch_.values().back()["contactname"], "carol");
+}
+
+class SelectionEvents : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        if (const auto* selected = dynamic_cast<const ObjectEvent*>(event.get())) {
+            types.push_back(selected->type());
+            contacts.push_back(std::any_cast<std::shared_ptr<Contact>>(selected->object()));
+        }
+    }
+    std::vector<int> types;
+    std::vector<std::shared_ptr<Contact>> contacts;
+};
+
+TEST_F(ActiveContact, SelectingMakesTheContactActiveAndTellsTheScreens) {
+    const auto events = std::make_shared<SelectionEvents>();
+    hub_->addListener(events);
+    kit::log::Capture capture;
+    hub_->selectContact(nullptr);
+    kit::RunLoop::main()->runUntilIdle();
+    EXPECT_TRUE(events->types.empty());
+    EXPECT_FALSE(capture.contains("[QC] Selecting contact:"));
+
+    hub_->selectContact(bob_);
+    kit::RunLoop::main()->runUntilIdle();
+    EXPECT_EQ(hub_->activeContact(), bob_);
+    EXPECT_TRUE(capture.contains("[QC] Selecting contact:"));
+    EXPECT_EQ(events->types, std::vector<int>{EVENT_SELECT_CONTACT});
+    EXPECT_EQ(events->contacts, std::vector<std::shared_ptr<Contact>>{bob_});
 }
 
 TEST_F(ActiveContact, InSoloModeANewSelectionQueuesTheSoloChange) {

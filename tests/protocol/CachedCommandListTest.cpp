@@ -21,7 +21,7 @@ namespace {
 // loop is the command loop, pumped by the test.
 class RecordingHost : public CachedCommandHost {
 public:
-    std::shared_ptr<kit::RunLoop> getClientRunloop() override { return loop; }
+    std::shared_ptr<kit::RunLoop> getClientRunloop() const override { return loop; }
     void onIncomingConnection(const std::shared_ptr<TovikConnection>&,
                               const std::shared_ptr<ProtocolParser>& parser) override {
         replayed.push_back(parser);

@@ -25,6 +25,11 @@ public:
     int notificationType() const { return notificationType_; }
     void setNotificationType(int notificationType) { notificationType_ = notificationType; }
 
+    // Which stored notifications count as one: a plain notification is equal only
+    // to itself.
+    virtual bool isEqual(const Event& other) const { return this == &other; }
+    bool operator==(const NotificationEvent& other) const { return isEqual(other); }
+
 private:
     std::atomic<int> notificationType_;
 };
@@ -59,7 +64,7 @@ public:
     float latitude() const { return latitude_; }
     void setLatitude(float latitude) { latitude_ = latitude; }
 
-    bool isEqual(const Event& other) const;
+    bool isEqual(const Event& other) const override;
     bool operator==(const ContactRequestNotificationEvent& other) const { return isEqual(other); }
     // Agrees with isEqual: the hash of the case-folded name.
     std::size_t hash() const;
