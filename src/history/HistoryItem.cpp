@@ -11,6 +11,7 @@
 #include "foundation/Hex.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Utils.h"
 #include "hub/Tovik.h"
@@ -218,6 +219,33 @@ std::string HistoryItem::messageTitle(bool incoming) const {
     if (auto user = contacts->getUser(senderName.empty() ? name : senderName)) return user->displayName();
     if (senderName.empty()) return name;
     return sender->getDisplayName();
+}
+
+std::string HistoryItem::localizedSentence(const std::string& key,
+                                           const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string pattern = SystemHelper::localize(key);
+    std::string sentence;
+    size_t position = 0;
+    while (position < pattern.size()) {
+        bool replaced = false;
+        if (pattern[position] == '%') {
+            for (const auto& [placeholder, value] : values) {
+                if (pattern.compare(position, placeholder.size(), placeholder) == 0) {
+                    sentence += value;
+                    position += placeholder.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) sentence += pattern[position++];
+    }
+    return text::trim(sentence);
+}
+
+std::string HistoryItem::displayNameOfUser(const std::string& name) {
+    if (auto user = Tovik::getClient()->getContactList()->getUser(name)) return user->displayName();
+    return name;
 }
 
 std::shared_ptr<Contact> HistoryItem::messageContact() const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "contacts/LockedField.h"
 #include "foundation/ContainerElement.h"
@@ -251,6 +252,14 @@ protected:
     std::string messageTitle(bool incoming) const;
     // The contact of a text alert or location in the hub's contact list.
     std::shared_ptr<Contact> messageContact() const;
+
+    // The localized text of the key with its placeholders ("%user%") filled in one
+    // pass, so that a name holding a placeholder stays as written; trimmed of blanks
+    // and line breaks at both ends.
+    static std::string localizedSentence(const std::string& key,
+                                         const std::vector<std::pair<std::string, std::string>>& values);
+    // The display name of the contact-list user of that name, else the name.
+    static std::string displayNameOfUser(const std::string& name);
 
 private:
     LockedField<std::optional<std::string>> itemId_;
