@@ -38,7 +38,6 @@ constexpr const char* kDeleteAllSql = "DELETE FROM history";
 constexpr const char* kLoadSql = "SELECT * FROM history";
 // Lookups by id are what updates and deletes do; the index keeps them from scanning.
 constexpr const char* kIndexSql = "CREATE INDEX IF NOT EXISTS history_historyId ON history(historyId)";
-constexpr int kColumnCount = 34;
 
 constexpr const char* kDatabaseName = "tovik.sqlite";
 constexpr const char* kNewDatabaseName = "tovik.sqlite.new";
