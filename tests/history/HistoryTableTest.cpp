@@ -386,3 +386,24 @@ TEST(HistoryTableMigrationRows, ColumnsFromTheIndex) {
 
 }  // namespace
 }  // namespace tovik
+
+namespace tovik {
+namespace {
+
+// A crash while a new database was being built leaves its half-made file under the
+// temporary name and the index in place: the next start builds it again, whole.
+TEST(HistoryTableMigrationRows, AnInterruptedBuildIsRepeated) {
+    const fs::path folder = accountFolder("interrupted");
+    writeFile(folder / "index", R"([{"time": 1, "id": "I0000000000000000000000000000001"},
+                                    {"time": 2, "id": "I0000000000000000000000000000002"}])");
+    writeFile(folder / "tovik.sqlite.new", "half a database");
+    HistoryTable table;
+    ASSERT_TRUE(table.setDbPath(folder));
+    EXPECT_EQ(table.loadData().size(), 2u);
+    EXPECT_FALSE(fs::exists(folder / "tovik.sqlite.new"));
+    EXPECT_FALSE(fs::exists(folder / "index"));
+    EXPECT_TRUE(fs::exists(folder / "index_bak"));
+}
+
+}  // namespace
+}  // namespace tovik
