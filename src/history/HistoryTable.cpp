@@ -439,8 +439,10 @@ bool HistoryTable::openHistoryDb() {
         return false;
     }
     if (db_) return true;
-    if (sqlite3_open_v2(dbPath_->string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // The table lock already serializes every use of the connection, so the engine's
+    // own per-call locking of it is left out.
+    if (sqlite3_open_v2(dbPath_->string().c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         TLOG_ERROR("HistoryTable: failed to open database. Path: [ {} ]", dbPath_->string());
         sqlite3_close(db_);
         db_ = nullptr;
