@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -280,6 +283,19 @@ TEST(HistoryTableFile, ACycleCommitsAllItsRowsAtOnce) {
         EXPECT_EQ(query(accountFolder("cycle") / "tovik.sqlite", "SELECT count(*) FROM history"),
                   std::vector<std::string>{"0"});
     }));
+    EXPECT_EQ(query(accountFolder("cycle") / "tovik.sqlite", "SELECT count(*) FROM history"),
+              std::vector<std::string>{"5"});
+    // A delete from another thread waits for the cycle and commits on its own after it.
+    std::atomic<bool> deleted{false};
+    std::thread deleter;
+    EXPECT_TRUE(table.writeCycle([&] {
+        table.addEntry(alertRow(fmt::format("C{:031d}", 5), "x"));
+        deleter = std::thread([&] { deleted = table.deleteEntry(fmt::format("C{:031d}", 0)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(deleted);
+    }));
+    deleter.join();
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(query(accountFolder("cycle") / "tovik.sqlite", "SELECT count(*) FROM history"),
               std::vector<std::string>{"5"});
     // A cycle whose connection goes away inside it answers that it did not commit.
