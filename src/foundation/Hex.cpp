@@ -8,8 +8,10 @@ std::string Hex::byteToHex(int value) {
     return {kDigits[byte >> 4], kDigits[byte & 0x0f]};
 }
 
-std::string Hex::longToHex(int32_t value) {
-    auto wide = static_cast<uint64_t>(static_cast<int64_t>(value));
+std::string Hex::longToHex(int32_t value) { return longToHex(static_cast<int64_t>(value)); }
+
+std::string Hex::longToHex(int64_t value) {
+    auto wide = static_cast<uint64_t>(value);
     std::string text;
     for (int i = 0; i < 8; ++i) text += byteToHex(static_cast<int>((wide >> (8 * i)) & 0xff));
     return text;

@@ -13,6 +13,9 @@ public:
     static std::string byteToHex(int value);
     // 16 hex digits: the value widened with its sign to eight bytes, low byte first.
     static std::string longToHex(int32_t value);
+    // 16 hex digits of all eight bytes, low byte first; the same text as the 32-bit
+    // form for every value that fits 32 bits.
+    static std::string longToHex(int64_t value);
     // 0-15 for a hex digit of either case, 0 for anything else.
     static int hexToByte(char digit);
     // The inverse of longToHex: pairs of digits, lowest byte first; only the first

@@ -76,6 +76,10 @@ TEST(TextTest, HexForms) {
     EXPECT_EQ(Hex::longToHex(1), "0100000000000000");
     EXPECT_EQ(Hex::longToHex(-1), "ffffffffffffffff");
     EXPECT_EQ(Hex::longToHex(0x12345678), "7856341200000000");
+    // The 64-bit form agrees with the 32-bit one where both apply and keeps the high bytes.
+    for (int32_t value : {0, 1, -1, 500000000, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(Hex::longToHex(static_cast<int64_t>(value)), Hex::longToHex(value)) << value;
+    EXPECT_EQ(Hex::longToHex(int64_t{0x123456789a}), "9a78563412000000");
     EXPECT_EQ(Hex::hexToLong("7856341200000000"), 0x12345678);
     EXPECT_EQ(Hex::hexToLong(Hex::longToHex(-123456)), -123456);
     EXPECT_EQ(Hex::hexToLong(""), 0);
