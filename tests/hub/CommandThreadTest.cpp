@@ -105,8 +105,13 @@ TEST_F(CommandThread, CommandsRunInOrderAndOneWithoutARowIsDiscarded) {
 }
 
 TEST_F(CommandThread, AWorkerRunsToItsEndBeforeTheNextAndItsFollowUpRunsAfterIt) {
-    hub_->commandDispatchTable().add(kFirst, [this](TovikClient& hub, const CommandValue&) {
+    // The first worker queues its follow-up only once the second command waits, so
+    // that the follow-up is accepted after it.
+    std::promise<void> secondQueued;
+    auto queued = secondQueued.get_future().share();
+    hub_->commandDispatchTable().add(kFirst, [this, queued](TovikClient& hub, const CommandValue&) {
         ran_.add("first starts");
+        queued.wait();
         hub.queueCommand(std::make_shared<Command>(kThird));  // from the command thread itself
         ran_.add("first ends");
     });
@@ -114,6 +119,7 @@ TEST_F(CommandThread, AWorkerRunsToItsEndBeforeTheNextAndItsFollowUpRunsAfterIt)
     hub_->commandDispatchTable().add(kThird, [this](TovikClient&, const CommandValue&) { ran_.add("follow-up"); });
     queue(kFirst);
     queue(kSecond);
+    secondQueued.set_value();
     ASSERT_TRUE(ranCount(4));
     EXPECT_EQ(ran_.values(), (std::vector<std::string>{"first starts", "first ends", "second", "follow-up"}));
 }
