@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/Version.h"
+#include "history/VoteList.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
 #include "hub/NotificationsManager.h"
@@ -57,6 +58,7 @@ TovikClient::TovikClient(std::string did)
     setBackground(false);
     TLOG_INFO("[QC] did: {}", did_);
     messageManager_ = std::make_shared<MessageManager>(*this);
+    voteList_ = std::make_shared<VoteList>();
     unFinishedMessageList_ = std::make_shared<UnFinishedMessageList>();
     cachedCommandList_ = std::make_shared<CachedCommandList>(*this);
     recentCallAlertFilter_ = std::make_shared<CallAlertFilter>(kRecentCallAlertSeconds);

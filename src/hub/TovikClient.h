@@ -46,6 +46,7 @@ class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
 class UnFinishedMessageList;
+class VoteList;
 class Supernodes;
 namespace kit {
 class RunLoop;
@@ -248,6 +249,8 @@ public:
     const std::shared_ptr<MessageManager>& getMessageManager() const { return messageManager_; }
     // The messages awaiting a retry; made with the hub, never nullptr.
     const std::shared_ptr<UnFinishedMessageList>& unFinishedMessageList() const { return unFinishedMessageList_; }
+    // The channel votes; made with the hub, never nullptr.
+    const std::shared_ptr<VoteList>& getVoteList() const { return voteList_; }
     // Made by the command thread as it starts; nullptr before.
     std::shared_ptr<LoginServerConnector> getLoginServerConnector() const;
     std::shared_ptr<Supernodes> supernodes() const;
@@ -491,6 +494,7 @@ private:
     std::shared_ptr<CallAlertFilter> pushedCallAlertFilter_;
     std::vector<std::shared_ptr<ContactData>> cachedContactData_;
     std::shared_ptr<UnFinishedMessageList> unFinishedMessageList_;
+    std::shared_ptr<VoteList> voteList_;
     IncomingCommandTable incomingCommandTable_;
     std::shared_ptr<CachedCommandList> cachedCommandList_;
     const std::shared_ptr<NotificationsManager> notificationsManager_;

@@ -7,6 +7,7 @@
 #include "contacts/ContactSignerLookup.h"
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
+#include "history/VoteList.h"
 #include "hub/Tovik.h"
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
@@ -84,8 +85,10 @@ TEST(HubConstruction, Defaults) {
     EXPECT_EQ(kit::crash::CrashReporter::userIdentifier(), "ann@corp");
 }
 
-TEST(HubConstruction, TheHeldCommandsTheRetriesAndTheNotificationsStartEmpty) {
+TEST(HubConstruction, TheHeldCommandsTheRetriesTheVotesAndTheNotificationsStartEmpty) {
     const auto hub = std::make_shared<TovikClient>("device-1");
+    ASSERT_NE(hub->getVoteList(), nullptr);
+    EXPECT_EQ(hub->getVoteList()->get("v1"), nullptr);
     ASSERT_NE(hub->cachedCommandList(), nullptr);
     EXPECT_EQ(hub->cachedCommandList()->size(), 0u);
     ASSERT_NE(hub->unFinishedMessageList(), nullptr);
