@@ -12,6 +12,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/GradientLayer.h"
 
 namespace tovik {
 
@@ -24,12 +25,7 @@ class View;
 class ViewController;
 }  // namespace kit::ui
 
-// A vertical gradient: start and end points on the unit square, colours top first.
-struct GradientLayer {
-    kit::Point startPoint;
-    kit::Point endPoint;
-    std::vector<kit::Color> colors;
-};
+using kit::ui::GradientLayer;
 
 // Process-wide helpers shared by the screens, the hub and the configuration.
 // Class operations only. Each group of operations is defined in its own .cpp
@@ -156,7 +152,11 @@ public:
     static std::shared_ptr<kit::Image> drawImage(const kit::Image& image, kit::Rect rect, const kit::Image& target);
     // The rectangle cut out of the picture and drawn, upside down, into the size.
     static std::shared_ptr<kit::Image> cropImage(const kit::Image& image, kit::Rect rect, kit::Size size);
+    // A vertical gradient, top colour first.
     static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
+    // A glossy gradient of the colour over the view's bounds with rounded corners,
+    // put behind everything the view shows in place of its first gradient.
+    static void setGlossyLook(kit::ui::View& view, const kit::Color& color);
     // The transform that draws the picture's stored pixels, filling a rectangle at
     // the origin of newSize (an upright size) with its sides swapped where the
     // orientation turns them, upright into newSize.

@@ -8,6 +8,7 @@
 #include "kit/graphics/ImageContext.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
+#include "kit/ui/View.h"
 
 namespace tovik {
 
@@ -213,7 +214,24 @@ std::shared_ptr<Image> SystemHelper::cropImage(const Image& image, kit::Rect rec
 }
 
 GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Color& bottom) {
-    return {{0.5, 0}, {0.5, 1}, {top, bottom}};
+    GradientLayer gradient;
+    gradient.colors = {top, bottom};
+    return gradient;
+}
+
+void SystemHelper::setGlossyLook(kit::ui::View& view, const kit::Color& color) {
+    auto shade = [&color](double factor) {
+        return kit::Color::rgb(color.red * factor, color.green * factor, color.blue * factor, 0.4);
+    };
+    GradientLayer gloss;
+    gloss.colors = {color, shade(0.98), shade(0.95), shade(0.93)};
+    gloss.locations = {0, 0.49, 0.51, 1};
+    gloss.frame = view.bounds();
+    gloss.cornerRadius = 10;
+    if (view.sublayers.empty())
+        view.sublayers.push_back(std::move(gloss));
+    else
+        view.sublayers.front() = std::move(gloss);
 }
 
 kit::AffineTransform SystemHelper::orientationTransformForImage(const Image& image, kit::Size newSize) {
