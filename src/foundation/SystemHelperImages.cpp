@@ -235,7 +235,7 @@ std::shared_ptr<Image> SystemHelper::cropImage(const Image& image, kit::Rect rec
 std::shared_ptr<kit::ui::ImageView> SystemHelper::createImage(kit::Rect frame, const std::string& url) {
     auto view = std::make_shared<kit::ui::ImageView>();
     view->setFrame(frame);
-    if (auto cached = Pixstash::sharedImageCache()->imageFromKey(url)) {
+    if (auto cached = url.empty() ? nullptr : Pixstash::sharedImageCache()->imageFromKey(url)) {
         view->image = std::move(cached);
         return view;
     }
