@@ -12,6 +12,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/GradientLayer.h"
 
 namespace tovik {
 
@@ -19,17 +20,13 @@ class Contact;
 class HistoryItem;
 namespace kit::ui {
 class Button;
+class ImageView;
 class Label;
 class View;
 class ViewController;
 }  // namespace kit::ui
 
-// A vertical gradient: start and end points on the unit square, colours top first.
-struct GradientLayer {
-    kit::Point startPoint;
-    kit::Point endPoint;
-    std::vector<kit::Color> colors;
-};
+using kit::ui::GradientLayer;
 
 // Process-wide helpers shared by the screens, the hub and the configuration.
 // Class operations only. Each group of operations is defined in its own .cpp
@@ -156,7 +153,19 @@ public:
     static std::shared_ptr<kit::Image> drawImage(const kit::Image& image, kit::Rect rect, const kit::Image& target);
     // The rectangle cut out of the picture and drawn, upside down, into the size.
     static std::shared_ptr<kit::Image> cropImage(const kit::Image& image, kit::Rect rect, kit::Size size);
+    // An image view of the frame showing the picture at the address: at once when
+    // the image cache holds it, else the placeholder tile until the hub's download
+    // brings it (on the main queue; an empty address downloads nothing). Main thread.
+    static std::shared_ptr<kit::ui::ImageView> createImage(kit::Rect frame, const std::string& url);
+    // The members' pictures from their addresses in 49-point image views, two to a
+    // row, at most four; when the total count is more than four the fourth is the
+    // "+N" tile of the group picture. None for no addresses. Main thread.
+    static std::shared_ptr<kit::ui::View> getMergedImage(const std::vector<std::string>& urls, int64_t totalCount);
+    // A vertical gradient, top colour first.
     static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
+    // A glossy gradient of the colour over the view's bounds with rounded corners,
+    // put behind everything the view shows in place of its first gradient.
+    static void setGlossyLook(kit::ui::View& view, const kit::Color& color);
     // The transform that draws the picture's stored pixels, filling a rectangle at
     // the origin of newSize (an upright size) with its sides swapped where the
     // orientation turns them, upright into newSize.

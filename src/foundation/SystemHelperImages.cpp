@@ -1,13 +1,20 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/View.h"
+#include "media/Pixstash.h"
 
 namespace tovik {
 
@@ -23,6 +30,21 @@ fs::path pictureFile(const std::string& name) { return kit::storage::documentsFo
 ImageContext contextWith(const Image& image) {
     return ImageContext(image.size(), false);
 }
+
+// The text and font size of the tile that stands for every member after the third.
+struct MoreLabel {
+    std::string text;
+    double fontSize;
+};
+
+MoreLabel moreLabel(int64_t totalCount) {
+    int64_t more = totalCount - 3;
+    if (more >= 1000) return {fmt::format("+{}K", totalCount / 1000), 7};
+    return {fmt::format("+{}", more), more > 9 ? 8.0 : 12.0};
+}
+
+// The side of a member's image view in the merged picture.
+constexpr double kMemberSide = 49;
 
 }  // namespace
 
@@ -188,10 +210,8 @@ std::shared_ptr<Image> SystemHelper::imageByCombiningImages(const std::vector<st
         if (totalCount == 4) {
             drawAt(images[3]->resized(cell), o, o);
         } else {
-            int64_t more = totalCount - 3;
-            std::string label = more >= 1000 ? fmt::format("+{}K", totalCount / 1000) : fmt::format("+{}", more);
-            double fontSize = more >= 1000 ? 7 : (more > 9 ? 8 : 12);
-            drawAt(createImageWithLabel(label, 0, {a, H / 2}, fontSize), o, o);
+            MoreLabel more = moreLabel(totalCount);
+            drawAt(createImageWithLabel(more.text, 0, {a, H / 2}, more.fontSize), o, o);
         }
     }
     return context.image();
@@ -212,8 +232,70 @@ std::shared_ptr<Image> SystemHelper::cropImage(const Image& image, kit::Rect rec
     return context.image();
 }
 
+std::shared_ptr<kit::ui::ImageView> SystemHelper::createImage(kit::Rect frame, const std::string& url) {
+    auto view = std::make_shared<kit::ui::ImageView>();
+    view->setFrame(frame);
+    if (auto cached = url.empty() ? nullptr : Pixstash::sharedImageCache()->imageFromKey(url)) {
+        view->image = std::move(cached);
+        return view;
+    }
+    view->image = ThemeSettings::imageNamed("UserPlaceholder.png");
+    if (url.empty()) return view;
+    // The view may be gone by the time the picture arrives; it is only ever touched
+    // on the main thread.
+    std::weak_ptr<kit::ui::ImageView> weakView = view;
+    Tovik::getClient()->loadImageAsync(url, [weakView](std::shared_ptr<const Image> image) {
+        kit::DispatchQueue::main()->async([weakView, image = std::move(image)] {
+            if (auto shown = weakView.lock()) shown->image = image;
+        });
+    });
+    return view;
+}
+
+std::shared_ptr<kit::ui::View> SystemHelper::getMergedImage(const std::vector<std::string>& urls,
+                                                            int64_t totalCount) {
+    if (urls.empty()) return nullptr;
+    auto count = static_cast<int64_t>(urls.size());
+    totalCount = std::max(totalCount, count);
+    const int64_t cells = std::min<int64_t>(count, 4);
+    const double columns = cells > 1 ? 2 : 1, rows = cells > 2 ? 2 : 1;
+    auto merged = std::make_shared<kit::ui::View>();
+    merged->setFrame({0, 0, columns * kMemberSide, rows * kMemberSide});
+    for (int64_t i = 0; i < cells; ++i) {
+        kit::Rect frame(static_cast<double>(i % 2) * kMemberSide, static_cast<double>(i / 2) * kMemberSide,
+                        kMemberSide, kMemberSide);
+        if (i == 3 && totalCount > 4) {
+            MoreLabel more = moreLabel(totalCount);
+            auto tile = std::make_shared<kit::ui::ImageView>();
+            tile->setFrame(frame);
+            tile->image = createImageWithLabel(more.text, 0, frame.size, more.fontSize);
+            merged->addSubview(tile);
+        } else {
+            merged->addSubview(createImage(frame, urls[static_cast<size_t>(i)]));
+        }
+    }
+    return merged;
+}
+
 GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Color& bottom) {
-    return {{0.5, 0}, {0.5, 1}, {top, bottom}};
+    GradientLayer gradient;
+    gradient.colors = {top, bottom};
+    return gradient;
+}
+
+void SystemHelper::setGlossyLook(kit::ui::View& view, const kit::Color& color) {
+    auto shade = [&color](double factor) {
+        return kit::Color::rgb(color.red * factor, color.green * factor, color.blue * factor, 0.4);
+    };
+    GradientLayer gloss;
+    gloss.colors = {color, shade(0.98), shade(0.95), shade(0.93)};
+    gloss.locations = {0, 0.49, 0.51, 1};
+    gloss.frame = view.bounds();
+    gloss.cornerRadius = 10;
+    if (view.sublayers.empty())
+        view.sublayers.push_back(std::move(gloss));
+    else
+        view.sublayers.front() = std::move(gloss);
 }
 
 kit::AffineTransform SystemHelper::orientationTransformForImage(const Image& image, kit::Size newSize) {

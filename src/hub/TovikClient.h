@@ -49,6 +49,7 @@ class UnFinishedMessageList;
 class VoteList;
 class Supernodes;
 namespace kit {
+class Image;
 class RunLoop;
 class RunLoopTimer;
 class Thread;
@@ -424,6 +425,10 @@ public:
     // keyed by the address, and then sends EVENT_CACHED_IMAGE_AVAILABLE with the
     // conversation; a failed download is silent. Any thread.
     void downloadImageAsync(const std::string& url, std::shared_ptr<Contact> conversation);
+    // Returns at once. Downloads the picture at the address into the image cache,
+    // keyed by the address, and then calls loaded with it on a global queue; a
+    // failed download calls nothing. Any thread.
+    void loadImageAsync(const std::string& url, std::function<void(std::shared_ptr<const kit::Image>)> loaded);
 
     // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
     // Queues a fetch of the user's profile data; the answer reaches the profile

@@ -7,6 +7,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
+#include "kit/ui/View.h"
 
 #include "support/ExifJpeg.h"
 
@@ -252,6 +253,43 @@ TEST_F(SystemHelperImagesTest, ColourFromHexText) {
     EXPECT_EQ(gradient.startPoint, (kit::Point{0.5, 0}));
     EXPECT_EQ(gradient.endPoint, (kit::Point{0.5, 1}));
     EXPECT_EQ(gradient.colors.front(), Color::redColor());
+}
+
+TEST_F(SystemHelperImagesTest, GlossyLookIsAFourStopGradientBehindTheView) {
+    kit::ui::View view;
+    view.setFrame({10, 20, 120, 44});
+    view.sublayers.push_back(SystemHelper::createGradient(Color::redColor(), Color::blueColor()));
+    view.sublayers.push_back(SystemHelper::createGradient(Color::greenColor(), Color::blueColor()));
+    SystemHelper::setGlossyLook(view, Color::rgb(0.2, 0.4, 0.8));
+
+    // The first gradient is replaced, the others stay in front of it.
+    ASSERT_EQ(view.sublayers.size(), 2u);
+    EXPECT_EQ(view.sublayers[1].colors.front(), Color::greenColor());
+    const GradientLayer& gloss = view.sublayers[0];
+    EXPECT_EQ(gloss.frame, (kit::Rect{0, 0, 120, 44}));
+    EXPECT_EQ(gloss.cornerRadius, 10);
+    struct Stop {
+        double location;
+        Color color;
+    };
+    const Stop stops[] = {{0, Color::rgb(0.2, 0.4, 0.8)},
+                          {0.49, Color::rgb(0.196, 0.392, 0.784, 0.4)},
+                          {0.51, Color::rgb(0.19, 0.38, 0.76, 0.4)},
+                          {1, Color::rgb(0.186, 0.372, 0.744, 0.4)}};
+    ASSERT_EQ(gloss.colors.size(), std::size(stops));
+    ASSERT_EQ(gloss.locations.size(), std::size(stops));
+    for (size_t i = 0; i < std::size(stops); ++i) {
+        EXPECT_DOUBLE_EQ(gloss.locations[i], stops[i].location) << i;
+        EXPECT_NEAR(gloss.colors[i].red, stops[i].color.red, 1e-9) << i;
+        EXPECT_NEAR(gloss.colors[i].green, stops[i].color.green, 1e-9) << i;
+        EXPECT_NEAR(gloss.colors[i].blue, stops[i].color.blue, 1e-9) << i;
+        EXPECT_DOUBLE_EQ(gloss.colors[i].alpha, stops[i].color.alpha) << i;
+    }
+
+    // A view without gradients gets the gloss as its only one.
+    kit::ui::View bare;
+    SystemHelper::setGlossyLook(bare, Color::redColor());
+    EXPECT_EQ(bare.sublayers.size(), 1u);
 }
 
 }  // namespace

@@ -210,6 +210,24 @@ void ImageContext::fillVerticalGradient(const Color& top, const Color& bottom) {
     cairo_pattern_destroy(gradient);
 }
 
+void ImageContext::fillRoundedGradient(Rect rect, double radius, Point start, Point end,
+                                       const std::vector<Color>& colors, const std::vector<double>& locations) {
+    if (colors.empty()) return;
+    cairo_pattern_t* gradient =
+        cairo_pattern_create_linear(rect.x() + start.x * rect.width(), rect.y() + start.y * rect.height(),
+                                    rect.x() + end.x * rect.width(), rect.y() + end.y * rect.height());
+    for (size_t i = 0; i < colors.size(); ++i) {
+        double evenly = colors.size() > 1 ? static_cast<double>(i) / static_cast<double>(colors.size() - 1) : 0;
+        double offset = locations.size() == colors.size() ? locations[i] : evenly;
+        Color c = colors[i].clamped();
+        cairo_pattern_add_color_stop_rgba(gradient, offset, c.red, c.green, c.blue, c.alpha);
+    }
+    roundedRectPath(rect, radius);
+    cairo_set_source(cairo_, gradient);
+    cairo_fill(cairo_);
+    cairo_pattern_destroy(gradient);
+}
+
 std::shared_ptr<Image> ImageContext::takeImage() {
     cairo_destroy(cairo_);
     cairo_surface_flush(surface_);

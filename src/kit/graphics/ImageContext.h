@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "kit/graphics/AffineTransform.h"
@@ -70,6 +71,11 @@ public:
 
     // A vertical gradient over the whole context, top colour first.
     void fillVerticalGradient(const Color& top, const Color& bottom);
+    // A rounded rectangle filled with a linear gradient from start to end (points on
+    // the unit square of the rectangle), each colour at its location from 0 to 1;
+    // without locations the colours are spread evenly.
+    void fillRoundedGradient(Rect rect, double radius, Point start, Point end, const std::vector<Color>& colors,
+                             const std::vector<double>& locations);
 
     // A copy of what was drawn so far.
     std::shared_ptr<Image> image() const;

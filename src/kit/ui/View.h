@@ -9,6 +9,7 @@
 #include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/ui/GradientLayer.h"
 #include "kit/ui/LayerAnimation.h"
 #include "kit/ui/Touch.h"
 
@@ -118,6 +119,8 @@ public:
     // Places the subviews in code; runs in the layout pass after the constraints.
     virtual void layoutSubviews() {}
 
+    // Gradients behind the view's own drawing and its subviews, back to front.
+    std::vector<GradientLayer> sublayers;
     std::optional<Color> backgroundColor;
     bool hidden = false;
     bool clipsToBounds = false;

@@ -26,6 +26,16 @@ std::shared_ptr<View> box(Rect frame, Color color) {
 // A white 40 x 40 canvas.
 std::shared_ptr<View> canvas() { return box({0, 0, 40, 40}, Color::whiteColor()); }
 
+// Red above the middle, blue below it, over the whole canvas with rounded corners.
+GradientLayer halves() {
+    GradientLayer layer;
+    layer.colors = {Color::redColor(), Color::redColor(), Color::blueColor(), Color::blueColor()};
+    layer.locations = {0, 0.5, 0.5, 1};
+    layer.frame = {0, 0, 40, 40};
+    layer.cornerRadius = 10;
+    return layer;
+}
+
 int darkPixels(const Image& image) {
     int dark = 0;
     for (int y = 0; y < image.pixelHeight(); ++y)
@@ -90,6 +100,21 @@ TEST(RendererTest, PixelProbes) {
              c.addSubview(scroller);
          },
          {5, 5}, {255, 0, 0, 255}},
+        {"a gradient layer at its first stops",
+         [](View& c) { c.sublayers.push_back(halves()); },
+         {20, 5}, {255, 0, 0, 255}},
+        {"a gradient layer at its last stops",
+         [](View& c) { c.sublayers.push_back(halves()); },
+         {20, 35}, {0, 0, 255, 255}},
+        {"a gradient layer keeps its rounded corners",
+         [](View& c) { c.sublayers.push_back(halves()); },
+         {1, 1}, {255, 255, 255, 255}},
+        {"a gradient layer lies behind the subviews",
+         [](View& c) {
+             c.sublayers.push_back(halves());
+             c.addSubview(box({10, 0, 20, 20}, Color::greenColor()));
+         },
+         {20, 5}, {0, 255, 0, 255}},
     };
     for (const Case& c : cases) {
         auto root = canvas();

@@ -34,6 +34,9 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     if (grouped) context.beginTransparencyLayer();
     if (view.clipsToBounds) context.clipToRoundedRect(b, view.cornerRadius);
     if (view.backgroundColor) context.fillRoundedRect(b, view.cornerRadius, *view.backgroundColor);
+    for (const GradientLayer& layer : view.sublayers)
+        context.fillRoundedGradient(layer.frame, layer.cornerRadius, layer.startPoint, layer.endPoint, layer.colors,
+                                    layer.locations);
     view.drawRect(context, b);
     ControlDrawing::drawContent(context, view);
     std::vector<std::shared_ptr<View>> subviews = view.subviews();
