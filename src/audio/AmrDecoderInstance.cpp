@@ -20,6 +20,11 @@ AmrDecoderInstance::~AmrDecoderInstance() { release(); }
 
 int32_t AmrDecoderInstance::frameBytes(uint8_t header) { return 1 + kPayloadBytes[(header >> 3) & 0x0F]; }
 
+bool AmrDecoderInstance::isReservedFrameType(uint8_t header) {
+    const int type = (header >> 3) & 0x0F;
+    return type >= 9 && type <= 14;
+}
+
 bool AmrDecoderInstance::configure() {
     std::lock_guard lock(mutex_);
     if (decoder_ != nullptr) return false;
@@ -40,9 +45,10 @@ int32_t AmrDecoderInstance::decode(const uint8_t* packet, int32_t length, int16_
         const int32_t size = frameBytes(packet[consumed]);
         if (size > length - consumed) break;
         int16_t* pcm = pcmBuffer_.data() + samples;
-        // Frame types that carry nothing leave the output as it was: start from silence.
         std::fill(pcm, pcm + kFrameSamples, int16_t{0});
-        Decoder_Interface_Decode(decoder_, packet + consumed, pcm, 0);
+        // Reserved frame types carry nothing and stay silent: the library takes them
+        // as indexes into its speech-mode tables and reads far outside them.
+        if (!isReservedFrameType(packet[consumed])) Decoder_Interface_Decode(decoder_, packet + consumed, pcm, 0);
         consumed += size;
         samples += kFrameSamples;
     }

@@ -22,6 +22,8 @@ public:
 
     // Bytes of a frame with this header byte, the header included.
     static int32_t frameBytes(uint8_t header);
+    // Types 9 to 14: no speech mode, nothing to decode.
+    static bool isReservedFrameType(uint8_t header);
 
     bool configure();
     // The samples written to out (at most 1600), or 0.

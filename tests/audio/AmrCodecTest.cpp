@@ -12,6 +12,9 @@
 #include <map>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace tovik {
 namespace {
 
@@ -131,6 +134,43 @@ TEST(AmrDecoder, DecodesAtMostTenFramesOfAPacket) {
     EXPECT_EQ(amrDecoderDecode(handle, speechPacket.data(), 0, out.data(), 0), 0);
     EXPECT_EQ(amrDecoderDecode(handle, speechPacket.data(), -5, out.data(), 0), 0);
     amrDecoderClose(handle);
+}
+
+// Bytes placed at the very end of a readable page followed by an unreadable one, so
+// that a read past their end faults even inside a library the address checker does
+// not see into.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const Packet& bytes) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        void* region = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        region_ = static_cast<uint8_t*>(region);
+        mprotect(region_ + page, page, PROT_NONE);
+        data_ = region_ + page - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), data_);
+        size_ = 2 * page;
+    }
+    ~GuardedBytes() { munmap(region_, size_); }
+    const uint8_t* data() const { return data_; }
+
+private:
+    uint8_t* region_;
+    uint8_t* data_;
+    size_t size_;
+};
+
+// Frame types 9 to 14 have no speech mode; handed to the library, a one-byte frame of
+// them is read past its end (the fuzzer met the crash).
+TEST(AmrDecoder, ReservedFrameTypesStaySilentAndAreNotReadPastTheirByte) {
+    for (uint8_t type = 9; type <= 14; ++type) {
+        const Packet frame{uint8_t(type << 3 | 4)};
+        const GuardedBytes guarded(frame);
+        const int32_t handle = amrDecoderOpen(0);
+        Pcm out(160, 0x1234);
+        EXPECT_EQ(amrDecoderDecode(handle, guarded.data(), 1, out.data(), 0), 160) << int(type);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; })) << int(type);
+        amrDecoderClose(handle);
+    }
 }
 
 TEST(AmrDecoder, AmplifiesSpeechAndConcealment) {
