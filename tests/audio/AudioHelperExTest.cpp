@@ -27,11 +27,7 @@ using kit::audio::SessionNotification;
 namespace port = kit::audio::port;
 
 using Calls = std::vector<std::string>;
-
-const AudioPort kMic{port::kBuiltInMicrophone, "Built-In Microphone"};
-const AudioPort kReceiver{port::kBuiltInReceiver, "Receiver"};
-const AudioPort kHeadphones{port::kHeadphones, "Headphones"};
-const AudioPort kHandsFree{port::kBluetoothHFP, "Car Kit"};
+using namespace test::ports;
 
 class AudioHelperExTest : public test::ManualClockTest {
 protected:

@@ -18,15 +18,9 @@ using kit::audio::AudioPort;
 using kit::audio::AudioRoute;
 using kit::audio::AudioSession;
 using kit::audio::SessionNotification;
-namespace port = kit::audio::port;
 using Calls = std::vector<std::string>;
+using namespace test::ports;
 
-const AudioPort kMic{port::kBuiltInMicrophone, "Built-In Microphone"};
-const AudioPort kReceiver{port::kBuiltInReceiver, "Receiver"};
-const AudioPort kSpeaker{port::kBuiltInSpeaker, "Speaker"};
-const AudioPort kHeadphones{port::kHeadphones, "Headphones"};
-const AudioPort kHandsFree{port::kBluetoothHFP, "Car Kit"};
-const AudioPort kUsb{port::kUSBAudio, "USB Audio"};
 const AudioRoute kOnReceiver{{kMic}, {kReceiver}};
 const AudioRoute kOnSpeaker{{kMic}, {kSpeaker}};
 const AudioRoute kOnHeadphones{{kMic}, {kHeadphones}};

@@ -2,11 +2,22 @@
 
 #include "hub/AudioHost.h"
 #include "kit/audio/AudioDevice.h"
+#include "kit/audio/AudioSession.h"
 
 #include <atomic>
 #include <memory>
 
 namespace tovik::test {
+
+// The ports of the routes the session tests script.
+namespace ports {
+inline const kit::audio::AudioPort kMic{kit::audio::port::kBuiltInMicrophone, "Built-In Microphone"};
+inline const kit::audio::AudioPort kReceiver{kit::audio::port::kBuiltInReceiver, "Receiver"};
+inline const kit::audio::AudioPort kSpeaker{kit::audio::port::kBuiltInSpeaker, "Speaker"};
+inline const kit::audio::AudioPort kHeadphones{kit::audio::port::kHeadphones, "Headphones"};
+inline const kit::audio::AudioPort kHandsFree{kit::audio::port::kBluetoothHFP, "Car Kit"};
+inline const kit::audio::AudioPort kUsb{kit::audio::port::kUSBAudio, "USB Audio"};
+}  // namespace ports
 
 // The hub as the audio layer sees it, with answers a test sets.
 class FakeAudioHost : public AudioHost {
