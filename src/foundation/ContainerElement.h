@@ -112,15 +112,17 @@ struct ElementTraits<std::shared_ptr<U>> {
 
 namespace container_detail {
 
-// The lowest index whose element does not order before `element` (0..size).
-// Stays inside the range whatever the comparator answers.
-template <class T, class Cmp>
-int64_t lowerBound(const std::vector<T>& items, const T& element, const Cmp& compare) {
+// The lowest index whose element does not order before `key` (0..size), where
+// compare(element, key) answers as a compare block does; the key is an element or
+// what elements are ordered by (a name, an id). Stays inside the range whatever the
+// comparator answers.
+template <class T, class Key, class Cmp>
+int64_t lowerBound(const std::vector<T>& items, const Key& key, const Cmp& compare) {
     size_t low = 0;
     size_t high = items.size();
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        if (compare(items[middle], element) < 0)
+        if (compare(items[middle], key) < 0)
             low = middle + 1;
         else
             high = middle;

@@ -64,16 +64,7 @@ public:
     template <class Key, class Order>
     int64_t lowerBoundOf(const Key& key, const Order& order) const {
         Guard guard(lock_);
-        size_t low = 0;
-        size_t high = items_.size();
-        while (low < high) {
-            size_t middle = low + (high - low) / 2;
-            if (order(items_[middle], key) < 0)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return static_cast<int64_t>(low);
+        return container_detail::lowerBound(items_, key, order);
     }
 
     // Inserts before the elements that compare the same; search and insertion are one step.
