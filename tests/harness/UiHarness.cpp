@@ -19,6 +19,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/Renderer.h"
 
@@ -36,6 +37,7 @@ std::string textOf(const View& view) {
     if (auto label = dynamic_cast<const Label*>(&view)) return label->text;
     if (auto button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
     if (auto field = dynamic_cast<const TextField*>(&view)) return field->text.empty() ? field->placeholder : field->text;
+    if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
     return {};
 }
 }  // namespace

@@ -53,8 +53,8 @@ public:
     void advance(double seconds);
 
     // The first shown view (highest window first, front to back) with the identifier,
-    // accessibility label, or text (a label's, a button's title, a field's text or
-    // placeholder); nullptr when none shows.
+    // accessibility label, or text (a label's, a button's title, a field's or text
+    // view's text or placeholder); nullptr when none shows.
     std::shared_ptr<kit::ui::View> findByIdentifier(const std::string& identifier) const;
     std::shared_ptr<kit::ui::View> findByLabel(const std::string& label) const;
     std::shared_ptr<kit::ui::View> findByText(const std::string& text) const;

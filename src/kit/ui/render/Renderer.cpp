@@ -5,6 +5,7 @@
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/ControlDrawing.h"
@@ -14,6 +15,7 @@ namespace tovik::kit::ui {
 namespace {
 // Views this transparent draw nothing.
 constexpr double kInvisibleAlpha = 0.001;
+const Color kKeyboardPanel = Color::white(0.82);
 }  // namespace
 
 void Renderer::drawView(ImageContext& context, View& view) { drawTree(context, view, true); }
@@ -62,10 +64,17 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
     assert(RunLoop::isMainThread());
     ImageContext context(Screen::bounds().size, true, scale);
     context.fillRect({{}, Screen::bounds().size}, Color::blackColor());
+    bool keyboardDrawn = !Keyboard::isVisible();
     for (const auto& window : Window::windows()) {
+        // The keyboard lies over the application and under alerts.
+        if (!keyboardDrawn && window->windowLevel >= Window::kLevelAlert) {
+            context.fillRect(Keyboard::frame(), kKeyboardPanel);
+            keyboardDrawn = true;
+        }
         window->layoutIfNeeded();
         drawView(context, *window);
     }
+    if (!keyboardDrawn) context.fillRect(Keyboard::frame(), kKeyboardPanel);
     return context.takeImage();
 }
 
