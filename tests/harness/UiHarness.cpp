@@ -12,10 +12,12 @@
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/KeyInput.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -202,14 +204,54 @@ std::shared_ptr<ButtonAlert> UiHarness::visibleAlert() const {
     return alerts.empty() ? nullptr : alerts.back();
 }
 
+std::shared_ptr<AlertController> UiHarness::visibleAlertController() const {
+    auto windows = Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto top = (*it)->rootViewController();
+        if (top == nullptr) continue;
+        while (top->presentedViewController()) top = top->presentedViewController();
+        if (auto alert = std::dynamic_pointer_cast<AlertController>(top); alert && alert->isVisible()) return alert;
+    }
+    return nullptr;
+}
+
 bool UiHarness::tapAlertButton(const std::string& title) {
     auto alert = visibleAlert();
-    if (alert == nullptr) return false;
+    if (alert == nullptr) {
+        auto controller = visibleAlertController();
+        if (controller == nullptr) return false;
+        for (const auto& action : controller->actions()) {
+            if (action->title() != title || !tap(controller->buttonForAction(*action))) continue;
+            advance(ViewController::kModalTransitionSeconds);
+            return true;
+        }
+        return false;
+    }
     for (int i = 0; i < alert->numberOfButtons(); ++i) {
         if (alert->buttonTitleAtIndex(i) != title) continue;
         alert->tapButtonAtIndex(i);
         advance(ButtonAlert::kDismissSeconds);
         return true;
+    }
+    return false;
+}
+
+std::vector<std::string> UiHarness::menuItems() const {
+    std::vector<std::string> titles;
+    const auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return titles;
+    for (EditAction action : menu.menuItems()) titles.push_back(MenuController::titleOf(action));
+    return titles;
+}
+
+bool UiHarness::tapMenuItem(const std::string& title) {
+    auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return false;
+    for (EditAction action : menu.menuItems()) {
+        if (MenuController::titleOf(action) != title) continue;
+        bool done = menu.chooseItem(action);
+        pump();
+        return done;
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "kit/ui/TouchRouter.h"
 
 namespace tovik::kit::ui {
+class AlertController;
 class AlertView;
 class ButtonAlert;
 class NavigationController;
@@ -86,9 +87,14 @@ public:
     bool pressReturn();
     bool deleteBackward();
 
-    // The alert or sheet on top, and a tap on its button by title.
+    // The alert or sheet on top, and a tap on its button by title (also of an alert
+    // controller on top, then waiting until it has gone and its handler has run).
     std::shared_ptr<kit::ui::ButtonAlert> visibleAlert() const;
+    std::shared_ptr<kit::ui::AlertController> visibleAlertController() const;
     bool tapAlertButton(const std::string& title);
+    // The edit menu's item titles while it shows, and a choice by title.
+    std::vector<std::string> menuItems() const;
+    bool tapMenuItem(const std::string& title);
     // A tap on a navigation bar button (the back button too) by title.
     bool tapBarButton(const std::shared_ptr<kit::ui::NavigationController>& navigation, const std::string& title);
     // Whether a busy spinner turns on the screen now.

@@ -1,11 +1,17 @@
 #include "kit/ui/render/Renderer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/ControlDrawing.h"
@@ -16,6 +22,31 @@ namespace {
 // Views this transparent draw nothing.
 constexpr double kInvisibleAlpha = 0.001;
 const Color kKeyboardPanel = Color::white(0.82);
+constexpr double kMenuHeight = 36;
+constexpr double kMenuItemPadding = 12;
+
+// The edit menu as a dark box of its items' titles just above its target (below
+// when there is no room above).
+void drawMenu(ImageContext& context, const MenuController& menu) {
+    const Font font = Font::systemFont(14);
+    std::vector<std::pair<std::string, double>> items;
+    double width = 0;
+    for (EditAction action : menu.menuItems()) {
+        std::string title = MenuController::titleOf(action);
+        double w = TextLayout::measure(title, font, 0, TextLayout::Lines::Single).width + 2 * kMenuItemPadding;
+        items.emplace_back(title, w);
+        width += w;
+    }
+    Rect target = menu.targetRectOnScreen();
+    double x = std::clamp(target.x() + (target.width() - width) / 2, 0.0,
+                          std::max(0.0, Screen::bounds().width() - width));
+    double y = target.y() >= kMenuHeight ? target.y() - kMenuHeight : target.y() + target.height();
+    context.fillRoundedRect({x, y, width, kMenuHeight}, 8, Color::white(0.1, 0.9));
+    for (const auto& [title, w] : items) {
+        context.drawTextLine(title, {x, y, w, kMenuHeight}, font, Color::whiteColor(), ImageContext::TextAlign::Center);
+        x += w;
+    }
+}
 }  // namespace
 
 void Renderer::drawView(ImageContext& context, View& view) { drawTree(context, view, true); }
@@ -75,6 +106,8 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
         drawView(context, *window);
     }
     if (!keyboardDrawn) context.fillRect(Keyboard::frame(), kKeyboardPanel);
+    if (MenuController::sharedMenuController().isMenuVisible())
+        drawMenu(context, MenuController::sharedMenuController());
     return context.takeImage();
 }
 
