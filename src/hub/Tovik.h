@@ -30,8 +30,8 @@ public:
     // Whether the user allowed the microphone. Any thread.
     static void setMicrophoneEnabled(bool enabled);
     static bool isMicrophoneEnabled();
-    // The operating system's major version (kit::Device's system version), read on
-    // the first call and kept. Any thread.
+    // The platform's major version (kit::Device's), which features that came with a
+    // version are compared with. Any thread.
     static int iOsMajorVersion();
 
     Tovik() = delete;

@@ -1,13 +1,9 @@
 #include "hub/Tovik.h"
 
-#include "foundation/LeadingInteger.h"
 #include "kit/device/Device.h"
 
 namespace tovik {
 
-int Tovik::iOsMajorVersion() {
-    static const int version = leadingInteger(kit::Device::facts().systemVersion).value_or(0);
-    return version;
-}
+int Tovik::iOsMajorVersion() { return kit::Device::facts().platformMajorVersion; }
 
 }  // namespace tovik
