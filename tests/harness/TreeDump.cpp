@@ -29,6 +29,9 @@ void dump(const View& view, int depth, std::string& out) {
     if (auto control = dynamic_cast<const Control*>(&view); control && !control->enabled) line += " disabled";
     if (!view.accessibilityIdentifier.empty()) line += fmt::format(" id={}", view.accessibilityIdentifier);
     if (!view.accessibilityLabel.empty()) line += fmt::format(" label=\"{}\"", view.accessibilityLabel);
+    if (!view.accessibilityValue.empty()) line += fmt::format(" value=\"{}\"", view.accessibilityValue);
+    if (!view.accessibilityHint.empty()) line += fmt::format(" hint=\"{}\"", view.accessibilityHint);
+    if (view.accessibilityElementsHidden) line += " unread";
     if (view.hidden) line += " hidden";
     if (view.alpha < 1) line += fmt::format(" alpha={}", view.alpha);
     out += line + "\n";

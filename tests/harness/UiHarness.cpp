@@ -12,6 +12,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/ApplicationState.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
@@ -22,6 +23,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/Renderer.h"
 
@@ -277,6 +279,30 @@ bool UiHarness::tapBarButton(const std::shared_ptr<NavigationController>& naviga
         }
     }
     return false;
+}
+
+void UiHarness::volumeUp() {
+    VolumeButtons::press(VolumeButtons::Key::Up);
+    VolumeButtons::release(VolumeButtons::Key::Up);
+    pump();
+}
+
+void UiHarness::enterBackground() {
+    ApplicationState::setState(ApplicationState::State::Background);
+    pump();
+}
+
+void UiHarness::enterForeground() {
+    ApplicationState::setState(ApplicationState::State::Active);
+    pump();
+}
+
+std::vector<std::string> UiHarness::announcements() const {
+    std::vector<std::string> texts;
+    for (const auto& posted : kit::ScreenReader::posted()) {
+        if (posted.notice == kit::ScreenReader::Notice::Announcement) texts.push_back(posted.text);
+    }
+    return texts;
 }
 
 bool UiHarness::isBusy() const {

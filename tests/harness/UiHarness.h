@@ -97,6 +97,13 @@ public:
     bool tapMenuItem(const std::string& title);
     // A tap on a navigation bar button (the back button too) by title.
     bool tapBarButton(const std::shared_ptr<kit::ui::NavigationController>& navigation, const std::string& title);
+    // The hardware volume-up key pressed and let go.
+    void volumeUp();
+    // The application leaves the front and comes back, with their notices.
+    void enterBackground();
+    void enterForeground();
+    // The texts announced to the screen reader so far, oldest first.
+    std::vector<std::string> announcements() const;
     // Whether a busy spinner turns on the screen now.
     bool isBusy() const;
     // The texts of the table's visible rows, top to bottom.

@@ -135,6 +135,13 @@ public:
     std::optional<Color> tintColor;
     std::string accessibilityLabel;
     std::string accessibilityIdentifier;
+    // What a screen reader says after the label: the value, then the hint.
+    std::string accessibilityValue;
+    std::string accessibilityHint;
+    // Whether a screen reader stops at this view itself, and whether it skips all
+    // that the view contains.
+    bool isAccessibilityElement = false;
+    bool accessibilityElementsHidden = false;
     double alpha = 1;
     int tag = 0;
     AffineTransform transform;
