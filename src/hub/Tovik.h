@@ -31,8 +31,11 @@ public:
     static void setMicrophoneEnabled(bool enabled);
     static bool isMicrophoneEnabled();
     // The platform's major version (kit::Device's), which features that came with a
-    // version are compared with. Any thread.
+    // version are compared with; read on the first call and kept. Any thread.
     static int iOsMajorVersion();
+    // The name of the notification posted in the process when the active account
+    // has been switched. Any thread.
+    static std::string accountSwitchNotifyName();
 
     Tovik() = delete;
 };

@@ -4,6 +4,11 @@
 
 namespace tovik {
 
-int Tovik::iOsMajorVersion() { return kit::Device::facts().platformMajorVersion; }
+int Tovik::iOsMajorVersion() {
+    static const int version = kit::Device::facts().platformMajorVersion;
+    return version;
+}
+
+std::string Tovik::accountSwitchNotifyName() { return "AccountSwitchNotify"; }
 
 }  // namespace tovik

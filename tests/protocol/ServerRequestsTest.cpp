@@ -275,6 +275,7 @@ TEST_F(SubscribeTest, TheBodyOffersOnlyLocalAndUpnpLocationsAndNoVoipFieldsWitho
     EXPECT_FALSE(body.contains("always_on"));
 }
 
+// The platform's major version is read once per process: one case per process.
 struct VoipCase {
     int platformMajorVersion;
     const char* token;
