@@ -127,6 +127,10 @@ kit::Point UiHarness::centreOf(const View& view) const {
 }
 
 void UiHarness::tapAt(kit::Point point, size_t fingers) {
+    if (MenuController::sharedMenuController().pressAt(point)) {
+        pump();
+        return;
+    }
     finger_.down(point, fingers);
     finger_.up(point);
     pump();

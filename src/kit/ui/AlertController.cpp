@@ -100,7 +100,7 @@ void AlertController::loadView() {
     if (style_ == Style::ActionSheet)
         std::stable_partition(ordered.begin(), ordered.end(),
                               [](const auto& a) { return a->style() != AlertAction::Style::Cancel; });
-    std::weak_ptr<AlertController> weakSelf = std::static_pointer_cast<AlertController>(shared_from_this());
+    std::weak_ptr<AlertController> weakSelf = std::static_pointer_cast<AlertController>(weak_from_this().lock());
     for (const auto& action : ordered) {
         auto button = std::make_shared<Button>();
         button->setTitle(action->title(), ControlState::Normal);

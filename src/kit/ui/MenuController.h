@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
 
 namespace tovik::kit::ui {
@@ -31,6 +32,19 @@ public:
     static std::string titleOf(EditAction action);
     // The target rectangle on the screen.
     Rect targetRectOnScreen() const;
+    // Where each item shows on the screen while the menu does: side by side in a bar
+    // kHeight high just above the target (below it when there is no room above).
+    struct Item {
+        EditAction action;
+        Rect frame;
+    };
+    static constexpr double kHeight = 36;
+    static Font font();
+    std::vector<Item> itemFrames() const;
+    // A press on the screen: on an item of the shown menu it chooses that item and
+    // answers true (the press is the menu's); elsewhere it closes the menu and the
+    // press goes on to the screens.
+    bool pressAt(Point point);
     // A person's choice: the responder performs it if it still can; the menu closes.
     bool chooseItem(EditAction action);
 

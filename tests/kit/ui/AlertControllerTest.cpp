@@ -103,6 +103,21 @@ TEST(EditMenuTest, OffersWhatTheFirstResponderCanDoAndHandsItTheChoice) {
     EXPECT_TRUE(ui.tapMenuItem("Copy"));
     EXPECT_FALSE(menu.isMenuVisible());
     EXPECT_EQ(Pasteboard::general().string, "tovik://channel/abc");
+
+    // A tap elsewhere closes the menu and reaches the screen; a tap on the item chooses it.
+    Pasteboard::general().string.reset();
+    menu.setMenuVisible(true);
+    auto items = menu.itemFrames();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].frame.y(), 100 - MenuController::kHeight);
+    ui.tapAt({300, 400});
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(Pasteboard::general().string);
+    menu.setMenuVisible(true);
+    Rect item = menu.itemFrames().front().frame;
+    ui.tapAt({item.x() + item.width() / 2, item.y() + item.height() / 2});
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_EQ(Pasteboard::general().string, "tovik://channel/abc");
 }
 
 TEST(EditMenuTest, FieldsCopyNoSecretAndPasteAsTyping) {

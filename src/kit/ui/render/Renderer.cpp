@@ -1,14 +1,9 @@
 #include "kit/ui/render/Renderer.h"
 
-#include <algorithm>
 #include <cassert>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
-#include "kit/graphics/TextLayout.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/MenuController.h"
@@ -22,30 +17,17 @@ namespace {
 // Views this transparent draw nothing.
 constexpr double kInvisibleAlpha = 0.001;
 const Color kKeyboardPanel = Color::white(0.82);
-constexpr double kMenuHeight = 36;
-constexpr double kMenuItemPadding = 12;
 
-// The edit menu as a dark box of its items' titles just above its target (below
-// when there is no room above).
+// The edit menu as a dark bar of its items' titles.
 void drawMenu(ImageContext& context, const MenuController& menu) {
-    const Font font = Font::systemFont(14);
-    std::vector<std::pair<std::string, double>> items;
-    double width = 0;
-    for (EditAction action : menu.menuItems()) {
-        std::string title = MenuController::titleOf(action);
-        double w = TextLayout::measure(title, font, 0, TextLayout::Lines::Single).width + 2 * kMenuItemPadding;
-        items.emplace_back(title, w);
-        width += w;
-    }
-    Rect target = menu.targetRectOnScreen();
-    double x = std::clamp(target.x() + (target.width() - width) / 2, 0.0,
-                          std::max(0.0, Screen::bounds().width() - width));
-    double y = target.y() >= kMenuHeight ? target.y() - kMenuHeight : target.y() + target.height();
-    context.fillRoundedRect({x, y, width, kMenuHeight}, 8, Color::white(0.1, 0.9));
-    for (const auto& [title, w] : items) {
-        context.drawTextLine(title, {x, y, w, kMenuHeight}, font, Color::whiteColor(), ImageContext::TextAlign::Center);
-        x += w;
-    }
+    auto items = menu.itemFrames();
+    if (items.empty()) return;
+    Rect first = items.front().frame, last = items.back().frame;
+    context.fillRoundedRect({first.x(), first.y(), last.x() + last.width() - first.x(), MenuController::kHeight}, 8,
+                            Color::white(0.1, 0.9));
+    for (const auto& item : items)
+        context.drawTextLine(MenuController::titleOf(item.action), item.frame, MenuController::font(),
+                             Color::whiteColor(), ImageContext::TextAlign::Center);
 }
 }  // namespace
 
@@ -106,8 +88,7 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
         drawView(context, *window);
     }
     if (!keyboardDrawn) context.fillRect(Keyboard::frame(), kKeyboardPanel);
-    if (MenuController::sharedMenuController().isMenuVisible())
-        drawMenu(context, MenuController::sharedMenuController());
+    drawMenu(context, MenuController::sharedMenuController());
     return context.takeImage();
 }
 

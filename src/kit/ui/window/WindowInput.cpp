@@ -8,6 +8,7 @@
 
 #include "kit/ui/Control.h"
 #include "kit/ui/KeyInput.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
@@ -68,6 +69,7 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             endPinch();
             pointer_ = toPoints(event.button.x, event.button.y);
+            if (MenuController::sharedMenuController().pressAt(pointer_)) break;
             mouse_.down(pointer_, ctrl ? 3 : 1);
             break;
         case SDL_MOUSEMOTION:
