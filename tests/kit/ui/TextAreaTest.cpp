@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Text.h"
 #include "harness/UiHarness.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NotificationCenter.h"
@@ -36,21 +37,10 @@ public:
     void textViewDidEndEditing(TextView&) override { log.push_back("didEnd"); }
     bool shouldChangeTextInRange(TextView& view, TextRange r, const std::string& replacement) override {
         log.push_back("change " + range(r) + " '" + replacement + "'");
-        int64_t length = static_cast<int64_t>(icuLength(view.text)) - r.length + icuLength(replacement);
+        int64_t length = text::utf16Length(view.text) - r.length + text::utf16Length(replacement);
         return length <= limit;
     }
     void textViewDidChange(TextView& view) override { log.push_back("changed '" + view.text + "'"); }
-
-private:
-    static int64_t icuLength(const std::string& s) {
-        // Every character used here is one unit but the emoji, which is two.
-        int64_t n = 0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            auto c = static_cast<unsigned char>(s[i]);
-            if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
-        }
-        return n;
-    }
 };
 
 TEST(TextViewTest, EditsAreOfferedInUtf16UnitsAndLineBreaksAreTyped) {
