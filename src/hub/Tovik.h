@@ -30,9 +30,12 @@ public:
     // Whether the user allowed the microphone. Any thread.
     static void setMicrophoneEnabled(bool enabled);
     static bool isMicrophoneEnabled();
-    // The operating system's major version (kit::Device's system version), read on
-    // the first call and kept. Any thread.
+    // The platform's major version (kit::Device's), which features that came with a
+    // version are compared with; read on the first call and kept. Any thread.
     static int iOsMajorVersion();
+    // The name of the notification posted in the process when the active account
+    // has been switched. Any thread.
+    static std::string accountSwitchNotifyName();
 
     Tovik() = delete;
 };

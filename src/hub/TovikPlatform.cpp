@@ -1,13 +1,14 @@
 #include "hub/Tovik.h"
 
-#include "foundation/LeadingInteger.h"
 #include "kit/device/Device.h"
 
 namespace tovik {
 
 int Tovik::iOsMajorVersion() {
-    static const int version = leadingInteger(kit::Device::facts().systemVersion).value_or(0);
+    static const int version = kit::Device::facts().platformMajorVersion;
     return version;
 }
+
+std::string Tovik::accountSwitchNotifyName() { return "AccountSwitchNotify"; }
 
 }  // namespace tovik

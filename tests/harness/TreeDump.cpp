@@ -8,6 +8,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 
 namespace tovik::test {
 
@@ -22,10 +23,15 @@ void dump(const View& view, int depth, std::string& out) {
     if (auto label = dynamic_cast<const Label*>(&view)) line += fmt::format(" text=\"{}\"", label->text);
     if (auto button = dynamic_cast<const Button*>(&view)) line += fmt::format(" title=\"{}\"", button->currentTitle());
     if (auto field = dynamic_cast<const TextField*>(&view)) line += fmt::format(" shows=\"{}\"", field->displayedText());
+    if (auto textView = dynamic_cast<const TextView*>(&view))
+        line += fmt::format(" shows=\"{}\"", textView->text.empty() ? textView->placeholder : textView->text);
     if (auto toggle = dynamic_cast<const Switch*>(&view)) line += toggle->isOn() ? " on" : " off";
     if (auto control = dynamic_cast<const Control*>(&view); control && !control->enabled) line += " disabled";
     if (!view.accessibilityIdentifier.empty()) line += fmt::format(" id={}", view.accessibilityIdentifier);
     if (!view.accessibilityLabel.empty()) line += fmt::format(" label=\"{}\"", view.accessibilityLabel);
+    if (!view.accessibilityValue.empty()) line += fmt::format(" value=\"{}\"", view.accessibilityValue);
+    if (!view.accessibilityHint.empty()) line += fmt::format(" hint=\"{}\"", view.accessibilityHint);
+    if (view.accessibilityElementsHidden) line += " unread";
     if (view.hidden) line += " hidden";
     if (view.alpha < 1) line += fmt::format(" alpha={}", view.alpha);
     out += line + "\n";

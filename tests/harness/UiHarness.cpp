@@ -12,13 +12,18 @@
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/ApplicationState.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/KeyInput.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/Renderer.h"
 
@@ -36,6 +41,7 @@ std::string textOf(const View& view) {
     if (auto label = dynamic_cast<const Label*>(&view)) return label->text;
     if (auto button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
     if (auto field = dynamic_cast<const TextField*>(&view)) return field->text.empty() ? field->placeholder : field->text;
+    if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
     return {};
 }
 }  // namespace
@@ -121,6 +127,10 @@ kit::Point UiHarness::centreOf(const View& view) const {
 }
 
 void UiHarness::tapAt(kit::Point point, size_t fingers) {
+    if (MenuController::sharedMenuController().pressAt(point)) {
+        pump();
+        return;
+    }
     finger_.down(point, fingers);
     finger_.up(point);
     pump();
@@ -200,14 +210,54 @@ std::shared_ptr<ButtonAlert> UiHarness::visibleAlert() const {
     return alerts.empty() ? nullptr : alerts.back();
 }
 
+std::shared_ptr<AlertController> UiHarness::visibleAlertController() const {
+    auto windows = Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto top = (*it)->rootViewController();
+        if (top == nullptr) continue;
+        while (top->presentedViewController()) top = top->presentedViewController();
+        if (auto alert = std::dynamic_pointer_cast<AlertController>(top); alert && alert->isVisible()) return alert;
+    }
+    return nullptr;
+}
+
 bool UiHarness::tapAlertButton(const std::string& title) {
     auto alert = visibleAlert();
-    if (alert == nullptr) return false;
+    if (alert == nullptr) {
+        auto controller = visibleAlertController();
+        if (controller == nullptr) return false;
+        for (const auto& action : controller->actions()) {
+            if (action->title() != title || !tap(controller->buttonForAction(*action))) continue;
+            advance(ViewController::kModalTransitionSeconds);
+            return true;
+        }
+        return false;
+    }
     for (int i = 0; i < alert->numberOfButtons(); ++i) {
         if (alert->buttonTitleAtIndex(i) != title) continue;
         alert->tapButtonAtIndex(i);
         advance(ButtonAlert::kDismissSeconds);
         return true;
+    }
+    return false;
+}
+
+std::vector<std::string> UiHarness::menuItems() const {
+    std::vector<std::string> titles;
+    const auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return titles;
+    for (EditAction action : menu.menuItems()) titles.push_back(MenuController::titleOf(action));
+    return titles;
+}
+
+bool UiHarness::tapMenuItem(const std::string& title) {
+    auto& menu = MenuController::sharedMenuController();
+    if (!menu.isMenuVisible()) return false;
+    for (EditAction action : menu.menuItems()) {
+        if (MenuController::titleOf(action) != title) continue;
+        bool done = menu.chooseItem(action);
+        pump();
+        return done;
     }
     return false;
 }
@@ -233,6 +283,30 @@ bool UiHarness::tapBarButton(const std::shared_ptr<NavigationController>& naviga
         }
     }
     return false;
+}
+
+void UiHarness::volumeUp() {
+    VolumeButtons::press(VolumeButtons::Key::Up);
+    VolumeButtons::release(VolumeButtons::Key::Up);
+    pump();
+}
+
+void UiHarness::enterBackground() {
+    ApplicationState::setState(ApplicationState::State::Background);
+    pump();
+}
+
+void UiHarness::enterForeground() {
+    ApplicationState::setState(ApplicationState::State::Active);
+    pump();
+}
+
+std::vector<std::string> UiHarness::announcements() const {
+    std::vector<std::string> texts;
+    for (const auto& posted : kit::ScreenReader::posted()) {
+        if (posted.notice == kit::ScreenReader::Notice::Announcement) texts.push_back(posted.text);
+    }
+    return texts;
 }
 
 bool UiHarness::isBusy() const {

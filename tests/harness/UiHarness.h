@@ -12,6 +12,7 @@
 #include "kit/ui/TouchRouter.h"
 
 namespace tovik::kit::ui {
+class AlertController;
 class AlertView;
 class ButtonAlert;
 class NavigationController;
@@ -53,8 +54,8 @@ public:
     void advance(double seconds);
 
     // The first shown view (highest window first, front to back) with the identifier,
-    // accessibility label, or text (a label's, a button's title, a field's text or
-    // placeholder); nullptr when none shows.
+    // accessibility label, or text (a label's, a button's title, a field's or text
+    // view's text or placeholder); nullptr when none shows.
     std::shared_ptr<kit::ui::View> findByIdentifier(const std::string& identifier) const;
     std::shared_ptr<kit::ui::View> findByLabel(const std::string& label) const;
     std::shared_ptr<kit::ui::View> findByText(const std::string& text) const;
@@ -86,11 +87,23 @@ public:
     bool pressReturn();
     bool deleteBackward();
 
-    // The alert or sheet on top, and a tap on its button by title.
+    // The alert or sheet on top, and a tap on its button by title (also of an alert
+    // controller on top, then waiting until it has gone and its handler has run).
     std::shared_ptr<kit::ui::ButtonAlert> visibleAlert() const;
+    std::shared_ptr<kit::ui::AlertController> visibleAlertController() const;
     bool tapAlertButton(const std::string& title);
+    // The edit menu's item titles while it shows, and a choice by title.
+    std::vector<std::string> menuItems() const;
+    bool tapMenuItem(const std::string& title);
     // A tap on a navigation bar button (the back button too) by title.
     bool tapBarButton(const std::shared_ptr<kit::ui::NavigationController>& navigation, const std::string& title);
+    // The hardware volume-up key pressed and let go.
+    void volumeUp();
+    // The application leaves the front and comes back, with their notices.
+    void enterBackground();
+    void enterForeground();
+    // The texts announced to the screen reader so far, oldest first.
+    std::vector<std::string> announcements() const;
     // Whether a busy spinner turns on the screen now.
     bool isBusy() const;
     // The texts of the table's visible rows, top to bottom.

@@ -110,14 +110,14 @@ TEST_F(PresenceBodyTest, SettingsCarryTheBuiltInKeepAliveTimeOutsAndNoVoipTokenW
     EXPECT_FALSE(body.contains("always_on"));
 }
 
-void setSystemVersion(const std::string& version) {
+void setPlatformMajorVersion(int version) {
     auto facts = kit::Device::facts();
-    facts.systemVersion = version;
+    facts.platformMajorVersion = version;
     kit::Device::setFacts(facts);
 }
 
-TEST_F(PresenceBodyTest, AVoipTokenIsSentOnlyAboveSystemVersionSeven) {
-    setSystemVersion("8.1");
+TEST_F(PresenceBodyTest, AVoipTokenIsSentOnlyAbovePlatformVersionSeven) {
+    setPlatformMajorVersion(8);
     TovikConfig::get()->setVoIPApnToken("voip-1");
     TovikConfig::get()->setAlwaysOn(true);
     const json body = bodyOf(NetworkSendSettings(client_).packetData());
@@ -125,8 +125,18 @@ TEST_F(PresenceBodyTest, AVoipTokenIsSentOnlyAboveSystemVersionSeven) {
     EXPECT_EQ(body["always_on"], true);
 }
 
-TEST_F(PresenceBodyTest, NoVoipTokenOnSystemVersionSeven) {
-    setSystemVersion("7.1");
+TEST_F(PresenceBodyTest, TheDefaultPlatformSendsTheVoipTokenWhateverTheKernelRelease) {
+    // A kernel release of 6 once stood for the platform's version and kept the token back.
+    auto facts = kit::Device::facts();
+    facts.systemVersion = "6.1.0";
+    kit::Device::setFacts(facts);
+    TovikConfig::get()->setVoIPApnToken("voip-1");
+    const json body = bodyOf(NetworkSendSettings(client_).packetData());
+    EXPECT_EQ(body["apn_voip_token"], "voip-1");
+}
+
+TEST_F(PresenceBodyTest, NoVoipTokenOnPlatformVersionSeven) {
+    setPlatformMajorVersion(7);
     TovikConfig::get()->setVoIPApnToken("voip-1");
     const json body = bodyOf(NetworkSendSettings(client_).packetData());
     EXPECT_FALSE(body.contains("apn_voip_token"));

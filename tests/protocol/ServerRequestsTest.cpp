@@ -277,7 +277,7 @@ TEST_F(SubscribeTest, TheBodyOffersOnlyLocalAndUpnpLocationsAndNoVoipFieldsWitho
 
 // The platform's major version is read once per process: one case per process.
 struct VoipCase {
-    const char* systemVersion;
+    int platformMajorVersion;
     const char* token;
     bool sent;
 };
@@ -286,7 +286,7 @@ class SubscribeVoipTest : public SubscribeTest, public ::testing::WithParamInter
 
 TEST_P(SubscribeVoipTest, TheVoipTokenGoesAboveVersionSevenWhenOneIsSetWithAlwaysOn) {
     auto facts = kit::Device::facts();
-    facts.systemVersion = GetParam().systemVersion;
+    facts.platformMajorVersion = GetParam().platformMajorVersion;
     kit::Device::setFacts(facts);
     TovikConfig::get()->setVoIPApnToken(GetParam().token);
     TovikConfig::get()->setAlwaysOn(true);
@@ -301,8 +301,8 @@ TEST_P(SubscribeVoipTest, TheVoipTokenGoesAboveVersionSevenWhenOneIsSetWithAlway
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, SubscribeVoipTest,
-                         ::testing::Values(VoipCase{"8.0", "voip-token", true}, VoipCase{"7.1", "voip-token", false},
-                                           VoipCase{"16.4", "", false}),
+                         ::testing::Values(VoipCase{8, "voip-token", true}, VoipCase{7, "voip-token", false},
+                                           VoipCase{16, "", false}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(SubscribeTest, ASignedReplyIsAcceptedAndTheSocketOutlivesTheRequestAsThePipe) {

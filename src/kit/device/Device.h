@@ -6,11 +6,16 @@ namespace tovik::kit {
 
 // The device the client runs on, as the report of problems describes it: names and
 // versions from the operating system (uname), a phone-style idiom, and a battery
-// that a desktop does not have (state unknown, level -1). Tests may set the facts.
-// Safe from any thread.
+// that a desktop does not have (state unknown, level -1); and what the screens ask
+// of the platform: its major version, where features came with a version (not the
+// kernel release, which counts differently), and whether a camera, mail, text
+// messages and sharing are there (the desktop's stand-ins are). Tests may set the
+// facts. Safe from any thread.
 class Device {
 public:
     enum BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+    // A platform with every feature the screens look for by version.
+    static constexpr int kPlatformMajorVersion = 9;
 
     struct Facts {
         std::string name;              // the host name
@@ -23,6 +28,11 @@ public:
         bool multitaskingSupported = true;
         int batteryState = Unknown;
         float batteryLevel = -1;
+        int platformMajorVersion = kPlatformMajorVersion;
+        bool hasCamera = true;
+        bool canSendMail = true;
+        bool canSendText = true;
+        bool canShare = true;
     };
 
     static Facts facts();

@@ -33,6 +33,8 @@ public:
     static constexpr double kTrackingSlop = 70;
     using Action = std::function<void()>;
 
+    Control() { isAccessibilityElement = true; }
+
     // The actions run in the order added.
     void addTarget(Action action, ControlEvent event);
     void removeTargetsForControlEvent(ControlEvent event);

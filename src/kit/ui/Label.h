@@ -15,6 +15,8 @@ enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natur
 // A text drawn in one font and colour. Main thread only.
 class Label : public View {
 public:
+    Label() { isAccessibilityElement = true; }
+
     std::string text;
     Font font = Font::systemFont(17);
     std::optional<Color> textColor;

@@ -1,6 +1,9 @@
 #include "kit/ui/TextField.h"
 
+#include <algorithm>
+
 #include "foundation/Text.h"
+#include "kit/ui/Pasteboard.h"
 
 namespace tovik::kit::ui {
 
@@ -66,6 +69,29 @@ void TextField::clear() {
     if (text.empty() || (listener && !listener->shouldClear(*this))) return;
     text.clear();
     sendActionsForControlEvents(ControlEvent::EditingChanged);
+}
+
+bool TextField::canPerformAction(EditAction action) const {
+    switch (action) {
+        case EditAction::Copy: return !secureTextEntry && !text.empty();
+        case EditAction::Paste: {
+            const auto& pasted = Pasteboard::general().string;
+            return isEditing() && pasted && !pasted->empty();
+        }
+    }
+    return false;
+}
+
+void TextField::performEditAction(EditAction action) {
+    if (!canPerformAction(action)) return;
+    if (action == EditAction::Copy) {
+        Pasteboard::general().string = text;
+    } else {
+        // One line: pasted line breaks become blanks instead of pressing return.
+        std::string line = *Pasteboard::general().string;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        insertText(line);
+    }
 }
 
 void TextField::trackingEnded(Point, bool inside) {

@@ -67,6 +67,11 @@ public:
     // The clear button: asks shouldClear, then empties the field.
     void clear();
 
+    // Copy takes the whole text (never a secret); paste types the pasteboard's text
+    // at the end while editing, offered to the delegate like typing.
+    bool canPerformAction(EditAction action) const override;
+    void performEditAction(EditAction action) override;
+
 protected:
     // A tap in the field starts editing.
     void trackingEnded(Point, bool inside) override;

@@ -5,6 +5,7 @@
 
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/LayoutPass.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
@@ -27,11 +28,15 @@ bool View::becomeFirstResponder() {
     if (current.get() == this) return true;
     if (current != nullptr && !current->resignFirstResponder()) return false;
     focused() = weak_from_this();
+    Keyboard::focusChanged();
     return true;
 }
 
 bool View::resignFirstResponder() {
-    if (isFirstResponder()) focused().reset();
+    if (isFirstResponder()) {
+        focused().reset();
+        Keyboard::focusChanged();
+    }
     return true;
 }
 

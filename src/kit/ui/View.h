@@ -11,6 +11,7 @@
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/GradientLayer.h"
 #include "kit/ui/LayerAnimation.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/Touch.h"
 
 namespace tovik::kit {
@@ -106,6 +107,10 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     static std::shared_ptr<View> firstResponder();
+    // The edits the view offers in the edit menu while it is the first responder.
+    virtual bool canPerformAction(EditAction) const { return false; }
+    // Called for an edit that canPerformAction allowed.
+    virtual void performEditAction(EditAction) {}
 
     // Layout: constraints held by this view place it and the views inside it; a
     // layout pass solves them and then calls layoutSubviews() where it was asked for.
@@ -130,6 +135,13 @@ public:
     std::optional<Color> tintColor;
     std::string accessibilityLabel;
     std::string accessibilityIdentifier;
+    // What a screen reader says after the label: the value, then the hint.
+    std::string accessibilityValue;
+    std::string accessibilityHint;
+    // Whether a screen reader stops at this view itself, and whether it skips all
+    // that the view contains.
+    bool isAccessibilityElement = false;
+    bool accessibilityElementsHidden = false;
     double alpha = 1;
     int tag = 0;
     AffineTransform transform;

@@ -5,6 +5,7 @@
 
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TransitionLog.h"
 #include "kit/ui/ViewController.h"
 
@@ -50,8 +51,10 @@ void Window::makeKeyAndVisible() {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     auto& list = shown().windows;
     if (std::none_of(list.begin(), list.end(), [&](const auto& w) { return w.lock() == self; })) list.push_back(self);
+    bool becomesKey = shown().key.lock() != self;
     shown().key = self;
     hidden = false;
+    if (becomesKey) NotificationCenter::defaultCenter().post(kDidBecomeKeyNotification, self);
 }
 
 bool Window::isKeyWindow() const { return shown().key.lock().get() == this; }

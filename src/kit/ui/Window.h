@@ -16,6 +16,8 @@ public:
     static constexpr double kLevelStatusBar = 1000;
     static constexpr double kLevelAlert = 2000;
     static constexpr double kStatusBarHeight = 20;
+    // Posted (with the window) when a window becomes the one that takes the keys.
+    static constexpr const char* kDidBecomeKeyNotification = "UIWindowDidBecomeKeyNotification";
 
     // A window of the screen's bounds.
     Window();

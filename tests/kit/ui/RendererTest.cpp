@@ -6,11 +6,16 @@
 #include <string>
 
 #include "harness/ImageComparison.h"
+#include "harness/UiHarness.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/render/Renderer.h"
 
 namespace tovik::kit::ui {
@@ -173,6 +178,48 @@ TEST(RendererTest, TextsShowAndSecretsDoNot) {
     EXPECT_TRUE(test::compareImages(*secretA, *secretB, {0, 0}).alike({0, 0}));
     EXPECT_FALSE(test::compareImages(*secretA, *plain, {0, 0}).alike({0, 0}));
     EXPECT_GT(darkPixels(*secretA), 10);
+}
+
+TEST(RendererTest, TextViewsDrawTheirTextOrPlaceholderAndScrollIt) {
+    auto area = [](const std::string& text, double offset) {
+        auto root = box({0, 0, 120, 40}, Color::whiteColor());
+        auto v = std::make_shared<TextView>();
+        v->setFrame({0, 0, 120, 40});
+        v->placeholder = "about";
+        v->text = text;
+        root->addSubview(v);
+        root->layoutIfNeeded();
+        v->setContentOffset({0, offset});
+        return Renderer::render(*root, 1);
+    };
+    EXPECT_GT(darkPixels(*area("Hello", 0)), 20);
+    EXPECT_EQ(darkPixels(*area("", 0)), 0);  // the placeholder is light
+    EXPECT_EQ(darkPixels(*area("Hello", 40)), 0);  // scrolled out of sight
+}
+
+TEST(RendererTest, TheKeyboardIsAPanelAndTheEditMenuABoxOverItsTarget) {
+    test::UiHarness ui({{320, 480}, 1, false, {}});
+    auto screen = std::make_shared<ViewController>();
+    ui.setRootViewController(screen);
+    screen->view()->backgroundColor = Color::whiteColor();
+    auto field = std::make_shared<TextField>();
+    field->setFrame({20, 200, 200, 30});
+    field->text = "copy me";
+    screen->view()->addSubview(field);
+    ui.pump();
+    Pixel white{255, 255, 255, 255};
+    EXPECT_EQ(ui.screenshot()->pixelAtPoint({5, 470}), white);
+    EXPECT_EQ(ui.screenshot()->pixelAtPoint({5, 190}), white);
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto& menu = MenuController::sharedMenuController();
+    menu.setTargetRect(field->bounds(), field);
+    menu.setMenuVisible(true);
+    ui.pump();
+    auto shot = ui.screenshot();
+    EXPECT_LT(shot->pixelAtPoint({5, 470}).red, 255);  // the keyboard's panel
+    EXPECT_LT(shot->pixelAtPoint({120, 190}).red, 60);  // the menu, just above the field
+    EXPECT_EQ(shot->pixelAtPoint({5, 480 - Keyboard::kHeight - 5}), white);
 }
 
 class Numbers : public TableViewDataSource {

@@ -14,8 +14,10 @@
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/ViewController.h"
+#include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
 
@@ -194,6 +196,34 @@ TEST_F(WindowTest, TheHeldSpaceBarPressesTheTalkControlOnceAndLetsGo) {
     pumpUntil([] { return false; }, 0.1);
     EXPECT_EQ(events_, (std::vector<std::string>{"talk down", "talk up"}));
     EXPECT_FALSE(talk_->highlighted);
+}
+
+TEST_F(WindowTest, PageUpAndPageDownAreTheVolumeKeys) {
+    std::vector<std::string> heard;
+    auto& center = NotificationCenter::defaultCenter();
+    for (const char* name : {VolumeButtons::kUpPressedNotification, VolumeButtons::kDownPressedNotification,
+                             VolumeButtons::kDownReleasedNotification})
+        center.addObserver(name, [&heard](const Notification& n) { heard.push_back(n.name); });
+    moveTo({10, 10});
+    ASSERT_TRUE(focused());
+    VolumeButtons::setIntercepting(true);
+    key(XK_Page_Up, true);
+    key(XK_Page_Up, true);  // a repeat
+    key(XK_Page_Up, false);
+    key(XK_Page_Down, true);
+    key(XK_Page_Down, false);
+    EXPECT_TRUE(pumpUntil([&heard] { return heard.size() >= 3; }));
+    pumpUntil([] { return false; }, 0.1);
+    EXPECT_EQ(heard, (std::vector<std::string>{VolumeButtons::kUpPressedNotification,
+                                               VolumeButtons::kDownPressedNotification,
+                                               VolumeButtons::kDownReleasedNotification}));
+    // Without the interception volume-up is the desktop's own.
+    VolumeButtons::setIntercepting(false);
+    key(XK_Page_Up, true);
+    key(XK_Page_Up, false);
+    pumpUntil([] { return false; }, 0.1);
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(events_.empty());
 }
 
 TEST_F(WindowTest, TheServersImageOfTheWindowIsTheRenderersFrame) {

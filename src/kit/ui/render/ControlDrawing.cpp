@@ -12,6 +12,7 @@
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 
 namespace tovik::kit::ui {
 
@@ -90,6 +91,18 @@ void drawTextField(ImageContext& context, TextField& field) {
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
 }
 
+void drawTextView(ImageContext& context, TextView& view) {
+    // In content coordinates: the text scrolls with the offset.
+    double inset = TextView::kTextInset;
+    Rect room{inset, inset, std::max(0.0, view.bounds().width() - 2 * inset),
+              std::max(view.contentSize.height, view.bounds().height())};
+    if (view.text.empty()) {
+        context.drawText(view.placeholder, room, view.font, view.placeholderColor.value_or(kPlaceholder));
+    } else {
+        context.drawText(view.text, room, view.font, view.textColor.value_or(Color::blackColor()));
+    }
+}
+
 void drawSwitch(ImageContext& context, Switch& control) {
     Rect b = control.bounds();
     double radius = b.height() / 2;
@@ -142,6 +155,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         drawButton(context, *button);
     } else if (auto field = dynamic_cast<TextField*>(&view)) {
         drawTextField(context, *field);
+    } else if (auto textView = dynamic_cast<TextView*>(&view)) {
+        drawTextView(context, *textView);
     } else if (auto toggle = dynamic_cast<Switch*>(&view)) {
         drawSwitch(context, *toggle);
     } else if (auto slider = dynamic_cast<Slider*>(&view)) {

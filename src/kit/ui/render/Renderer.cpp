@@ -5,6 +5,8 @@
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/ControlDrawing.h"
@@ -14,6 +16,19 @@ namespace tovik::kit::ui {
 namespace {
 // Views this transparent draw nothing.
 constexpr double kInvisibleAlpha = 0.001;
+const Color kKeyboardPanel = Color::white(0.82);
+
+// The edit menu as a dark bar of its items' titles.
+void drawMenu(ImageContext& context, const MenuController& menu) {
+    auto items = menu.itemFrames();
+    if (items.empty()) return;
+    Rect first = items.front().frame, last = items.back().frame;
+    context.fillRoundedRect({first.x(), first.y(), last.x() + last.width() - first.x(), MenuController::kHeight}, 8,
+                            Color::white(0.1, 0.9));
+    for (const auto& item : items)
+        context.drawTextLine(MenuController::titleOf(item.action), item.frame, MenuController::font(),
+                             Color::whiteColor(), ImageContext::TextAlign::Center);
+}
 }  // namespace
 
 void Renderer::drawView(ImageContext& context, View& view) { drawTree(context, view, true); }
@@ -62,10 +77,18 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
     assert(RunLoop::isMainThread());
     ImageContext context(Screen::bounds().size, true, scale);
     context.fillRect({{}, Screen::bounds().size}, Color::blackColor());
+    bool keyboardDrawn = !Keyboard::isVisible();
     for (const auto& window : Window::windows()) {
+        // The keyboard lies over the application and under alerts.
+        if (!keyboardDrawn && window->windowLevel >= Window::kLevelAlert) {
+            context.fillRect(Keyboard::frame(), kKeyboardPanel);
+            keyboardDrawn = true;
+        }
         window->layoutIfNeeded();
         drawView(context, *window);
     }
+    if (!keyboardDrawn) context.fillRect(Keyboard::frame(), kKeyboardPanel);
+    drawMenu(context, MenuController::sharedMenuController());
     return context.takeImage();
 }
 

@@ -21,7 +21,8 @@ public:
     // The view and what it contains, as an image of its bounds at the scale
     // (0: the screen's).
     static std::shared_ptr<Image> render(View& view, double scale = 0);
-    // Every shown window, lowest level first, as the screen at the scale.
+    // Every shown window, lowest level first, as the screen at the scale; the keyboard,
+    // while up, as a plain panel of its frame under the alerts; the edit menu on top.
     static std::shared_ptr<Image> renderScreen(double scale = 0);
     // Draws the view at its frame into the context (whose origin is its superview's).
     static void drawView(ImageContext& context, View& view);

@@ -4,15 +4,25 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "kit/ui/Control.h"
 #include "kit/ui/KeyInput.h"
+#include "kit/ui/MenuController.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
 
 namespace tovik::kit::ui {
 
 namespace {
+
+// Page Up and Page Down stand for the device's volume keys.
+std::optional<VolumeButtons::Key> volumeKey(SDL_Keycode key) {
+    if (key == SDLK_PAGEUP) return VolumeButtons::Key::Up;
+    if (key == SDLK_PAGEDOWN) return VolumeButtons::Key::Down;
+    return std::nullopt;
+}
 
 std::shared_ptr<KeyInput> typingTarget() { return std::dynamic_pointer_cast<KeyInput>(View::firstResponder()); }
 
@@ -59,6 +69,7 @@ bool WindowInput::handle(const SDL_Event& event) {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             endPinch();
             pointer_ = toPoints(event.button.x, event.button.y);
+            if (MenuController::sharedMenuController().pressAt(pointer_)) break;
             mouse_.down(pointer_, ctrl ? 3 : 1);
             break;
         case SDL_MOUSEMOTION:
@@ -74,6 +85,8 @@ bool WindowInput::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_SPACE) {
                 if (event.key.repeat == 0) spaceDown();
+            } else if (auto key = volumeKey(event.key.keysym.sym)) {
+                if (event.key.repeat == 0) VolumeButtons::press(*key);
             } else if (auto input = typingTarget()) {
                 if (event.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
                 if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) input->returnKey();
@@ -81,6 +94,7 @@ bool WindowInput::handle(const SDL_Event& event) {
             break;
         case SDL_KEYUP:
             if (event.key.keysym.sym == SDLK_SPACE) spaceUp();
+            if (auto key = volumeKey(event.key.keysym.sym)) VolumeButtons::release(*key);
             if (event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) endPinch();
             break;
         case SDL_TEXTINPUT:

@@ -11,11 +11,11 @@ namespace tovik::kit::ui {
 class View;
 
 // A person at the desktop as the screens hear them: the mouse is a finger (three
-// with Ctrl held), the wheel scrolls what is under it (with Ctrl it pinches), keys
+// with Ctrl held; a press on the edit menu's item chooses it), the wheel scrolls what is under it (with Ctrl it pinches), keys
 // type into the first responder, and the space bar held presses the talk control
 // (kTalkControl, when shown and enabled) until it is let go, the window loses the
 // focus or closes; its key repeats are ignored. With a text field editing, the
-// space bar types. Main thread only.
+// space bar types. Page Up and Page Down are the volume keys. Main thread only.
 class WindowInput {
 public:
     static constexpr const char* kTalkControl = "button_holdandspeak";

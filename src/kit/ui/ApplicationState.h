@@ -1,0 +1,22 @@
+#pragma once
+
+namespace tovik::kit::ui {
+
+// Whether the application is in front and takes events. A change goes through the
+// states between and posts each step's notice on the default notification centre:
+// leaving Active posts kWillResignActiveNotification, reaching Background
+// kDidEnterBackgroundNotification, leaving Background kWillEnterForegroundNotification,
+// reaching Active kDidBecomeActiveNotification. Main thread only.
+class ApplicationState {
+public:
+    static constexpr const char* kWillResignActiveNotification = "ApplicationWillResignActive";
+    static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
+    static constexpr const char* kWillEnterForegroundNotification = "ApplicationWillEnterForeground";
+    static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActive";
+    enum class State { Active = 0, Inactive = 1, Background = 2 };
+
+    static State state();
+    static void setState(State state);
+};
+
+}  // namespace tovik::kit::ui
