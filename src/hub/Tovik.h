@@ -2,6 +2,7 @@
 
 #include "app/TovikAppDelegate.h"
 #include "hub/TovikClient.h"
+#include "media/LocationEntry.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // The operating system's major version (kit::Device's system version), read on
     // the first call and kept. Any thread.
     static int iOsMajorVersion();
+    // The last known location: one entry made empty on the first call, which
+    // nothing fills, so readers find no location. Main thread.
+    static LocationEntry& getlastLocation();
 
     Tovik() = delete;
 };
