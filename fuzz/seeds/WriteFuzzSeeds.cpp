@@ -14,6 +14,7 @@
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "kit/bundle/Bundle.h"
+#include "kit/camera/QrCode.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Image.h"
 #include "kit/storage/AtomicFile.h"
@@ -209,6 +210,21 @@ void writeImageSeeds() {
     }
 }
 
+// Camera frames with a code: alone, and on a larger frame beside other content.
+// The first four bytes are the target's scan rectangle.
+void writeQrCodeSeeds() {
+    const std::vector<uint8_t> wholeFrame{0, 0, 255, 255};
+    auto code = kit::QrCode::encode("http://web.example/users/s?name=abc", {120, 120}, 1);
+    if (!code) return;
+    auto seed = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> withRect = wholeFrame;
+        withRect.insert(withRect.end(), bytes.begin(), bytes.end());
+        return withRect;
+    };
+    writeSeed("kit", "qr_code_decode", "code.png", seed(code->pngData()));
+    writeSeed("kit", "qr_code_decode", "code.jpg", seed(code->jpegData(80)));
+}
+
 void writePacketSeeds() {
     auto header = TovikProtocol::getUdpAudioHeaderWithMessageId(7, 3, 4);
     header.insert(header.end(), {1, 2, 3, 4});
@@ -236,6 +252,7 @@ int main(int argc, char** argv) {
     writeContactSeeds();
     writeThemeSeeds();
     writeImageSeeds();
+    writeQrCodeSeeds();
     writePacketSeeds();
     return 0;
 }
