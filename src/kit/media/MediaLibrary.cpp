@@ -37,6 +37,8 @@ double mp3Duration(const fs::path& path) {
     double seconds = 0;
     long rate = 0;
     int channels = 0, encoding = 0;
+    // A damaged file is told by the answer, not on the terminal.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     if (mpg123_open(handle, path.c_str()) == MPG123_OK && mpg123_scan(handle) == MPG123_OK &&
         mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
         off_t samples = mpg123_length(handle);
