@@ -1,5 +1,8 @@
 #include "kit/ui/ButtonColumn.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tovik::kit::ui {
 
 ButtonColumn::ButtonColumn() { backgroundColor = Color::whiteColor(); }
@@ -27,10 +30,16 @@ std::shared_ptr<Label> ButtonColumn::addText(const std::string& text, const std:
 
 void ButtonColumn::layoutSubviews() {
     double y = 0;
+    std::vector<std::shared_ptr<View>> fillers;
     for (const auto& view : subviews()) {
+        if (dynamic_cast<Button*>(view.get()) == nullptr && dynamic_cast<Label*>(view.get()) == nullptr) {
+            fillers.push_back(view);
+            continue;
+        }
         view->setFrame({0, y, bounds().width(), kRowHeight});
         y += kRowHeight;
     }
+    for (const auto& view : fillers) view->setFrame({0, y, bounds().width(), std::max(0.0, bounds().height() - y)});
 }
 
 }  // namespace tovik::kit::ui

@@ -10,7 +10,8 @@
 namespace tovik::kit::ui {
 
 // The plain face of the system's own sheets (pickers, composers, share sheets):
-// lines of text and buttons, top to bottom, the width of the view. Main thread only.
+// lines of text and buttons, top to bottom, the width of the view; any other view
+// in it (a camera preview) fills what they leave below them. Main thread only.
 class ButtonColumn : public View {
 public:
     static constexpr double kRowHeight = 44;

@@ -12,8 +12,6 @@ namespace tovik::kit::ui {
 
 namespace {
 
-constexpr double kShutterHeight = 88;
-
 CaptureDevice::Position positionOf(ImagePickerController::CameraDevice device) {
     return device == ImagePickerController::CameraDevice::Front ? CaptureDevice::Position::Front
                                                                  : CaptureDevice::Position::Back;
@@ -71,11 +69,6 @@ void ImagePickerController::viewWillAppear(bool) {
     // The system asks for the camera while the picker opens.
     Permissions::request(Permissions::Kind::Camera, {});
     session_->startRunning();
-    // The preview takes what the shutter leaves: the whole view.
-    if (auto preview = view()->subviews().front()) {
-        Rect b = view()->bounds();
-        preview->setFrame({0, 0, b.width(), std::max(0.0, b.height() - kShutterHeight)});
-    }
 }
 
 void ImagePickerController::viewDidDisappear(bool) {

@@ -16,6 +16,7 @@
 #include "kit/permissions/Permissions.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/storage/DataFolders.h"
+#include "kit/ui/ButtonColumn.h"
 #include "kit/ui/ImagePickerController.h"
 #include "kit/ui/MediaPickerController.h"
 #include "kit/ui/Outbox.h"
@@ -182,6 +183,10 @@ TEST_F(SheetTest, CameraPickerTakesTheFrameOnceAllowed) {
     present(picker);
     EXPECT_EQ(Permissions::openQuestions(Permissions::Kind::Camera), 1);
     ui.showCameraFrame(halves({40, 30}));
+    // The live picture fills the screen below the two buttons.
+    auto preview = ui.findByIdentifier("picker_preview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->frame(), (Rect{0, 2 * ButtonColumn::kRowHeight, 320, 568 - 2 * ButtonColumn::kRowHeight}));
     ASSERT_TRUE(ui.takePhoto());
     ui.pump();
     EXPECT_TRUE(answers->picked.empty());  // not allowed yet
