@@ -167,6 +167,27 @@ LocationCoordinate MapView::convertPointToCoordinate(Point point) const {
                                                visible_.origin.y + (point.y - b.y()) / b.height() * visible_.height});
 }
 
+void MapView::touchesBegan(const std::vector<Touch>& touches) {
+    if (!scrollEnabled || touches.size() != 1) return View::touchesBegan(touches);
+    dragFrom_ = locationOfTouch(touches.front());
+}
+
+void MapView::touchesMoved(const std::vector<Touch>& touches) {
+    if (!dragFrom_ || touches.empty() || bounds().width() <= 0 || bounds().height() <= 0) return;
+    Point to = locationOfTouch(touches.front());
+    MapRect moved = visible_;
+    // The map follows the finger: the shown rectangle goes the other way.
+    moved.origin.x -= (to.x - dragFrom_->x) / bounds().width() * visible_.width;
+    moved.origin.y -= (to.y - dragFrom_->y) / bounds().height() * visible_.height;
+    dragFrom_ = to;
+    show(mapRectThatFits(moved), MapGeometry::regionForMapRect(moved), false);
+}
+
+void MapView::touchesEnded(const std::vector<Touch>& touches) {
+    if (!dragFrom_) return View::touchesEnded(touches);
+    dragFrom_.reset();
+}
+
 void MapView::layoutSubviews() {
     for (const auto& annotation : annotations_) {
         auto view = viewForAnnotation(annotation);

@@ -147,6 +147,12 @@ public:
     std::weak_ptr<MapViewDelegate> delegate;
     bool showsUserLocation = false;
     bool showsTraffic = false;
+    // A finger dragged over the map moves it along, as a person expects.
+    bool scrollEnabled = true;
+
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
 
     // Places the annotation views on their points.
     void layoutSubviews() override;
@@ -160,6 +166,8 @@ private:
     std::map<const MapAnnotation*, std::shared_ptr<MapAnnotationView>> annotationViews_;
     std::vector<std::shared_ptr<MapOverlay>> overlays_;
     std::map<const MapOverlay*, MapOverlayRenderer> renderers_;
+    // Where the dragging finger was last, in own coordinates.
+    std::optional<Point> dragFrom_;
 };
 
 }  // namespace tovik::kit::ui

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "harness/UiHarness.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/MapView.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/render/MapDrawing.h"
 #include "kit/ui/render/Renderer.h"
 
@@ -178,6 +180,28 @@ TEST(MapViewTest, OverlaysKeepTheirRenderersUntilRemoved) {
     EXPECT_FALSE(map->rendererForOverlay(first).has_value());
     ASSERT_TRUE(map->rendererForOverlay(second).has_value());
     EXPECT_EQ(map->rendererForOverlay(second)->fillColor, Color::rgb255(44, 151, 222));
+}
+
+TEST(MapViewTest, ADragMovesTheMapWithTheFinger) {
+    test::UiHarness ui;
+    auto root = std::make_shared<ViewController>();
+    ui.setRootViewController(root);
+    auto map = mapOfSize(320, 320);
+    root->view()->addSubview(map);
+    map->setRegion({{0, 0}, {10, 10}}, false);
+    ui.pump();
+    LocationCoordinate under = map->convertPointToCoordinate({100, 100});
+    ui.drag({100, 100}, {200, 150});
+    // What lay under the finger lies under it still.
+    Point now = map->convertCoordinateToPoint(under);
+    EXPECT_NEAR(now.x, 200, 0.5);
+    EXPECT_NEAR(now.y, 150, 0.5);
+    EXPECT_FALSE(map->regionChanges().back().animated);
+
+    map->scrollEnabled = false;
+    size_t changes = map->regionChanges().size();
+    ui.drag({100, 100}, {200, 150});
+    EXPECT_EQ(map->regionChanges().size(), changes);
 }
 
 TEST(MapDrawingTest, GridStepsAreRoundAndFew) {
