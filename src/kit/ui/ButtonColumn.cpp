@@ -36,7 +36,9 @@ void ButtonColumn::layoutSubviews() {
             fillers.push_back(view);
             continue;
         }
-        view->setFrame({0, y, bounds().width(), kRowHeight});
+        // Texts keep off the edges; buttons centre their titles anyway.
+        double inset = dynamic_cast<Label*>(view.get()) != nullptr ? kTextInset : 0;
+        view->setFrame({inset, y, std::max(0.0, bounds().width() - 2 * inset), kRowHeight});
         y += kRowHeight;
     }
     for (const auto& view : fillers) view->setFrame({0, y, bounds().width(), std::max(0.0, bounds().height() - y)});

@@ -15,6 +15,7 @@ namespace tovik::kit::ui {
 class ButtonColumn : public View {
 public:
     static constexpr double kRowHeight = 44;
+    static constexpr double kTextInset = 12;
 
     ButtonColumn();
     // A button that runs the action when tapped, found by its identifier or title.
