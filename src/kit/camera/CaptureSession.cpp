@@ -4,6 +4,7 @@
 
 #include "kit/camera/CameraFrames.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/permissions/Permissions.h"
 
 namespace tovik::kit {
 
@@ -59,7 +60,7 @@ void CaptureSession::startRunning() {
     if (isRunning()) return;
     std::weak_ptr<CaptureSession> weak = weak_from_this();
     observer_ = CameraFrames::addObserver([weak](const std::shared_ptr<const Image>& picture) {
-        if (auto session = weak.lock(); session && !session->inputs_.empty()) session->deliver(picture);
+        if (auto session = weak.lock()) session->deliver(picture);
     });
     deliver(frame());
 }
@@ -70,12 +71,17 @@ void CaptureSession::stopRunning() {
     observer_ = 0;
 }
 
+bool CaptureSession::mayCapture() const {
+    return isRunning() && !inputs_.empty() &&
+           Permissions::status(Permissions::Kind::Camera) == Permissions::Status::Authorized;
+}
+
 std::shared_ptr<const Image> CaptureSession::frame() const {
-    return isRunning() && !inputs_.empty() ? CameraFrames::current() : nullptr;
+    return mayCapture() ? CameraFrames::current() : nullptr;
 }
 
 void CaptureSession::deliver(const std::shared_ptr<const Image>& picture) {
-    if (picture == nullptr) return;
+    if (picture == nullptr || !mayCapture()) return;
     std::vector<std::shared_ptr<FrameConsumer>> held;
     for (const auto& consumer : consumers_)
         if (auto c = consumer.lock()) held.push_back(c);

@@ -21,8 +21,9 @@ public:
 };
 
 // A capture from one camera to still outputs and frame consumers (previews, code
-// readers). While it runs with a camera, every picture of kit::CameraFrames reaches
-// its consumers, the one there is at the start first. Main thread only.
+// readers). While it runs with a camera that kit::Permissions lets it use, every
+// picture of kit::CameraFrames reaches its consumers, the one there is at the start
+// first; without the permission it sees nothing. Main thread only.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     static constexpr const char* kPresetPhoto = "photo";
@@ -49,10 +50,11 @@ public:
     void stopRunning();
     bool isRunning() const { return observer_ != 0; }
     // The picture the session sees: the cameras' current one while it runs with a
-    // camera, else nullptr.
+    // camera it may use, else nullptr.
     std::shared_ptr<const Image> frame() const;
 
 private:
+    bool mayCapture() const;
     void deliver(const std::shared_ptr<const Image>& frame);
 
     std::vector<std::shared_ptr<CaptureDevice>> inputs_;

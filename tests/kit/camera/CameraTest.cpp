@@ -10,6 +10,7 @@
 #include "kit/camera/QrCode.h"
 #include "kit/camera/QrCodeReader.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/permissions/Permissions.h"
 #include "kit/runloop/RunLoop.h"
 
 namespace tovik::kit {
@@ -89,6 +90,7 @@ protected:
     void SetUp() override {
         CameraFrames::clear();
         CaptureDevice::resetCameras();
+        Permissions::reset();
     }
 };
 
@@ -115,6 +117,29 @@ TEST_F(CaptureTest, PreviewShowsFramesOnlyWhileRunningWithACameraAndFreezes) {
     session->stopRunning();
     CameraFrames::show(first);
     EXPECT_EQ(preview->image, second);
+}
+
+TEST_F(CaptureTest, WithoutTheCameraPermissionNothingIsSeen) {
+    for (auto status : {Permissions::Status::NotDetermined, Permissions::Status::Denied, Permissions::Status::Restricted}) {
+        Permissions::setStatus(Permissions::Kind::Camera, status);
+        CameraFrames::show(target());
+        auto output = std::make_shared<StillImageOutput>();
+        auto session = runningSession(output);
+        auto preview = std::make_shared<CapturePreviewView>();
+        preview->setSession(session);
+        CameraFrames::show(target());
+        EXPECT_EQ(preview->image, nullptr);
+        bool noPicture = false;
+        output->captureStillImageAsynchronously(
+            [&](std::optional<std::vector<uint8_t>> jpeg, const std::string&) { noPicture = !jpeg.has_value(); });
+        pump();
+        EXPECT_TRUE(noPicture);
+
+        // Once allowed, the next picture shows.
+        Permissions::setStatus(Permissions::Kind::Camera, Permissions::Status::Authorized);
+        CameraFrames::show(target());
+        EXPECT_NE(preview->image, nullptr);
+    }
 }
 
 TEST_F(CaptureTest, StillIsAJpegOfTheFrameZoomedIntoItsMiddle) {
