@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto image = kit::Image::decode(fuzz::bytesOf(data + 4, size - 4));
     if (!image || image->pixelWidth() * image->pixelHeight() > kMaxScannedPixels) return 0;
     for (const std::string& text : kit::QrCode::decode(*image)) kit::QrCode::encode(text, {300, 300}, 1);
-    const kit::Rect part{double(int8_t(data[0])) * 4, double(int8_t(data[1])) * 4, double(data[2]) * 4,
+    const kit::Rect scanRect{double(int8_t(data[0])) * 4, double(int8_t(data[1])) * 4, double(data[2]) * 4,
                          double(data[3]) * 4};
-    kit::QrCode::decode(*image, part);
+    kit::QrCode::decode(*image, scanRect);
     return 0;
 }

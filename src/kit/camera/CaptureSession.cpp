@@ -123,9 +123,9 @@ void StillImageOutput::captureStillImageAsynchronously(Completion completion) {
             std::shared_ptr<const Image> still = picture;
             if (factor > 1) {
                 Size size = picture->size();
-                Size part{size.width / factor, size.height / factor};
-                auto middle = picture->cropped({(size.width - part.width) / 2, (size.height - part.height) / 2,
-                                                part.width, part.height});
+                Size zoomed{size.width / factor, size.height / factor};
+                auto middle = picture->cropped({(size.width - zoomed.width) / 2, (size.height - zoomed.height) / 2,
+                                                zoomed.width, zoomed.height});
                 if (middle) still = middle->resized(size, picture->scale());
             }
             jpeg = still->jpegData(kJpegQuality);
