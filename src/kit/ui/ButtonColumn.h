@@ -6,6 +6,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/View.h"
+#include "kit/ui/ViewController.h"
 
 namespace tovik::kit::ui {
 
@@ -21,6 +22,16 @@ public:
     // A button that runs the action when tapped, found by its identifier or title.
     std::shared_ptr<Button> addButton(const std::string& title, const std::string& identifier, Button::Action action);
     std::shared_ptr<Label> addText(const std::string& text, const std::string& identifier);
+
+    // An action run on the screen while it lives, which it keeps alive meanwhile: a
+    // sheet's answer may make its presenter let go of it.
+    template <class Screen, class Run>
+    static Button::Action onScreen(Screen& screen, Run run) {
+        std::weak_ptr<ViewController> weak = screen.weak_from_this();
+        return [weak, run] {
+            if (auto held = weak.lock()) run(static_cast<Screen&>(*held));
+        };
+    }
     void layoutSubviews() override;
 };
 

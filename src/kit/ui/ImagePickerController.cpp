@@ -53,15 +53,15 @@ void ImagePickerController::loadView() {
         preview->accessibilityIdentifier = "picker_preview";
         preview->setSession(session_);
         column->addSubview(preview);
-        column->addButton("Take Photo", "picker_take_photo", [this] { takePhoto(); });
+        column->addButton("Take Photo", "picker_take_photo", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.takePhoto(); }));
     } else {
         for (const PhotoAsset& asset : PhotoLibrary::assets()) {
             std::string name = asset.path.filename().string();
             std::string url = asset.url;
-            column->addButton(name, "picker_photo_" + name, [this, url] { pick(url); });
+            column->addButton(name, "picker_photo_" + name, ButtonColumn::onScreen(*this, [url](ImagePickerController& picker) { picker.pick(url); }));
         }
     }
-    column->addButton("Cancel", "picker_cancel", [this] { cancel(); });
+    column->addButton("Cancel", "picker_cancel", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.cancel(); }));
 }
 
 void ImagePickerController::viewWillAppear(bool) {

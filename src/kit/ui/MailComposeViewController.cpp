@@ -30,9 +30,9 @@ void MailComposeViewController::loadView() {
     column->addText(fmt::format("To: {}", fmt::join(to_, ", ")), "mail_to");
     column->addText(subject_, "mail_subject");
     column->addText(body_, "mail_body");
-    column->addButton("Send", "mail_send", [this] { finish(MailComposeResult::Sent); });
-    column->addButton("Save Draft", "mail_save", [this] { finish(MailComposeResult::Saved); });
-    column->addButton("Cancel", "mail_cancel", [this] { finish(MailComposeResult::Cancelled); });
+    column->addButton("Send", "mail_send", ButtonColumn::onScreen(*this, [](MailComposeViewController& mail) { mail.finish(MailComposeResult::Sent); }));
+    column->addButton("Save Draft", "mail_save", ButtonColumn::onScreen(*this, [](MailComposeViewController& mail) { mail.finish(MailComposeResult::Saved); }));
+    column->addButton("Cancel", "mail_cancel", ButtonColumn::onScreen(*this, [](MailComposeViewController& mail) { mail.finish(MailComposeResult::Cancelled); }));
 }
 
 void MailComposeViewController::finish(MailComposeResult result) {

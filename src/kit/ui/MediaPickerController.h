@@ -34,6 +34,7 @@ protected:
 
 private:
     void choose(const MediaItem& item);
+    void handOver();
 
     std::vector<MediaItem> chosen_;
 };

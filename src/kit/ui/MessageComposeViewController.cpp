@@ -24,8 +24,8 @@ void MessageComposeViewController::loadView() {
     view_ = column;
     column->addText(fmt::format("To: {}", fmt::join(recipients_, ", ")), "message_to");
     column->addText(body_, "message_body");
-    column->addButton("Send", "message_send", [this] { finish(MessageComposeResult::Sent); });
-    column->addButton("Cancel", "message_cancel", [this] { finish(MessageComposeResult::Cancelled); });
+    column->addButton("Send", "message_send", ButtonColumn::onScreen(*this, [](MessageComposeViewController& message) { message.finish(MessageComposeResult::Sent); }));
+    column->addButton("Cancel", "message_cancel", ButtonColumn::onScreen(*this, [](MessageComposeViewController& message) { message.finish(MessageComposeResult::Cancelled); }));
 }
 
 void MessageComposeViewController::finish(MessageComposeResult result) {

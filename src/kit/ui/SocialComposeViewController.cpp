@@ -60,8 +60,8 @@ void SocialComposeViewController::loadView() {
     view_ = column;
     column->addText(text_, "post_text");
     for (const std::string& url : urls_) column->addText(url, "post_url");
-    column->addButton("Post", "post_send", [this] { finish(Result::Done); });
-    column->addButton("Cancel", "post_cancel", [this] { finish(Result::Cancelled); });
+    column->addButton("Post", "post_send", ButtonColumn::onScreen(*this, [](SocialComposeViewController& sheet) { sheet.finish(Result::Done); }));
+    column->addButton("Cancel", "post_cancel", ButtonColumn::onScreen(*this, [](SocialComposeViewController& sheet) { sheet.finish(Result::Cancelled); }));
 }
 
 void SocialComposeViewController::finish(Result result) {

@@ -320,6 +320,58 @@ TEST_F(SheetTest, MessageComposerResultsAndTheOutbox) {
                                                  MessageComposeResult::Failed}));
 }
 
+// A screen that lets go of the sheet in its answer, as screens clear their
+// composer property and dismiss it.
+class LettingGo : public MailComposeViewControllerDelegate, public MediaPickerControllerDelegate {
+public:
+    explicit LettingGo(std::shared_ptr<ViewController> presenter) : presenter_(std::move(presenter)) {}
+    void mailComposeControllerDidFinish(MailComposeViewController&, MailComposeResult result,
+                                        const std::string&) override {
+        presenter_->dismissViewControllerAnimated(false);
+        answers.push_back(static_cast<int>(result));
+    }
+    void didPickMediaItems(MediaPickerController&, const std::vector<MediaItem>& items) override {
+        presenter_->dismissViewControllerAnimated(false);
+        answers.push_back(static_cast<int>(items.size()));
+    }
+    void mediaPickerDidCancel(MediaPickerController&) override {}
+    std::vector<int> answers;
+
+private:
+    std::shared_ptr<ViewController> presenter_;
+};
+
+TEST_F(SheetTest, ASheetLetGoInItsAnswerStaysSound) {
+    auto screen = std::make_shared<LettingGo>(root);
+    {
+        auto mail = std::make_shared<MailComposeViewController>();
+        mail->mailComposeDelegate = screen;
+        present(mail);
+    }
+    ASSERT_TRUE(ui.finishMail(MailComposeResult::Sent));
+    ui.pump();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    fs::create_directories(MediaLibrary::folder());
+    audio::WavAudio wav;
+    wav.sampleRate = 8000;
+    wav.samples.assign(800, 0);
+    ASSERT_TRUE(audio::WavFile::write(MediaLibrary::folder() / "a.wav", wav));
+    ASSERT_TRUE(audio::WavFile::write(MediaLibrary::folder() / "b.wav", wav));
+    {
+        auto picker = std::make_shared<MediaPickerController>();
+        picker->allowsPickingMultipleItems = true;
+        picker->delegate = screen;
+        present(picker);
+    }
+    ASSERT_TRUE(ui.pickSong("a.wav"));
+    ASSERT_TRUE(ui.pickSong("b.wav"));
+    ASSERT_TRUE(ui.tapIdentifier("media_done"));
+    ui.pump();
+    EXPECT_EQ(screen->answers, (std::vector<int>{static_cast<int>(MailComposeResult::Sent), 2}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 TEST_F(SheetTest, ShareSheetPostsDismissesItselfAndAnswers) {
     SocialComposeViewController::setAvailable(SocialComposeViewController::Service::Facebook, false);
     EXPECT_EQ(SocialComposeViewController::composeViewControllerForServiceType(
