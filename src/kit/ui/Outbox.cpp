@@ -13,14 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<nlohmann::json> messagesIn(const fs::path& folder) {
+std::vector<fs::path> messageFiles(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         if (it->path().extension() == ".json" && it->is_regular_file(error)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<nlohmann::json> messagesIn(const fs::path& folder) {
     std::vector<nlohmann::json> messages;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : messageFiles(folder)) {
         auto bytes = storage::readWholeFile(file);
         if (!bytes) continue;
         auto message = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
@@ -40,7 +44,7 @@ bool Outbox::put(const std::string& kind, const nlohmann::json& message, bool dr
     std::error_code made;
     fs::create_directories(where, made);
     // Numbered after those there, so that the files sort in the order written.
-    int n = static_cast<int>(messagesIn(where).size()) + 1;
+    int n = static_cast<int>(messageFiles(where).size()) + 1;
     fs::path path = where / fmt::format("{:06d}-{}.json", n, kind);
     while (fs::exists(path, made)) path = where / fmt::format("{:06d}-{}.json", ++n, kind);
     std::string text = message.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
