@@ -13,7 +13,9 @@
 #include "contacts/ProfileList.h"
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
+#include "kit/audio/WavFile.h"
 #include "kit/bundle/Bundle.h"
+#include "kit/camera/QrCode.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Image.h"
 #include "kit/storage/AtomicFile.h"
@@ -209,6 +211,39 @@ void writeImageSeeds() {
     }
 }
 
+// Songs of the music library: a short WAV tone and four frames of MP3 silence
+// (MPEG-1 layer III, 128 kbit/s, 44.1 kHz).
+void writeSoundSeeds() {
+    kit::audio::WavAudio tone;
+    tone.sampleRate = 8000;
+    tone.samples.assign(800, 0);
+    writeSeed("kit", "sound_duration", "tone.wav", kit::audio::WavFile::encode(tone));
+    std::vector<uint8_t> frames;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    writeSeed("kit", "sound_duration", "silence.mp3", frames);
+}
+
+// Camera frames with a code: alone, and on a larger frame beside other content.
+// The first four bytes are the target's scan rectangle.
+void writeQrCodeSeeds() {
+    const std::vector<uint8_t> wholeFrame{0, 0, 255, 255};
+    auto code = kit::QrCode::encode("http://web.example/users/s?name=abc", {120, 120}, 1);
+    if (!code) return;
+    auto seed = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> withRect = wholeFrame;
+        withRect.insert(withRect.end(), bytes.begin(), bytes.end());
+        return withRect;
+    };
+    writeSeed("kit", "qr_code_decode", "code.png", seed(code->pngData()));
+    writeSeed("kit", "qr_code_decode", "code.jpg", seed(code->jpegData(80)));
+}
+
 void writePacketSeeds() {
     auto header = TovikProtocol::getUdpAudioHeaderWithMessageId(7, 3, 4);
     header.insert(header.end(), {1, 2, 3, 4});
@@ -236,6 +271,8 @@ int main(int argc, char** argv) {
     writeContactSeeds();
     writeThemeSeeds();
     writeImageSeeds();
+    writeQrCodeSeeds();
+    writeSoundSeeds();
     writePacketSeeds();
     return 0;
 }

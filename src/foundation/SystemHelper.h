@@ -12,6 +12,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "kit/location/LocationCoordinate.h"
 #include "kit/ui/GradientLayer.h"
 
 namespace tovik {
@@ -22,6 +23,7 @@ namespace kit::ui {
 class Button;
 class ImageView;
 class Label;
+class MapView;
 class View;
 class ViewController;
 }  // namespace kit::ui
@@ -248,6 +250,21 @@ public:
     static double milesOrKmsToMeters(double distance);
     static double milesOrKmsToDistance(double distance);
     static std::string distanceString(double meters);
+
+    // --- Map regions (SystemHelperMaps.cpp); main thread ---
+    // A region of the radius in miles around the centre: 1/69 degree of latitude a
+    // mile, and as many degrees of longitude as the latitude's circle is shorter.
+    static void zoomToRadius(kit::ui::MapView& mapView, double radiusInMiles, kit::LocationCoordinate coordinate);
+    static void zoomToRadius(kit::ui::MapView& mapView, double radiusInMiles, kit::LocationCoordinate coordinate,
+                             bool animated);
+    // 20 km by 20 km around the coordinate, fitted to the map view, animated.
+    static void setDefaultRegion(kit::ui::MapView& mapView, kit::LocationCoordinate coordinate);
+    // The box around the annotations and the last known location, its centre placed
+    // at 0.6 of the way from the top and the left edge, spans 1.5 times the box.
+    // With nothing to fit, the region stays.
+    static void zoomToFitMapAnnotations(kit::ui::MapView& mapView);
+    // The map rectangle around the annotations' points; with none the region stays.
+    static void zoomToFitMapAnnotations1(kit::ui::MapView& mapView);
 
     // --- Permissions, history path and screen-state checks (SystemHelperChecks.cpp) ---
     static void requestMicrophone();

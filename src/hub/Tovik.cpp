@@ -13,4 +13,9 @@ TovikAppDelegate& Tovik::getApp() {
     return *app;
 }
 
+LocationEntry& Tovik::getlastLocation() {
+    static LocationEntry entry;
+    return entry;
+}
+
 }  // namespace tovik

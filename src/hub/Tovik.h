@@ -2,6 +2,7 @@
 
 #include "app/TovikAppDelegate.h"
 #include "hub/TovikClient.h"
+#include "media/LocationEntry.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     // The name of the notification posted in the process when the active account
     // has been switched. Any thread.
     static std::string accountSwitchNotifyName();
+    // The last known location: one entry made empty on the first call, which
+    // nothing fills, so readers find no location. Main thread.
+    static LocationEntry& getlastLocation();
 
     Tovik() = delete;
 };

@@ -6,6 +6,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MapView.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -27,6 +28,12 @@ void dump(const View& view, int depth, std::string& out) {
         line += fmt::format(" shows=\"{}\"", textView->text.empty() ? textView->placeholder : textView->text);
     if (auto toggle = dynamic_cast<const Switch*>(&view)) line += toggle->isOn() ? " on" : " off";
     if (auto control = dynamic_cast<const Control*>(&view); control && !control->enabled) line += " disabled";
+    if (auto map = dynamic_cast<const MapView*>(&view)) {
+        CoordinateRegion r = map->region();
+        line += fmt::format(" centre={:.6f},{:.6f} span={:.6f},{:.6f} annotations={} overlays={}", r.center.latitude,
+                            r.center.longitude, r.span.latitudeDelta, r.span.longitudeDelta, map->annotations().size(),
+                            map->overlays().size());
+    }
     if (!view.accessibilityIdentifier.empty()) line += fmt::format(" id={}", view.accessibilityIdentifier);
     if (!view.accessibilityLabel.empty()) line += fmt::format(" label=\"{}\"", view.accessibilityLabel);
     if (!view.accessibilityValue.empty()) line += fmt::format(" value=\"{}\"", view.accessibilityValue);

@@ -8,6 +8,7 @@
 
 #include "harness/TreeDump.h"
 #include "kit/accessibility/ScreenReader.h"
+#include "kit/camera/CameraFrames.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
@@ -146,6 +147,44 @@ bool UiHarness::tap(const std::shared_ptr<View>& view, size_t fingers) {
 }
 
 bool UiHarness::tapText(const std::string& text) { return tap(findByText(text)); }
+
+void UiHarness::showCameraFrame(std::shared_ptr<const kit::Image> frame) {
+    kit::CameraFrames::show(std::move(frame));
+    pump();
+}
+
+bool UiHarness::showCameraFrameFile(const std::string& path) {
+    bool shown = kit::CameraFrames::showFile(path);
+    pump();
+    return shown;
+}
+
+bool UiHarness::pickPhoto(const std::string& fileName) { return tapIdentifier("picker_photo_" + fileName); }
+bool UiHarness::takePhoto() { return tapIdentifier("picker_take_photo"); }
+bool UiHarness::cancelImagePicker() { return tapIdentifier("picker_cancel"); }
+bool UiHarness::pickSong(const std::string& fileName) { return tapIdentifier("media_item_" + fileName); }
+bool UiHarness::cancelMediaPicker() { return tapIdentifier("media_cancel"); }
+
+bool UiHarness::finishMail(MailComposeResult result) {
+    switch (result) {
+        case MailComposeResult::Sent: return tapIdentifier("mail_send");
+        case MailComposeResult::Saved: return tapIdentifier("mail_save");
+        case MailComposeResult::Cancelled: return tapIdentifier("mail_cancel");
+        case MailComposeResult::Failed: return false;
+    }
+    return false;
+}
+
+bool UiHarness::finishMessage(MessageComposeResult result) {
+    switch (result) {
+        case MessageComposeResult::Sent: return tapIdentifier("message_send");
+        case MessageComposeResult::Cancelled: return tapIdentifier("message_cancel");
+        case MessageComposeResult::Failed: return false;
+    }
+    return false;
+}
+
+bool UiHarness::finishPost(bool post) { return tapIdentifier(post ? "post_send" : "post_cancel"); }
 
 bool UiHarness::press(const std::shared_ptr<View>& view) {
     if (view == nullptr || view->window() == nullptr) return false;

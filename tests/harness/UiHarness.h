@@ -9,6 +9,9 @@
 #include "harness/ImageComparison.h"
 #include "kit/device/Device.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/MailComposeViewController.h"
+#include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/TouchRouter.h"
 
 namespace tovik::kit::ui {
@@ -86,6 +89,26 @@ public:
     bool type(const std::string& text);
     bool pressReturn();
     bool deleteBackward();
+
+    bool tapIdentifier(const std::string& identifier) { return tap(findByIdentifier(identifier)); }
+
+    // The system's sheets as a person uses them: each answers false when the sheet
+    // or the button is not on the screen.
+    // The camera sees the picture (or the picture file) from now on.
+    void showCameraFrame(std::shared_ptr<const kit::Image> frame);
+    bool showCameraFrameFile(const std::string& path);
+    // Picture picker: a library picture by file name, the shutter, cancel.
+    bool pickPhoto(const std::string& fileName);
+    bool takePhoto();
+    bool cancelImagePicker();
+    // Song picker: a song by file name, cancel.
+    bool pickSong(const std::string& fileName);
+    bool cancelMediaPicker();
+    // Composers and share sheets: send (sent), save a draft (saved) or cancel. A
+    // failed mail is what the outbox refuses, not a button.
+    bool finishMail(kit::ui::MailComposeResult result);
+    bool finishMessage(kit::ui::MessageComposeResult result);
+    bool finishPost(bool post);
 
     // The alert or sheet on top, and a tap on its button by title (also of an alert
     // controller on top, then waiting until it has gone and its handler has run).

@@ -68,6 +68,22 @@ struct Deadline {
 
 }  // namespace
 
+void HttpCancellation::cancel() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    cancelled_ = true;
+    if (transfer_ != nullptr) curl_multi_wakeup(static_cast<CURLM*>(transfer_));
+}
+
+bool HttpCancellation::isCancelled() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return cancelled_;
+}
+
+void HttpCancellation::attach(void* transfer) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    transfer_ = transfer;
+}
+
 std::string HttpResponse::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
@@ -116,11 +132,18 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     curl_multi_add_handle(multi, curl);
     CURLcode result = CURLE_OK;
     bool unfinished = false;
+    bool cancelled = false;
+    const auto& cancellation = request.cancellation;
+    if (cancellation) cancellation->attach(multi);
     {
         Deadline deadline(multi, request.timeoutSeconds);
         int running = 1;
         bool broken = false;
         while (running > 0 && !deadline.passed && !broken) {
+            if (cancellation && cancellation->isCancelled()) {
+                cancelled = true;
+                break;
+            }
             broken = curl_multi_perform(multi, &running) != CURLM_OK;
             if (!broken && running > 0) broken = curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK;
         }
@@ -130,10 +153,15 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         response.timedOut = running > 0 && deadline.passed;
         unfinished = running > 0;
     }
+    // Detached before the handle goes, so that a late cancel wakes nothing freed.
+    if (cancellation) cancellation->attach(nullptr);
     curl_multi_remove_handle(multi, curl);
     curl_multi_cleanup(multi);
 
-    if (response.timedOut) {
+    if (cancelled) {
+        response.timedOut = false;
+        response.error = "cancelled";
+    } else if (response.timedOut) {
         response.error = "timed out";
     } else if (unfinished) {
         response.error = "the HTTP transfer stopped unfinished";

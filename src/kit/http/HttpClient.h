@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,23 @@
 namespace tovik::kit {
 
 class DispatchQueue;
+
+// Ends an exchange under way from any thread: it stops at once with the error
+// "cancelled"; one cancelled before it starts never connects.
+class HttpCancellation {
+public:
+    void cancel();
+    bool isCancelled() const;
+
+private:
+    friend class HttpClient;
+    // The transfer to wake while it runs (a curl multi handle), nullptr otherwise.
+    void attach(void* transfer);
+
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+    void* transfer_ = nullptr;
+};
 
 struct HttpRequest {
     HttpRequest() = default;
@@ -23,6 +41,8 @@ struct HttpRequest {
     // The whole exchange, redirects included, on kit::Clock.
     double timeoutSeconds = 15;
     int maxRedirects = 10;
+    // Set to cancel the exchange while it runs.
+    std::shared_ptr<HttpCancellation> cancellation;
 };
 
 struct HttpResponse {

@@ -8,11 +8,13 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MapView.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/render/MapDrawing.h"
 
 namespace tovik::kit::ui {
 
@@ -163,6 +165,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         drawSlider(context, *slider);
     } else if (auto segments = dynamic_cast<SegmentedControl*>(&view)) {
         drawSegments(context, *segments);
+    } else if (auto map = dynamic_cast<MapView*>(&view)) {
+        MapDrawing::draw(context, *map);
     }
 }
 

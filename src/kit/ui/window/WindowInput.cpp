@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/camera/CameraFrames.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/KeyInput.h"
 #include "kit/ui/MenuController.h"
@@ -101,6 +102,13 @@ bool WindowInput::handle(const SDL_Event& event) {
             // The space that presses the talk control types nothing.
             if (std::string(event.text.text) == " " && talking_) break;
             if (auto input = typingTarget()) input->insertText(event.text.text);
+            break;
+        case SDL_DROPFILE:
+            // A picture dropped on the window is what the camera sees next.
+            if (event.drop.file != nullptr) {
+                CameraFrames::showFile(event.drop.file);
+                SDL_free(event.drop.file);
+            }
             break;
         default: break;
     }

@@ -15,7 +15,8 @@ class View;
 // type into the first responder, and the space bar held presses the talk control
 // (kTalkControl, when shown and enabled) until it is let go, the window loses the
 // focus or closes; its key repeats are ignored. With a text field editing, the
-// space bar types. Page Up and Page Down are the volume keys. Main thread only.
+// space bar types. Page Up and Page Down are the volume keys. A picture file dropped
+// on the window becomes the camera's next frame. Main thread only.
 class WindowInput {
 public:
     static constexpr const char* kTalkControl = "button_holdandspeak";

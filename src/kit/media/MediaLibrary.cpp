@@ -1,0 +1,93 @@
+#include "kit/media/MediaLibrary.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+
+#include "kit/audio/WavFile.h"
+#include "kit/storage/DataFolders.h"
+
+namespace tovik::kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& chosenFolder() {
+    static fs::path folder;
+    return folder;
+}
+
+bool isSoundName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    return extension == ".mp3" || extension == ".wav" || extension == ".m4a" || extension == ".aif";
+}
+
+std::optional<MediaItem> itemAt(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || !isSoundName(path)) return std::nullopt;
+    return MediaItem{MediaLibrary::kUrlPrefix + path.filename().string(), path.stem().string(),
+                     MediaLibrary::durationOf(path), path};
+}
+
+double mp3Duration(const fs::path& path) {
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr) return 0;
+    double seconds = 0;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    // A damaged file is told by the answer, not on the terminal.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK && mpg123_scan(handle) == MPG123_OK &&
+        mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
+        off_t samples = mpg123_length(handle);
+        if (samples > 0) seconds = double(samples) / double(rate);
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return seconds;
+}
+
+}  // namespace
+
+fs::path MediaLibrary::folder() {
+    if (!chosenFolder().empty()) return chosenFolder();
+    return storage::dataFolder() / "Music";
+}
+
+void MediaLibrary::setFolder(const fs::path& folder) { chosenFolder() = folder; }
+
+std::vector<MediaItem> MediaLibrary::items() {
+    std::vector<MediaItem> found;
+    std::error_code error;
+    for (fs::directory_iterator it(folder(), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(".")) continue;
+        if (auto item = itemAt(it->path())) found.push_back(*item);
+    }
+    std::sort(found.begin(), found.end(), [](const MediaItem& a, const MediaItem& b) {
+        return a.title != b.title ? a.title < b.title : a.path < b.path;
+    });
+    return found;
+}
+
+std::optional<MediaItem> MediaLibrary::itemForURL(const std::string& url) {
+    if (!url.starts_with(kUrlPrefix)) return std::nullopt;
+    std::string name = url.substr(std::string(kUrlPrefix).size());
+    if (name.empty() || name.starts_with(".") || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return itemAt(folder() / name);
+}
+
+double MediaLibrary::durationOf(const fs::path& path) {
+    if (path.extension() == ".mp3") return mp3Duration(path);
+    if (path.extension() == ".wav") {
+        std::string error;
+        auto audio = audio::WavFile::read(path, error);
+        if (audio && audio->sampleRate > 0) return double(audio->frames()) / audio->sampleRate;
+    }
+    return 0;
+}
+
+}  // namespace tovik::kit

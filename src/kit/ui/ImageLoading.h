@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/graphics/Image.h"
+#include "kit/ui/ImageView.h"
+
+namespace tovik::kit::ui {
+
+// Pictures from web addresses into image views over kit::UrlConnection: the view
+// shows the placeholder until the picture has come and decoded; a new address for
+// the same view cancels the one before, and a failed or undecodable download
+// leaves the placeholder. Keeping pictures is the caller's (the client's image
+// cache); this only fetches. Main thread only.
+class ImageLoading {
+public:
+    static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
+                                std::shared_ptr<const Image> placeholder);
+    // Stops what the view is loading; its image stays as it is.
+    static void cancel(const ImageView& view);
+    // Whether a download for the view is under way.
+    static bool isLoading(const ImageView& view);
+};
+
+}  // namespace tovik::kit::ui

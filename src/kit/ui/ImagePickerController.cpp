@@ -1,0 +1,108 @@
+#include "kit/ui/ImagePickerController.h"
+
+#include <algorithm>
+
+#include "kit/camera/CapturePreviewView.h"
+#include "kit/camera/CaptureSession.h"
+#include "kit/media/PhotoLibrary.h"
+#include "kit/permissions/Permissions.h"
+#include "kit/ui/ButtonColumn.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+
+CaptureDevice::Position positionOf(ImagePickerController::CameraDevice device) {
+    return device == ImagePickerController::CameraDevice::Front ? CaptureDevice::Position::Front
+                                                                 : CaptureDevice::Position::Back;
+}
+
+}  // namespace
+
+bool ImagePickerController::isSourceTypeAvailable(SourceType type) {
+    if (type == SourceType::Camera) return !CaptureDevice::devices().empty();
+    return true;
+}
+
+bool ImagePickerController::isCameraDeviceAvailable(CameraDevice device) {
+    return CaptureDevice::deviceAt(positionOf(device)) != nullptr;
+}
+
+ImagePickerController::~ImagePickerController() {
+    if (session_) session_->stopRunning();
+}
+
+std::shared_ptr<const Image> ImagePickerController::squareOf(const std::shared_ptr<const Image>& image) {
+    if (image == nullptr) return nullptr;
+    Size size = image->size();
+    double side = std::min(size.width, size.height);
+    std::shared_ptr<const Image> square =
+        image->cropped({(size.width - side) / 2, (size.height - side) / 2, side, side});
+    return square ? square : image;
+}
+
+void ImagePickerController::loadView() {
+    auto column = std::make_shared<ButtonColumn>();
+    view_ = column;
+    if (sourceType == SourceType::Camera) {
+        session_ = std::make_shared<CaptureSession>();
+        output_ = std::make_shared<StillImageOutput>();
+        if (auto camera = CaptureDevice::deviceAt(positionOf(cameraDevice))) session_->addInput(camera);
+        session_->addOutput(output_);
+        auto preview = std::make_shared<CapturePreviewView>();
+        preview->accessibilityIdentifier = "picker_preview";
+        preview->setSession(session_);
+        column->addSubview(preview);
+        column->addButton("Take Photo", "picker_take_photo", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.takePhoto(); }));
+    } else {
+        for (const PhotoAsset& asset : PhotoLibrary::assets()) {
+            std::string name = asset.path.filename().string();
+            std::string url = asset.url;
+            column->addButton(name, "picker_photo_" + name, ButtonColumn::onScreen(*this, [url](ImagePickerController& picker) { picker.pick(url); }));
+        }
+    }
+    column->addButton("Cancel", "picker_cancel", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.cancel(); }));
+}
+
+void ImagePickerController::viewWillAppear(bool) {
+    if (session_ == nullptr) return;
+    // The system asks for the camera while the picker opens.
+    Permissions::request(Permissions::Kind::Camera, {});
+    session_->startRunning();
+}
+
+void ImagePickerController::viewDidDisappear(bool) {
+    if (session_) session_->stopRunning();
+}
+
+void ImagePickerController::pick(const std::string& url) {
+    auto asset = PhotoLibrary::assetForURL(url);
+    std::shared_ptr<const Image> image = asset ? PhotoLibrary::imageOf(*asset) : nullptr;
+    // A picture that went away or no longer reads cannot be picked.
+    if (image == nullptr) return;
+    finish({image, allowsEditing ? squareOf(image) : nullptr, url});
+}
+
+void ImagePickerController::takePhoto() {
+    if (taking_ || Permissions::status(Permissions::Kind::Camera) != Permissions::Status::Authorized) return;
+    taking_ = true;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    output_->captureStillImageAsynchronously([weak](std::optional<std::vector<uint8_t>> jpeg, const std::string&) {
+        auto self = std::static_pointer_cast<ImagePickerController>(weak.lock());
+        if (self == nullptr) return;
+        self->taking_ = false;
+        std::shared_ptr<const Image> image = jpeg ? Image::decode(*jpeg) : nullptr;
+        // Without a picture the shutter simply stays for another try.
+        if (image) self->finish({image, self->allowsEditing ? squareOf(image) : nullptr, ""});
+    });
+}
+
+void ImagePickerController::cancel() {
+    if (auto listener = delegate.lock()) listener->imagePickerControllerDidCancel(*this);
+}
+
+void ImagePickerController::finish(const PickedMedia& media) {
+    if (auto listener = delegate.lock()) listener->didFinishPickingMedia(*this, media);
+}
+
+}  // namespace tovik::kit::ui
