@@ -83,23 +83,25 @@ TEST_F(AlertsTest, TheEndErrorAndIncomingSoundsFollowTheirSettings) {
     const struct {
         void (Alerts::*signal)();
         void (TovikConfig::*setting)(bool);
+        AlertSoundType type;
         const char* sound;
     } rows[] = {
-        {&Alerts::onMessageOutEnd, &TovikConfig::setAudioPttUp, "pttup.wav"},
-        {&Alerts::onMessageOutEndOffline, &TovikConfig::setAudioPttUpOffline, "pttup_offline.wav"},
-        {&Alerts::onError, &TovikConfig::setAudioError, "error.wav"},
-        {&Alerts::onMessageInEnd, &TovikConfig::setAudioIncomingOver, "over.wav"},
+        {&Alerts::onMessageOutEnd, &TovikConfig::setAudioPttUp, AlertSoundPttUp, "pttup.wav"},
+        {&Alerts::onMessageOutEndOffline, &TovikConfig::setAudioPttUpOffline, AlertSoundPttUpOffline,
+         "pttup_offline.wav"},
+        {&Alerts::onError, &TovikConfig::setAudioError, AlertSoundError, "error.wav"},
+        {&Alerts::onMessageInEnd, &TovikConfig::setAudioIncomingOver, AlertSoundOver, "over.wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.sound);
         (config->*row.setting)(false);
         std::size_t before = plays();
         (alerts.*row.signal)();
-        advance(AlertSoundOutgoing, 0.05);
+        settle(row.type);
         EXPECT_EQ(plays(), before);
         (config->*row.setting)(true);
         (alerts.*row.signal)();
-        advance(AlertSoundOutgoing, 0.05);
+        settle(row.type);
         ASSERT_EQ(plays(), before + 1);
         EXPECT_NE(kit::audio::SoundPlayer::played().back().source.find(row.sound), std::string::npos);
     }

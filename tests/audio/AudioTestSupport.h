@@ -5,6 +5,7 @@
 #include "kit/audio/AudioSession.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,16 @@ inline const kit::audio::AudioPort kUsb{kit::audio::port::kUSBAudio, "USB Audio"
 // The hub as the audio layer sees it, with answers a test sets.
 class FakeAudioHost : public AudioHost {
 public:
-    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override { return nullptr; }
+    // Queues are made with the answer: a test can hold a preparation there.
+    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(alerterMutex);
+            hook = whenRunloopAsked;
+        }
+        if (hook) hook();
+        return nullptr;
+    }
     bool smartAudioSession() override { return smart.load(); }
     bool isAvPlayerActive() override { return mediaPlayer.load(); }
     void onMessageStateChanged() override { ++messageStateChanges; }
@@ -55,6 +65,7 @@ public:
     std::atomic<std::int32_t> recordGain{0};
     std::atomic<std::int32_t> playbackGain{0};
     std::mutex alerterMutex;
+    std::function<void()> whenRunloopAsked;  // under alerterMutex
     std::shared_ptr<Alerter> alerterObject;
 };
 

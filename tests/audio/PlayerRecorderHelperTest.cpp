@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 namespace tovik {
 namespace {
@@ -154,10 +155,18 @@ TEST_F(PlayerRecorderHelperTest, ARecordingPlaysBackToItsEnd) {
 
 TEST_F(PlayerRecorderHelperTest, AStopBeforeTheEncoderIsReadyIsAStopAtOnce) {
     kit::log::Capture capture(kit::log::Info);
+    // The recorder's preparation waits until the stop has been made.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    {
+        std::lock_guard lock(host->alerterMutex);
+        host->whenRunloopAsked = [held] { held.wait(); };
+    }
     helper->startRecorder();
     helper->stopRecorder();
     EXPECT_EQ(screen->events(), Events{"recorder stop"});
     EXPECT_TRUE(capture.contains("[PRH] Recorder: encoder is badly implemented"));
+    release.set_value();
     settle();
 }
 
