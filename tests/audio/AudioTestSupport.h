@@ -5,7 +5,9 @@
 #include "kit/audio/AudioSession.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tovik::test {
 
@@ -22,13 +24,32 @@ inline const kit::audio::AudioPort kUsb{kit::audio::port::kUSBAudio, "USB Audio"
 // The hub as the audio layer sees it, with answers a test sets.
 class FakeAudioHost : public AudioHost {
 public:
-    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override { return nullptr; }
+    // Queues are made with the answer: a test can hold a preparation there.
+    std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(alerterMutex);
+            hook = whenRunloopAsked;
+        }
+        if (hook) hook();
+        return nullptr;
+    }
     bool smartAudioSession() override { return smart.load(); }
     bool isAvPlayerActive() override { return mediaPlayer.load(); }
     void onMessageStateChanged() override { ++messageStateChanges; }
     bool isSending() override { return sending.load(); }
     bool isReceiving() override { return false; }
     bool isConnecting() override { return connecting.load(); }
+    std::int32_t getRecordAmplifierGain() override { return recordGain.load(); }
+    std::int32_t getPlaybackAmplifierGain() override { return playbackGain.load(); }
+    std::shared_ptr<Alerter> alerter() override {
+        std::lock_guard lock(alerterMutex);
+        return alerterObject;
+    }
+    void setAlerter(std::shared_ptr<Alerter> alerter) {
+        std::lock_guard lock(alerterMutex);
+        alerterObject = std::move(alerter);
+    }
 
     static std::shared_ptr<FakeAudioHost> install() {
         auto host = std::make_shared<FakeAudioHost>();
@@ -41,6 +62,11 @@ public:
     std::atomic<bool> sending{false};
     std::atomic<bool> connecting{false};
     std::atomic<int> messageStateChanges{0};
+    std::atomic<std::int32_t> recordGain{0};
+    std::atomic<std::int32_t> playbackGain{0};
+    std::mutex alerterMutex;
+    std::function<void()> whenRunloopAsked;  // under alerterMutex
+    std::shared_ptr<Alerter> alerterObject;
 };
 
 // Lets every audio queue callback posted so far run.
