@@ -438,6 +438,13 @@ public:
     // Queues a fetch of the channel's profile data. Any thread.
     void getChannelProfileMetaData(const std::string& channelName);
 
+    // --- Finding users by e-mail address and phone number (signin/TovikClientFindUsers.cpp) ---
+    // Queues FIND_USERS with {"emailaddresses": ..., "phonenumbers": ...} (each only
+    // when given) and "requestid", a new id that its FindUsersResultEvent carries;
+    // answers that id at once. Any thread.
+    int64_t findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                        const std::optional<std::vector<std::string>>& phoneNumbers);
+
     // --- Signing out (signin/TovikClientSignOut.cpp; any thread) ---
     // The hard sign-out: queues SIGN_OUT.
     void signOut();
@@ -570,6 +577,7 @@ private:
     std::shared_ptr<kit::Thread> recorderThread_;
     // A sleep request of the watch waits for its 10 s to pass.
     std::atomic<bool> watchKitSleepPending_{false};
+    std::atomic<int64_t> lastFindUsersRequestId_{0};
     // Installed for the audio layer while the hub lives.
     std::shared_ptr<HubAudioHost> audioHost_;
 };
