@@ -335,37 +335,40 @@ void AddressbookHelper::sendBlockToServer() {
 
 void AddressbookHelper::processFindUsers(const json& results) {
     runAsync([weak = weak_from_this(), results] {
-        const auto helper = weak.lock();
-        if (!helper || !helper->findingUsers_) return;
-        const auto own = Tovik::getClient()->username();
-        const auto users = results.is_object() ? results.find("userslist") : results.end();
-        bool more = false;
-        {
-            std::lock_guard lock(helper->mutex_);
-            if (users != results.end() && users->is_array()) {
-                for (std::size_t i = 0; i < users->size(); ++i) {
-                    const auto name = textAt(results, "userslist", i);
-                    if (!name || text::equalsIgnoreCase(*name, own)) continue;
-                    auto found = AddressBookEntry::initWithName(std::nullopt, std::nullopt,
-                                                                textAt(results, "emailaddresses", i),
-                                                                textAt(results, "phonenumbers", i));
-                    found.tovikUserName = name;
-                    if (const auto entry = helper->matchingEntry(found)) {
-                        found.firstName = entry->firstName;
-                        found.lastName = entry->lastName;
-                    }
-                    helper->tovikUsers_->push_back(std::move(found));
-                }
-            }
-            more = helper->emailArraySize_ > 0 || helper->phoneArraySize_ > 0;
-        }
-        if (more) {
-            helper->sendBlockToServer();
-            return;
-        }
-        helper->finishSearch();
-        helper->notifyDelegate(kEventSearchFinished);
+        if (const auto helper = weak.lock()) helper->handleReply(results);
     });
+}
+
+void AddressbookHelper::handleReply(const json& results) {
+    if (!findingUsers_) return;
+    const auto own = Tovik::getClient()->username();
+    const auto users = results.is_object() ? results.find("userslist") : results.end();
+    bool more = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (users != results.end() && users->is_array()) {
+            for (std::size_t i = 0; i < users->size(); ++i) {
+                const auto name = textAt(results, "userslist", i);
+                if (!name || text::equalsIgnoreCase(*name, own)) continue;
+                auto found = AddressBookEntry::initWithName(std::nullopt, std::nullopt,
+                                                            textAt(results, "emailaddresses", i),
+                                                            textAt(results, "phonenumbers", i));
+                found.tovikUserName = name;
+                if (const auto entry = matchingEntry(found)) {
+                    found.firstName = entry->firstName;
+                    found.lastName = entry->lastName;
+                }
+                tovikUsers_->push_back(std::move(found));
+            }
+        }
+        more = emailArraySize_ > 0 || phoneArraySize_ > 0;
+    }
+    if (more) {
+        sendBlockToServer();
+        return;
+    }
+    finishSearch();
+    notifyDelegate(kEventSearchFinished);
 }
 
 void AddressbookHelper::finishSearch() {
@@ -501,7 +504,7 @@ void AddressbookHelper::onEvent(const std::shared_ptr<const Event>& event) {
         // the request id was stored.
         runAsync([weak = weak_from_this(), requestId = result->requestId(), results = result->results()] {
             const auto helper = weak.lock();
-            if (helper && helper->pendingRequestId_ == requestId) helper->processFindUsers(results);
+            if (helper && helper->pendingRequestId_ == requestId) helper->handleReply(results);
         });
         return;
     }

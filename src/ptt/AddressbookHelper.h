@@ -92,6 +92,8 @@ public:
 private:
     void load();
     void sendBlockToServer();
+    // One reply, on the queue: the next block goes out or the search finishes.
+    void handleReply(const nlohmann::json& results);
     void finishSearch();
     void updateAddressBookWithTovikUsers();
     void showTovikUsersInAddressBook() const;
