@@ -21,6 +21,7 @@
 #include "kit/storage/AtomicFile.h"
 #include "kit/storage/KeyValueStore.h"
 #include "kit/storage/PropertyList.h"
+#include "kit/watch/WatchSession.h"
 #include "protocol/TovikProtocol.h"
 
 #include <minizip/zip.h>
@@ -255,6 +256,31 @@ void writePacketSeeds() {
     writeSeed("protocol", "audio_packet_header", "tcp-voice", voice);
 }
 
+// Requests as the watch sends them, one with an archived list holding a picture.
+void writeWatchSeeds() {
+    using kit::WatchSession;
+    writeSeed("kit", "watch_request", "get-recents", WatchSession::encode({{"action", "getRecents"}}));
+    writeSeed("kit", "watch_request", "contact-details",
+              WatchSession::encode({{"action", "getContactDetails"}, {"contactname", "bob"}, {"type", 0},
+                                    {"needProfilePicture", true}, {"size", 34.5}}));
+    const json records = json::array({{{"contactname", "bob"}, {"image", json::binary({0x89, 'P', 'N', 'G'})}}});
+    writeSeed("kit", "watch_request", "archived-list",
+              WatchSession::encode({{"action", "x"}, {"list", WatchSession::archive(records)}}));
+}
+
+void writeAddressBookSeeds() {
+    const json book = {
+        {"nameOrder", 0},
+        {"sources",
+         json::array({{{"people", json::array({{{"firstName", "Ann"},
+                                                {"lastName", "Lee"},
+                                                {"emails", json::array({"ann@example.org", ""})},
+                                                {"phones", json::array({{{"label", "_$!<Mobile>!$_"}, {"value", "+1 555"}},
+                                                                        {{"value", "0100"}}})}},
+                                               {{"firstName", "(null)"}, {"lastName", "Solo"}}})}}})}};
+    writeSeed("kit", "address_book_file", "two-people", bytesOf(jsonText(book)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,5 +300,7 @@ int main(int argc, char** argv) {
     writeQrCodeSeeds();
     writeSoundSeeds();
     writePacketSeeds();
+    writeWatchSeeds();
+    writeAddressBookSeeds();
     return 0;
 }

@@ -3,11 +3,21 @@
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
+#include "hub/Tovik.h"
 #include "kit/watch/WatchSession.h"
+#include "ptt/PTTController.h"
+#include "ptt/WatchKitManager.h"
 
 #include <string_view>
 
 namespace tovik {
+
+TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKitManager>()) {
+    std::weak_ptr<WatchKitManager> manager = watchKitManager_;
+    kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
+        if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
+    });
+}
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {
     kit::crash::CrashReporter::log(error + " (" + exception.what() + ")");
@@ -36,9 +46,28 @@ void TovikAppDelegate::setBackgroundStart(std::optional<double> start) {
     backgroundStart_ = start;
 }
 
-void TovikAppDelegate::notifyWatch(const nlohmann::json& message) {
-    std::lock_guard lock(watchMutex_);
-    kit::WatchSession::sendMessage(message);
+void TovikAppDelegate::notifyWatch(const nlohmann::json& message) { watchKitManager_->notifyWatch(message); }
+
+void TovikAppDelegate::onPttDown(const std::string& source) {
+    PTTController::instance().pttDown(source, [] { Tovik::getClient()->onMessageStateChanged(); });
+}
+
+void TovikAppDelegate::onPttUp(const std::string& source) {
+    PTTController::instance().pttUp(source, [] { Tovik::getClient()->onMessageStateChanged(); });
+}
+
+void TovikAppDelegate::autoSignIn() {
+    std::function<void()> signIn;
+    {
+        std::lock_guard lock(mutex_);
+        signIn = autoSignIn_;
+    }
+    if (signIn) signIn();
+}
+
+void TovikAppDelegate::setAutoSignIn(std::function<void()> autoSignIn) {
+    std::lock_guard lock(mutex_);
+    autoSignIn_ = std::move(autoSignIn);
 }
 
 namespace {

@@ -4,18 +4,25 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace tovik {
 
+class WatchKitManager;
+
 // The application shell as the lower subsystems reach it through Tovik::getApp().
 // Least form: the crash-reporting hand-over, the radio rank, the background
-// period, the watch hand-over and what the audio session manager asks of the
-// shell. Any thread.
+// period, the watch companion, the push-to-talk entry points, the automatic
+// sign-in and what the audio session manager asks of the shell. Any thread.
 class TovikAppDelegate {
 public:
+    // Makes the watch service and hands it the watch link's requests.
+    TovikAppDelegate();
+
     // Reports a caught exception with the caller's text to the crash reporting.
     void sendException(const std::exception& exception, const std::string& error);
 
@@ -30,9 +37,20 @@ public:
     std::optional<double> backgroundStart() const;
     void setBackgroundStart(std::optional<double> start);
 
-    // Sends the message to the watch companion, under the delegate's lock, so that
-    // messages from several threads reach it whole and in the order they came.
+    // The watch service, made at launch; never nullptr.
+    const std::shared_ptr<WatchKitManager>& getWatchKitManager() const { return watchKitManager_; }
+    // Queues the push for the watch (WatchKitManager::notifyWatch).
     void notifyWatch(const nlohmann::json& message);
+
+    // The push-to-talk input of the named source pressed or released; once it has
+    // moved the hub announces the message state. Returns at once.
+    void onPttDown(const std::string& source);
+    void onPttUp(const std::string& source);
+
+    // Signs in with the stored active account, or shows the welcome screen: the
+    // sign-in owner installs what does it; without one nothing happens.
+    void autoSignIn();
+    void setAutoSignIn(std::function<void()> autoSignIn);
 
     // Audio: the side menu's left navigation view is shown (the screens set it).
     bool isLeftNavigationVisible() const { return leftNavigationVisible_.load(); }
@@ -48,7 +66,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::optional<double> backgroundStart_;
-    std::mutex watchMutex_;
+    const std::shared_ptr<WatchKitManager> watchKitManager_;
+    std::function<void()> autoSignIn_;  // under mutex_
     std::atomic<bool> leftNavigationVisible_{false};
     std::atomic<bool> routeViewVisible_{false};
     // Monotonic time the route chooser stopped being the key window.

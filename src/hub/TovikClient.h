@@ -439,6 +439,41 @@ public:
     // list later. Any thread.
     void getUserProfileMetaData(const std::string& username);
 
+    // Queues a fetch of the channel's profile data. Any thread.
+    void getChannelProfileMetaData(const std::string& channelName);
+
+    // --- Finding users by e-mail address and phone number (signin/TovikClientFindUsers.cpp) ---
+    // Queues FIND_USERS with {"emailaddresses": ..., "phonenumbers": ...} (each only
+    // when given) and "requestid", a new id that its FindUsersResultEvent carries;
+    // answers that id at once. Any thread.
+    int64_t findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                        const std::optional<std::vector<std::string>>& phoneNumbers);
+
+    // --- Signing out (signin/TovikClientSignOut.cpp; any thread) ---
+    // The hard sign-out: queues SIGN_OUT.
+    void signOut();
+
+    // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
+    // Queue CONNECT_CHANNEL, resp. DISCONNECT_CHANNEL, with {"name": the name}.
+    void connectChannel(const std::string& name);
+    void disconnectChannel(const std::string& name);
+
+    // --- Voice (voice/TovikClientMessageState.cpp; any thread) ---
+    // Queues MESSAGE_REPEAT_LAST, whose worker replays the last incoming message.
+    void repeatLastIncomingMessage();
+
+    // --- Text alerts (media/TovikClientUserAlerts.cpp; any thread) ---
+    // Sends a text alert with the text (and no events or location) to the user.
+    void sendUserAlert(const std::string& username, const std::string& message);
+
+    // --- The watch's server sleep and wake (hub/TovikClientWatchKit.cpp; any thread) ---
+    // In the background and signed in: records one sleep request when none is
+    // pending, and 10 s later, unless a wake dropped it, queues SLEEP.
+    void watchKitSleep();
+    // In the background and signed in: drops a pending sleep request and queues WAKE.
+    void watchKitWake();
+    bool watchKitSleepPending() const { return watchKitSleepPending_; }
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 
@@ -546,6 +581,9 @@ private:
     const std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
 
     std::shared_ptr<kit::Thread> recorderThread_;
+    // A sleep request of the watch waits for its 10 s to pass.
+    std::atomic<bool> watchKitSleepPending_{false};
+    std::atomic<int64_t> lastFindUsersRequestId_{0};
     // Installed for the audio layer while the hub lives.
     std::shared_ptr<HubAudioHost> audioHost_;
 };

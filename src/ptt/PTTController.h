@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tovik {
 
@@ -17,11 +20,20 @@ public:
     void activateContact(std::shared_ptr<Contact> contact);
     std::shared_ptr<Contact> activeContact() const;
 
+    // The push-to-talk input pressed or released by the named source (such as
+    // "watch"); the callback runs once the input has moved. Least form: the input's
+    // state, without starting or ending a message.
+    void pttDown(const std::string& source, const std::function<void()>& callback);
+    void pttUp(const std::string& source, const std::function<void()>& callback);
+    // The input is down.
+    bool inputPttDown() const { return inputPttDown_; }
+
 private:
     PTTController() = default;
 
     mutable std::mutex mutex_;
     std::shared_ptr<Contact> activeContact_;
+    std::atomic<bool> inputPttDown_{false};
 };
 
 }  // namespace tovik

@@ -68,6 +68,14 @@ int AccountEntry::lastActiveContactType() const {
     std::lock_guard lock(mutex_);
     return lastActiveContactType_;
 }
+bool AccountEntry::soloMode() const {
+    std::lock_guard lock(mutex_);
+    return soloMode_;
+}
+void AccountEntry::setSoloMode(bool value) {
+    std::lock_guard lock(mutex_);
+    soloMode_ = value;
+}
 
 std::string AccountEntry::usernameAndNetwork() const {
     std::lock_guard lock(mutex_);

@@ -36,6 +36,9 @@ public:
     // empty name for none.
     std::string lastActiveContact() const;
     int lastActiveContactType() const;
+    // Solo mode: the user talks to the last selected contact only.
+    bool soloMode() const;
+    void setSoloMode(bool value);
     // When the user was last asked to complete the profile, seconds since
     // 2001-01-01; 0 for never.
     double lastProfilePrompt() const;
@@ -67,6 +70,7 @@ private:
     int onlineStatus_ = 1;
     std::string lastActiveContact_;
     int lastActiveContactType_ = 0;
+    bool soloMode_ = false;
     friend class AccountManager;
 };
 

@@ -9,4 +9,8 @@ void TovikClient::getUserProfileMetaData(const std::string& username) {
     TLOG_DEBUG("[TC] getUserProfileMetaData: {}", username);
 }
 
+void TovikClient::getChannelProfileMetaData(const std::string& channelName) {
+    TLOG_DEBUG("[TC] getChannelProfileMetaData: {}", channelName);
+}
+
 }  // namespace tovik

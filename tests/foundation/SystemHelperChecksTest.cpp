@@ -108,6 +108,8 @@ public:
         calls.push_back(isRead);
         return answer;
     }
+    bool isLoading() const override { return false; }
+    std::shared_ptr<HistorySnapshot> getMessages(const std::shared_ptr<Contact>&, int) override { return nullptr; }
     std::vector<bool> calls;
     bool answer = true;
 };

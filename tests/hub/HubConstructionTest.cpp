@@ -15,7 +15,7 @@
 #include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
 #include "kit/runloop/RunLoop.h"
-#include "kit/watch/WatchSession.h"
+#include "kit/watch/FakeWatch.h"
 #include "media/CallAlertFilter.h"
 #include "hub/NotificationsManager.h"
 #include "hub/events/NoticeEvents.h"
@@ -31,7 +31,6 @@
 
 #include "protocol/FixedKeyPair.h"
 #include "protocol/PacketStreams.h"
-#include "support/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,14 +205,20 @@ protected:
     void SetUp() override {
         hub_->getContactList()->add(bob_);
         hub_->getContactList()->add(carol_);
-        kit::WatchSession::setCounterpart([this](const nlohmann::json& message) { watch_.add(message); });
     }
-    void TearDown() override { kit::WatchSession::setCounterpart(nullptr); }
+    void TearDown() override { watch_->unpair(); }
+
+    // Every push the watch fetched so far, oldest first.
+    const std::vector<nlohmann::json>& pushes() {
+        for (auto& push : watch_->fetchAll({{"action", "readLastDarwinNotify"}})) pushes_.push_back(std::move(push));
+        return pushes_;
+    }
 
     std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>("device-1");
     std::shared_ptr<User> bob_ = User::initWithName("bob");
     std::shared_ptr<User> carol_ = User::initWithName("carol");
-    test::Recorder<nlohmann::json> watch_;
+    std::shared_ptr<kit::FakeWatch> watch_ = kit::FakeWatch::pair();
+    std::vector<nlohmann::json> pushes_;
 };
 
 TEST_F(ActiveContact, ASelectionIsTheListsInstanceGivenToPushToTalkAndTheAccountAndTheWatch) {
@@ -226,17 +231,17 @@ TEST_F(ActiveContact, ASelectionIsTheListsInstanceGivenToPushToTalkAndTheAccount
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContact(), "bob");
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContactType(), ContactTypeUser);
     EXPECT_TRUE(capture.contains("[QC] setActiveContact to"));
-    ASSERT_EQ(watch_.values().size(), 1u);
+    ASSERT_EQ(pushes().size(), 1u);
     const nlohmann::json expected = {{"action", "activeContact"}, {"contactname", "bob"}, {"status", 2},
-                                     {"type", 0},                 {"ts", 1000.5f}};
-    EXPECT_EQ(watch_.values()[0], expected);
+                                     {"type", 0},                 {"ts", 1000.5},         {"DarwinCount", 0}};
+    EXPECT_EQ(pushes()[0], expected);
 }
 
 TEST_F(ActiveContact, UnknownOrUnchangedSelectionsStillTellTheWatchButChangeNothing) {
     EXPECT_EQ(hub_->activeContact(), nullptr);
     hub_->setActiveContact(User::initWithName("dave"));
     hub_->setActiveContact(nullptr);
-    EXPECT_TRUE(watch_.values().empty()) << "no active contact yet";
+    EXPECT_TRUE(pushes().empty()) << "no active contact yet";
 
     hub_->setActiveContact(bob_);
     kit::log::Capture capture;
@@ -244,12 +249,12 @@ TEST_F(ActiveContact, UnknownOrUnchangedSelectionsStillTellTheWatchButChangeNoth
     EXPECT_EQ(hub_->activeContact(), bob_);
     hub_->setActiveContact(bob_);
     EXPECT_FALSE(capture.contains("[QC] setActiveContact to"));
-    ASSERT_EQ(watch_.values().size(), 3u);
-    for (const auto& message : watch_.values()) EXPECT_EQ(message["contactname"], "bob");
+    ASSERT_EQ(pushes().size(), 3u);
+    for (const auto& message : pushes()) EXPECT_EQ(message["contactname"], "bob");
 
     hub_->setActiveContact(carol_);
     EXPECT_EQ(hub_->activeContact(), carol_);
-    EXPECT_EQ(watch_.values().back()["contactname"], "carol");
+    EXPECT_EQ(pushes().back()["contactname"], "carol");
 }
 
 class SelectionEvents : public EventListener {

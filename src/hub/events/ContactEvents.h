@@ -44,12 +44,19 @@ private:
     LockedField<nlohmann::json> results_;
 };
 
+// The answer of the find-users request with that id (0 when it named none), so that
+// several askers at once each take their own answer.
 class FindUsersResultEvent : public ResultsEvent<EVENT_FIND_USERS_COMPLETED> {
 public:
-    using ResultsEvent::ResultsEvent;
-    static std::shared_ptr<FindUsersResultEvent> initWithResults(nlohmann::json results) {
-        return std::make_shared<FindUsersResultEvent>(std::move(results));
+    explicit FindUsersResultEvent(nlohmann::json results, int64_t requestId = 0)
+        : ResultsEvent(std::move(results)), requestId_(requestId) {}
+    static std::shared_ptr<FindUsersResultEvent> initWithResults(nlohmann::json results, int64_t requestId = 0) {
+        return std::make_shared<FindUsersResultEvent>(std::move(results), requestId);
     }
+    int64_t requestId() const { return requestId_; }
+
+private:
+    const int64_t requestId_;
 };
 
 class UserInfoEvent : public ResultsEvent<EVENT_USER_INFO_RECEIVED> {

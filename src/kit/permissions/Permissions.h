@@ -4,13 +4,13 @@
 
 namespace tovik::kit {
 
-// The platform's permission questions (camera, photo library, microphone) and the
-// background-refresh switch. On a desktop nothing asks the user, so every permission
+// The platform's permission questions (camera, photo library, microphone, address
+// book) and the background-refresh switch. On a desktop nothing asks the user, so every permission
 // starts authorized; a test scripts other states and answers the questions itself.
 // Safe from any thread; answers come on the thread that gives them (answer()).
 class Permissions {
 public:
-    enum class Kind { Camera, PhotoLibrary, Microphone, BackgroundRefresh };
+    enum class Kind { Camera, PhotoLibrary, Microphone, BackgroundRefresh, AddressBook };
     enum class Status { NotDetermined, Restricted, Denied, Authorized };
 
     static Status status(Kind kind);
