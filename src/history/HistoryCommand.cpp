@@ -17,7 +17,7 @@ void RestoreAudio::cancel() {
     answerNothing();
 }
 
-void RestoreAudio::run(History*, HistoryDataStorage* audioStorage, Queue<std::shared_ptr<HistoryItem>>&,
+void RestoreAudio::run(History*, HistoryDataStorage* audioStorage, std::vector<std::shared_ptr<HistoryItem>>&,
                        Signaler& exitSignal) {
     if (audioStorage == nullptr) {
         answerNothing();

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/Queue.h"
+#include <vector>
 
 namespace tovik {
 
@@ -21,7 +21,7 @@ public:
     // On the pump thread, with the ring file (none when it is closed), the cycle's
     // deleted list and the store's exit signal.
     virtual void run(History* history, HistoryDataStorage* audioStorage,
-                     Queue<std::shared_ptr<HistoryItem>>& deleted, Signaler& exitSignal) = 0;
+                     std::vector<std::shared_ptr<HistoryItem>>& deleted, Signaler& exitSignal) = 0;
     virtual void cancel() = 0;
 };
 
@@ -32,7 +32,7 @@ public:
     RestoreAudio(std::shared_ptr<HistoryItemAudio> audioItem, std::shared_ptr<HistoryAudioEvents> hae)
         : audioItem_(std::move(audioItem)), hae_(std::move(hae)) {}
 
-    void run(History* history, HistoryDataStorage* audioStorage, Queue<std::shared_ptr<HistoryItem>>& deleted,
+    void run(History* history, HistoryDataStorage* audioStorage, std::vector<std::shared_ptr<HistoryItem>>& deleted,
              Signaler& exitSignal) override;
     // Answers that nothing was read.
     void cancel() override;

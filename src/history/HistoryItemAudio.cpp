@@ -63,6 +63,18 @@ bool HistoryItemAudio::restoreDb(const HistoryRow* row) {
     return true;
 }
 
+int32_t HistoryItemAudio::plannedDataSize() const {
+    if (isLive() || storagePosition_ != 0) return 0;
+    auto packets = getData();
+    if (!packets || packets->empty()) return 0;
+    const int64_t chunkHeader = HistoryChunkHeader::getSize();
+    int64_t size = chunkHeader + int64_t(getHeader().value_or(std::vector<uint8_t>()).size());
+    for (const AudioPacket& packet : packets->queue())
+        if (packet && packet->size() <= size_t(HistoryChunkHeader::kMaxPayload))
+            size += chunkHeader + int64_t(packet->size());
+    return int32_t(std::min<int64_t>(size, HistoryDataStorage::kDataAreaSize));
+}
+
 bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     if (isLive()) return false;
     auto packets = getData();

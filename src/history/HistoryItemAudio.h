@@ -32,6 +32,8 @@ public:
     // entry then points at it. When the ring cannot take the message the entry
     // keeps no audio. The packets are dropped after the write.
     virtual bool saveData(HistoryDataStorage& storage);
+    // The bytes saveData() would write now; 0 when it would write nothing.
+    int32_t plannedDataSize() const;
     // Whether the stored audio overlaps [position, position + size) in unwrapped
     // positions; an entry without stored bytes answers whether its start lies within.
     bool isThereAnyDataAt(int64_t position, int64_t size) const;

@@ -64,7 +64,7 @@ public:
         RestoreAudio command(message_, std::make_shared<HistoryAudioEvents>(delegate_, nullptr, nullptr, nullptr));
         Signaler exitSignal;
         if (exiting) exitSignal.set();
-        Queue<std::shared_ptr<HistoryItem>> deleted;
+        std::vector<std::shared_ptr<HistoryItem>> deleted;
         command.run(nullptr, storage, deleted, exitSignal);
     }
 
