@@ -1,5 +1,8 @@
 #include "history/HistoryItemAudio.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "contacts/ChannelUser.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -132,7 +135,9 @@ void HistoryItemAudio::resetAudioData() {
 }
 
 HistoryDataRange HistoryItemAudio::getStoredDataRange() const {
-    return {storagePosition_, storagePosition_ + dataSize_};
+    // A stored row may hold any values; their sum must not overflow.
+    const int64_t end = int64_t(storagePosition_) + dataSize_;
+    return {storagePosition_, int32_t(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX))};
 }
 
 void HistoryItemAudio::setData(std::optional<std::string> codec, std::optional<std::vector<uint8_t>> header,

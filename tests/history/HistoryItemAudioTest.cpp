@@ -164,6 +164,13 @@ TEST(HistoryItemAudioOverlap, ComparesUnwrappedRanges) {
     }
 }
 
+TEST(HistoryItemAudioOverlap, RangesOfAnyStoredValuesStayWithinBounds) {
+    HistoryItemAudioIn item;
+    item.setDataInfo(1440406715, 895059613, 100);  // a damaged row
+    EXPECT_EQ(item.getStoredDataRange().second, INT32_MAX);
+    EXPECT_TRUE(item.isThereAnyDataAt(2000000000, 10));
+}
+
 TEST(HistoryItemAudioRate, OnlyRecentPlainChannelMessages) {
     kit::Clock::useManualTime(1800000000);
     struct Case {
