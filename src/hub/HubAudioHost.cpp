@@ -3,6 +3,8 @@
 #include "config/TovikConfig.h"
 #include "hub/TovikClient.h"
 
+#include <algorithm>
+
 namespace tovik {
 
 HubAudioHost::HubAudioHost(TovikClient& hub, std::shared_ptr<kit::RunLoop> playerRecorderRunloop)
@@ -16,6 +18,19 @@ bool HubAudioHost::smartAudioSession() {
 void HubAudioHost::onMessageStateChanged() {
     std::lock_guard lock(hubMutex_);
     if (hub_ != nullptr) hub_->onMessageStateChanged(false);
+}
+
+std::int32_t HubAudioHost::getRecordAmplifierGain() {
+    return std::clamp(static_cast<std::int32_t>(TovikConfig::get()->getRecordAmplifierGain()), -20, 20);
+}
+
+std::int32_t HubAudioHost::getPlaybackAmplifierGain() {
+    return std::clamp(static_cast<std::int32_t>(TovikConfig::get()->getPlaybackAmplifierGain()), -40, 40);
+}
+
+std::shared_ptr<Alerter> HubAudioHost::alerter() {
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr ? hub_->alerter() : nullptr;
 }
 
 void HubAudioHost::detach() {

@@ -28,6 +28,11 @@ public:
     bool isReceiving() override { return false; }
     bool isConnecting() override { return false; }
     void onMessageStateChanged() override;
+    // The configured gains, limited.
+    std::int32_t getRecordAmplifierGain() override;
+    std::int32_t getPlaybackAmplifierGain() override;
+    // The hub's alerter; none once detached.
+    std::shared_ptr<Alerter> alerter() override;
 
     // From now on nothing reaches the hub.
     void detach();

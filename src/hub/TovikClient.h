@@ -22,6 +22,7 @@
 namespace tovik {
 
 class AccountEntry;
+class Alerter;
 class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
@@ -257,6 +258,9 @@ public:
     std::shared_ptr<Supernodes> supernodes() const;
     // The codecs this client supports; made with the hub, never nullptr.
     const std::shared_ptr<CodecFactory>& getCodecFactory() const { return codecFactory_; }
+    // The sink of user alerts (sounds, vibration), given by the application; nullptr before.
+    std::shared_ptr<Alerter> alerter() const;
+    void setAlerter(std::shared_ptr<Alerter> alerter);
     // The filter of repeated incoming events; made with the hub, never nullptr.
     const std::shared_ptr<DuplicateManager>& getDuplicateManager() const { return duplicateManager_; }
     // The text-alert filters: recent alerts over 5 s, pushed ones over a day.
@@ -493,6 +497,8 @@ private:
     std::atomic<int> connectionRank_{80};
     std::atomic<int64_t> contactListChangeNotices_{0};
     const std::shared_ptr<CodecFactory> codecFactory_;
+    mutable std::mutex alerterMutex_;
+    std::shared_ptr<Alerter> alerter_;  // under alerterMutex_
     const std::shared_ptr<DuplicateManager> duplicateManager_;
     std::shared_ptr<MessageManager> messageManager_;
     std::shared_ptr<CallAlertFilter> recentCallAlertFilter_;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace tovik::test {
 
@@ -29,6 +30,16 @@ public:
     bool isSending() override { return sending.load(); }
     bool isReceiving() override { return false; }
     bool isConnecting() override { return connecting.load(); }
+    std::int32_t getRecordAmplifierGain() override { return recordGain.load(); }
+    std::int32_t getPlaybackAmplifierGain() override { return playbackGain.load(); }
+    std::shared_ptr<Alerter> alerter() override {
+        std::lock_guard lock(alerterMutex);
+        return alerterObject;
+    }
+    void setAlerter(std::shared_ptr<Alerter> alerter) {
+        std::lock_guard lock(alerterMutex);
+        alerterObject = std::move(alerter);
+    }
 
     static std::shared_ptr<FakeAudioHost> install() {
         auto host = std::make_shared<FakeAudioHost>();
@@ -41,6 +52,10 @@ public:
     std::atomic<bool> sending{false};
     std::atomic<bool> connecting{false};
     std::atomic<int> messageStateChanges{0};
+    std::atomic<std::int32_t> recordGain{0};
+    std::atomic<std::int32_t> playbackGain{0};
+    std::mutex alerterMutex;
+    std::shared_ptr<Alerter> alerterObject;
 };
 
 // Lets every audio queue callback posted so far run.

@@ -16,6 +16,9 @@ public:
     // The path of resource "name.type" (type without the dot; empty for none), or
     // nothing when no such file or folder exists.
     static std::optional<std::filesystem::path> resourcePath(const std::string& name, const std::string& type);
+    // The same inside the resources folder's subfolder `directory` (one name, such as "sounds").
+    static std::optional<std::filesystem::path> resourcePath(const std::string& name, const std::string& type,
+                                                             const std::string& directory);
 };
 
 }  // namespace tovik::kit
