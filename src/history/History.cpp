@@ -104,6 +104,14 @@ void History::load(int32_t, int32_t, int32_t, int32_t, int32_t, Completion compl
         return;
     }
     std::lock_guard guard(runningLock_);
+    {
+        std::lock_guard storageGuard(storageMutex_);
+        if (pumpThread_ || exitSignal_.isSet()) {
+            TLOG_ERROR("[HSTY] a store is loaded once: load ignored");
+            if (complete) complete();
+            return;
+        }
+    }
     // Running from here on, so that no request falls between load and the pump's start.
     running_ = true;
     loading_ = true;

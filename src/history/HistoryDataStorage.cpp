@@ -114,15 +114,34 @@ int32_t HistoryDataStorage::write(const std::vector<uint8_t>* data) {
         TLOG_ERROR("HDS: write: data is nil");
         return 0;
     }
-    if (pending_.size() + data->size() > size_t(kDataAreaSize)) {
-        TLOG_ERROR("HDS: write: message of {} bytes outgrows the ring", pending_.size() + data->size());
+    return append({data});
+}
+
+int32_t HistoryDataStorage::writeChunk(const HistoryChunkHeader& header, const std::vector<uint8_t>& payload) {
+    auto guard = lock();
+    if (!file_) {
+        TLOG_ERROR("HDS: write: File is nil");
         return 0;
     }
-    const auto n = int32_t(data->size());
-    pending_.insert(pending_.end(), data->begin(), data->end());
-    const int32_t excess = std::max(header_.writePtr() + n - kFileSize, 0);
-    header_.setWritePtr(excess > 0 ? kDataStart + excess : header_.writePtr() + n);
-    return n;
+    return append({&header.getHeader(), &payload});
+}
+
+void HistoryDataStorage::reserve(size_t bytes) {
+    auto guard = lock();
+    pending_.reserve(std::min(bytes, size_t(kDataAreaSize)));
+}
+
+int32_t HistoryDataStorage::append(std::initializer_list<const std::vector<uint8_t>*> parts) {
+    size_t n = 0;
+    for (const auto* part : parts) n += part->size();
+    if (pending_.size() + n > size_t(kDataAreaSize)) {
+        TLOG_ERROR("HDS: write: message of {} bytes outgrows the ring", pending_.size() + n);
+        return 0;
+    }
+    for (const auto* part : parts) pending_.insert(pending_.end(), part->begin(), part->end());
+    const int32_t excess = std::max(header_.writePtr() + int32_t(n) - kFileSize, 0);
+    header_.setWritePtr(excess > 0 ? kDataStart + excess : header_.writePtr() + int32_t(n));
+    return int32_t(n);
 }
 
 bool HistoryDataStorage::writeAt(int64_t offset, size_t from, size_t count) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,6 +110,11 @@ public:
     // when the message would outgrow the data area and overwrite its own start.
     int32_t write(const std::vector<uint8_t>* data);
     int32_t write(const std::vector<uint8_t>& data) { return write(&data); }
+    // Adds one chunk, its header and payload, whole or not at all; answers its
+    // bytes, or 0 as write() does.
+    int32_t writeChunk(const HistoryChunkHeader& header, const std::vector<uint8_t>& payload);
+    // Room for a message of that many bytes, so that its writes do not reallocate.
+    void reserve(size_t bytes);
     // Stores the message's bytes and syncs them; NO, with the pointer back at the
     // message's start, when they did not all reach the disk.
     bool endWrite();
@@ -126,6 +132,7 @@ public:
 
 private:
     bool writeAt(int64_t offset, size_t from, size_t count);
+    int32_t append(std::initializer_list<const std::vector<uint8_t>*> parts);
 
     mutable std::recursive_mutex mutex_;
     std::string path_;

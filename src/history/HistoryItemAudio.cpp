@@ -17,15 +17,6 @@ namespace {
 
 constexpr double kRateableSeconds = 7200;
 
-// One chunk as it goes into the ring: its header, then its payload.
-std::optional<std::vector<uint8_t>> chunkOf(const std::vector<uint8_t>& payload, int32_t duration) {
-    HistoryChunkHeader header;
-    if (!header.set(int32_t(std::min<size_t>(payload.size(), INT32_MAX)), duration)) return std::nullopt;
-    std::vector<uint8_t> chunk = header.getHeader();
-    chunk.insert(chunk.end(), payload.begin(), payload.end());
-    return chunk;
-}
-
 }  // namespace
 
 HistoryItemAudio::HistoryItemAudio() { channelUser_.set(ChannelUser::initWithName(std::string())); }
@@ -84,21 +75,23 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     const auto header = getHeader();
     if (!packets || packets->empty() || storagePosition_ != 0) return false;
 
+    const int32_t planned = plannedDataSize();
     auto guard = storage.lock();
     const int32_t start = storage.beginWrite();
     int32_t written = 0;
     if (start == 0) {
         TLOG_ERROR("[HIA]~~~~~ storagePosition = 0 dataSize {}", written);
     } else {
+        storage.reserve(size_t(planned));
         // A chunk goes in whole or not at all, so the message ends at its last whole chunk.
+        HistoryChunkHeader chunk;
         auto add = [&](const std::vector<uint8_t>& payload, int32_t duration) {
-            auto chunk = chunkOf(payload, duration);
-            if (!chunk) {
+            if (payload.size() > size_t(HistoryChunkHeader::kMaxPayload) || !chunk.set(int32_t(payload.size()), duration)) {
                 TLOG_ERROR("[HIA] packet of {} bytes left out: a chunk holds at most {}", payload.size(),
                            HistoryChunkHeader::kMaxPayload);
                 return true;
             }
-            const int32_t count = storage.write(*chunk);
+            const int32_t count = storage.writeChunk(chunk, payload);
             written += count;
             return count != 0;
         };

@@ -228,6 +228,15 @@ TEST(HistoryStoreLifecycle, StopCancelsQueuedReadsOfAStoreThatNeverOpened) {
     EXPECT_EQ(counter->answers, 2);
 }
 
+TEST(HistoryStoreLifecycle, ASecondLoadIsIgnored) {
+    OpenHistory open("again");
+    bool answered = false;
+    open.history->load(0, 1, 1, 1, 1, [&] { answered = true; });
+    EXPECT_TRUE(answered);
+    open.stopAndWait();
+    EXPECT_EQ(open.delegate->read([&] { return open.delegate->starting; }), 1);
+}
+
 TEST(HistoryStoreLifecycle, ClearDeletesRowsAndTheRingFile) {
     OpenHistory open("clearing");
     open.queue({alertAt(1, 'A'), voiceAt(2, std::string(32, 'V'), 2)});
