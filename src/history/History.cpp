@@ -4,6 +4,7 @@
 
 #include "config/TovikConfig.h"
 #include "foundation/FileImpl.h"
+#include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
 #include "hub/Tovik.h"
@@ -18,6 +19,7 @@
 #include "history/HistoryPumpThread.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "signin/AccountManager.h"
 
 namespace tovik {
 
@@ -70,6 +72,13 @@ std::string History::createUsernameHash(const std::optional<std::string>& userna
 bool History::isSameUser(const std::optional<std::string>& username, const std::optional<std::string>& network,
                          bool offline) const {
     return text::equalsIgnoreCase(createUsernameHash(username, network), usernameHash_) && offline == offline_;
+}
+
+std::optional<std::string> History::getHistoryPathForAccount(const AccountEntry* account) {
+    if (!account) return std::nullopt;
+    auto folder = AccountHistoryFolder::path(SystemHelper::getHistoryPath(), account->username(), account->network());
+    if (folder) folder->pop_back();  // a path component, without the closing "/"
+    return folder;
 }
 
 int32_t History::getHistoryDataSizeForUser(const std::optional<std::string>& username,

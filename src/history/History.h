@@ -15,6 +15,7 @@
 
 namespace tovik {
 
+class AccountEntry;
 class HistoryAudioEvents;
 class HistoryCommand;
 class HistoryDataStorage;
@@ -54,6 +55,9 @@ public:
                                           const std::optional<std::string>& network);
     bool isSameUser(const std::optional<std::string>& username, const std::optional<std::string>& network,
                     bool offline) const;
+    // The account's history folder under the histories' folder, without the closing
+    // "/"; nothing without an account or user name.
+    static std::optional<std::string> getHistoryPathForAccount(const AccountEntry* account);
     // The size of an account's ring file under the base path; 0 when it holds no
     // more than its header.
     static int32_t getHistoryDataSizeForUser(const std::optional<std::string>& username,

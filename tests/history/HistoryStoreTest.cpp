@@ -7,6 +7,8 @@
 #include "HistoryStoreSupport.h"
 #include "RingFileSupport.h"
 #include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "signin/AccountManager.h"
 #include "history/HistoryDataStorage.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryPumpThread.h"
@@ -49,6 +51,13 @@ TEST(HistoryStoreFolders, NamesPathsAndSizes) {
     EXPECT_TRUE(store.isSameUser(std::string("ALICE"), std::string(), false));
     EXPECT_FALSE(store.isSameUser(std::string("alice"), std::string(), true));
     EXPECT_EQ(History(std::string("/base"), std::string(), std::nullopt, false, false).storagePath(), std::nullopt);
+
+    AccountEntry account("Alice", "Work", false);
+    EXPECT_EQ(History::getHistoryPathForAccount(&account),
+              *SystemHelper::getHistoryPath() + StringHelper::md5hex("alice\nwork"));
+    EXPECT_EQ(History::getHistoryPathForAccount(nullptr), std::nullopt);
+    AccountEntry nobody("", "", false);
+    EXPECT_EQ(History::getHistoryPathForAccount(&nobody), std::nullopt);
 
     for (auto [in, out] : std::vector<std::pair<int32_t, int32_t>>{{-5, 1}, {0, 1}, {1, 1}, {100000, 100000},
                                                                     {250000, 100000}})
