@@ -370,8 +370,8 @@ void History::removeOverwritten(const std::shared_ptr<HistoryItemAudio>& audio, 
     constexpr int64_t kEnd = HistoryDataStorage::kFileSize;
     constexpr int64_t kArea = HistoryDataStorage::kDataAreaSize;
     if (start >= kEnd) start -= kArea;
-    std::vector<std::pair<int64_t, int64_t>> pieces{{start, std::min(start + size, kEnd) - start}};
-    if (start + size > kEnd) pieces.emplace_back(HistoryDataStorage::kDataStart, start + size - kEnd);
+    std::vector<std::pair<int64_t, int64_t>> spans{{start, std::min(start + size, kEnd) - start}};
+    if (start + size > kEnd) spans.emplace_back(HistoryDataStorage::kDataStart, start + size - kEnd);
     const auto inner = innerOf(audio);
     for (int64_t i = items_.size() - 1; i >= 0; --i) {
         auto other = items_.getAtIndex(i);
@@ -379,7 +379,7 @@ void History::removeOverwritten(const std::shared_ptr<HistoryItemAudio>& audio, 
         if (!stored || innerOf(other) == inner) continue;
         bool overwritten = false;
         // An older range may be written in either form of the same offsets.
-        for (const auto& [at, length] : pieces)
+        for (const auto& [at, length] : spans)
             overwritten = overwritten || stored->isThereAnyDataAt(at, length) ||
                           stored->isThereAnyDataAt(at + kArea, length);
         if (!overwritten) continue;
