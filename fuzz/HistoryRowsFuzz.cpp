@@ -1,10 +1,8 @@
 // Treats arbitrary bytes as an account's stored history database: opens it through
 // the history table (probe and column additions included), loads every row and
 // restores each into the kind its type names, then uses what the entry restored.
-#include "history/HistoryItemAlert.h"
-#include "history/HistoryItemChannelAction.h"
-#include "history/HistoryItemConversationAction.h"
-#include "history/HistoryItemLocation.h"
+#include "history/HistoryItem.h"
+#include "history/HistoryItemTypes.h"
 #include "history/HistoryTable.h"
 
 #include <unistd.h>
@@ -13,8 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -22,27 +18,10 @@ namespace {
 
 using namespace tovik;
 
+// The kind the type names; a plain entry for a type no kind has.
 std::shared_ptr<HistoryItem> entryFor(const std::string& type) {
-    static const std::map<std::string, std::function<std::shared_ptr<HistoryItem>()>> kinds = {
-        {"am", [] { return std::make_shared<HistoryItemAlert>(); }},
-        {"loc", [] { return std::make_shared<HistoryItemLocation>(); }},
-        {"bm", [] { return std::make_shared<HistoryItemBlock>(); }},
-        {"um", [] { return std::make_shared<HistoryItemUnblock>(); }},
-        {"mm", [] { return std::make_shared<HistoryItemChannelMute>(); }},
-        {"umm", [] { return std::make_shared<HistoryItemChannelUnMute>(); }},
-        {"km", [] { return std::make_shared<HistoryItemChannelKick>(); }},
-        {"amm", [] { return std::make_shared<HistoryItemAddModerator>(); }},
-        {"rmm", [] { return std::make_shared<HistoryItemRemoveModerator>(); }},
-        {"atm", [] { return std::make_shared<HistoryItemAddTrust>(); }},
-        {"rtm", [] { return std::make_shared<HistoryItemRemoveTrust>(); }},
-        {"aam", [] { return std::make_shared<HistoryItemAddAdmin>(); }},
-        {"ram", [] { return std::make_shared<HistoryItemRemoveAdmin>(); }},
-        {"ci", [] { return std::make_shared<HistoryItemConversationInvite>(); }},
-        {"cr", [] { return std::make_shared<HistoryItemConversationRename>(); }},
-        {"cl", [] { return std::make_shared<HistoryItemConversationLeave>(); }},
-    };
-    auto found = kinds.find(type);
-    return found == kinds.end() ? std::make_shared<HistoryItem>() : found->second();
+    auto item = makeHistoryItemOfType(type);
+    return item ? item : std::make_shared<HistoryItem>();
 }
 
 const std::filesystem::path& folder() {

@@ -23,6 +23,8 @@ public:
     virtual int64_t write(const std::vector<uint8_t>& buffer) = 0;
     // Forces the file's data to permanent storage.
     virtual void flush() = 0;
+    // The same, answering NO when the system could not store everything written.
+    virtual bool sync() = 0;
 };
 
 }  // namespace tovik

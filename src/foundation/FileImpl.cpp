@@ -199,8 +199,13 @@ int64_t FileImpl::write(const std::vector<uint8_t>& buffer) {
     return int64_t(buffer.size());
 }
 
-void FileImpl::flush() {
-    if (fileHandle_ >= 0) ::fsync(fileHandle_);
+void FileImpl::flush() { sync(); }
+
+bool FileImpl::sync() {
+    if (fileHandle_ < 0) return false;
+    if (::fsync(fileHandle_) == 0) return true;
+    TLOG_ERROR("Error syncing [ {} ] mode: {} error:{}", fileName_.value_or(""), mode_, errorText(errno));
+    return false;
 }
 
 void FileImpl::mkdirs(const std::string& path) {

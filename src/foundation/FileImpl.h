@@ -33,6 +33,7 @@ public:
     int64_t write(const std::vector<uint8_t>& buffer, int64_t offset, int64_t count) override;
     int64_t write(const std::vector<uint8_t>& buffer) override;
     void flush() override;
+    bool sync() override;
 
     // The path, or nothing when opening failed.
     const std::optional<std::string>& fileName() const { return fileName_; }

@@ -203,6 +203,7 @@ public:
     static std::string tagTimestamp() { return "time"; }
     static std::string tagRead() { return "read"; }
     static std::string tagId() { return "id"; }
+    static std::string tagName() { return "name"; }
     static std::string tagCodec() { return "codec"; }
     static std::string tagDataPos() { return "data"; }
     static std::string tagDataSize() { return "size"; }

@@ -12,6 +12,7 @@
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "history/History.h"
+#include "history/HistoryEvents.h"
 #include "history/HistoryItem.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -442,7 +443,9 @@ void WatchKitManager::getHistory(const json& request, const Reply& reply) {
         TLOG_ERROR("[WKM] getHistory - Missing contact!!");
     } else if (const auto history = hub->getHistory()) {
         const auto snapshot = history->isLoading() ? nullptr : history->getMessages(contact, kHistoryCount);
-        for (const auto& item : snapshot ? snapshot->items : std::vector<std::shared_ptr<HistoryItem>>{}) {
+        auto newestFirst = snapshot ? snapshot->items()->queue() : std::vector<std::shared_ptr<HistoryItem>>{};
+        for (auto entry = newestFirst.rbegin(); entry != newestFirst.rend(); ++entry) {
+            const auto& item = *entry;
             records.push_back({{H::wkContactName(), name},
                                {H::wkContactDisplayName(), contact->displayName()},
                                {H::wkTitle(), item->generateTitle()},

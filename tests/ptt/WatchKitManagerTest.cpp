@@ -10,6 +10,7 @@
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
 #include "history/History.h"
+#include "history/HistoryEvents.h"
 #include "history/HistoryItem.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -280,13 +281,12 @@ public:
     bool isLoading() const override { return loading; }
     std::shared_ptr<HistorySnapshot> getMessages(const std::shared_ptr<Contact>& contact, int count) override {
         asked.push_back({contact->name().value_or(""), count});
-        auto snapshot = std::make_shared<HistorySnapshot>();
-        snapshot->items = items;
-        snapshot->total = static_cast<int64_t>(items.size());
-        return snapshot;
+        auto newestFirst = std::make_shared<Queue<std::shared_ptr<HistoryItem>>>();
+        newestFirst->setQueue({items.rbegin(), items.rend()});
+        return std::make_shared<HistorySnapshot>(static_cast<int32_t>(items.size()), std::move(newestFirst));
     }
     bool loading = false;
-    std::vector<std::shared_ptr<HistoryItem>> items;
+    std::vector<std::shared_ptr<HistoryItem>> items;  // oldest first
     std::vector<std::pair<std::string, int>> asked;
 };
 

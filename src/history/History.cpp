@@ -1,0 +1,435 @@
+#include "history/History.h"
+
+#include <limits>
+
+#include "config/TovikConfig.h"
+#include "foundation/FileImpl.h"
+#include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
+#include "foundation/TimeHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "history/AccountHistoryFolder.h"
+#include "history/HistoryChunkReader.h"
+#include "history/HistoryCommand.h"
+#include "history/HistoryDataStorage.h"
+#include "history/HistoryDelegate.h"
+#include "history/HistoryEvents.h"
+#include "history/HistoryItemAudioIn.h"
+#include "history/HistoryItemTypes.h"
+#include "history/HistoryPumpThread.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "signin/AccountManager.h"
+
+namespace tovik {
+
+namespace {
+
+constexpr double kForeverMs = 2147483647;
+constexpr double kFlushIntervalSeconds = 60;
+
+// The stored entry a wrapper stands for; an entry stands for itself.
+std::shared_ptr<HistoryItem> innerOf(const std::shared_ptr<HistoryItem>& item) {
+    if (auto again = std::dynamic_pointer_cast<HistoryItemAudioInExisting>(item)) return again->getInner();
+    return item;
+}
+
+std::shared_ptr<HistoryItem> takeFirst(History::Items& list) {
+    std::lock_guard guard(list);
+    auto first = list.getAtIndex(0);
+    if (first) list.removeAtIndex(0);
+    return first;
+}
+
+}  // namespace
+
+History::History() : History(std::nullopt, std::nullopt, std::nullopt, false, false) {}
+
+History::History(const std::optional<std::string>& path, std::optional<std::string> username,
+                 std::optional<std::string> network, bool offline, bool /*locations*/,
+                 std::weak_ptr<HistoryDelegate> delegate)
+    : username_(std::move(username)),
+      network_(std::move(network)),
+      offline_(offline),
+      delegate_(std::move(delegate)),
+      usernameHash_(createUsernameHash(username_, network_)),
+      storagePath_(AccountHistoryFolder::path(path, username_, network_)) {
+    actionSignal_.set();  // the pump's first cycle runs at once
+    if (storagePath_)
+        table_.setDbPath(*storagePath_);
+    else
+        TLOG_DEBUG("History init problem, pathIn: {}, usernameIn: {}", path.value_or("(null)"),
+                   username_.value_or("(null)"));
+}
+
+History::~History() = default;
+
+std::string History::createUsernameHash(const std::optional<std::string>& username,
+                                        const std::optional<std::string>& network) {
+    return AccountHistoryFolder::usernameHash(username, network);
+}
+
+bool History::isSameUser(const std::optional<std::string>& username, const std::optional<std::string>& network,
+                         bool offline) const {
+    return text::equalsIgnoreCase(createUsernameHash(username, network), usernameHash_) && offline == offline_;
+}
+
+std::optional<std::string> History::getHistoryPathForAccount(const AccountEntry* account) {
+    if (!account) return std::nullopt;
+    auto folder = AccountHistoryFolder::path(SystemHelper::getHistoryPath(), account->username(), account->network());
+    if (folder) folder->pop_back();  // a path component, without the closing "/"
+    return folder;
+}
+
+int32_t History::getHistoryDataSizeForUser(const std::optional<std::string>& username,
+                                           const std::optional<std::string>& network,
+                                           const std::optional<std::string>& path) {
+    auto folder = AccountHistoryFolder::path(path, username, network);
+    if (!folder) return 0;
+    const int64_t size = FileImpl::fileSize(*folder + HistoryDataStorage::fileName());
+    return size < 5 ? 0 : int32_t(size);
+}
+
+int32_t History::normalizeHistorySize(int32_t size) { return std::clamp(size, 1, 100000); }
+
+double History::datestamp() { return TimeHelper::getServerSystemDate(); }
+
+bool History::isOpened() const {
+    std::lock_guard guard(storageMutex_);
+    return audioStorage_ != nullptr;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------
+
+void History::load(Completion complete) {
+    auto* config = TovikConfig::get();
+    load(config->historyVoiceSize(), config->historyImageSize(), config->historyAlertSize(),
+         config->historyAdminSize(), config->historyLocationSize(), std::move(complete));
+}
+
+void History::load(int32_t, int32_t, int32_t, int32_t, int32_t, Completion complete) {
+    if (!storagePath_) {
+        if (complete) complete();
+        return;
+    }
+    std::lock_guard guard(runningLock_);
+    {
+        std::lock_guard storageGuard(storageMutex_);
+        if (pumpThread_ || exitSignal_.isSet()) {
+            TLOG_ERROR("[HSTY] a store is loaded once: load ignored");
+            if (complete) complete();
+            return;
+        }
+    }
+    // Running from here on, so that no request falls between load and the pump's start.
+    running_ = true;
+    loading_ = true;
+    if (auto owner = delegate()) owner->onHistoryLoadingStarting(*this);
+    auto storage = std::make_shared<HistoryDataStorage>(*storagePath_);
+    if (!storage->isOpened()) {
+        loading_ = false;
+        if (auto owner = delegate()) owner->onHistoryLoadingCompleted(*this);
+        if (complete) complete();
+        return;
+    }
+    std::lock_guard storageGuard(storageMutex_);
+    audioStorage_ = storage;
+    pumpThread_ = std::make_unique<HistoryPumpThread>(
+        [self = shared_from_this(), storage, complete = std::move(complete)]() mutable {
+            self->pump(std::move(storage), std::move(complete));
+        });
+}
+
+void History::stop(bool valid) {
+    TLOG_DEBUG("[HSTY] Stop Entry [{}]", usernameHash_);
+    {
+        std::lock_guard guard(runningLock_);
+        running_ = false;
+        for (const auto& command : commandItems_) command->cancel();
+        commandItems_.clear();
+    }
+    std::shared_ptr<HistoryDataStorage> storage;
+    bool pumping = false;
+    {
+        std::lock_guard guard(storageMutex_);
+        storage = std::move(audioStorage_);
+        audioStorage_.reset();
+        pumping = pumpThread_ != nullptr;
+    }
+    if (storage) storage->setValid(valid);
+    if (pumping) {
+        exitSignal_.set();
+        handleActivity();
+    }
+    TLOG_DEBUG("[HSTY] Stop Exit [{}]", usernameHash_);
+    if (auto owner = delegate()) owner->onHistoryClosed(*this);
+}
+
+void History::clear() {
+    if (isOpened()) stop(true);
+    table_.deleteAll();
+    table_.finalizeStatements();
+    if (!storagePath_) return;
+    const std::string ring = *storagePath_ + HistoryDataStorage::fileName();
+    TLOG_DEBUG("[HSTRY] clear {}", ring);
+    FileImpl::deleteItem(ring);
+}
+
+void History::handleActivity() {
+    std::lock_guard guard(actionSignal_.objectLock());
+    actionSignal_.set();
+    actionSignal_.eventNotifyEx();
+}
+
+// ---- Requests -----------------------------------------------------------------------
+
+bool History::readAudioMessage(const std::shared_ptr<HistoryItemAudio>& item,
+                               const std::shared_ptr<HistoryAudioEvents>& events) {
+    auto command = std::make_shared<RestoreAudio>(item, events);
+    {
+        std::lock_guard guard(runningLock_);
+        if (running_) {
+            commandItems_.push_back(std::move(command));
+            command = nullptr;
+        }
+    }
+    if (command) {
+        command->cancel();
+        return false;
+    }
+    handleActivity();
+    return true;
+}
+
+bool History::setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item, bool isRead) {
+    if (!item || item->read() == isRead) return false;
+    item->setRead(isRead);
+    updateItems_.add(item);
+    handleActivity();
+    return true;
+}
+
+std::shared_ptr<HistorySnapshot> History::getMessages(const std::shared_ptr<Contact>& contact, int count) {
+    if (count < 1) return nullptr;
+    const auto entries = items_.queue();  // in time order
+    auto chosen = std::make_shared<Items>();
+    int32_t total = 0;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (contact && !(*entry)->matchContact(contact)) continue;
+        if (total++ < count) chosen->add(*entry);
+    }
+    return std::make_shared<HistorySnapshot>(total, std::move(chosen));
+}
+
+std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_ptr<HistoryItem>& item) {
+    if (!item) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(item);
+    std::shared_ptr<HistoryDataStorage> storage;
+    {
+        std::lock_guard guard(storageMutex_);
+        storage = audioStorage_;
+    }
+    if (!audio || !storage) return bytes;
+    auto guard = storage->lock();
+    HistoryChunkReader reader(*storage, audio->getStoredDataRange());
+    HistoryChunkHeader header;
+    std::vector<uint8_t> payload;
+    while (reader.next(header, payload) == HistoryChunkReader::Step::Chunk) {
+        bytes.insert(bytes.end(), header.getHeader().begin(), header.getHeader().end());
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+    }
+    return bytes;
+}
+
+// ---- The pump -----------------------------------------------------------------------
+
+void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete) {
+    deserializeDb();
+    loading_ = false;
+    auto client = Tovik::getClient();
+    if (complete) client->runOnClientQueue(std::move(complete));
+    client->runOnClientQueue([self = shared_from_this()] {
+        if (auto owner = self->delegate()) owner->onHistoryLoadingCompleted(*self);
+    });
+    if (items_.empty()) serializeNeeded_ = true;
+    flushDeadline_ = kit::Clock::now() + kFlushIntervalSeconds;
+    Cycle cycle;
+    while (!exitSignal_.isSet()) {
+        actionSignal_.eventWaitEx(kForeverMs);
+        if (!storage->valid()) continue;
+        process(cycle, *storage, false);
+        if (kit::Clock::now() >= flushDeadline_) serialize(*storage);
+    }
+    if (storage->valid()) {
+        process(cycle, *storage, true);
+        serialize(*storage);
+    }
+    storage->close();
+    table_.finalizeStatements();
+}
+
+void History::serialize(HistoryDataStorage& storage) {
+    if (!serializeNeeded_) return;
+    serializeNeeded_ = false;
+    storage.flush();
+    flushDeadline_ = kit::Clock::now() + kFlushIntervalSeconds;
+}
+
+void History::deserializeDb() {
+    std::vector<HistoryRow> rows = table_.loadData();
+    TLOG_INFO("[HSTRY] items count: {}", items_.size());
+    std::lock_guard guard(items_);
+    for (const HistoryRow& row : rows) {
+        if (!row.type) continue;
+        TLOG_VERBOSE("[HSTRY] deserializeDb {}", row.logLine());
+        auto entry = makeHistoryItemOfType(*row.type);
+        if (entry && entry->restoreDb(&row)) items_.add(entry);
+    }
+    items_.sort(HistoryItem::getCompareBlockTime());
+}
+
+void History::process(Cycle& cycle, HistoryDataStorage& storage, bool last) {
+    TLOG_VERBOSE("[HSTY] added: {} deleted: {} changed: {} updated: {}", cycle.added.size(), cycle.deleted.size(),
+                 cycle.changed.size(), cycle.updated.size());
+    runCommands(storage, cycle.deleted);
+    store(cycle, storage, last);
+    if (!cycle.updated.empty()) {
+        std::lock_guard guard(updateItems_);
+        for (const auto& entry : cycle.updated) updateItems_.add(entry);
+    }
+    update(updateItems_, cycle.changed, last);
+    update(updateAddItems_, cycle.added, last);
+    if (!cycle.added.empty() || !cycle.deleted.empty() || !cycle.changed.empty()) {
+        queueDeletedRows(cycle);
+        pendingRows_.adds.insert(pendingRows_.adds.end(), cycle.added.begin(), cycle.added.end());
+    }
+    // The rows reach the database before anybody hears of them.
+    writeRows();
+    if (!cycle.added.empty() || !cycle.deleted.empty() || !cycle.changed.empty()) {
+        if (auto owner = delegate()) owner->onHistoryChanged(*this, cycle.added, cycle.deleted, cycle.changed);
+        cycle.added.clear();
+        cycle.deleted.clear();
+        cycle.changed.clear();
+        cycle.deletedRowsQueued = 0;
+    }
+    if (!cycle.updated.empty()) {
+        if (auto owner = delegate()) owner->onHistoryItemsRewritten(*this, cycle.updated);
+        cycle.updated.clear();
+    }
+}
+
+void History::runCommands(HistoryDataStorage& storage, std::vector<std::shared_ptr<HistoryItem>>& deleted) {
+    while (!exitSignal_.isSet()) {
+        std::shared_ptr<HistoryCommand> command;
+        {
+            std::lock_guard guard(runningLock_);
+            if (commandItems_.empty()) return;
+            command = commandItems_.front();
+            commandItems_.erase(commandItems_.begin());
+        }
+        command->run(this, &storage, deleted, exitSignal_);
+    }
+}
+
+void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
+    while (last || !exitSignal_.isSet()) {
+        const std::shared_ptr<HistoryItem> entry = takeFirst(storeItems_);
+        if (!entry) return;
+        if (entry->isEmpty()) continue;
+        auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(entry);
+        if (const int32_t planned = audio ? audio->plannedDataSize() : 0; planned > 0) {
+            {
+                std::lock_guard guard(items_);
+                removeOverwritten(audio, storage.writePtr(), planned, cycle);
+            }
+            if (cycle.deleted.size() > cycle.deletedRowsQueued) {
+                queueDeletedRows(cycle);
+                writeRows();
+            }
+        }
+        // A voice entry the ring cannot take is still kept, without audio.
+        const bool written = audio && audio->saveData(storage);
+        bool duplicate = false;
+        {
+            std::lock_guard guard(items_);
+            const int64_t position = items_.lowerBoundCb(HistoryItem::getCompareBlockTime(), entry);
+            const auto inner = innerOf(entry);
+            for (int64_t i = position; !duplicate; ++i) {
+                auto other = items_.getAtIndex(i);
+                if (!other || other->getTimestamp() != entry->getTimestamp()) break;
+                duplicate = innerOf(other) == inner;
+            }
+            if (!duplicate) {
+                items_.insert(entry, position);
+                if (entry->getShow()) cycle.added.push_back(entry);
+            }
+        }
+        if (written) storage.flush();
+        if (duplicate) cycle.updated.push_back(entry);
+    }
+}
+
+void History::queueDeletedRows(Cycle& cycle) {
+    for (; cycle.deletedRowsQueued < cycle.deleted.size(); ++cycle.deletedRowsQueued)
+        if (auto id = innerOf(cycle.deleted[cycle.deletedRowsQueued])->itemId()) pendingRows_.deletes.push_back(*id);
+}
+
+void History::removeOverwritten(const std::shared_ptr<HistoryItemAudio>& audio, int64_t start, int64_t size,
+                                Cycle& cycle) {
+    // The new message's bytes as file offsets: up to the end of the file, and the
+    // part that wrapped to the data area's start.
+    constexpr int64_t kEnd = HistoryDataStorage::kFileSize;
+    constexpr int64_t kArea = HistoryDataStorage::kDataAreaSize;
+    if (start >= kEnd) start -= kArea;
+    std::vector<std::pair<int64_t, int64_t>> spans{{start, std::min(start + size, kEnd) - start}};
+    if (start + size > kEnd) spans.emplace_back(HistoryDataStorage::kDataStart, start + size - kEnd);
+    const auto inner = innerOf(audio);
+    for (int64_t i = items_.size() - 1; i >= 0; --i) {
+        auto other = items_.getAtIndex(i);
+        auto stored = std::dynamic_pointer_cast<HistoryItemAudio>(other);
+        if (!stored || innerOf(other) == inner) continue;
+        bool overwritten = false;
+        // An older range may be written in either form of the same offsets.
+        for (const auto& [at, length] : spans)
+            overwritten = overwritten || stored->isThereAnyDataAt(at, length) ||
+                          stored->isThereAnyDataAt(at + kArea, length);
+        if (!overwritten) continue;
+        stored->resetAudioData();
+        cycle.deleted.push_back(other);
+        items_.removeAtIndex(i);
+    }
+}
+
+void History::update(Items& source, std::vector<std::shared_ptr<HistoryItem>>& output, bool last) {
+    while (last || !exitSignal_.isSet()) {
+        auto next = takeFirst(source);
+        if (!next) return;
+        pendingRows_.updates.push_back(next);
+        auto inner = innerOf(next);
+        if (inner->getShow()) output.push_back(inner);
+    }
+}
+
+void History::writeRows() {
+    PendingRows& rows = pendingRows_;
+    if (rows.adds.empty() && rows.updates.empty() && rows.deletes.empty()) return;
+    PendingRows failed;
+    // Adds before updates and deletes: an entry may be added, rewritten and
+    // overwritten within one cycle.
+    const bool committed = table_.writeCycle([&] {
+        for (const auto& entry : rows.adds)
+            if (!table_.addEntry(entry->serializeDb())) failed.adds.push_back(entry);
+        for (const auto& entry : rows.updates)
+            if (!table_.updateEntry(entry->serializeDb())) failed.updates.push_back(entry);
+        for (const auto& id : rows.deletes)
+            if (!table_.deleteEntry(id)) failed.deletes.push_back(id);
+    });
+    if (committed) rows = std::move(failed);
+    if (!committed || !rows.adds.empty() || !rows.updates.empty() || !rows.deletes.empty())
+        TLOG_ERROR("[HSTY] rows of {} entries stay queued for the next cycle",
+                   rows.adds.size() + rows.updates.size() + rows.deletes.size());
+}
+
+}  // namespace tovik
