@@ -285,6 +285,15 @@ public:
     // Any thread.
     void getSavedServiceAlerts();
     std::vector<ServiceAlertEntry> serviceAlerts() const;
+    // The stored form of the list (ServiceAlertsFile::toJson).
+    nlohmann::json serviceAlertsToJSON() const;
+    // Replaces the stored text with the list's.
+    void saveServiceAlerts();
+    // One log line per alert.
+    static void showServiceAlerts(const std::vector<ServiceAlertEntry>& alerts);
+    // Remembers an alert not shown before, keeping the list ordered by identifier,
+    // and saves; NO, and nothing changed, for an alert already remembered.
+    bool addServiceAlert(const ServiceAlertEntry& alert);
 
     // --- Contact selection (hub/TovikClientSelection.cpp) ---
     // The selected contact or channel, or nullptr. Any thread.
