@@ -23,6 +23,9 @@ struct HttpRequest {
     // The whole exchange, redirects included, on kit::Clock.
     double timeoutSeconds = 15;
     int maxRedirects = 10;
+    // A PEM file of root certificates that an HTTPS answer may chain to besides
+    // the system's roots; empty for the system's alone.
+    std::string extraRootFile;
 };
 
 struct HttpResponse {
