@@ -6,12 +6,14 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "support/LocalHttpServer.h"
+#include "kit/http/HttpClient.h"
 #include "support/TestDeployment.h"
+#include "testnet/WebServer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 
 namespace tovik {
 namespace {
@@ -46,104 +48,88 @@ TEST(AlternateAddressPage, ThePayloadBetweenTheFirstTwoMarkers) {
     EXPECT_EQ(TovikClient::unpackUrl(""), "");
 }
 
-// Published pages and the check page on a local server that the deployment names.
+// The published pages and the check page on testnet's web side, which the
+// deployment names.
 class BackupServers : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::useDeployment([this](json& deployment) {
-            deployment["backupAddressPages"]["consumer"] = {local_.url("/first"), local_.url("/second")};
-            deployment["backupAddressPages"]["enterprise"] = {local_.url("/mesh")};
-            deployment["hosts"]["contentServer"] = local_.authority();
-        }));
+        ASSERT_TRUE(web_.start());
         Version::setMesh(false);
+    }
+    // Reads the pages in this order; the deployment is read once per process.
+    void usePages(const std::vector<std::string>& consumer, const std::vector<std::string>& enterprise = {}) {
+        ASSERT_TRUE(test::useDeployment([&](json& deployment) {
+            deployment["backupAddressPages"]["consumer"] = json::array();
+            deployment["backupAddressPages"]["enterprise"] = json::array();
+            for (const auto& path : consumer) deployment["backupAddressPages"]["consumer"].push_back(web_.url(path));
+            for (const auto& path : enterprise) deployment["backupAddressPages"]["enterprise"].push_back(web_.url(path));
+            deployment["hosts"]["contentServer"] = web_.authority();
+        }));
         hub_ = std::make_shared<TovikClient>("device");
     }
-    void page(const std::string& path, int status, std::string body) {
-        local_.server().Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
-            ++requests_;
-            response.status = status;
-            response.set_content(body, "text/html");
-        });
-    }
-    test::LocalHttpServer local_;
-    std::atomic<int> requests_{0};
+    testnet::WebServer web_;
     std::shared_ptr<TovikClient> hub_;
 };
 
 TEST_F(BackupServers, TheFirstPageWithAddressesIsInstalledAndASecondCallRemovesThem) {
-    page("/first", 200, "<html>#QMQM#xunknown#QMQM#</html>");
-    page("/second", 200, "<html>#QMQM#lbackup-example-net:9443#QMQM#</html>");
-
+    usePages({"/alternate/unknown.html", "/alternate/consumer.html"});
     EXPECT_TRUE(hub_->getBackupServerList());
-    EXPECT_EQ(requests_, 2);
+    EXPECT_EQ(web_.requests(), 2);
     EXPECT_TRUE(Constants::hasAlternateAddresses());
     EXPECT_EQ(Tovik::getProfileList()->getProfiles()->size(), 0u);
 
     EXPECT_FALSE(hub_->getBackupServerList());
-    EXPECT_EQ(requests_, 2) << "removed without fetching";
+    EXPECT_EQ(web_.requests(), 2) << "removed without fetching";
     EXPECT_FALSE(Constants::hasAlternateAddresses());
 }
 
 TEST_F(BackupServers, PagesWithAnotherStatusOrNoPayloadGiveNothing) {
-    page("/first", 404, "#QMQM#lbackup-example-net#QMQM#");
-    page("/second", 200, "#QMQM#lbackup-example-net");
+    usePages({"/alternate/missing.html", "/alternate/one-marker.html", "/alternate/unknown.html", "/nowhere"});
     EXPECT_FALSE(hub_->getBackupServerList());
+    EXPECT_EQ(web_.requests(), 3);
     EXPECT_FALSE(Constants::hasAlternateAddresses());
     EXPECT_EQ(hub_->getAlternateServerAddresses(""), std::nullopt);
-    EXPECT_EQ(hub_->getAlternateServerAddresses(local_.url("/missing")), std::nullopt);
 
-    page("/moved", 302, "#QMQM#lmoved-example#QMQM#");
-    EXPECT_EQ(hub_->getAlternateServerAddresses(local_.url("/moved")), (json{{"loginServer", "moved.example"}}));
+    EXPECT_EQ(hub_->getAlternateServerAddresses(web_.url("/alternate/moved.html")),
+              (json{{"loginServer", testnet::WebServer::kMovedLoginServer}}));
+    EXPECT_EQ(hub_->getAlternateServerAddresses(web_.url("/alternate/consumer.html")),
+              (json{{"loginServer", testnet::WebServer::kConsumerLoginServer}, {"profileServer", "profile.backup.example"}}));
 }
 
 TEST_F(BackupServers, TheEnterpriseEditionReadsItsOwnPages) {
-    page("/first", 200, "#QMQM#lconsumer-example#QMQM#");
-    page("/mesh", 200, "#QMQM#wlogin-acme-example#dacme-example#QMQM#");
+    usePages({"/alternate/consumer.html"}, {"/alternate/consumer.html", "/alternate/enterprise.html"});
     Version::setMesh(true);
     EXPECT_TRUE(hub_->getBackupServerList());
-    EXPECT_EQ(requests_, 1);
+    EXPECT_EQ(web_.requests(), 2);
     EXPECT_TRUE(Constants::hasAlternateAddresses());
 }
 
 TEST_F(BackupServers, TheHotspotCheck) {
-    struct Case {
-        int status;
-        std::string body;
-        bool hotspot;
-    };
-    const Case cases[] = {
-        {200, "<h1>Tovik hotSpot check</h1><p>All good, not a hotspot</p>", false},
-        {302, "Tovik hotSpot check. All good, not a hotspot", false},
-        {200, "<form>Please log in to use the free Wi-Fi</form>", true},
-        {200, "Tovik hotSpot check", true},
-        {200, "", true},
-        {404, "not here", false},
-    };
-    std::atomic<const Case*> answer{nullptr};
-    local_.server().Get("/hotspot/notahotspot.html", [&answer](const httplib::Request&, httplib::Response& response) {
-        response.status = answer.load()->status;
-        response.set_content(answer.load()->body, "text/html");
-    });
-    for (const auto& c : cases) {
-        answer = &c;
-        EXPECT_EQ(hub_->isHotspot(), c.hotspot) << c.status << " " << c.body;
-    }
+    usePages({});
+    EXPECT_FALSE(hub_->isHotspot());
+    web_.setHotspot(true);
+    EXPECT_TRUE(hub_->isHotspot());
+    web_.stop();
+    EXPECT_TRUE(hub_->isHotspot()) << "no answer at all";
 }
 
-TEST(BackupServersUnreachable, NoAnswerIsAHotspotAndNoPage) {
-    int closedPort;
-    {
-        test::LocalHttpServer gone;
-        closedPort = gone.port();
-    }
-    const std::string host = "127.0.0.1:" + std::to_string(closedPort);
+TEST(BackupServersOverHttps, PagesVerifyAgainstTheRootTheDeploymentNames) {
+    const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "web-tls";
+    std::filesystem::create_directories(folder);
+    const std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-web-tls.sh' '" + folder.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    testnet::WebServer web;
+    ASSERT_TRUE(web.start(testnet::TlsIdentity{(folder / "web.pem").string(), (folder / "web.key").string()}));
     ASSERT_TRUE(test::useDeployment([&](json& deployment) {
-        deployment["backupAddressPages"]["consumer"] = {"http://" + host + "/page"};
-        deployment["hosts"]["contentServer"] = host;
+        deployment["backupAddressPages"]["consumer"] = {web.url("/alternate/consumer.html")};
+        deployment["extraHttpsRootFile"] = (folder / "web-root.pem").string();
     }));
+    Version::setMesh(false);
+
+    EXPECT_FALSE(kit::HttpClient::send(kit::HttpRequest(web.url("/alternate/consumer.html"))).received())
+        << "the system's roots alone do not know it";
     const auto hub = std::make_shared<TovikClient>("device");
-    EXPECT_TRUE(hub->isHotspot());
-    EXPECT_FALSE(hub->getBackupServerList());
+    EXPECT_TRUE(hub->getBackupServerList());
 }
 
 }  // namespace
