@@ -84,6 +84,17 @@ TEST(TovikAccessor, WithoutAVendorIdentifierANewUuidMakesTheIdAndIsStored) {
     }
 }
 
+TEST(TovikAccessor, ConcurrentFirstDeviceIdsAreOne) {
+    Tovik::getClient();
+    kit::storage::Keychain::standard().removeItem(kService, kAccount);
+    kit::Device::setIdentifierForVendor(std::nullopt);
+    std::vector<std::string> ids(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < ids.size(); ++i) threads.emplace_back([&ids, i] { ids[i] = Tovik::getDID(); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& id : ids) EXPECT_EQ(id, storedDid());
+}
+
 TEST(TovikAccessor, UuidsAreCanonical) {
     const std::string uuid = Tovik::getUUID();
     EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
