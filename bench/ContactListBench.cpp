@@ -194,7 +194,9 @@ int main(int argc, char** argv) {
     std::string home = (std::filesystem::temp_directory_path() / "tovik-bench-XXXXXX").string();
     if (mkdtemp(home.data()) == nullptr) return 1;
     setenv("TOVIK_HOME", home.c_str(), 1);
-    tovik::AccountManager::setActiveAccount(std::make_shared<tovik::AccountEntry>("me", "", false));
+    auto account = std::make_shared<tovik::AccountEntry>("me", "", false);
+    tovik::AccountManager::addAccount(account);
+    tovik::AccountManager::setActiveAccount(account);
 
     benchmark::Initialize(&argc, argv);
     Memory memory = measureMemory();

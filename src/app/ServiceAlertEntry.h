@@ -14,6 +14,14 @@ struct ServiceAlertEntry {
 
     // The same alert: identifiers equal ignoring case.
     bool operator==(const ServiceAlertEntry& other) const { return text::equalsIgnoreCase(alertId, other.alertId); }
+
+    // By identifier ignoring case.
+    static bool orderedById(const ServiceAlertEntry& a, const ServiceAlertEntry& b) {
+        return text::compareIgnoreCase(a.alertId, b.alertId) < 0;
+    }
+    // Newer first, by exact time: a comparison that took times within a second as
+    // equal would be no ordering, and a cut after it could drop newer alerts.
+    static bool newerFirst(const ServiceAlertEntry& a, const ServiceAlertEntry& b) { return a.ts > b.ts; }
 };
 
 }  // namespace tovik

@@ -63,6 +63,12 @@ public:
     void startRemoteControlEvents(bool start) { remoteControlEvents_.store(start); }
     bool isReceivingRemoteControlEvents() const { return remoteControlEvents_.load(); }
 
+    // Shows or hides the status-bar notice that the user is talking: shown while an
+    // outgoing message is sent and the talk screen is not the visible one. Any
+    // thread; the notice changes on the main queue.
+    void showHideStatusRecording();
+    bool isStatusRecordingShown() const { return statusRecordingShown_.load(); }
+
 private:
     mutable std::mutex mutex_;
     std::optional<double> backgroundStart_;
@@ -73,6 +79,7 @@ private:
     // Monotonic time the route chooser stopped being the key window.
     std::atomic<double> routeViewHiddenAt_{-1e9};
     std::atomic<bool> remoteControlEvents_{false};
+    std::atomic<bool> statusRecordingShown_{false};
 };
 
 }  // namespace tovik

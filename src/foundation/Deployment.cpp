@@ -65,6 +65,10 @@ Deployment load() {
     fill(section(root, "customization"), customization);
     d.serviceTlsNames = texts(root, "serviceTlsNames");
     d.hostedCloudDomains = texts(section(root, "customization"), "hostedCloudDomains");
+    const auto backup = section(root, "backupAddressPages");
+    d.alternateConsumerServerLocations = texts(backup, "consumer");
+    d.alternateMeshServerLocations = texts(backup, "enterprise");
+    d.extraHttpsRootFile = text(root, "extraHttpsRootFile");
     return d;
 }
 

@@ -41,6 +41,15 @@ struct Deployment {
     // The enterprise edition's own domain, the former name's, another hosted brand's.
     std::vector<std::string> hostedCloudDomains;
 
+    // The published pages that carry backup server addresses, in the order they
+    // are read: a social-media profile page, then a hosted web page; one list per
+    // edition.
+    std::vector<std::string> alternateConsumerServerLocations;
+    std::vector<std::string> alternateMeshServerLocations;
+    // A root certificate file (PEM) that HTTPS answers may also chain to, beside the
+    // system's roots: a path, or a resource name; empty for none.
+    std::string extraHttpsRootFile;
+
     static const Deployment& get();
 };
 

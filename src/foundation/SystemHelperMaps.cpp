@@ -4,6 +4,7 @@
 
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
+#include "media/LocationEntry.h"
 #include "kit/ui/MapView.h"
 
 namespace tovik {
@@ -32,7 +33,7 @@ void SystemHelper::setDefaultRegion(kit::ui::MapView& mapView, kit::LocationCoor
 void SystemHelper::zoomToFitMapAnnotations(kit::ui::MapView& mapView) {
     std::vector<kit::LocationCoordinate> points;
     for (const auto& annotation : mapView.annotations()) points.push_back(annotation->coordinate());
-    if (auto last = Tovik::getlastLocation().location) points.push_back(*last);
+    if (auto last = Tovik::getlastLocation()->location) points.push_back(*last);
     if (points.empty()) return;
     double top = -90, bottom = 90, left = 180, right = -180;
     for (const kit::LocationCoordinate& point : points) {

@@ -1,6 +1,7 @@
 #include "hub/HubAudioHost.h"
 
 #include "config/TovikConfig.h"
+#include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 
 #include <algorithm>
@@ -10,10 +11,9 @@ namespace tovik {
 HubAudioHost::HubAudioHost(TovikClient& hub, std::shared_ptr<kit::RunLoop> playerRecorderRunloop)
     : playerRecorderRunloop_(std::move(playerRecorderRunloop)), hub_(&hub) {}
 
-bool HubAudioHost::smartAudioSession() {
-    const auto* config = TovikConfig::get();
-    return config->mixWithOthers() && !config->remoteControlEnabled();
-}
+bool HubAudioHost::smartAudioSession() { return Tovik::smartAudioSession(); }
+
+bool HubAudioHost::isAvPlayerActive() { return Tovik::isAvPlayerActive(); }
 
 void HubAudioHost::onMessageStateChanged() {
     std::lock_guard lock(hubMutex_);

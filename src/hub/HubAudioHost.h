@@ -18,12 +18,10 @@ public:
     HubAudioHost(TovikClient& hub, std::shared_ptr<kit::RunLoop> playerRecorderRunloop);
 
     std::shared_ptr<kit::RunLoop> getPlayerRecorderRunloop() override { return playerRecorderRunloop_; }
-    // Audio mixes with other applications when the configuration asks for it and
-    // the headset buttons do not work the talk button.
+    // The accessor's answers (Tovik::smartAudioSession, Tovik::isAvPlayerActive).
     bool smartAudioSession() override;
-    // No screen media player and no voice message engine state exist yet: nothing
-    // plays beside the voice and the engine is idle.
-    bool isAvPlayerActive() override { return false; }
+    bool isAvPlayerActive() override;
+    // No voice message engine state exists yet: the engine is idle.
     bool isSending() override { return false; }
     bool isReceiving() override { return false; }
     bool isConnecting() override { return false; }

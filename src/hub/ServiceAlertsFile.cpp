@@ -24,13 +24,21 @@ std::vector<ServiceAlertEntry> ServiceAlertsFile::parse(const std::string& text)
         alerts.push_back(std::move(alert));
     }
     // Newest first by exact time, a strict order: the cut keeps the ones seen last.
-    std::stable_sort(alerts.begin(), alerts.end(),
-                     [](const ServiceAlertEntry& a, const ServiceAlertEntry& b) { return a.ts > b.ts; });
+    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::newerFirst);
     if (alerts.size() > kKeptAlerts) alerts.resize(kKeptAlerts);
-    std::stable_sort(alerts.begin(), alerts.end(), [](const ServiceAlertEntry& a, const ServiceAlertEntry& b) {
-        return text::compareIgnoreCase(a.alertId, b.alertId) < 0;
-    });
+    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::orderedById);
     return alerts;
+}
+
+nlohmann::json ServiceAlertsFile::toJson(const std::vector<ServiceAlertEntry>& alerts) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& alert : alerts) {
+        if (alert.alertId.empty()) continue;
+        list.push_back({{TovikProtocol::identifier(), alert.alertId}, {TovikProtocol::ts(), alert.ts}});
+    }
+    nlohmann::json stored = nlohmann::json::object();
+    if (!list.empty()) stored["alert_list"] = std::move(list);
+    return stored;
 }
 
 }  // namespace tovik

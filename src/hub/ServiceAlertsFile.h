@@ -2,6 +2,8 @@
 
 #include "app/ServiceAlertEntry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ public:
     // ignoring case. An element without "id" gives an empty identifier, one without
     // a numeric "ts" the time 0; a text that is no such object gives none.
     static std::vector<ServiceAlertEntry> parse(const std::string& text);
+    // The stored object of the alerts in their order; alerts without identifier are
+    // left out, and without any alert it is the empty object.
+    static nlohmann::json toJson(const std::vector<ServiceAlertEntry>& alerts);
 
     ServiceAlertsFile() = delete;
 };

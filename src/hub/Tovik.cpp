@@ -1,21 +1,124 @@
+// The accessor's one-time initialization, the hub it creates and the device id.
 #include "hub/Tovik.h"
+
+#include "config/TovikConfig.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/LocalePreferences.h"
+#include "foundation/StringHelper.h"
+#include "foundation/Text.h"
+#include "kit/accessibility/ScreenReader.h"
+#include "kit/device/Device.h"
+#include "kit/log/Log.h"
+#include "kit/storage/Keychain.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace tovik {
 
+namespace {
+
+const std::string kDeviceIdService = "Tovik Inc";
+const std::string kDeviceIdAccount = "tovikman";
+const std::string kNoVendorIdentifier = "00000000-0000-0000-0000-000000000000";
+
+// Runs the initialization once. Other threads wait until it has run; the thread
+// running it may re-enter (the hub it creates asks for the device id), which a
+// re-entered std::call_once would deadlock on.
+class ReentrantOnce {
+public:
+    template <typename Initialize>
+    void run(Initialize&& initialize) {
+        if (done_.load(std::memory_order_acquire)) return;
+        std::lock_guard lock(mutex_);
+        if (done_.load(std::memory_order_relaxed) || running_) return;
+        running_ = true;
+        initialize();
+        done_.store(true, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::recursive_mutex mutex_;
+    bool running_ = false;
+};
+
+struct Initialization {
+    ReentrantOnce once;
+    std::atomic<bool> firstRun{false};
+};
+
+Initialization& initialization() {
+    static auto* state = new Initialization;  // lives for the process
+    return *state;
+}
+
+void initialize() {
+    initialization().once.run([] {
+        Tovik::getClient();
+        auto* config = TovikConfig::get();
+        initialization().firstRun = config->getFirstRun();
+        if (initialization().firstRun && kit::ScreenReader::isRunning()) {
+            config->setVibrateCTS(true);
+            config->setAudioPttUp(true);
+        }
+        const auto language = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
+        TLOG_INFO("Preferred language: {}", language.value_or(""));
+    });
+}
+
+}  // namespace
+
 const std::shared_ptr<TovikClient>& Tovik::getClient() {
+    initialize();
     // The hub lives until the process ends.
-    static auto* client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>());
+    static std::shared_ptr<TovikClient>* client = nullptr;
+    static std::once_flag created;
+    std::call_once(created, [] { client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>(getDID())); });
     return *client;
 }
 
 TovikAppDelegate& Tovik::getApp() {
+    initialize();
     static auto* app = new TovikAppDelegate();
     return *app;
 }
 
-LocationEntry& Tovik::getlastLocation() {
-    static LocationEntry entry;
-    return entry;
+bool Tovik::getFirstRun() {
+    initialize();
+    return initialization().firstRun;
+}
+
+std::string Tovik::getUUID() {
+    initialize();
+    const std::string digits = CryptoImpl::instance()->generateUuid();
+    return digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" + digits.substr(12, 4) + "-" +
+           digits.substr(16, 4) + "-" + digits.substr(20);
+}
+
+std::string Tovik::getDID() {
+    initialize();
+    // One id even when the first calls come at once.
+    static std::mutex making;
+    std::lock_guard lock(making);
+    auto& keychain = kit::storage::Keychain::standard();
+    const auto stored = keychain.item(kDeviceIdService, kDeviceIdAccount);
+    if (stored && !stored->empty()) return *stored;
+
+    const std::string bundle = kit::Device::bundleIdentifier();
+    std::string did;
+    const auto vendor = kit::Device::identifierForVendor();
+    if (vendor && !vendor->empty() && !text::equalsIgnoreCase(*vendor, kNoVendorIdentifier))
+        did = StringHelper::md5hex(bundle + *vendor);
+    if (did.empty()) {
+        const std::string uuid = getUUID();
+        auto* config = TovikConfig::get();
+        config->setDeviceId(uuid);
+        config->saveConfig();
+        did = StringHelper::md5hex(bundle + uuid);
+    }
+    keychain.setItem(kDeviceIdService, kDeviceIdAccount, did);
+    return did;
 }
 
 }  // namespace tovik

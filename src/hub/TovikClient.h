@@ -284,11 +284,34 @@ public:
     double lastStatusUpdateTime() const { return lastStatusUpdateTime_; }
     double fastReconnectStartTime() const { return fastReconnectStartTime_; }
 
+    // --- Backup server addresses and the hotspot check (hub/TovikClientBackupServers.cpp) ---
+    // Both block the calling thread for up to the HTTP time-out per page.
+    // Installs the backup addresses of the first of the edition's published pages
+    // that carries any (YES); while backup addresses are installed it removes them
+    // instead (NO). The profile list is emptied either way.
+    bool getBackupServerList();
+    // The addresses of one page (AlternateAddressPage); nothing for an empty address,
+    // an answer other than 200 or 302, or a page without payload.
+    std::optional<nlohmann::json> getAlternateServerAddresses(const std::string& address);
+    static std::string unpackUrl(const std::string& entry);
+    // YES when the service's plain-HTTP check page does not come back as expected,
+    // as behind a captive portal; NO for an answer other than 200 or 302.
+    bool isHotspot();
+
     // --- Service alerts already shown (hub/TovikClientServiceAlerts.cpp) ---
     // Reloads them from the store (ServiceAlertsFile); the constructor calls it.
     // Any thread.
     void getSavedServiceAlerts();
     std::vector<ServiceAlertEntry> serviceAlerts() const;
+    // The stored form of the list (ServiceAlertsFile::toJson).
+    nlohmann::json serviceAlertsToJSON() const;
+    // Replaces the stored text with the list's.
+    void saveServiceAlerts();
+    // One log line per alert.
+    static void showServiceAlerts(const std::vector<ServiceAlertEntry>& alerts);
+    // Remembers an alert not shown before, keeping the list ordered by identifier,
+    // and saves; NO, and nothing changed, for an alert already remembered.
+    bool addServiceAlert(const ServiceAlertEntry& alert);
 
     // --- Contact selection (hub/TovikClientSelection.cpp) ---
     // The selected contact or channel, or nullptr. Any thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hub/AudioHost.h"
+#include "hub/Tovik.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/audio/AudioSession.h"
 
@@ -52,6 +53,8 @@ public:
     }
 
     static std::shared_ptr<FakeAudioHost> install() {
+        // The accessor's hub installs its own host when it is made: make it first.
+        Tovik::getClient();
         auto host = std::make_shared<FakeAudioHost>();
         AudioHost::install(host);
         return host;

@@ -5,6 +5,7 @@
 #include "config/SystemInformation.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
+#include "kit/storage/Keychain.h"
 #include "kit/device/Device.h"
 #include "kit/net/Reachability.h"
 
@@ -61,7 +62,7 @@ TEST(SystemInformationTest, BatteryStates) {
 
 TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     kit::Device::setFacts(phone("iPad4,8"));
-    Tovik::setDID("DEVICE-ID-1");
+    kit::storage::Keychain::standard().setItem("Tovik Inc", "tovikman", "DEVICE-ID-1");
     kit::net::Reachability::setStatusForTesting(kit::net::Reachability::Status::WiFi);
     std::string report = SystemInformation::dump();
     std::vector<std::string> lines;

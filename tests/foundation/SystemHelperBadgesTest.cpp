@@ -6,6 +6,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
+#include "hub/NotificationsManager.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -79,7 +80,8 @@ TEST_F(SystemHelperBadgesTest, GeneralAndContactBadgesOnTheTalkScreen) {
 
 TEST_F(SystemHelperBadgesTest, InvitationsAndRequestsCountWhenSwitchedOn) {
     client->setChannelInviteCount(4);
-    Tovik::setContactRequestCount(10);
+    for (int i = 0; i < 10; ++i)
+        client->notificationsManager()->add(ContactRequestNotificationEvent::initWithName(fmt::format("asker{}", i), i));
     SystemHelper::showPendingCount(*screen, badge);
     EXPECT_EQ(badge->text, "19");
     TovikConfig::get()->setAllowIncomingChannels(false);

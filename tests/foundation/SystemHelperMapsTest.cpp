@@ -5,6 +5,7 @@
 
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
+#include "media/LocationEntry.h"
 #include "kit/ui/MapView.h"
 
 namespace tovik {
@@ -97,7 +98,7 @@ TEST(SystemHelperMapsTest, FitToAnnotationsBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Tovik::getlastLocation().location = c.lastLocation;
+        Tovik::getlastLocation()->location = c.lastLocation;
         auto map = phoneMap();
         for (LocationCoordinate point : c.annotations) map->addAnnotation(std::make_shared<PointAnnotation>(point, ""));
         SystemHelper::zoomToFitMapAnnotations(*map);
@@ -108,7 +109,7 @@ TEST(SystemHelperMapsTest, FitToAnnotationsBox) {
         EXPECT_NEAR(change.requested.span.latitudeDelta, c.expected.span.latitudeDelta, 1e-9);
         EXPECT_NEAR(change.requested.span.longitudeDelta, c.expected.span.longitudeDelta, 1e-9);
     }
-    Tovik::getlastLocation().location.reset();
+    Tovik::getlastLocation()->location.reset();
 }
 
 TEST(SystemHelperMapsTest, FitToAnnotationRectangle) {

@@ -74,5 +74,29 @@ TEST(ServiceAlertsFile, TheHubLoadsTheStoredAlertsAsItIsMade) {
     EXPECT_TRUE(hub->serviceAlerts().empty());
 }
 
+TEST(ServiceAlertsFile, TheStoredFormLeavesOutAlertsWithoutIdentifier) {
+    EXPECT_EQ(ServiceAlertsFile::toJson({}), nlohmann::json::object());
+    EXPECT_EQ(ServiceAlertsFile::toJson({{"", 3}}), nlohmann::json::object());
+    EXPECT_EQ(ServiceAlertsFile::toJson({{"b", 2.5}, {"", 3}, {"a", 1}}),
+              (nlohmann::json{{"alert_list", {{{"id", "b"}, {"ts", 2.5}}, {{"id", "a"}, {"ts", 1.0}}}}}));
+}
+
+TEST(ServiceAlertsFile, AnAlertIsRememberedOnceAndSurvivesTheNextLoad) {
+    const auto hub = std::make_shared<TovikClient>("device-1");
+    hub->saveServiceAlerts();
+    EXPECT_EQ(PersistentStorageImpl::getInstance()->getString(ServiceAlertsFile::kKey), "{}");
+
+    EXPECT_TRUE(hub->addServiceAlert({"maint-2", 20}));
+    EXPECT_TRUE(hub->addServiceAlert({"Maint-1", 10}));
+    EXPECT_FALSE(hub->addServiceAlert({"MAINT-2", 30}));
+    EXPECT_EQ(ids(hub->serviceAlerts()), (std::vector<std::string>{"Maint-1", "maint-2"}));
+
+    hub->getSavedServiceAlerts();
+    const auto alerts = hub->serviceAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].alertId, "Maint-1");
+    EXPECT_EQ(alerts[1].ts, 20);
+}
+
 }  // namespace
 }  // namespace tovik

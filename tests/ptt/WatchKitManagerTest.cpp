@@ -25,6 +25,7 @@
 #include "signin/AccountManager.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
+#include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ struct ManualClockFirst {
 class WatchKitManagerTest : public ::testing::Test, private ManualClockFirst {
 protected:
     void SetUp() override {
-        AccountManager::setActiveAccount(account_);
+        account_ = test::activateStoredAccount(account_);
         manager_ = Tovik::getApp().getWatchKitManager();
         for (int id : {InternalCommandId::SIGN_OUT, InternalCommandId::CONNECT_CHANNEL,
                        InternalCommandId::DISCONNECT_CHANNEL, InternalCommandId::MESSAGE_REPEAT_LAST,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tovik::kit {
@@ -40,6 +41,13 @@ public:
     // Battery monitoring on or off; the stand-in only remembers the switch.
     static void setBatteryMonitoringEnabled(bool enabled);
     static bool batteryMonitoringEnabled();
+
+    // The vendor identifier of the device; absent unless set (a desktop has none).
+    static std::optional<std::string> identifierForVendor();
+    static void setIdentifierForVendor(std::optional<std::string> identifier);
+    // The application's bundle identifier, "com.tovik.client" unless set.
+    static std::string bundleIdentifier();
+    static void setBundleIdentifier(std::string identifier);
 };
 
 }  // namespace tovik::kit

@@ -4,6 +4,8 @@
 #include "kit/dispatch/DispatchQueue.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <strings.h>
 
 #include <atomic>
@@ -65,6 +67,14 @@ struct Deadline {
     }
     ~Deadline() { Clock::cancel(timer); }  // waits for a firing timer before the handle goes
 };
+
+// Adds the request's extra roots to the system's, which curl has loaded already; a
+// file that cannot be read fails the TLS set-up, so nothing is trusted by mistake.
+CURLcode addExtraRoots(CURL*, void* sslContext, void* rootFile) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    const auto& file = *static_cast<const std::string*>(rootFile);
+    return X509_STORE_load_file(store, file.c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
 
 }  // namespace
 
@@ -128,6 +138,10 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (!request.extraRootFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraRoots);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &request.extraRootFile);
+    }
 
     curl_multi_add_handle(multi, curl);
     CURLcode result = CURLE_OK;

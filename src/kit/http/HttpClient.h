@@ -43,6 +43,9 @@ struct HttpRequest {
     int maxRedirects = 10;
     // Set to cancel the exchange while it runs.
     std::shared_ptr<HttpCancellation> cancellation;
+    // A PEM file of root certificates that an HTTPS answer may chain to besides
+    // the system's roots; empty for the system's alone.
+    std::string extraRootFile;
 };
 
 struct HttpResponse {

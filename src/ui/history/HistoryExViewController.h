@@ -1,0 +1,11 @@
+#pragma once
+
+#include "kit/ui/ViewController.h"
+
+namespace tovik {
+
+// The message history screen. Least form: only its class is known here, so that the
+// pending-message badge can find its tab.
+class HistoryExViewController : public kit::ui::ViewController {};
+
+}  // namespace tovik

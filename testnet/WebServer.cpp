@@ -1,0 +1,88 @@
+#include "testnet/WebServer.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace tovik::testnet {
+
+namespace {
+
+// The payload as the service writes it: every "." of a value as "-".
+std::string packed(std::string value) {
+    for (char& c : value)
+        if (c == '.') c = '-';
+    return value;
+}
+
+std::string page(const std::string& payload) {
+    return "<html><body><p>Our servers: #QMQM#" + payload + "#QMQM# (updated weekly)</p></body></html>";
+}
+
+}  // namespace
+
+WebServer::WebServer() = default;
+
+WebServer::~WebServer() { stop(); }
+
+bool WebServer::start(const std::optional<TlsIdentity>& tls) {
+    if (server_) return false;
+    tls_ = tls.has_value();
+    if (tls_) {
+        server_ = std::make_unique<httplib::SSLServer>(tls->certificateChainFile.c_str(), tls->privateKeyFile.c_str());
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    if (!server_->is_valid()) {
+        server_.reset();
+        return false;
+    }
+    route();
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        server_.reset();
+        return false;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
+    return true;
+}
+
+void WebServer::stop() {
+    if (!server_) return;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+std::string WebServer::authority() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string WebServer::url(const std::string& path) const {
+    return (tls_ ? "https://" : "http://") + authority() + path;
+}
+
+void WebServer::route() {
+    auto answer = [this](const std::string& path, int status, std::string body) {
+        server_->Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
+            ++requests_;
+            response.status = status;
+            response.set_content(body, "text/html");
+        });
+    };
+    answer("/alternate/consumer.html", 200,
+           page("l" + packed(kConsumerLoginServer) + "#pprofile-backup-example#xignored"));
+    answer("/alternate/enterprise.html", 200, page("w" + packed(kEnterpriseLoginServer) + "#dacme-example"));
+    answer("/alternate/one-marker.html", 200, "<p>#QMQM#l" + packed(kConsumerLoginServer) + "</p>");
+    answer("/alternate/unknown.html", 200, page("xnothing#yknown"));
+    answer("/alternate/moved.html", 302, page("l" + packed(kMovedLoginServer)));
+    answer("/alternate/missing.html", 404, page("l" + packed(kConsumerLoginServer)));
+    server_->Get("/hotspot/notahotspot.html", [this](const httplib::Request&, httplib::Response& response) {
+        ++requests_;
+        response.status = 200;
+        response.set_content(hotspot_ ? "<form action=\"/login\">Sign in to use this Wi-Fi</form>"
+                                      : "<html><h1>Tovik hotSpot check</h1><p>All good, not a hotspot</p></html>",
+                             "text/html");
+    });
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "testnet/PacketServer.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace tovik::testnet {
+
+// The service's web side on 127.0.0.1, plain HTTP or HTTPS: the published pages
+// that carry backup server addresses, for both editions and in the forms a client
+// must pass over, and the captive-portal check page.
+//
+//   /alternate/consumer.html     login and profile servers inside page markup
+//   /alternate/enterprise.html   the enterprise login server and domain
+//   /alternate/one-marker.html   a payload without its closing marker
+//   /alternate/unknown.html      a payload without any known letter
+//   /alternate/moved.html        302 (no Location), a consumer login server
+//   /alternate/missing.html      404 with a payload
+//   /hotspot/notahotspot.html    the expected check texts, or a portal's login page
+//
+// Any thread; requests are answered on the server's own thread.
+class WebServer {
+public:
+    // The host names the consumer and enterprise pages give for the login server.
+    static constexpr const char* kConsumerLoginServer = "backup.login.example:8443";
+    static constexpr const char* kEnterpriseLoginServer = "backup.acme.example";
+    static constexpr const char* kMovedLoginServer = "moved.login.example";
+
+    WebServer();
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Listens on a port the system picks, over TLS with the identity when one is
+    // given; false when it cannot.
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
+    void stop();
+    int port() const { return port_; }
+    // "127.0.0.1:port".
+    std::string authority() const;
+    // The address of a path, "http://" or "https://" as the server listens.
+    std::string url(const std::string& path) const;
+
+    // The check page answers as a captive portal would: its login page.
+    void setHotspot(bool hotspot) { hotspot_ = hotspot; }
+    // Requests answered so far.
+    int requests() const { return requests_; }
+
+private:
+    void route();
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    bool tls_ = false;
+    std::atomic<bool> hotspot_{false};
+    std::atomic<int> requests_{0};
+};
+
+}  // namespace tovik::testnet
