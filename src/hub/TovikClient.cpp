@@ -113,6 +113,7 @@ TovikClient::~TovikClient() {
     if (pump) pump->stop();
     recorderThread_->stop();
     ContactSignerLookup::uninstall(signerLookup_.get());
+    kit::ProcessSlot<ClientKeyPairSource>::clearIf(keyPair_.get());
 }
 
 std::shared_ptr<kit::RunLoop> TovikClient::getPlayerRecorderRunloop() const { return recorderThread_->runLoop(); }

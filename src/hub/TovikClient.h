@@ -3,6 +3,7 @@
 #include "contacts/LockedField.h"
 #include "hub/events/ErrorEvent.h"
 #include "app/ServiceAlertEntry.h"
+#include "hub/AccountKeyPair.h"
 #include "hub/CachedCommandHost.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/IncomingCommandTable.h"
@@ -36,6 +37,7 @@ class History;
 class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
+class RsaKeyPair;
 class LoginServerConnector;
 class MessageManager;
 class NotificationEvent;
@@ -430,6 +432,14 @@ public:
     // failed download calls nothing. Any thread.
     void loadImageAsync(const std::string& url, std::function<void(std::shared_ptr<const kit::Image>)> loaded);
 
+    // --- The account's RSA key pair (hub/TovikClientKeyPair.cpp; any thread) ---
+    // The pair, made with the key size in force when there is none.
+    std::shared_ptr<RsaKeyPair> getRSAKeyPair();
+    // Drops the pair: the next getRSAKeyPair() makes a new one.
+    void resetRSAKeyPair();
+    // A pair exists and is valid; makes none.
+    bool isRSAKeyPairValid() const;
+
     // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
     // Queues a fetch of the user's profile data; the answer reaches the profile
     // list later. Any thread.
@@ -462,6 +472,8 @@ private:
     // Shared with the installed contact-signer lookup, which may outlive the hub.
     const std::shared_ptr<HubContactList> contactList_;
     std::shared_ptr<HubSignerLookup> signerLookup_;
+    // Installed as the packets' key-pair source while the hub lives.
+    const std::shared_ptr<AccountKeyPair> keyPair_ = std::make_shared<AccountKeyPair>();
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> signingIn_{false};
     std::atomic<bool> signingOut_{false};

@@ -91,6 +91,7 @@ void TovikClient::initPump() {
     makeClientQueue();
     connector->setDelegate(weak_from_this());
     connector->setRunLoop(kit::RunLoop::current());
+    ClientKeyPairSource::install(keyPair_);
     std::lock_guard lock(pumpMutex_);
     supernodes_ = std::move(supernodes);
     loginSrvConn_ = std::move(connector);

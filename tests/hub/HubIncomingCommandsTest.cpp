@@ -153,6 +153,8 @@ TEST_F(HubIncomingCommands, AHeldCommandGoesUnansweredWhenTheHoldRunsOut) {
 
 TEST_F(HubIncomingCommands, ARefusedCommandIsAnsweredSignedOnItsConnection) {
     hub->start();
+    // The hub installs its own key pair as it starts: sign with the test's again.
+    ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
     const auto parser = packetFrom("alice", {{"command", "message"}, {"id", "m1"}});
     const auto connection = std::make_shared<AnsweringConnection>();
     connection->setConnectionId("cid-7");
