@@ -8,6 +8,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "transport/NetworkAddress.h"
 
 #include "support/LocalHttpServer.h"
@@ -108,7 +109,7 @@ protected:
         Version::setMesh(true);
         Constants::setDefaults(true);
         account_ = std::make_shared<AccountEntry>("dave", "acme", true);
-        AccountManager::setActiveAccount(account_);
+        test::activateStoredAccount(account_);
     }
     std::string address() const { return local_.authority(); }
     std::string configText() const {
@@ -276,25 +277,25 @@ TEST_F(ServersConfigDownload, TheHubMakesTheCustomizationOnceForTheActiveAccount
     EXPECT_EQ(TovikClient::getCustomization(), first);
     EXPECT_EQ(requests_, 1);
 
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("erin", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("erin", "", false));
     TovikClient::reloadCustomization();
     auto second = TovikClient::getCustomization();
     EXPECT_FALSE(second->isMesh());
     EXPECT_FALSE(Version::isMesh());
     EXPECT_EQ(Constants::getSupernodeTcpPorts(), (std::vector<int64_t>{443, 28225, 80}));
 
-    AccountManager::setActiveAccount(nullptr);
+    AccountManager::clearCurrentAccount();
     TovikClient::reloadCustomization();
     EXPECT_FALSE(TovikClient::getCustomization()->isMesh());
 }
 
 TEST_F(ServersConfigDownload, WithoutAUserNameTheConsumerOneStaysUntilALoadForAnAccount) {
     answer(200, configText());
-    account_->setNetwork(address());
-    AccountManager::setActiveAccount(nullptr);
+    AccountManager::clearCurrentAccount();
+    account_ = std::make_shared<AccountEntry>("dave", address(), true);
     const auto consumer = TovikClient::getCustomization();
     EXPECT_FALSE(consumer->isMesh());
-    AccountManager::setActiveAccount(account_);
+    test::activateStoredAccount(account_);
     EXPECT_EQ(TovikClient::getCustomization(), consumer);
     EXPECT_EQ(requests_, 0);
 
@@ -332,6 +333,7 @@ TEST_F(ServersConfigDownload, CallersMeanwhileWaitForTheOneDownload) {
 }
 
 TEST(CustomizationMeshDomains, CurrentDomainFollowsTheAlternateDomain) {
+    AccountManager::loadAccounts();  // which sets the edition from the active account
     Version::setMesh(true);
     CustomizationMesh mesh("acme.example");
     EXPECT_EQ(mesh.currentDomain(), "http://acme.example/");

@@ -3,6 +3,7 @@
 #include "foundation/SystemHelper.h"
 #include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(LanguageManager, TheUpdateHintLinksTheMainPageOfTheCustomizationInForce) {
     EXPECT_NE(hint.find("https://main.example/%lang%/"), std::string::npos);
 
     // An enterprise account without a network: its customization fetches nothing.
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("carol", "", true));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("carol", "", true));
     TovikClient::reloadCustomization();
     EXPECT_NE(LanguageManager::getErrorDetailString(12).find("https://main.example/de/"), std::string::npos);
 }

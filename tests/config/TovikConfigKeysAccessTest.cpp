@@ -8,6 +8,7 @@
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -470,7 +471,7 @@ TEST_F(TovikConfigKeysAccess, DatesAnswerZeroUntilSet) {
 
 TEST_F(TovikConfigKeysAccess, RecentAlertsAreKeptPerAccount) {
     TovikConfig* config = TovikConfig::get();
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
     EXPECT_EQ(config->getRecentAlertMsgsList(), json::array());
     config->setRecentAlertMsgsList(json::array({"hello"}));
     config->setRecentAlertMsgsList(json{{"not", "a list"}});
@@ -479,10 +480,10 @@ TEST_F(TovikConfigKeysAccess, RecentAlertsAreKeptPerAccount) {
     // The key is the MD5 hex of the account's full name.
     EXPECT_EQ(liveConfig()["7e0d7f8a5d96c24ffcc840f31bce72b2.recentalerts"], json::array({"hello"}));
 
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("bob", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("bob", "", false));
     EXPECT_EQ(config->getRecentAlertMsgsList(), json::array());
     config->setRecentAlertMsgsList(json::array({"hi bob"}));
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
     EXPECT_EQ(config->getRecentAlertMsgsList(), json::array({"hello"}));
 }
 

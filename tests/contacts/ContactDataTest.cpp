@@ -6,12 +6,13 @@
 
 #include "foundation/StringHelper.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
 
 TEST(ContactDataRecord, StoreKeyIsTheAccountStemAndSuffix) {
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("Bob", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("Bob", "", false));
     std::string key = ContactData::contactDataFilename();
     EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}\\.contactData"))) << key;
     EXPECT_EQ(key, StringHelper::md5hex(AccountManager::getFullName()) + ".contactData");

@@ -10,6 +10,7 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/Version.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -25,7 +26,7 @@ class ContactListMeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Version::setMesh(true);
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "acme", true));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "acme", true));
     }
     void TearDown() override { Version::setMesh(false); }
     ContactList list;
@@ -70,7 +71,7 @@ TEST_F(ContactListMeshTest, LoadReadsTheActiveAccountsLists) {
     EXPECT_FALSE(list.meshDisconnectedListContainsChannel("not a list"));
 
     ContactList other;
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("bob", "acme", true));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("bob", "acme", true));
     other.loadMeshConnectList();
     EXPECT_TRUE(other.meshConnectedListContainsChannel("bobs"));
     EXPECT_FALSE(other.meshConnectedListContainsChannel("a"));

@@ -15,6 +15,7 @@
 #include "kit/log/Log.h"
 #include "protocol/PendingCommand.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -55,7 +56,7 @@ class ContactListStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(1700000100);
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "", false));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("me", "", false));
     }
     void TearDown() override { Version::setMesh(false); }
     ContactList list;
@@ -127,7 +128,7 @@ TEST_F(ContactListStoreTest, ConsumerSignInDocumentToModelAndBack) {
 
 TEST_F(ContactListStoreTest, EnterpriseSignInDocumentToModelAndBack) {
     Version::setMesh(true);
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "acme", true));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("me", "acme", true));
     list.addIgnore("kept");
     list.addCrosslink(Crosslink::create("X1", std::string("Old Co"), std::nullopt));
     auto heldLink = list.getCrosslink("X1");

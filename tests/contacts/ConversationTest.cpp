@@ -18,6 +18,7 @@
 #include "kit/runloop/RunLoop.h"
 #include "media/Pixstash.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 
@@ -30,7 +31,7 @@ using Names = Conversation::Names;
 class ConversationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "", false));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("me", "", false));
         Tovik::getClient()->setUsername("me");
     }
     static std::shared_ptr<Conversation> make(std::optional<Names> participants, int count, std::string name = "") {

@@ -12,6 +12,7 @@
 #include "kit/log/Log.h"
 #include "media/Pixstash.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -239,7 +240,7 @@ TEST(ProfileTest, OrderPutsTheChannelFirstAndIgnoresCase) {
 }
 
 TEST(ProfileTest, UserPictureVisibility) {
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("me", "", false));
     UserProfile own("ME");
     own.setHidePicture(true);
     EXPECT_TRUE(own.showPicture());

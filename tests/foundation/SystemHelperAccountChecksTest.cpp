@@ -7,6 +7,7 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 TEST(SystemHelperAccountChecksTest, ProfileReminderAfterAWeekForAnIncompleteProfile) {
     kit::Clock::useManualTime(kit::Clock::kReferenceDateSince1970 + 100 * 86400.0);
     auto account = std::make_shared<AccountEntry>("me", "", false);
-    AccountManager::setActiveAccount(account);
+    test::activateStoredAccount(account);
     auto profile = UserProfile::initWithContactName(AccountManager::getFullName());
     Tovik::getProfileList()->addProfile(profile, false);
     double now = kit::Clock::nowSinceReferenceDate();

@@ -8,6 +8,7 @@
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 namespace tovik {
 namespace {
@@ -171,7 +172,7 @@ class OwnIconFromTheAccount : public ::testing::TestWithParam<std::pair<int, con
 TEST_P(OwnIconFromTheAccount, FollowsTheStoredStatus) {
     auto account = std::make_shared<AccountEntry>("me", "", false);
     account->setOnlineStatus(GetParam().first);
-    AccountManager::setActiveAccount(account);
+    test::activateStoredAccount(account);
     EXPECT_EQ(SystemHelper::statusIconForMe(), GetParam().second);
 }
 

@@ -15,6 +15,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "support/LanguageResources.h"
 
 namespace tovik {
@@ -35,7 +36,7 @@ protected:
                             "msgid \"user_invited_to_conversation\"\nmsgstr \"%user% invited %users%\"\n"
                             "msgid \"user_left_conversation\"\nmsgstr \"%user% left\"\n");
         setenv("LANG", "en_US.UTF-8", 1);
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("me", "net", false));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("me", "net", false));
         auto contacts = Tovik::getClient()->getContactList();
         contacts->add(User::initWithName(std::string("mod"), std::string("Mod Full")));
         contacts->add(Channel::initWithName(std::string("room")));

@@ -25,6 +25,7 @@
 #include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "signin/LoginServerConnector.h"
 #include "voice/MessageManager.h"
 #include "voice/UnFinishedMessageList.h"
@@ -46,7 +47,7 @@ using kit::net::Reachability;
 
 TEST(HubConstruction, Defaults) {
     auto account = std::make_shared<AccountEntry>("ann", "corp", false);
-    AccountManager::setActiveAccount(account);
+    test::activateStoredAccount(account);
     kit::log::Capture capture;
     const auto hub = std::make_shared<TovikClient>("device-7");
 

@@ -6,6 +6,7 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 class HubContactDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("alice", "", false));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("alice", "", false));
         ann_ = User::initWithName("ann");
         news_ = Channel::initWithName("news");
         client_->getContactList()->add(ann_);

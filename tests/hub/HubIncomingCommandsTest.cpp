@@ -12,6 +12,7 @@
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "transport/NetworkAddress.h"
 
 #include "protocol/FixedKeyPair.h"
@@ -54,7 +55,7 @@ class HubIncomingCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(1'700'000'000);
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+        test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
         hub->incomingCommandTable().add("message", [this](TovikClient&, const std::shared_ptr<TovikConnection>& c,
                                                          const std::shared_ptr<ProtocolParser>& p,

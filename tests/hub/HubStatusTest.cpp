@@ -5,6 +5,7 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 
 #include "support/Eventually.h"
 #include "support/Recorder.h"
@@ -123,7 +124,7 @@ TEST_F(HubStatus, CustomTextIsOneLineStoredInTheConfigurationAndSentWhileSignedI
 TEST(HubStatusStart, TheHubStartsWithTheAccountsStatusAndTheConfiguredText) {
     auto account = std::make_shared<AccountEntry>("ann", "", false);
     account->setOnlineStatus(3);
-    AccountManager::setActiveAccount(account);
+    test::activateStoredAccount(account);
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cScustomstatustext()] = "driving";
     const auto hub = std::make_shared<TovikClient>("device-1");
     EXPECT_EQ(hub->getOnlineStatus(), 3);

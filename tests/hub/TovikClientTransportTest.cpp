@@ -5,6 +5,7 @@
 #include "kit/net/Reachability.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "support/Eventually.h"
 #include "testnet/Supernode.h"
 #include "transport/QAsyncSocket.h"
@@ -75,7 +76,7 @@ TEST(TovikClientTransportTest, TheEngineStartsWithTheHubsMeterPortAndCookie) {
     const auto& client = Tovik::getClient();
     const auto qos = client->getQualityOfService();
     ASSERT_NE(qos, nullptr);
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("alice", "tovik", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("alice", "tovik", false));
     client->setConnectionCookie("hub-cookie");
     Reachability::setStatusForTesting(Reachability::Status::WiFi);
     TovikConfig::get()->setTcpOnlyWiFi(false);

@@ -171,6 +171,39 @@ TEST(KeychainTest, KeepsItemsInAnOwnerOnlyFile) {
     EXPECT_FALSE(keychain.item("deviceId"));
 }
 
+TEST(KeychainTest, ItemsByIdentifierAndAccountAreApartAndWrittenThrough) {
+    auto& keychain = Keychain::standard();
+    ASSERT_TRUE(keychain.setItem("deviceId", "by name"));
+    ASSERT_TRUE(keychain.setItem("Service A", "ann", "one"));
+    ASSERT_TRUE(keychain.setItem("Service A", "bob", "two"));
+    ASSERT_TRUE(keychain.setItem("Service B", "ann", "three"));
+    ASSERT_TRUE(keychain.setItem("Service A", "ann", "four"));
+    EXPECT_EQ(keychain.item("Service A", "ann"), "four");
+    EXPECT_EQ(keychain.item("Service A", "bob"), "two");
+    EXPECT_EQ(keychain.item("Service B", "ann"), "three");
+    EXPECT_FALSE(keychain.item("Service B", "bob"));
+    EXPECT_EQ(keychain.item("deviceId"), "by name");
+
+    KeyValueStore onDisk(dataFolder() / "keychain.plist", 0600);
+    EXPECT_EQ(onDisk.objectForKey("itemsByIdentifier"),
+              json({{"Service A", {{"ann", "four"}, {"bob", "two"}}}, {"Service B", {{"ann", "three"}}}}));
+
+    ASSERT_TRUE(keychain.removeItem("Service B", "ann"));
+    EXPECT_TRUE(keychain.removeItem("Service B", "ann"));
+    EXPECT_FALSE(keychain.item("Service B", "ann"));
+    EXPECT_EQ(keychain.item("Service A", "ann"), "four");
+}
+
+TEST(KeychainTest, AnUnchangedValueWritesNothing) {
+    auto& keychain = Keychain::standard();
+    ASSERT_TRUE(keychain.setItem("Service", "ann", "same"));
+    std::filesystem::path blocker = dataFolder() / "keychain.plist.new";
+    std::filesystem::create_directory(blocker);
+    EXPECT_TRUE(keychain.setItem("Service", "ann", "same"));
+    EXPECT_FALSE(keychain.setItem("Service", "ann", "other"));
+    std::filesystem::remove(blocker);
+}
+
 TEST(DataFoldersTest, FollowTovikHomeThenXdgThenHome) {
     std::filesystem::path home = dataFolder();
     EXPECT_EQ(home, std::filesystem::path(std::getenv("TOVIK_HOME")));

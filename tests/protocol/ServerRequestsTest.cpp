@@ -3,6 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/RsaKeysImpl.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
 #include "foundation/TimeHelper.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
@@ -232,7 +233,7 @@ TEST_F(KeyFetchTest, OnlyTheOwnKeyIsAskedForSignedAndOnlyFromVersionTwo) {
 }
 
 TEST_F(KeyFetchTest, TheHubValidatesItsOwnKeyAgainstTheLoginServer) {
-    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("alice", "", false));
+    test::activateStoredAccount(std::make_shared<AccountEntry>("alice", "", false));
     Constants::setLoginServer(at(login_.address()));
     EXPECT_TRUE(client_->validatePublicKey());
     login_.setUserKey("alice", *userKey_->getKeyPublic()->serialize());

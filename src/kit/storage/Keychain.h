@@ -2,6 +2,7 @@
 
 #include "kit/storage/KeyValueStore.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,9 +21,22 @@ public:
     bool setItem(const std::string& name, const std::string& value);
     bool removeItem(const std::string& name);
 
+    // Items found by a service identifier and an account within it, such as one
+    // credential per account of a service.
+    std::optional<std::string> item(const std::string& identifier, const std::string& account) const;
+    // Adds the item or updates its value; a value equal to the stored one writes
+    // nothing. False when the change could not be written through.
+    bool setItem(const std::string& identifier, const std::string& account, const std::string& value);
+    // True also when there was no such item.
+    bool removeItem(const std::string& identifier, const std::string& account);
+
 private:
     Keychain();
+    bool writeThrough(const std::string& what);
+    std::optional<std::string> storedItem(const std::string& identifier, const std::string& account) const;
     KeyValueStore store_;
+    // Makes each change of the items by identifier one read and one write.
+    mutable std::mutex itemsMutex_;
 };
 
 }  // namespace tovik::kit::storage
