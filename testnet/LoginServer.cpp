@@ -48,24 +48,14 @@ void LoginAccounts::update(const std::string& username, const std::function<void
     if (it != accounts_.end()) change(it->second);
 }
 
-std::string LoginAccounts::issueCookie(const std::string& username) {
-    std::string seed;
-    for (int i = 0; i < 4; ++i) seed += std::to_string(CryptoImpl::instance()->rand(UINT32_MAX)) + ".";
-    std::lock_guard lock(mutex_);
-    return cookies_[username] = StringHelper::md5hex(seed);
-}
-
-std::string LoginAccounts::cookie(const std::string& username) const {
-    std::lock_guard lock(mutex_);
-    const auto it = cookies_.find(username);
-    return it == cookies_.end() ? std::string() : it->second;
-}
-
 // --- LoginServer ---
 
 LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, int keyBits)
+    : LoginServer(std::move(accounts), std::make_shared<RsaKeyPairImpl>(keyBits)) {}
+
+LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, std::shared_ptr<RsaKeyPairImpl> keyPair)
     : accounts_(std::move(accounts)),
-      keyPair_(std::make_shared<RsaKeyPairImpl>(keyBits)),
+      keyPair_(std::move(keyPair)),
       ownKey_(keyPair_->getKeyPublic()->serialize().value_or("")),
       server_([this](ProtocolParser& packet, bool tls) { return answer(packet, tls); }) {}
 
@@ -111,7 +101,8 @@ void LoginServer::setLogonExtras(nlohmann::json extras) {
 
 void LoginServer::setAnswer(const std::string& command, nlohmann::json answer) {
     std::lock_guard lock(mutex_);
-    answers_[command] = std::move(answer);
+    if (answer.is_null()) answers_.erase(command);
+    else answers_[command] = std::move(answer);
 }
 
 std::vector<LoginServer::KeyRequest> LoginServer::requests() const {
@@ -147,7 +138,14 @@ std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet, 
     }
     nlohmann::json reply;
     const bool signIn = command == "logon_init" || command == "logon";
-    if (signIn && !behaviour.errorText.empty()) {
+    std::optional<nlohmann::json> set;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = answers_.find(command); it != answers_.end()) set = it->second;
+    }
+    if (set) {
+        reply = *set;
+    } else if (signIn && !behaviour.errorText.empty()) {
         reply = errorAnswer(behaviour.errorText);
     } else if (command == TovikProtocol::publicKeyGet()) {
         reply = answerKey(*json);
@@ -160,9 +158,7 @@ std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet, 
     } else if (command == "logon") {
         reply = answerLogon(*json, username);
     } else {
-        std::lock_guard lock(mutex_);
-        const auto it = answers_.find(command);
-        reply = it != answers_.end() ? it->second : errorAnswer(TovikProtocol::errorUnknown());
+        reply = errorAnswer(TovikProtocol::errorUnknown());
     }
     const std::string body = reply.dump();
     const std::string userKeyText = userKey(username.empty() ? json->value(TovikProtocol::userName(), "") : username);
@@ -176,6 +172,13 @@ std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet, 
         }
     }
     return Supernode::replyTo(packet, body);
+}
+
+std::string LoginServer::issueCookie(const std::string& username) {
+    std::string seed;
+    for (int i = 0; i < 4; ++i) seed += std::to_string(CryptoImpl::instance()->rand(UINT32_MAX)) + ".";
+    std::lock_guard lock(mutex_);
+    return cookies_[username] = StringHelper::md5hex(seed);
 }
 
 nlohmann::json LoginServer::answerKey(const nlohmann::json& json) {
@@ -199,17 +202,21 @@ nlohmann::json LoginServer::answerLogonInit(const nlohmann::json& json) {
     const std::string username = json.value(TovikProtocol::userName(), "");
     if (!accounts_->find(username)) return errorAnswer("invalid username");
     setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
-    return {{"logon_cookie", accounts_->issueCookie(username)}};
+    return {{"logon_cookie", issueCookie(username)}};
 }
 
 nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::string& username) {
     const auto account = accounts_->find(username);
     if (!account) return errorAnswer("invalid username");
-    const std::string cookie = accounts_->cookie(username);
+    std::string cookie;
+    {
+        std::lock_guard lock(mutex_);
+        cookie = cookies_[username];
+    }
     if (cookie.empty() || json.value(TovikProtocol::passwordHashLong(), "") !=
                               StringHelper::md5hex(account->passwordHash + cookie))
         return errorAnswer("invalid password");
-    accounts_->issueCookie(username);  // one proof per cookie
+    issueCookie(username);  // one proof per cookie
     setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
     nlohmann::json reply = {{"timestamp", static_cast<int64_t>(kit::Clock::now())}};
     const bool current = json.contains(TovikProtocol::listHash())
@@ -229,7 +236,8 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
 // --- LoginCluster ---
 
 LoginCluster::LoginCluster(int count, int keyBits) {
-    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyBits));
+    const auto keyPair = std::make_shared<RsaKeyPairImpl>(keyBits);
+    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair));
 }
 
 bool LoginCluster::start(const std::optional<TlsIdentity>& tls) {

@@ -25,21 +25,16 @@ struct LoginAccount {
     int64_t cts = 0;
 };
 
-// The accounts that every login server of one network shares, with each user's
-// public key and the cookie of the user's last "logon_init". Any thread.
+// The accounts that every login server of one network shares. Any thread.
 class LoginAccounts {
 public:
     void add(const std::string& username, LoginAccount account);
     std::optional<LoginAccount> find(const std::string& username) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
-    // A new cookie for the user's next "logon".
-    std::string issueCookie(const std::string& username);
-    std::string cookie(const std::string& username) const;
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, LoginAccount> accounts_;
-    std::map<std::string, std::string> cookies_;
 };
 
 // A login server on 127.0.0.1, TLS and plain on one port (or plain only), with a key
@@ -53,7 +48,8 @@ private:
 //   when the client's is not current, the conversations when their time stamp
 //   differs, the server time and whatever logonExtras() adds ("servers",
 //   "supernodes", "settings", "manager", ...);
-// - any other command: the answer a test set for it, else {"error": "unknown"}.
+// - any other command {"error": "unknown"}.
+// An answer a test sets for a command replaces all of that.
 // Answers to enciphered commands are enciphered under the user's public key when
 // the server knows it.
 class LoginServer {
@@ -81,6 +77,8 @@ public:
 
     explicit LoginServer(std::shared_ptr<LoginAccounts> accounts = std::make_shared<LoginAccounts>(),
                          int keyBits = 1024);
+    // Servers of one network may share a key pair, as the consumer network's do.
+    LoginServer(std::shared_ptr<LoginAccounts> accounts, std::shared_ptr<RsaKeyPairImpl> keyPair);
     ~LoginServer();
     // Over TLS when an identity is given, then also plain on the same port unless
     // plainToo is NO.
@@ -103,6 +101,7 @@ public:
     void setRefuseTls(bool refuse) { server_.setRefuseTls(refuse); }
     // Members added to every successful "logon" answer.
     void setLogonExtras(nlohmann::json extras);
+    // Null takes the set answer back.
     void setAnswer(const std::string& command, nlohmann::json answer);
     std::vector<KeyRequest> requests() const;
 
@@ -111,6 +110,8 @@ private:
     nlohmann::json answerKey(const nlohmann::json& json);
     nlohmann::json answerLogonInit(const nlohmann::json& json);
     nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);
+    // A new cookie for the user's next "logon" on this server.
+    std::string issueCookie(const std::string& username);
 
     const std::shared_ptr<LoginAccounts> accounts_;
     const std::shared_ptr<RsaKeyPairImpl> keyPair_;
@@ -119,6 +120,7 @@ private:
     std::map<std::string, std::pair<std::string, std::optional<int64_t>>> userKeys_;
     std::map<std::string, std::string> ipKeys_;
     std::map<std::string, nlohmann::json> answers_;
+    std::map<std::string, std::string> cookies_;
     nlohmann::json logonExtras_ = nlohmann::json::object();
     Behaviour behaviour_;
     std::vector<KeyRequest> requests_;
@@ -129,6 +131,7 @@ private:
 // every instance under "servers".
 class LoginCluster {
 public:
+    // The servers share one key pair of keyBits.
     explicit LoginCluster(int count, int keyBits = 1024);
     bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
     LoginServer& at(size_t index) { return *servers_.at(index); }

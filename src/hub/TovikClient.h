@@ -38,6 +38,7 @@ class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
 class RsaKeyPair;
+class AesKey;
 class LoginServerConnector;
 class MessageManager;
 class NotificationEvent;
@@ -432,6 +433,28 @@ public:
     // failed download calls nothing. Any thread.
     void loadImageAsync(const std::string& url, std::function<void(std::shared_ptr<const kit::Image>)> loaded);
 
+    // --- Small operations of other subsystems (hub/TovikClientUtility.cpp; caller's thread) ---
+    // Sends EVENT_RECENTS_CHANGED.
+    void recentsChanged();
+    // The media key the supernode hands out; nullptr when none.
+    void setMediaKey(std::shared_ptr<AesKey> key);
+    std::shared_ptr<AesKey> getMediaKey() const;
+    // The flags back to 223, less ad hoc conversations (4) unless the on-flags
+    // have it and less phone verification (128) when the off-flags have it; YES
+    // when the value changed.
+    bool updateFeatureFlags(int64_t onFlags, int64_t featureOffFlags);
+    // Off in the enterprise edition while signed in with the configuration's ad
+    // hoc conversations off; else bit 4 of the feature flags.
+    bool getAhHocConversationsEnabled() const;
+    bool getPhoneVerificationEnabled() const;
+    // One log line of a message's progress: error level when error is set.
+    void logAudioStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    void logImageStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    void logAlertStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    // The line of the item kind's operation (voice, alert, picture); none for others.
+    void logHistoryStatus(int64_t kind, const std::string& stringId, const std::string& status, bool retrying,
+                          bool error) const;
+
     // --- The account's RSA key pair (hub/TovikClientKeyPair.cpp; any thread) ---
     // The pair, made with the key size in force when there is none.
     std::shared_ptr<RsaKeyPair> getRSAKeyPair();
@@ -474,6 +497,7 @@ private:
     std::shared_ptr<HubSignerLookup> signerLookup_;
     // Installed as the packets' key-pair source while the hub lives.
     const std::shared_ptr<AccountKeyPair> keyPair_ = std::make_shared<AccountKeyPair>();
+    LockedField<std::shared_ptr<AesKey>> serverRecordKey_;
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> signingIn_{false};
     std::atomic<bool> signingOut_{false};

@@ -9,6 +9,7 @@
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
+#include "signin/LoginServers.h"
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
@@ -51,12 +52,12 @@ LoginServerConnector::LoginServerConnector(std::weak_ptr<TovikClient> client)
 
 LoginServerConnector::~LoginServerConnector() { disconnect(); }
 
-std::shared_ptr<TovikClient> LoginServerConnector::delegate() const {
+std::shared_ptr<EventListener> LoginServerConnector::delegate() const {
     std::lock_guard lock(mutex_);
     return delegate_.lock();
 }
 
-void LoginServerConnector::setDelegate(std::weak_ptr<TovikClient> delegate) {
+void LoginServerConnector::setDelegate(std::weak_ptr<EventListener> delegate) {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
 }
@@ -75,7 +76,7 @@ void LoginServerConnector::sendEvent(const std::shared_ptr<const Event>& event) 
     if (!event) return;
     if (const auto* error = dynamic_cast<const ErrorEvent*>(event.get()))
         TLOG_ERROR("[LSC] Error: {} {}", error->errorCode(), error->errorMessage());
-    if (const auto hub = delegate()) hub->onEvent(event);
+    if (const auto listener = delegate()) listener->onEvent(event);
 }
 
 std::shared_ptr<AccountEntry> LoginServerConnector::account() const {
@@ -128,7 +129,18 @@ void LoginServerConnector::setServerPublicKey(std::shared_ptr<RsaKeyPublic> key)
     serverPublicKey_ = std::move(key);
 }
 
-void LoginServerConnector::clearServerPublicKey() { setServerPublicKey(nullptr); }
+void LoginServerConnector::clearServerPublicKey() {
+    setServerPublicKey(nullptr);
+    const auto prefered = preferedLoginServer();
+    const auto ae = account();
+    const auto list = ae ? ae->getLoginServersList() : nullptr;
+    if (prefered && list) list->setPublicKey(prefered, nullptr);
+}
+
+void LoginServerConnector::setSocket(std::shared_ptr<QAsyncSocket> socket) {
+    std::lock_guard lock(mutex_);
+    socket_ = std::move(socket);
+}
 
 std::shared_ptr<QAsyncSocket> LoginServerConnector::socket() const {
     std::lock_guard lock(mutex_);
@@ -147,20 +159,25 @@ std::shared_ptr<NetworkAddress> LoginServerConnector::withTls(
 
 std::shared_ptr<NetworkAddress> LoginServerConnector::getPrimaryLoginServerAddress() {
     if (Constants::hasAlternateAddresses()) {
-        std::lock_guard lock(mutex_);
-        preferedLoginServer_ = nullptr;
-        serverPublicKey_ = nullptr;
-    } else if (auto prefered = preferedLoginServer()) {
-        return prefered;
+        {
+            std::lock_guard lock(mutex_);
+            preferedLoginServer_ = nullptr;
+            serverPublicKey_ = nullptr;
+        }
+        return withTls(Constants::getLoginServer());
     }
-    if (auto address = withTls(Constants::getLoginServer())) return address;
+    if (auto prefered = preferedLoginServer()) return prefered;
+    const auto ae = account();
+    const std::shared_ptr<LoginServers> list =
+        ae ? ae->getLoginServersList() : std::static_pointer_cast<LoginServers>(LoginServersConsumer::get());
+    if (auto address = withTls(list ? list->getPrimaryAddress() : nullptr)) return address;
     TLOG_ERROR("[LSC] Using Login server from Constants!!!");
     return Constants::getLoginServer();
 }
 
 std::shared_ptr<NetworkAddress> LoginServerConnector::getPrimaryLoginServerAddressConsumer() const {
     const auto address = Constants::hasAlternateAddresses() ? Constants::getLoginServer()
-                                                            : Constants::getConsumerLoginServer();
+                                                            : LoginServersConsumer::get()->getPrimaryAddress();
     if (!address) return nullptr;
     return std::make_shared<NetworkAddress>(*address, tls_.load(), CustomizatonStock().tlsRealm());
 }
@@ -239,7 +256,9 @@ std::shared_ptr<RsaKeyPublic> LoginServerConnector::serverKeyForEnvelope() {
     const auto ae = account();
     if (!address) return nullptr;
     auto key = getLoginServerPublicKey(ae && ae->mesh(), *address, tls_);
-    if (key) setServerPublicKey(key);
+    if (!key) return nullptr;
+    setServerPublicKey(key);
+    if (const auto list = ae ? ae->getLoginServersList() : nullptr) list->setPublicKey(address, key);
     return key;
 }
 

@@ -4,6 +4,8 @@
 #include "signin/LoginServerError.h"
 #include "signin/SnKey.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@ namespace tovik {
 
 class AccountEntry;
 class Event;
+class EventListener;
 class NetworkAddress;
 class QAsyncSocket;
 class RsaKeyPublic;
@@ -48,8 +51,8 @@ public:
     ~LoginServerConnector();
 
     std::shared_ptr<TovikClient> client() const { return client_.lock(); }
-    std::shared_ptr<TovikClient> delegate() const;
-    void setDelegate(std::weak_ptr<TovikClient> delegate);
+    std::shared_ptr<EventListener> delegate() const;
+    void setDelegate(std::weak_ptr<EventListener> delegate);
     std::shared_ptr<kit::RunLoop> runLoop() const;
     void setRunLoop(std::shared_ptr<kit::RunLoop> runLoop);
     // An ErrorEvent is logged first; then the event goes to the delegate's onEvent.
@@ -118,6 +121,27 @@ public:
                                                           const std::optional<std::string>& exposedUsername,
                                                           bool isSigned);
 
+    // --- The logon (LoginServerConnectorLogon.cpp) ---
+    // "logon_init" and "logon" over one connection, then the contact-list event to
+    // the delegate; NO with the error set otherwise. Command thread.
+    bool signIn(const std::shared_ptr<AccountEntry>& account, const std::shared_ptr<Trigger>& cancelTrigger,
+                LoginServerError* returnedError);
+    // "logon_init" over the connection already open; nothing when the envelope failed.
+    std::optional<nlohmann::json> logonInit(const std::string& publicKey, bool exposeUsername,
+                                            const std::shared_ptr<Trigger>& cancel);
+    // "logon" with the contact list's hash (protocol 1) or its time stamp (2 and
+    // above); nothing when the envelope failed or the answer was empty.
+    std::optional<nlohmann::json> logon(const std::string& passHash, const std::string& publicKey,
+                                        const std::string& listHash, double conversationsTimestamp);
+    std::optional<nlohmann::json> logon(const std::string& passHash, const std::string& publicKey,
+                                        double timestamp, double conversationsTimestamp);
+    // "logon_init" to every login server of the account at once; the first answer
+    // wins and its connection becomes this connector's (MutliLoginConnector).
+    std::optional<nlohmann::json> logonInitMulti(const std::shared_ptr<RsaKeyPublic>& userKey, bool exposeUsername,
+                                                 const std::shared_ptr<Trigger>& cancel, LoginServerError* error);
+    // The "logon_init" command object for the user's key text.
+    nlohmann::json logonInitCommand(const std::string& publicKey) const;
+
     // --- Public keys (LoginServerConnectorKeys.cpp) ---
     // An enterprise login server's key comes from the server itself; the consumer
     // one is built in (Constants::loginServerKey).
@@ -149,12 +173,17 @@ private:
     std::shared_ptr<NetworkAddress> withTls(const std::shared_ptr<const NetworkAddress>& address) const;
     // The server key for an encrypted body off TLS, fetched when none is known.
     std::shared_ptr<RsaKeyPublic> serverKeyForEnvelope();
+    void setSocket(std::shared_ptr<QAsyncSocket> socket);
+    std::optional<nlohmann::json> sendLogon(const nlohmann::json& command);
+    // The logon after the connection: closes it on every path.
+    bool logonOnConnection(const std::shared_ptr<AccountEntry>& ae, const std::shared_ptr<Trigger>& cancel,
+                           LoginServerError* error);
 
     const std::weak_ptr<TovikClient> client_;
     std::atomic<bool> serverSupportsTls_{false};
     std::atomic<bool> tls_;
     mutable std::mutex mutex_;  // guards the object fields below
-    std::weak_ptr<TovikClient> delegate_;
+    std::weak_ptr<EventListener> delegate_;
     std::shared_ptr<kit::RunLoop> runLoop_;
     std::string contactsFileName_;
     std::string localKillSwitchMessage_;
