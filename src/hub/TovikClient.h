@@ -455,6 +455,29 @@ public:
     void logHistoryStatus(int64_t kind, const std::string& stringId, const std::string& status, bool retrying,
                           bool error) const;
 
+    // --- Account operations (signin/TovikClientAccounts.cpp) ---
+    // Each queues its command and returns; the worker reports with events.
+    void checkUsername(const std::string& name);
+    // Does nothing in the enterprise edition.
+    void getUserInfo();
+    // An empty name sends ErrorEvent 1, else an empty password ErrorEvent 2, on the
+    // caller's thread.
+    void createAccount(const std::string& name, const std::string& password, const std::string& email,
+                       const std::string& phone);
+    void changePassword(const std::string& password);
+    // Nothing is queued when both are absent.
+    void updateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
+    void findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                     const std::optional<std::vector<std::string>>& phoneNumbers);
+    // The workers (command thread).
+    void doCheckUsername(const std::string& name);
+    void doGetUserInfo();
+    void doCreateAccount(const std::string& name, const std::string& password, const std::string& email,
+                         const std::string& phone);
+    void doChangePassword(const std::string& password);
+    void doUpdateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
+    void doFindUsers(const nlohmann::json& query);
+
     // --- The account's RSA key pair (hub/TovikClientKeyPair.cpp; any thread) ---
     // The pair, made with the key size in force when there is none.
     std::shared_ptr<RsaKeyPair> getRSAKeyPair();

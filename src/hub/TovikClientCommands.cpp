@@ -82,6 +82,7 @@ void TovikClient::pump() {
 
 void TovikClient::initPump() {
     auto supernodes = std::make_shared<Supernodes>(weak_from_this(), getQualityOfService());
+    ClientKeyPairSource::install(keyPair_);
     running_ = true;
     signedIn_ = false;
     working_ = false;
@@ -91,7 +92,6 @@ void TovikClient::initPump() {
     makeClientQueue();
     connector->setDelegate(weak_from_this());
     connector->setRunLoop(kit::RunLoop::current());
-    ClientKeyPairSource::install(keyPair_);
     std::lock_guard lock(pumpMutex_);
     supernodes_ = std::move(supernodes);
     loginSrvConn_ = std::move(connector);

@@ -23,6 +23,7 @@ class NetworkAddress;
 class QAsyncSocket;
 class RsaKeyPublic;
 class TovikClient;
+class User;
 namespace kit {
 class RunLoop;
 }
@@ -142,6 +143,62 @@ public:
     // The "logon_init" command object for the user's key text.
     nlohmann::json logonInitCommand(const std::string& publicKey) const;
 
+    // --- Login-server commands (LoginServerConnectorCommands.cpp) ---
+    // A row of the commands' table, and what one exchange brought.
+    struct CommandRow;
+    struct Exchange;
+    // Each opens its own connection (the consumer network's for "check_username" and
+    // "signup"), sends one command, reads one answer and closes the connection;
+    // failures go to the delegate as ErrorEvents: 7 no connection, 8 a refusal,
+    // unless said otherwise. A command whose result needs the server's word fails
+    // when no answer comes. Command thread or the fast reconnect's queue.
+    // The contact list, from the server or, when "up to date", the stored one.
+    std::optional<nlohmann::json> getContacts();
+    // Enterprise accounts only: getContacts() as a re-get event.
+    void regetContacts();
+    bool regetConversationList();
+    // Stores the list, then uploads it (consumer accounts). Neither while the hub's
+    // contact list failed to load: the stored text would be lost.
+    bool saveContacts(const nlohmann::json& contacts);
+    void saveCachedContacts(const nlohmann::json& contacts);
+    // The answer with "email" and "phone" as texts; empty after a failure.
+    nlohmann::json getUserInfo();
+    bool updateUserInfo(const std::string& email, const std::string& phoneNumber, const std::string& password);
+    bool removeAccount();
+    // The name the server knows and, in isAvailable, whether it is free; nothing
+    // when refused or unanswered.
+    std::optional<std::string> checkUsername(const std::string& name, bool* isAvailable, LoginServerError* error);
+    bool createAccount(const std::string& name, const std::string& password, const std::string& email,
+                       const std::string& phone, const std::string& did);
+    bool changePassword(const std::string& password, const std::string& oldPassword);
+    // {"userslist", "emailaddresses", "phonenumbers"} of the users found.
+    nlohmann::json findUsers(const nlohmann::json& query);
+    // Online users of the names found.
+    std::vector<std::shared_ptr<User>> getUsersByName(const std::optional<std::string>& name);
+    std::vector<std::shared_ptr<User>> getUsersByEmail(const std::optional<std::string>& email);
+    // By name, then by e-mail when nobody was found.
+    std::vector<std::shared_ptr<User>> findContacts(const std::string& text);
+    bool subscribeChannel(const std::optional<std::string>& name);
+    bool unsubscribeChannel(const std::optional<std::string>& name);
+    // contactListTimestampResult, when given, receives the answer's "clts".
+    bool removeChannel(const std::string& name, int64_t* contactListTimestampResult);
+    bool createChannel(const std::optional<std::string>& name, const std::string& description,
+                       const std::string& password, int type);
+    bool updateChannel(const std::optional<std::string>& name, const std::string& description, bool usePassword,
+                       const std::string& password, int type, bool fromOwner);
+    // The channel's moderation lists: the answer, or nothing ("no permission" in
+    // the error without an event).
+    std::optional<nlohmann::json> getAdminDetails(const std::string& name, LoginServerError* error);
+    std::optional<nlohmann::json> getBlockedEx(const std::string& name, int64_t offset, int64_t limit, bool isExact,
+                                               const std::string& filter, LoginServerError* error);
+    std::optional<nlohmann::json> getMutedEx(const std::string& name, int64_t offset, int64_t limit, bool isExact,
+                                             const std::string& filter, LoginServerError* error);
+    std::optional<nlohmann::json> getChannelTrustedUsersEx(const std::string& name, int64_t offset, int64_t limit,
+                                                           bool isExact, const std::string& filter,
+                                                           LoginServerError* error);
+    std::optional<std::vector<nlohmann::json>> getChannelTrustedUsers(const std::string& name,
+                                                                      LoginServerError* error);
+
     // --- Public keys (LoginServerConnectorKeys.cpp) ---
     // An enterprise login server's key comes from the server itself; the consumer
     // one is built in (Constants::loginServerKey).
@@ -174,6 +231,15 @@ private:
     // The server key for an encrypted body off TLS, fetched when none is known.
     std::shared_ptr<RsaKeyPublic> serverKeyForEnvelope();
     void setSocket(std::shared_ptr<QAsyncSocket> socket);
+    // One command over a connection of its own.
+    Exchange exchange(const CommandRow& row, nlohmann::json fields, LoginServerError* envelopeError = nullptr);
+    std::optional<nlohmann::json> moderationList(const CommandRow& row, nlohmann::json fields,
+                                                 LoginServerError* error);
+    void sendError(int code, const std::string& message = std::string());
+    // YES for an answer without error; else ErrorEvent 7 (no answer: the server's
+    // word is needed) or 8 (refused).
+    bool succeeded(const Exchange& result);
+    std::vector<std::shared_ptr<User>> usersOf(const Exchange& result);
     std::optional<nlohmann::json> sendLogon(const nlohmann::json& command);
     // The logon after the connection: closes it on every path.
     bool logonOnConnection(const std::shared_ptr<AccountEntry>& ae, const std::shared_ptr<Trigger>& cancel,
