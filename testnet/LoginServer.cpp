@@ -111,6 +111,15 @@ std::vector<LoginServer::KeyRequest> LoginServer::requests() const {
 }
 
 std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet, bool tls) {
+    try {
+        return answerPacket(packet, tls);
+    } catch (const nlohmann::json::exception&) {
+        // A member of an unexpected type: refused as a real server would.
+        return Supernode::replyTo(packet, errorAnswer("invalid request").dump());
+    }
+}
+
+std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& packet, bool tls) {
     // The header as received: extracting the body clears what it undid.
     const bool encrypted = !packet.cryptKey().empty();
     const bool compressed = packet.inflatedDataSize() > 0;

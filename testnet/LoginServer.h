@@ -107,6 +107,7 @@ public:
 
 private:
     std::optional<std::vector<uint8_t>> answer(ProtocolParser& packet, bool tls);
+    std::optional<std::vector<uint8_t>> answerPacket(ProtocolParser& packet, bool tls);
     nlohmann::json answerKey(const nlohmann::json& json);
     nlohmann::json answerLogonInit(const nlohmann::json& json);
     nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);

@@ -17,6 +17,7 @@
 namespace tovik {
 
 class AccountEntry;
+class Channel;
 class Event;
 class EventListener;
 class NetworkAddress;
@@ -178,6 +179,9 @@ public:
     std::vector<std::shared_ptr<User>> getUsersByEmail(const std::optional<std::string>& email);
     // By name, then by e-mail when nobody was found.
     std::vector<std::shared_ptr<User>> findContacts(const std::string& text);
+    // Sets the channel's description, subscriber count, owner and, when given,
+    // options from the server; "not found" sends ErrorEvent 53 with the name.
+    bool getChannelInfo(const std::shared_ptr<Channel>& channel);
     bool subscribeChannel(const std::optional<std::string>& name);
     bool unsubscribeChannel(const std::optional<std::string>& name);
     // contactListTimestampResult, when given, receives the answer's "clts".

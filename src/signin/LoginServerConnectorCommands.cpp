@@ -1,5 +1,6 @@
 // The login-server commands besides the logon: one table of wire names and
 // envelope flags, one exchange each on a connection of its own.
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"
@@ -341,6 +342,32 @@ std::vector<std::shared_ptr<User>> LoginServerConnector::findContacts(const std:
 }
 
 // --- Channels ---
+
+bool LoginServerConnector::getChannelInfo(const std::shared_ptr<Channel>& channel) {
+    if (!channel) return false;
+    const std::string name = channel->name().value_or("");
+    const auto result = exchange(rowOf(kGetChannelInfo), {{"name", name}});
+    if (!result.answer) {
+        sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
+        return false;
+    }
+    if (result.error == "not found") {
+        sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_INVALID_CHANNEL, result.error, name));
+        return false;
+    }
+    if (!result.error.empty()) {
+        sendError(CLIENT_ERROR_LOGIN_SERVER_IO, result.error);
+        return false;
+    }
+    const auto& answer = *result.answer;
+    channel->setChannelDescription(textOf(answer, "channel_description"));
+    const auto subscribers = answer.find("subscribers");
+    channel->setTotalCount(subscribers != answer.end() && subscribers->is_number() ? subscribers->get<int>() : 0);
+    channel->setOwner(textOf(answer, "owner"));
+    const auto options = answer.find("channel_options");
+    if (options != answer.end() && options->is_number()) channel->setChannelOptions(options->get<int>());
+    return true;
+}
 
 bool LoginServerConnector::subscribeChannel(const std::optional<std::string>& name) {
     if (!name) return false;

@@ -47,6 +47,17 @@ int64_t integerOf(const nlohmann::json& object, const char* key, int64_t absent)
     return it != object.end() && it->is_number() ? it->get<int64_t>() : absent;
 }
 
+// A member of the wrong type reads as absent: answers come from outside.
+std::string textOf(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool flagOf(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
 std::optional<nlohmann::json> objectOf(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::nullopt;
     auto json = nlohmann::json::parse(*text, nullptr, false);
@@ -245,11 +256,11 @@ bool LoginServerConnector::logonOnConnection(const std::shared_ptr<AccountEntry>
     }
     const int64_t version = integerOf(*answer, "v", 1);
     setServerProtocolVersion(version);
-    const bool serverTls = answer->value("tls", false);
+    const bool serverTls = flagOf(*answer, "tls");
     serverSupportsTls_ = serverTls;
     tls_ = TovikConfig::get()->tls() && serverTls;
     hub->updateFeatureFlags(integerOf(*answer, "f", 0), integerOf(*answer, "foff", 0));
-    const std::string cookie = answer->value("logon_cookie", std::string());
+    const std::string cookie = textOf(*answer, "logon_cookie");
     if (checkSignInCancel(cancel, error)) return false;
 
     sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.signing_in"));
@@ -284,11 +295,11 @@ bool LoginServerConnector::logonOnConnection(const std::shared_ptr<AccountEntry>
         return false;
     }
 
-    setLocalKillSwitchMessage(logonAnswer->value("lks", std::string()));
+    setLocalKillSwitchMessage(textOf(*logonAnswer, "lks"));
     TimeHelper::setTimeCorrection(static_cast<double>(integerOf(*logonAnswer, "timestamp", 0)));
 
     nlohmann::json contacts = cachedContacts;
-    const std::string buddyList = logonAnswer->value("buddy_list", std::string());
+    const std::string buddyList = textOf(*logonAnswer, "buddy_list");
     if (!buddyList.empty()) {
         auto received = nlohmann::json::parse(buddyList, nullptr, false);
         // A list that does not parse would replace the good cached one for nothing.

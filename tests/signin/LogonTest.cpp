@@ -224,6 +224,21 @@ TEST_F(LogonTest, RefusalsBecomeErrorsWithTheirCodes) {
     }
 }
 
+TEST_F(LogonTest, MembersOfTheWrongTypeReadAsAbsent) {
+    startServers(1);
+    server(0).setAnswer("logon_init", {{"tls", "yes"}, {"rsa", "big"}, {"v", "two"}, {"logon_cookie", 5}});
+    LoginServerError error;
+    EXPECT_FALSE(signIn(&error));
+    // Without a cookie the proof fails; nothing threw on the way.
+    EXPECT_EQ(error.domain, "invalid password");
+    EXPECT_FALSE(connector_->getServerTlsSupport());
+    EXPECT_EQ(Constants::getRsaSize(), 1024);
+    server(0).setAnswer("logon_init", nullptr);
+    server(0).setAnswer("logon", {{"buddy_list", 7}, {"lks", false}, {"servers", "none"}, {"timestamp", "now"}});
+    ASSERT_TRUE(signIn(&error)) << error.domain;
+    EXPECT_EQ(connector_->localKillSwitchMessage(), "");
+}
+
 TEST_F(LogonTest, TheRaceTakesTheFirstAnsweringServerWhenTheDefaultOneIsDead) {
     startServers(3);
     server(0).stop();
