@@ -4,6 +4,7 @@
 #include "foundation/RsaKeys.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Trigger.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -222,6 +223,19 @@ TEST_F(LogonTest, RefusalsBecomeErrorsWithTheirCodes) {
         server(0).setAnswer(c.command, nullptr);
         EXPECT_EQ(connector_->socket(), nullptr);
     }
+}
+
+TEST_F(LogonTest, AnEnterpriseAccountNotFoundByTheRaceAsksOnceMoreWithItsName) {
+    startServers(1);
+    account_ = std::make_shared<AccountEntry>("ann", StringHelper::md5hex("secret"), "acme", true);
+    server(0).setAnswer("logon_init", {{"error", "invalid username"}});
+    LoginServerError error;
+    EXPECT_FALSE(signIn(&error));
+    EXPECT_EQ(error.code, CLIENT_ERROR_INVALID_USERNAME);
+    std::vector<std::string> named;
+    for (const auto& request : server(0).requests())
+        if (request.command == "logon_init") named.push_back(request.username);
+    EXPECT_EQ(named, (std::vector<std::string>{"", "ann"}));
 }
 
 TEST_F(LogonTest, MembersOfTheWrongTypeReadAsAbsent) {
