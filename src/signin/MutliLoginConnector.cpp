@@ -92,7 +92,7 @@ bool MutliLoginConnector::multiLogonSendCommand(const std::shared_ptr<Trigger>& 
 
 void MutliLoginConnector::multiLoginSetup(const std::shared_ptr<Trigger>& trigger) {
     std::lock_guard lock(mutex_);
-    clearMultiLoginSocketsLocked(nullptr);
+    for (const auto& socket : clearMultiLoginSocketsLocked(nullptr)) close(socket);
     arraySockets_.clear();
     for (const auto& server : serversList_)
         arraySockets_.push_back(
@@ -186,8 +186,17 @@ void MutliLoginConnector::sendCommand(const std::shared_ptr<SocketEntry>& entry)
 }
 
 void MutliLoginConnector::sendComplete(const std::shared_ptr<SocketEntry>& entry) {
-    std::lock_guard lock(mutex_);
-    if (finished_ || !entry || !entry->socket) return;
+    // The losers close after the lock is let go, so that the waiter goes on at once.
+    Sockets closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing = decideLocked(entry);
+    }
+    for (const auto& socket : closing) close(socket);
+}
+
+MutliLoginConnector::Sockets MutliLoginConnector::decideLocked(const std::shared_ptr<SocketEntry>& entry) {
+    if (finished_ || !entry || !entry->socket) return {};
     activeAddress_ = entry->networkAddress;
     jsonResponse_ = std::nullopt;
     if (entry->jsonResult && !entry->jsonResult->empty()) {
@@ -198,45 +207,56 @@ void MutliLoginConnector::sendComplete(const std::shared_ptr<SocketEntry>& entry
     tls_ = entry->socket->isSecure();
     socket_ = entry->socket;
     if (jsonResponse_) {
-        clearMultiLoginSocketsLocked(entry);
         finishLocked();
-        return;
+        return clearMultiLoginSocketsLocked(entry);
     }
     entry->socket = nullptr;
     for (const auto& other : arraySockets_)
-        if (other->socket) return;
+        if (other->socket) return {};
     finishLocked();
+    return {};
 }
 
 void MutliLoginConnector::noResponse() {
-    std::lock_guard lock(mutex_);
-    if (finished_) return;
-    clearMultiLoginSocketsLocked(nullptr);
-    activeAddress_ = nullptr;
-    jsonResponse_ = std::nullopt;
-    errorResult_ = LoginServerError{kSendTimeout, 0};
-    finishLocked();
+    Sockets closing;
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) return;
+        closing = clearMultiLoginSocketsLocked(nullptr);
+        activeAddress_ = nullptr;
+        jsonResponse_ = std::nullopt;
+        errorResult_ = LoginServerError{kSendTimeout, 0};
+        finishLocked();
+    }
+    for (const auto& socket : closing) close(socket);
 }
 
 void MutliLoginConnector::cancelled() {
-    std::lock_guard lock(mutex_);
-    if (finished_) return;
-    clearMultiLoginSocketsLocked(nullptr);
-    jsonResponse_ = std::nullopt;
-    errorResult_ = LoginServerError{"user cancelled", 0};
-    finishLocked();
+    Sockets closing;
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) return;
+        closing = clearMultiLoginSocketsLocked(nullptr);
+        jsonResponse_ = std::nullopt;
+        errorResult_ = LoginServerError{"user cancelled", 0};
+        finishLocked();
+    }
+    for (const auto& socket : closing) close(socket);
 }
 
-void MutliLoginConnector::clearMultiLoginSocketsLocked(const std::shared_ptr<SocketEntry>& keep) {
+MutliLoginConnector::Sockets MutliLoginConnector::clearMultiLoginSocketsLocked(
+    const std::shared_ptr<SocketEntry>& keep) {
+    Sockets closing;
     for (const auto& entry : arraySockets_) {
         if (keep && entry->isEqual(*keep)) continue;
-        close(entry->socket);
+        if (entry->socket) closing.push_back(std::move(entry->socket));
         entry->socket = nullptr;
         entry->networkAddress = nullptr;
         entry->jsonResult = std::nullopt;
         entry->serverPublicKey = nullptr;
         entry->connected = false;
     }
+    return closing;
 }
 
 void MutliLoginConnector::finishLocked() {

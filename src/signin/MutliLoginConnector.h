@@ -76,7 +76,11 @@ private:
     void noResponse();
     // Ends the race with no winner at once.
     void cancelled();
-    void clearMultiLoginSocketsLocked(const std::shared_ptr<SocketEntry>& keep);
+    using Sockets = std::vector<std::shared_ptr<QAsyncSocket>>;
+    // Records the entry's outcome; the sockets of the losers, to close.
+    Sockets decideLocked(const std::shared_ptr<SocketEntry>& entry);
+    // Clears every entry but the one kept; their sockets, to close.
+    Sockets clearMultiLoginSocketsLocked(const std::shared_ptr<SocketEntry>& keep);
     void finishLocked();
 
     const std::vector<std::shared_ptr<LoginServerEntry>> serversList_;
