@@ -265,6 +265,16 @@ TEST_F(LogonTest, TheRaceTakesTheFirstAnsweringServerWhenTheDefaultOneIsDead) {
     EXPECT_TRUE(commandsAt(1, "logon").empty());
 }
 
+TEST_F(LogonTest, AServerWhoseHandshakeFailsTakesNoPartInPlain) {
+    startServers(2);
+    server(0).setRefuseTls(true);
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(connector_->preferedLoginServer()->port(), address(1)->port());
+    EXPECT_TRUE(connector_->preferedLoginServer()->tls());
+    EXPECT_TRUE(server(0).requests().empty());
+    for (const auto& request : server(1).requests()) EXPECT_TRUE(request.tls) << request.command;
+}
+
 TEST_F(LogonTest, ARaceOfDeadServersEndsAtOnceAndOneOfSilentOnesAfterTwentySeconds) {
     startServers(2);
     server(0).stop();
