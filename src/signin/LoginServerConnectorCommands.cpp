@@ -5,6 +5,7 @@
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
 #include "foundation/TimeHelper.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
@@ -265,7 +266,7 @@ bool LoginServerConnector::createAccount(const std::string& name, const std::str
     const auto result = exchange(rowOf(kSignup), fields, &envelope);
     if (!result.connected || (!result.answer && result.error.empty())) {
         sendEvent(ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, "",
-                                                           "login_server_invalid"));
+                                                           SystemHelper::localize("login_server_invalid")));
         return false;
     }
     if (result.error.empty()) return true;

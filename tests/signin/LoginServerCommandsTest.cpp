@@ -143,6 +143,22 @@ TEST_F(LoginServerCommandsTest, RefusalsSilenceAndNoServerGiveTheirFailureValues
                                     {CLIENT_ERROR_LOGIN_SERVER_IO, ""}}));
 }
 
+TEST_F(LoginServerCommandsTest, ASignUpMapsTheServersRefusalAndTakesNoAnswerAsAFailure) {
+    server_.setAnswer("signup", {{"error", "invalid email"}, {"strerror", "bad address"}});
+    EXPECT_FALSE(connector_->createAccount("zed", "pw", "x@", "", "did-1"));
+    const auto body = nlohmann::json::parse(lastRequest().body);
+    EXPECT_EQ(body["passhash"], StringHelper::md5hex("pw"));
+    EXPECT_FALSE(body.contains("phone"));
+    EXPECT_TRUE(lastRequest().encrypted);
+    server_.setAnswer("signup", "");
+    EXPECT_FALSE(connector_->createAccount("zed", "pw", "", "", "did-1"));
+    server_.setAnswer("signup", nlohmann::json::object());
+    EXPECT_TRUE(connector_->createAccount("zed", "pw", "", "", "did-1"));
+    EXPECT_EQ(errors_->codes(), (std::vector<std::pair<int, std::string>>{
+                                    {CLIENT_ERROR_INVALID_EMAIL, "invalid email"},
+                                    {CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, ""}}));
+}
+
 TEST_F(LoginServerCommandsTest, ModerationListsTellNoPermissionWithoutAnEvent) {
     server_.setAnswer("get_trusted", {{"error", "no permission"}});
     LoginServerError error;
