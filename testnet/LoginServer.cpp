@@ -1,12 +1,72 @@
 #include "testnet/LoginServer.h"
 
+#include "foundation/CryptoImpl.h"
+#include "foundation/RsaKeysImpl.h"
+#include "foundation/StringHelper.h"
+#include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tovik::testnet {
 
-LoginServer::LoginServer() : server_([this](ProtocolParser& packet) { return answer(packet); }) {}
+namespace {
+
+nlohmann::json errorAnswer(std::string_view text) {
+    return {{TovikProtocol::commandError(), std::string(text)}};
+}
+
+int64_t clts(const std::string& buddyList) {
+    const auto list = nlohmann::json::parse(buddyList, nullptr, false);
+    if (!list.is_object()) return 0;
+    const auto it = list.find(TovikProtocol::contactListTimestamp());
+    return it != list.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+}  // namespace
+
+// --- LoginAccounts ---
+
+void LoginAccounts::add(const std::string& username, LoginAccount account) {
+    std::lock_guard lock(mutex_);
+    accounts_[username] = std::move(account);
+}
+
+std::optional<LoginAccount> LoginAccounts::find(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto it = accounts_.find(username);
+    if (it == accounts_.end()) return std::nullopt;
+    return it->second;
+}
+
+void LoginAccounts::update(const std::string& username, const std::function<void(LoginAccount&)>& change) {
+    std::lock_guard lock(mutex_);
+    const auto it = accounts_.find(username);
+    if (it != accounts_.end()) change(it->second);
+}
+
+// --- LoginServer ---
+
+LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, int keyBits)
+    : LoginServer(std::move(accounts), std::make_shared<RsaKeyPairImpl>(keyBits)) {}
+
+LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, std::shared_ptr<RsaKeyPairImpl> keyPair)
+    : accounts_(std::move(accounts)),
+      keyPair_(std::move(keyPair)),
+      ownKey_(keyPair_->getKeyPublic()->serialize().value_or("")),
+      server_([this](ProtocolParser& packet, bool tls) { return answer(packet, tls); }) {}
+
+LoginServer::~LoginServer() { server_.stop(); }
+
+std::string LoginServer::hostAndPort() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+
+std::string LoginServer::ownKey() const {
+    std::lock_guard lock(mutex_);
+    return ownKey_;
+}
 
 void LoginServer::setOwnKey(std::string publicKeyText) {
     std::lock_guard lock(mutex_);
@@ -18,9 +78,31 @@ void LoginServer::setUserKey(const std::string& username, std::string publicKeyT
     userKeys_[username] = {std::move(publicKeyText), clts};
 }
 
+std::string LoginServer::userKey(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto it = userKeys_.find(username);
+    return it == userKeys_.end() ? std::string() : it->second.first;
+}
+
 void LoginServer::setIpKey(const std::string& ip, std::string publicKeyText) {
     std::lock_guard lock(mutex_);
     ipKeys_[ip] = std::move(publicKeyText);
+}
+
+void LoginServer::setBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(mutex_);
+    behaviour_ = std::move(behaviour);
+}
+
+void LoginServer::setLogonExtras(nlohmann::json extras) {
+    std::lock_guard lock(mutex_);
+    logonExtras_ = std::move(extras);
+}
+
+void LoginServer::setAnswer(const std::string& command, nlohmann::json answer) {
+    std::lock_guard lock(mutex_);
+    if (answer.is_null()) answers_.erase(command);
+    else answers_[command] = std::move(answer);
 }
 
 std::vector<LoginServer::KeyRequest> LoginServer::requests() const {
@@ -28,32 +110,153 @@ std::vector<LoginServer::KeyRequest> LoginServer::requests() const {
     return requests_;
 }
 
-std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet) {
+std::optional<std::vector<uint8_t>> LoginServer::answer(ProtocolParser& packet, bool tls) {
+    try {
+        return answerPacket(packet, tls);
+    } catch (const nlohmann::json::exception&) {
+        // A member of an unexpected type: refused as a real server would.
+        return Supernode::replyTo(packet, errorAnswer("invalid request").dump());
+    }
+}
+
+std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& packet, bool tls) {
+    // The header as received: extracting the body clears what it undid.
+    const bool encrypted = !packet.cryptKey().empty();
+    const bool compressed = packet.inflatedDataSize() > 0;
+    packet.setKeyPair(keyPair_);
     const auto json = packet.getJson();
-    if (!json || !json->is_object()) return std::nullopt;
-    nlohmann::json reply;
+    Behaviour behaviour;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({json->dump(), !packet.signature().empty()});
-        if (json->value(TovikProtocol::command(), "") != TovikProtocol::publicKeyGet()) {
-            reply = {{TovikProtocol::commandError(), TovikProtocol::errorUnknown()}};
-        } else if (json->contains(TovikProtocol::ip())) {
-            const auto it = ipKeys_.find(json->value(TovikProtocol::ip(), ""));
-            if (it == ipKeys_.end()) reply = {{TovikProtocol::commandError(), TovikProtocol::notFound()}};
-            else reply = {{TovikProtocol::publicKey(), it->second}};
-        } else if (json->contains(TovikProtocol::userName())) {
-            const auto it = userKeys_.find(json->value(TovikProtocol::userName(), ""));
-            if (it == userKeys_.end()) {
-                reply = {{TovikProtocol::commandError(), TovikProtocol::notFound()}};
-            } else {
-                reply = {{TovikProtocol::publicKey(), it->second.first}};
-                if (it->second.second) reply[TovikProtocol::contactListTimestamp()] = *it->second.second;
-            }
-        } else {
-            reply = {{TovikProtocol::publicKey(), ownKey_}};
+        behaviour = behaviour_;
+    }
+    if (!json || !json->is_object()) return std::nullopt;
+    const std::string command = json->value(TovikProtocol::command(), "");
+    const std::string username = packet.username();
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({json->dump(), !packet.signature().empty(), command, username, packet.network(),
+                             encrypted, compressed, tls});
+    }
+    if (behaviour.silent) return std::nullopt;
+    if (behaviour.delaySeconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(behaviour.delaySeconds));
+    if (behaviour.garbage) {
+        const std::string junk = "HTTP/1.1 400 Bad Request\r\n\r\n";
+        return std::vector<uint8_t>(junk.begin(), junk.end());
+    }
+    nlohmann::json reply;
+    const bool signIn = command == "logon_init" || command == "logon";
+    std::optional<nlohmann::json> set;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = answers_.find(command); it != answers_.end()) set = it->second;
+    }
+    if (set) {
+        reply = *set;
+    } else if (signIn && !behaviour.errorText.empty()) {
+        reply = errorAnswer(behaviour.errorText);
+    } else if (command == TovikProtocol::publicKeyGet()) {
+        reply = answerKey(*json);
+    } else if (command == "logon_init") {
+        reply = answerLogonInit(*json);
+        for (const auto& [key, value] : {std::pair{"rsa", behaviour.rsa}, std::pair{"v", behaviour.v},
+                                         std::pair{"f", behaviour.f}, std::pair{"foff", behaviour.foff}})
+            if (value && !reply.contains(TovikProtocol::commandError())) reply[key] = *value;
+        if (behaviour.tls && !reply.contains(TovikProtocol::commandError())) reply["tls"] = *behaviour.tls;
+    } else if (command == "logon") {
+        reply = answerLogon(*json, username);
+    } else {
+        reply = errorAnswer(TovikProtocol::errorUnknown());
+    }
+    const std::string body = reply.dump();
+    const std::string userKeyText = userKey(username.empty() ? json->value(TovikProtocol::userName(), "") : username);
+    if (encrypted && !userKeyText.empty()) {
+        auto key = std::make_shared<RsaKeyPublicImpl>();
+        if (key->deserialize(userKeyText)) {
+            auto sealed = TovikProtocol::getEncryptedPacket(0, std::vector<uint8_t>(body.begin(), body.end()),
+                                                            std::nullopt, "", "", false, "", "", -1, "", "", "", key,
+                                                            nullptr, false);
+            if (sealed) return sealed;
         }
     }
-    return Supernode::replyTo(packet, reply.dump());
+    return Supernode::replyTo(packet, body);
+}
+
+std::string LoginServer::issueCookie(const std::string& username) {
+    std::string seed;
+    for (int i = 0; i < 4; ++i) seed += std::to_string(CryptoImpl::instance()->rand(UINT32_MAX)) + ".";
+    std::lock_guard lock(mutex_);
+    return cookies_[username] = StringHelper::md5hex(seed);
+}
+
+nlohmann::json LoginServer::answerKey(const nlohmann::json& json) {
+    std::lock_guard lock(mutex_);
+    if (json.contains(TovikProtocol::ip())) {
+        const auto it = ipKeys_.find(json.value(TovikProtocol::ip(), ""));
+        if (it == ipKeys_.end()) return errorAnswer(TovikProtocol::notFound());
+        return {{TovikProtocol::publicKey(), it->second}};
+    }
+    if (json.contains(TovikProtocol::userName())) {
+        const auto it = userKeys_.find(json.value(TovikProtocol::userName(), ""));
+        if (it == userKeys_.end()) return errorAnswer(TovikProtocol::notFound());
+        nlohmann::json reply = {{TovikProtocol::publicKey(), it->second.first}};
+        if (it->second.second) reply[TovikProtocol::contactListTimestamp()] = *it->second.second;
+        return reply;
+    }
+    return {{TovikProtocol::publicKey(), ownKey_}};
+}
+
+nlohmann::json LoginServer::answerLogonInit(const nlohmann::json& json) {
+    const std::string username = json.value(TovikProtocol::userName(), "");
+    if (!accounts_->find(username)) return errorAnswer("invalid username");
+    setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
+    return {{"logon_cookie", issueCookie(username)}};
+}
+
+nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::string& username) {
+    const auto account = accounts_->find(username);
+    if (!account) return errorAnswer("invalid username");
+    std::string cookie;
+    {
+        std::lock_guard lock(mutex_);
+        cookie = cookies_[username];
+    }
+    if (cookie.empty() || json.value(TovikProtocol::passwordHashLong(), "") !=
+                              StringHelper::md5hex(account->passwordHash + cookie))
+        return errorAnswer("invalid password");
+    issueCookie(username);  // one proof per cookie
+    setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
+    nlohmann::json reply = {{"timestamp", static_cast<int64_t>(kit::Clock::now())}};
+    const bool current = json.contains(TovikProtocol::listHash())
+                             ? json.value(TovikProtocol::listHash(), "") == StringHelper::md5hex(account->buddyList)
+                             : json.value(TovikProtocol::contactListTimestamp(), int64_t{-1}) ==
+                                   clts(account->buddyList);
+    reply[TovikProtocol::buddyList()] = current ? std::string() : account->buddyList;
+    if (json.value("cts", int64_t{-1}) != account->cts) {
+        reply["conversations"] = account->conversations;
+        reply["cts"] = account->cts;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : logonExtras_.items()) reply[key] = value;
+    return reply;
+}
+
+// --- LoginCluster ---
+
+LoginCluster::LoginCluster(int count, int keyBits) {
+    const auto keyPair = std::make_shared<RsaKeyPairImpl>(keyBits);
+    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair));
+}
+
+bool LoginCluster::start(const std::optional<TlsIdentity>& tls) {
+    nlohmann::json names = nlohmann::json::array();
+    for (auto& server : servers_) {
+        if (!server->start(tls)) return false;
+        names.push_back(server->hostAndPort());
+    }
+    for (auto& server : servers_) server->setLogonExtras({{"servers", names}});
+    return true;
 }
 
 }  // namespace tovik::testnet

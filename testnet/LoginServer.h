@@ -2,43 +2,146 @@
 
 #include "testnet/PacketServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
+#include <memory>
 #include <mutex>
+
+namespace tovik {
+class RsaKeyPairImpl;
+}
 
 namespace tovik::testnet {
 
-// What a login server answers to "get_public_key": the key of a user by user name,
-// of a supernode by its IP address ("ip"), or its own key when the body names
-// neither; {"error": "not found"} for a name or address it does not know. A user's
-// key comes with the contact list time stamp when one is set.
+// One account a login server knows.
+struct LoginAccount {
+    std::string passwordHash;  // the lower-case MD5 hex of the password
+    std::string email;
+    std::string phone;
+    // The contact list as JSON text, with its time stamp under "clts".
+    std::string buddyList;
+    nlohmann::json conversations = nlohmann::json::array();
+    int64_t cts = 0;
+};
+
+// The accounts that every login server of one network shares. Any thread.
+class LoginAccounts {
+public:
+    void add(const std::string& username, LoginAccount account);
+    std::optional<LoginAccount> find(const std::string& username) const;
+    void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, LoginAccount> accounts_;
+};
+
+// A login server on 127.0.0.1, TLS and plain on one port (or plain only), with a key
+// pair of its own that unwraps the body keys of the commands sent to it off TLS. It
+// answers:
+// - "get_public_key": a user's key by user name, a supernode's by IP address ("ip"),
+//   or its own when the body names neither; {"error": "not found"} otherwise;
+// - "logon_init": a cookie and the parameters the behaviour sets ("rsa", "v", "tls",
+//   "f", "foff"); "invalid username" for a user it does not know;
+// - "logon": the password proof checked against the cookie, then the contact list
+//   when the client's is not current, the conversations when their time stamp
+//   differs, the server time and whatever logonExtras() adds ("servers",
+//   "supernodes", "settings", "manager", ...);
+// - any other command {"error": "unknown"}.
+// An answer a test sets for a command replaces all of that.
+// Answers to enciphered commands are enciphered under the user's public key when
+// the server knows it.
 class LoginServer {
 public:
-    // The answer to one key request, as received.
+    // How an instance misbehaves, for the tests of the client's failure handling.
+    struct Behaviour {
+        bool silent = false;       // reads commands and never answers
+        double delaySeconds = 0;   // real seconds before each answer
+        bool garbage = false;      // answers bytes that are no packet
+        std::string errorText;     // answers every sign-in command with this error
+        std::optional<int64_t> rsa, v, f, foff;
+        std::optional<bool> tls;
+    };
+    // One command as received.
     struct KeyRequest {
         std::string body;
         bool signedHeader = false;
+        std::string command;
+        std::string username;  // the header's "un"
+        std::string network;   // the header's "nw"
+        bool encrypted = false;
+        bool compressed = false;
+        bool tls = false;
     };
 
-    LoginServer();
-    // Over TLS when an identity is given.
-    bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }
+    explicit LoginServer(std::shared_ptr<LoginAccounts> accounts = std::make_shared<LoginAccounts>(),
+                         int keyBits = 1024);
+    // Servers of one network may share a key pair, as the consumer network's do.
+    LoginServer(std::shared_ptr<LoginAccounts> accounts, std::shared_ptr<RsaKeyPairImpl> keyPair);
+    ~LoginServer();
+    // Over TLS when an identity is given, then also plain on the same port unless
+    // plainToo is NO.
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt, bool plainToo = true) {
+        return server_.start(tls, plainToo);
+    }
     void stop() { server_.stop(); }
     std::string address() const { return server_.address(); }
+    // "127.0.0.1:<port>", as login servers name each other.
+    std::string hostAndPort() const;
+    const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+    // The server's own public key text.
+    std::string ownKey() const;
 
     void setOwnKey(std::string publicKeyText);
     void setUserKey(const std::string& username, std::string publicKeyText, std::optional<int64_t> clts = {});
+    std::string userKey(const std::string& username) const;
     void setIpKey(const std::string& ip, std::string publicKeyText);
+    void setBehaviour(Behaviour behaviour);
+    void setRefuseTls(bool refuse) { server_.setRefuseTls(refuse); }
+    // Members added to every successful "logon" answer.
+    void setLogonExtras(nlohmann::json extras);
+    // Null takes the set answer back.
+    void setAnswer(const std::string& command, nlohmann::json answer);
     std::vector<KeyRequest> requests() const;
 
 private:
-    std::optional<std::vector<uint8_t>> answer(ProtocolParser& packet);
+    std::optional<std::vector<uint8_t>> answer(ProtocolParser& packet, bool tls);
+    std::optional<std::vector<uint8_t>> answerPacket(ProtocolParser& packet, bool tls);
+    nlohmann::json answerKey(const nlohmann::json& json);
+    nlohmann::json answerLogonInit(const nlohmann::json& json);
+    nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);
+    // A new cookie for the user's next "logon" on this server.
+    std::string issueCookie(const std::string& username);
 
+    const std::shared_ptr<LoginAccounts> accounts_;
+    const std::shared_ptr<RsaKeyPairImpl> keyPair_;
     mutable std::mutex mutex_;
     std::string ownKey_;
     std::map<std::string, std::pair<std::string, std::optional<int64_t>>> userKeys_;
     std::map<std::string, std::string> ipKeys_;
+    std::map<std::string, nlohmann::json> answers_;
+    std::map<std::string, std::string> cookies_;
+    nlohmann::json logonExtras_ = nlohmann::json::object();
+    Behaviour behaviour_;
     std::vector<KeyRequest> requests_;
     PacketServer server_;
+};
+
+// N login servers of one network: shared accounts, and each one's "logon" names
+// every instance under "servers".
+class LoginCluster {
+public:
+    // The servers share one key pair of keyBits.
+    explicit LoginCluster(int count, int keyBits = 1024);
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
+    LoginServer& at(size_t index) { return *servers_.at(index); }
+    size_t size() const { return servers_.size(); }
+    const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+
+private:
+    const std::shared_ptr<LoginAccounts> accounts_ = std::make_shared<LoginAccounts>();
+    std::vector<std::unique_ptr<LoginServer>> servers_;
 };
 
 }  // namespace tovik::testnet

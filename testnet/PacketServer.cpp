@@ -28,7 +28,9 @@ public:
 }  // namespace
 
 struct PacketServer::Impl {
-    Handler handler;
+    SecureAwareHandler handler;
+    bool plainToo = false;
+    std::atomic<bool> refuseTls{false};
     // Before the I/O context, so that sessions still queued there go first.
     std::unique_ptr<asio::ssl::context> tlsContext;
     asio::io_context context;
@@ -41,6 +43,10 @@ struct PacketServer::Impl {
     std::vector<std::weak_ptr<Closable>> sessions;
 
     void accept();
+    template <class Stream>
+    void startSession(Stream stream);
+    // Tells TLS from plain by the first byte without taking it off the socket.
+    void sortByFirstByte(asio::ip::tcp::socket socket);
 };
 
 namespace {
@@ -54,6 +60,7 @@ public:
 
     void start() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
+            if (server_.refuseTls) return close();
             stream_.async_handshake(asio::ssl::stream_base::server,
                                     [self = this->shared_from_this()](const asio::error_code& code) {
                                         if (!code) self->readNext();
@@ -91,7 +98,7 @@ private:
             }
             if (!parser_->isDone()) continue;
             ++server_.packets;
-            auto reply = server_.handler(*parser_);
+            auto reply = server_.handler(*parser_, std::is_same_v<Stream, TlsStream>);
             parser_ = std::make_unique<ProtocolParser>();
             if (reply) write(std::move(*reply));
         }
@@ -120,28 +127,55 @@ private:
     std::unique_ptr<ProtocolParser> parser_ = std::make_unique<ProtocolParser>();
 };
 
+constexpr uint8_t kTlsHandshakeRecord = 0x16;
+
+}  // namespace
+
 template <class Stream>
-void startSession(PacketServer::Impl& server, Stream stream) {
-    auto session = std::make_shared<Session<Stream>>(server, std::move(stream));
+void PacketServer::Impl::startSession(Stream stream) {
+    auto session = std::make_shared<Session<Stream>>(*this, std::move(stream));
     {
-        std::lock_guard lock(server.sessionsMutex);
-        server.sessions.push_back(session);
+        std::lock_guard lock(sessionsMutex);
+        sessions.push_back(session);
     }
     session->start();
 }
 
-}  // namespace
+void PacketServer::Impl::sortByFirstByte(asio::ip::tcp::socket socket) {
+    auto held = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
+    auto first = std::make_shared<uint8_t>(0);
+    held->async_receive(asio::buffer(first.get(), 1), asio::socket_base::message_peek,
+                        [this, held, first](const asio::error_code& code, size_t count) {
+                            if (code || count == 0) return;
+                            if (*first == kTlsHandshakeRecord) startSession(TlsStream(std::move(*held), *tlsContext));
+                            else startSession(std::move(*held));
+                        });
+}
 
 void PacketServer::Impl::accept() {
     acceptor.async_accept([this](const asio::error_code& code, asio::ip::tcp::socket socket) {
         if (code) return;
-        if (tlsContext) startSession(*this, TlsStream(std::move(socket), *tlsContext));
-        else startSession(*this, std::move(socket));
+        if (tlsContext && plainToo) sortByFirstByte(std::move(socket));
+        else if (tlsContext) startSession(TlsStream(std::move(socket), *tlsContext));
+        else startSession(std::move(socket));
         accept();
     });
 }
 
-PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) { impl_->handler = std::move(handler); }
+PacketServer::PacketServer(Handler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->handler = [handler = std::move(handler)](ProtocolParser& packet, bool) { return handler(packet); };
+}
+
+PacketServer::PacketServer(SecureAwareHandler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->handler = std::move(handler);
+}
+
+bool PacketServer::start(const std::optional<TlsIdentity>& tls, bool plainToo) {
+    impl_->plainToo = plainToo;
+    return start(tls);
+}
+
+void PacketServer::setRefuseTls(bool refuse) { impl_->refuseTls = refuse; }
 
 PacketServer::~PacketServer() { stop(); }
 
@@ -173,6 +207,8 @@ void PacketServer::stop() {
         std::lock_guard lock(impl_->sessionsMutex);
         for (auto& weak : impl_->sessions)
             if (auto session = weak.lock()) session->close();
+        // A connection still being sorted by its first byte holds no session yet.
+        impl_->context.stop();
     });
     impl_->work.reset();
     impl_->thread.join();

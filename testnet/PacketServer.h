@@ -26,13 +26,21 @@ struct TlsIdentity {
 class PacketServer {
 public:
     using Handler = std::function<std::optional<std::vector<uint8_t>>(ProtocolParser& packet)>;
+    // The same, told whether the packet came over TLS.
+    using SecureAwareHandler = std::function<std::optional<std::vector<uint8_t>>(ProtocolParser& packet, bool tls)>;
 
     explicit PacketServer(Handler handler);
+    explicit PacketServer(SecureAwareHandler handler);
     ~PacketServer();
 
     // Binds a port the system chooses and starts, over TLS when an identity is
     // given; false on failure (also when the identity's files cannot be used).
     bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
+    // With an identity and plainToo, one port takes both: a connection whose first
+    // byte opens a TLS handshake record is TLS, any other plain.
+    bool start(const std::optional<TlsIdentity>& tls, bool plainToo);
+    // While set, TLS connections are closed instead of handshaking.
+    void setRefuseTls(bool refuse);
     void stop();
     int port() const;
     // "TCP 127.0.0.1:<port>" (the client marks the address as TLS itself).

@@ -130,7 +130,7 @@ void applyDefaults(State& s, bool mesh) {
     } else {
         s.updateUrl = urls().update;
         s.supernodeTcpPorts = {443, 28225, 80};
-        s.defaultLoginServer = tcpAddress(d.consumerLoginServer, 443);
+        s.defaultLoginServer = tcpAddress(d.consumerLoginServer, d.consumerLoginServerPort);
         s.locationServer = tcpAddress(d.locationServer, 443);
         s.loginServerKey = d.loginServerKey512;
         s.network.clear();
@@ -229,6 +229,8 @@ void Constants::setRsaSize(int64_t bits) {
     });
 }
 
+int64_t Constants::loginServerPort() { return Deployment::get().consumerLoginServerPort; }
+
 std::vector<int64_t> Constants::getSupernodeTcpPorts() {
     return withState([](State& s) { return s.supernodeTcpPorts; });
 }
@@ -256,7 +258,8 @@ std::shared_ptr<NetworkAddress> Constants::getLoginServer() { return copyOf(logi
 std::shared_ptr<NetworkAddress> Constants::getConsumerLoginServer() {
     auto alternate = withState([](State& s) { return s.consumerAlternateLoginServer; });
     if (alternate && alternate->isValidHost()) return copyOf(alternate);
-    return std::make_shared<NetworkAddress>(Deployment::get().consumerLoginServer, 443, true);
+    return std::make_shared<NetworkAddress>(Deployment::get().consumerLoginServer,
+                                            Deployment::get().consumerLoginServerPort, true);
 }
 
 void Constants::setLoginServer(const std::shared_ptr<const NetworkAddress>& address) {

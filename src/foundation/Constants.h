@@ -88,7 +88,8 @@ public:
     static void setRsaSize(int64_t bits);
 
     // --- Ports and keep-alive intervals (seconds) ---
-    static int64_t loginServerPort() { return 443; }
+    // The deployment's consumer login-server port, 443 unless it names another.
+    static int64_t loginServerPort();
     static int64_t supernodeUdpPort() { return 28225; }
     static std::vector<int64_t> getSupernodeTcpPorts();
     static int64_t getSnkaIntervalMobile();

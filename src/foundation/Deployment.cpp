@@ -61,6 +61,11 @@ Deployment load() {
         for (const auto& [key, field] : fields) d.*field = text(object, key);
     };
     fill(section(root, "hosts"), hosts);
+    const nlohmann::json hostSection = section(root, "hosts");
+    const auto port = hostSection.find("consumerLoginServerPort");
+    if (port != hostSection.end() && port->is_number_integer() && port->get<int64_t>() >= 1 &&
+        port->get<int64_t>() <= 65535)
+        d.consumerLoginServerPort = port->get<int>();
     fill(section(root, "loginServerKeys"), keys);
     fill(section(root, "customization"), customization);
     d.serviceTlsNames = texts(root, "serviceTlsNames");

@@ -25,6 +25,9 @@ struct Deployment {
     std::string locationServer;
     std::string profileServer;
     std::string defaultEnterpriseDomain;
+    // The consumer login server's port: "consumerLoginServerPort" of "hosts", 443
+    // when absent or not a port (a test network listens elsewhere).
+    int consumerLoginServerPort = 443;
 
     // Base64 DER PKCS#1 RSA public keys with 512-bit and 1024-bit moduli.
     std::string loginServerKey512;

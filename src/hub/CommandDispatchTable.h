@@ -30,5 +30,7 @@ private:
 
 // The rows of the hub's own workers (hub/TovikClientCommands.cpp).
 void addHubCommandRows(CommandDispatchTable& table);
+// The account operations' workers (signin/TovikClientAccounts.cpp).
+void addAccountCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

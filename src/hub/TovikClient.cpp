@@ -93,6 +93,7 @@ TovikClient::TovikClient(std::string did)
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
     addHubCommandRows(commandDispatchTable_);
+    addAccountCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
@@ -113,6 +114,7 @@ TovikClient::~TovikClient() {
     if (pump) pump->stop();
     recorderThread_->stop();
     ContactSignerLookup::uninstall(signerLookup_.get());
+    kit::ProcessSlot<ClientKeyPairSource>::clearIf(keyPair_.get());
 }
 
 std::shared_ptr<kit::RunLoop> TovikClient::getPlayerRecorderRunloop() const { return recorderThread_->runLoop(); }

@@ -3,6 +3,7 @@
 #include "contacts/LockedField.h"
 #include "hub/events/ErrorEvent.h"
 #include "app/ServiceAlertEntry.h"
+#include "hub/AccountKeyPair.h"
 #include "hub/CachedCommandHost.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/IncomingCommandTable.h"
@@ -37,6 +38,8 @@ class History;
 class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
+class RsaKeyPair;
+class AesKey;
 class LoginServerConnector;
 class MessageManager;
 class NotificationEvent;
@@ -457,6 +460,59 @@ public:
     // failed download calls nothing. Any thread.
     void loadImageAsync(const std::string& url, std::function<void(std::shared_ptr<const kit::Image>)> loaded);
 
+    // --- Small operations of other subsystems (hub/TovikClientUtility.cpp; caller's thread) ---
+    // Sends EVENT_RECENTS_CHANGED.
+    void recentsChanged();
+    // The media key the supernode hands out; nullptr when none.
+    void setMediaKey(std::shared_ptr<AesKey> key);
+    std::shared_ptr<AesKey> getMediaKey() const;
+    // The flags back to 223, less ad hoc conversations (4) unless the on-flags
+    // have it and less phone verification (128) when the off-flags have it; YES
+    // when the value changed.
+    bool updateFeatureFlags(int64_t onFlags, int64_t featureOffFlags);
+    // Off in the enterprise edition while signed in with the configuration's ad
+    // hoc conversations off; else bit 4 of the feature flags.
+    bool getAhHocConversationsEnabled() const;
+    bool getPhoneVerificationEnabled() const;
+    // One log line of a message's progress: error level when error is set.
+    void logAudioStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    void logImageStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    void logAlertStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    // The line of the item kind's operation (voice, alert, picture); none for others.
+    void logHistoryStatus(int64_t kind, const std::string& stringId, const std::string& status, bool retrying,
+                          bool error) const;
+
+    // --- Account operations (signin/TovikClientAccounts.cpp) ---
+    // Each queues its command and returns; the worker reports with events.
+    void checkUsername(const std::string& name);
+    // Does nothing in the enterprise edition.
+    void getUserInfo();
+    // An empty name sends ErrorEvent 1, else an empty password ErrorEvent 2, on the
+    // caller's thread.
+    void createAccount(const std::string& name, const std::string& password, const std::string& email,
+                       const std::string& phone);
+    void changePassword(const std::string& password);
+    // Nothing is queued when both are absent.
+    void updateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
+    void findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                     const std::optional<std::vector<std::string>>& phoneNumbers);
+    // The workers (command thread).
+    void doCheckUsername(const std::string& name);
+    void doGetUserInfo();
+    void doCreateAccount(const std::string& name, const std::string& password, const std::string& email,
+                         const std::string& phone);
+    void doChangePassword(const std::string& password);
+    void doUpdateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
+    void doFindUsers(const nlohmann::json& query);
+
+    // --- The account's RSA key pair (hub/TovikClientKeyPair.cpp; any thread) ---
+    // The pair, made with the key size in force when there is none.
+    std::shared_ptr<RsaKeyPair> getRSAKeyPair();
+    // Drops the pair: the next getRSAKeyPair() makes a new one.
+    void resetRSAKeyPair();
+    // A pair exists and is valid; makes none.
+    bool isRSAKeyPairValid() const;
+
     // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
     // Queues a fetch of the user's profile data; the answer reaches the profile
     // list later. Any thread.
@@ -524,6 +580,9 @@ private:
     // Shared with the installed contact-signer lookup, which may outlive the hub.
     const std::shared_ptr<HubContactList> contactList_;
     std::shared_ptr<HubSignerLookup> signerLookup_;
+    // Installed as the packets' key-pair source while the hub lives.
+    const std::shared_ptr<AccountKeyPair> keyPair_ = std::make_shared<AccountKeyPair>();
+    LockedField<std::shared_ptr<AesKey>> serverRecordKey_;
     std::atomic<bool> signedIn_{false};
     std::atomic<bool> signingIn_{false};
     std::atomic<bool> signingOut_{false};

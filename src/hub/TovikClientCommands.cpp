@@ -82,6 +82,7 @@ void TovikClient::pump() {
 
 void TovikClient::initPump() {
     auto supernodes = std::make_shared<Supernodes>(weak_from_this(), getQualityOfService());
+    ClientKeyPairSource::install(keyPair_);
     running_ = true;
     signedIn_ = false;
     working_ = false;

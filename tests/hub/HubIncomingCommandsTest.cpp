@@ -19,6 +19,8 @@
 #include "protocol/PacketStreams.h"
 #include "protocol/ScriptedConnection.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +156,9 @@ TEST_F(HubIncomingCommands, AHeldCommandGoesUnansweredWhenTheHoldRunsOut) {
 
 TEST_F(HubIncomingCommands, ARefusedCommandIsAnsweredSignedOnItsConnection) {
     hub->start();
+    // The hub installs its own key pair as it starts: sign with the test's again.
+    ASSERT_TRUE(test::eventually([&] { return hub->running(); }));
+    ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
     const auto parser = packetFrom("alice", {{"command", "message"}, {"id", "m1"}});
     const auto connection = std::make_shared<AnsweringConnection>();
     connection->setConnectionId("cid-7");

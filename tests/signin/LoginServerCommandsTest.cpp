@@ -1,0 +1,209 @@
+#include "config/TovikConfig.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/Constants.h"
+#include "foundation/PersistentStorageImpl.h"
+#include "foundation/RsaKeysImpl.h"
+#include "foundation/StringHelper.h"
+#include "hub/ClientKeyPairSource.h"
+#include "hub/TovikClient.h"
+#include "hub/events/ErrorEvent.h"
+#include "signin/AccountManager.h"
+#include "signin/LoginServerConnector.h"
+#include "signin/LoginServers.h"
+#include "testnet/LoginServer.h"
+#include "transport/NetworkAddress.h"
+
+#include "protocol/FixedKeyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tovik {
+namespace {
+
+nlohmann::json flag(bool value) { return value; }
+
+class ErrorRecorder : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        std::lock_guard lock(mutex_);
+        if (const auto error = std::dynamic_pointer_cast<const ErrorEvent>(event))
+            codes_.emplace_back(error->errorCode(), error->errorMessage());
+    }
+    std::vector<std::pair<int, std::string>> codes() const {
+        std::lock_guard lock(mutex_);
+        return codes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<int, std::string>> codes_;
+};
+
+// A signed-in connector's commands to a plain login server holding the consumer
+// network's key, so that the envelope's flags all show.
+class LoginServerCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TovikConfig::get()->setTls(false);
+        ASSERT_TRUE(server_.start());
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(std::make_shared<RsaKeyPairImpl>(1024)));
+        Constants::setLoginServerKey(server_.ownKey());
+        Constants::setLoginServer(std::make_shared<NetworkAddress>(server_.address()));
+        LoginServersConsumer::get()->setList({std::make_shared<NetworkAddress>(server_.address())});
+        connector_->setUseTLS(false);
+        connector_->setAccount(account_);
+        connector_->setContactsFileName(account_->getContactsFilename());
+        connector_->setDelegate(errors_);
+    }
+    void TearDown() override { ClientKeyPairSource::install(nullptr); }
+
+    testnet::LoginServer::KeyRequest lastRequest() const { return server_.requests().back(); }
+
+    testnet::LoginServer server_;
+    std::shared_ptr<AccountEntry> account_ = std::make_shared<AccountEntry>("ann", "", false);
+    std::shared_ptr<ErrorRecorder> errors_ = std::make_shared<ErrorRecorder>();
+    std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>();
+    std::shared_ptr<LoginServerConnector> connector_ = std::make_shared<LoginServerConnector>(hub_);
+};
+
+TEST_F(LoginServerCommandsTest, EachCommandSendsItsFieldsWithItsFlagsAndReadsItsAnswer) {
+    struct Case {
+        std::string wire;
+        std::function<nlohmann::json(LoginServerConnector&)> call;
+        nlohmann::json answer;
+        nlohmann::json fields;  // sent besides "command" (the volatile ones left out)
+        bool isSigned, isEncrypted, isCompressed;
+        nlohmann::json result;
+    };
+    const std::vector<Case> cases = {
+        {"set_buddy_list", [&](LoginServerConnector& c) { return flag(c.saveContacts({{"clts", 3}})); }, {{"status", "success"}},
+         {{"buddy_list", R"({"clts":3})"}}, true, true, true, true},
+        {"get_user_info", [&](LoginServerConnector& c) { return c.getUserInfo(); }, {{"username", "ann"}, {"email", nullptr}},
+         nlohmann::json::object(), true, true, true, {{"username", "ann"}, {"email", ""}, {"phone", ""}}},
+        {"remove_account", [&](LoginServerConnector& c) { return flag(c.removeAccount()); }, nlohmann::json::object(),
+         {{"did", hub_->getDeviceId()}}, true, true, false, true},
+        {"update_info", [&](LoginServerConnector& c) { return flag(c.updateUserInfo("a@b.c", "", "pw")); }, nlohmann::json::object(),
+         {{"email", "a@b.c"}, {"phone", ""}}, true, false, true, true},
+        {"find_username", [&](LoginServerConnector& c) { return nlohmann::json(c.getUsersByName("bo").size()); },
+         {{"username", {"bob", "bo"}}}, {{"username", "bo"}}, false, true, false, 2},
+        {"find_username", [&](LoginServerConnector& c) { return c.findUsers({{"emailaddresses", {"x@y.z"}}}); },
+         {{"username", {"xy"}}, {"email", {"x@y.z"}}}, {{"email", {"x@y.z"}}}, false, true, true,
+         {{"userslist", {"xy"}}, {"emailaddresses", {"x@y.z"}}}},
+        {"channel_subscribe", [&](LoginServerConnector& c) { return flag(c.subscribeChannel("news")); }, nlohmann::json::object(),
+         {{"name", "news"}}, true, true, false, true},
+        {"channel_create", [&](LoginServerConnector& c) { return flag(c.createChannel("news", "d", "pw", 2)); },
+         nlohmann::json::object(),
+         {{"name", "news"}, {"channel_description", "d"}, {"type", "protected"}, {"v", 1},
+          {"passhash", StringHelper::md5hex("pw")}},
+         true, true, true, true},
+        {"channel_update", [&](LoginServerConnector& c) { return flag(c.updateChannel("news", "d", false, "", 0, true)); },
+         nlohmann::json::object(), {{"name", "news"}, {"type", "open"}, {"passhash", ""}}, true, true, true, true},
+        {"get_blocked_ex",
+         [&](LoginServerConnector& c) { return c.getBlockedEx("news", 0, 0, false, "", nullptr).value_or(nullptr); },
+         {{"blocked", nlohmann::json::array()}}, {{"name", "news"}}, true, true, true,
+         {{"blocked", nlohmann::json::array()}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        server_.setAnswer(c.wire, c.answer);
+        EXPECT_EQ(c.call(*connector_), c.result);
+        const auto request = lastRequest();
+        EXPECT_EQ(request.command, c.wire);
+        const auto body = nlohmann::json::parse(request.body);
+        for (const auto& [key, value] : c.fields.items()) EXPECT_EQ(body[key], value) << key;
+        EXPECT_EQ(request.signedHeader, c.isSigned);
+        EXPECT_EQ(request.encrypted, c.isEncrypted);
+        EXPECT_EQ(request.compressed, c.isCompressed);
+        EXPECT_EQ(request.username, "ann");
+        EXPECT_EQ(connector_->socket(), nullptr);
+    }
+    EXPECT_TRUE(errors_->codes().empty());
+}
+
+TEST_F(LoginServerCommandsTest, RefusalsSilenceAndNoServerGiveTheirFailureValues) {
+    server_.setAnswer("channel_subscribe", {{"error", "invalid channel"}});
+    EXPECT_FALSE(connector_->subscribeChannel("gone"));
+    server_.setAnswer("setpass", {{"error", "denied"}});
+    EXPECT_FALSE(connector_->changePassword("new", "old"));
+    // A silent server does not count as a yes: the password would change unseen.
+    server_.setAnswer("setpass", nullptr);
+    testnet::LoginServer::Behaviour silent;
+    silent.garbage = true;
+    server_.setBehaviour(silent);
+    EXPECT_FALSE(connector_->changePassword("new", "old"));
+    server_.stop();
+    EXPECT_TRUE(connector_->getUserInfo().empty());
+    EXPECT_EQ(errors_->codes(), (std::vector<std::pair<int, std::string>>{
+                                    {CLIENT_ERROR_INVALID_CHANNEL, "invalid channel"},
+                                    {CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, "denied"},
+                                    {CLIENT_ERROR_LOGIN_SERVER_IO, ""},
+                                    {CLIENT_ERROR_LOGIN_SERVER_IO, ""}}));
+}
+
+TEST_F(LoginServerCommandsTest, ASignUpMapsTheServersRefusalAndTakesNoAnswerAsAFailure) {
+    server_.setAnswer("signup", {{"error", "invalid email"}, {"strerror", "bad address"}});
+    EXPECT_FALSE(connector_->createAccount("zed", "pw", "x@", "", "did-1"));
+    const auto body = nlohmann::json::parse(lastRequest().body);
+    EXPECT_EQ(body["passhash"], StringHelper::md5hex("pw"));
+    EXPECT_FALSE(body.contains("phone"));
+    EXPECT_TRUE(lastRequest().encrypted);
+    server_.setAnswer("signup", "");
+    EXPECT_FALSE(connector_->createAccount("zed", "pw", "", "", "did-1"));
+    server_.setAnswer("signup", nlohmann::json::object());
+    EXPECT_TRUE(connector_->createAccount("zed", "pw", "", "", "did-1"));
+    EXPECT_EQ(errors_->codes(), (std::vector<std::pair<int, std::string>>{
+                                    {CLIENT_ERROR_INVALID_EMAIL, "invalid email"},
+                                    {CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, ""}}));
+}
+
+TEST_F(LoginServerCommandsTest, ModerationListsTellNoPermissionWithoutAnEvent) {
+    server_.setAnswer("get_trusted", {{"error", "no permission"}});
+    LoginServerError error;
+    EXPECT_FALSE(connector_->getChannelTrustedUsers("news", &error));
+    EXPECT_EQ(error.domain, "no permission");
+    EXPECT_EQ(error.code, CLIENT_ERROR_CHANNEL_STAFF_LIST_FAILED);
+    server_.setAnswer("get_trusted", {{"trusted", {"a", "b"}}});
+    EXPECT_EQ(connector_->getChannelTrustedUsers("news", nullptr)->size(), 2u);
+    EXPECT_TRUE(errors_->codes().empty());
+}
+
+TEST_F(LoginServerCommandsTest, AContactListThatFailedToLoadIsNeitherStoredNorUploaded) {
+    auto* storage = PersistentStorageImpl::getInstance();
+    storage->put(account_->getContactsFilename(), "{not json");
+    hub_->getContactList()->loadContacts(nlohmann::json("{not json"), nlohmann::json(), nlohmann::json());
+    ASSERT_TRUE(hub_->getContactList()->loadFailed());
+    EXPECT_FALSE(connector_->saveContacts(nlohmann::json::object()));
+    EXPECT_EQ(storage->getString(account_->getContactsFilename()), "{not json");
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(LoginServerCommandsTest, TheContactListComesFromTheServerUnlessTheStoredOneIsCurrent) {
+    auto* storage = PersistentStorageImpl::getInstance();
+    storage->put(account_->getContactsFilename(), R"({"clts":1})");
+    server_.setAnswer("get_buddy_list", {{"status", "up to date"}});
+    EXPECT_EQ(connector_->getContacts(), nlohmann::json({{"clts", 1}}));
+    EXPECT_EQ(nlohmann::json::parse(lastRequest().body)["listhash"], StringHelper::md5hex(R"({"clts":1})"));
+    server_.setAnswer("get_buddy_list", {{"clts", 2}});
+    EXPECT_EQ(connector_->getContacts(), nlohmann::json({{"clts", 2}}));
+    EXPECT_EQ(storage->getString(account_->getContactsFilename()), R"({"clts":2})");
+}
+
+TEST_F(LoginServerCommandsTest, UserNameChecksRefuseControlsAndQuotesWithoutConnecting) {
+    LoginServerError error;
+    bool available = true;
+    EXPECT_FALSE(connector_->checkUsername("a\tb", &available, &error));
+    EXPECT_EQ(error.domain, "invalid username");
+    EXPECT_EQ(error.code, CLIENT_ERROR_INVALID_USERNAME);
+    EXPECT_TRUE(server_.requests().empty());
+    server_.setAnswer("check_username", {{"status", "not in use"}, {"username", "ab"}});
+    EXPECT_EQ(connector_->checkUsername("ab", &available, &error), "ab");
+    EXPECT_TRUE(available);
+    EXPECT_FALSE(lastRequest().signedHeader);
+    EXPECT_FALSE(lastRequest().encrypted);
+}
+
+}  // namespace
+}  // namespace tovik
