@@ -494,8 +494,11 @@ public:
     void changePassword(const std::string& password);
     // Nothing is queued when both are absent.
     void updateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
-    void findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
-                                     const std::optional<std::vector<std::string>>& phoneNumbers);
+    // Queues FIND_USERS with {"emailaddresses": ..., "phonenumbers": ...} (each only
+    // when given) and "requestid", a new id that its FindUsersResultEvent carries;
+    // answers that id at once.
+    int64_t findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                        const std::optional<std::vector<std::string>>& phoneNumbers);
     // The workers (command thread).
     void doCheckUsername(const std::string& name);
     void doGetUserInfo();
@@ -503,7 +506,7 @@ public:
                          const std::string& phone);
     void doChangePassword(const std::string& password);
     void doUpdateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
-    void doFindUsers(const nlohmann::json& query);
+    void doFindUsers(const nlohmann::json& query, int64_t requestId);
 
     // --- The account's RSA key pair (hub/TovikClientKeyPair.cpp; any thread) ---
     // The pair, made with the key size in force when there is none.
@@ -520,13 +523,6 @@ public:
 
     // Queues a fetch of the channel's profile data. Any thread.
     void getChannelProfileMetaData(const std::string& channelName);
-
-    // --- Finding users by e-mail address and phone number (signin/TovikClientFindUsers.cpp) ---
-    // Queues FIND_USERS with {"emailaddresses": ..., "phonenumbers": ...} (each only
-    // when given) and "requestid", a new id that its FindUsersResultEvent carries;
-    // answers that id at once. Any thread.
-    int64_t findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
-                                        const std::optional<std::vector<std::string>>& phoneNumbers);
 
     // --- Signing out (signin/TovikClientSignOut.cpp; any thread) ---
     // The hard sign-out: queues SIGN_OUT.

@@ -58,7 +58,7 @@ void addAccountCommandRows(CommandDispatchTable& table) {
         nlohmann::json query = nlohmann::json::object();
         for (const char* key : {"emailaddresses", "phonenumbers"})
             if (data.isDictionary() && !data[key].isNil()) query[key] = listOf(data[key]);
-        hub.doFindUsers(query);
+        hub.doFindUsers(query, data.isDictionary() ? data["requestid"].asInteger() : 0);
     });
 }
 
@@ -96,12 +96,14 @@ void TovikClient::updateUserInfo(const std::optional<std::string>& email,
     queueCommand(std::make_shared<Command>(InternalCommandId::UPDATE_USER_INFO, CommandValue(std::move(data))));
 }
 
-void TovikClient::findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
-                                              const std::optional<std::vector<std::string>>& phoneNumbers) {
-    CommandValue::Dictionary data;
+int64_t TovikClient::findUsersWithEmailAddresses(const std::optional<std::vector<std::string>>& emailAddresses,
+                                                 const std::optional<std::vector<std::string>>& phoneNumbers) {
+    const int64_t requestId = ++lastFindUsersRequestId_;
+    CommandValue::Dictionary data{{"requestid", requestId}};
     if (emailAddresses) data["emailaddresses"] = valueOf(*emailAddresses);
     if (phoneNumbers) data["phonenumbers"] = valueOf(*phoneNumbers);
     queueCommand(std::make_shared<Command>(InternalCommandId::FIND_USERS, CommandValue(std::move(data))));
+    return requestId;
 }
 
 // --- Workers (command thread) ---
@@ -157,10 +159,11 @@ void TovikClient::doUpdateUserInfo(const std::optional<std::string>& email,
     TLOG_ERROR("[QC] UpdateUserInfo: Failed");
 }
 
-void TovikClient::doFindUsers(const nlohmann::json& query) {
+void TovikClient::doFindUsers(const nlohmann::json& query, int64_t requestId) {
     sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.finding_users"));
     const auto connector = getLoginServerConnector();
-    sendEvent(FindUsersResultEvent::initWithResults(connector ? connector->findUsers(query) : nlohmann::json::object()));
+    sendEvent(FindUsersResultEvent::initWithResults(connector ? connector->findUsers(query) : nlohmann::json::object(),
+                                                    requestId));
 }
 
 }  // namespace tovik
