@@ -21,6 +21,7 @@
 #include "protocol/DuplicateManager.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
+#include "signin/Supernodes.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"
@@ -111,6 +112,7 @@ TovikClient::~TovikClient() {
         pump = pumpThread_;
     }
     if (pump) pump->stop();
+    if (const auto stage = supernodes()) kit::ProcessSlot<CurrentSupernode>::clearIf(stage.get());
     recorderThread_->stop();
     ContactSignerLookup::uninstall(signerLookup_.get());
 }

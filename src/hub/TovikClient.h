@@ -10,6 +10,8 @@
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "foundation/Queue.h"
+#include "transport/ServerEventsDelegate.h"
 
 #include <atomic>
 #include <functional>
@@ -22,6 +24,7 @@
 namespace tovik {
 
 class AccountEntry;
+class AesKey;
 class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
@@ -58,7 +61,10 @@ class Thread;
 // The single client hub, reached through Tovik::getClient(). It hears the events of
 // its login-server connector as that connector's EventListener; it is not a
 // listener of its own bus.
-class TovikClient : public std::enable_shared_from_this<TovikClient>, public EventListener, public CachedCommandHost {
+class TovikClient : public std::enable_shared_from_this<TovikClient>,
+                    public EventListener,
+                    public CachedCommandHost,
+                    public ServerEventsDelegate {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -435,6 +441,25 @@ public:
     // list later. Any thread.
     void getUserProfileMetaData(const std::string& username);
 
+    // --- Joining the network: the supernode stage's view of the hub ---
+    // The hub's supernode stage (as supernodes()).
+    std::shared_ptr<Supernodes> getSupernodes() const { return supernodes(); }
+    // This client's public locations in order, as a new queue (hub/TovikClientLocations.cpp).
+    std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>> getPublicLocations() const;
+    // The first public location of the relay's rank (30), or nullptr.
+    std::shared_ptr<NetworkAddress> getRelayAddress() const;
+    // Replaces the public locations and makes the reply-to address the relay
+    // location, else the last location; none for an empty list.
+    void setPublicLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
+    // The key for the server's copies of messages, from the subscribe; nullptr
+    // without one (hub/TovikClientSession.cpp). Any thread.
+    std::shared_ptr<AesKey> getMediaKey() const;
+    void setMediaKey(std::shared_ptr<AesKey> key);
+    // Keep-alive intervals in seconds for the current network type.
+    int64_t snkaInterval() const;
+    int64_t rlkaInterval() const;
+    bool isNetworkTypeWiFi() override;
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 
@@ -515,8 +540,9 @@ private:
     std::vector<ServiceAlertEntry> arrayServiceAlerts_;
 
     // Guards the reply-to address and the public locations.
-    mutable std::mutex locationsSync_;
+    mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
+    LockedField<std::shared_ptr<AesKey>> mediaKey_;
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
     mutable std::mutex clientQueueMutex_;

@@ -83,6 +83,20 @@ int64_t TovikClient::rlkaTimeout() const {
     return onWiFi() ? Constants::getRlkaTimeoutWiFi() : Constants::getRlkaTimeoutMobile();
 }
 
+int64_t TovikClient::snkaInterval() const {
+    return onWiFi() ? Constants::getSnkaIntervalWiFi() : Constants::getSnkaIntervalMobile();
+}
+
+int64_t TovikClient::rlkaInterval() const {
+    return onWiFi() ? Constants::getRlkaIntervalWiFi() : Constants::getRlkaIntervalMobile();
+}
+
+bool TovikClient::isNetworkTypeWiFi() { return onWiFi(); }
+
+std::shared_ptr<AesKey> TovikClient::getMediaKey() const { return mediaKey_.get(); }
+
+void TovikClient::setMediaKey(std::shared_ptr<AesKey> key) { mediaKey_.set(std::move(key)); }
+
 int64_t TovikClient::snkaTimeout() const {
     return onWiFi() ? Constants::getSnkaTimeoutWiFi() : Constants::getSnkaTimeoutMobile();
 }
