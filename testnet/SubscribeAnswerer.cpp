@@ -28,6 +28,8 @@ SubscribeAnswerer::~SubscribeAnswerer() {
 
 std::string SubscribeAnswerer::publicKeyText() const { return keys_->getKeyPublic()->serialize().value_or(""); }
 
+std::shared_ptr<RsaKeyPublic> SubscribeAnswerer::publicKey() const { return keys_->getKeyPublic(); }
+
 void SubscribeAnswerer::setSubscribeReply(nlohmann::json body) {
     std::lock_guard lock(mutex_);
     subscribeReply_ = std::move(body);

@@ -11,6 +11,7 @@
 
 namespace tovik {
 class RsaKeyPairImpl;
+class RsaKeyPublic;
 }
 
 namespace tovik::testnet {
@@ -33,6 +34,7 @@ public:
     const std::string& username() const { return username_; }
     // The serialized public key, for the login server to hand out.
     std::string publicKeyText() const;
+    std::shared_ptr<RsaKeyPublic> publicKey() const;
     // The subscribe reply's body (default: one location, a media key, a time stamp
     // and feature flags 3).
     void setSubscribeReply(nlohmann::json body);

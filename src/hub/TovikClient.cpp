@@ -94,6 +94,7 @@ TovikClient::TovikClient(std::string did)
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
     addHubCommandRows(commandDispatchTable_);
+    addIncomingCommandRows(incomingCommandTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -29,6 +29,7 @@ class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
 class CodecFactory;
+class ConnectionUdp;
 class Contact;
 class ContactData;
 class ContactList;
@@ -313,14 +314,34 @@ public:
     // The rows that map incoming command names to their handlers; folders add
     // theirs at construction.
     IncomingCommandTable& incomingCommandTable() { return incomingCommandTable_; }
-    // Dispatches the parser's JSON body, as below.
+    // Dispatches the parser's JSON body, as below: a packet from the transport, or
+    // a held command replayed.
+    void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser) override;
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                               const std::shared_ptr<ProtocolParser>& parser) override;
-    // A body that is no dictionary or has no "command" is logged and dropped; a
-    // command with a row goes to its handler, any other is ignored. Nothing here
-    // answers the peer.
+    // A body that is no dictionary or has no "command" is logged and dropped; the
+    // first row that takes the command goes to its handler, after the supernode
+    // signature check where the row asks for it; any other is ignored. Nothing
+    // here answers the peer.
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                               const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // Dispatches each element of "commands" in order, with the bulk packet's
+    // connection and header.
+    void onBulkCommand(const std::shared_ptr<TovikConnection>& connection,
+                       const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "alert", "channel_alert", "conversation_invite", "send_location" and
+    // "receipt": finds and verifies the sender (a user, a channel with the author,
+    // or one the supernode relayed and signed), runs the verified handler and
+    // sends its answer; a command that fails a check is logged and dropped.
+    void onIncomingCommand(const std::shared_ptr<TovikConnection>& connection,
+                           const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json,
+                           const std::string& command);
+    // The supernode's "push" actions; none is answered.
+    void onSupernodePush(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "name, author: A, behalf: B" of the parts present, for log lines.
+    static std::string getName(const std::string& name, const std::string& author, const std::string& behalf);
     // Answers the request on its connection with the body (the success body when
     // none), behind a signed header of the active account, asking for delivery
     // confirmation, and then detaches the connection. Without a connection the
@@ -366,6 +387,8 @@ public:
     // contactListChangeNotices() until the notice is delivered to the screens).
     // Any thread.
     void onChannelSubscribeStarted();
+    // The packet is the current supernode's: its user name and signature.
+    bool verifySupernodeSignature(ProtocolParser& parser) const;
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
     // Applies the account's stored contact data to the contact list: each record
     // is kept in the cached contact data, a user's gives its picture support and

@@ -8,6 +8,7 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
 
@@ -23,6 +24,8 @@ void TovikClient::onChannelSubscribeStarted() {
     TLOG_DEBUG("[TC] onChannelSubscribeStarted");
     ++contactListChangeNotices_;
 }
+
+bool TovikClient::verifySupernodeSignature(ProtocolParser& parser) const { return parser.isSupernodeSignatureValid(); }
 
 void TovikClient::getContactData(bool fromStore) {
     if (AccountManager::getFullName().empty()) return;
