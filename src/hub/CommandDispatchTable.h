@@ -30,5 +30,7 @@ private:
 
 // The rows of the hub's own workers (hub/TovikClientCommands.cpp).
 void addHubCommandRows(CommandDispatchTable& table);
+// The status update worker's row (hub/TovikClientTimers.cpp).
+void addTimerCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

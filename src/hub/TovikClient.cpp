@@ -95,6 +95,7 @@ TovikClient::TovikClient(std::string did)
     ContactSignerLookup::install(signerLookup_);
     addHubCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
+    addTimerCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

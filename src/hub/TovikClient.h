@@ -482,6 +482,27 @@ public:
     int64_t snkaInterval() const;
     int64_t rlkaInterval() const;
     bool isNetworkTypeWiFi() override;
+    // The fast reconnect's entry; so far it only logs "[QC] onReconnectRequired".
+    void onReconnectRequired() override;
+
+    // --- Timers, gains and the status worker (hub/TovikClientTimers.cpp) ---
+    // A one-shot 5 s timer on the command thread's run loop, made only when none
+    // runs; it clears the picture support of every offline user. Any thread.
+    void startContactDataTimer();
+    void stopContactDataTimer();
+    void contactDataTimeout();
+    // The configured gains, clamped to -40 ... 40 (playback) and -20 ... 20 (recording).
+    int getPlaybackAmplifierGain() const;
+    int getRecordAmplifierGain() const;
+    // The configured "jitterBufferSize" (800 ms without one) clamped to 1 ... 10000
+    // ms, in seconds; and the threshold of the jitter statistics.
+    double getDefaultJitterBufferSize() const;
+    double getJitterThreshold() const;
+    // UPDATE_STATUS's worker: while signed in, sends the user's status through
+    // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
+    // for the fast reconnect. Command thread.
+    void doUpdateStatus();
+    bool forceUpdateStatus() const { return forceUpdateStatus_; }
 
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
@@ -566,6 +587,10 @@ private:
     mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
     LockedField<std::shared_ptr<AesKey>> mediaKey_;
+
+    std::mutex contactDataTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
+    std::atomic<bool> forceUpdateStatus_{false};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
     mutable std::mutex clientQueueMutex_;

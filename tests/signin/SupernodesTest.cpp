@@ -12,6 +12,8 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
 #include "signin/SignInError.h"
 #include "testnet/LoginServer.h"
 #include "testnet/SubscribeAnswerer.h"
@@ -297,6 +299,25 @@ TEST_F(SupernodeStageTest, ACancelDuringASubscribeEndsTheStageAndKeepsTheSuperno
     EXPECT_EQ(error.code, 10);
     EXPECT_EQ(textsOf(stage_->getNearestSupernodes()), std::vector<std::string>{shortTcp(ports_[0])});
     EXPECT_EQ(stage_->currentUsername(), "");
+}
+
+TEST_F(SupernodeStageTest, TheHubsStatusWorkerSendsOnlyWhileSignedInAndARefusalAsksForTheFastReconnect) {
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->supernodes() != nullptr; }));
+    const auto stage = hub_->supernodes();
+    stage->setNearestSupernodes(queueOf({tcp(ports_[0])}));
+    ASSERT_TRUE(stage->signIn(false, "alice", false, nullptr, nullptr));
+    const auto worker = [&] { ASSERT_TRUE(hub_->getClientRunloop()->performAndWait([&] { hub_->doUpdateStatus(); })); };
+
+    hub_->setSignedIn(false);
+    worker();
+    commands_->failRequest(1, "invalid");
+    hub_->setSignedIn(true);
+    kit::log::Capture capture;
+    worker();
+    ASSERT_TRUE(test::eventually([&] { return hub_->forceUpdateStatus(); }));
+    EXPECT_TRUE(capture.contains("[QC] onReconnectRequired"));
+    EXPECT_EQ(commands_->commandsNamed("status_update").size(), 1u);
 }
 
 }  // namespace
