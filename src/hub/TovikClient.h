@@ -33,6 +33,7 @@ class ConnectionUdp;
 class Contact;
 class ContactData;
 class ContactList;
+class ContactListEvent;
 class Customization;
 class DuplicateManager;
 class GeoLocationUpdateListener;
@@ -504,6 +505,29 @@ public:
     void doUpdateStatus();
     bool forceUpdateStatus() const { return forceUpdateStatus_; }
 
+    // --- Login-server results (hub/TovikClientLoginResults.cpp) ---
+    // An event of the connector: a contact list (the logon's result, or a
+    // re-fetched list or conversations) is taken into the model; every other
+    // event goes on to the bus unchanged. On the connector operation's thread.
+    void onLoginServerEvent(const std::shared_ptr<const Event>& event);
+    // The nearest supernodes go to the stage; the conversations, the settings,
+    // the direct-communication permission ("manager", allowed when absent) and the
+    // contacts are loaded; a re-fetch subscribes again (contact by contact when
+    // the supernode can) and keeps the active channel in its other form; the
+    // contact-data timer restarts and the list is announced.
+    void onContactListReceived(const ContactListEvent& event);
+    // The contact list has been synchronized with the login server's.
+    bool contactsSynchronized() const { return contactsSynchronized_; }
+    // Server-pushed settings are kept in the configuration (nil clears them).
+    void setServerSettings(const nlohmann::json& settings);
+    bool directCommunicationPermission() const { return directCommunicationPermission_; }
+    void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
+    // Stores the account's conversations under its ".conversations" entry.
+    void saveConversationsData();
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED, at once
+    // (the later, coalesced notice is not built yet).
+    void onContactListChangedNotify(bool immediately);
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 
@@ -591,6 +615,8 @@ private:
     std::mutex contactDataTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
     std::atomic<bool> forceUpdateStatus_{false};
+    std::atomic<bool> contactsSynchronized_{false};
+    std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
     mutable std::mutex clientQueueMutex_;
