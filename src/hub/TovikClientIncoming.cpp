@@ -26,6 +26,9 @@ namespace {
 using P = TovikProtocol;
 using Kind = IncomingCommandTable::VerifiedKind;
 
+// Bulk commands inside bulk commands are unpacked this many levels deep at most.
+constexpr int kMaxBulkDepth = 8;
+
 // Above this rank a UDP answer may not get through, so it goes over TCP too.
 constexpr int kUdpOnlyRankLimit = 10;
 
@@ -110,8 +113,17 @@ void TovikClient::onBulkCommand(const std::shared_ptr<TovikConnection>& connecti
                                 const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
     const auto commands = json.find(P::commands());
     if (commands == json.end() || !commands->is_array()) return;
+    // Each level unpacks on the stack of the thread that received the packet: a
+    // peer must not be able to nest them until it overflows.
+    thread_local int depth = 0;
+    if (depth >= kMaxBulkDepth) {
+        TLOG_ERROR("[QC] onBulkCommand: nested deeper than {}, dropped", kMaxBulkDepth);
+        return;
+    }
+    ++depth;
     // The bulk packet's header (user name, signature, connection id) serves each element.
     for (const auto& element : *commands) onIncomingConnection(connection, parser, element);
+    --depth;
 }
 
 void TovikClient::onIncomingCommand(const std::shared_ptr<TovikConnection>& connection,

@@ -158,6 +158,21 @@ TEST_F(HubIncomingDispatch, BulkCommandsAreUnpackedInOrderAlsoWhenNested) {
     EXPECT_TRUE(handled.empty());
 }
 
+TEST_F(HubIncomingDispatch, BulkCommandsNestedPastEightLevelsAreDropped) {
+    const auto nested = [](int levels) {
+        nlohmann::json body = {{"command", "message"}, {"id", std::to_string(levels)}};
+        for (int i = 0; i < levels; ++i) body = {{"command", "bulk_command"}, {"commands", {body}}};
+        return body;
+    };
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(8)));
+    EXPECT_EQ(handled, std::vector<std::string>{"message:8"});
+    kit::log::Capture capture;
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(9)));
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(200)));
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_TRUE(capture.contains("[QC] onBulkCommand: nested deeper than 8, dropped"));
+}
+
 TEST_F(HubIncomingDispatch, SupernodeSignedRowsRunOnlyForTheCurrentSupernodesSignature) {
     record("add_contact");
     const nlohmann::json edit = {{"command", "add_contact"}, {"id", "e"}};
