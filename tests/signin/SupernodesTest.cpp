@@ -14,7 +14,9 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "signin/LoginServerConnector.h"
 #include "signin/SignInError.h"
+#include "hub/events/SessionEvents.h"
 #include "testnet/LoginServer.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
@@ -318,6 +320,39 @@ TEST_F(SupernodeStageTest, TheHubsStatusWorkerSendsOnlyWhileSignedInAndARefusalA
     ASSERT_TRUE(test::eventually([&] { return hub_->forceUpdateStatus(); }));
     EXPECT_TRUE(capture.contains("[QC] onReconnectRequired"));
     EXPECT_EQ(commands_->commandsNamed("status_update").size(), 1u);
+}
+
+TEST_F(SupernodeStageTest, ARefetchedListSubscribesContactByContactOnlyWhenBothSidesCan) {
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->supernodes() != nullptr; }));
+    const auto stage = hub_->supernodes();
+    stage->setNearestSupernodes(queueOf({tcp(ports_[0])}));
+    ASSERT_TRUE(stage->signIn(false, "alice", false, nullptr, nullptr));
+    ASSERT_TRUE(stage->isSelectiveStatusSubscribeSupported());
+    const auto list = [](const std::vector<std::string>& names) {
+        nlohmann::json contacts = nlohmann::json::array();
+        for (const auto& name : names) contacts.push_back({{"name", name}});
+        return nlohmann::json{{"contact_list", contacts}};
+    };
+    const auto receive = [&](std::shared_ptr<const Event> event) {
+        ASSERT_TRUE(hub_->getClientRunloop()->performAndWait([&] { hub_->onLoginServerEvent(event); }));
+    };
+    struct Case {
+        int64_t protocolVersion;
+        bool forAll;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        LoginServerConnector::setServerProtocolVersion(c.protocolVersion);
+        receive(ContactListEvent::initWithContacts(list({"bob"}), nullptr, nullptr, nullptr, nullptr, 0, false));
+        const size_t before = commands_->commandsNamed("subscribe").size();
+        receive(ContactListEvent::initWithContacts(list({"bob", "kim"}), true));
+        ASSERT_TRUE(supernode_->waitUntil([&] { return commands_->commandsNamed("subscribe").size() > before; }));
+        const auto subscribe = commands_->commandsNamed("subscribe").back();
+        EXPECT_EQ(subscribe.contains("keep_existing"), !c.forAll) << c.protocolVersion;
+        EXPECT_EQ(commands_->users().count("kim"), 1u) << c.protocolVersion;
+        receive(ContactListEvent::initWithContacts(list({}), nullptr, nullptr, nullptr, nullptr, 0, false));
+    }
+    LoginServerConnector::setServerProtocolVersion(1);
 }
 
 }  // namespace
