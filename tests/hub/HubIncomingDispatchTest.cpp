@@ -8,6 +8,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
+#include "foundation/Version.h"
 #include "hub/ClientKeyPairSource.h"
 #include "kit/log/Log.h"
 #include "protocol/ProtocolParser.h"
@@ -260,6 +261,24 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
     verified.clear();
     hub->onIncomingConnection(kNoConnection, packetFrom("bob", {{"command", "receipt"}, {"for", "image"}}, bobPair.get()));
     EXPECT_TRUE(verified.empty());
+}
+
+TEST_F(HubIncomingDispatch, AChannelKnownOnlyAsAGroupChannelIsASenderInTheEnterpriseEditionOnly) {
+    auto club = std::make_shared<Channel>(ContactTypeGroupChannel);
+    club->setName("club");
+    club->setPublicKey(newsPair->getKeyPublic());
+    hub->getContactList()->add(club);
+    const nlohmann::json alert = {{"command", "channel_alert"}, {"author", "al"}};
+    for (bool enterprise : {false, true}) {
+        Version::setMesh(enterprise);
+        verified.clear();
+        hub->onIncomingConnection(kNoConnection, packetFrom("club", alert, newsPair.get()));
+        ASSERT_EQ(verified.size(), enterprise ? 1u : 0u) << enterprise;
+        if (enterprise) {
+            EXPECT_EQ(verified[0].contact, club);
+        }
+    }
+    Version::setMesh(false);
 }
 
 TEST_F(HubIncomingDispatch, APushOpensTheTalkScreenOnAContactOfTheList) {
