@@ -15,6 +15,7 @@
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "signin/CurrentSupernode.h"
+#include "testnet/ContactPeer.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
@@ -352,6 +353,21 @@ TEST_F(HubIncomingOverTheTransport, AnAnswerToAnAddressRankedAboveTenGoesOverTcp
             EXPECT_EQ(supernode_.routedPackets().size(), routedBefore) << c.rank;
         }
     }
+}
+
+TEST_F(HubIncomingOverTheTransport, AnAlertFromAPeerIsAnsweredToItsReplyToAddress) {
+    testnet::ContactPeer peer("bob", bobPair);
+    ASSERT_TRUE(peer.start());
+    peer.setBehaviour(testnet::ContactPeer::Behaviour::ConfirmOnly);
+    peer.sendCommand("127.0.0.1", Server::get()->localPort(), {{"command", "alert"}}, "p-1");
+    ASSERT_TRUE(peer.waitForRequests(1));
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_EQ(verified[0].contact, bob);
+    EXPECT_FALSE(verified[0].fromSupernode);
+    const auto answer = peer.requests()[0];
+    EXPECT_EQ(answer.connectionId, "p-1");
+    EXPECT_TRUE(answer.signedBySender);
+    EXPECT_EQ(answer.body, nlohmann::json({{"status", "success"}}));
 }
 
 TEST_F(HubIncomingOverTheTransport, AnOfflineAlertTheSupernodeRelayedIsAnsweredThroughThePipe) {
