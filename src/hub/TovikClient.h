@@ -388,7 +388,8 @@ public:
     // contactListChangeNotices() until the notice is delivered to the screens).
     // Any thread.
     void onChannelSubscribeStarted();
-    // The packet is the current supernode's: its user name and signature.
+    // The packet is the current supernode's: its user name (another name is
+    // refused without a log line) and its signature.
     bool verifySupernodeSignature(ProtocolParser& parser) const;
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
     // Applies the account's stored contact data to the contact list: each record

@@ -178,7 +178,11 @@ TEST_F(HubIncomingDispatch, BulkCommandsNestedPastEightLevelsAreDropped) {
 TEST_F(HubIncomingDispatch, SupernodeSignedRowsRunOnlyForTheCurrentSupernodesSignature) {
     record("add_contact");
     const nlohmann::json edit = {{"command", "add_contact"}, {"id", "e"}};
-    hub->onIncomingConnection(kNoConnection, packetFrom("bob", edit, bobPair.get()));
+    {
+        kit::log::Capture capture;
+        hub->onIncomingConnection(kNoConnection, packetFrom("bob", edit, bobPair.get()));
+        EXPECT_TRUE(capture.texts(kit::log::Error).empty()) << "another sender's edit is dropped without a log line";
+    }
     hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, edit, bobPair.get()));
     EXPECT_TRUE(handled.empty());
     hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, edit, supernodePair.get()));
