@@ -44,6 +44,20 @@ void ContactPeer::setReplyBody(nlohmann::json body) {
     replyBody_ = std::move(body);
 }
 
+void ContactPeer::sendCommand(const std::string& host, int port, const nlohmann::json& body,
+                              const std::string& connectionId) {
+    const std::string text = body.dump();
+    const auto signature = keys_->getKeyPrivate()->sign(std::vector<uint8_t>(text.begin(), text.end()));
+    endpoint_.sendDatagram(host, port,
+                           Supernode::textPacket({{"ct", "json"},
+                                                  {"un", username_},
+                                                  {"rt", location()},
+                                                  {"cid", connectionId},
+                                                  {"rid", connectionId + "-r"},
+                                                  {"sign", signature.value_or("")}},
+                                                 text));
+}
+
 std::vector<ContactPeer::Request> ContactPeer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;

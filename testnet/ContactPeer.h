@@ -63,6 +63,11 @@ public:
     void setBehaviour(Behaviour behaviour);
     void setReplyBody(nlohmann::json body);
 
+    // Sends the client at the host and port a json command of this peer's, signed
+    // with its key, with its location as the reply-to address; the client's answer
+    // arrives among requests().
+    void sendCommand(const std::string& host, int port, const nlohmann::json& body, const std::string& connectionId);
+
     std::vector<Request> requests() const;
     // Waits (real time, bounded) until this many requests have come.
     bool waitForRequests(size_t count, double boundSeconds = 5.0) const;

@@ -69,7 +69,7 @@ bool isConversationCommand(const std::string& command) {
 }  // namespace
 
 void SmartSupernode::attachTo(Supernode& supernode) {
-    supernode.setRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
+    supernode.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> SmartSupernode::answer(const ReceivedRequest& request) {

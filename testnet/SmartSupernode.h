@@ -40,7 +40,7 @@ struct ConversationRecord {
 // needs; a resent request gets its first answer again. Missing or wrong keys get {"error": "invalid"}, unknown conversations and
 // users {"error": "not found"}. Other commands are left to the supernode's switches.
 //
-// attachTo() makes it the supernode's answerer; an answerer of one's own can call
+// attachTo() adds it to the supernode's answerers; an answerer of one's own can call
 // answer(). Answers run on the supernode's I/O thread; every operation is safe from
 // any thread. Must outlive the supernode it is attached to, or be detached first.
 class SmartSupernode {

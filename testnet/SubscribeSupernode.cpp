@@ -3,6 +3,7 @@
 #include "foundation/RsaKeysImpl.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
+#include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 
 namespace tovik::testnet {
@@ -64,13 +65,8 @@ std::optional<std::vector<uint8_t>> SubscribeSupernode::answer(ProtocolParser& p
     packets_.push_back({json->dump(), enciphered, packet.signature(), std::move(signedBytes)});
     const bool subscribe = json->value(TovikProtocol::command(), "") == TovikProtocol::subscribe();
     const std::string body = subscribe ? subscribeReply_.dump() : replyBody_;
-    std::vector<std::pair<std::string, std::string>> headers = {
-        {"ct", "json"}, {"un", replyUsername_}, {"cid", packet.connectionId()}, {"rid", packet.confirmationId()}};
-    if (sign_) {
-        const auto signature = pair_->getKeyPrivate()->sign(std::vector<uint8_t>(body.begin(), body.end()));
-        headers.push_back({"sign", signature.value_or("")});
-    }
-    return Supernode::textPacket(headers, body);
+    return SubscribeAnswerer::signedPacket(sign_ ? pair_.get() : nullptr, replyUsername_, packet.connectionId(),
+                                           packet.confirmationId(), body);
 }
 
 }  // namespace tovik::testnet

@@ -43,6 +43,7 @@ struct Supernode::Impl {
     asio::ip::udp::socket udp{context};
     asio::ip::tcp::acceptor tcp{context};
     asio::ip::tcp::acceptor tls{context};
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> moreTcp;
     std::unique_ptr<asio::ssl::context> tlsContext;
     std::vector<uint8_t> udpBuffer = std::vector<uint8_t>(65536);
     asio::ip::udp::endpoint udpSender;
@@ -184,6 +185,14 @@ bool Supernode::start(std::string* error) {
         int udpPort = options_.udpPort == SupernodeOptions::kSameAsTcp ? tcpPort_.load() : options_.udpPort;
         impl_->udp.bind({address, static_cast<uint16_t>(udpPort)});
         udpPort_ = impl_->udp.local_endpoint().port();
+        for (int port : options_.moreTcpPorts) {
+            auto acceptor = std::make_unique<asio::ip::tcp::acceptor>(impl_->context);
+            acceptor->open(address.is_v4() ? asio::ip::tcp::v4() : asio::ip::tcp::v6());
+            acceptor->set_option(asio::socket_base::reuse_address(true));
+            acceptor->bind({address, static_cast<uint16_t>(port)});
+            acceptor->listen();
+            impl_->moreTcp.push_back(std::move(acceptor));
+        }
         if (options_.tlsPort >= 0) {
             impl_->tlsContext = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
             impl_->tlsContext->use_certificate_chain_file(options_.certificateChainFile);
@@ -216,10 +225,11 @@ bool Supernode::start(std::string* error) {
                                       });
     };
     // Accepting plain and TLS connections.
-    auto accept = std::make_shared<std::function<void(bool)>>();
-    *accept = [this, weakAccept = std::weak_ptr<std::function<void(bool)>>(accept)](bool secure) {
-        auto& acceptor = secure ? impl_->tls : impl_->tcp;
-        acceptor.async_accept([this, weakAccept, secure](const asio::error_code& code, asio::ip::tcp::socket socket) {
+    using Accept = std::function<void(asio::ip::tcp::acceptor&, bool)>;
+    auto accept = std::make_shared<Accept>();
+    *accept = [this, weakAccept = std::weak_ptr<Accept>(accept)](asio::ip::tcp::acceptor& acceptor, bool secure) {
+        acceptor.async_accept([this, weakAccept, &acceptor, secure](const asio::error_code& code,
+                                                                     asio::ip::tcp::socket socket) {
             auto next = weakAccept.lock();
             if (code == asio::error::operation_aborted || !next) return;
             if (!code) {
@@ -248,15 +258,16 @@ bool Supernode::start(std::string* error) {
                 session->start();
                 noteEvent();
             }
-            (*next)(secure);
+            (*next)(acceptor, secure);
         });
     };
     // The loops keep their own function objects alive while the thread runs.
     impl_->thread = std::thread([this, receive, accept] {
         kit::setCurrentThreadName("testnet");
         (*receive)();
-        (*accept)(false);
-        if (impl_->tlsContext) (*accept)(true);
+        (*accept)(impl_->tcp, false);
+        for (auto& acceptor : impl_->moreTcp) (*accept)(*acceptor, false);
+        if (impl_->tlsContext) (*accept)(impl_->tls, true);
         impl_->context.run();
     });
     return true;
@@ -269,6 +280,7 @@ void Supernode::stop() {
         impl_->udp.close(ignored);
         impl_->tcp.close(ignored);
         impl_->tls.close(ignored);
+        for (auto& acceptor : impl_->moreTcp) acceptor->close(ignored);
         std::lock_guard lock(impl_->sessionsMutex);
         for (auto& weak : impl_->sessions)
             if (auto session = weak.lock()) session->close();
@@ -381,9 +393,36 @@ std::vector<uint8_t> Supernode::replyTo(const ProtocolParser& request, const std
     return jsonReply(request.connectionId(), request.confirmationId(), body, extraHeaders);
 }
 
+std::vector<int> Supernode::tcpPorts() const {
+    std::vector<int> ports{tcpPort_};
+    for (const auto& acceptor : impl_->moreTcp) {
+        asio::error_code code;
+        const auto endpoint = acceptor->local_endpoint(code);
+        if (!code) ports.push_back(endpoint.port());
+    }
+    return ports;
+}
+
 void Supernode::setRequestAnswerer(RequestAnswerer answerer) {
     std::lock_guard lock(mutex_);
-    answerer_ = std::move(answerer);
+    answerers_.clear();
+    if (answerer) answerers_.emplace_back(++answerersAdded_, std::move(answerer));
+}
+
+int Supernode::addRequestAnswerer(RequestAnswerer answerer) {
+    std::lock_guard lock(mutex_);
+    answerers_.emplace_back(++answerersAdded_, std::move(answerer));
+    return answerersAdded_;
+}
+
+void Supernode::removeRequestAnswerer(int number) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(answerers_, [number](const auto& entry) { return entry.first == number; });
+}
+
+void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {
+    std::lock_guard lock(mutex_);
+    keys_ = std::move(keys);
 }
 
 void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
@@ -398,6 +437,10 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         return noteEvent();
     }
     ProtocolParser parser;
+    {
+        std::lock_guard lock(mutex_);
+        if (keys_) parser.setKeyPair(keys_);
+    }
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));
     if (!parser.isDone() || parser.isFailed()) return noteEvent();
     if (!parser.to().empty()) {
@@ -423,14 +466,18 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
                                     parser.getBodyString().value_or(""), packet};
             std::string body;
-            RequestAnswerer answerer;
+            std::vector<std::pair<int, RequestAnswerer>> answerers;
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
                 body = replyBody_;
-                answerer = answerer_;
+                answerers = answerers_;
             }
-            auto scripted = answerer ? answerer(request) : std::nullopt;
+            std::optional<std::vector<std::vector<uint8_t>>> scripted;
+            for (const auto& entry : answerers) {
+                if (entry.second) scripted = entry.second(request);
+                if (scripted) break;
+            }
             // Routed packets are for peers; what the supernode itself is asked, it answers.
             if (!scripted && (!request.to.empty() || request.connectionId.empty())) break;
             if (dropNext_ > 0) {

@@ -16,6 +16,7 @@
 
 namespace tovik {
 class ProtocolParser;
+class RsaKeyPair;
 }
 
 namespace tovik::testnet {
@@ -30,6 +31,8 @@ struct SupernodeOptions {
     int udpPort = 0;
     int tcpPort = 0;
     int tlsPort = -1;
+    // Further plain TCP listeners, each on its own port (0: one the system chooses).
+    std::vector<int> moreTcpPorts;
     std::string certificateChainFile;
     std::string privateKeyFile;
 };
@@ -73,6 +76,8 @@ public:
     int udpPort() const { return udpPort_; }
     int tcpPort() const { return tcpPort_; }
     int tlsPort() const { return tlsPort_; }
+    // The plain TCP ports: tcpPort() first, then those of moreTcpPorts in order.
+    std::vector<int> tcpPorts() const;
     const std::string& host() const { return options_.host; }
 
     // --- Switches ---
@@ -108,10 +113,17 @@ public:
     // Scripted answers: called on the I/O thread for every json request, routed ones
     // included, before the switches above. Packets it returns go back to the sender in
     // order (delay, drop and duplicate switches apply); an empty list answers nothing;
-    // nullopt leaves the request to the switches (routed ones: no answer).
+    // nullopt leaves the request to the next answerer, and after the last to the
+    // switches (routed ones: no answer).
     using RequestAnswerer =
         std::function<std::optional<std::vector<std::vector<uint8_t>>>(const ReceivedRequest& request)>;
+    // Replaces every answerer with this one (nullptr: none).
     void setRequestAnswerer(RequestAnswerer answerer);
+    // Asks this one after those added before; the number removes it again.
+    int addRequestAnswerer(RequestAnswerer answerer);
+    void removeRequestAnswerer(int number);
+    // Bodies enciphered to this pair's public key are read with it.
+    void setKeyPair(std::shared_ptr<RsaKeyPair> keys);
     // A json reply to the request: its connection and confirmation ids, the extra
     // header lines in order, then the body.
     static std::vector<uint8_t> replyTo(const ReceivedRequest& request, const std::string& body,
@@ -185,7 +197,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::string replyBody_;
-    RequestAnswerer answerer_;
+    std::vector<std::pair<int, RequestAnswerer>> answerers_;
+    int answerersAdded_ = 0;
+    std::shared_ptr<RsaKeyPair> keys_;
     size_t chunkBytes_ = 0;
     int chunkGapMilliseconds_ = 0;
     std::vector<ReceivedRequest> requests_;

@@ -60,7 +60,7 @@ bool isListKey(const std::string& key) {
 }  // namespace
 
 SupernodeCommands::SupernodeCommands(Supernode& supernode) : supernode_(supernode) {
-    supernode_.setRequestAnswerer(
+    answererNumber_ = supernode_.addRequestAnswerer(
         [this](const ReceivedRequest& request) -> std::optional<std::vector<std::vector<uint8_t>>> {
             const json body = json::parse(request.body, nullptr, false);
             std::optional<std::string> reply;
@@ -96,7 +96,7 @@ std::optional<std::string> SupernodeCommands::replyLocked(const std::string& ids
     return reply;
 }
 
-SupernodeCommands::~SupernodeCommands() { supernode_.setRequestAnswerer(nullptr); }
+SupernodeCommands::~SupernodeCommands() { supernode_.removeRequestAnswerer(answererNumber_); }
 
 std::optional<std::string> SupernodeCommands::answerLocked(const json& body) {
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");

@@ -30,7 +30,7 @@ namespace tovik::testnet {
 // [name, hash] pair; a partial subscribe's whole array [name, hash] counts as one
 // protected channel when its second text is an MD5 hex digest.
 //
-// Installs itself on the Supernode while it lives. Answers run on the Supernode's
+// Answers on the Supernode while it lives, after the answerers added before it. Answers run on the Supernode's
 // I/O thread; every other operation may be called from any thread.
 class SupernodeCommands {
 public:
@@ -82,6 +82,7 @@ private:
     void unsubscribeLocked(const nlohmann::json& body);
 
     Supernode& supernode_;
+    int answererNumber_ = 0;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<size_t, std::string> failures_;

@@ -1,7 +1,9 @@
 // The loopback test network as a program: plays the supernode's transport side on
 // 127.0.0.1 until SIGINT or SIGTERM.
 #include "kit/log/Log.h"
+#include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
+#include "testnet/SupernodeCommands.h"
 
 #include <csignal>
 #include <cstdio>
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testnet: cannot listen: %s\n", error.c_str());
         return 1;
     }
+    // The subscribe first: its answer makes the connection the client's pipe, on
+    // which the presence commands follow.
+    tovik::testnet::SubscribeAnswerer subscriptions(*supernode);
+    tovik::testnet::SupernodeCommands commands(*supernode);
     std::string address = supernode->host() + ":" + std::to_string(supernode->tcpPort());
     TLOG_INFO("[testnet] supernode on {} (udp {}, tcp {}, tls {})", address, supernode->udpPort(),
               supernode->tcpPort(), supernode->tlsPort());

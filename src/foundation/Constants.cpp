@@ -123,13 +123,13 @@ void clearAlternates(State& s) {
 void applyDefaults(State& s, bool mesh) {
     const Deployment& d = Deployment::get();
     if (mesh) {
-        s.supernodeTcpPorts = {28225, 443, 110, 1080};
+        s.supernodeTcpPorts = d.enterpriseSupernodeTcpPorts;
         s.defaultLoginServer.reset();
         s.locationServer.reset();
         s.loginServerKey = std::nullopt;
     } else {
         s.updateUrl = urls().update;
-        s.supernodeTcpPorts = {443, 28225, 80};
+        s.supernodeTcpPorts = d.supernodeTcpPorts;
         s.defaultLoginServer = tcpAddress(d.consumerLoginServer, d.consumerLoginServerPort);
         s.locationServer = tcpAddress(d.locationServer, 443);
         s.loginServerKey = d.loginServerKey512;

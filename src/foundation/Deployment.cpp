@@ -18,6 +18,15 @@ std::vector<std::string> texts(const nlohmann::json& object, const char* key) {
     return result;
 }
 
+// The port numbers of an array member; other elements are skipped.
+std::vector<int64_t> ports(const nlohmann::json& object, const char* key) {
+    std::vector<int64_t> result;
+    for (const auto& element : JsonHelper::arrayForKey(object, key).value_or(nlohmann::json::array()))
+        if (element.is_number_integer() && element.get<int64_t>() > 0 && element.get<int64_t>() <= 65535)
+            result.push_back(element.get<int64_t>());
+    return result;
+}
+
 nlohmann::json section(const nlohmann::json& object, const char* key) {
     return JsonHelper::dictionaryForKey(object, key).value_or(nlohmann::json::object());
 }
@@ -69,6 +78,8 @@ Deployment load() {
     fill(section(root, "loginServerKeys"), keys);
     fill(section(root, "customization"), customization);
     d.serviceTlsNames = texts(root, "serviceTlsNames");
+    d.supernodeTcpPorts = ports(section(root, "supernodeTcpPorts"), "consumer");
+    d.enterpriseSupernodeTcpPorts = ports(section(root, "supernodeTcpPorts"), "enterprise");
     d.hostedCloudDomains = texts(section(root, "customization"), "hostedCloudDomains");
     const auto backup = section(root, "backupAddressPages");
     d.alternateConsumerServerLocations = texts(backup, "consumer");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct Deployment {
     // Base64 DER PKCS#1 RSA public keys with 512-bit and 1024-bit moduli.
     std::string loginServerKey512;
     std::string loginServerKey1024;
+
+    // The TCP ports a supernode is tried on, in order, in the consumer and the
+    // enterprise edition.
+    std::vector<int64_t> supernodeTcpPorts;
+    std::vector<int64_t> enterpriseSupernodeTcpPorts;
 
     // The consumer service's TLS name first, then the enterprise edition service's.
     std::vector<std::string> serviceTlsNames;

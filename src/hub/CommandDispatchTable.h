@@ -32,5 +32,7 @@ private:
 void addHubCommandRows(CommandDispatchTable& table);
 // The account operations' workers (signin/TovikClientAccounts.cpp).
 void addAccountCommandRows(CommandDispatchTable& table);
+// The status update worker's row (hub/TovikClientTimers.cpp).
+void addTimerCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -1,6 +1,5 @@
 #include "hub/HubAudioHost.h"
 
-#include "config/TovikConfig.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 
@@ -21,11 +20,13 @@ void HubAudioHost::onMessageStateChanged() {
 }
 
 std::int32_t HubAudioHost::getRecordAmplifierGain() {
-    return std::clamp(static_cast<std::int32_t>(TovikConfig::get()->getRecordAmplifierGain()), -20, 20);
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr ? hub_->getRecordAmplifierGain() : 0;
 }
 
 std::int32_t HubAudioHost::getPlaybackAmplifierGain() {
-    return std::clamp(static_cast<std::int32_t>(TovikConfig::get()->getPlaybackAmplifierGain()), -40, 40);
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr ? hub_->getPlaybackAmplifierGain() : 0;
 }
 
 std::shared_ptr<Alerter> HubAudioHost::alerter() {

@@ -21,6 +21,7 @@
 #include "protocol/DuplicateManager.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
+#include "signin/Supernodes.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"
@@ -94,6 +95,8 @@ TovikClient::TovikClient(std::string did)
     ContactSignerLookup::install(signerLookup_);
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
+    addIncomingCommandRows(incomingCommandTable_);
+    addTimerCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
@@ -112,6 +115,7 @@ TovikClient::~TovikClient() {
         pump = pumpThread_;
     }
     if (pump) pump->stop();
+    if (const auto stage = supernodes()) kit::ProcessSlot<CurrentSupernode>::clearIf(stage.get());
     recorderThread_->stop();
     ContactSignerLookup::uninstall(signerLookup_.get());
     kit::ProcessSlot<ClientKeyPairSource>::clearIf(keyPair_.get());

@@ -11,6 +11,8 @@
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "foundation/Queue.h"
+#include "transport/ServerEventsDelegate.h"
 
 #include <atomic>
 #include <functional>
@@ -23,14 +25,17 @@
 namespace tovik {
 
 class AccountEntry;
+class AesKey;
 class Alerter;
 class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
 class CodecFactory;
+class ConnectionUdp;
 class Contact;
 class ContactData;
 class ContactList;
+class ContactListEvent;
 class Customization;
 class DuplicateManager;
 class GeoLocationUpdateListener;
@@ -39,7 +44,6 @@ class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
 class RsaKeyPair;
-class AesKey;
 class LoginServerConnector;
 class MessageManager;
 class NotificationEvent;
@@ -62,7 +66,10 @@ class Thread;
 // The single client hub, reached through Tovik::getClient(). It hears the events of
 // its login-server connector as that connector's EventListener; it is not a
 // listener of its own bus.
-class TovikClient : public std::enable_shared_from_this<TovikClient>, public EventListener, public CachedCommandHost {
+class TovikClient : public std::enable_shared_from_this<TovikClient>,
+                    public EventListener,
+                    public CachedCommandHost,
+                    public ServerEventsDelegate {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -337,14 +344,34 @@ public:
     // The rows that map incoming command names to their handlers; folders add
     // theirs at construction.
     IncomingCommandTable& incomingCommandTable() { return incomingCommandTable_; }
-    // Dispatches the parser's JSON body, as below.
+    // Dispatches the parser's JSON body, as below: a packet from the transport, or
+    // a held command replayed.
+    void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser) override;
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                               const std::shared_ptr<ProtocolParser>& parser) override;
-    // A body that is no dictionary or has no "command" is logged and dropped; a
-    // command with a row goes to its handler, any other is ignored. Nothing here
-    // answers the peer.
+    // A body that is no dictionary or has no "command" is logged and dropped; the
+    // first row that takes the command goes to its handler, after the supernode
+    // signature check where the row asks for it; any other is ignored. Nothing
+    // here answers the peer.
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                               const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // Dispatches each element of "commands" in order, with the bulk packet's
+    // connection and header.
+    void onBulkCommand(const std::shared_ptr<TovikConnection>& connection,
+                       const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "alert", "channel_alert", "conversation_invite", "send_location" and
+    // "receipt": finds and verifies the sender (a user, a channel with the author,
+    // or one the supernode relayed and signed), runs the verified handler and
+    // sends its answer; a command that fails a check is logged and dropped.
+    void onIncomingCommand(const std::shared_ptr<TovikConnection>& connection,
+                           const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json,
+                           const std::string& command);
+    // The supernode's "push" actions; none is answered.
+    void onSupernodePush(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "name, author: A, behalf: B" of the parts present, for log lines.
+    static std::string getName(const std::string& name, const std::string& author, const std::string& behalf);
     // Answers the request on its connection with the body (the success body when
     // none), behind a signed header of the active account, asking for delivery
     // confirmation, and then detaches the connection. Without a connection the
@@ -390,6 +417,9 @@ public:
     // contactListChangeNotices() until the notice is delivered to the screens).
     // Any thread.
     void onChannelSubscribeStarted();
+    // The packet is the current supernode's: its user name (another name is
+    // refused without a log line) and its signature.
+    bool verifySupernodeSignature(ProtocolParser& parser) const;
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
     // Applies the account's stored contact data to the contact list: each record
     // is kept in the cached contact data, a user's gives its picture support and
@@ -549,6 +579,65 @@ public:
     void watchKitWake();
     bool watchKitSleepPending() const { return watchKitSleepPending_; }
 
+    // --- Joining the network: the supernode stage's view of the hub ---
+    // The hub's supernode stage (as supernodes()).
+    std::shared_ptr<Supernodes> getSupernodes() const { return supernodes(); }
+    // This client's public locations in order, as a new queue (hub/TovikClientLocations.cpp).
+    std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>> getPublicLocations() const;
+    // The first public location of the relay's rank (30), or nullptr.
+    std::shared_ptr<NetworkAddress> getRelayAddress() const;
+    // Replaces the public locations and makes the reply-to address the relay
+    // location, else the last location; none for an empty list.
+    void setPublicLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
+    // Keep-alive intervals in seconds for the current network type.
+    int64_t snkaInterval() const;
+    int64_t rlkaInterval() const;
+    bool isNetworkTypeWiFi() override;
+    // The fast reconnect's entry; so far it only logs "[QC] onReconnectRequired".
+    void onReconnectRequired() override;
+
+    // --- Timers, gains and the status worker (hub/TovikClientTimers.cpp) ---
+    // A one-shot 5 s timer on the command thread's run loop, made only when none
+    // runs; it clears the picture support of every offline user. Any thread.
+    void startContactDataTimer();
+    void stopContactDataTimer();
+    void contactDataTimeout();
+    // The configured gains, clamped to -40 ... 40 (playback) and -20 ... 20 (recording).
+    int getPlaybackAmplifierGain() const;
+    int getRecordAmplifierGain() const;
+    // The configured "jitterBufferSize" (800 ms without one) clamped to 1 ... 10000
+    // ms, in seconds; and the threshold of the jitter statistics.
+    double getDefaultJitterBufferSize() const;
+    double getJitterThreshold() const;
+    // UPDATE_STATUS's worker: while signed in, sends the user's status through
+    // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
+    // for the fast reconnect. Command thread.
+    void doUpdateStatus();
+    bool forceUpdateStatus() const { return forceUpdateStatus_; }
+
+    // --- Login-server results (hub/TovikClientLoginResults.cpp) ---
+    // An event of the connector: a contact list (the logon's result, or a
+    // re-fetched list or conversations) is taken into the model; every other
+    // event goes on to the bus unchanged. On the connector operation's thread.
+    void onLoginServerEvent(const std::shared_ptr<const Event>& event);
+    // The nearest supernodes go to the stage; the conversations, the settings,
+    // the direct-communication permission ("manager", allowed when absent) and the
+    // contacts are loaded; a re-fetch subscribes again (contact by contact when
+    // the supernode can) and keeps the active channel in its other form; the
+    // contact-data timer restarts and the list is announced.
+    void onContactListReceived(const ContactListEvent& event);
+    // The contact list has been synchronized with the login server's.
+    bool contactsSynchronized() const { return contactsSynchronized_; }
+    // Server-pushed settings are kept in the configuration (nil clears them).
+    void setServerSettings(const nlohmann::json& settings);
+    bool directCommunicationPermission() const { return directCommunicationPermission_; }
+    void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
+    // Stores the account's conversations under its ".conversations" entry.
+    void saveConversationsData();
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED, at once
+    // (the later, coalesced notice is not built yet).
+    void onContactListChangedNotify(bool immediately);
+
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
 
@@ -634,8 +723,14 @@ private:
     std::vector<ServiceAlertEntry> arrayServiceAlerts_;
 
     // Guards the reply-to address and the public locations.
-    mutable std::mutex locationsSync_;
+    mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
+
+    std::mutex contactDataTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
+    std::atomic<bool> forceUpdateStatus_{false};
+    std::atomic<bool> contactsSynchronized_{false};
+    std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
     mutable std::mutex clientQueueMutex_;

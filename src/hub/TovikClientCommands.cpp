@@ -92,6 +92,8 @@ void TovikClient::initPump() {
     makeClientQueue();
     connector->setDelegate(weak_from_this());
     connector->setRunLoop(kit::RunLoop::current());
+    // Packets count as supernode-signed only against the stage's current supernode.
+    CurrentSupernode::install(supernodes);
     std::lock_guard lock(pumpMutex_);
     supernodes_ = std::move(supernodes);
     loginSrvConn_ = std::move(connector);

@@ -71,7 +71,9 @@ void TovikClient::processEvent(const Event& event) {
 }
 
 void TovikClient::onEvent(const std::shared_ptr<const Event>& event) {
-    if (event != nullptr) TLOG_DEBUG("[TC] login server event: {}", event->toString());
+    if (event == nullptr) return;
+    TLOG_DEBUG("[TC] login server event: {}", event->toString());
+    onLoginServerEvent(event);
 }
 
 int TovikClient::lastErrorCode() const {

@@ -1,11 +1,21 @@
-// Incoming commands: the dispatch by command name and the signed replies.
+// Incoming commands: the dispatch by command name, bulk commands, the commands
+// whose sender the hub verifies itself, supernode pushes and the signed replies.
 #include "hub/TovikClient.h"
 
+#include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "contacts/Contact.h"
+#include "contacts/ContactList.h"
+#include "contacts/Crosslink.h"
+#include "contacts/User.h"
+#include "foundation/JsonHelper.h"
+#include "foundation/Text.h"
+#include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
-#include "contacts/Contact.h"
+#include "signin/CurrentSupernode.h"
 #include "transport/ConnectionUdp.h"
 #include "transport/NetworkAddress.h"
 #include "transport/TovikConnection.h"
@@ -13,6 +23,12 @@
 namespace tovik {
 
 namespace {
+using P = TovikProtocol;
+using Kind = IncomingCommandTable::VerifiedKind;
+
+// Bulk commands inside bulk commands are unpacked this many levels deep at most.
+constexpr int kMaxBulkDepth = 8;
+
 // Above this rank a UDP answer may not get through, so it goes over TCP too.
 constexpr int kUdpOnlyRankLimit = 10;
 
@@ -30,7 +46,45 @@ std::shared_ptr<TovikConnection> connectionToContact(const Contact& contact, con
     connection->createConfirmationId();
     return connection;
 }
+
+std::string textOf(const nlohmann::json& json, const std::string& key) {
+    return JsonHelper::stringForKey(json, key).value_or("");
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) { return text::equalsIgnoreCase(a, b); }
+
+// The sender by name as a channel or a user; in the enterprise edition a channel
+// may be known only as a group channel.
+std::shared_ptr<Contact> senderNamed(const ContactList& contacts, const std::string& name, bool channel) {
+    auto contact = contacts.getContact(name, channel ? ContactTypeChannel : ContactTypeUser);
+    if (!contact && channel && Version::isMesh()) contact = contacts.getContact(name, ContactTypeGroupChannel);
+    return contact;
+}
+
+const char* senderKind(bool channel) { return channel ? "channel " : "user "; }
 }  // namespace
+
+void addIncomingCommandRows(IncomingCommandTable& table) {
+    table.add(P::bulkCommand(), [](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
+                                   const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
+        hub.onBulkCommand(connection, parser, json);
+    });
+    for (const char* command : {"alert", "channel_alert", "conversation_invite", "send_location", "receipt"}) {
+        table.add(command, [command](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
+                                     const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
+            hub.onIncomingCommand(connection, parser, json, command);
+        });
+    }
+    table.add(P::push(), [](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
+        hub.onSupernodePush(connection, parser, json);
+    });
+}
+
+void TovikClient::onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
+                                       const std::shared_ptr<ProtocolParser>& parser) {
+    onIncomingConnection(std::static_pointer_cast<TovikConnection>(connection), parser);
+}
 
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                        const std::shared_ptr<ProtocolParser>& parser) {
@@ -49,9 +103,160 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
         TLOG_ERROR("[QC] OnIncomingConnection: No command: {}", json.dump());
         return;
     }
-    if (const auto handler = incomingCommandTable_.find(command->get<std::string>())) {
-        handler(*this, connection, parser, json);
+    const auto row = incomingCommandTable_.find(command->get<std::string>(), json);
+    if (!row || !row->handler) return;
+    if (row->supernodeSigned && !(parser && verifySupernodeSignature(*parser))) return;
+    row->handler(*this, connection, parser, json);
+}
+
+void TovikClient::onBulkCommand(const std::shared_ptr<TovikConnection>& connection,
+                                const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
+    const auto commands = json.find(P::commands());
+    if (commands == json.end() || !commands->is_array()) return;
+    // Each level unpacks on the stack of the thread that received the packet: a
+    // peer must not be able to nest them until it overflows.
+    thread_local int depth = 0;
+    if (depth >= kMaxBulkDepth) {
+        TLOG_ERROR("[QC] onBulkCommand: nested deeper than {}, dropped", kMaxBulkDepth);
+        return;
     }
+    ++depth;
+    // The bulk packet's header (user name, signature, connection id) serves each element.
+    for (const auto& element : *commands) onIncomingConnection(connection, parser, element);
+    --depth;
+}
+
+void TovikClient::onIncomingCommand(const std::shared_ptr<TovikConnection>& connection,
+                                    const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json,
+                                    const std::string& command) {
+    const std::string username = parser ? parser->username() : std::string();
+    if (username.empty()) {
+        TLOG_ERROR("[QC]->onIncomingCommand Skipping {} (missing username)", command);
+        return;
+    }
+    const bool channel = equalsIgnoringCase(command, "channel_alert") || JsonHelper::boolForKey(json, P::channel());
+    std::string channelName;
+    std::string behalf;
+    std::shared_ptr<ChannelUser> author;
+    if (channel) {
+        const std::string authorName = textOf(json, P::messageAuthor());
+        channelName = textOf(json, P::channel());
+        if (!authorName.empty()) {
+            const auto contacts = getContactList();
+            const std::string identifier = textOf(json, P::crosslink());
+            std::shared_ptr<Crosslink> crosslink;
+            if (!identifier.empty()) {
+                crosslink = contacts->getCrosslink(identifier);
+                if (!crosslink) {
+                    crosslink = Crosslink::create(identifier, JsonHelper::stringForKey(json, P::companyName()),
+                                                  JsonHelper::stringForKey(json, P::companyLogo()));
+                }
+            }
+            author = ChannelUser::initWithName(authorName, JsonHelper::stringForKey(json, P::authorFullName()), 0, 0,
+                                               crosslink, JsonHelper::stringForKey(json, P::originalSender()));
+        }
+        if (!author) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} ((missing author) from channel {}", command, channelName);
+            return;
+        }
+    } else {
+        behalf = textOf(json, P::onBehalf());
+    }
+
+    const auto stage = CurrentSupernode::installed();
+    const bool fromSupernode = equalsIgnoringCase(username, stage ? stage->currentUsername() : std::string());
+    const auto contacts = getContactList();
+    std::shared_ptr<Contact> contact;
+    if (fromSupernode) {
+        const std::string sender = channel ? channelName : behalf;
+        if (sender.empty()) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping offline {} (missing sender) from sn {}", command, username);
+            return;
+        }
+        if (!verifySupernodeSignature(*parser)) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping offline {} (invalid sn signature) from sn {}", command,
+                       username);
+            return;
+        }
+        contact = senderNamed(*contacts, sender, channel);
+        if (!contact) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} (unknown sender) from {} {}", command,
+                       senderKind(channel), getName(sender, author ? author->name() : "", behalf));
+            return;
+        }
+    } else {
+        if (parser->signature().empty()) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} (missing signature) from user [{}] received via {} {}",
+                       command, username, connection && connection->isTcp() ? "TCP\n" : "UDP\n",
+                       getName(username, author ? author->name() : "", behalf));
+            return;
+        }
+        contact = senderNamed(*contacts, username, channel);
+        if (!contact) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} (unknown sender) from {} {}", command,
+                       senderKind(channel), getName(username, author ? author->name() : "", behalf));
+            return;
+        }
+        const auto key = contact->publicKey();
+        if (!key) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} (missing contact key) from user {}", command, username);
+            return;
+        }
+        if (!parser->verifySignature(key)) {
+            TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} (invalid signature) from user {}", command, username);
+            return;
+        }
+    }
+
+    std::optional<Kind> kind;
+    if (equalsIgnoringCase(command, "alert") && std::dynamic_pointer_cast<User>(contact)) kind = Kind::Alert;
+    else if (equalsIgnoringCase(command, "channel_alert") && std::dynamic_pointer_cast<Channel>(contact))
+        kind = Kind::Alert;
+    else if (equalsIgnoringCase(command, "receipt")) kind = Kind::Receipt;
+    else if (command == "conversation_invite") kind = Kind::ConversationInvite;
+    else if (command == "send_location") kind = Kind::SendLocation;
+    if (!kind) return;
+    const auto handler = incomingCommandTable_.findVerified(*kind);
+    if (!handler) return;
+    const auto reply = handler(*this, {parser, json, contact, fromSupernode, author});
+    if (!reply) return;
+    auto answerConnection = connection;
+    if (fromSupernode && !answerConnection) {
+        // The supernode relayed it for an absent sender: the answer goes back the
+        // same way, through the pipe, under the packet's connection id.
+        auto relayed = std::make_shared<ConnectionUdp>();
+        relayed->attach({}, parser->connectionId());
+        relayed->createConfirmationId();
+        answerConnection = relayed;
+    }
+    replyWithMessage(contact, answerConnection, parser, *reply);
+}
+
+void TovikClient::onSupernodePush(const std::shared_ptr<TovikConnection>& /*connection*/,
+                                  const std::shared_ptr<ProtocolParser>& /*parser*/, const nlohmann::json& json) {
+    const std::string action = textOf(json, P::action());
+    if (equalsIgnoringCase(action, P::actionOpen())) {
+        TLOG_INFO("SN asks to switch contact: {}", json.dump());
+        if (!equalsIgnoringCase(textOf(json, P::actionOpenTarget()), P::actionOpenTalk())) return;
+        const std::string name = textOf(json, P::actionOpenContact());
+        const auto contacts = getContactList();
+        std::shared_ptr<Contact> contact;
+        if (JsonHelper::boolForKey(json, P::actionOpenIsChannel())) contact = contacts->getChannel(name, true);
+        else contact = contacts->getUser(name);
+        if (contact) selectContact(contact);
+        return;
+    }
+    TLOG_ERROR("Unknown action: {}", action);
+}
+
+std::string TovikClient::getName(const std::string& name, const std::string& author, const std::string& behalf) {
+    std::vector<std::string> parts;
+    if (!name.empty()) parts.push_back(name);
+    if (!author.empty()) parts.push_back("author: " + author);
+    if (!behalf.empty()) parts.push_back("behalf: " + behalf);
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 void TovikClient::replyWithMessage(const std::shared_ptr<Contact>& contact,

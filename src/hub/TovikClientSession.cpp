@@ -83,6 +83,16 @@ int64_t TovikClient::rlkaTimeout() const {
     return onWiFi() ? Constants::getRlkaTimeoutWiFi() : Constants::getRlkaTimeoutMobile();
 }
 
+int64_t TovikClient::snkaInterval() const {
+    return onWiFi() ? Constants::getSnkaIntervalWiFi() : Constants::getSnkaIntervalMobile();
+}
+
+int64_t TovikClient::rlkaInterval() const {
+    return onWiFi() ? Constants::getRlkaIntervalWiFi() : Constants::getRlkaIntervalMobile();
+}
+
+bool TovikClient::isNetworkTypeWiFi() { return onWiFi(); }
+
 int64_t TovikClient::snkaTimeout() const {
     return onWiFi() ? Constants::getSnkaTimeoutWiFi() : Constants::getSnkaTimeoutMobile();
 }

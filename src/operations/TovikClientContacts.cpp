@@ -8,6 +8,9 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "foundation/Text.h"
+#include "protocol/ProtocolParser.h"
+#include "signin/CurrentSupernode.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
 
@@ -22,6 +25,13 @@ constexpr int kNoContactType = 5;
 void TovikClient::onChannelSubscribeStarted() {
     TLOG_DEBUG("[TC] onChannelSubscribeStarted");
     ++contactListChangeNotices_;
+}
+
+bool TovikClient::verifySupernodeSignature(ProtocolParser& parser) const {
+    // Another sender's packet is simply not the supernode's: no error to log.
+    const auto stage = CurrentSupernode::installed();
+    if (!stage || !text::equalsIgnoreCase(parser.username(), stage->currentUsername())) return false;
+    return parser.isSupernodeSignatureValid();
 }
 
 void TovikClient::getContactData(bool fromStore) {

@@ -23,7 +23,8 @@ public:
     // Whether the connection to the current supernode uses TLS.
     virtual bool useTls() const { return false; }
     // A new address of the current supernode with the stage's TLS flag and the TLS
-    // realm of the hub's customization; nullptr while there is none.
+    // realm of the hub's customization; while there is none, an address without
+    // host and with port 0 (nullptr only from a stage that knows no location).
     virtual std::shared_ptr<NetworkAddress> currentLocation() const { return nullptr; }
 
     // Replaces the process-wide stage (nullptr removes it).

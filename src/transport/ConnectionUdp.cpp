@@ -52,7 +52,14 @@ void ConnectionUdp::attach(const std::vector<std::shared_ptr<NetworkAddress>>& a
                            const std::string& connectionId) {
     std::lock_guard lock(connectionLock_);
     disconnect();
-    if (addresses.empty() || !addresses.front() || connectionId.empty()) return;
+    if (connectionId.empty()) return;
+    if (addresses.empty()) {
+        // An answer to what the supernode relayed: back through the pipe.
+        connect(nullptr);
+        setConnectionId(connectionId);
+        return;
+    }
+    if (!addresses.front()) return;
     connect(addresses.front());
     setConnectionId(connectionId);
     addresses_ = addresses;

@@ -33,7 +33,8 @@ public:
     bool isTcp() const override { return false; }
     int connect(const std::shared_ptr<NetworkAddress>& address) override;
     int connectAddresses(const Addresses* addresses) override;
-    // Answers an incoming request: opens on the addresses under its connection id.
+    // Answers an incoming request: opens on the addresses under its connection id;
+    // without addresses it talks to the current supernode through the pipe.
     void attach(const std::vector<std::shared_ptr<NetworkAddress>>& addresses, const std::string& connectionId);
     void detach() override;
     void disconnect() override;

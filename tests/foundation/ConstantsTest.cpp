@@ -4,6 +4,11 @@
 #include "kit/log/Log.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace tovik {
 namespace {
@@ -91,6 +96,21 @@ TEST(Constants, ASetLoginServerKeyHoldsUntilTheNextRsaSize) {
     EXPECT_EQ(Constants::loginServerKey(), Deployment::get().loginServerKey1024);
     Constants::setLoginServerKey(std::nullopt);
     EXPECT_EQ(Constants::loginServerKey(), std::nullopt);
+}
+
+TEST(Constants, TheSupernodePortsOfEachEditionComeFromTheDeployment) {
+    // A deployment of its own: the shipped one with other ports, one of them out of range.
+    const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "resources";
+    std::filesystem::create_directories(folder);
+    auto document = nlohmann::json::parse(std::ifstream(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json"));
+    document["supernodeTcpPorts"] = {{"consumer", {5000, 70000, 5001}}, {"enterprise", {6000}}};
+    std::ofstream(folder / "deployment.json") << document.dump();
+    setenv("TOVIK_RESOURCES", folder.c_str(), 1);
+
+    Constants::setDefaults(false);
+    EXPECT_EQ(Constants::getSupernodeTcpPorts(), (std::vector<int64_t>{5000, 5001}));
+    Constants::setDefaults(true);
+    EXPECT_EQ(Constants::getSupernodeTcpPorts(), (std::vector<int64_t>{6000}));
 }
 
 TEST(Constants, EditionDefaults) {

@@ -75,13 +75,17 @@ TEST_F(HubAccounts, ANewPasswordIsTrimmedSentAsItsHashAndKeptOnlyWhenAccepted) {
     hub_->changePassword("new");
     EXPECT_EQ(outcomes(1), (std::vector<int>{-100 - CLIENT_ERROR_NOT_SIGNED_IN}));
     hub_->setSignedIn(true);
-    // The connector reports the refusal to the hub's login-server handling.
+    // The connector reports the refusal through the hub's login-server handling to the bus.
     server_.setAnswer("setpass", {{"error", "denied"}});
     hub_->changePassword(" new ");
     ASSERT_TRUE(eventually([&] { return server_.requests().size() == 1; }));
     server_.setAnswer("setpass", nlohmann::json::object());
     hub_->changePassword(" new\n");
-    EXPECT_EQ(outcomes(2), (std::vector<int>{-100 - CLIENT_ERROR_NOT_SIGNED_IN, EVENT_PASSWORD_CHANGED}));
+    const auto seen = outcomes(3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], -100 - CLIENT_ERROR_NOT_SIGNED_IN);
+    EXPECT_LT(seen[1], -100) << "the refusal";
+    EXPECT_EQ(seen[2], EVENT_PASSWORD_CHANGED);
     ASSERT_EQ(server_.requests().size(), 2u);
     EXPECT_EQ(lastBody()["passhash"], StringHelper::md5hex("new"));
     EXPECT_EQ(AccountManager::getActiveAccount()->password(), StringHelper::md5hex("new"));

@@ -1,0 +1,79 @@
+#include "testnet/SubscribeAnswerer.h"
+
+#include "foundation/JsonHelper.h"
+#include "foundation/RsaKeysImpl.h"
+#include "protocol/TovikProtocol.h"
+
+namespace tovik::testnet {
+
+using P = TovikProtocol;
+
+SubscribeAnswerer::SubscribeAnswerer(Supernode& supernode, std::string username)
+    : supernode_(supernode),
+      username_(std::move(username)),
+      keys_(std::make_shared<RsaKeyPairImpl>(1024)),
+      forger_(std::make_shared<RsaKeyPairImpl>(1024)),
+      subscribeReply_({{P::location(), {"UDP 198.51.100.7:40000 40"}},
+                       {P::mediaKey(), "MDEyMzQ1Njc4OWFiY2RlZg=="},
+                       {P::timeStamp(), 1700000000},
+                       {P::serverFeatures(), 3}}) {
+    supernode_.setKeyPair(keys_);
+    answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
+}
+
+SubscribeAnswerer::~SubscribeAnswerer() {
+    supernode_.removeRequestAnswerer(answererNumber_);
+    supernode_.setKeyPair(nullptr);
+}
+
+std::string SubscribeAnswerer::publicKeyText() const { return keys_->getKeyPublic()->serialize().value_or(""); }
+
+std::shared_ptr<RsaKeyPublic> SubscribeAnswerer::publicKey() const { return keys_->getKeyPublic(); }
+
+void SubscribeAnswerer::setSubscribeReply(nlohmann::json body) {
+    std::lock_guard lock(mutex_);
+    subscribeReply_ = std::move(body);
+}
+
+std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
+    std::lock_guard lock(mutex_);
+    return subscribes_;
+}
+
+std::vector<uint8_t> SubscribeAnswerer::signedPacket(const nlohmann::json& body, const std::string& connectionId,
+                                                     const std::string& confirmationId, bool forged) const {
+    return signedPacket(forged ? forger_.get() : keys_.get(), username_, connectionId, confirmationId, body.dump());
+}
+
+std::vector<uint8_t> SubscribeAnswerer::signedPacket(const RsaKeyPairImpl* signer, const std::string& username,
+                                                     const std::string& connectionId,
+                                                     const std::string& confirmationId, const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> headers = {
+        {"ct", "json"}, {"un", username}, {"cid", connectionId}, {"rid", confirmationId}};
+    if (signer) {
+        const auto signature = signer->getKeyPrivate()->sign(std::vector<uint8_t>(body.begin(), body.end()));
+        headers.emplace_back("sign", signature.value_or(""));
+    }
+    return Supernode::textPacket(headers, body);
+}
+
+std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const ReceivedRequest& request) {
+    // The contact-list "subscribe" through the pipe shares the command name; only
+    // the client's own subscription carries its connection cookie.
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!request.viaPipe || !request.to.empty() || !body.is_object() ||
+        JsonHelper::stringForKey(body, P::command()).value_or("") != P::subscribe() ||
+        !body.contains(P::connectionCookie())) {
+        return std::nullopt;
+    }
+    std::string reply;
+    {
+        std::lock_guard lock(mutex_);
+        subscribes_.push_back(body);
+        reply = subscribeReply_.dump();
+    }
+    return std::vector<std::vector<uint8_t>>{
+        signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "testnet/Supernode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tovik {
+class RsaKeyPairImpl;
+class RsaKeyPublic;
+}
+
+namespace tovik::testnet {
+
+// A Supernode's answer to the client's "subscribe" on a TCP connection of its
+// own: a reply signed with the supernode's key pair, with its user name in the
+// header and the client's locations, media key, server time and feature flags
+// in the body. The subscribed connection then stays the client's pipe, and the
+// answerers added after this one take what comes through it. The supernode reads
+// bodies enciphered to this key pair.
+//
+// Comes first among the supernode's answerers when made first; answers on the
+// supernode's I/O thread; every operation is safe from any thread. Must not
+// outlive the supernode.
+class SubscribeAnswerer {
+public:
+    explicit SubscribeAnswerer(Supernode& supernode, std::string username = "vozudove1");
+    ~SubscribeAnswerer();
+
+    const std::string& username() const { return username_; }
+    // The serialized public key, for the login server to hand out.
+    std::string publicKeyText() const;
+    std::shared_ptr<RsaKeyPublic> publicKey() const;
+    // The subscribe reply's body (default: one location, a media key, a time stamp
+    // and feature flags 3).
+    void setSubscribeReply(nlohmann::json body);
+    // The subscribe bodies answered, in order.
+    std::vector<nlohmann::json> subscribes() const;
+
+    // A json packet from the supernode with these ids, its user name in the header
+    // and signed over the body with its key pair; forged: with another pair.
+    std::vector<uint8_t> signedPacket(const nlohmann::json& body, const std::string& connectionId = "",
+                                      const std::string& confirmationId = "", bool forged = false) const;
+    // The same packet for any signer.
+    static std::vector<uint8_t> signedPacket(const RsaKeyPairImpl* signer, const std::string& username,
+                                             const std::string& connectionId, const std::string& confirmationId,
+                                             const std::string& body);
+
+    SubscribeAnswerer(const SubscribeAnswerer&) = delete;
+    SubscribeAnswerer& operator=(const SubscribeAnswerer&) = delete;
+
+private:
+    std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
+
+    Supernode& supernode_;
+    const std::string username_;
+    const std::shared_ptr<RsaKeyPairImpl> keys_;
+    const std::shared_ptr<RsaKeyPairImpl> forger_;
+    int answererNumber_ = 0;
+    mutable std::mutex mutex_;
+    nlohmann::json subscribeReply_;
+    std::vector<nlohmann::json> subscribes_;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,392 @@
+// The incoming dispatch: the rows in their order, bulk commands, the commands
+// whose sender the hub verifies, supernode pushes, and answers through the
+// transport to a contact's addresses or, for what the supernode relayed, back
+// through the pipe.
+#include "hub/TovikClient.h"
+
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/RsaKeysImpl.h"
+#include "foundation/Version.h"
+#include "hub/ClientKeyPairSource.h"
+#include "kit/log/Log.h"
+#include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
+#include "signin/AccountManager.h"
+#include "signin/CurrentSupernode.h"
+#include "testnet/ContactPeer.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "transport/NetworkAddress.h"
+#include "transport/QAsyncSocket.h"
+#include "transport/Server.h"
+
+#include "protocol/FixedKeyPair.h"
+#include "protocol/ScriptedConnection.h"
+#include "support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+using Variant = IncomingCommandTable::Variant;
+using Kind = IncomingCommandTable::VerifiedKind;
+constexpr const char* kSupernodeName = "vozudove1";
+const std::shared_ptr<TovikConnection> kNoConnection;
+
+std::shared_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
+    auto parser = std::make_shared<ProtocolParser>();
+    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+    return parser;
+}
+
+// A packet from the user, signed with the pair when one is given.
+std::shared_ptr<ProtocolParser> packetFrom(const std::string& username, const nlohmann::json& body,
+                                           const RsaKeyPairImpl* signer = nullptr) {
+    return parse(testnet::SubscribeAnswerer::signedPacket(signer, username, "cid-7", "rid-7", body.dump()));
+}
+
+// The current supernode as the dispatcher sees it.
+class Stage : public CurrentSupernode {
+public:
+    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
+    std::string currentUsername() const override { return kSupernodeName; }
+    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
+
+private:
+    std::shared_ptr<RsaKeyPublic> key_;
+};
+
+TEST(IncomingCommandTable, RowsAreTriedInOrderByExactNameAndTheirTests) {
+    IncomingCommandTable table;
+    struct Case {
+        const char* what;
+        std::string command;
+        nlohmann::json body;
+        std::optional<Variant> variant;
+        bool supernodeSigned;
+    };
+    const std::vector<Case> cases = {
+        {"a plain row", "message", {}, Variant::Any, false},
+        {"case counts", "ALERT", {}, std::nullopt, false},
+        {"a receipt for a picture", "receipt", {{"for", "image"}}, Variant::ReceiptForPicture, false},
+        {"a receipt for anything else", "receipt", {{"for", "images"}}, Variant::Any, false},
+        {"a receipt without for", "receipt", {}, Variant::Any, false},
+        {"a picture to a channel", "image", {{"channel", true}}, Variant::PictureToChannel, false},
+        {"a picture to a user", "image", {{"channel", false}}, Variant::Any, false},
+        {"a picture without channel", "image", {}, Variant::Any, false},
+        {"a list edit's echo", "add_contact", {}, Variant::Any, true},
+        {"an unreliable connection", "connection_unreliable", {}, Variant::Any, true},
+        {"a push", "push", {}, Variant::Any, true},
+        {"no such row", "ping", {}, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const auto row = table.find(c.command, c.body);
+        ASSERT_EQ(row.has_value(), c.variant.has_value()) << c.what;
+        if (!row) continue;
+        EXPECT_EQ(row->variant, *c.variant) << c.what;
+        EXPECT_EQ(row->supernodeSigned, c.supernodeSigned) << c.what;
+    }
+    EXPECT_FALSE(table.add("ping", [](TovikClient&, const auto&, const auto&, const auto&) {}));
+}
+
+class HubIncomingDispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
+        CurrentSupernode::install(std::make_shared<Stage>(supernodePair->getKeyPublic()));
+        bob->setPublicKey(bobPair->getKeyPublic());
+        hub->getContactList()->add(bob);
+        hub->getContactList()->add(kim);
+        hub->getContactList()->add(news);
+        news->setPublicKey(newsPair->getKeyPublic());
+        for (const char* command : {"message", "status_update"}) record(command);
+        for (Kind kind : {Kind::Alert, Kind::Receipt, Kind::ConversationInvite, Kind::SendLocation}) {
+            hub->incomingCommandTable().addVerified(
+                kind, [this, kind](TovikClient&, const IncomingCommandTable::Verified& command) {
+                    verified.push_back({kind, command.contact, command.fromSupernode,
+                                        command.author ? command.author->name() : std::string()});
+                    return std::optional<std::string>(TovikProtocol::getSuccessMessage());
+                });
+        }
+    }
+    void TearDown() override {
+        ClientKeyPairSource::install(nullptr);
+        CurrentSupernode::install(nullptr);
+    }
+    void record(const std::string& command, Variant variant = Variant::Any) {
+        hub->incomingCommandTable().add(
+            command,
+            [this, command](TovikClient&, const auto&, const auto&, const nlohmann::json& json) {
+                handled.push_back(command + ":" + json.value("id", std::string()));
+            },
+            variant);
+    }
+
+    struct VerifiedCall {
+        Kind kind;
+        std::shared_ptr<Contact> contact;
+        bool fromSupernode;
+        std::string author;
+    };
+
+    std::shared_ptr<RsaKeyPairImpl> ownPair = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> supernodePair = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> bobPair = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> newsPair = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<TovikClient> hub = std::make_shared<TovikClient>("device-1");
+    std::shared_ptr<User> bob = User::initWithName("bob");
+    std::shared_ptr<User> kim = User::initWithName("kim");  // no key yet
+    std::shared_ptr<Channel> news = Channel::initWithName("news", false, true);
+    std::vector<std::string> handled;
+    std::vector<VerifiedCall> verified;
+};
+
+TEST_F(HubIncomingDispatch, BulkCommandsAreUnpackedInOrderAlsoWhenNested) {
+    const nlohmann::json bulk = {
+        {"command", "bulk_command"},
+        {"commands",
+         {{{"command", "message"}, {"id", "1"}},
+          {{"command", "bulk_command"}, {"commands", {{{"command", "status_update"}, {"id", "2"}}}}},
+          "no dictionary",
+          {{"command", "message"}, {"id", "3"}}}}};
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", bulk));
+    EXPECT_EQ(handled, (std::vector<std::string>{"message:1", "status_update:2", "message:3"}));
+
+    handled.clear();
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", {{"command", "bulk_command"}, {"commands", "message"}}));
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(HubIncomingDispatch, BulkCommandsNestedPastEightLevelsAreDropped) {
+    const auto nested = [](int levels) {
+        nlohmann::json body = {{"command", "message"}, {"id", std::to_string(levels)}};
+        for (int i = 0; i < levels; ++i) body = {{"command", "bulk_command"}, {"commands", {body}}};
+        return body;
+    };
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(8)));
+    EXPECT_EQ(handled, std::vector<std::string>{"message:8"});
+    kit::log::Capture capture;
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(9)));
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", nested(200)));
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_TRUE(capture.contains("[QC] onBulkCommand: nested deeper than 8, dropped"));
+}
+
+TEST_F(HubIncomingDispatch, SupernodeSignedRowsRunOnlyForTheCurrentSupernodesSignature) {
+    record("add_contact");
+    const nlohmann::json edit = {{"command", "add_contact"}, {"id", "e"}};
+    {
+        kit::log::Capture capture;
+        hub->onIncomingConnection(kNoConnection, packetFrom("bob", edit, bobPair.get()));
+        EXPECT_TRUE(capture.texts(kit::log::Error).empty()) << "another sender's edit is dropped without a log line";
+    }
+    hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, edit, bobPair.get()));
+    EXPECT_TRUE(handled.empty());
+    hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, edit, supernodePair.get()));
+    EXPECT_EQ(handled, std::vector<std::string>{"add_contact:e"});
+}
+
+TEST_F(HubIncomingDispatch, TheVerifiedFamilyDropsEveryCommandThatFailsACheckUnanswered) {
+    struct Case {
+        const char* what;
+        std::string username;
+        nlohmann::json body;
+        const RsaKeyPairImpl* signer;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"no user name", "", {{"command", "alert"}}, bobPair.get(), "(missing username)"},
+        {"a channel alert without author", "news", {{"command", "channel_alert"}, {"channel", "news"}},
+         newsPair.get(), "((missing author) from channel news"},
+        {"no signature", "bob", {{"command", "alert"}}, nullptr, "(missing signature) from user [bob]"},
+        {"an unknown sender", "eve", {{"command", "alert"}}, bobPair.get(), "(unknown sender) from user  eve"},
+        {"no key yet", "kim", {{"command", "alert"}}, bobPair.get(), "(missing contact key) from user kim"},
+        {"a forged signature", "bob", {{"command", "alert"}}, newsPair.get(), "(invalid signature) from user bob"},
+        {"an offline command without sender", kSupernodeName, {{"command", "alert"}, {"on_behalf", ""}},
+         supernodePair.get(), "(missing sender) from sn vozudove1"},
+        {"an offline command not signed by the supernode", kSupernodeName,
+         {{"command", "alert"}, {"on_behalf", "bob"}}, bobPair.get(), "(invalid sn signature) from sn vozudove1"},
+        {"an alert from a channel", "news", {{"command", "alert"}, {"channel", true}, {"author", "al"}},
+         newsPair.get(), nullptr},
+        {"a channel alert from a user", "bob", {{"command", "channel_alert"}, {"author", "al"}}, bobPair.get(),
+         "(unknown sender) from channel"},
+    };
+    for (const auto& c : cases) {
+        auto connection = std::make_shared<testing::ScriptedConnection>();
+        kit::log::Capture capture;
+        hub->onIncomingConnection(connection, packetFrom(c.username, c.body, c.signer));
+        EXPECT_TRUE(verified.empty()) << c.what;
+        EXPECT_TRUE(connection->sent().empty()) << c.what;
+        if (c.log) {
+            EXPECT_TRUE(capture.contains(c.log)) << c.what;
+        }
+    }
+}
+
+TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigned) {
+    struct Case {
+        const char* what;
+        std::string username;
+        nlohmann::json body;
+        const RsaKeyPairImpl* signer;
+        Kind kind;
+        std::string sender;
+        bool fromSupernode;
+        std::string author;
+    };
+    const std::vector<Case> cases = {
+        {"an alert from a user", "bob", {{"command", "alert"}}, bobPair.get(), Kind::Alert, "bob", false, ""},
+        {"a channel alert with its author", "news", {{"command", "channel_alert"}, {"author", "al"}},
+         newsPair.get(), Kind::Alert, "news", false, "al"},
+        {"a receipt without for", "bob", {{"command", "receipt"}}, bobPair.get(), Kind::Receipt, "bob", false, ""},
+        {"an invitation", "bob", {{"command", "conversation_invite"}}, bobPair.get(), Kind::ConversationInvite,
+         "bob", false, ""},
+        {"a location", "bob", {{"command", "send_location"}}, bobPair.get(), Kind::SendLocation, "bob", false, ""},
+        {"an offline alert relayed by the supernode", kSupernodeName, {{"command", "alert"}, {"on_behalf", "bob"}},
+         supernodePair.get(), Kind::Alert, "bob", true, ""},
+    };
+    for (const auto& c : cases) {
+        verified.clear();
+        auto connection = std::make_shared<testing::ScriptedConnection>();
+        hub->onIncomingConnection(connection, packetFrom(c.username, c.body, c.signer));
+        ASSERT_EQ(verified.size(), 1u) << c.what;
+        EXPECT_EQ(verified[0].kind, c.kind) << c.what;
+        EXPECT_EQ(verified[0].contact->name(), c.sender) << c.what;
+        EXPECT_EQ(verified[0].fromSupernode, c.fromSupernode) << c.what;
+        EXPECT_EQ(verified[0].author, c.author) << c.what;
+        ASSERT_EQ(connection->sent().size(), 1u) << c.what;
+        const auto reply = parse(connection->sent()[0]);
+        EXPECT_EQ(*reply->getJson(), nlohmann::json({{"status", "success"}})) << c.what;
+        EXPECT_TRUE(reply->verifySignature(ownPair->getKeyPublic())) << c.what;
+    }
+    // A receipt for a picture skips the verified family.
+    verified.clear();
+    hub->onIncomingConnection(kNoConnection, packetFrom("bob", {{"command", "receipt"}, {"for", "image"}}, bobPair.get()));
+    EXPECT_TRUE(verified.empty());
+}
+
+TEST_F(HubIncomingDispatch, AChannelKnownOnlyAsAGroupChannelIsASenderInTheEnterpriseEditionOnly) {
+    auto club = std::make_shared<Channel>(ContactTypeGroupChannel);
+    club->setName("club");
+    club->setPublicKey(newsPair->getKeyPublic());
+    hub->getContactList()->add(club);
+    const nlohmann::json alert = {{"command", "channel_alert"}, {"author", "al"}};
+    for (bool enterprise : {false, true}) {
+        Version::setMesh(enterprise);
+        verified.clear();
+        hub->onIncomingConnection(kNoConnection, packetFrom("club", alert, newsPair.get()));
+        ASSERT_EQ(verified.size(), enterprise ? 1u : 0u) << enterprise;
+        if (enterprise) {
+            EXPECT_EQ(verified[0].contact, club);
+        }
+    }
+    Version::setMesh(false);
+}
+
+TEST_F(HubIncomingDispatch, APushOpensTheTalkScreenOnAContactOfTheList) {
+    auto push = [&](nlohmann::json body) {
+        body["command"] = "push";
+        hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, body, supernodePair.get()));
+    };
+    push({{"action", "open"}, {"target", "settings"}, {"contact", "bob"}});
+    push({{"action", "open"}, {"target", "talk"}, {"contact", "eve"}});
+    EXPECT_EQ(hub->activeContact(), nullptr);
+    push({{"action", "OPEN"}, {"target", "Talk"}, {"contact", "bob"}});
+    EXPECT_EQ(hub->activeContact(), bob);
+    push({{"action", "open"}, {"target", "talk"}, {"contact", "news"}, {"is_channel", true}});
+    EXPECT_EQ(hub->activeContact(), news);
+    kit::log::Capture capture;
+    push({{"action", "dance"}});
+    EXPECT_TRUE(capture.contains("Unknown action: dance"));
+}
+
+// The transport engine with the hub as its sink, against a supernode of the test
+// network with the pipe to it installed.
+class HubIncomingOverTheTransport : public HubIncomingDispatch {
+protected:
+    void SetUp() override {
+        HubIncomingDispatch::SetUp();
+        ASSERT_TRUE(supernode_.start());
+        Server::get()->startWithUsername("ann", hub, nullptr, 0, false, "cookie", false, false);
+        auto pipe = QAsyncSocket::create(Server::get());
+        NetworkAddress address("127.0.0.1", supernode_.tcpPort(), true);
+        ASSERT_TRUE(pipe->connectTo(address, 5));
+        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnectionsAccepted() > 0; }));
+        Server::get()->setSocketTcpPipe(pipe);
+    }
+    void TearDown() override {
+        Server::get()->stop();
+        supernode_.stop();
+        HubIncomingDispatch::TearDown();
+    }
+    // The json requests that reached the supernode with this connection id.
+    std::vector<testnet::ReceivedRequest> requestsWith(const std::string& connectionId) const {
+        std::vector<testnet::ReceivedRequest> found;
+        for (const auto& request : supernode_.requests())
+            if (request.connectionId == connectionId) found.push_back(request);
+        return found;
+    }
+
+    testnet::Supernode supernode_;
+};
+
+TEST_F(HubIncomingOverTheTransport, AnAnswerToAnAddressRankedAboveTenGoesOverTcpToo) {
+    struct Case {
+        int rank;
+        bool viaPipeToo;
+    };
+    for (const Case c : {Case{40, true}, Case{10, false}}) {
+        const std::string id = "cid-" + std::to_string(c.rank);
+        auto address = std::make_shared<NetworkAddress>("127.0.0.1", supernode_.udpPort(), false);
+        address->setRank(c.rank);
+        auto locations = std::make_shared<Contact::AddressQueue>();
+        locations->add(address);
+        bob->setLocations(locations);
+        const auto request = parse(testnet::SubscribeAnswerer::signedPacket(bobPair.get(), "bob", id, "rid",
+                                                                            R"({"command":"alert"})"));
+        const size_t routedBefore = supernode_.routedPackets().size();
+        hub->replyWithMessage(bob, nullptr, request, std::nullopt);
+        ASSERT_TRUE(supernode_.waitUntil([&] { return !requestsWith(id).empty(); })) << c.rank;
+        EXPECT_FALSE(requestsWith(id)[0].viaPipe) << c.rank;
+        if (c.viaPipeToo) {
+            EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.routedPackets().size() > routedBefore; }));
+        } else {
+            EXPECT_EQ(supernode_.routedPackets().size(), routedBefore) << c.rank;
+        }
+    }
+}
+
+TEST_F(HubIncomingOverTheTransport, AnAlertFromAPeerIsAnsweredToItsReplyToAddress) {
+    testnet::ContactPeer peer("bob", bobPair);
+    ASSERT_TRUE(peer.start());
+    peer.setBehaviour(testnet::ContactPeer::Behaviour::ConfirmOnly);
+    peer.sendCommand("127.0.0.1", Server::get()->localPort(), {{"command", "alert"}}, "p-1");
+    ASSERT_TRUE(peer.waitForRequests(1));
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_EQ(verified[0].contact, bob);
+    EXPECT_FALSE(verified[0].fromSupernode);
+    const auto answer = peer.requests()[0];
+    EXPECT_EQ(answer.connectionId, "p-1");
+    EXPECT_TRUE(answer.signedBySender);
+    EXPECT_EQ(answer.body, nlohmann::json({{"status", "success"}}));
+}
+
+TEST_F(HubIncomingOverTheTransport, AnOfflineAlertTheSupernodeRelayedIsAnsweredThroughThePipe) {
+    testnet::SubscribeAnswerer identity(supernode_, kSupernodeName);
+    CurrentSupernode::install(std::make_shared<Stage>(identity.publicKey()));
+    const nlohmann::json alert = {{"command", "alert"}, {"on_behalf", "bob"}};
+    ASSERT_TRUE(supernode_.sendToPipe(identity.signedPacket(alert, "c-off", "r-off")));
+    ASSERT_TRUE(supernode_.waitUntil([&] { return !requestsWith("c-off").empty(); }));
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_TRUE(verified[0].fromSupernode);
+    EXPECT_EQ(verified[0].contact, bob);
+    const auto answer = requestsWith("c-off")[0];
+    EXPECT_TRUE(answer.viaPipe);
+    EXPECT_EQ(nlohmann::json::parse(answer.body), nlohmann::json({{"status", "success"}}));
+}
+
+}  // namespace
+}  // namespace tovik
