@@ -19,6 +19,8 @@ namespace tovik {
 
 namespace {
 
+std::atomic<uint64_t> keyChangeCount{0};
+
 // Id prefix of each kind; users and conversations have none.
 const char* idPrefix(int contactType) {
     switch (contactType) {
@@ -76,8 +78,21 @@ std::optional<std::string> Contact::name() const {
 
 void Contact::setName(std::optional<std::string> name) {
     std::string key = text::caseOrderKey(name.value_or(std::string()));
-    name_.set(NameAndKey{std::move(key), CompactText(name)});
+    CompactText text(name);
+    bool keyChanged = name_.update([&](NameAndKey& current) {
+        bool changed = current.key != key;
+        current.key = std::move(key);
+        current.text.swap(text);
+        return changed;
+    });
+    if (keyChanged) keyChangeCount.fetch_add(1, std::memory_order_release);
 }
+
+void Contact::setCType(int cType) {
+    if (cType_.exchange(cType) != cType) keyChangeCount.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t Contact::keyChanges() { return keyChangeCount.load(std::memory_order_acquire); }
 
 // ---- Presence and capabilities ----------------------------------------------------
 

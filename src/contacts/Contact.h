@@ -118,7 +118,7 @@ public:
     void setCId(std::optional<std::string> cId) { cId_.set(std::move(cId)); }
 
     int cType() const { return cType_; }
-    void setCType(int cType) { cType_ = cType; }
+    void setCType(int cType);
     int status() const { return status_; }
     virtual void setStatus(int status) { status_ = status; }
     int platform() const { return platform_; }
@@ -218,6 +218,9 @@ public:
     std::string nameKey() const;
     // compareNames of the own name against the name of that key.
     int compareNameKey(std::string_view key) const;
+    // Counts the changes of any contact's name key or kind, each counted after it is
+    // made: keys read after this answered are current for as long as it stays.
+    static uint64_t keyChanges();
     // compareNames of the own name against the other contact's.
     int compareNameKeys(const Contact& other) const;
     static bool isSameName(const std::optional<std::string>& name1,

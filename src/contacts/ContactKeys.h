@@ -1,7 +1,8 @@
 #pragma once
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,30 +11,32 @@ namespace tovik {
 
 // The name keys (Contact::nameKey) and kinds of a sorted contact list, place by place,
 // for binary searches that read one compact block instead of every contact on the
-// way: the keys' bytes lie together, in list order after an assign. Not locked: the
-// list's lock guards it.
+// way. Each place holds its key's first 16 bytes; most steps of a search are decided
+// there, and keys of up to 16 bytes live there whole. Longer keys also keep all their
+// bytes in one block, in list order after an assign. Not locked: the list's lock
+// guards it.
 class ContactKeys {
 public:
     size_t size() const { return entries_.size(); }
     std::string_view keyAt(size_t position) const {
         const Entry& entry = entries_[position];
-        return std::string_view(bytes_).substr(entry.offset, entry.size);
+        if (entry.size <= kHeadSize) return std::string_view(entry.head, entry.size);
+        return std::string_view(longBytes_).substr(entry.offset, entry.size);
     }
-    int kindAt(size_t position) const { return entries_[position].contactType; }
+    int kindAt(size_t position) const { return static_cast<int>(entries_[position].contactType); }
 
     // The place's order against a key and kind: by key as bytes, then kind (-1, 0, 1).
     int compareAt(size_t position, std::string_view key, int contactType) const {
-        if (int order = keyAt(position).compare(key)) return order < 0 ? -1 : 1;
-        int kind = kindAt(position);
-        return kind < contactType ? -1 : (kind > contactType ? 1 : 0);
+        return compareAt(position, Head(key), key, contactType);
     }
     // The first place that does not order before the key and kind.
     size_t lowerBound(std::string_view key, int contactType) const {
+        Head head(key);
         size_t low = 0;
         size_t high = entries_.size();
         while (low < high) {
             size_t middle = low + (high - low) / 2;
-            if (compareAt(middle, key, contactType) < 0)
+            if (compareAt(middle, head, key, contactType) < 0)
                 low = middle + 1;
             else
                 high = middle;
@@ -43,43 +46,101 @@ public:
 
     void clear() {
         entries_.clear();
-        bytes_.clear();
+        longBytes_.clear();
         unusedBytes_ = 0;
+    }
+    void reserve(size_t keys) { entries_.reserve(keys); }
+    // Gives back the spare capacity of the appends that built a whole list.
+    void shrinkToFit() {
+        entries_.shrink_to_fit();
+        longBytes_.shrink_to_fit();
     }
     void append(std::string_view key, int contactType) { insert(entries_.size(), key, contactType); }
     void insert(size_t position, std::string_view key, int contactType) {
-        Entry entry{static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(key.size()), contactType};
-        bytes_.append(key);
+        Entry entry{};
+        key.copy(entry.head, kHeadSize);
+        entry.size = static_cast<uint32_t>(key.size()) & 0xfffffff;
+        entry.contactType = static_cast<uint32_t>(contactType) & 0xf;
+        if (key.size() > kHeadSize) {
+            entry.offset = static_cast<uint32_t>(longBytes_.size());
+            longBytes_.append(key);
+        }
         entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(position), entry);
     }
     void erase(size_t position) {
-        unusedBytes_ += entries_[position].size;
+        if (entries_[position].size > kHeadSize) unusedBytes_ += entries_[position].size;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
         // Bytes of removed keys stay until they are half of the block.
-        if (unusedBytes_ * 2 > bytes_.size()) compact();
+        if (unusedBytes_ * 2 > longBytes_.size()) compact();
     }
 
 private:
+    static constexpr size_t kHeadSize = 16;
+
+    // 24 bytes: a name's key is far below 256 MB, and the kinds are 0 to 4.
     struct Entry {
-        uint32_t offset;
-        uint32_t size;
-        int contactType;
+        char head[kHeadSize];  // the key's first bytes, zero-padded
+        uint32_t offset;       // in longBytes_, for a key longer than the head
+        uint32_t size : 28;
+        uint32_t contactType : 4;
     };
+    static_assert(sizeof(Entry) == 24);
+
+    // A key's head as two big-endian words: heads that differ order as their keys'
+    // bytes do. Equal heads say nothing (a key may be longer, or end in zero bytes).
+    struct Head {
+        uint64_t high;
+        uint64_t low;
+
+        explicit Head(std::string_view key) {
+            char bytes[kHeadSize] = {};
+            key.copy(bytes, kHeadSize);
+            high = word(bytes);
+            low = word(bytes + 8);
+        }
+        explicit Head(const char* bytes) : high(word(bytes)), low(word(bytes + 8)) {}
+
+        static uint64_t word(const char* bytes) {
+            uint64_t value;
+            std::memcpy(&value, bytes, sizeof value);
+            if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+            return value;
+        }
+        // -1 or 1, or 0 when the heads cannot tell.
+        int compare(const Head& other) const {
+            if (high != other.high) return high < other.high ? -1 : 1;
+            if (low != other.low) return low < other.low ? -1 : 1;
+            return 0;
+        }
+    };
+
+    int compareAt(size_t position, const Head& head, std::string_view key, int contactType) const {
+        const Entry& entry = entries_[position];
+        int order = Head(entry.head).compare(head);
+        if (order == 0) {
+            int bytes = keyAt(position).compare(key);
+            order = bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+        }
+        if (order != 0) return order;
+        int kind = static_cast<int>(entry.contactType);
+        return kind < contactType ? -1 : (kind > contactType ? 1 : 0);
+    }
 
     void compact() {
         std::string bytes;
-        bytes.reserve(bytes_.size() - unusedBytes_);
+        bytes.reserve(longBytes_.size() - unusedBytes_);
         for (Entry& entry : entries_) {
+            if (entry.size <= kHeadSize) continue;
             uint32_t offset = static_cast<uint32_t>(bytes.size());
-            bytes.append(bytes_, entry.offset, entry.size);
+            bytes.append(longBytes_, entry.offset, entry.size);
             entry.offset = offset;
         }
-        bytes_.swap(bytes);
+        longBytes_.swap(bytes);
         unusedBytes_ = 0;
     }
 
     std::vector<Entry> entries_;
-    std::string bytes_;
+    std::string longBytes_;
     size_t unusedBytes_ = 0;
 };
 

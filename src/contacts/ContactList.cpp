@@ -19,9 +19,10 @@ namespace tovik {
 
 namespace {
 
+// Takes the pointer over, so a lookup's answer costs no second count.
 template <class Kind>
-std::shared_ptr<Kind> as(const std::shared_ptr<Contact>& contact) {
-    return std::dynamic_pointer_cast<Kind>(contact);
+std::shared_ptr<Kind> as(std::shared_ptr<Contact> contact) {
+    return std::dynamic_pointer_cast<Kind>(std::move(contact));
 }
 
 }  // namespace
@@ -79,11 +80,13 @@ int ContactList::NameEntry::compare(std::string_view otherKey, int otherType) co
 
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
     std::lock_guard lock(contacts_);
+    bool entriesCurrent = keysCurrentAt_ == Contact::keyChanges();
     size_t position = searchKeys_.lowerBound(key, contactType);
     if (position < searchKeys_.size() && searchKeys_.compareAt(position, key, contactType) == 0) {
         auto found = contacts_.get(static_cast<int64_t>(position));
-        if (found && compareToName(*found, key, contactType) == 0) return found;
+        if (found && (entriesCurrent || compareToName(*found, key, contactType) == 0)) return found;
     }
+    if (entriesCurrent) return nullptr;
     // A contact renamed since it joined the list is found by its own key, as far as
     // the list's order still allows.
     auto found = contacts_.get(contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact,
@@ -104,7 +107,9 @@ void ContactList::insertContact(const std::shared_ptr<Contact>& contact) {
 
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
     if (name.empty()) return nullptr;
-    std::string key = text::caseOrderKey(name);
+    // One key buffer per thread: a lookup allocates nothing once it has grown.
+    thread_local std::string key;
+    text::assignCaseOrderKey(name, key);
     if (contactType == ContactTypeConversation || (contactType == ContactTypeChannel && isConversationName(name))) {
         std::lock_guard lock(conversations_);
         auto found = conversations_.get(conversations_.lowerBoundOf(
@@ -262,11 +267,12 @@ void ContactList::reset() {
     arrayCrosslinks_.reset();
 }
 
-std::vector<ContactList::NamedContact> ContactList::withNameKeys(std::vector<std::shared_ptr<Contact>> contacts) {
-    std::vector<NamedContact> named;
-    named.reserve(contacts.size());
+ContactList::NamedContacts ContactList::withNameKeys(std::vector<std::shared_ptr<Contact>> contacts) {
+    NamedContacts named{{}, Contact::keyChanges()};
+    named.contacts.reserve(contacts.size());
     for (auto& contact : contacts) {
-        if (contact) named.push_back({{contact->nameKey(), contact->cType()}, named.size(), std::move(contact)});
+        if (!contact) continue;
+        named.contacts.push_back({{contact->nameKey(), contact->cType()}, named.contacts.size(), std::move(contact)});
     }
     return named;
 }
@@ -279,29 +285,36 @@ void ContactList::sortByName(std::vector<NamedContact>& contacts) {
     if (!std::is_sorted(contacts.begin(), contacts.end(), before)) std::sort(contacts.begin(), contacts.end(), before);
 }
 
-void ContactList::setContacts(std::vector<NamedContact> contacts) {
+void ContactList::setContacts(NamedContacts contacts) {
     std::lock_guard lock(contacts_);
     std::vector<std::shared_ptr<Contact>> held;
-    held.reserve(contacts.size());
+    held.reserve(contacts.contacts.size());
     searchKeys_.clear();
-    for (auto& named : contacts) {
+    searchKeys_.reserve(contacts.contacts.size());
+    for (auto& named : contacts.contacts) {
         held.push_back(std::move(named.contact));
         searchKeys_.append(named.entry.key, named.entry.contactType);
     }
+    searchKeys_.shrinkToFit();
     contacts_.setVector(std::move(held));
+    keysCurrentAt_ = contacts.keyChanges;
 }
 
 void ContactList::sortContacts() {
     std::lock_guard lock(contacts_);
     auto held = contacts_.getArray();
+    uint64_t keyChanges = Contact::keyChanges();
     bool current = held.size() == searchKeys_.size();
     for (size_t index = 0; current && index < held.size(); ++index)
         current = compareToName(*held[index], searchKeys_.keyAt(index), searchKeys_.kindAt(index)) == 0;
     // The entries are in order: with no name changed since they were read, so are
     // the contacts.
-    if (current) return;
+    if (current) {
+        keysCurrentAt_ = keyChanges;
+        return;
+    }
     auto contacts = withNameKeys(std::move(held));
-    sortByName(contacts);
+    sortByName(contacts.contacts);
     setContacts(std::move(contacts));
 }
 

@@ -344,13 +344,19 @@ private:
     void insertContact(const std::shared_ptr<Contact>& contact);
     // Removes every contact equal to this one (Contact::equals).
     void removeContact(const std::shared_ptr<Contact>& contact);
+    // Contacts with their entries, and Contact::keyChanges from before the first
+    // entry was read.
+    struct NamedContacts {
+        std::vector<NamedContact> contacts;
+        uint64_t keyChanges;
+    };
     // Each contact with its entry, reading each key once.
-    static std::vector<NamedContact> withNameKeys(std::vector<std::shared_ptr<Contact>> contacts);
+    static NamedContacts withNameKeys(std::vector<std::shared_ptr<Contact>> contacts);
     // Into list order without a lock per comparison; contacts that compare the same
     // keep their order, and a list in order is left as it is.
     static void sortByName(std::vector<NamedContact>& contacts);
     // Replaces the contacts and their entries with these, in this order.
-    void setContacts(std::vector<NamedContact> contacts);
+    void setContacts(NamedContacts contacts);
     // Sorts the contacts in place, under their lock, unless no name changed since
     // their entries were read.
     void sortContacts();
@@ -418,6 +424,10 @@ private:
     // The key and kind of each contact of contacts_, place by place, as read when it
     // joined; under the contacts lock.
     ContactKeys searchKeys_;
+    // Contact::keyChanges when every entry of searchKeys_ was last known to be its
+    // contact's key and kind; while it is current a found entry needs no check
+    // against its contact. Under the contacts lock.
+    uint64_t keysCurrentAt_ = 0;
     Contacts conversations_;
     Contacts pendingDeleteList_;
     // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.

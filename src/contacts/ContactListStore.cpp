@@ -333,7 +333,7 @@ void ContactList::loadContacts(const json& document, const json& channels, const
     // reversed order gives.
     std::reverse(fresh.begin(), fresh.end());
     auto named = withNameKeys(std::move(fresh));
-    sortByName(named);
+    sortByName(named.contacts);
     setContacts(std::move(named));
     markOwnedChannels(channels);
     sortContacts();

@@ -75,7 +75,13 @@ std::string foldCase(std::string_view text) {
 }
 
 std::string caseOrderKey(std::string_view text) {
-    std::string key(text);
+    std::string key;
+    assignCaseOrderKey(text, key);
+    return key;
+}
+
+void assignCaseOrderKey(std::string_view text, std::string& key) {
+    key.assign(text);
     bool ascii = true;
     for (char& byte : key) {
         if (static_cast<uint8_t>(byte) >= 0x80) {
@@ -84,7 +90,7 @@ std::string caseOrderKey(std::string_view text) {
         }
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
     }
-    if (ascii) return key;
+    if (ascii) return;
     // compareIgnoreCase orders by UTF-16 code units, where the supplementary planes
     // (as surrogates) sort below U+E000..U+FFFF; UTF-8 would sort them above. Writing
     // each unit on its own keeps the units' order in the bytes.
@@ -104,7 +110,6 @@ std::string caseOrderKey(std::string_view text) {
             key += static_cast<char>(0x80 | (unit & 0x3f));
         }
     }
-    return key;
 }
 
 bool contains(std::string_view text, OptionalText part) {

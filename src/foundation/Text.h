@@ -33,6 +33,8 @@ std::string foldCase(std::string_view text);
 // The key is the folding in UTF-16 code units, each written the way UTF-8 writes a
 // character (so an ASCII text's key is its lower case).
 std::string caseOrderKey(std::string_view text);
+// caseOrderKey into a string the caller keeps, reusing its storage.
+void assignCaseOrderKey(std::string_view text, std::string& key);
 
 bool contains(std::string_view text, OptionalText part);
 bool endsWith(std::string_view text, OptionalText suffix);

@@ -38,22 +38,61 @@ TEST(ContactKeys, SearchesByKeyThenKind) {
     }
 }
 
-// Removed keys leave bytes behind until they are half of the block; then the rest
-// is packed, and every entry still reads its own key.
-TEST(ContactKeys, InsertsAndRemovalsKeepEachKey) {
+// Keys are ordered as their bytes are (unsigned, as std::string compares), also
+// where the first 16 bytes agree, a key is a prefix of another or holds zero bytes.
+TEST(ContactKeys, OrderIsTheBytesOrderAroundTheHead) {
+    using namespace std::string_literals;
+    std::vector<std::string> sorted = {
+        ""s,
+        "\0"s,
+        "\0\0"s,
+        "abc"s,
+        "abc\0"s,
+        "abcdefghijklmno"s,
+        "abcdefghijklmnop"s,
+        "abcdefghijklmnop\0"s,
+        "abcdefghijklmnopa"s,
+        "abcdefghijklmnopb"s,
+        "abcdefghijklmnoq"s,
+        "z"s,
+        "\x7f"s,
+        "\xc3\xa9"s,
+        "\xff"s,
+    };
     ContactKeys keys;
-    for (const char* key : {"b", "d", "f", "h"}) keys.append(key, 0);
+    for (const auto& key : sorted) keys.append(key, 0);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys.keyAt(i), sorted[i]);
+        EXPECT_EQ(keys.lowerBound(sorted[i], 0), i);
+        for (size_t j = 0; j < sorted.size(); ++j) {
+            int expected = i < j ? -1 : (i > j ? 1 : 0);
+            EXPECT_EQ(keys.compareAt(i, sorted[j], 0), expected) << j;
+        }
+    }
+}
+
+// Removed long keys leave bytes behind until they are half of the block; then the
+// rest is packed, and every entry still reads its own key.
+TEST(ContactKeys, InsertsAndRemovalsKeepEachKey) {
+    const std::string longer = "-with-a-tail-beyond-the-head";
+    ContactKeys keys;
+    for (const char* key : {"b", "d", "f", "h"}) keys.append(key + longer, 0);
     keys.insert(0, "a", 0);
-    keys.insert(2, "c", 1);
-    EXPECT_EQ(entries(keys), (std::vector<std::string>{"a/0", "b/0", "c/1", "d/0", "f/0", "h/0"}));
+    keys.insert(2, "c" + longer, 1);
+    auto expected = [&](std::vector<std::string> names) {
+        for (auto& name : names) name.insert(name.size() - 2, name[0] == 'a' ? "" : longer);
+        return names;
+    };
+    EXPECT_EQ(entries(keys), expected({"a/0", "b/0", "c/1", "d/0", "f/0", "h/0"}));
     keys.erase(1);
     keys.erase(1);
     keys.erase(1);
-    EXPECT_EQ(entries(keys), (std::vector<std::string>{"a/0", "f/0", "h/0"}));
+    EXPECT_EQ(entries(keys), expected({"a/0", "f/0", "h/0"}));
     keys.erase(0);
-    keys.insert(1, "g", 0);
-    EXPECT_EQ(entries(keys), (std::vector<std::string>{"f/0", "g/0", "h/0"}));
-    EXPECT_EQ(keys.lowerBound("g", 0), 1u);
+    keys.insert(1, "g" + longer, 0);
+    EXPECT_EQ(entries(keys), expected({"f/0", "g/0", "h/0"}));
+    EXPECT_EQ(keys.lowerBound("g" + longer, 0), 1u);
     keys.clear();
     EXPECT_EQ(keys.size(), 0u);
     EXPECT_EQ(keys.lowerBound("a", 0), 0u);

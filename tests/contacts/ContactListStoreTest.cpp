@@ -188,6 +188,27 @@ TEST_F(ContactListStoreTest, EnterpriseSignInDocumentToModelAndBack) {
     EXPECT_EQ(list.toJSON(), expected) << list.toJSON().dump(1);
 }
 
+// A loaded list answers lookups from the keys it read; a contact renamed or
+// retyped afterwards must not be found under what it was.
+TEST_F(ContactListStoreTest, LookupsAfterALoadFollowRenames) {
+    ContactList list;
+    list.loadContacts(consumerDocument(), nullptr, nullptr);
+    auto ann = list.getUser("ANN");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(list.getUser("nobody"), nullptr);
+
+    ann->setName(std::string("Ann"));  // the same key: still found by both spellings
+    EXPECT_EQ(list.getUser("ann"), ann);
+    ann->setName(std::string("amy"));  // still first in the order
+    EXPECT_EQ(list.getUser("ann"), nullptr);
+    EXPECT_EQ(list.getUser("amy"), ann);
+
+    auto bob = list.getUser("bob");
+    ASSERT_NE(bob, nullptr);
+    bob->setCType(ContactTypeGroup);
+    EXPECT_EQ(list.getUser("bob"), nullptr);
+}
+
 TEST_F(ContactListStoreTest, WhatAReloadCarriesOverFromTheHeldList) {
     struct Case {
         const char* what;
