@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/audio/WavFile.h"
+#include "kit/media/LibraryFolder.h"
 #include "kit/storage/DataFolders.h"
 
 namespace tovik::kit {
@@ -60,10 +61,8 @@ void MediaLibrary::setFolder(const fs::path& folder) { chosenFolder() = folder; 
 
 std::vector<MediaItem> MediaLibrary::items() {
     std::vector<MediaItem> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder(), error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().starts_with(".")) continue;
-        if (auto item = itemAt(it->path())) found.push_back(*item);
+    for (const auto& path : LibraryFolder::visibleEntries(folder())) {
+        if (auto item = itemAt(path)) found.push_back(*item);
     }
     std::sort(found.begin(), found.end(), [](const MediaItem& a, const MediaItem& b) {
         return a.title != b.title ? a.title < b.title : a.path < b.path;
@@ -72,12 +71,9 @@ std::vector<MediaItem> MediaLibrary::items() {
 }
 
 std::optional<MediaItem> MediaLibrary::itemForURL(const std::string& url) {
-    if (!url.starts_with(kUrlPrefix)) return std::nullopt;
-    std::string name = url.substr(std::string(kUrlPrefix).size());
-    if (name.empty() || name.starts_with(".") || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return std::nullopt;
-    return itemAt(folder() / name);
+    const auto path = LibraryFolder::fileForUrl(folder(), url, kUrlPrefix);
+    if (!path) return std::nullopt;
+    return itemAt(*path);
 }
 
 double MediaLibrary::durationOf(const fs::path& path) {

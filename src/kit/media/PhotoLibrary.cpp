@@ -7,6 +7,7 @@
 
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
+#include "kit/media/LibraryFolder.h"
 #include "kit/permissions/Permissions.h"
 #include "kit/storage/AtomicFile.h"
 #include "kit/storage/DataFolders.h"
@@ -47,10 +48,8 @@ void PhotoLibrary::setFolder(const fs::path& folder) { chosenFolder() = folder; 
 
 std::vector<PhotoAsset> PhotoLibrary::assets() {
     std::vector<PhotoAsset> found;
-    std::error_code error;
-    for (fs::directory_iterator it(folder(), error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().starts_with(".")) continue;
-        if (auto asset = assetAt(it->path())) found.push_back(*asset);
+    for (const auto& path : LibraryFolder::visibleEntries(folder())) {
+        if (auto asset = assetAt(path)) found.push_back(*asset);
     }
     std::sort(found.begin(), found.end(), [](const PhotoAsset& a, const PhotoAsset& b) {
         return a.creationDate != b.creationDate ? a.creationDate < b.creationDate : a.path < b.path;
@@ -59,12 +58,9 @@ std::vector<PhotoAsset> PhotoLibrary::assets() {
 }
 
 std::optional<PhotoAsset> PhotoLibrary::assetForURL(const std::string& url) {
-    if (!url.starts_with(kUrlPrefix)) return std::nullopt;
-    std::string name = url.substr(std::string(kUrlPrefix).size());
-    if (name.empty() || name.starts_with(".") || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return std::nullopt;
-    return assetAt(folder() / name);
+    const auto path = LibraryFolder::fileForUrl(folder(), url, kUrlPrefix);
+    if (!path) return std::nullopt;
+    return assetAt(*path);
 }
 
 std::shared_ptr<Image> PhotoLibrary::imageOf(const PhotoAsset& asset) { return Image::fromFile(asset.path.string()); }
