@@ -14,23 +14,35 @@ template <class T>
 class ProcessSlot {
 public:
     static void set(std::shared_ptr<T> object) {
-        std::lock_guard lock(mutex_);
-        object_ = std::move(object);
+        Holder& holder = held();
+        std::lock_guard lock(holder.mutex);
+        holder.object = std::move(object);
     }
     // Empties the holder only while it holds this very object, so that an owner
     // going away never removes what another installed since.
     static void clearIf(const T* object) {
-        std::lock_guard lock(mutex_);
-        if (object_.get() == object) object_.reset();
+        Holder& holder = held();
+        std::lock_guard lock(holder.mutex);
+        if (holder.object.get() == object) holder.object.reset();
     }
     static std::shared_ptr<T> get() {
-        std::lock_guard lock(mutex_);
-        return object_;
+        Holder& holder = held();
+        std::lock_guard lock(holder.mutex);
+        return holder.object;
     }
 
 private:
-    static inline std::mutex mutex_;
-    static inline std::shared_ptr<T> object_;
+    struct Holder {
+        std::mutex mutex;
+        std::shared_ptr<T> object;
+    };
+    // Never destroyed: threads go on while the process ends (the hub's, which lives
+    // until then, or one that a hub ending on it lets end on its own) and may still
+    // read or clear the slot after the static destructors have run.
+    static Holder& held() {
+        static auto* holder = new Holder();
+        return *holder;
+    }
 };
 
 }  // namespace tovik::kit

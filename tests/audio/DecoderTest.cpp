@@ -53,11 +53,15 @@ protected:
         decoder->setListener(listener);
         decoder->setContext(context);
     }
-    // Prepares, waits until the player is ready, then opens the script.
+    // Prepares, waits until the player is ready and primed, then opens the script.
     void prepare(const std::vector<std::uint8_t>& header, std::int32_t gain = 0) {
         decoder->prepareAsync(header, gain);
         ASSERT_TRUE(test::eventually([&] { return !listener->events().empty(); })) << "no report";
         ASSERT_EQ(listener->events(), Events{"ready"});
+        // The player reports ready before its three priming fills run on its queue;
+        // a synchronous read there returns only after them, so that they take
+        // nothing from the script. The queue is never started, so nothing else pulls.
+        ASSERT_TRUE(decoder->player()->prepared());
         listener->open();
     }
 

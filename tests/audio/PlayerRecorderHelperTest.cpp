@@ -193,8 +193,16 @@ TEST_F(PlayerRecorderHelperTest, PlaybackBeforeAnyRecordingOnlyLogs) {
 
 TEST_F(PlayerRecorderHelperTest, AStopBeforeThePlayerIsReadyMeansNoStart) {
     record(3);
+    // The player's preparation waits until the stop has been made.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    {
+        std::lock_guard lock(host->alerterMutex);
+        host->whenRunloopAsked = [held] { held.wait(); };
+    }
     helper->playRecordedAudio();
     helper->stopPlayer();
+    release.set_value();
     advance(0.5, 0.05);
     EXPECT_EQ(screen->events(), (Events{"recorder start", "recorder stop"}));
     EXPECT_FALSE(helper->isPlaying());

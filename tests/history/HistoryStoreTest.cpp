@@ -95,7 +95,9 @@ TEST(HistoryStoreCycles, AnEntryQueuedTwiceIsInsertedOnceAndRewritten) {
     ASSERT_TRUE(open.delegate->waitFor([&] { return open.delegate->changes.size() == 1; }));
     entry->setRead(true);
     open.queue({entry});
-    ASSERT_TRUE(open.delegate->waitFor([&] { return open.delegate->changes.size() == 2; }));
+    // The rewrite is told after the change of the same cycle.
+    ASSERT_TRUE(open.delegate->waitFor(
+        [&] { return open.delegate->changes.size() == 2 && !open.delegate->rewritten.empty(); }));
     auto second = open.delegate->read([&] { return open.delegate->changes[1]; });
     EXPECT_TRUE(second.added.empty());
     EXPECT_EQ(idsOf(second.changed), std::vector<std::string>{std::string(32, 'A')});
@@ -160,11 +162,15 @@ TEST(HistoryStoreVoice, OverwrittenEntriesAreRemovedAlsoAfterAWrap) {
         {"UNWRAPPED_AT_THE_START", kEnd + 10, 10, true},
         {"BEYOND", 5000, 100, false},
     };
+    // Queued together, so that the pump stores them in one cycle: queued one by one,
+    // a busy pump may take them in more cycles than one.
+    std::vector<std::shared_ptr<HistoryItem>> entries;
     for (const Old& old : olds) {
         auto entry = voiceAt(10, rowId(old.id), 0);
         entry->setDataInfo(old.size, old.start, 100);
-        open.queue({entry});
+        entries.push_back(entry);
     }
+    open.queue(entries);
     ASSERT_TRUE(open.delegate->waitFor([&] { return open.delegate->changes.size() == 1; }));
     auto message = voiceAt(20, std::string(32, 'N'), 10, 10);  // 4 + 1 + 10 * 14 = 145 bytes
     open.queue({message});
