@@ -2,7 +2,6 @@
 // resources folder the program writes.
 #include "config/TovikConfig.h"
 #include "foundation/Constants.h"
-#include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "hub/ClientKeyPairSource.h"
@@ -106,8 +105,9 @@ protected:
         ASSERT_EQ(testnet_->send({{"id", 1}, {"op", "account"}, {"username", "ann"}, {"password", "secret"}}),
                   (nlohmann::json{{"id", 1}, {"ok", true}}));
         TovikConfig::get()->setTls(true);
-        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(std::make_shared<RsaKeyPairImpl>(1024)));
         hub_ = std::make_shared<TovikClient>("device");
+        // Answers come under the key the logon sends: the hub's.
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(hub_->getRSAKeyPair()));
         connector_ = std::make_shared<LoginServerConnector>(hub_);
     }
     void TearDown() override { ClientKeyPairSource::install(nullptr); }
@@ -142,6 +142,15 @@ TEST_F(TestnetLoginServers, AClientFindsTheNetworkThroughTheWrittenFolderAndLogs
     EXPECT_TRUE(connector_->preferedLoginServer()->tls());
     EXPECT_EQ(account_->getLoginServersList()->getJsonList(), (std::vector<std::string>{server(0), server(1)}));
     EXPECT_EQ(testnet_->stop(), 0);
+}
+
+TEST_F(TestnetLoginServers, InPlainTheCommandsGoUnderTheKeyTheFolderNames) {
+    start({});
+    TovikConfig::get()->setTls(false);
+    connector_->setUseTLS(false);
+    LoginServerError error;
+    ASSERT_TRUE(signIn(&error)) << error.domain;
+    EXPECT_FALSE(connector_->preferedLoginServer()->tls());
 }
 
 TEST_F(TestnetLoginServers, ControlSwitchesChangeWhatTheClientMeets) {
