@@ -89,6 +89,11 @@ void LoginServer::setIpKey(const std::string& ip, std::string publicKeyText) {
     ipKeys_[ip] = std::move(publicKeyText);
 }
 
+LoginServer::Behaviour LoginServer::behaviour() const {
+    std::lock_guard lock(mutex_);
+    return behaviour_;
+}
+
 void LoginServer::setBehaviour(Behaviour behaviour) {
     std::lock_guard lock(mutex_);
     behaviour_ = std::move(behaviour);

@@ -97,8 +97,11 @@ public:
     void setUserKey(const std::string& username, std::string publicKeyText, std::optional<int64_t> clts = {});
     std::string userKey(const std::string& username) const;
     void setIpKey(const std::string& ip, std::string publicKeyText);
+    Behaviour behaviour() const;
     void setBehaviour(Behaviour behaviour);
     void setRefuseTls(bool refuse) { server_.setRefuseTls(refuse); }
+    // Dead: connections close as soon as they open.
+    void setDead(bool dead) { server_.setDead(dead); }
     // Members added to every successful "logon" answer.
     void setLogonExtras(nlohmann::json extras);
     // Null takes the set answer back.

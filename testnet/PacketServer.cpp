@@ -31,6 +31,7 @@ struct PacketServer::Impl {
     SecureAwareHandler handler;
     bool plainToo = false;
     std::atomic<bool> refuseTls{false};
+    std::atomic<bool> dead{false};
     // Before the I/O context, so that sessions still queued there go first.
     std::unique_ptr<asio::ssl::context> tlsContext;
     asio::io_context context;
@@ -43,6 +44,8 @@ struct PacketServer::Impl {
     std::vector<std::weak_ptr<Closable>> sessions;
 
     void accept();
+    // I/O thread.
+    void closeSessions();
     template <class Stream>
     void startSession(Stream stream);
     // Tells TLS from plain by the first byte without taking it off the socket.
@@ -155,7 +158,10 @@ void PacketServer::Impl::sortByFirstByte(asio::ip::tcp::socket socket) {
 void PacketServer::Impl::accept() {
     acceptor.async_accept([this](const asio::error_code& code, asio::ip::tcp::socket socket) {
         if (code) return;
-        if (tlsContext && plainToo) sortByFirstByte(std::move(socket));
+        if (dead) {
+            asio::error_code ignored;
+            socket.close(ignored);
+        } else if (tlsContext && plainToo) sortByFirstByte(std::move(socket));
         else if (tlsContext) startSession(TlsStream(std::move(socket), *tlsContext));
         else startSession(std::move(socket));
         accept();
@@ -176,6 +182,17 @@ bool PacketServer::start(const std::optional<TlsIdentity>& tls, bool plainToo) {
 }
 
 void PacketServer::setRefuseTls(bool refuse) { impl_->refuseTls = refuse; }
+
+void PacketServer::Impl::closeSessions() {
+    std::lock_guard lock(sessionsMutex);
+    for (auto& weak : sessions)
+        if (auto session = weak.lock()) session->close();
+}
+
+void PacketServer::setDead(bool dead) {
+    impl_->dead = dead;
+    if (dead && impl_->thread.joinable()) asio::post(impl_->context, [this] { impl_->closeSessions(); });
+}
 
 PacketServer::~PacketServer() { stop(); }
 
@@ -204,9 +221,7 @@ void PacketServer::stop() {
     asio::post(impl_->context, [this] {
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
-        std::lock_guard lock(impl_->sessionsMutex);
-        for (auto& weak : impl_->sessions)
-            if (auto session = weak.lock()) session->close();
+        impl_->closeSessions();
         // A connection still being sorted by its first byte holds no session yet.
         impl_->context.stop();
     });

@@ -41,6 +41,9 @@ public:
     bool start(const std::optional<TlsIdentity>& tls, bool plainToo);
     // While set, TLS connections are closed instead of handshaking.
     void setRefuseTls(bool refuse);
+    // While set, every connection is closed as soon as it is accepted, and those
+    // open when it is set are closed at once: to a client the server is gone.
+    void setDead(bool dead);
     void stop();
     int port() const;
     // "TCP 127.0.0.1:<port>" (the client marks the address as TLS itself).

@@ -21,7 +21,7 @@ std::string page(const std::string& payload) {
 
 }  // namespace
 
-WebServer::WebServer() = default;
+WebServer::WebServer(std::string consumerLoginServer) : consumerLoginServer_(std::move(consumerLoginServer)) {}
 
 WebServer::~WebServer() { stop(); }
 
@@ -70,7 +70,7 @@ void WebServer::route() {
         });
     };
     answer("/alternate/consumer.html", 200,
-           page("l" + packed(kConsumerLoginServer) + "#pprofile-backup-example#xignored"));
+           page("l" + packed(consumerLoginServer_) + "#pprofile-backup-example#xignored"));
     answer("/alternate/enterprise.html", 200, page("w" + packed(kEnterpriseLoginServer) + "#dacme-example"));
     answer("/alternate/one-marker.html", 200, "<p>#QMQM#l" + packed(kConsumerLoginServer) + "</p>");
     answer("/alternate/unknown.html", 200, page("xnothing#yknown"));

@@ -34,7 +34,8 @@ public:
     static constexpr const char* kEnterpriseLoginServer = "backup.acme.example";
     static constexpr const char* kMovedLoginServer = "moved.login.example";
 
-    WebServer();
+    // The consumer page names consumerLoginServer ("host:port") as the login server.
+    explicit WebServer(std::string consumerLoginServer = kConsumerLoginServer);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -57,6 +58,7 @@ public:
 private:
     void route();
 
+    const std::string consumerLoginServer_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

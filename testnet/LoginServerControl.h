@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tovik::testnet {
+
+class LoginCluster;
+
+// The control of a network's login servers: one JSON request a line, one JSON
+// reply, {"id":..,"ok":true,...} or {"id":..,"ok":false,"error":"..."}, the
+// request's "id" given back. Requests ("op"):
+//   "servers"       the instances' "host:port" in "servers"
+//   "account"       adds or replaces "username" with "password" (and optional
+//                   "email", "phone"); the password goes no further than its hash
+//   "login_server"  switches of instance "index", each one given set, the others
+//                   kept: "dead", "silent", "garbage", "tls_refused" (booleans),
+//                   "slow" (seconds before each answer, 0 to 60), "error" (a text
+//                   every sign-in command is answered with; "" for none), and the
+//                   "rsa", "v", "f", "foff" (integers) and "tls" (boolean) that
+//                   "logon_init" answers with, null to leave them out
+// A line that is no such request gets an error reply and changes nothing. One
+// caller at a time.
+class LoginServerControl {
+public:
+    explicit LoginServerControl(LoginCluster& cluster) : cluster_(cluster) {}
+
+    std::string handle(const std::string& line);
+
+private:
+    nlohmann::json reply(const nlohmann::json& request);
+    nlohmann::json addAccount(const nlohmann::json& request);
+    nlohmann::json switchServer(const nlohmann::json& request);
+
+    LoginCluster& cluster_;
+};
+
+}  // namespace tovik::testnet
