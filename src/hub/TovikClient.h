@@ -205,6 +205,8 @@ public:
     // active account and announced with EVENT_ONLINE_STATUS_CHANGED, and while
     // signed in queues UPDATE_STATUS. Any thread.
     void setOnlineStatus(int status);
+    // While signed in, queues UPDATE_STATUS, which sends the status again. Any thread.
+    void updateStatus();
     // Busy (2) or away (3).
     bool isBusy() const;
     // Signed in and neither signing in nor out.
@@ -613,6 +615,9 @@ public:
     // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
     // for the fast reconnect. Command thread.
     void doUpdateStatus();
+    // REGET_CONTACTS's worker: asks the login server for the contact list again.
+    // Command thread.
+    void doRegetContacts();
     bool forceUpdateStatus() const { return forceUpdateStatus_; }
 
     // --- Login-server results (hub/TovikClientLoginResults.cpp) ---
@@ -634,8 +639,9 @@ public:
     void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
     // Stores the account's conversations under its ".conversations" entry.
     void saveConversationsData();
-    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED, at once
-    // (the later, coalesced notice is not built yet).
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
+    // when immediately, else once for a burst, 3 s after the first request and
+    // no sooner than 3 s after the last such notice. Any thread.
     void onContactListChangedNotify(bool immediately);
 
     TovikClient(const TovikClient&) = delete;
@@ -653,6 +659,11 @@ private:
     void postProcessCommand(kit::Thread& thread);
     // Invalidates and drops the pending deferred contact-request announcement.
     void stopContactNotificationTimer();
+    // The delayed list notice: a one-shot on the command thread, made only when
+    // none is pending.
+    void startContactListChangedTimer();
+    void stopContactListChangedTimer();
+    void onContactListChangedNotifyTimer();
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -726,6 +737,8 @@ private:
     mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
 
+    std::mutex contactListNotifyTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> contactListNotifyTimer_;
     std::mutex contactDataTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
     std::atomic<bool> forceUpdateStatus_{false};

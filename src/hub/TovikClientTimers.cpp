@@ -10,6 +10,7 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ constexpr double kJitterThreshold = 97.0;
 
 void addTimerCommandRows(CommandDispatchTable& table) {
     table.add(InternalCommandId::UPDATE_STATUS, [](TovikClient& hub, const CommandValue&) { hub.doUpdateStatus(); });
+    table.add(InternalCommandId::REGET_CONTACTS, [](TovikClient& hub, const CommandValue&) { hub.doRegetContacts(); });
 }
 
 void TovikClient::startContactDataTimer() {
@@ -92,6 +94,11 @@ void TovikClient::doUpdateStatus() {
         hub->forceUpdateStatus_ = true;
         hub->onReconnectRequired();
     });
+}
+
+void TovikClient::doRegetContacts() {
+    // The connector reports the list as a re-fetch, which onLoginServerEvent takes in.
+    if (const auto connector = getLoginServerConnector()) connector->regetContacts();
 }
 
 void TovikClient::onReconnectRequired() { TLOG_INFO("[QC] onReconnectRequired"); }
