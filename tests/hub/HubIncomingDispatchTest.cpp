@@ -341,7 +341,8 @@ TEST_F(HubIncomingDispatch, AFeatureFlagsPushThatChangesTheFlagsIsAnnouncedAndTh
         kit::RunLoop::main()->runUntilIdle();
         EXPECT_EQ(hub->getFeatureFlags(), c.featureFlags) << c.what;
         EXPECT_EQ(listener->announced, c.changed ? 1 : 0) << c.what;
-        EXPECT_EQ(capture.contains("[QC] QueueCommand putting command on queue UPDATE_STATUS 15"), c.changed) << c.what;
+        // Queued, or left to the same command still waiting at the head of the queue.
+        EXPECT_EQ(capture.contains("UPDATE_STATUS 15"), c.changed) << c.what;
         EXPECT_TRUE(capture.contains("Updating client features. f: " + std::to_string(c.flags.value("f", 0)) +
                                      ", foff: " + std::to_string(c.flags.value("foff", 0))))
             << c.what;
