@@ -607,10 +607,18 @@ public:
     // The configured gains, clamped to -40 ... 40 (playback) and -20 ... 20 (recording).
     int getPlaybackAmplifierGain() const;
     int getRecordAmplifierGain() const;
+    // The user's own stored playback gain, clamped likewise; the configured one
+    // when the user has none.
+    int getPlaybackAmplifierGain(const std::string& user) const;
+    void setPlaybackAmplifierGain(int gain, const std::string& user);
     // The configured "jitterBufferSize" (800 ms without one) clamped to 1 ... 10000
     // ms, in seconds; and the threshold of the jitter statistics.
     double getDefaultJitterBufferSize() const;
     double getJitterThreshold() const;
+    // Solo mode is in force only while a contact is active.
+    bool isSolo() const;
+    // How many voice messages a contact may keep for the user offline; never negative.
+    int getOfflineVoiceMessageCount() const;
     // UPDATE_STATUS's worker: while signed in, sends the user's status through
     // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
     // for the fast reconnect. Command thread.

@@ -10,6 +10,7 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
 
@@ -65,6 +66,14 @@ int TovikClient::getPlaybackAmplifierGain() const {
     return std::clamp(gain, -kPlaybackGainLimit, kPlaybackGainLimit);
 }
 
+int TovikClient::getPlaybackAmplifierGain(const std::string& user) const {
+    if (const auto gain = AccountManager::getGainForUser(user))
+        return std::clamp(*gain, -kPlaybackGainLimit, kPlaybackGainLimit);
+    return getPlaybackAmplifierGain();
+}
+
+void TovikClient::setPlaybackAmplifierGain(int gain, const std::string& user) { AccountManager::setGain(gain, user); }
+
 int TovikClient::getRecordAmplifierGain() const {
     const int gain = static_cast<int>(TovikConfig::get()->getRecordAmplifierGain());
     return std::clamp(gain, -kRecordGainLimit, kRecordGainLimit);
@@ -81,6 +90,10 @@ double TovikClient::getDefaultJitterBufferSize() const {
 }
 
 double TovikClient::getJitterThreshold() const { return kJitterThreshold; }
+
+bool TovikClient::isSolo() const { return solo_ && activeContact() != nullptr; }
+
+int TovikClient::getOfflineVoiceMessageCount() const { return std::max(0, TovikConfig::get()->offlineUserVoices()); }
 
 void TovikClient::doUpdateStatus() {
     if (!signedIn()) return;
