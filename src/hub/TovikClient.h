@@ -205,6 +205,8 @@ public:
     // active account and announced with EVENT_ONLINE_STATUS_CHANGED, and while
     // signed in queues UPDATE_STATUS. Any thread.
     void setOnlineStatus(int status);
+    // While signed in, queues UPDATE_STATUS, which sends the status again. Any thread.
+    void updateStatus();
     // Busy (2) or away (3).
     bool isBusy() const;
     // Signed in and neither signing in nor out.
@@ -605,14 +607,25 @@ public:
     // The configured gains, clamped to -40 ... 40 (playback) and -20 ... 20 (recording).
     int getPlaybackAmplifierGain() const;
     int getRecordAmplifierGain() const;
+    // The user's own stored playback gain, clamped likewise; the configured one
+    // when the user has none.
+    int getPlaybackAmplifierGain(const std::string& user) const;
+    void setPlaybackAmplifierGain(int gain, const std::string& user);
     // The configured "jitterBufferSize" (800 ms without one) clamped to 1 ... 10000
     // ms, in seconds; and the threshold of the jitter statistics.
     double getDefaultJitterBufferSize() const;
     double getJitterThreshold() const;
+    // Solo mode is in force only while a contact is active.
+    bool isSolo() const;
+    // How many voice messages a contact may keep for the user offline; never negative.
+    int getOfflineVoiceMessageCount() const;
     // UPDATE_STATUS's worker: while signed in, sends the user's status through
     // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
     // for the fast reconnect. Command thread.
     void doUpdateStatus();
+    // REGET_CONTACTS's worker: asks the login server for the contact list again.
+    // Command thread.
+    void doRegetContacts();
     bool forceUpdateStatus() const { return forceUpdateStatus_; }
 
     // --- Login-server results (hub/TovikClientLoginResults.cpp) ---
@@ -634,8 +647,9 @@ public:
     void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
     // Stores the account's conversations under its ".conversations" entry.
     void saveConversationsData();
-    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED, at once
-    // (the later, coalesced notice is not built yet).
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
+    // when immediately, else once for a burst, 3 s after the first request and
+    // no sooner than 3 s after the last such notice. Any thread.
     void onContactListChangedNotify(bool immediately);
 
     TovikClient(const TovikClient&) = delete;
@@ -653,6 +667,11 @@ private:
     void postProcessCommand(kit::Thread& thread);
     // Invalidates and drops the pending deferred contact-request announcement.
     void stopContactNotificationTimer();
+    // The delayed list notice: a one-shot on the command thread, made only when
+    // none is pending.
+    void startContactListChangedTimer();
+    void stopContactListChangedTimer();
+    void onContactListChangedNotifyTimer();
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -726,6 +745,8 @@ private:
     mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
 
+    std::mutex contactListNotifyTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> contactListNotifyTimer_;
     std::mutex contactDataTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
     std::atomic<bool> forceUpdateStatus_{false};

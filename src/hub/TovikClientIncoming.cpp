@@ -246,6 +246,16 @@ void TovikClient::onSupernodePush(const std::shared_ptr<TovikConnection>& /*conn
         if (contact) selectContact(contact);
         return;
     }
+    if (action == P::actionUpdateFeatureFlags()) {
+        const int64_t on = JsonHelper::integerForKey(json, P::featureFlags(), 0);
+        const int64_t off = JsonHelper::integerForKey(json, P::featureOffFlags(), 0);
+        TLOG_INFO("Updating client features. f: {}, foff: {}", on, off);
+        if (!updateFeatureFlags(on, off)) return;
+        sendEvent(std::make_shared<Event>(EVENT_FEATURE_FLAGS_CHANGED));
+        // The supernode learns the new features with the status.
+        updateStatus();
+        return;
+    }
     TLOG_ERROR("Unknown action: {}", action);
 }
 

@@ -8,10 +8,12 @@
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/PersistentStorageImpl.h"
-#include "foundation/StringHelper.h"
 #include "foundation/Version.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/events/SessionEvents.h"
+#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoopTimer.h"
 #include "protocol/NetworkContactsSubscribe.h"
 #include "protocol/NetworkContactsUnsubscribe.h"
 #include "protocol/TovikProtocol.h"
@@ -28,8 +30,9 @@ using Contacts = Queue<std::shared_ptr<Contact>>;
 constexpr const char* kSettings = "settings";
 constexpr const char* kManager = "manager";
 
-// The key-value entry of the active account's conversations.
-std::string conversationsFilename() { return StringHelper::md5hex(AccountManager::getFullName()) + ".conversations"; }
+// A list notice that is not urgent waits this long, and goes out no sooner
+// than this after the last one, so that a burst of changes is announced once.
+constexpr double kListNoticeSeconds = 3.0;
 
 bool present(const nlohmann::json& value) { return !value.is_null(); }
 }  // namespace
@@ -39,6 +42,13 @@ void TovikClient::onLoginServerEvent(const std::shared_ptr<const Event>& event) 
     if (event->type() == EVENT_ERROR) {
         const auto error = std::dynamic_pointer_cast<const ErrorEvent>(event);
         if (error) TLOG_ERROR("[QC] OnLoginServerEvent: Error: {} {}", error->errorCode(), error->errorMessage());
+        // A login server that did not answer in the consumer edition: published
+        // backup servers are taken into use and the screens told so.
+        if (error && error->errorCode() == CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER && !Version::isMesh() &&
+            getBackupServerList()) {
+            sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_BACKUP_LOGIN_SERVERS));
+            return;
+        }
         sendEvent(event);
         return;
     }
@@ -64,7 +74,7 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
     const auto conversations = event.conversations();
     if (present(conversations) && event.conversationsTimestamp() != 0) {
         nlohmann::json cached;
-        const auto stored = JsonHelper::JSONValue(PersistentStorageImpl::getInstance()->getString(conversationsFilename()));
+        const auto stored = JsonHelper::JSONValue(PersistentStorageImpl::getInstance()->getString(AccountManager::getConversationsFilename()));
         if (stored && stored->is_object()) cached = JsonHelper::arrayForKey(*stored, TovikProtocol::conversations()).value_or(nlohmann::json());
         contactList->loadConversations(conversations, event.conversationsTimestamp(), cached);
         if (event.timestampUpdated()) saveConversationsData();
@@ -134,11 +144,45 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
 void TovikClient::setServerSettings(const nlohmann::json& settings) { TovikConfig::get()->setServerSettings(settings); }
 
 void TovikClient::saveConversationsData() {
-    PersistentStorageImpl::getInstance()->put(conversationsFilename(), getContactList()->conversationsToJSON().dump());
+    PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(), getContactList()->conversationsToJSON().dump());
 }
 
-void TovikClient::onContactListChangedNotify(bool /*immediately*/) {
+void TovikClient::onContactListChangedNotify(bool immediately) {
+    if (immediately) {
+        sendEvent(std::make_shared<Event>(EVENT_CONTACT_LIST_CHANGED));
+        return;
+    }
+    startContactListChangedTimer();
+}
+
+void TovikClient::startContactListChangedTimer() {
+    std::lock_guard lock(contactListNotifyTimerMutex_);
+    if (contactListNotifyTimer_) return;
+    contactListNotifyTimer_ = kit::RunLoopTimer::schedule(getClientRunloop(), kListNoticeSeconds, false,
+                                                          [weakHub = weak_from_this()] {
+                                                              if (auto hub = weakHub.lock()) hub->onContactListChangedNotifyTimer();
+                                                          });
+}
+
+void TovikClient::stopContactListChangedTimer() {
+    std::shared_ptr<kit::RunLoopTimer> timer;
+    {
+        std::lock_guard lock(contactListNotifyTimerMutex_);
+        timer = std::move(contactListNotifyTimer_);
+    }
+    if (timer) timer->invalidate();
+}
+
+void TovikClient::onContactListChangedNotifyTimer() {
+    stopContactListChangedTimer();
+    const double now = kit::Clock::nowSinceReferenceDate();
+    if (now - lastStatusUpdateTime_ <= kListNoticeSeconds) {
+        startContactListChangedTimer();
+        return;
+    }
+    getContactList()->cleanupIncomingContactInvites();
     sendEvent(std::make_shared<Event>(EVENT_CONTACT_LIST_CHANGED));
+    lastStatusUpdateTime_ = now;
 }
 
 }  // namespace tovik

@@ -22,6 +22,10 @@ void TovikClient::setOnlineStatus(int status) {
     if (onlineStatus_.exchange(status) == status) return;
     AccountManager::setOnlineStatus(status);
     sendEvent(std::make_shared<Event>(EVENT_ONLINE_STATUS_CHANGED));
+    updateStatus();
+}
+
+void TovikClient::updateStatus() {
     if (signedIn()) queueCommand(std::make_shared<Command>(InternalCommandId::UPDATE_STATUS));
 }
 
@@ -49,7 +53,7 @@ void TovikClient::setCustomStatusText(const std::string& text) {
     auto* config = TovikConfig::get();
     (*config->getConfig())[TovikConfigKeys::cScustomstatustext()] = oneLine;
     config->saveConfig();
-    if (signedIn()) queueCommand(std::make_shared<Command>(InternalCommandId::UPDATE_STATUS));
+    updateStatus();
 }
 
 }  // namespace tovik

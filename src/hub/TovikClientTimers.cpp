@@ -10,6 +10,8 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "signin/AccountManager.h"
+#include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ constexpr double kJitterThreshold = 97.0;
 
 void addTimerCommandRows(CommandDispatchTable& table) {
     table.add(InternalCommandId::UPDATE_STATUS, [](TovikClient& hub, const CommandValue&) { hub.doUpdateStatus(); });
+    table.add(InternalCommandId::REGET_CONTACTS, [](TovikClient& hub, const CommandValue&) { hub.doRegetContacts(); });
 }
 
 void TovikClient::startContactDataTimer() {
@@ -63,6 +66,14 @@ int TovikClient::getPlaybackAmplifierGain() const {
     return std::clamp(gain, -kPlaybackGainLimit, kPlaybackGainLimit);
 }
 
+int TovikClient::getPlaybackAmplifierGain(const std::string& user) const {
+    if (const auto gain = AccountManager::getGainForUser(user))
+        return std::clamp(*gain, -kPlaybackGainLimit, kPlaybackGainLimit);
+    return getPlaybackAmplifierGain();
+}
+
+void TovikClient::setPlaybackAmplifierGain(int gain, const std::string& user) { AccountManager::setGain(gain, user); }
+
 int TovikClient::getRecordAmplifierGain() const {
     const int gain = static_cast<int>(TovikConfig::get()->getRecordAmplifierGain());
     return std::clamp(gain, -kRecordGainLimit, kRecordGainLimit);
@@ -80,6 +91,10 @@ double TovikClient::getDefaultJitterBufferSize() const {
 
 double TovikClient::getJitterThreshold() const { return kJitterThreshold; }
 
+bool TovikClient::isSolo() const { return solo_ && activeContact() != nullptr; }
+
+int TovikClient::getOfflineVoiceMessageCount() const { return std::max(0, TovikConfig::get()->offlineUserVoices()); }
+
 void TovikClient::doUpdateStatus() {
     if (!signedIn()) return;
     forceUpdateStatus_ = false;
@@ -92,6 +107,11 @@ void TovikClient::doUpdateStatus() {
         hub->forceUpdateStatus_ = true;
         hub->onReconnectRequired();
     });
+}
+
+void TovikClient::doRegetContacts() {
+    // The connector reports the list as a re-fetch, which onLoginServerEvent takes in.
+    if (const auto connector = getLoginServerConnector()) connector->regetContacts();
 }
 
 void TovikClient::onReconnectRequired() { TLOG_INFO("[QC] onReconnectRequired"); }

@@ -11,6 +11,7 @@
 #include "foundation/Version.h"
 #include "hub/ClientKeyPairSource.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 #include "signin/AccountManager.h"
@@ -301,6 +302,51 @@ TEST_F(HubIncomingDispatch, APushOpensTheTalkScreenOnAContactOfTheList) {
     kit::log::Capture capture;
     push({{"action", "dance"}});
     EXPECT_TRUE(capture.contains("Unknown action: dance"));
+}
+
+TEST_F(HubIncomingDispatch, AFeatureFlagsPushThatChangesTheFlagsIsAnnouncedAndTheStatusSentAgain) {
+    class Recording : public EventListener {
+    public:
+        void onEvent(const std::shared_ptr<const Event>& event) override {
+            if (event->type() == EVENT_FEATURE_FLAGS_CHANGED) ++announced;
+        }
+        int announced = 0;
+    };
+    const auto listener = std::make_shared<Recording>();
+    hub->addListener(listener);
+    // The status goes out on the command thread, whose supernode stage installs
+    // itself: the test's stands in for it again.
+    hub->start();
+    ASSERT_TRUE(test::eventually([&] { return hub->supernodes() != nullptr; }));
+    CurrentSupernode::install(std::make_shared<Stage>(supernodePair->getKeyPublic()));
+    hub->setSignedIn(true);
+    struct Case {
+        const char* what;
+        nlohmann::json flags;
+        int64_t featureFlags;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"conversations and phone verification off", {{"f", 0}, {"foff", 128}}, 91, true},
+        {"the same again", {{"f", 0}, {"foff", 128}}, 91, false},
+        {"no members: phone verification back", nlohmann::json::object(), 219, true},
+    };
+    for (const auto& c : cases) {
+        listener->announced = 0;
+        kit::log::Capture capture;
+        auto body = c.flags;
+        body["command"] = "push";
+        body["action"] = "update_feature_flags";
+        hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, body, supernodePair.get()));
+        kit::RunLoop::main()->runUntilIdle();
+        EXPECT_EQ(hub->getFeatureFlags(), c.featureFlags) << c.what;
+        EXPECT_EQ(listener->announced, c.changed ? 1 : 0) << c.what;
+        // Queued, or left to the same command still waiting at the head of the queue.
+        EXPECT_EQ(capture.contains("UPDATE_STATUS 15"), c.changed) << c.what;
+        EXPECT_TRUE(capture.contains("Updating client features. f: " + std::to_string(c.flags.value("f", 0)) +
+                                     ", foff: " + std::to_string(c.flags.value("foff", 0))))
+            << c.what;
+    }
 }
 
 // The transport engine with the hub as its sink, against a supernode of the test

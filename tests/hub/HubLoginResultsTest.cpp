@@ -5,6 +5,8 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/Constants.h"
+#include "foundation/PersistentStorageImpl.h"
 #include "foundation/Version.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/SessionEvents.h"
@@ -15,8 +17,12 @@
 #include "transport/NetworkAddress.h"
 
 #include "support/Eventually.h"
+#include "support/TestDeployment.h"
+#include "testnet/WebServer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tovik {
 namespace {
@@ -37,16 +43,27 @@ json document(const std::vector<std::string>& users, std::optional<bool> manager
     return contacts;
 }
 
+// The hub with the test network's web side publishing the consumer edition's
+// backup server addresses.
 class HubLoginResults : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(1'700'000'000);
+        ASSERT_TRUE(web.start());
+        ASSERT_TRUE(test::useDeployment([&](json& deployment) {
+            deployment["backupAddressPages"]["consumer"] = {web.url("/alternate/consumer.html")};
+            deployment["backupAddressPages"]["enterprise"] = json::array();
+        }));
         AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+        hub = std::make_shared<TovikClient>("device-1");
         hub->start();
         ASSERT_TRUE(test::eventually([&] { return hub->supernodes() != nullptr; }));
         hub->addListener(listener);
     }
-    void TearDown() override { Version::setMesh(false); }
+    void TearDown() override {
+        Constants::clearAlternateAddresses();
+        Version::setMesh(false);
+    }
 
     // The types the listener received so far.
     std::vector<int> delivered() {
@@ -59,12 +76,13 @@ protected:
         ASSERT_TRUE(hub->getClientRunloop()->performAndWait([&] { hub->onLoginServerEvent(event); }));
     }
 
-    std::shared_ptr<TovikClient> hub = std::make_shared<TovikClient>("device-1");
+    testnet::WebServer web;
+    std::shared_ptr<TovikClient> hub;
     std::shared_ptr<Recording> listener = std::make_shared<Recording>();
 };
 
 TEST_F(HubLoginResults, EventsOtherThanAContactListReachTheListenersUnchanged) {
-    const auto error = ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_NONE + 46, "busy");
+    const auto error = ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_BANNED, "banned");
     const auto info = std::make_shared<Event>(EVENT_SIGN_IN_COMPLETED);
     receive(error);
     receive(info);
@@ -72,6 +90,70 @@ TEST_F(HubLoginResults, EventsOtherThanAContactListReachTheListenersUnchanged) {
     ASSERT_EQ(listener->events.size(), 2u);
     EXPECT_EQ(listener->events[0], error);
     EXPECT_EQ(listener->events[1], info);
+}
+
+TEST_F(HubLoginResults, ALoginServerWithoutAnswerInTheConsumerEditionBringsInPublishedBackupServers) {
+    struct Case {
+        const char* what;
+        bool mesh;
+        int delivered;
+        bool installed;
+    };
+    const std::vector<Case> cases = {
+        {"enterprise: the error as it came, nothing fetched", true, CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, false},
+        {"consumer, addresses published", false, CLIENT_ERROR_BACKUP_LOGIN_SERVERS, true},
+        {"consumer, the published ones already in use", false, CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, false},
+    };
+    for (const auto& c : cases) {
+        Version::setMesh(c.mesh);
+        listener->events.clear();
+        receive(ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, "no answer"));
+        EXPECT_EQ(delivered(), std::vector<int>{EVENT_ERROR}) << c.what;
+        const auto error = std::dynamic_pointer_cast<const ErrorEvent>(listener->events.at(0));
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_EQ(error->errorCode(), c.delivered) << c.what;
+        EXPECT_EQ(Constants::hasAlternateAddresses(), c.installed) << c.what;
+    }
+    EXPECT_EQ(web.requests(), 1);
+}
+
+TEST_F(HubLoginResults, TheConversationsAreReadAndStoredUnderTheAccountsEntry) {
+    const json stored = {{"conversations", json::array({{{"id", "c1"}, {"name", "old"}}})}};
+    auto* storage = PersistentStorageImpl::getInstance();
+    const std::string key = AccountManager::getActiveAccount()->getConversationsFilename();
+    storage->put(key, stored.dump());
+    const json received = json::array({{{"id", "c2"}, {"name", "new"}}});
+    receive(ContactListEvent::initWithConversations(received, 42));
+    const auto written = json::parse(storage->getString(key), nullptr, false);
+    ASSERT_TRUE(written.is_object()) << storage->getString(key);
+    EXPECT_EQ(written, hub->getContactList()->conversationsToJSON());
+    EXPECT_NE(written, stored);
+}
+
+TEST_F(HubLoginResults, ANoticeThatIsNotUrgentGoesOutOnceForABurstThreeSecondsAfterItsFirstRequest) {
+    const auto notices = [&] {
+        std::vector<int> types = delivered();
+        return std::count(types.begin(), types.end(), EVENT_CONTACT_LIST_CHANGED);
+    };
+    const auto advance = [&](double seconds) {
+        kit::Clock::advance(seconds);
+        ASSERT_TRUE(hub->getClientRunloop()->performAndWait([] {}));
+    };
+    // Well past the hub's making, from which the last notice counts.
+    advance(10);
+    for (int burst = 1; burst <= 2; ++burst) {
+        hub->onContactListChangedNotify(false);
+        advance(1);
+        hub->onContactListChangedNotify(false);
+        advance(1.9);
+        EXPECT_EQ(notices(), 2 * (burst - 1)) << burst;
+        advance(0.2);
+        EXPECT_EQ(notices(), 2 * burst - 1) << burst;
+        hub->onContactListChangedNotify(true);
+        EXPECT_EQ(notices(), 2 * burst) << "an urgent one at once, " << burst;
+        advance(10);
+        EXPECT_EQ(notices(), 2 * burst) << "nothing left pending, " << burst;
+    }
 }
 
 TEST_F(HubLoginResults, TheLogonResultFillsTheModelAndTheNearestSupernodesInOrder) {

@@ -2,10 +2,12 @@
 #include "hub/TovikClient.h"
 
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
+#include "signin/AccountManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,35 @@ TEST(HubGains, ConfiguredGainsAndTheJitterBufferAreClamped) {
         EXPECT_DOUBLE_EQ(hub.getDefaultJitterBufferSize(), c.jitterSeconds) << c.jitterMs.value_or(-1);
     }
     EXPECT_DOUBLE_EQ(hub.getJitterThreshold(), 97.0);
+}
+
+TEST(HubGains, AUsersOwnPlaybackGainIsClampedAndWithoutOneTheConfiguredGainCounts) {
+    AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
+    TovikClient hub("device-1");
+    TovikConfig::get()->setPlaybackAmplifierGain(-7);
+    EXPECT_EQ(hub.getPlaybackAmplifierGain("bob"), -7) << "no gain of bob's own";
+    for (const auto& [stored, read] : std::vector<std::pair<int, int>>{{12, 12}, {55, 40}, {-100, -40}}) {
+        hub.setPlaybackAmplifierGain(stored, "bob");
+        EXPECT_EQ(hub.getPlaybackAmplifierGain("bob"), read) << stored;
+    }
+    EXPECT_EQ(hub.getPlaybackAmplifierGain("kim"), -7);
+}
+
+TEST(HubSmallOperations, SoloHoldsOnlyWithAnActiveContactAndTheOfflineCountIsNeverNegative) {
+    TovikClient hub("device-1");
+    hub.setSolo(true);
+    EXPECT_TRUE(hub.solo());
+    EXPECT_FALSE(hub.isSolo()) << "no contact is active";
+    const auto bob = User::initWithName("bob");
+    hub.getContactList()->add(bob);
+    hub.setActiveContact(bob);
+    EXPECT_TRUE(hub.isSolo());
+
+    auto* config = TovikConfig::get();
+    for (const auto& [stored, read] : std::vector<std::pair<int, int>>{{5, 5}, {0, 0}, {-3, 0}}) {
+        (*config->getConfig())[TovikConfigKeys::cSofflineUserVoices()] = stored;
+        EXPECT_EQ(hub.getOfflineVoiceMessageCount(), read) << stored;
+    }
 }
 
 class HubContactDataTimer : public ::testing::Test {

@@ -8,12 +8,17 @@
 #include "foundation/Constants.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Trigger.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "foundation/Version.h"
 #include "hub/ClientKeyPairSource.h"
+#include "hub/Command.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/SignInError.h"
 #include "hub/events/SessionEvents.h"
@@ -353,6 +358,39 @@ TEST_F(SupernodeStageTest, ARefetchedListSubscribesContactByContactOnlyWhenBothS
         receive(ContactListEvent::initWithContacts(list({}), nullptr, nullptr, nullptr, nullptr, 0, false));
     }
     LoginServerConnector::setServerProtocolVersion(1);
+}
+
+TEST_F(SupernodeStageTest, ARefetchTheHubAsksForIsLoadedSubscribedAndKeepsTheActiveChannelInItsGroupForm) {
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->getLoginServerConnector() != nullptr; }));
+    const auto stage = hub_->supernodes();
+    stage->setNearestSupernodes(queueOf({tcp(ports_[0])}));
+    ASSERT_TRUE(stage->signIn(false, "alice", false, nullptr, nullptr));
+    Version::setMesh(true);
+    const auto account = std::make_shared<AccountEntry>("alice", "acme", true);
+    const auto connector = hub_->getLoginServerConnector();
+    connector->setUseTLS(false);
+    connector->setAccount(account);
+    connector->setContactsFileName(account->getContactsFilename());
+    connector->setPreferedLoginServer(at(login_.address()));
+    const auto key = std::make_shared<RsaKeyPublicImpl>();
+    ASSERT_TRUE(key->deserialize(login_.ownKey()));
+    connector->setServerPublicKey(key);
+    // The list names "ops" only as a tag, which the enterprise edition makes a group channel.
+    login_.setAnswer("get_buddy_list", {{"contact_list", {{{"name", "bob"}, {"tags", {"ops"}}}}}});
+    const auto ops = Channel::initWithName("ops", false, true);
+    hub_->getContactList()->add(ops);
+    hub_->setActiveContact(ops);
+
+    hub_->queueCommand(std::make_shared<Command>(InternalCommandId::REGET_CONTACTS));
+    ASSERT_TRUE(test::eventually([&] { return hub_->contactsSynchronized(); }));
+    EXPECT_NE(hub_->getContactList()->getUser("bob"), nullptr);
+    const auto active = hub_->activeContact();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->cType(), ContactTypeGroupChannel);
+    EXPECT_EQ(active->name(), "ops");
+    ASSERT_TRUE(supernode_->waitUntil([&] { return commands_->users().count("bob") == 1; }));
+    Version::setMesh(false);
 }
 
 }  // namespace
