@@ -27,6 +27,13 @@ public:
                                   std::weak_ptr<AlerterCallback> callback) = 0;
     virtual void onConversationInBegin() = 0;
     virtual void onMessageInEnd() = 0;
+    // The network was lost while signed in, and came back after that forced a sign-out.
+    virtual void onConnectionLost() = 0;
+    virtual void onConnectionRestored() = 0;
+    // Another sign-in of this user replaced this one.
+    virtual void onKicked() = 0;
+    // A supernode push made another contact the active one; silent unless a sink cares.
+    virtual void onContactChangedByServerPush() {}
 };
 
 }  // namespace tovik

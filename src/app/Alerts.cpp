@@ -57,4 +57,18 @@ void Alerts::onMessageInEnd() {
     if (TovikConfig::get()->getAudioIncomingOver()) playSound(AlertSoundOver);
 }
 
+void Alerts::onConnectionLost() {
+    if (TovikConfig::get()->getAudioConnectionLost()) playSound(AlertSoundConnectionLost);
+}
+
+void Alerts::onConnectionRestored() {
+    if (TovikConfig::get()->getAudioConnectionRestored()) playSound(AlertSoundConnectionFound);
+}
+
+void Alerts::onKicked() {
+    if (TovikConfig::get()->getAudioKicked()) playSound(AlertSoundKicked);
+}
+
+void Alerts::onContactChangedByServerPush() { kit::audio::SystemSound::vibrate(); }
+
 }  // namespace tovik

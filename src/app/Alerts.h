@@ -22,6 +22,11 @@ public:
                           std::weak_ptr<AlerterCallback> callback) override;
     void onConversationInBegin() override;
     void onMessageInEnd() override;
+    void onConnectionLost() override;
+    void onConnectionRestored() override;
+    void onKicked() override;
+    // Vibrates.
+    void onContactChangedByServerPush() override;
 
     // At the alerts volume ("alertsVolume", percent).
     void playSound(AlertSoundType type, std::weak_ptr<AlerterCallback> callback = {});

@@ -1,6 +1,7 @@
 // The accessor's one-time initialization, the hub it creates and the device id.
 #include "hub/Tovik.h"
 
+#include "app/Alerts.h"
 #include "config/TovikConfig.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/LocalePreferences.h"
@@ -55,7 +56,7 @@ Initialization& initialization() {
 
 void initialize() {
     initialization().once.run([] {
-        Tovik::getClient();
+        Tovik::getClient()->setAlerter(std::make_shared<Alerts>());
         auto* config = TovikConfig::get();
         initialization().firstRun = config->getFirstRun();
         if (initialization().firstRun && kit::ScreenReader::isRunning()) {

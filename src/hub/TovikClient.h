@@ -436,6 +436,12 @@ public:
     // EVENT_MESSAGE_STATE_CHANGED with the flag as its data. Any thread.
     void onMessageStateChanged(bool state = false);
 
+    // --- History switch (voice/TovikClientHistorySwitch.cpp) ---
+    // Whether the device keeps message history: the user's "history" switch of the
+    // configuration (off when absent), unless the enterprise server set "history",
+    // which then decides. Any thread.
+    bool isHistoryAvailable() const;
+
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when
     // fromNetworkAddress, else a supernode name) from the hub's SupernodeKeyCache:

@@ -2,6 +2,7 @@
 // whose sender the hub verifies itself, supernode pushes and the signed replies.
 #include "hub/TovikClient.h"
 
+#include "app/Alerter.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
@@ -243,7 +244,9 @@ void TovikClient::onSupernodePush(const std::shared_ptr<TovikConnection>& /*conn
         std::shared_ptr<Contact> contact;
         if (JsonHelper::boolForKey(json, P::actionOpenIsChannel())) contact = contacts->getChannel(name, true);
         else contact = contacts->getUser(name);
-        if (contact) selectContact(contact);
+        if (!contact) return;
+        if (const auto sink = alerter()) sink->onContactChangedByServerPush();
+        selectContact(contact);
         return;
     }
     if (action == P::actionUpdateFeatureFlags()) {

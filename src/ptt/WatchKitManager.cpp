@@ -442,7 +442,8 @@ void WatchKitManager::getHistory(const json& request, const Reply& reply) {
     if (!contact) {
         TLOG_ERROR("[WKM] getHistory - Missing contact!!");
     } else if (const auto history = hub->getHistory()) {
-        const auto snapshot = history->isLoading() ? nullptr : history->getMessages(contact, kHistoryCount);
+        const bool readable = hub->isHistoryAvailable() && !history->isLoading();
+        const auto snapshot = readable ? history->getMessages(contact, kHistoryCount) : nullptr;
         auto newestFirst = snapshot ? snapshot->items()->queue() : std::vector<std::shared_ptr<HistoryItem>>{};
         for (auto entry = newestFirst.rbegin(); entry != newestFirst.rend(); ++entry) {
             const auto& item = *entry;
@@ -454,7 +455,7 @@ void WatchKitManager::getHistory(const json& request, const Reply& reply) {
                                {H::wkType(), item->type()},
                                {H::wkDirection(), item->isIncoming() ? 1 : 0}});
         }
-    } else if (!hub->signedIn()) {
+    } else if (!hub->signedIn() && hub->isHistoryAvailable()) {
         TLOG_ERROR("[WKM] shouldn't happen");
     }
     reply(listReply(H::wkHistoryList(), records));

@@ -78,7 +78,7 @@ TEST_F(AlertsTest, ClearToSendVibratesAndPlaysItsSoundAtTheAlertsVolume) {
     EXPECT_EQ(waiter->completions, 1) << "at the sound's end";
 }
 
-TEST_F(AlertsTest, TheEndErrorAndIncomingSoundsFollowTheirSettings) {
+TEST_F(AlertsTest, EverySignalsSoundFollowsItsSetting) {
     TovikConfig* config = TovikConfig::get();
     const struct {
         void (Alerts::*signal)();
@@ -91,6 +91,11 @@ TEST_F(AlertsTest, TheEndErrorAndIncomingSoundsFollowTheirSettings) {
          "pttup_offline.wav"},
         {&Alerts::onError, &TovikConfig::setAudioError, AlertSoundError, "error.wav"},
         {&Alerts::onMessageInEnd, &TovikConfig::setAudioIncomingOver, AlertSoundOver, "over.wav"},
+        {&Alerts::onConnectionLost, &TovikConfig::setAudioConnectionLost, AlertSoundConnectionLost,
+         "connection_lost.wav"},
+        {&Alerts::onConnectionRestored, &TovikConfig::setAudioConnectionRestored, AlertSoundConnectionFound,
+         "connection_found.wav"},
+        {&Alerts::onKicked, &TovikConfig::setAudioKicked, AlertSoundKicked, "kicked.wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.sound);
@@ -113,6 +118,14 @@ TEST_F(AlertsTest, TheEndErrorAndIncomingSoundsFollowTheirSettings) {
     const auto quiet = std::make_shared<Waiter>();
     alerts.onMessageInBegin(nullptr, "bob", quiet);
     EXPECT_EQ(quiet->completions, 1) << "nothing plays: the waiter goes on at once";
+}
+
+TEST_F(AlertsTest, AContactChangedByTheServerVibratesWithoutASound) {
+    const std::size_t before = plays();
+    const std::size_t vibrations = kit::audio::SystemSound::vibrations().size();
+    alerts.onContactChangedByServerPush();
+    EXPECT_EQ(kit::audio::SystemSound::vibrations().size(), vibrations + 1);
+    EXPECT_EQ(plays(), before);
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ public:
     void onMessageInBegin(const std::shared_ptr<Contact>&, const std::string&, std::weak_ptr<AlerterCallback>) override {}
     void onConversationInBegin() override {}
     void onMessageInEnd() override {}
+    void onConnectionLost() override {}
+    void onConnectionRestored() override {}
+    void onKicked() override {}
     std::atomic<int> cues{0};
 };
 

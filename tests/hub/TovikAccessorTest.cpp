@@ -2,6 +2,7 @@
 // visible screen and the voice intros.
 #include "hub/Tovik.h"
 
+#include "app/Alerts.h"
 #include "app/VoiceIntroEntry.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
@@ -38,6 +39,8 @@ TEST(TovikAccessor, AnyFirstOperationCreatesTheHubWithTheStoredDeviceId) {
     EXPECT_GE(Tovik::iOsMajorVersion(), 0);
     EXPECT_EQ(Tovik::getClient()->getDeviceId(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(Tovik::getClient(), Tovik::getClient());
+    EXPECT_NE(std::dynamic_pointer_cast<Alerts>(Tovik::getClient()->alerter()), nullptr)
+        << "the application's alert sounds";
 }
 
 TEST(TovikAccessor, ConcurrentFirstCallsMakeOneHub) {

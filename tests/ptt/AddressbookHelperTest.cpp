@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
-#include "foundation/StringHelper.h"
+#include "foundation/Constants.h"
+#include "hub/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/events/ContactEvents.h"
 #include "hub/events/ErrorEvent.h"
@@ -12,10 +14,14 @@
 #include "kit/permissions/Permissions.h"
 #include "kit/runloop/RunLoop.h"
 #include "ptt/AddressbookHelper.h"
+#include "signin/LoginServerConnector.h"
+#include "signin/LoginServers.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
+#include "testnet/LoginServer.h"
+#include "transport/NetworkAddress.h"
 
-#include <map>
+#include <atomic>
 
 namespace tovik {
 namespace {
@@ -44,41 +50,11 @@ public:
     test::Recorder<std::pair<int32_t, std::string>> events;
 };
 
-// The service's side: which e-mail addresses and phone digits belong to which user.
-struct Server {
-    std::map<std::string, std::string> byEmail;
-    std::map<std::string, std::string> byPhone;
-};
-
 class AddressbookHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AddressBook::setReader(book_);
         hub_->setUsername("me");
-        hub_->commandDispatchTable().add(InternalCommandId::FIND_USERS, [this](TovikClient& hub, const CommandValue& data) {
-            json request = json::object();
-            json results = {{"userslist", json::array()}, {"emailaddresses", json::array()}, {"phonenumbers", json::array()}};
-            for (const char* key : {"emailaddresses", "phonenumbers"}) {
-                if (data[key].isNil()) continue;
-                request[key] = json::array();
-                for (const auto& value : data[key].asList()) {
-                    const auto text = value.asText().value_or("");
-                    request[key].push_back(text);
-                    const auto& known = std::string(key) == "emailaddresses" ? server_.byEmail : server_.byPhone;
-                    if (const auto user = known.find(text); user != known.end()) {
-                        results["userslist"].push_back(user->second);
-                        results["emailaddresses"].push_back(std::string(key) == "emailaddresses" ? text : "");
-                        results["phonenumbers"].push_back(std::string(key) == "phonenumbers" ? "+" + text : "");
-                    }
-                }
-            }
-            requests_.add(request);
-            if (failNext_.exchange(false)) {
-                hub.sendEvent(ErrorEvent::initWithError(8, "busy"));
-                results = json::object();
-            }
-            hub.sendEvent(FindUsersResultEvent::initWithResults(results, data["requestid"].asInteger()));
-        });
     }
     void TearDown() override { AddressBook::setReader(nullptr); }
 
@@ -108,16 +84,58 @@ protected:
         for (const auto& entry : sections.at(section)) names.push_back(entry.getDisplayName().value_or("-"));
         return names;
     }
+    std::vector<std::string> foundNames() const {
+        std::vector<std::string> names;
+        for (const auto& user : helper_->tovikUsers().value_or(std::vector<AddressBookEntry>{}))
+            names.push_back(user.tovikUserName.value_or("-"));
+        return names;
+    }
+    std::vector<std::string> errors() const {
+        std::vector<std::string> messages;
+        for (const auto& [event, message] : owner_->events.values())
+            if (event == AddressbookHelper::kEventError) messages.push_back(message);
+        return messages;
+    }
 
     const std::shared_ptr<TovikClient>& hub_ = Tovik::getClient();
     std::shared_ptr<kit::FakeAddressBook> book_ = std::make_shared<kit::FakeAddressBook>();
     std::shared_ptr<Owner> owner_ = std::make_shared<Owner>();
     std::shared_ptr<AddressbookHelper> helper_ = makeHelper(owner_);
-    Server server_;
-    test::Recorder<json> requests_;
-    std::atomic<bool> failNext_{false};
     int loads_ = 0;
     int searches_ = 0;
+};
+
+// The searches reach a plain login server of the test network through the hub's
+// own user search.
+class AddressbookMatchingTest : public AddressbookHelperTest {
+protected:
+    void SetUp() override {
+        AddressbookHelperTest::SetUp();
+        TovikConfig::get()->setTls(false);
+        ASSERT_TRUE(server_.start());
+        Constants::setLoginServerKey(server_.ownKey());
+        Constants::setLoginServer(std::make_shared<NetworkAddress>(server_.address()));
+        LoginServersConsumer::get()->setList({std::make_shared<NetworkAddress>(server_.address())});
+        answer(json::object());
+        hub_->start();
+        ASSERT_TRUE(test::eventually([&] { return hub_->getLoginServerConnector() != nullptr; }));
+        hub_->getLoginServerConnector()->setUseTLS(false);
+    }
+    void TearDown() override {
+        ClientKeyPairSource::install(nullptr);
+        AddressbookHelperTest::TearDown();
+    }
+    // What the server answers every search with.
+    void answer(json reply) { server_.setAnswer("find_username", std::move(reply)); }
+    // The bodies of the searches the server received, oldest first.
+    std::vector<json> searches() const {
+        std::vector<json> bodies;
+        for (const auto& request : server_.requests())
+            if (request.command == "find_username") bodies.push_back(json::parse(request.body));
+        return bodies;
+    }
+
+    testnet::LoginServer server_;
 };
 
 TEST_F(AddressbookHelperTest, PeopleBecomeEntriesFromTheirNamesAndTheirFirstEmailOrPhone) {
@@ -217,7 +235,7 @@ TEST_F(AddressbookHelperTest, SectionsFollowTheNameDisplayOrder) {
     EXPECT_EQ(displayNames(1), std::vector<std::string>{"Amy Zed"});
 }
 
-TEST_F(AddressbookHelperTest, TwelveHundredEmailsAndThreeHundredPhonesGoOutAsThreeRequests) {
+TEST_F(AddressbookMatchingTest, TwelveHundredEmailsAndThreeHundredPhonesGoOutAsThreeRequests) {
     std::vector<AddressBookPerson> people;
     for (int i = 0; i < 1200; ++i) {
         std::vector<AddressBookPhone> phones;
@@ -227,43 +245,41 @@ TEST_F(AddressbookHelperTest, TwelveHundredEmailsAndThreeHundredPhonesGoOutAsThr
     book_->addSource(people);
     load();
     search();
-    const auto requests = requests_.values();
+    const auto requests = searches();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0]["emailaddresses"].size(), 500u);
-    EXPECT_EQ(requests[0]["phonenumbers"].size(), 300u);
-    EXPECT_EQ(requests[0]["phonenumbers"][0], "15551000") << "phones go as digits";
-    EXPECT_EQ(requests[0]["emailaddresses"][0], "p0@x.org");
-    EXPECT_EQ(requests[1]["emailaddresses"][0], "p500@x.org");
-    EXPECT_FALSE(requests[1].contains("phonenumbers"));
-    EXPECT_EQ(requests[2]["emailaddresses"].size(), 200u);
+    EXPECT_EQ(requests[0]["email"].size(), 500u);
+    EXPECT_EQ(requests[0]["phone"].size(), 300u);
+    EXPECT_EQ(requests[0]["phone"][0], "15551000") << "phones go as digits";
+    EXPECT_EQ(requests[0]["email"][0], "p0@x.org");
+    EXPECT_EQ(requests[1]["email"][0], "p500@x.org");
+    EXPECT_FALSE(requests[1].contains("phone"));
+    EXPECT_EQ(requests[2]["email"].size(), 200u);
     EXPECT_EQ(helper_->emailArraySize(), 0);
     EXPECT_FALSE(helper_->findingUsers());
 }
 
-TEST_F(AddressbookHelperTest, ASearchWithoutAnythingToSendAsksOnceWithNeitherList) {
+TEST_F(AddressbookMatchingTest, ASearchWithNothingToSendFinishesWithoutAskingTheServer) {
     search();
-    ASSERT_EQ(requests_.values().size(), 1u);
-    EXPECT_EQ(requests_.values()[0], json::object());
+    EXPECT_TRUE(searches().empty());
     EXPECT_EQ(helper_->getFilteredList(), std::nullopt) << "nobody found";
 }
 
-TEST_F(AddressbookHelperTest, FoundUsersAreMatchedFilteredAndGiveTheirDetails) {
+TEST_F(AddressbookMatchingTest, FoundUsersAreMatchedFilteredAndGiveTheirDetails) {
     book_->addSource({person("Ann", "Lee", {"ann@x.org"}), person("Bo", "Kim", {}, {{std::nullopt, "+44 20 7946"}}),
                       person("Cy", "Moe", {"cy@x.org"}), person("Me", "Myself", {"me@x.org"}),
                       person("Di", "Ng", {"di@x.org"})});
-    server_.byEmail = {{"ann@x.org", "ann"}, {"cy@x.org", "cy"}, {"me@x.org", "ME"}, {"di@x.org", "di"}};
-    server_.byPhone = {{"44207946", "bo"}};
+    answer({{"username", {"ann", "bo", "cy", "ME", "di"}},
+            {"email", {"ann@x.org", "", "cy@x.org", "me@x.org", "di@x.org"}},
+            {"phone", {"", "+44207946", "", "", ""}}});
     hub_->getContactList()->add(User::initWithName("CY"));
     hub_->getContactList()->add(Channel::initWithName("di"));
     load();
     search();
+    ASSERT_EQ(searches().size(), 1u);
+    EXPECT_EQ(searches()[0]["phone"], json::array({"44207946"}));
 
-    const auto found = helper_->tovikUsers();
-    ASSERT_TRUE(found.has_value());
-    std::vector<std::string> names;
-    for (const auto& user : *found) names.push_back(*user.tovikUserName);
-    EXPECT_EQ(names, (std::vector<std::string>{"ann", "bo", "cy", "di"})) << "the own user is skipped, any case";
-    EXPECT_EQ((*found)[1].getDisplayName(), "Bo Kim") << "matched by phone digits";
+    EXPECT_EQ(foundNames(), (std::vector<std::string>{"ann", "bo", "cy", "di"})) << "the own user is skipped, any case";
+    EXPECT_EQ((*helper_->tovikUsers())[1].getDisplayName(), "Bo Kim") << "matched by phone digits";
 
     std::vector<std::string> filtered;
     const auto filteredList = helper_->getFilteredList();
@@ -285,38 +301,35 @@ TEST_F(AddressbookHelperTest, FoundUsersAreMatchedFilteredAndGiveTheirDetails) {
     EXPECT_FALSE(capture.contains("ann@x.org")) << "no personal details in the log";
 }
 
-TEST_F(AddressbookHelperTest, ASecondSearchRebuildsTheFoundSectionWithoutSendingIt) {
+TEST_F(AddressbookMatchingTest, ASecondSearchRebuildsTheFoundSectionWithoutSendingIt) {
     book_->addSource({person("Ann", "Lee", {"ann@x.org"})});
-    server_.byEmail = {{"ann@x.org", "ann"}};
+    answer({{"username", {"ann"}}, {"email", {"ann@x.org"}}, {"phone", {""}}});
     load();
     search();
     search();
-    ASSERT_EQ(requests_.values().size(), 2u);
-    EXPECT_EQ(requests_.values()[1]["emailaddresses"], json::array({"ann@x.org"}));
+    ASSERT_EQ(searches().size(), 2u);
+    EXPECT_EQ(searches()[1]["email"], json::array({"ann@x.org"}));
     EXPECT_EQ(displayNames(0), std::vector<std::string>{"Ann Lee"});
     EXPECT_EQ(helper_->getFilteredList()->size(), 1u);
 }
 
-TEST_F(AddressbookHelperTest, AHubErrorGivesCode100AndTheSearchGoesOnWithTheNextBlock) {
+TEST_F(AddressbookMatchingTest, ARefusedSearchGivesCode100WithTheServersTextForEachBlock) {
     std::vector<AddressBookPerson> people;
     for (int i = 0; i < 600; ++i) people.push_back(person("P", "Q" + std::to_string(1000 + i), {"p" + std::to_string(i) + "@x.org"}));
     book_->addSource(people);
-    server_.byEmail = {{"p0@x.org", "lost"}, {"p550@x.org", "kept"}};
+    answer({{"error", "busy"}});
     load();
-    failNext_ = true;
     search();
-    EXPECT_EQ(requests_.values().size(), 2u);
-    const auto events = owner_->events.values();
-    const auto error = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.first == 100; });
-    ASSERT_NE(error, events.end());
-    EXPECT_EQ(error->second, ErrorEvent::initWithError(8, "busy")->toString());
-    ASSERT_EQ(helper_->tovikUsers()->size(), 1u);
-    EXPECT_EQ(helper_->tovikUsers()->front().tovikUserName, "kept");
+    EXPECT_EQ(searches().size(), 2u) << "the next block goes out after a refusal";
+    const auto refusal =
+        ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, "busy")->toString();
+    EXPECT_EQ(errors(), (std::vector<std::string>{refusal, refusal}));
+    EXPECT_TRUE(foundNames().empty());
 }
 
-TEST_F(AddressbookHelperTest, TwoHelpersSearchingAtOnceEachTakeTheirOwnReplies) {
+TEST_F(AddressbookMatchingTest, TwoHelpersSearchingAtOnceEachTakeTheirOwnReplies) {
     book_->addSource({person("Ann", "Lee", {"ann@x.org"})});
-    server_.byEmail = {{"ann@x.org", "ann"}};
+    answer({{"username", {"ann"}}, {"email", {"ann@x.org"}}, {"phone", {""}}});
     const auto otherOwner = std::make_shared<Owner>();
     const auto other = makeHelper(otherOwner);
     load();
@@ -326,12 +339,37 @@ TEST_F(AddressbookHelperTest, TwoHelpersSearchingAtOnceEachTakeTheirOwnReplies) 
     other->findTovikUsers();
     ASSERT_TRUE(waitFor(*owner_, AddressbookHelper::kEventSearchFinished));
     ASSERT_TRUE(waitFor(*otherOwner, AddressbookHelper::kEventSearchFinished));
-    EXPECT_EQ(requests_.values().size(), 2u);
+    EXPECT_EQ(searches().size(), 2u);
     EXPECT_EQ(helper_->tovikUsers()->size(), 1u) << "one reply each, not both";
     EXPECT_EQ(other->tovikUsers()->size(), 1u);
     EXPECT_EQ(owner_->count(AddressbookHelper::kEventSearchFinished), 1);
 }
 
+// The hub's user search scripted block by block: a refused block, then one that finds.
+class AddressbookScriptedSearchTest : public AddressbookHelperTest {
+protected:
+    void SetUp() override {
+        AddressbookHelperTest::SetUp();
+        hub_->commandDispatchTable().add(InternalCommandId::FIND_USERS, [this](TovikClient& hub, const CommandValue& data) {
+            json results = json::object();
+            if (++blocks_ == 1) hub.sendEvent(ErrorEvent::initWithError(8, "busy"));
+            else results = {{"userslist", {"kept"}}, {"emailaddresses", {"p550@x.org"}}, {"phonenumbers", {""}}};
+            hub.sendEvent(FindUsersResultEvent::initWithResults(results, data["requestid"].asInteger()));
+        });
+    }
+    std::atomic<int> blocks_{0};
+};
+
+TEST_F(AddressbookScriptedSearchTest, AHubErrorGivesCode100AndTheSearchGoesOnWithTheNextBlock) {
+    std::vector<AddressBookPerson> people;
+    for (int i = 0; i < 600; ++i) people.push_back(person("P", "Q" + std::to_string(1000 + i), {"p" + std::to_string(i) + "@x.org"}));
+    book_->addSource(people);
+    load();
+    search();
+    EXPECT_EQ(blocks_, 2);
+    EXPECT_EQ(errors(), std::vector<std::string>{ErrorEvent::initWithError(8, "busy")->toString()});
+    EXPECT_EQ(foundNames(), std::vector<std::string>{"kept"});
+}
 TEST_F(AddressbookHelperTest, ALoadWithoutAccessReadsNothingAndALoadAfterAccessIsGrantedReads) {
     book_->addSource({person("Ann", "Lee", {"ann@x.org"})});
     kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::NotDetermined);
@@ -373,14 +411,14 @@ TEST_F(AddressbookHelperTest, AReaderFailingMidwayReportsCode100AndKeepsWhatItRe
     EXPECT_TRUE(capture.contains("AddContactAddress Exception: the book went away"));
 }
 
-TEST_F(AddressbookHelperTest, AnUnloadEmptiesEverythingAndEndsARunningSearch) {
+TEST_F(AddressbookMatchingTest, AnUnloadEmptiesEverythingAndEndsARunningSearch) {
     book_->addSource({person("Ann", "Lee", {"ann@x.org"})});
     load();
     helper_->unloadAddressBook();
     search();
     EXPECT_FALSE(helper_->loaded());
     EXPECT_TRUE(helper_->sectionTitles().empty());
-    EXPECT_EQ(requests_.values().back(), json::object());
+    EXPECT_TRUE(searches().empty()) << "nothing left to send";
 }
 
 }  // namespace

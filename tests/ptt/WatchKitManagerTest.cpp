@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Recents.h"
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
@@ -299,8 +300,20 @@ TEST_F(WatchKitManagerTest, HistoryRecordsGoOldestToNewestFromTheNewestTwenty) {
         history->items.push_back(item);
     }
     const json request = {{"action", "getHistory"}, {"contactname", "bob"}};
-    EXPECT_TRUE(unarchived(ask(request), "historyList").empty()) << "no history store";
+    const auto switchHistory = [](bool on) { (*TovikConfig::get()->getConfig())["history"] = on; };
+    {
+        kit::log::Capture capture;
+        EXPECT_TRUE(unarchived(ask(request), "historyList").empty()) << "no history store";
+        EXPECT_FALSE(capture.contains("[WKM] shouldn't happen")) << "history is off";
+        switchHistory(true);
+        EXPECT_TRUE(unarchived(ask(request), "historyList").empty());
+        EXPECT_TRUE(capture.contains("[WKM] shouldn't happen")) << "on, signed out, and no store";
+    }
     hub_->setHistory(history);
+    switchHistory(false);
+    EXPECT_TRUE(unarchived(ask(request), "historyList").empty()) << "the store stays unread while history is off";
+    EXPECT_TRUE(history->asked.empty());
+    switchHistory(true);
     const auto records = unarchived(ask(request), "historyList");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0]["type"], HistoryItemKindAudioIn);
