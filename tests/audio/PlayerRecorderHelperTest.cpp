@@ -9,6 +9,7 @@
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
+#include "support/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,16 @@ using Events = std::vector<std::string>;
 
 class Screen : public PlayerRecorderHelperDelegate {
 public:
-    void onPlayerDidStart() override { add("player start"); }
-    void onPlayerDidStop() override { add("player stop"); }
-    void onPlayerHasError() override { add("player error"); }
-    void onRecorderDidStart() override { add("recorder start"); }
-    void onRecorderDidStop() override { add("recorder stop"); }
-    void onRecorderHasError() override { add("recorder error"); }
-    Events events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    void onPlayerDidStart() override { events_.add("player start"); }
+    void onPlayerDidStop() override { events_.add("player stop"); }
+    void onPlayerHasError() override { events_.add("player error"); }
+    void onRecorderDidStart() override { events_.add("recorder start"); }
+    void onRecorderDidStop() override { events_.add("recorder stop"); }
+    void onRecorderHasError() override { events_.add("recorder error"); }
+    Events events() const { return events_.values(); }
 
 private:
-    void add(const char* event) {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
-    mutable std::mutex mutex_;
-    Events events_;
+    test::Recorder<std::string> events_;
 };
 
 class CountingAlerter : public Alerter {

@@ -5,6 +5,7 @@
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
+#include "support/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,23 +81,17 @@ public:
         std::lock_guard lock(mutex_);
         return concealments_;
     }
-    Events events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    Events events() const { return events_.values(); }
 
 private:
-    void add(const char* event) {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
+    void add(const char* event) { events_.add(event); }
     mutable std::mutex mutex_;
     std::deque<PcmData> data_;
     std::deque<PcmData> concealment_;
     PcmData afterwards_;
     int pulls_ = 0;
     int concealments_ = 0;
-    Events events_;
+    test::Recorder<std::string> events_;
 };
 
 class PlayerTest : public test::ManualClockTest {

@@ -5,6 +5,7 @@
 #include "kit/audio/AudioSession.h"
 #include "kit/log/Log.h"
 #include "support/ManualClockTest.h"
+#include "support/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +35,16 @@ public:
     void onRecordError() override { add("error"); }
     void onRecordInitError() override { add("init error"); }
 
-    Events events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    Events events() const { return events_.values(); }
     std::vector<std::vector<std::uint8_t>> packets() const {
         std::lock_guard lock(mutex_);
         return packets_;
     }
 
 private:
-    void add(const char* event) {
-        std::lock_guard lock(mutex_);
-        events_.push_back(event);
-    }
+    void add(const char* event) { events_.add(event); }
     mutable std::mutex mutex_;
-    Events events_;
+    test::Recorder<std::string> events_;
     std::vector<std::vector<std::uint8_t>> packets_;
 };
 
