@@ -6,7 +6,6 @@
 
 #include "kit/audio/WavFile.h"
 #include "kit/media/LibraryFolder.h"
-#include "kit/storage/DataFolders.h"
 
 namespace tovik::kit {
 
@@ -14,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& chosenFolder() {
-    static fs::path folder;
+LibraryFolder& library() {
+    static LibraryFolder folder("Music");
     return folder;
 }
 
@@ -52,16 +51,13 @@ double mp3Duration(const fs::path& path) {
 
 }  // namespace
 
-fs::path MediaLibrary::folder() {
-    if (!chosenFolder().empty()) return chosenFolder();
-    return storage::dataFolder() / "Music";
-}
+fs::path MediaLibrary::folder() { return library().path(); }
 
-void MediaLibrary::setFolder(const fs::path& folder) { chosenFolder() = folder; }
+void MediaLibrary::setFolder(const fs::path& folder) { library().choose(folder); }
 
 std::vector<MediaItem> MediaLibrary::items() {
     std::vector<MediaItem> found;
-    for (const auto& path : LibraryFolder::visibleEntries(folder())) {
+    for (const auto& path : library().visibleEntries()) {
         if (auto item = itemAt(path)) found.push_back(*item);
     }
     std::sort(found.begin(), found.end(), [](const MediaItem& a, const MediaItem& b) {
@@ -71,7 +67,7 @@ std::vector<MediaItem> MediaLibrary::items() {
 }
 
 std::optional<MediaItem> MediaLibrary::itemForURL(const std::string& url) {
-    const auto path = LibraryFolder::fileForUrl(folder(), url, kUrlPrefix);
+    const auto path = library().fileForUrl(url, kUrlPrefix);
     if (!path) return std::nullopt;
     return itemAt(*path);
 }

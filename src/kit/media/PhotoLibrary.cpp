@@ -10,7 +10,6 @@
 #include "kit/media/LibraryFolder.h"
 #include "kit/permissions/Permissions.h"
 #include "kit/storage/AtomicFile.h"
-#include "kit/storage/DataFolders.h"
 
 namespace tovik::kit {
 
@@ -18,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& chosenFolder() {
-    static fs::path folder;
+LibraryFolder& library() {
+    static LibraryFolder folder("Photos");
     return folder;
 }
 
@@ -39,16 +38,13 @@ std::optional<PhotoAsset> assetAt(const fs::path& path) {
 
 }  // namespace
 
-fs::path PhotoLibrary::folder() {
-    if (!chosenFolder().empty()) return chosenFolder();
-    return storage::dataFolder() / "Photos";
-}
+fs::path PhotoLibrary::folder() { return library().path(); }
 
-void PhotoLibrary::setFolder(const fs::path& folder) { chosenFolder() = folder; }
+void PhotoLibrary::setFolder(const fs::path& folder) { library().choose(folder); }
 
 std::vector<PhotoAsset> PhotoLibrary::assets() {
     std::vector<PhotoAsset> found;
-    for (const auto& path : LibraryFolder::visibleEntries(folder())) {
+    for (const auto& path : library().visibleEntries()) {
         if (auto asset = assetAt(path)) found.push_back(*asset);
     }
     std::sort(found.begin(), found.end(), [](const PhotoAsset& a, const PhotoAsset& b) {
@@ -58,7 +54,7 @@ std::vector<PhotoAsset> PhotoLibrary::assets() {
 }
 
 std::optional<PhotoAsset> PhotoLibrary::assetForURL(const std::string& url) {
-    const auto path = LibraryFolder::fileForUrl(folder(), url, kUrlPrefix);
+    const auto path = library().fileForUrl(url, kUrlPrefix);
     if (!path) return std::nullopt;
     return assetAt(*path);
 }
