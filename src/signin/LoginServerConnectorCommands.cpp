@@ -169,16 +169,7 @@ bool LoginServerConnector::saveContacts(const nlohmann::json& contacts) {
     PersistentStorageImpl::getInstance()->put(contactsFileName(), text);
     const auto ae = account();
     if (ae && ae->mesh()) return true;
-    const auto result = exchange(rowOf(kSetBuddyList), {{"buddy_list", text}});
-    if (!result.answer) {
-        sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
-        return false;
-    }
-    if (!result.error.empty()) {
-        sendError(CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, result.error);
-        return false;
-    }
-    return true;
+    return succeeded(exchange(rowOf(kSetBuddyList), {{"buddy_list", text}}));
 }
 
 void LoginServerConnector::saveCachedContacts(const nlohmann::json& contacts) {
