@@ -6,7 +6,6 @@
 #include "contacts/ChannelUser.h"
 #include "history/History.h"
 #include "history/HistoryItemAudioIn.h"
-#include "hub/AudioHost.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
@@ -27,9 +26,8 @@ std::string sourceUsernameOf(const HistoryItemAudio& message) {
 
 }  // namespace
 
-HistoryPlayer::HistoryPlayer(std::shared_ptr<TovikClient> client, GainSource gain, DecoderSource decoders)
+HistoryPlayer::HistoryPlayer(std::shared_ptr<TovikClient> client, DecoderSource decoders)
     : client_(std::move(client)),
-      gain_(gain ? std::move(gain) : GainSource([](const std::string&) { return AudioHost::playbackAmplifierGain(); })),
       decoders_(decoders ? std::move(decoders) : DecoderSource([factory = client_->getCodecFactory()](std::int32_t id) {
           return factory->createDecoder(CodecId(id));
       })) {}
@@ -124,7 +122,7 @@ void HistoryPlayer::play() {
 }
 
 void HistoryPlayer::prepareLocked(Steps& after) {
-    after.push_back([decoder = decoder_, header = header_, gain = gain_(sourceUsername_)] {
+    after.push_back([decoder = decoder_, header = header_, gain = client_->getPlaybackAmplifierGain(sourceUsername_)] {
         decoder->prepareAsync(header, std::clamp(gain, -40, 40));
     });
 }

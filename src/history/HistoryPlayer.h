@@ -43,15 +43,12 @@ class HistoryPlayer : public DecoderListener,
                       public HistoryAudioEventsDelegate,
                       public std::enable_shared_from_this<HistoryPlayer> {
 public:
-    // The playback gain in dB for the user whose voice plays ("" for one's own).
-    using GainSource = std::function<std::int32_t(const std::string& username)>;
-
     // A new decoder for a codec, or nullptr for one that names no codec.
     using DecoderSource = std::function<std::shared_ptr<Decoder>(std::int32_t codecId)>;
 
-    // Without a gain source the general playback gain applies to everybody; without
-    // a decoder source the hub's codec factory makes the decoders.
-    explicit HistoryPlayer(std::shared_ptr<TovikClient> client, GainSource gain = {}, DecoderSource decoders = {});
+    // A message plays with the gain the hub keeps for whoever spoke in it. Without a
+    // decoder source the hub's codec factory makes the decoders.
+    explicit HistoryPlayer(std::shared_ptr<TovikClient> client, DecoderSource decoders = {});
     ~HistoryPlayer() override;
     HistoryPlayer(const HistoryPlayer&) = delete;
     HistoryPlayer& operator=(const HistoryPlayer&) = delete;
@@ -112,7 +109,6 @@ private:
     static void run(Steps& after);
 
     const std::shared_ptr<TovikClient> client_;
-    const GainSource gain_;
     const DecoderSource decoders_;
     mutable std::recursive_mutex lock_;
     std::weak_ptr<HistoryPlayerDelegate> delegate_;

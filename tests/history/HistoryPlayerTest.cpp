@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "audio/Decoder.h"
 #include "audio/Player.h"
+#include "config/TovikConfig.h"
 #include "contacts/ChannelUser.h"
 #include "history/History.h"
 #include "history/HistoryItemAudioIn.h"
@@ -86,14 +85,13 @@ std::vector<uint8_t> bytes(std::initializer_list<uint8_t> list) { return list; }
 class HistoryPlayerTest : public ::testing::Test {
 public:
     void SetUp() override {
-        Tovik::getClient()->setHistory(history_);
+        auto client = Tovik::getClient();
+        client->setHistory(history_);
+        TovikConfig::get()->setPlaybackAmplifierGain(3);
+        client->setPlaybackAmplifierGain(-6, "bob");
+        client->setPlaybackAmplifierGain(12, "carol");
         player_ = std::make_shared<HistoryPlayer>(
-            Tovik::getClient(),
-            [this](const std::string& user) {
-                auto found = gains_.find(user);
-                return found == gains_.end() ? 3 : found->second;
-            },
-            [this](std::int32_t codec) -> std::shared_ptr<Decoder> {
+            client, [this](std::int32_t codec) -> std::shared_ptr<Decoder> {
                 if (codec == 0) return nullptr;
                 decoders_.push_back(PullDecoder::make());
                 return decoders_.back();
@@ -117,7 +115,6 @@ public:
     PullDecoder& decoder() { return *decoders_.back(); }
 
     std::shared_ptr<HeldHistory> history_ = std::make_shared<HeldHistory>();
-    std::map<std::string, int> gains_{{"bob", -6}, {"carol", 12}};
     std::vector<std::shared_ptr<PullDecoder>> decoders_;
     std::shared_ptr<Heard> heard_ = std::make_shared<Heard>();
     std::shared_ptr<HistoryPlayer> player_;
@@ -185,6 +182,7 @@ TEST_F(HistoryPlayerTest, TheGainIsThatOfWhoSpoke) {
     const Case cases[] = {
         {"a channel message: its author", received("c1", "room", "carol"), 12},
         {"a direct message: its sender", received("d1", "bob"), -6},
+        {"a sender without a gain of their own: the general gain", received("d2", "dave"), 3},
         {"one's own: the general gain", sent, 3},
     };
     for (const Case& c : cases) {
