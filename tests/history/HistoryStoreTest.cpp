@@ -1,6 +1,7 @@
 #include "history/History.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -86,6 +87,32 @@ TEST(HistoryStoreCycles, EntriesQueuedBeforeTheFirstCycleAreStoredInOneInOrder) 
     EXPECT_EQ(open.delegate->read([&] { return open.delegate->starting; }), 1);
     open.stopAndWait();
     EXPECT_EQ(storedIds("two"), (std::vector<std::string>{std::string(32, 'A'), std::string(32, 'B')}));
+}
+
+// Runs a statement on a connection of its own, beside the store's.
+void runSql(const fs::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(HistoryStoreCycles, ARowTheDatabaseRefusesStaysQueuedForTheNextCycle) {
+    OpenHistory open("refused");
+    const fs::path database = fs::path(test::historyBase()) /
+                              History::createUsernameHash(std::string("refused"), std::nullopt) / "tovik.sqlite";
+    ASSERT_TRUE(fs::exists(database));
+    runSql(database, "CREATE TRIGGER refuse BEFORE INSERT ON history WHEN NEW.historyId = '" + std::string(32, 'B') +
+                         "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    open.queue({alertAt(100, 'A'), alertAt(200, 'B')});
+    ASSERT_TRUE(open.delegate->waitFor([&] { return open.delegate->changes.size() == 1; }));
+    runSql(database, "DROP TRIGGER refuse");
+    open.queue({alertAt(300, 'C')});
+    ASSERT_TRUE(open.delegate->waitFor([&] { return open.delegate->changes.size() == 2; }));
+    open.stopAndWait();
+    EXPECT_EQ(storedIds("refused"),
+              (std::vector<std::string>{std::string(32, 'A'), std::string(32, 'B'), std::string(32, 'C')}));
 }
 
 TEST(HistoryStoreCycles, AnEntryQueuedTwiceIsInsertedOnceAndRewritten) {
