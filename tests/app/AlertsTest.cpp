@@ -146,5 +146,19 @@ TEST_F(AlertsTest, AContactChangedByTheServerVibratesWithoutASound) {
     EXPECT_EQ(plays(), before);
 }
 
+TEST(AlerterTest, TheBaseDoesNothing) {
+    Alerter base;
+    auto waiter = std::make_shared<Waiter>();
+    base.onMessageOutBegin(waiter);
+    base.onKicked();
+    base.onCallAlert(nullptr, "x");
+    base.testOnAlert();
+    EXPECT_EQ(waiter->completions, 0);
+    EXPECT_FALSE(base.setCustomSound("x.wav", AlertSoundAlert));
+    EXPECT_TRUE(base.resetCustomSound(AlertSoundAlert));
+    EXPECT_FALSE(base.isCustom(AlertSoundAlert));
+    EXPECT_EQ(base.getSoundName(AlertSoundAlert), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tovik

@@ -98,6 +98,22 @@ TEST_F(PixstashTest, ClearMemoryCancelsTheWritesNotYetRun) {
     EXPECT_EQ(cache->imageFromKey(std::string("second")), nullptr) << "the queued write was cancelled";
 }
 
+TEST_F(PixstashTest, ARemovalWinsOverAWriteStillQueued) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    cache->cacheInQueue()->async([released] { released.wait(); });
+    cache->storeImage(picture(), std::string("gone"));
+    cache->removeImageForKey(std::string("gone"));
+    cache->storeImage(picture(), std::string("kept"));
+    release.set_value();
+    cache->flushDiskWrites();
+    EXPECT_FALSE(fs::exists(cache->cachePathForKey("gone")));
+    EXPECT_TRUE(fs::exists(cache->cachePathForKey("kept")));
+    cache->storeImage(picture(), std::string("gone"));
+    cache->flushDiskWrites();
+    EXPECT_TRUE(fs::exists(cache->cachePathForKey("gone"))) << "a store after the removal is written";
+}
+
 TEST_F(PixstashTest, DecodeScaleFollowsTheKey) {
     const struct {
         const char* key;
