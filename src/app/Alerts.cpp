@@ -74,7 +74,8 @@ float Alerts::getAlertVolume() { return float(TovikConfig::get()->getAlertsVolum
 void Alerts::vibrate() { kit::audio::SystemSound::vibrate(); }
 
 void Alerts::playSound(AlertSoundType type, std::weak_ptr<AlerterCallback> callback) {
-    TLOG_INFO("[Alerts] playSystemSound : Start of alert soundId: {}", SystemHelper::titleForSoundType(type).value_or(""));
+    TLOG_INFO("[Alerts] playSystemSound : Start of alert soundId: {}",
+              SystemHelper::titleForSoundType(type).value_or(""));
     const auto& alert = alerts_[std::size_t(type)];
     alert->setVolume(getAlertVolume());
     alert->playWithCallback(std::move(callback));
@@ -166,8 +167,8 @@ void Alerts::onPendingMessage(const std::shared_ptr<Contact>& contact, const std
             TLOG_INFO("[Alerts] Channel author {}", speaker);
         }
         std::string title = speaker.empty() ? contact->displayName() : contact->displayName() + kAuthorMark + speaker;
-        post(title + " " + SystemHelper::localize("label_sent_message"), {{"id", contact->getId()}, {"type", "pending"}},
-             "");
+        post(title + " " + SystemHelper::localize("label_sent_message"),
+             {{"id", contact->getId()}, {"type", "pending"}}, "");
     }
     if (config->getVibrateIncomingBusy()) vibrate();
 }
@@ -222,7 +223,8 @@ void Alerts::onChannelAlert(const std::shared_ptr<Channel>& channel, const std::
     }
     const bool background = inBackground();
     const std::string authorName = author ? author->getDisplayName() : std::string();
-    const std::string title = authorName.empty() ? channel->displayName() : channel->displayName() + kAuthorMark + authorName;
+    const std::string title =
+        authorName.empty() ? channel->displayName() : channel->displayName() + kAuthorMark + authorName;
     post(title + ": " + message,
          {{"id", channel->getId()},
           {"alertmessage", message},

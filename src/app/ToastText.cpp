@@ -72,7 +72,8 @@ std::optional<std::string> ToastText::textFor(const ToastEvent& event) {
         case ToastEvent::TT_CHANNEL_BUSY: return fill("toast_channel_busy", {{"%channel%", channelName(event)}});
         case ToastEvent::TT_CHANNEL_FULL: return fill("toast_channel_full", {{"%channel%", channelName(event)}});
         case ToastEvent::TT_BLOCKED_IN_CHANNEL: {
-            std::string text = fill("toast_channel_blocked", {{"%channel%", channelName(event).value_or(event.subject())}});
+            std::string text =
+                fill("toast_channel_blocked", {{"%channel%", channelName(event).value_or(event.subject())}});
             if (!event.strObject().empty())
                 text += " " + fill("channel_user_unblock_duration", {{"%releasetime%", event.strObject()}});
             return text;
@@ -83,7 +84,8 @@ std::optional<std::string> ToastText::textFor(const ToastEvent& event) {
                                                                {"%moderator%", event.strObject2()},
                                                                {"%user%", event.strObject()}});
         case ToastEvent::TT_CHANNEL_SPEEDING: return SystemHelper::localize("toast_channel_speeding");
-        case ToastEvent::TT_CHANNEL_READONLY: return fill("toast_channel_readonly", {{"%channel%", channelName(event)}});
+        case ToastEvent::TT_CHANNEL_READONLY:
+            return fill("toast_channel_readonly", {{"%channel%", channelName(event)}});
         case ToastEvent::TT_PTT_PROMPT:
             if (TovikConfig::get()->getTalktime() >= kPttPromptTalkTimeSeconds) return std::nullopt;
             return SystemHelper::localize("text_ptt_prompt");

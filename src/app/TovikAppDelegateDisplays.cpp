@@ -78,7 +78,8 @@ const std::shared_ptr<kit::ui::NavigationController>& TovikAppDelegate::navContr
 }
 
 const std::shared_ptr<Slydeck>& TovikAppDelegate::menuController() {
-    if (!menuController_) menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
+    if (!menuController_)
+        menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
     return menuController_;
 }
 
@@ -165,7 +166,9 @@ void TovikAppDelegate::showStatusBarMessage(const std::string& text, double seco
                                                 seconds);
 }
 
-void TovikAppDelegate::showStatusBarMessage(const json& message) { Glimbar::sharedInstance().postMessageDictionary(message); }
+void TovikAppDelegate::showStatusBarMessage(const json& message) {
+    Glimbar::sharedInstance().postMessageDictionary(message);
+}
 
 void TovikAppDelegate::statusBarOverlayHide() {
     if (inBackground()) return;

@@ -48,8 +48,9 @@ public:
 
     // Keeps the picture in memory and, with toDisk, queues its file: the given bytes,
     // else the picture as JPEG at full quality. Nothing without a picture or key.
-    void storeImage(const std::shared_ptr<const kit::Image>& image, const std::optional<std::vector<uint8_t>>& imageData,
-                    const std::optional<std::string>& key, bool toDisk);
+    void storeImage(const std::shared_ptr<const kit::Image>& image,
+                    const std::optional<std::vector<uint8_t>>& imageData, const std::optional<std::string>& key,
+                    bool toDisk);
     void storeImage(const std::shared_ptr<const kit::Image>& image, const std::optional<std::string>& key);
     void storeImage(const std::shared_ptr<const kit::Image>& image, const std::optional<std::string>& key, bool toDisk);
 

@@ -85,8 +85,11 @@ TEST_F(WindowDisplaysTest, TapsOnTheOverlay) {
         {"contact that is gone", {{"MessageText", "t"}, {"MessageContactName", "zed"}}, false, {}, false},
         {"contact", {{"MessageText", "t"}, {"MessageContactName", "bob"}, {"MessageFunction", 0}}, false, {}, true},
         {"contact request", {{"MessageText", "t"}, {"MessageFunction", 2}}, false, {2}, false},
-        {"picture", {{"MessageText", "t"}, {"MessageContactName", "bob"}, {"MessageFunction", 4}, {"MessageString", "p"}},
-         false, {4}, true},
+        {"picture",
+         {{"MessageText", "t"}, {"MessageContactName", "bob"}, {"MessageFunction", 4}, {"MessageString", "p"}},
+         false,
+         {4},
+         true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
