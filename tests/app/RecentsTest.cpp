@@ -7,14 +7,18 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
+#include "contacts/Group.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/StringHelper.h"
+#include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "media/ImageMessage.h"
 #include "support/StoredAccount.h"
+#include "voice/UnFinishedMessageList.h"
 
 namespace tovik {
 namespace {
@@ -207,6 +211,34 @@ TEST_F(RecentsTest, RemovingARowResetsTheContactsWaitingMessages) {
     EXPECT_FALSE(Recents::hasEntry(bob));
     EXPECT_EQ(bob->getPendingMessagesCount(), 0);
     EXPECT_TRUE(Recents::isDirty());
+}
+
+TEST_F(RecentsTest, APictureStillRetriedWhileSignedInAddsNoRow) {
+    auto picture = std::make_shared<ImageMessage>("pic1");
+    picture->setRetries(1);
+    Tovik::getUnFinishedMessageList()->add(picture);
+    hub->setSignedIn(true);
+    Recents::addEntry(bob, "", true, "pic1", "", "", false);
+    EXPECT_FALSE(Recents::hasEntry(bob));
+    hub->setSignedIn(false);
+    Recents::addEntry(bob, "", true, "pic1", "", "", false);
+    EXPECT_TRUE(Recents::hasEntry(bob)) << "signed out the row is added";
+}
+
+TEST_F(RecentsTest, EnterpriseChannelRowsFollowTheirChannelKind) {
+    Version::setMesh(true);
+    auto group = GroupChannel::initWithName(std::string("ops"));
+    hub->getContactList()->add(group);
+    const auto live = Recents::getRealContact(Channel::initWithName(std::string("ops")));
+    EXPECT_EQ(live, group) << "a stored channel that is now a group channel";
+    RecentEntry gone;
+    gone.contact = Channel::initWithName(std::string("closed"));
+    EXPECT_FALSE(Recents::isAvailable(gone));
+    RecentEntry user;
+    user.contact = bob;
+    EXPECT_TRUE(Recents::isAvailable(user));
+    Version::setMesh(false);
+    EXPECT_TRUE(Recents::isAvailable(gone));
 }
 
 TEST_F(RecentsTest, OrderIsNewestFirstAndAStrictWeakOrder) {
