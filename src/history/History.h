@@ -23,6 +23,7 @@ class HistoryDataStorage;
 class HistoryDelegate;
 class HistoryItem;
 class HistoryItemAudio;
+class HistoryItemMedia;
 class HistoryPumpThread;
 class HistorySnapshot;
 
@@ -113,6 +114,13 @@ public:
     // caller's thread; nothing without an entry.
     std::optional<std::vector<uint8_t>> getHistoryData(const std::shared_ptr<HistoryItem>& item);
 
+    // ---- Picture entries (least form: kept in memory) ---------------------------------
+    void addMediaItem(const std::shared_ptr<HistoryItemMedia>& item);
+    // The newest picture entry with the id, or nullptr.
+    std::shared_ptr<HistoryItemMedia> getMediaMessageUsingGuid(const std::string& guid) const;
+    // Stores the record's progress into its entry; NO when there is none.
+    bool updateMediaItemFlags(const std::string& guid, int32_t flags, int32_t retries, const std::string& vid);
+
 private:
     struct Cycle {
         std::vector<std::shared_ptr<HistoryItem>> added, deleted, changed, updated;
@@ -166,6 +174,8 @@ private:
     std::shared_ptr<HistoryDataStorage> audioStorage_;
     std::unique_ptr<HistoryPumpThread> pumpThread_;
 
+    mutable std::mutex mediaMutex_;
+    std::vector<std::shared_ptr<HistoryItemMedia>> mediaItems_;  // under mediaMutex_, oldest first
     std::atomic<bool> loading_{false};
     bool serializeNeeded_ = false;  // pump thread only
     double flushDeadline_ = 0;      // pump thread only
