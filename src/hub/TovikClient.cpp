@@ -98,6 +98,7 @@ TovikClient::TovikClient(std::string did)
     addIncomingCommandRows(incomingCommandTable_);
     addTimerCommandRows(commandDispatchTable_);
     addProfileCommandRows(commandDispatchTable_);
+    addSharingCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
