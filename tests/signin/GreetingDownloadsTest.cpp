@@ -113,5 +113,20 @@ TEST_F(GreetingDownloads, ADownloadWhoseTransportStopsFailsAndFreesTheQueue) {
     EXPECT_EQ(outcomesOnce(2).back(), "ready gamma");
 }
 
+TEST_F(GreetingDownloads, AChannelProfileBringsItsGreetingWhileTheIntroIsStillToBePlayed) {
+    for (const char* channel : {"alpha", "beta", "played"})
+        Tovik::addVoiceIntroPlayed(std::make_shared<VoiceIntroEntry>(channel));
+    Tovik::getVoiceIntroPlayed("played")->setPlayed(true);
+    hub->addSaveProfile({{"channel", "played"}, {"voice", web.url("/greetings/p")}});
+    hub->addSaveProfile({{"channel", "beta"}});
+    EXPECT_TRUE(Tovik::getVoiceIntroPlayed("beta")->played()) << "nothing to play";
+    hub->addSaveProfile({{"channel", "alpha"}, {"voice", web.url("/greetings/a")}});
+    // A channel added later whose cached profile names a greeting.
+    hub->addSaveProfile({{"channel", "gamma"}, {"voice", web.url("/greetings/c")}});
+    hub->checkVoiceIntroState("gamma");
+    EXPECT_EQ(outcomesOnce(2), (std::vector<std::string>{"ready alpha", "ready gamma"}));
+    EXPECT_EQ(asked(), (std::vector<std::string>{"a", "c"}));
+}
+
 }  // namespace
 }  // namespace tovik::test

@@ -2,6 +2,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
+#include "hub/Command.h"
 #include "hub/TovikClient.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
@@ -159,6 +160,31 @@ TEST_F(HubWebRequests, InvitationsByAddressGiveOneUserPerInviterAndEveryChannel)
             EXPECT_EQ(channel->passwordOnlyHash(), std::optional<std::string>("p1"));
         }
     }
+}
+
+// Invitations into channels, votes and full reports only hand their data on.
+TEST_F(HubWebRequests, QueuedRequestsRefuseEmptyArguments) {
+    test::Recorder<std::string> queued;
+    for (const int id : {InternalCommandId::CHANNEL_INVITATION, InternalCommandId::CHANNEL_VOTE,
+                         InternalCommandId::SUBMIT_REPORT}) {
+        hub->commandDispatchTable().add(id, [&queued, id](TovikClient&, const CommandValue& data) {
+            std::string text = std::to_string(id);
+            for (const char* key : {"channelname", "vid", "action", "reportText"})
+                if (const auto value = data[key].asText()) text += std::string(" ") + key + "=" + *value;
+            text += " users=" + std::to_string(data["invitedusers"].asTexts().size());
+            queued.add(text);
+        });
+    }
+    hub->inviteUsersToChannel("news", std::vector<std::string>{});
+    hub->inviteUsersToChannel("", std::vector<std::string>{"bob"});
+    hub->inviteUsersToChannel("news", std::vector<std::string>{"bob", "carl"});
+    hub->channelVote("news", "v1", "");
+    hub->channelVote("news", "v1", "like");
+    hub->submitReport(std::nullopt);
+    ASSERT_TRUE(test::eventually([&] { return queued.values().size() == 3; }));
+    EXPECT_EQ(queued.values(), (std::vector<std::string>{"46 channelname=news users=2",
+                                                         "125 channelname=news vid=v1 action=like users=0",
+                                                         "103 reportText= users=0"}));
 }
 
 }  // namespace

@@ -176,5 +176,35 @@ TEST_F(PhoneVerification, ACodeForAnotherStateOrAFailureEndsTheFlowWithoutVerify
     EXPECT_FALSE(verification->inProgress()) << "no screen to show the kit on";
 }
 
+// The user check goes through the same pipe.
+TEST_F(PhoneVerification, AUserCheckGoesOutWhileSignedInAndNeverForTheEchoUser) {
+    const auto checks = [&] {
+        std::vector<std::string> names;
+        for (const auto& request : supernode_.requests()) {
+            const auto body = nlohmann::json::parse(request.body, nullptr, false);
+            if (body.is_object() && body.value("command", "") == "check_user") names.push_back(body.value("username", ""));
+        }
+        return names;
+    };
+    hub->doCheckUser("bob");  // signed out
+    // The command thread starts signed out.
+    hub->start();
+    ASSERT_TRUE(eventually([&] { return hub->running(); }));
+    hub->setSignedIn(true);
+    hub->checkUser("ECHO");
+    hub->checkUser("");
+    // A second check while the first waits at the queue's head would be dropped.
+    ASSERT_TRUE(eventually([&] {
+        ui.pump();
+        return hub->waitingCommandsCount() == 0;
+    }));
+    hub->checkUser("carl");
+    ASSERT_TRUE(eventually([&] {
+        ui.pump();
+        return !checks().empty();
+    }));
+    EXPECT_EQ(checks(), std::vector<std::string>{"carl"});
+}
+
 }  // namespace
 }  // namespace tovik::test
