@@ -1,9 +1,11 @@
 #include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
 #include "history/History.h"
+#include "history/HistoryItemAudioOut.h"
 #include "hub/events/ErrorEvent.h"
 #include "signin/VoiceAvailability.h"
 
@@ -124,22 +126,34 @@ TEST_F(HubProfileUpdate, APathCheckTellsFreeInvalidOrTaken) {
 // The decision table of offline voice messages.
 TEST_F(HubProfileUpdate, VoiceMessagesGoWhileOnlineOrWithinTheOfflineLimit) {
     const auto user = User::initWithName("bob");
+    // Three voice messages wait for this one to come online.
+    const auto full = User::initWithName("carl");
+    for (int i = 0; i < 3; ++i) {
+        auto waiting = std::make_shared<HistoryItemAudioOut>();
+        waiting->setItemId("waiting-" + std::to_string(i));
+        waiting->setTimestamp(1000.0 + i);
+        waiting->setStatus(DeliveryStatus::Recorded, 0);
+        full->addRetryHistoryItem(waiting);
+    }
+    const auto channel = Channel::initWithName(std::string("news"));
     struct Case {
         const char* what;
         bool online;
         bool force;
         int limit;
-        bool contact;
+        std::shared_ptr<Contact> contact;
         bool history;
         VoiceAvailability expected;
     };
     const std::vector<Case> cases = {
-        {"online", true, false, 0, false, false, {false, 0}},
-        {"forced offline, no limit", true, true, 0, true, true, {true, 0}},
-        {"forced offline, online hub", true, true, 3, true, false, {false, 0}},
-        {"offline without contact", false, false, 3, false, true, {true, 0}},
-        {"offline without history", false, false, 3, true, false, {true, 0}},
-        {"offline, room left", false, false, 3, true, true, {false, 0}},
+        {"online", true, false, 0, nullptr, false, {false, 0}},
+        {"forced offline, no limit", true, true, 0, user, true, {true, 0}},
+        {"forced offline, online hub", true, true, 3, user, false, {false, 0}},
+        {"offline without contact", false, false, 3, nullptr, true, {true, 0}},
+        {"offline without history", false, false, 3, user, false, {true, 0}},
+        {"offline to a channel", false, false, 3, channel, true, {true, 0}},
+        {"offline, room left", false, false, 3, user, true, {false, 0}},
+        {"offline, inbox full", false, false, 3, full, true, {true, VoiceAvailability::kReasonInboxFull}},
     };
     for (const auto& c : cases) {
         hub->setSignedIn(c.online);
@@ -147,7 +161,7 @@ TEST_F(HubProfileUpdate, VoiceMessagesGoWhileOnlineOrWithinTheOfflineLimit) {
         Version::setMesh(true);
         TovikConfig::get()->setServerSettings({{"offlineUserVoices", c.limit}});
         hub->setHistory(c.history ? std::make_shared<History>() : nullptr);
-        EXPECT_EQ(VoiceAvailability::check(*hub, c.contact ? user : nullptr, c.force), c.expected) << c.what;
+        EXPECT_EQ(VoiceAvailability::check(*hub, c.contact, c.force), c.expected) << c.what;
         Version::setMesh(false);
     }
 }
