@@ -34,5 +34,9 @@ void addHubCommandRows(CommandDispatchTable& table);
 void addAccountCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The profile requests' workers (signin/TovikClientProfiles.cpp).
+void addProfileCommandRows(CommandDispatchTable& table);
+// Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
+void addSharingCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik
