@@ -98,6 +98,8 @@ protected:
                                const RsaKeyPairImpl* signer = nullptr, const std::string& signerName = "") const;
     const RsaKeyPairImpl& keys() const { return *keys_; }
     Behaviour behaviour() const;
+    // The peer's own location: what arrived there directly (voice among it).
+    const Supernode& endpoint() const { return endpoint_; }
 
 private:
     std::optional<std::vector<std::vector<uint8_t>>> onRequest(const ReceivedRequest& request, bool routed);

@@ -24,7 +24,15 @@ void Recents::add(const std::shared_ptr<Contact>& contact, double date) {
     std::lock_guard lock(list().mutex);
     auto& entries = list().entries;
     std::erase_if(entries, [&](const RecentEntry& entry) { return entry.contact->equals(contact); });
-    entries.push_back({contact, date});
+    entries.push_back({contact, date, {}});
+}
+
+void Recents::updateEntry(const std::shared_ptr<Contact>& contact, const std::string& historyId) {
+    if (!contact) return;
+    std::lock_guard lock(list().mutex);
+    for (auto& entry : list().entries) {
+        if (entry.contact->equals(contact)) entry.historyId = historyId;
+    }
 }
 
 std::vector<RecentEntry> Recents::getRecents() {

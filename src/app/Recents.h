@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace tovik {
@@ -14,6 +15,8 @@ class Contact;
 struct RecentEntry {
     std::shared_ptr<Contact> contact;
     double date = 0;
+    // The history entry the row shows; empty for none.
+    std::string historyId;
 };
 
 // The recents list: the contacts talked with lately. Least form: the list as the
@@ -22,6 +25,9 @@ class Recents {
 public:
     // Keeps the entry; a contact already listed has its entry replaced.
     static void add(const std::shared_ptr<Contact>& contact, double date);
+    // Points the contact's row at the history entry; a contact without a row
+    // changes nothing.
+    static void updateEntry(const std::shared_ptr<Contact>& contact, const std::string& historyId);
     // A copy of the entries, each contact replaced by the contact list's own
     // instance when the list holds it.
     static std::vector<RecentEntry> getRecents();

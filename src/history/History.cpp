@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "config/TovikConfig.h"
+#include "foundation/CryptoImpl.h"
 #include "foundation/FileImpl.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -208,6 +209,36 @@ bool History::setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item
     updateItems_.add(item);
     handleActivity();
     return true;
+}
+
+namespace {
+// Sends of one voice entry before it is given up.
+constexpr int32_t kMaxVoiceRetries = 10;
+}  // namespace
+
+std::string History::generateId() { return CryptoImpl::instance()->generateUuid(); }
+
+void History::addAudioOut(const std::shared_ptr<HistoryItemAudio>& item) {
+    if (!item) return;
+    storeItems_.add(item);
+    handleActivity();
+}
+
+void History::setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) {
+    if (!item || item->getStatus() == status) return;
+    item->setStatus(status, time);
+    updateItems_.add(item);
+    handleActivity();
+}
+
+// The retry list that times the next attempt is the history retries' own; here the
+// entry only goes back to waiting.
+void History::messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool) {
+    if (!item || item->getStatus() == DeliveryStatus::Removed) return;
+    const double now = TimeHelper::getServerSystemTime();
+    if (increaseRetryCount) item->setRetryCount(item->getRetryCount() + 1);
+    const bool givenUp = item->getRetryCount() > kMaxVoiceRetries;
+    setMessageStatus(item, givenUp ? DeliveryStatus::Failed : DeliveryStatus::Recorded, now);
 }
 
 std::shared_ptr<HistorySnapshot> History::getMessages(const std::shared_ptr<Contact>& contact, int count) {

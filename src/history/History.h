@@ -103,6 +103,19 @@ public:
     // flag, queues its row to be rewritten and answers YES.
     virtual bool setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item, bool isRead);
 
+    // ---- Outgoing entries ------------------------------------------------------------
+    // A new history item id: 32 hexadecimal characters from a fresh UUID.
+    static std::string generateId();
+    // Queues a sent voice entry (and its packets) for storing; returns at once.
+    virtual void addAudioOut(const std::shared_ptr<HistoryItemAudio>& item);
+    // Sets the entry's delivery status and time when the status differs, and
+    // queues its row to be rewritten.
+    virtual void setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time);
+    // Hands an outgoing entry back for a later send: unless it was removed, its
+    // status returns to Recorded and a retry is counted when asked (an entry past
+    // its kind's retries is given up as Failed).
+    virtual void messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool delay);
+
     // ---- Queries --------------------------------------------------------------------
     // The newest `count` entries of the contact (HistoryItem::matchContact), newest
     // first, with how many match; of every entry for no contact. Nothing when the

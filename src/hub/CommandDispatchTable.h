@@ -34,5 +34,7 @@ void addHubCommandRows(CommandDispatchTable& table);
 void addAccountCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The check-user worker's row (signin/TovikClientRecipientChecks.cpp).
+void addRecipientCheckCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -28,6 +28,7 @@
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
+#include "voice/MessageOutContext.h"
 
 #include <algorithm>
 
@@ -464,6 +465,16 @@ TEST_F(WatchKitManagerTest, OnlineStatusChangesFromTheWatch) {
     EXPECT_EQ(hub_->activeContact(), bob_) << "solo mode selects the last contact";
 }
 
+// An outgoing message that is still connecting, or one that records; none for neither.
+std::shared_ptr<MessageOutContext> outgoing(bool connecting, bool sending) {
+    if (!connecting && !sending) return nullptr;
+    auto context = MessageOutContext::initWithClient(Tovik::getClient());
+    if (connecting) return context;
+    context->configureOffline(User::initWithName("bob"), nullptr);
+    context->onAlertCompleted();
+    return context;
+}
+
 TEST_F(WatchKitManagerTest, MessageStatesFollowTheInputTheEngineAndTheSelection) {
     hub_->setActiveContact(bob_);
     fetchPushes();
@@ -483,7 +494,7 @@ TEST_F(WatchKitManagerTest, MessageStatesFollowTheInputTheEngineAndTheSelection)
         } else {
             PTTController::instance().pttUp("test", nullptr);
         }
-        engine->setOutgoing(c.connecting, c.sending);
+        engine->setOutContext(outgoing(c.connecting, c.sending));
         engine->setIncoming(c.incoming);
         manager_->onMessageStateChanged();
         const auto pushes = fetchPushes();
