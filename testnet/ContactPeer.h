@@ -61,6 +61,8 @@ public:
     int port() const;
 
     void setBehaviour(Behaviour behaviour);
+    // Seconds (on kit::Clock) before each answer goes out.
+    void setAnswerDelay(double seconds);
     void setReplyBody(nlohmann::json body);
 
     // Sends the client at the host and port a json command of this peer's, signed

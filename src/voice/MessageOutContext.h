@@ -135,6 +135,7 @@ public:
     int32_t getPacketCount() const { return recordPackets_; }
     std::shared_ptr<HistoryItemAudioOut> getHistoryItem() const { return historyItemAudioOut_.get(); }
     std::shared_ptr<EncipherImpl> getEncipher() const { return encipher_.get(); }
+    std::shared_ptr<Encoder> encoder() const { return encoder_.get(); }
     std::shared_ptr<AesKey> key() const { return keyValue_.get(); }
     std::shared_ptr<NetworkMessageBegin> messageBegin() const { return messageBegin_.get(); }
     std::shared_ptr<AudioStream> audioStream() const { return audioStream_.get(); }
