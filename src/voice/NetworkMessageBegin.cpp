@@ -88,6 +88,8 @@ std::optional<std::vector<uint8_t>> NetworkMessageBegin::getMessage(const std::s
         }
         if (auto bytes = generateMessage()) setPacketData(std::move(*bytes));
     }
+    // Without a command (the key could not be wrapped) there is nothing to send.
+    if (packetData().empty()) return std::nullopt;
     return NetworkDialogueToContact::getMessage(context);
 }
 
