@@ -3,6 +3,9 @@
 #include "OutgoingVoiceSupport.h"
 
 #include "kit/log/Log.h"
+#include "voice/NetworkMessageBegin.h"
+
+#include <thread>
 
 namespace tovik {
 namespace {
@@ -180,6 +183,40 @@ TEST_F(OutgoingVoice, SigningOutTurnsALiveMessageIntoAnOfflineOne) {
     EXPECT_EQ(engine()->getActiveMessageOut(), context) << "it goes on recording";
     EXPECT_EQ(engine()->liveMessages(), 0);
     EXPECT_TRUE(run([&] { return !client_->liveMessageOutActive(); })) << "history retries resume";
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(OutgoingVoice, PacketsKeepTheirIdsWhenTheRecorderAndTheDeliveryTimerSendAtOnce) {
+    client_->setHistory(nullptr);
+    auto context = MessageOutContext::initWithClient(client_);
+    context->setMessageId(900);
+    const auto request = NetworkMessageBegin::initWithClient(
+        client_, bob, {900, "amr", std::nullopt, nullptr, false, 0, std::nullopt, 200, std::nullopt, std::nullopt});
+    context->configureLive(bob, std::nullopt, nullptr, 0, nullptr, request, std::string());
+    context->onConnectSuccedeed(request, std::make_shared<NetworkAddress>(peer->location(10)), std::nullopt);
+    constexpr int kPackets = 400;
+    std::atomic<bool> recording{true};
+    std::thread timer([&] {
+        while (recording) context->send();
+    });
+    for (int i = 0; i < kPackets; ++i) {
+        auto packet = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{uint8_t(i & 0xFF), uint8_t(i >> 8), 7});
+        context->onEncoderData(packet, 3);
+    }
+    recording = false;
+    timer.join();
+    while (context->sendPosition() < kPackets) context->send();
+    ASSERT_TRUE(run([&] { return peer->voice(900).size() == kPackets; }));
+    for (const auto& packet : peer->voice(900)) {
+        ASSERT_EQ(packet.plain.size(), 3u);
+        EXPECT_EQ(packet.packetId, packet.plain[0] | packet.plain[1] << 8) << "the id is the packet's position";
+    }
+    context->close();
 }
 
 }  // namespace
