@@ -2,7 +2,9 @@
 // and the error answers of voice messages.
 #include "OutgoingVoiceSupport.h"
 
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
+#include "foundation/Version.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
 #include "voice/NetworkMessageBegin.h"
@@ -165,6 +167,89 @@ TEST_F(HubVoice, AnAuthoriseAnswerRemovesTheAuthorizationOnlyWhenTheUserSignedIt
         ASSERT_TRUE(run([&] { return done->load(); }, 10, 0.1));
         EXPECT_EQ(!bob->authorized(), c.removed) << int(c.signature);
     }
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(HubVoice, AStartNeedsTheMicrophoneAndDirectCommunication) {
+    Tovik::setMicrophoneEnabled(false);
+    client_->messageStart(bob, nullptr, std::nullopt, 0);
+    Tovik::setMicrophoneEnabled(true);
+    Version::setMesh(true);
+    client_->setDirectCommunicationPermission(false);
+    client_->messageStart(bob, nullptr, std::nullopt, 0);
+    Version::setMesh(false);
+    const auto toasts = eventLog->of<ToastEvent>();
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_EQ(toasts[0]->toastType(), ToastEvent::TT_MICROPHONE_PERMISSION);
+    EXPECT_EQ(toasts[1]->toastType(), ToastEvent::TT_DIRECT_COMMUNICATION_PROHIBITED);
+    EXPECT_EQ(toasts[1]->subject(), "bob");
+    run([] { return false; }, 0.2);
+    EXPECT_FALSE(engine()->getActiveMessageOut());
+}
+
+TEST_F(HubVoice, AContactOutsideTheListGetsNoMessage) {
+    kit::log::Capture log;
+    client_->messageStart(User::initWithName("stranger"), nullptr, std::nullopt, 0);
+    EXPECT_TRUE(log.contains("[QC] messageStart - Can't start a message to stranger"));
+}
+
+TEST_F(HubVoice, ConfirmationsGoToTheListedContactsMostReliableAddress) {
+    const auto address = client_->getBestConfirmAddress("BOB", false);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->port(), peer->port());
+    EXPECT_FALSE(client_->getBestConfirmAddress("nobody", false));
+}
+
+TEST_F(HubVoice, AStoredMessageIsSentAgainWithItsFirstSendTime) {
+    auto item = std::make_shared<HistoryItemAudioOut>();
+    item->setItemId(std::string("H1"));
+    item->setCodec(std::string("amr"));
+    item->setTimestamp(1e9 - 30.4);
+    auto packets = std::make_shared<MessageManager::Packets>();
+    for (uint8_t i = 0; i < 9; ++i) packets->add(std::vector<uint8_t>{i, 1, 2});
+    std::atomic<bool> done{false};
+    engine()->resendMessage(bob, item, std::vector<uint8_t>{5, 5}, 200, packets, [&] { done = true; }, {});
+    ASSERT_TRUE(run([&] { return done.load(); }));
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["sts"], int64_t(1e9 - 30.4));
+    EXPECT_EQ(messages[0]["uid"], "H1");
+    const int32_t id = std::stoi(messages[0]["message_id"].get<std::string>());
+    const auto received = peer->voice(id);
+    ASSERT_EQ(received.size(), 9u);
+    for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].plain, (std::vector<uint8_t>{uint8_t(i), 1, 2}));
+    ASSERT_EQ(peer->ends().size(), 1u);
+    EXPECT_EQ(peer->ends()[0]["size"], 9);
+    EXPECT_EQ(history->statusCodes().back(), DeliveryStatus::Sent);
+}
+
+TEST_F(HubVoice, AResendWithoutPacketsFails) {
+    std::atomic<bool> failed{false};
+    engine()->resendMessage(bob, std::make_shared<HistoryItemAudioOut>(), std::nullopt, 200,
+                            std::make_shared<MessageManager::Packets>(), {}, [&] { failed = true; });
+    EXPECT_TRUE(run([&] { return failed.load(); }, 1));
+}
+
+TEST_F(HubVoice, AFinishedMessageCountsTalkTimeByKind) {
+    auto context = MessageOutContext::initWithClient(client_);
+    context->setPacketDuration(500);
+    for (int i = 0; i < 5; ++i) context->audioData()->add(std::vector<uint8_t>{1});
+    auto* config = TovikConfig::get();
+    const int total = config->getTalktime();
+    const int publicTime = config->getPublicTalkTime();
+    const int privateGroup = config->getPrivateGroupTalkTime();
+    const int privateTime = config->getPrivateTalkTime();
+    client_->onMessageOutFinished(Channel::initWithName("news"), context);
+    EXPECT_EQ(config->getTalktime(), total + 2) << "2500 ms count as 2 s";
+    EXPECT_EQ(config->getPublicTalkTime(), publicTime + 2500);
+    client_->onMessageOutFinished(bob, context);
+    EXPECT_EQ(config->getPrivateTalkTime(), privateTime + 2500);
+    EXPECT_EQ(config->getPrivateGroupTalkTime(), privateGroup);
 }
 
 }  // namespace
