@@ -44,7 +44,10 @@ void MessageOutContext::saveToHistory() {
     if (saved_.exchange(true)) return;
     const auto item = getHistoryItem();
     item->setLive(false);
-    item->setData(codecName(), codecHeader(), audioData(), packetDuration());
+    // The entry keeps its own copy: the context's list is still read by its sends.
+    auto packets = std::make_shared<AudioData>();
+    packets->copyFrom(audioData().get());
+    item->setData(codecName(), codecHeader(), std::move(packets), packetDuration());
     if (!isConnected() || !hasData()) return;
     const auto contact = this->contact();
     const auto listed = historyIsCurrent() && client_->getContactList() ? client_->getContactList()->find(contact)
