@@ -472,6 +472,7 @@ public:
     double lastOutgoingMessageTime() const { return lastOutgoingMessageTime_; }
     void setLastOutgoingMessageTime(double time) { lastOutgoingMessageTime_ = time; }
     std::string lastOutgoingUser() const;
+    void setLastOutgoingUser(std::string user) { lastOutgoingUser_.set(std::move(user)); }
     // Offline voice messages are limited to this many ms: the setting when
     // positive, else 60000.
     static constexpr int32_t kDefaultOfflineVoiceMessageDuration = 60000;

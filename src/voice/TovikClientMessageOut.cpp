@@ -56,7 +56,7 @@ void TovikClient::messageStart(const std::shared_ptr<Contact>& contact, const st
     TLOG_INFO("[QC] messageStart: To: {} forChannelUser: {} subChannel: {}", nameOf(listed),
               channelUser ? channelUser->name() : "", subChannel.value_or(""));
     lastOutgoingMessageTime_ = kit::Clock::nowSinceReferenceDate();
-    lastOutgoingUser_.set(listed->cType() == ContactTypeUser ? nameOf(listed) : "");
+    setLastOutgoingUser(listed->cType() == ContactTypeUser ? nameOf(listed) : "");
     const auto sink = alerter();
     if (!Tovik::isMicrophoneEnabled()) {
         if (sink) sink->onError();

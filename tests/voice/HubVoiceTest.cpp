@@ -5,8 +5,10 @@
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "foundation/Version.h"
+#include "hub/Command.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
+#include "support/Eventually.h"
 #include "voice/NetworkMessageBegin.h"
 
 namespace tovik {
@@ -250,6 +252,53 @@ TEST_F(HubVoice, AFinishedMessageCountsTalkTimeByKind) {
     client_->onMessageOutFinished(bob, context);
     EXPECT_EQ(config->getPrivateTalkTime(), privateTime + 2500);
     EXPECT_EQ(config->getPrivateGroupTalkTime(), privateGroup);
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(HubVoice, ReleasingAfterMoreThanFiveSecondsChecksTheRecipientOnce) {
+    test::Recorder<std::string> checked;
+    client_->commandDispatchTable().add(InternalCommandId::CHECK_USER, [&](TovikClient&, const CommandValue& data) {
+        checked.add(data.asText().value_or(""));
+    });
+    client_->setLastOutgoingUser("bob");
+    for (const double talked : {5.0, 5.5}) {
+        client_->setLastOutgoingMessageTime(kit::Clock::nowSinceReferenceDate());
+        kit::Clock::advance(talked);
+        client_->messageEnd();
+    }
+    client_->messageEnd();  // nothing is timed any more
+    // The check runs on the command thread, which starts with it.
+    ASSERT_TRUE(test::eventually([&] { return !checked.values().empty(); }, 10.0));
+    run([] { return false; }, 0.5, 0.1);
+    EXPECT_EQ(checked.values(), std::vector<std::string>{"bob"});
+}
+
+TEST_F(HubVoice, AnOfflineMessageToAFullInboxFailsWithItsCodes) {
+    bob->setStatus(ContactStatusOffline);
+    bob->disableVoiceInbox();
+    client_->messageStart(bob, nullptr, std::nullopt, 0);
+    ASSERT_TRUE(run([&] { return eventLog->errorCodes().size() >= 2; }));
+    EXPECT_EQ(eventLog->errorCodes(), (std::vector<int>{CLIENT_ERROR_MESSAGE_INBOX_FULL, CLIENT_ERROR_MESSAGE_FAILED}));
+    EXPECT_TRUE(run([&] { return !engine()->getActiveMessageOut(); }, 1));
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(HubVoice, TheAudioLayerSeesTheEnginesOutgoingMessage) {
+    EXPECT_FALSE(AudioHost::current()->isConnecting());
+    engine()->setOutContext(MessageOutContext::initWithClient(client_));
+    EXPECT_TRUE(AudioHost::current()->isConnecting());
+    EXPECT_FALSE(AudioHost::current()->isSending());
+    engine()->setOutContext(nullptr);
 }
 
 }  // namespace

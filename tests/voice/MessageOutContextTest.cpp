@@ -3,6 +3,7 @@
 #include "OutgoingVoiceSupport.h"
 
 #include "audio/CodecFactory.h"
+#include "foundation/TimeHelper.h"
 #include "kit/log/Log.h"
 
 #include <thread>
@@ -170,6 +171,25 @@ TEST(MessageOutTypes, NamesOfKindsAndErrors) {
     EXPECT_EQ(MessageOutContext::messageOutErrorToString(2), "MicrophoneDevice");
     EXPECT_EQ(MessageOutContext::messageOutErrorToString(5), "InboxFull");
     EXPECT_EQ(MessageOutContext::messageOutErrorToString(9), "Unknown");
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(MessageOutContextTest, ANewRecordHasNoAudioAndTheServerTimeOfItsMaking) {
+    const auto context = MessageOutContext::initWithClient(hub);
+    EXPECT_EQ(context->getDuration(), 0);
+    EXPECT_EQ(context->getDataSize(), 0);
+    EXPECT_FALSE(context->hasData());
+    EXPECT_DOUBLE_EQ(context->time(), TimeHelper::getServerSystemTime());
+    context->setPacketDuration(60);
+    context->audioData()->add(std::nullopt);  // a slot without its packet counts
+    context->audioData()->add(std::vector<uint8_t>{1});
+    EXPECT_EQ(context->getDuration(), 120);
+    EXPECT_TRUE(context->hasData());
 }
 
 }  // namespace
