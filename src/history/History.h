@@ -16,6 +16,7 @@
 namespace tovik {
 
 class AccountEntry;
+class ChannelUser;
 class Contact;
 class HistoryAudioEvents;
 class HistoryCommand;
@@ -115,6 +116,14 @@ public:
     // status returns to Recorded and a retry is counted when asked (an entry past
     // its kind's retries is given up as Failed).
     virtual void messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool delay);
+
+    // Queue an incoming entry: the user was blocked on (for the seconds; -1 without
+    // a limit), or kicked from, the channel by the actor.
+    virtual void addBlockIn(const std::string& message, const std::string& channel,
+                            const std::shared_ptr<ChannelUser>& blocker, const std::string& blockedUser,
+                            int64_t duration);
+    virtual void addKickedIn(const std::string& message, const std::string& channel,
+                             const std::shared_ptr<ChannelUser>& kicker, const std::string& kickedUser);
 
     // ---- Queries --------------------------------------------------------------------
     // The newest `count` entries of the contact (HistoryItem::matchContact), newest

@@ -7,6 +7,8 @@
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "history/History.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
@@ -199,7 +201,7 @@ std::string releaseText(const std::optional<nlohmann::json>& json) {
 }  // namespace
 
 void TovikClient::onNetworkErrorResponse(const std::shared_ptr<Contact>& contact, const std::string& error,
-                                         int32_t /*originalStatus*/, const std::optional<nlohmann::json>& json,
+                                         int32_t originalStatus, const std::optional<nlohmann::json>& json,
                                          bool signatureVerified) {
     TLOG_INFO("[QC] onNetworkErrorResponse {} error: {}", nameOf(contact), error);
     if (const auto channel = std::dynamic_pointer_cast<Channel>(contact)) {
@@ -228,10 +230,19 @@ void TovikClient::onNetworkErrorResponse(const std::shared_ptr<Contact>& contact
         } else if (error == P::muted()) {
             toast(ToastEvent::TT_MUTED_IN_CHANNEL, name, releaseText(json));
         } else if (error == P::errorChannelBlocked()) {
+            const auto history = getHistory();
+            if (originalStatus == 1 && history) {
+                const int64_t duration = json && json->contains(P::duration()) && (*json)[P::duration()].is_number()
+                                             ? (*json)[P::duration()].get<int64_t>()
+                                             : -1;
+                history->addBlockIn("", name, ChannelUser::initWithName(std::string()), username(), duration);
+            }
             channel->setIsEnabled(false);
             toast(ToastEvent::TT_BLOCKED_IN_CHANNEL, channel->displayName(), releaseText(json));
         } else if (error == P::errorChannelKicked()) {
             channel->setIsEnabled(false);
+            if (const auto history = getHistory())
+                history->addKickedIn("", name, ChannelUser::initWithName(std::string()), username());
             toast(ToastEvent::TT_KICKED_FROM_CHANNEL, name, "");
         } else if (error == P::errorChannelReadonly()) {
             toast(ToastEvent::TT_CHANNEL_READONLY, name, "");

@@ -303,3 +303,22 @@ TEST_F(HubVoice, TheAudioLayerSeesTheEnginesOutgoingMessage) {
 
 }  // namespace
 }  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(HubVoice, ABlockOrKickOfTheUserIsRecordedInTheHistory) {
+    client_->setUsername("alice");
+    const auto news = Channel::initWithName("news");
+    client_->onNetworkErrorResponse(news, "blocked", 0, nlohmann::json{{"duration", 600}});
+    client_->onNetworkErrorResponse(news, "blocked", 1, nlohmann::json{{"duration", 600}});
+    client_->onNetworkErrorResponse(news, "blocked", 1, nlohmann::json::object());
+    client_->onNetworkErrorResponse(news, "kicked", 0);
+    EXPECT_EQ(history->channelActions,
+              (std::vector<std::string>{"blocked alice on news for 600", "blocked alice on news for -1",
+                                        "kicked alice from news"}))
+        << "a block is recorded only from a status update (1)";
+}
+
+}  // namespace
+}  // namespace tovik

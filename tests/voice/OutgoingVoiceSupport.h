@@ -46,6 +46,16 @@ public:
         std::lock_guard lock(mutex);
         resends.push_back({item, increaseRetryCount, delay});
     }
+    void addBlockIn(const std::string&, const std::string& channel, const std::shared_ptr<ChannelUser>&,
+                    const std::string& blocked, int64_t duration) override {
+        std::lock_guard lock(mutex);
+        channelActions.push_back("blocked " + blocked + " on " + channel + " for " + std::to_string(duration));
+    }
+    void addKickedIn(const std::string&, const std::string& channel, const std::shared_ptr<ChannelUser>&,
+                     const std::string& kicked) override {
+        std::lock_guard lock(mutex);
+        channelActions.push_back("kicked " + kicked + " from " + channel);
+    }
     struct Resend {
         std::shared_ptr<HistoryItem> item;
         bool counted, delayed;
@@ -69,6 +79,7 @@ public:
     std::vector<std::shared_ptr<HistoryItem>> added;
     std::vector<StatusChange> statuses;
     std::vector<Resend> resends;
+    std::vector<std::string> channelActions;
 };
 
 // Listens to the hub's events.
