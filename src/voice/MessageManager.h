@@ -51,7 +51,6 @@ public:
     ~MessageManager();
 
     TovikClient& client() const { return client_; }
-    QueueRunner& runner() { return runner_; }
 
     // ===== Outgoing messages (MessageManagerOutgoing.cpp) =====
     // Queued: empties the engine; keep converts a live message to offline delivery

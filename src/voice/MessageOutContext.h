@@ -136,13 +136,10 @@ public:
     std::shared_ptr<HistoryItemAudioOut> getHistoryItem() const { return historyItemAudioOut_.get(); }
     std::shared_ptr<EncipherImpl> getEncipher() const { return encipher_.get(); }
     std::shared_ptr<Encoder> encoder() const { return encoder_.get(); }
-    std::shared_ptr<AesKey> key() const { return keyValue_.get(); }
     std::shared_ptr<NetworkMessageBegin> messageBegin() const { return messageBegin_.get(); }
-    std::shared_ptr<AudioStream> audioStream() const { return audioStream_.get(); }
     int32_t messageType() const { return messageType_; }
     bool serverRecording() const { return serverRecording_; }
     void setServerRecording(bool recording) { serverRecording_ = recording; }
-    bool liveAccounted() const { return liveAccounted_; }
     // Seconds since 2001-01-01 when recording started; 0 before.
     double startTime() const { return startTime_; }
     int32_t sendPosition() const { return sendPosition_; }
