@@ -34,6 +34,8 @@ void ContactPeer::setBehaviour(Behaviour behaviour) {
     behaviour_ = behaviour;
 }
 
+void ContactPeer::setAnswerDelay(double seconds) { endpoint_.setAnswerDelay(seconds); }
+
 ContactPeer::Behaviour ContactPeer::behaviour() const {
     std::lock_guard lock(mutex_);
     return behaviour_;

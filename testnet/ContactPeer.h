@@ -61,6 +61,8 @@ public:
     int port() const;
 
     void setBehaviour(Behaviour behaviour);
+    // Seconds (on kit::Clock) before each answer goes out.
+    void setAnswerDelay(double seconds);
     void setReplyBody(nlohmann::json body);
 
     // Sends the client at the host and port a json command of this peer's, signed
@@ -98,6 +100,8 @@ protected:
                                const RsaKeyPairImpl* signer = nullptr, const std::string& signerName = "") const;
     const RsaKeyPairImpl& keys() const { return *keys_; }
     Behaviour behaviour() const;
+    // The peer's own location: what arrived there directly (voice among it).
+    const Supernode& endpoint() const { return endpoint_; }
 
 private:
     std::optional<std::vector<std::vector<uint8_t>>> onRequest(const ReceivedRequest& request, bool routed);

@@ -449,9 +449,9 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
     }
     switch (parser.contentType()) {
         case ContentTypeAudio: {
+            VoicePacket voice{viaPipe, parser.packetId(), parser.getBodyCopy().value_or(std::vector<uint8_t>())};
             std::lock_guard lock(mutex_);
-            if (viaPipe) ++pipeVoice_[parser.messageId()];
-            else udpVoice_[parser.messageId()].push_back(parser.packetId());
+            voice_[parser.messageId()].push_back(std::move(voice));
             break;
         }
         case ContentTypeSnka:
@@ -560,22 +560,27 @@ std::vector<std::vector<uint8_t>> Supernode::routedPackets() const {
     return routed_;
 }
 
-int64_t Supernode::udpVoicePackets(int32_t messageId) const {
+std::vector<Supernode::VoicePacket> Supernode::voicePackets(int32_t messageId) const {
     std::lock_guard lock(mutex_);
-    auto found = udpVoice_.find(messageId);
-    return found == udpVoice_.end() ? 0 : static_cast<int64_t>(found->second.size());
+    auto found = voice_.find(messageId);
+    return found == voice_.end() ? std::vector<VoicePacket>() : found->second;
+}
+
+int64_t Supernode::udpVoicePackets(int32_t messageId) const {
+    return static_cast<int64_t>(udpVoicePacketIds(messageId).size());
 }
 
 std::vector<int64_t> Supernode::udpVoicePacketIds(int32_t messageId) const {
-    std::lock_guard lock(mutex_);
-    auto found = udpVoice_.find(messageId);
-    return found == udpVoice_.end() ? std::vector<int64_t>() : found->second;
+    std::vector<int64_t> ids;
+    for (const auto& packet : voicePackets(messageId)) {
+        if (!packet.viaPipe) ids.push_back(packet.packetId);
+    }
+    return ids;
 }
 
 int64_t Supernode::pipeVoicePackets(int32_t messageId) const {
-    std::lock_guard lock(mutex_);
-    auto found = pipeVoice_.find(messageId);
-    return found == pipeVoice_.end() ? 0 : found->second;
+    const auto packets = voicePackets(messageId);
+    return std::count_if(packets.begin(), packets.end(), [](const VoicePacket& packet) { return packet.viaPipe; });
 }
 
 int64_t Supernode::confirmationsReceived() const {

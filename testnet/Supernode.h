@@ -142,6 +142,14 @@ public:
     std::vector<std::vector<uint8_t>> datagrams() const;
     // Whole text packets that came through TCP with a routing line, as received.
     std::vector<std::vector<uint8_t>> routedPackets() const;
+    // One voice packet of a message: its id and payload as the header framed them.
+    struct VoicePacket {
+        bool viaPipe = false;
+        int64_t packetId = 0;
+        std::vector<uint8_t> payload;
+    };
+    // Every voice packet of the message in arrival order, over UDP and the pipe.
+    std::vector<VoicePacket> voicePackets(int32_t messageId) const;
     int64_t udpVoicePackets(int32_t messageId) const;
     int64_t pipeVoicePackets(int32_t messageId) const;
     // Packet ids of the UDP voice of a message, in arrival order.
@@ -205,8 +213,7 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::vector<std::vector<uint8_t>> datagrams_;
     std::vector<std::vector<uint8_t>> routed_;
-    std::map<int32_t, std::vector<int64_t>> udpVoice_;
-    std::map<int32_t, int64_t> pipeVoice_;
+    std::map<int32_t, std::vector<VoicePacket>> voice_;
     int64_t confirmations_ = 0;
     int64_t keepAlives_ = 0;
     KeepAliveRoute keepAliveRoute_ = KeepAliveRoute::Pipe;

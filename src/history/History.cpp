@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "config/TovikConfig.h"
+#include "foundation/CryptoImpl.h"
 #include "foundation/FileImpl.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -16,6 +17,7 @@
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItemAudioIn.h"
+#include "history/HistoryItemChannelAction.h"
 #include "history/HistoryItemTypes.h"
 #include "history/HistoryPumpThread.h"
 #include "kit/clock/Clock.h"
@@ -208,6 +210,70 @@ bool History::setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item
     updateItems_.add(item);
     handleActivity();
     return true;
+}
+
+namespace {
+// Sends of one voice entry before it is given up.
+constexpr int32_t kMaxVoiceRetries = 10;
+}  // namespace
+
+std::string History::generateId() { return CryptoImpl::instance()->generateUuid(); }
+
+void History::addAudioOut(const std::shared_ptr<HistoryItemAudio>& item) {
+    if (!item) return;
+    storeItems_.add(item);
+    handleActivity();
+}
+
+void History::setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) {
+    if (!item || item->getStatus() == status) return;
+    item->setStatus(status, time);
+    updateItems_.add(item);
+    handleActivity();
+}
+
+// The retry list that times the next attempt is the history retries' own; here the
+// entry only goes back to waiting.
+void History::messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool) {
+    if (!item || item->getStatus() == DeliveryStatus::Removed) return;
+    const double now = TimeHelper::getServerSystemTime();
+    if (increaseRetryCount) item->setRetryCount(item->getRetryCount() + 1);
+    const bool givenUp = item->getRetryCount() > kMaxVoiceRetries;
+    setMessageStatus(item, givenUp ? DeliveryStatus::Failed : DeliveryStatus::Recorded, now);
+}
+
+namespace {
+// An incoming channel action, stamped now under a new id.
+template <class Item>
+std::shared_ptr<Item> channelActionIn(const std::string& channel, const std::shared_ptr<ChannelUser>& actor) {
+    auto item = std::make_shared<Item>();
+    item->setItemId(History::generateId());
+    item->setTimestamp(History::datestamp());
+    item->setChannelName(channel);
+    item->setAuthor(actor);
+    item->setDirection(1);
+    return item;
+}
+}  // namespace
+
+void History::addBlockIn(const std::string& message, const std::string& channel,
+                         const std::shared_ptr<ChannelUser>& blocker, const std::string& blockedUser,
+                         int64_t duration) {
+    auto item = channelActionIn<HistoryItemBlock>(channel, blocker);
+    item->setUserBlocked(blockedUser);
+    item->setBlockMessage(message);
+    item->setDuration(static_cast<double>(duration));
+    storeItems_.add(item);
+    handleActivity();
+}
+
+void History::addKickedIn(const std::string& message, const std::string& channel,
+                          const std::shared_ptr<ChannelUser>& kicker, const std::string& kickedUser) {
+    auto item = channelActionIn<HistoryItemChannelKick>(channel, kicker);
+    item->setUserKicked(kickedUser);
+    item->setKickMessage(message);
+    storeItems_.add(item);
+    handleActivity();
 }
 
 std::shared_ptr<HistorySnapshot> History::getMessages(const std::shared_ptr<Contact>& contact, int count) {

@@ -16,6 +16,7 @@
 namespace tovik {
 
 class AccountEntry;
+class ChannelUser;
 class Contact;
 class HistoryAudioEvents;
 class HistoryCommand;
@@ -103,6 +104,27 @@ public:
     // NO when the item is missing or already in that state; otherwise sets the read
     // flag, queues its row to be rewritten and answers YES.
     virtual bool setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item, bool isRead);
+
+    // ---- Outgoing entries ------------------------------------------------------------
+    // A new history item id: 32 hexadecimal characters from a fresh UUID.
+    static std::string generateId();
+    // Queues a sent voice entry (and its packets) for storing; returns at once.
+    virtual void addAudioOut(const std::shared_ptr<HistoryItemAudio>& item);
+    // Sets the entry's delivery status and time when the status differs, and
+    // queues its row to be rewritten.
+    virtual void setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time);
+    // Hands an outgoing entry back for a later send: unless it was removed, its
+    // status returns to Recorded and a retry is counted when asked (an entry past
+    // its kind's retries is given up as Failed).
+    virtual void messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool delay);
+
+    // Queue an incoming entry: the user was blocked on (for the seconds; -1 without
+    // a limit), or kicked from, the channel by the actor.
+    virtual void addBlockIn(const std::string& message, const std::string& channel,
+                            const std::shared_ptr<ChannelUser>& blocker, const std::string& blockedUser,
+                            int64_t duration);
+    virtual void addKickedIn(const std::string& message, const std::string& channel,
+                             const std::shared_ptr<ChannelUser>& kicker, const std::string& kickedUser);
 
     // ---- Queries --------------------------------------------------------------------
     // The newest `count` entries of the contact (HistoryItem::matchContact), newest

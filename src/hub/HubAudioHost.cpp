@@ -2,6 +2,7 @@
 
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "voice/MessageManager.h"
 
 #include <algorithm>
 
@@ -13,6 +14,21 @@ HubAudioHost::HubAudioHost(TovikClient& hub, std::shared_ptr<kit::RunLoop> playe
 bool HubAudioHost::smartAudioSession() { return Tovik::smartAudioSession(); }
 
 bool HubAudioHost::isAvPlayerActive() { return Tovik::isAvPlayerActive(); }
+
+bool HubAudioHost::isSending() {
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr && hub_->getMessageManager()->isSending();
+}
+
+bool HubAudioHost::isReceiving() {
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr && hub_->getMessageManager()->isReceiving();
+}
+
+bool HubAudioHost::isConnecting() {
+    std::lock_guard lock(hubMutex_);
+    return hub_ != nullptr && hub_->getMessageManager()->isConnecting();
+}
 
 void HubAudioHost::onMessageStateChanged() {
     std::lock_guard lock(hubMutex_);

@@ -21,10 +21,10 @@ public:
     // The accessor's answers (Tovik::smartAudioSession, Tovik::isAvPlayerActive).
     bool smartAudioSession() override;
     bool isAvPlayerActive() override;
-    // No voice message engine state exists yet: the engine is idle.
-    bool isSending() override { return false; }
-    bool isReceiving() override { return false; }
-    bool isConnecting() override { return false; }
+    // The voice message engine's answers; idle once detached.
+    bool isSending() override;
+    bool isReceiving() override;
+    bool isConnecting() override;
     void onMessageStateChanged() override;
     // The configured gains, limited.
     std::int32_t getRecordAmplifierGain() override;

@@ -51,6 +51,8 @@ class HubSignerLookup;
 class RsaKeyPair;
 class LoginServerConnector;
 class MessageManager;
+class MessageOutContext;
+class ChannelUser;
 class NotificationEvent;
 class NotificationsManager;
 class NetworkAddress;
@@ -443,6 +445,62 @@ public:
     // Tells the screens that a voice message started, connected, ended or failed:
     // EVENT_MESSAGE_STATE_CHANGED with the flag as its data. Any thread.
     void onMessageStateChanged(bool state = false);
+
+    // --- Outgoing voice messages (voice/TovikClientMessageOut.cpp) ---
+    // The push-to-talk queue's start of a message to a listed contact: checks the
+    // microphone permission and direct communication, then hands it to the engine.
+    void messageStart(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& channelUser,
+                      const std::optional<std::string>& subChannel, int32_t roles);
+    // Ends the current outgoing message; after more than 5 s of talking the
+    // recipient is checked once.
+    void messageEnd();
+    // The engine's reports (engine queue unless said).
+    void onMessageOutBegin(const std::shared_ptr<MessageOutContext>& context);
+    void onMessageOutEnd(const std::shared_ptr<MessageOutContext>& context);
+    void onMessageOutFinished(const std::shared_ptr<Contact>& contact, const std::shared_ptr<MessageOutContext>& context);
+    void onMessageOutFailed(const std::shared_ptr<Contact>& contact);
+    void onMessageOutFailed(const std::shared_ptr<MessageOutContext>& context, bool isActive, int32_t errorCode);
+    // The live count left (YES) or returned to 0; only queues its work: the
+    // engine holds its count's lock.
+    void onLiveMessageOutActive(bool active);
+    bool liveMessageOutActive() const { return liveMessageOutActive_; }
+    // A contact or channel answered with an error text. signatureVerified: the
+    // answer is signed by the user or relayed by the current supernode; only then
+    // does "authorise" take the authorization away.
+    void onNetworkErrorResponse(const std::shared_ptr<Contact>& contact, const std::string& error,
+                                int32_t originalStatus, const std::optional<nlohmann::json>& json = std::nullopt,
+                                bool signatureVerified = false);
+    void removeAuthorization(const std::shared_ptr<Contact>& user);
+    std::shared_ptr<NetworkAddress> getBestConfirmAddress(const std::string& name, bool isChannel) override;
+    void onServerTcpSocketChanged() override;
+    // The recording indicator on the status bar follows the engine.
+    void showHideStatusRecording() const;
+    // When the user last asked to start a message (seconds since 2001-01-01; 0
+    // when none is timed) and to whom.
+    double lastOutgoingMessageTime() const { return lastOutgoingMessageTime_; }
+    void setLastOutgoingMessageTime(double time) { lastOutgoingMessageTime_ = time; }
+    std::string lastOutgoingUser() const;
+    void setLastOutgoingUser(std::string user) { lastOutgoingUser_.set(std::move(user)); }
+    // Offline voice messages are limited to this many ms: the setting when
+    // positive, else 60000.
+    static constexpr int32_t kDefaultOfflineVoiceMessageDuration = 60000;
+    int32_t getOfflineVoiceMessageDuration() const;
+    void setOfflineVoiceMessageDuration(int32_t ms) { offlineVoiceMessageDuration_ = ms; }
+    // Direct messages between users: always outside the enterprise edition.
+    bool isDirectCommunicationAllowed() const;
+    // EVENT_PENDING_MESSAGES_UPDATE.
+    void onPendingMessagesCountChanged();
+
+    // --- Checks of a recipient (signin/TovikClientRecipientChecks.cpp) ---
+    // Asks the login server for the contact's public key, blocking; nullptr on failure.
+    std::shared_ptr<RsaKeyPublic> getPublicKey(const std::shared_ptr<Contact>& contact,
+                                               const std::optional<std::string>& network);
+    // Whether the contact may be sent an offline voice message.
+    bool getVoicesEnabled(const std::shared_ptr<Contact>& contact, bool skipOfflineModeCheck) const;
+    // Checks on the caller's thread whether a voice message may be recorded for the
+    // contact now (VoiceAvailability) and answers the engine's onVoicesEnabled.
+    void checkVoicesEnabled(const std::shared_ptr<Contact>& contact, bool forceOffline,
+                            const std::shared_ptr<MessageOutContext>& context);
 
     // --- History switch (voice/TovikClientHistorySwitch.cpp) ---
     // Whether the device keeps message history: the user's "history" switch of the
@@ -943,6 +1001,10 @@ private:
     std::vector<std::shared_ptr<DownLoadEntry>> arrayVoiceData_;
     // Installed for the audio layer while the hub lives.
     std::shared_ptr<HubAudioHost> audioHost_;
+    std::atomic<double> lastOutgoingMessageTime_{0};
+    LockedField<std::string> lastOutgoingUser_;
+    std::atomic<int32_t> offlineVoiceMessageDuration_{0};
+    std::atomic<bool> liveMessageOutActive_{false};
 };
 
 }  // namespace tovik

@@ -13,6 +13,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "support/ManualClockTest.h"
+#include "support/OutgoingContext.h"
 #include "support/StoredAccount.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
@@ -115,7 +116,7 @@ TEST_F(WindowDisplaysTest, TapsOnTheOverlay) {
 TEST_F(WindowDisplaysTest, RecordingIndicatorIsPostedOnceAndRecheckedEveryTwoSeconds) {
     hub->setActiveContact(bob);
     Tovik::setVisibleScreen(1);
-    hub->getMessageManager()->setOutgoing(false, true);
+    hub->getMessageManager()->setOutContext(test::outgoingContext(false, true));
     app.showHideStatusRecording();
     ASSERT_TRUE(Glimbar::sharedInstance().isRecordShowing());
     EXPECT_EQ(shownText(), "You are talking to bob");
@@ -127,7 +128,7 @@ TEST_F(WindowDisplaysTest, RecordingIndicatorIsPostedOnceAndRecheckedEveryTwoSec
     EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared on the talk screen";
     Tovik::setVisibleScreen(1);
     advanceAndPump(0);
-    hub->getMessageManager()->setOutgoing(false, false);
+    hub->getMessageManager()->setOutContext(nullptr);
     advanceAndPump(2);
     EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared once the message ended";
 }

@@ -25,9 +25,11 @@
 #include "ptt/WatchKitManager.h"
 #include "signin/AccountManager.h"
 #include "support/Eventually.h"
+#include "support/OutgoingContext.h"
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
+#include "voice/MessageOutContext.h"
 
 #include <algorithm>
 
@@ -466,6 +468,7 @@ TEST_F(WatchKitManagerTest, OnlineStatusChangesFromTheWatch) {
     EXPECT_EQ(hub_->activeContact(), bob_) << "solo mode selects the last contact";
 }
 
+// An outgoing message that is still connecting, or one that records; none for neither.
 TEST_F(WatchKitManagerTest, MessageStatesFollowTheInputTheEngineAndTheSelection) {
     hub_->setActiveContact(bob_);
     fetchPushes();
@@ -485,7 +488,7 @@ TEST_F(WatchKitManagerTest, MessageStatesFollowTheInputTheEngineAndTheSelection)
         } else {
             PTTController::instance().pttUp("test", nullptr);
         }
-        engine->setOutgoing(c.connecting, c.sending);
+        engine->setOutContext(test::outgoingContext(c.connecting, c.sending));
         engine->setIncoming(c.incoming);
         manager_->onMessageStateChanged();
         const auto pushes = fetchPushes();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "testnet/ContactPeer.h"
+
+#include <map>
+
+namespace tovik::testnet {
+
+// The receiving side of voice messages: a ContactPeer that unwraps the message key
+// of each "message" with its private key, answers "message" and "end_message" as
+// scripted, and deciphers the voice packets that reached it, over UDP at its own
+// location and, when given the supernode, through the pipe. As an offline
+// location it takes a set number of messages and answers "inbox full" after.
+//
+// Its own I/O thread answers; every operation may be called from any thread.
+class VoicePeer : public ContactPeer {
+public:
+    // How "message" is answered: success, or the error text of a receiving client.
+    enum class MessageAnswer { Success, InboxFull, Busy, UnsupportedCodec, Invalid, Authorise, UnableToVerify };
+    // Who signs an answer: this peer, another key pair (a forgery), nobody.
+    enum class Signature { Own, Forged, None };
+    // How "end_message" is answered: success, or "lost packets" when fewer
+    // packets came than its "size".
+    enum class EndAnswer { Success, FromCount };
+
+    struct Packet {
+        int64_t packetId = 0;
+        std::vector<uint8_t> plain;  // deciphered when the message has a key
+    };
+
+    explicit VoicePeer(std::string username, std::shared_ptr<RsaKeyPairImpl> keys = nullptr);
+
+    void setMessageAnswer(MessageAnswer answer, Signature signature = Signature::Own);
+    // A vote id in the success answer; empty: none.
+    void setVid(std::string vid);
+    void setEndAnswer(EndAnswer answer);
+    // After this many accepted messages every "message" gets "inbox full"; -1: no limit.
+    void setOfflineLimit(int messages);
+    // Voice routed through this supernode's pipe counts too.
+    void setPipe(const Supernode* supernode);
+
+    // The "message" and "end_message" bodies in arrival order.
+    std::vector<nlohmann::json> messages() const;
+    std::vector<nlohmann::json> ends() const;
+    // The unwrapped key of a message; empty when it came in the clear.
+    std::vector<uint8_t> messageKey(int32_t messageId) const;
+    // The message's packets in arrival order, deciphered with its key.
+    std::vector<Packet> voice(int32_t messageId) const;
+
+protected:
+    std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
+                                                    const std::optional<nlohmann::json>& body) override;
+
+private:
+    std::vector<uint8_t> signedReply(const ReceivedRequest& request, const std::string& body, Signature signature) const;
+    std::vector<uint8_t> answerMessage(const ReceivedRequest& request, const nlohmann::json& body);
+    std::vector<uint8_t> answerEnd(const ReceivedRequest& request, const nlohmann::json& body);
+
+    const std::shared_ptr<RsaKeyPairImpl> forger_;
+    mutable std::mutex mutex_;
+    MessageAnswer messageAnswer_ = MessageAnswer::Success;
+    Signature signature_ = Signature::Own;
+    std::string vid_;
+    EndAnswer endAnswer_ = EndAnswer::Success;
+    int offlineLimit_ = -1;
+    int accepted_ = 0;
+    const Supernode* pipe_ = nullptr;
+    std::vector<nlohmann::json> messages_;
+    std::vector<nlohmann::json> ends_;
+    std::map<int32_t, std::vector<uint8_t>> keys_;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,223 @@
+// Outgoing voice messages against the test network's voice peer, recorded from
+// the virtual microphone on the manual clock.
+#include "OutgoingVoiceSupport.h"
+
+#include "kit/log/Log.h"
+#include "voice/NetworkMessageBegin.h"
+
+#include <thread>
+
+namespace tovik {
+namespace {
+
+using testnet::VoicePeer;
+
+class OutgoingVoice : public test::OutgoingVoiceTest {
+protected:
+    // Starts a message to the contact and runs until it records.
+    std::shared_ptr<MessageOutContext> startRecording(const std::shared_ptr<Contact>& contact) {
+        client_->messageStart(contact, nullptr, std::nullopt, 0);
+        EXPECT_TRUE(run([&] {
+            const auto context = engine()->getActiveMessageOut();
+            return context && context->startTime() > 0;
+        }));
+        return engine()->getActiveMessageOut();
+    }
+    // Ends the message and runs until the location took its end.
+    void endAndDeliver(std::shared_ptr<VoicePeer> at = nullptr) {
+        if (!at) at = peer;
+        client_->messageEnd();
+        EXPECT_TRUE(run([&] { return !at->ends().empty() && engine()->getBackgroundMessagesOut().empty(); }));
+    }
+    static std::vector<std::vector<uint8_t>> stored(const std::shared_ptr<MessageOutContext>& context) {
+        std::vector<std::vector<uint8_t>> packets;
+        for (const auto& packet : context->audioData()->queue()) packets.push_back(packet.value_or(std::vector<uint8_t>()));
+        return packets;
+    }
+};
+
+TEST_F(OutgoingVoice, ASpokenPhraseReachesThePeerInOrderAndDeciphered) {
+    useSpeech(16000);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    run([] { return false; }, double(speech.size()) / 16000 + 0.3);
+    endAndDeliver();
+
+    const auto messages = peer->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["codec"], "opus");
+    EXPECT_EQ(messages[0]["message_id"], std::to_string(context->messageId()));
+    EXPECT_EQ(messages[0]["uid"], context->getHistoryItem()->itemId().value());
+    ASSERT_EQ(peer->messageKey(context->messageId()).size(), 32u) << "the key is unwrapped with the peer's own key";
+
+    const auto packets = stored(context);
+    const auto received = peer->voice(context->messageId());
+    ASSERT_GE(packets.size(), size_t(double(speech.size()) / 16000 * 1000 / context->packetDuration()));
+    ASSERT_EQ(received.size(), packets.size());
+    for (size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].packetId, int64_t(i));
+        EXPECT_EQ(received[i].plain, packets[i]) << "packet " << i;
+    }
+    ASSERT_EQ(peer->ends().size(), 1u);
+    EXPECT_EQ(peer->ends()[0]["size"], packets.size());
+
+    // Recorded from the first packet, Sent once the end was acknowledged.
+    EXPECT_TRUE(run([&] { return history->statusCodes() == std::vector<int32_t>{DeliveryStatus::Sent}; }));
+    // Shown from the first packet, stored with its packets once recording ended.
+    EXPECT_EQ(history->added, (std::vector<std::shared_ptr<HistoryItem>>(2, context->getHistoryItem())));
+    EXPECT_EQ(engine()->liveMessages(), 0);
+}
+
+TEST_F(OutgoingVoice, AnAsynchronousMessageRecordsBeforeTheAnswerAndDeliversInTheBackground) {
+    useSpeech(16000);
+    peer->setAnswerDelay(0.6);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(context->isAsynchronous());
+    run([] { return false; }, 0.4);
+    EXPECT_GT(context->getDataSize(), 2) << "recording goes on before the answer";
+    EXPECT_TRUE(peer->voice(context->messageId()).empty());
+    EXPECT_TRUE(run([&] { return !context->isConnecting() && context->sendPosition() == context->getDataSize(); }))
+        << "the stored packets are caught up with";
+    endAndDeliver();
+    const auto received = peer->voice(context->messageId());
+    ASSERT_EQ(received.size(), size_t(context->getDataSize()));
+    for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].packetId, int64_t(i));
+}
+
+TEST_F(OutgoingVoice, OfSeveralLocationsTheFirstGoodAnswerTakesTheStream) {
+    useSpeech(16000);
+    auto refusing = add<VoicePeer>("bob");
+    refusing->setMessageAnswer(VoicePeer::MessageAnswer::Busy);
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(std::make_shared<NetworkAddress>(refusing->location(10)));
+    locations->add(std::make_shared<NetworkAddress>(peer->location(10)));
+    bob->setLocations(locations);
+
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    run([] { return false; }, 0.6);
+    endAndDeliver();
+    EXPECT_EQ(refusing->messages().size(), 1u);
+    EXPECT_TRUE(refusing->voice(context->messageId()).empty());
+    EXPECT_EQ(peer->voice(context->messageId()).size(), size_t(context->getDataSize()));
+}
+
+TEST_F(OutgoingVoice, AFullInboxEndsALiveMessageWithItsCodes) {
+    client_->setHistory(nullptr);  // no history: the message waits for its answer
+    peer->setMessageAnswer(VoicePeer::MessageAnswer::InboxFull);
+    client_->messageStart(bob, nullptr, std::nullopt, 0);
+    ASSERT_TRUE(run([&] { return !eventLog->errorCodes().empty(); }));
+    EXPECT_EQ(eventLog->errorCodes(), (std::vector<int>{CLIENT_ERROR_MESSAGE_INBOX_FULL, CLIENT_ERROR_MESSAGE_FAILED}));
+    EXPECT_FALSE(bob->isVoiceInboxEnabled());
+    EXPECT_FALSE(engine()->getActiveMessageOut());
+}
+
+TEST_F(OutgoingVoice, AnOfflineContactGetsAnAmrMessageStoredForLater) {
+    useSpeech(8000);
+    bob->setStatus(ContactStatusOffline);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->messageType(), MessageOutTypeOffline);
+    EXPECT_EQ(context->codecName(), "amr");
+    EXPECT_EQ(context->packetDuration(), 200);
+    run([] { return false; }, 1.0);
+    client_->messageEnd();
+    ASSERT_TRUE(run([&] { return !engine()->getActiveMessageOut(); }));
+    EXPECT_TRUE(peer->messages().empty()) << "an offline message is only stored";
+    EXPECT_EQ(history->addedCount(), 2u);
+    ASSERT_EQ(history->resendList().size(), 1u) << "and handed to the resend";
+}
+
+TEST_F(OutgoingVoice, AnOnlineContactWithoutLocationsGoesOfflineInTheChosenCodec) {
+    useSpeech(16000);
+    bob->setLocations(nullptr);
+    kit::log::Capture log;
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(log.contains("[MM]->SM No locations"));
+    EXPECT_EQ(context->messageType(), MessageOutTypeOffline);
+    EXPECT_EQ(context->codecName(), "opus");
+}
+
+TEST_F(OutgoingVoice, ARedirectedMessageSendsAgainFromTheFirstPacketToTheOfflineLocation) {
+    useSpeech(16000);
+    auto offline = add<VoicePeer>("bob", bobKeys);
+    offline->setOfflineLimit(5);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(run([&] { return peer->voice(context->messageId()).size() >= 4; }));
+    bob->setAltLocation(std::make_shared<NetworkAddress>(offline->location(10)));
+    engine()->redirectMessagesOutToOffline(bob);
+    ASSERT_TRUE(run([&] { return offline->voice(context->messageId()).size() >= 6; }));
+    EXPECT_TRUE(context->isAlternate());
+    const auto again = offline->voice(context->messageId());
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i].packetId, int64_t(i));
+    EXPECT_EQ(again[0].plain, stored(context)[0]);
+    endAndDeliver(offline);
+    EXPECT_EQ(offline->ends()[0]["size"], context->getDataSize());
+    EXPECT_TRUE(peer->ends().empty()) << "the first location hears no end";
+}
+
+TEST_F(OutgoingVoice, ResettingTheStreamContinuesThePacketIds) {
+    useSpeech(16000);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(run([&] { return peer->voice(context->messageId()).size() >= 3; }));
+    client_->onServerTcpSocketChanged();
+    run([] { return false; }, 0.4);
+    endAndDeliver();
+    const auto received = peer->voice(context->messageId());
+    ASSERT_EQ(received.size(), size_t(context->getDataSize()));
+    for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].packetId, int64_t(i));
+}
+
+TEST_F(OutgoingVoice, SigningOutTurnsALiveMessageIntoAnOfflineOne) {
+    useSpeech(16000);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    ASSERT_EQ(engine()->liveMessages(), 1);
+    ASSERT_TRUE(run([&] { return client_->liveMessageOutActive(); })) << "history retries pause";
+    engine()->reset(true);
+    ASSERT_TRUE(run([&] { return context->messageType() == MessageOutTypeOffline; }));
+    EXPECT_EQ(engine()->getActiveMessageOut(), context) << "it goes on recording";
+    EXPECT_EQ(engine()->liveMessages(), 0);
+    EXPECT_TRUE(run([&] { return !client_->liveMessageOutActive(); })) << "history retries resume";
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(OutgoingVoice, PacketsKeepTheirIdsWhenTheRecorderAndTheDeliveryTimerSendAtOnce) {
+    client_->setHistory(nullptr);
+    auto context = MessageOutContext::initWithClient(client_);
+    context->setMessageId(900);
+    const auto request = NetworkMessageBegin::initWithClient(
+        client_, bob, {900, "amr", std::nullopt, nullptr, false, 0, std::nullopt, 200, std::nullopt, std::nullopt});
+    context->configureLive(bob, std::nullopt, nullptr, 0, nullptr, request, std::string());
+    context->onConnectSuccedeed(request, std::make_shared<NetworkAddress>(peer->location(10)), std::nullopt);
+    constexpr int kPackets = 400;
+    std::atomic<bool> recording{true};
+    std::thread timer([&] {
+        while (recording) context->send();
+    });
+    for (int i = 0; i < kPackets; ++i) {
+        auto packet = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{uint8_t(i & 0xFF), uint8_t(i >> 8), 7});
+        context->onEncoderData(packet, 3);
+    }
+    recording = false;
+    timer.join();
+    while (context->sendPosition() < kPackets) context->send();
+    ASSERT_TRUE(run([&] { return peer->voice(900).size() == kPackets; }));
+    for (const auto& packet : peer->voice(900)) {
+        ASSERT_EQ(packet.plain.size(), 3u);
+        EXPECT_EQ(packet.packetId, packet.plain[0] | packet.plain[1] << 8) << "the id is the packet's position";
+    }
+    context->close();
+}
+
+}  // namespace
+}  // namespace tovik
