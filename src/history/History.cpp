@@ -47,7 +47,7 @@ std::shared_ptr<HistoryItem> takeFirst(History::Items& list) {
 History::History() : History(std::nullopt, std::nullopt, std::nullopt, false, false) {}
 
 History::History(const std::optional<std::string>& path, std::optional<std::string> username,
-                 std::optional<std::string> network, bool offline, bool /*locations*/,
+                 std::optional<std::string> network, bool offline, bool locations,
                  std::weak_ptr<HistoryDelegate> delegate)
     : username_(std::move(username)),
       network_(std::move(network)),
@@ -55,6 +55,7 @@ History::History(const std::optional<std::string>& path, std::optional<std::stri
       delegate_(std::move(delegate)),
       usernameHash_(createUsernameHash(username_, network_)),
       storagePath_(AccountHistoryFolder::path(path, username_, network_)) {
+    enableSendLocation_ = locations;
     actionSignal_.set();  // the pump's first cycle runs at once
     if (storagePath_)
         table_.setDbPath(*storagePath_);
@@ -108,7 +109,9 @@ void History::load(Completion complete) {
          config->historyAdminSize(), config->historyLocationSize(), std::move(complete));
 }
 
-void History::load(int32_t, int32_t, int32_t, int32_t, int32_t, Completion complete) {
+void History::load(int32_t, int32_t maxImageSize, int32_t maxAlertSize, int32_t maxAdminSize,
+                   int32_t maxLocationSize, Completion complete) {
+    setLimits(maxImageSize, maxAlertSize, maxAdminSize, maxLocationSize);
     if (!storagePath_) {
         if (complete) complete();
         return;
@@ -162,6 +165,7 @@ void History::stop(bool valid) {
         exitSignal_.set();
         handleActivity();
     }
+    resetPollingTimer();
     TLOG_DEBUG("[HSTY] Stop Exit [{}]", usernameHash_);
     if (auto owner = delegate()) owner->onHistoryClosed(*this);
 }
@@ -202,26 +206,6 @@ bool History::readAudioMessage(const std::shared_ptr<HistoryItemAudio>& item,
     return true;
 }
 
-bool History::setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item, bool isRead) {
-    if (!item || item->read() == isRead) return false;
-    item->setRead(isRead);
-    updateItems_.add(item);
-    handleActivity();
-    return true;
-}
-
-std::shared_ptr<HistorySnapshot> History::getMessages(const std::shared_ptr<Contact>& contact, int count) {
-    if (count < 1) return nullptr;
-    const auto entries = items_.queue();  // in time order
-    auto chosen = std::make_shared<Items>();
-    int32_t total = 0;
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (contact && !(*entry)->matchContact(contact)) continue;
-        if (total++ < count) chosen->add(*entry);
-    }
-    return std::make_shared<HistorySnapshot>(total, std::move(chosen));
-}
-
 std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_ptr<HistoryItem>& item) {
     if (!item) return std::nullopt;
     std::vector<uint8_t> bytes;
@@ -247,6 +231,7 @@ std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_pt
 
 void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete) {
     deserializeDb();
+    findRetryItems();
     loading_ = false;
     auto client = Tovik::getClient();
     if (complete) client->runOnClientQueue(std::move(complete));
@@ -268,6 +253,8 @@ void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion compl
     }
     storage->close();
     table_.finalizeStatements();
+    std::lock_guard guard(items_);
+    counts_ = {};
 }
 
 void History::serialize(HistoryDataStorage& storage) {
@@ -288,6 +275,7 @@ void History::deserializeDb() {
         if (entry && entry->restoreDb(&row)) items_.add(entry);
     }
     items_.sort(HistoryItem::getCompareBlockTime());
+    countLoaded();
 }
 
 void History::process(Cycle& cycle, HistoryDataStorage& storage, bool last) {
@@ -364,6 +352,7 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
             if (!duplicate) {
                 items_.insert(entry, position);
                 if (entry->getShow()) cycle.added.push_back(entry);
+                applyLimits(entry, cycle.deleted);
             }
         }
         if (written) storage.flush();

@@ -34,5 +34,7 @@ void addHubCommandRows(CommandDispatchTable& table);
 void addAccountCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The storage check's row (history/TovikClientHistory.cpp).
+void addHistoryCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -97,6 +97,7 @@ TovikClient::TovikClient(std::string did)
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
     addTimerCommandRows(commandDispatchTable_);
+    addHistoryCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include "history/HistoryItemAudio.h"
 
 namespace tovik {
 
 class Contact;
+class HistoryItemAudioOut;
 class TovikClient;
 
 // The voice message engine. So far its tie to the hub that made it, which outlives
@@ -30,6 +36,16 @@ public:
     std::shared_ptr<Contact> getIncomingContact() const;
     // nullptr: nothing is received.
     void setIncoming(std::shared_ptr<Contact> contact);
+
+    // Sending a stored message again and the outgoing tunnels
+    // (voice/TovikClientHistoryRetries.cpp).
+    // Sends the stored packets to the contact; runs exactly one of the blocks.
+    void resendMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioOut>& message,
+                       const std::vector<uint8_t>& header, int32_t duration,
+                       const std::shared_ptr<AudioPacketQueue>& data, std::function<void()> onDone,
+                       std::function<void()> onFailed);
+    // Cancels the outgoing tunnel to the contact, or every one for nullptr.
+    void cancelTunnel(const std::shared_ptr<Contact>& contact);
 
 private:
     TovikClient& client_;
