@@ -172,6 +172,7 @@ void History::stop(bool valid) {
 
 void History::clear() {
     if (isOpened()) stop(true);
+    removeMediaFiles();
     table_.deleteAll();
     table_.finalizeStatements();
     if (!storagePath_) return;

@@ -374,7 +374,9 @@ private:
     void createPollingTimer(double seconds);
     void resetPollingTimer();
     void onTimerDone();
-    void onCommandThread(std::function<void()> work);
+    // Runs the work on the hub's command thread: at once when already there, else
+    // queued without waiting.
+    void onCommandThread(std::function<void()> work, bool startThread);
 
     void pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete);
     void deserializeDb();

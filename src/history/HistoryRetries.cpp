@@ -151,9 +151,13 @@ void History::setSendLocationEnabled(bool enabled) {
 
 // ---- The timer ------------------------------------------------------------------------
 
-void History::onCommandThread(std::function<void()> work) {
+void History::onCommandThread(std::function<void()> work, bool startThread) {
     auto client = Tovik::getClient();
-    if (!client->getClientThread()) client->start();
+    if (!client->getClientThread()) {
+        // Without the thread no timer exists that could be dropped.
+        if (!startThread) return;
+        client->start();
+    }
     auto loop = client->getClientRunloop();
     if (!loop) return;
     if (loop->isCurrent())
@@ -178,17 +182,19 @@ void History::createPollingTimer(double seconds) {
         if (self->pollingTimer_) self->pollingTimer_->invalidate();
         self->pollingTimer_ = kit::RunLoopTimer::schedule<History>(
             Tovik::getClient()->getClientRunloop(), seconds, false, weak, [](History& history) { history.onTimerDone(); });
-    });
+    }, true);
 }
 
 void History::resetPollingTimer() {
-    onCommandThread([weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        std::lock_guard guard(self->timerMutex_);
-        if (self->pollingTimer_) self->pollingTimer_->invalidate();
-        self->pollingTimer_.reset();
-    });
+    onCommandThread(
+        [weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            std::lock_guard guard(self->timerMutex_);
+            if (self->pollingTimer_) self->pollingTimer_->invalidate();
+            self->pollingTimer_.reset();
+        },
+        false);
 }
 
 void History::onTimerDone() {

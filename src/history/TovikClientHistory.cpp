@@ -96,13 +96,14 @@ void TovikClient::checkHistory(bool wait, std::function<void()> onComplete) {
 }
 
 void TovikClient::closeHistory() {
-    if (auto store = getHistory()) {
-        std::lock_guard lock(store->objectLock());
-        {
-            std::lock_guard hubLock(historyMutex_);
-            if (getHistory() == store) setHistory(nullptr);
+    {
+        // One lock order everywhere: the hub's, then the store's.
+        std::lock_guard hubLock(historyMutex_);
+        if (auto store = getHistory()) {
+            std::lock_guard lock(store->objectLock());
+            setHistory(nullptr);
+            store->stop(true);
         }
-        store->stop(true);
     }
     auto contacts = getContactList();
     contacts->resetRetryHistoryItems();
