@@ -81,8 +81,10 @@ void TovikClient::checkHistory(bool wait, std::function<void()> onComplete) {
             store = std::make_shared<History>(SystemHelper::getHistoryPath(), user, net, false,
                                               TovikConfig::get()->allowSendLocationMessages(),
                                               std::weak_ptr<HistoryDelegate>(shared_from_this()));
-            store->load(std::move(onComplete));
+            // Current before it loads: the pump reports its pending entries as it
+            // starts, and those reports are dropped for any store but the current one.
             setHistory(store);
+            store->load(std::move(onComplete));
             made = true;
         }
     }
@@ -243,13 +245,9 @@ void TovikClient::onHistoryLoadingStarting(History&) {
 }
 
 void TovikClient::onHistoryLoadingCompleted(History& history) {
-    {
-        // A store whose opening is still under way becomes current once its load
-        // has returned; a report from inside the load (the ring file did not open)
-        // comes before that and is ignored.
-        std::lock_guard lock(historyMutex_);
-        if (!isCurrent(*this, history)) return;
-    }
+    // A store whose ring file did not open reports the end of its load at once; it
+    // stays in place, not opened, and asks for nothing.
+    if (!isCurrent(*this, history) || !history.isOpened()) return;
     TLOG_INFO("[QC] Finished loading history of {} {}", username(), network());
     sendEvent(Event::initWithType(EVENT_HISTORY_STATE_CHANGED));
     runOnClientQueue([weak = weak_from_this()] {
