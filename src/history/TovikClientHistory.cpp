@@ -237,6 +237,13 @@ namespace {
 
 bool isCurrent(const TovikClient& hub, const History& history) { return hub.getHistory().get() == &history; }
 
+// Checked again on the client queue: a store closed since (or a new one made in its
+// place) no longer counts.
+bool isCurrent(const TovikClient& hub, const std::weak_ptr<History>& history) {
+    auto store = history.lock();
+    return store && hub.getHistory() == store;
+}
+
 }  // namespace
 
 void TovikClient::onHistoryLoadingStarting(History&) {
@@ -265,9 +272,9 @@ void TovikClient::onHistoryChanged(History& history, const HistoryDelegate::Item
     sendEvent(Event::initWithType(EVENT_HISTORY_STATE_CHANGED));
     if (!isCurrent(*this, history)) return;
     TLOG_VERBOSE("[QC] History changed");
-    runOnClientQueue([weak = weak_from_this(), store = &history, added, deleted, changed] {
+    runOnClientQueue([weak = weak_from_this(), store = history.weak_from_this(), added, deleted, changed] {
         auto hub = weak.lock();
-        if (!hub || !isCurrent(*hub, *store)) return;
+        if (!hub || !isCurrent(*hub, store)) return;
         hub->doCheckPendingMessages(deleted, changed);
         hub->sendEvent(HistoryChangedEvent::initWithAdded(added, deleted, changed));
         bool listsChanged = false;
@@ -298,17 +305,17 @@ void TovikClient::onHistoryItemsRewritten(History&, const HistoryDelegate::Items
 
 void TovikClient::onHistoryRetry(History& history, const std::shared_ptr<HistoryItem>& item) {
     if (!isCurrent(*this, history)) return;
-    runOnClientQueue([weak = weak_from_this(), store = &history, item] {
+    runOnClientQueue([weak = weak_from_this(), store = history.weak_from_this(), item] {
         auto hub = weak.lock();
-        if (hub && isCurrent(*hub, *store)) hub->doRetryHistoryItem(item);
+        if (hub && isCurrent(*hub, store)) hub->doRetryHistoryItem(item);
     });
 }
 
 void TovikClient::onHistoryPendingItemsLoaded(History& history, const HistoryDelegate::Items& pendingSend) {
     if (!isCurrent(*this, history)) return;
-    runOnClientQueue([weak = weak_from_this(), store = &history, pendingSend] {
+    runOnClientQueue([weak = weak_from_this(), store = history.weak_from_this(), pendingSend] {
         auto hub = weak.lock();
-        if (!hub || !isCurrent(*hub, *store)) return;
+        if (!hub || !isCurrent(*hub, store)) return;
         bool listsChanged = false;
         auto contacts = hub->getContactList();
         for (const auto& contact : contacts->getContactsDirect()) listsChanged = contact->resetPendingHistoryItems() || listsChanged;
@@ -322,9 +329,9 @@ void TovikClient::onHistoryPendingItemsLoaded(History& history, const HistoryDel
 
 void TovikClient::onHistoryResend(History& history, const std::shared_ptr<HistoryItem>& item) {
     if (!item || item->isIncoming() || !isCurrent(*this, history)) return;
-    runOnClientQueue([weak = weak_from_this(), store = &history, item] {
+    runOnClientQueue([weak = weak_from_this(), store = history.weak_from_this(), item] {
         auto hub = weak.lock();
-        if (!hub || !isCurrent(*hub, *store)) return;
+        if (!hub || !isCurrent(*hub, store)) return;
         auto contact = item->getContact();
         if (!contact) return;
         const bool listChanged =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HistoryOpsSupport.h"
+#include "history/HistoryItemChannelAction.h"
 #include "history/RetryItem.h"
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
@@ -172,6 +173,34 @@ TEST_F(HistoryRetries, TheOfflineAllowanceCountsWaitingEntriesOfTheKind) {
         EXPECT_EQ(history_->testOutgoingOfflineImageCountLess(HistoryItemKindAlert, pal_, c.max), c.less) << c.max;
     EXPECT_EQ(history_->retryItemsCopy().size(), 2u);  // the record of the entry gone is dropped
     EXPECT_FALSE(history_->testOutgoingOfflineImageCountLess(HistoryItemKindAlert, nullptr, 5));
+}
+
+TEST_F(HistoryRetries, AContactsListSkipsPicturesAndRemovedEntriesAndKeepsItsOrder) {
+    auto picture = test::pictureEntry("pal", "g", 90);
+    auto removed = alert(false, 95);
+    removed->setStatus(DeliveryStatus::Removed, kNow);
+    auto first = test::voiceAt(100, History::generateId(), 1);
+    auto second = test::voiceAt(50, History::generateId(), 1);
+    list({picture, first, second});
+    history_->retryMessages({picture, removed, first, second});
+    const auto records = history_->retryItemsCopy();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->item(), first);
+    EXPECT_EQ(records[1]->item(), second);
+}
+
+TEST_F(HistoryRetries, ARebuildTakesOnlyKindsThatRetry) {
+    auto kick = std::make_shared<HistoryItemChannelKick>();
+    kick->setTimestamp(80);
+    kick->setItemId(History::generateId());
+    list({kick, test::pictureEntry("pal", "g", 90)});
+    auto waiting = alert(false, 100);
+    history_->findRetryItems();
+    const auto records = history_->retryItemsCopy();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->item(), waiting);
+    const auto pending = delegate_->read([&] { return delegate_->pendingLoads.back(); });
+    EXPECT_EQ(pending, HistoryDelegate::Items{waiting});
 }
 
 }  // namespace
