@@ -187,6 +187,30 @@ TEST_F(HubHistory, DeletingAllHistoriesClearsTheOthersFirstAndReopensTheActiveOn
     for (const std::string user : {"ann", "ben", "cat"}) EXPECT_EQ(storedCount(user), 0) << user;
 }
 
+TEST_F(HubHistory, DeletingTheUsersPicturesOrHistoryKeepsAnOpenEmptyStore) {
+    activate("gus");
+    auto picture = test::pictureEntry("pal", "pic", 10);
+    storeFor("gus", {waitingAlert(5), picture});
+    hub_->checkHistory(true, nullptr);
+    ASSERT_EQ(hub_->getHistory()->items().size(), 2);
+    test::touch(*picture->im()->getImagePath());
+
+    hub_->deleteUserMediaFiles();
+    drain();
+    EXPECT_EQ(hub_->getHistory()->items().size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(*picture->im()->getImagePath()));
+
+    auto before = hub_->getHistory();
+    hub_->deleteUserHistory();
+    drain();
+    auto after = hub_->getHistory();
+    ASSERT_TRUE(after && after != before && after->isOpened());
+    EXPECT_TRUE(after->items().empty());
+    EXPECT_TRUE(test::eventually([&] { return events_->count(EVENT_HISTORY_STORAGE_CHANGED) >= 2; }));
+    hub_->closeHistory();
+    EXPECT_EQ(storedCount("gus"), 0);
+}
+
 TEST_F(HubHistory, OfflineLimitsHoldOnlyWhileSignedOut) {
     activate("eve");
     hub_->checkHistory(true, nullptr);
