@@ -1,10 +1,7 @@
 #include "app/TovikAppDelegate.h"
 
-#include "hub/AudioHost.h"
-#include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
 #include "hub/Tovik.h"
@@ -17,6 +14,7 @@
 namespace tovik {
 
 TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKitManager>()) {
+    Glimbar::sharedInstance().setDelegate(handle_);
     std::weak_ptr<WatchKitManager> manager = watchKitManager_;
     kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
         if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
@@ -25,14 +23,6 @@ TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKi
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {
     kit::crash::CrashReporter::log(error + " (" + exception.what() + ")");
-}
-
-void TovikAppDelegate::showHideStatusRecording() {
-    kit::DispatchQueue::main()->async([this] {
-        const auto host = AudioHost::current();
-        const bool sending = host && host->isSending();
-        statusRecordingShown_ = sending && Tovik::getVisibleScreen() != ScreenNameTable::kTalkScreen;
-    });
 }
 
 int TovikAppDelegate::radioTechnologyRank() const {

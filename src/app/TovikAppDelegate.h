@@ -10,17 +10,40 @@
 #include <optional>
 #include <string>
 
+#include "kit/clock/Clock.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/ProgressHud.h"
+#include "ui/account/AccountScreens.h"
+#include "ui/common/Glimbar.h"
+#include "ui/common/ToastView.h"
+
 namespace tovik {
 
+class Contact;
+class PendingMessageEvent;
+class Slydeck;
+class ToastEvent;
 class WatchKitManager;
+
+namespace kit::ui {
+class ImageView;
+class NavigationController;
+class Window;
+}  // namespace kit::ui
 
 // The application shell as the lower subsystems reach it through Tovik::getApp().
 // Least form: the crash-reporting hand-over, the radio rank, the background
 // period, the watch companion, the push-to-talk entry points, the automatic
-// sign-in and what the audio session manager asks of the shell. Any thread.
-class TovikAppDelegate {
+// sign-in and what the audio session manager asks of the shell, and the displays
+// that belong to the window rather than to one screen. Any thread, except where
+// the window displays say main thread.
+class TovikAppDelegate : public GlimbarDelegate,
+                         public kit::ui::ProgressHudDelegate,
+                         public kit::ui::AlertViewDelegate,
+                         public AccountScreensDelegate {
 public:
-    // Makes the watch service and hands it the watch link's requests.
+    // Makes the watch service and hands it the watch link's requests; hears the
+    // taps on the status-bar overlay.
     TovikAppDelegate();
 
     // Reports a caught exception with the caller's text to the crash reporting.
@@ -63,11 +86,83 @@ public:
     void startRemoteControlEvents(bool start) { remoteControlEvents_.store(start); }
     bool isReceivingRemoteControlEvents() const { return remoteControlEvents_.load(); }
 
-    // Shows or hides the status-bar notice that the user is talking: shown while an
-    // outgoing message is sent and the talk screen is not the visible one. Any
-    // thread; the notice changes on the main queue.
+    // ---- Window-level displays (app/TovikAppDelegateDisplays.cpp; main thread) ------
+    static constexpr int kSnapshotTag = 23110;
+    static constexpr int kSettingsAlertTag = 4;
+    static constexpr double kRecordingBarSeconds = 2;
+    static constexpr double kPendingMessageSeconds = 3;
+
+    const std::shared_ptr<kit::ui::Window>& window();
+    ToastView& toastView() { return toastView_; }
+
+    // The toast of the event's type, also passed to the watch.
+    void handleToastEvent(const ToastEvent& event);
+    // Any thread: the toast shows on the main queue.
+    void showToastMessage(const std::string& text);
+    void clearToastMessage();
+
+    // The status-bar overlay's messages; dropped in the background except the
+    // dictionary form.
+    void showStatusBarMessage(const std::string& text, const std::string& imageName,
+                              const std::shared_ptr<Contact>& contact);
+    void showStatusBarMessage(const std::string& text, const std::optional<std::string>& imageName,
+                              const std::string& stringData, int function, double duration);
+    void showStatusBarMessage(const std::string& text, double seconds, const std::string& imageName);
+    void showStatusBarMessage(const std::string& text, double seconds, const std::string& imageName,
+                              const std::shared_ptr<Contact>& contact);
+    void showStatusBarMessage(const nlohmann::json& message);
+    void statusBarOverlayHide();
+    void statusBarOverlayPressed(const nlohmann::json& message) override;
+
+    // The recording indicator: shown while an outgoing message is sent and the talk
+    // screen is not the visible one, checked again every kRecordingBarSeconds. Any
+    // thread; the indicator changes on the main queue.
     void showHideStatusRecording();
-    bool isStatusRecordingShown() const { return statusRecordingShown_.load(); }
+    void showHideStatusRecordingMain();
+    void startRecordingBarTimer();
+    void stopRecordingBarTimer();
+    // Who talks now. Inline on the main thread; from another thread it runs there
+    // and is waited for.
+    void showTalking();
+    void showTalkingMain();
+    void showPendingMessage(const PendingMessageEvent& event);
+
+    // The busy HUD over the window: a second show keeps the first; a hide removes it.
+    std::shared_ptr<kit::ui::ProgressHud> showBusyHud(bool show, const std::string& text);
+    void updateBusyHudText(const std::string& text);
+    // A text HUD hidden after the seconds; a busy HUD may replace it meanwhile.
+    void showTextHud(int seconds, const std::string& text);
+    void hudWasHidden(kit::ui::ProgressHud& hud) override;
+    const std::shared_ptr<kit::ui::ProgressHud>& hud() const { return hud_; }
+    bool hudBusy() const { return hudBusy_; }
+
+    // Information alerts: the first form is never dismissed by a later one; the
+    // others replace the one they showed before.
+    void alertMessage(const std::string& message, const std::string& title, const std::string& cancelButtonText);
+    void alertMessage(const std::string& message, bool showSettingsButton);
+    void alertMessage(const std::string& message);
+
+    // The window's picture that covers it while the application is inactive.
+    std::shared_ptr<kit::ui::ImageView> viewSnapshot();
+    void addSnapshotView();
+    void removeSnapshotView();
+
+    // The window's root: the welcome and sign-in stack, or the side menu.
+    void addNavBar();
+    void removeNavBar();
+    void showWelcomeScreen();
+    void showExisting(bool animated);
+    void showMeshLoginScreen(bool animated);
+    void showSignUpScreen(bool animated);
+    void welcomeViewController(WelcomeViewController& screen, int accountType) override;
+    void signInViewController(SignInViewController& screen, bool result,
+                              const std::shared_ptr<AccountEntry>& account) override;
+    void createAccountViewController(CreateAccountViewController& screen, bool result,
+                                     const std::shared_ptr<AccountEntry>& account) override;
+    void updateUserInfoViewController(UpdateUserInfoViewController& screen, bool accountDeleted) override;
+    const std::shared_ptr<kit::ui::NavigationController>& navController();
+    const std::shared_ptr<Slydeck>& menuController();
+    int accountType() const { return accountType_; }
 
 private:
     mutable std::mutex mutex_;
@@ -79,7 +174,20 @@ private:
     // Monotonic time the route chooser stopped being the key window.
     std::atomic<double> routeViewHiddenAt_{-1e9};
     std::atomic<bool> remoteControlEvents_{false};
-    std::atomic<bool> statusRecordingShown_{false};
+
+    // The window displays' state, main thread only.
+    void pushAccountScreen(const std::shared_ptr<AccountScreen>& screen, bool animated);
+    // Lends this delegate, which lives for the process, to its weak holders.
+    const std::shared_ptr<TovikAppDelegate> handle_{this, [](TovikAppDelegate*) {}};
+    std::shared_ptr<kit::ui::Window> window_;
+    std::shared_ptr<kit::ui::NavigationController> navController_;
+    std::shared_ptr<Slydeck> menuController_;
+    ToastView toastView_;
+    std::shared_ptr<kit::ui::ProgressHud> hud_;
+    bool hudBusy_ = false;
+    std::shared_ptr<kit::ui::AlertView> alertConfirm_;
+    std::optional<kit::Clock::TimerId> recordingBarTimer_;
+    int accountType_ = 0;
 };
 
 }  // namespace tovik

@@ -50,7 +50,7 @@ std::shared_ptr<HistoryItemMedia> HistoryItemMedia::initWithMediaId(const std::s
                                                                     const std::string& contactName) {
     auto entry = std::make_shared<HistoryItemMedia>();
     entry->setType(0);
-    entry->setImageMessage(ImageMessage::initWithGuid(guid));
+    entry->setImageMessage(std::make_shared<ImageMessage>(guid));
     entry->setContactName(contactName);
     return entry;
 }

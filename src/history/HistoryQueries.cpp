@@ -112,7 +112,7 @@ std::vector<std::shared_ptr<ImageMessage>> History::getUndeliveredMediaMessagesF
     auto contacts = Tovik::getClient()->getContactList();
     for (const auto& item : getUndeliveredMediaSnapshot()->items()->queue()) {
         auto media = std::static_pointer_cast<HistoryItemMedia>(item);
-        auto message = ImageMessage::initWithGuid(media->mediaGuid());
+        auto message = std::make_shared<ImageMessage>(media->mediaGuid());
         message->setFlags(media->flags());
         message->setImage(media->getImage());
         message->setThumbnailImage(media->getThumbnailImage());

@@ -35,10 +35,6 @@ AccessorState& state() {
     return *s;
 }
 
-bool orderedBefore(const std::shared_ptr<VoiceIntroEntry>& a, const std::shared_ptr<VoiceIntroEntry>& b) {
-    return text::compareIgnoreCase(a->channelName(), b->channelName()) < 0;
-}
-
 // Under the list's lock: the position of the entry for the channel, or the end.
 std::vector<std::shared_ptr<VoiceIntroEntry>>::iterator findVoiceIntro(const std::string& channelName) {
     auto& list = state().voiceIntros;
@@ -155,7 +151,7 @@ bool Tovik::addVoiceIntroPlayed(const std::shared_ptr<VoiceIntroEntry>& entry) {
     std::lock_guard lock(state().voiceIntrosMutex);
     auto& list = state().voiceIntros;
     if (findVoiceIntro(entry->channelName()) != list.end()) return false;
-    list.insert(std::lower_bound(list.begin(), list.end(), entry, orderedBefore), entry);
+    list.insert(std::lower_bound(list.begin(), list.end(), entry, VoiceIntroEntry::orderedBefore), entry);
     return true;
 }
 

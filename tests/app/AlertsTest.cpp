@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace tovik {
 namespace {
@@ -80,32 +81,49 @@ TEST_F(AlertsTest, ClearToSendVibratesAndPlaysItsSoundAtTheAlertsVolume) {
 
 TEST_F(AlertsTest, EverySignalsSoundFollowsItsSetting) {
     TovikConfig* config = TovikConfig::get();
+    auto setKey = [config](const char* key) {
+        return [config, key](bool on) { (*config->getConfig())[key] = on; };
+    };
     const struct {
-        void (Alerts::*signal)();
-        void (TovikConfig::*setting)(bool);
+        std::function<void(Alerts&)> signal;
+        std::function<void(bool)> setting;
         AlertSoundType type;
         const char* sound;
     } rows[] = {
-        {&Alerts::onMessageOutEnd, &TovikConfig::setAudioPttUp, AlertSoundPttUp, "pttup.wav"},
-        {&Alerts::onMessageOutEndOffline, &TovikConfig::setAudioPttUpOffline, AlertSoundPttUpOffline,
-         "pttup_offline.wav"},
-        {&Alerts::onError, &TovikConfig::setAudioError, AlertSoundError, "error.wav"},
-        {&Alerts::onMessageInEnd, &TovikConfig::setAudioIncomingOver, AlertSoundOver, "over.wav"},
-        {&Alerts::onConnectionLost, &TovikConfig::setAudioConnectionLost, AlertSoundConnectionLost,
-         "connection_lost.wav"},
-        {&Alerts::onConnectionRestored, &TovikConfig::setAudioConnectionRestored, AlertSoundConnectionFound,
-         "connection_found.wav"},
-        {&Alerts::onKicked, &TovikConfig::setAudioKicked, AlertSoundKicked, "kicked.wav"},
+        {&Alerts::onMessageOutEnd, [config](bool on) { config->setAudioPttUp(on); }, AlertSoundPttUp, "pttup.wav"},
+        {&Alerts::onMessageOutEndOffline, [config](bool on) { config->setAudioPttUpOffline(on); },
+         AlertSoundPttUpOffline, "pttup_offline.wav"},
+        {&Alerts::onError, [config](bool on) { config->setAudioError(on); }, AlertSoundError, "error.wav"},
+        {&Alerts::onMessageInEnd, [config](bool on) { config->setAudioIncomingOver(on); }, AlertSoundOver,
+         "over.wav"},
+        {&Alerts::onConnectionLost, [config](bool on) { config->setAudioConnectionLost(on); },
+         AlertSoundConnectionLost, "connection_lost.wav"},
+        {&Alerts::onConnectionRestored, [config](bool on) { config->setAudioConnectionRestored(on); },
+         AlertSoundConnectionFound, "connection_found.wav"},
+        {&Alerts::onKicked, [config](bool on) { config->setAudioKicked(on); }, AlertSoundKicked, "kicked.wav"},
+        {&Alerts::onConversationInBegin, setKey("audioNewConversation"), AlertSoundNewConversation,
+         "new_conversation.wav"},
+        {[](Alerts& a) { a.onAlert(); }, [config](bool on) { config->setAudioAlert(on); }, AlertSoundAlert,
+         "alert.wav"},
+        {[](Alerts& a) { a.onChannelAlert(); }, [config](bool on) { config->setAudioChannelAlert(on); },
+         AlertSoundChannelAlert, "channel_alert.wav"},
+        {[](Alerts& a) { a.onImageMessageAlert(); }, [config](bool on) { config->setAudioImageMessage(on); },
+         AlertSoundImageMessage, "image_message.wav"},
+        {[](Alerts& a) { a.onLocationMessageAlert(); }, [config](bool on) { config->setAudioLocationMessage(on); },
+         AlertSoundLocation, "location.wav"},
+        {[](Alerts& a) { a.onAdHocConversation(nullptr); },
+         [config](bool on) { config->setAudioAdHocConversation(on); }, AlertSoundLocalNotification,
+         "local_notification.wav"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.sound);
-        (config->*row.setting)(false);
+        row.setting(false);
         std::size_t before = plays();
-        (alerts.*row.signal)();
+        row.signal(alerts);
         settle(row.type);
         EXPECT_EQ(plays(), before);
-        (config->*row.setting)(true);
-        (alerts.*row.signal)();
+        row.setting(true);
+        row.signal(alerts);
         settle(row.type);
         ASSERT_EQ(plays(), before + 1);
         EXPECT_NE(kit::audio::SoundPlayer::played().back().source.find(row.sound), std::string::npos);
@@ -126,6 +144,20 @@ TEST_F(AlertsTest, AContactChangedByTheServerVibratesWithoutASound) {
     alerts.onContactChangedByServerPush();
     EXPECT_EQ(kit::audio::SystemSound::vibrations().size(), vibrations + 1);
     EXPECT_EQ(plays(), before);
+}
+
+TEST(AlerterTest, TheBaseDoesNothing) {
+    Alerter base;
+    auto waiter = std::make_shared<Waiter>();
+    base.onMessageOutBegin(waiter);
+    base.onKicked();
+    base.onCallAlert(nullptr, "x");
+    base.testOnAlert();
+    EXPECT_EQ(waiter->completions, 0);
+    EXPECT_FALSE(base.setCustomSound("x.wav", AlertSoundAlert));
+    EXPECT_TRUE(base.resetCustomSound(AlertSoundAlert));
+    EXPECT_FALSE(base.isCustom(AlertSoundAlert));
+    EXPECT_EQ(base.getSoundName(AlertSoundAlert), std::nullopt);
 }
 
 }  // namespace

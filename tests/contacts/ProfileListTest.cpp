@@ -38,6 +38,7 @@ protected:
     static void cachePictures(const Profile& profile) {
         for (const std::string& url : {profile.pictureUrl(), profile.pictureThumbnailUrl()})
             Pixstash::sharedImageCache()->storeImage(kit::Image::filled({2, 2}, kit::Color::white(1)), url);
+        Pixstash::sharedImageCache()->flushDiskWrites();
     }
     static bool onDisk(const std::string& url) {
         return Pixstash::sharedImageCache()->getImageTimeStampForKey(url) != 0;

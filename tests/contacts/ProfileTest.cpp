@@ -187,6 +187,7 @@ protected:
     void SetUp() override { kit::Clock::useManualTime(2000000); }
     void cache(const std::string& url) {
         Pixstash::sharedImageCache()->storeImage(kit::Image::filled({2, 2}, kit::Color::white(1)), url);
+        Pixstash::sharedImageCache()->flushDiskWrites();
     }
     bool cached(const std::string& url) { return Pixstash::sharedImageCache()->getImageTimeStampForKey(url) != 0; }
     std::shared_ptr<UserProfile> profile(double ts, const std::string& picture) {

@@ -176,7 +176,7 @@ TEST(HistoryAddPictures, AFileThatCannotBeDeletedIsReportedAndTheEntryStillGoes)
     EXPECT_TRUE(open.history->deleteMessage(entry));
     fs::permissions(blocker / "inside", fs::perms::owner_all);
     EXPECT_EQ(open.history->getMediaMessageUsingGuid(std::string("stuck")), nullptr);
-    EXPECT_TRUE(capture.contains("[IM] deleteMediaFiles: cannot delete " + blocker.string()));
+    EXPECT_TRUE(capture.contains("Error deleting an item [ " + blocker.string() + " ]"));
 }
 
 }  // namespace

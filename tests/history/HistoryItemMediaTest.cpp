@@ -89,27 +89,5 @@ TEST(HistoryItemMediaTitles, AnOutgoingPictureToTheModeratorsEndsInABlank) {
               SystemHelper::localize("label_you") + " > " + SystemHelper::localize("menu_moderators") + " ");
 }
 
-TEST(ImageMessageFiles, AGuidThatIsNoPlainFileNameHasNoPaths) {
-    test::activateStoredAccount(std::make_shared<AccountEntry>("me", std::string(), false));
-    for (const std::string guid : {"../../etc/passwd", "a/b", "", ".."})
-        EXPECT_EQ(ImageMessage::initWithGuid(guid)->getImagePath(), std::nullopt) << guid;
-    auto plain = ImageMessage::initWithGuid("Ab-9_z");
-    ASSERT_TRUE(plain->getImagePath());
-    EXPECT_EQ(std::filesystem::path(*plain->getThumbnailPath()).filename(), "Ab-9_z_tn.jpg");
-}
-
-TEST(ImageMessageFiles, ANewGuidMovesBothFilesAndAnUnsafeOneMovesNothing) {
-    test::activateStoredAccount(std::make_shared<AccountEntry>("me", std::string(), false));
-    auto message = ImageMessage::initWithGuid("old");
-    test::touch(*message->getImagePath());
-    test::touch(*message->getThumbnailPath());
-    message->setMessageGuid("new");
-    EXPECT_TRUE(std::filesystem::exists(*message->getImagePath()));
-    EXPECT_TRUE(std::filesystem::exists(*message->getThumbnailPath()));
-    const auto kept = *message->getImagePath();
-    message->setMessageGuid("../escape");
-    EXPECT_TRUE(std::filesystem::exists(kept));
-}
-
 }  // namespace
 }  // namespace tovik

@@ -47,7 +47,7 @@ inline std::shared_ptr<Channel> listedChannel(const std::string& name) {
 // A picture exchanged with the contact, sent at the time.
 inline std::shared_ptr<ImageMessage> pictureFor(const std::shared_ptr<Contact>& contact, const std::string& guid,
                                                 double timeSent) {
-    auto message = ImageMessage::initWithGuid(guid);
+    auto message = std::make_shared<ImageMessage>(guid);
     message->setContact(contact);
     message->setContactName(contact->name().value_or(""));
     message->setTimeSent(timeSent);
@@ -58,7 +58,7 @@ inline std::shared_ptr<ImageMessage> pictureFor(const std::shared_ptr<Contact>& 
 inline std::shared_ptr<HistoryItemMedia> pictureEntry(const std::string& contact, const std::string& guid,
                                                       double time, int32_t flags = 0, int32_t retries = 0) {
     auto entry = std::make_shared<HistoryItemMedia>();
-    entry->setImageMessage(ImageMessage::initWithGuid(guid));
+    entry->setImageMessage(std::make_shared<ImageMessage>(guid));
     entry->setContactName(contact);
     entry->setTimestamp(time);
     entry->setFlags(flags);

@@ -210,10 +210,12 @@ TEST_F(WatchKitManagerTest, TheActiveContactIsTheSelectionWhenSignedInElseTheAcc
 }
 
 TEST_F(WatchKitManagerTest, RecentsChannelsAndContactsAreCutToTheirLimits) {
-    for (int i = 0; i < 30; ++i) {
+    // The oldest activity first, a minute apart: recent0 is the newest.
+    for (int i = 29; i >= 0; --i) {
         const auto user = User::initWithName("recent" + std::to_string(i));
         hub_->getContactList()->add(user);
-        Recents::add(user, kit::Clock::now() - 60.0 * i);
+        Recents::addEntry(user, "", true, "", "", "", false);
+        kit::Clock::advance(60);
     }
     for (int i = 0; i < 60; ++i) hub_->getContactList()->add(Channel::initWithName("channel" + std::to_string(i)));
     kit::log::Capture capture;

@@ -13,6 +13,9 @@ public:
     static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
     static constexpr const char* kWillEnterForegroundNotification = "ApplicationWillEnterForeground";
     static constexpr const char* kDidBecomeActiveNotification = "ApplicationDidBecomeActive";
+    // Posted by the lifecycle when memory runs short and when the process ends.
+    static constexpr const char* kDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarning";
+    static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminate";
     enum class State { Active = 0, Inactive = 1, Background = 2 };
 
     static State state();

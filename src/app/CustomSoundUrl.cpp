@@ -1,0 +1,67 @@
+#include "app/CustomSoundUrl.h"
+
+#include "kit/storage/DataFolders.h"
+
+namespace tovik {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::filesystem::path CustomSoundUrl::soundsFolder() { return kit::storage::documentsFolder() / "sounds"; }
+
+std::string CustomSoundUrl::urlForPath(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : std::filesystem::absolute(path).string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            url += char(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 0xF];
+        }
+    }
+    return url;
+}
+
+std::optional<std::string> CustomSoundUrl::decodedLastComponent(const std::string& url) {
+    const auto slash = url.find_last_of('/');
+    const std::string component = slash == std::string::npos ? url : url.substr(slash + 1);
+    std::string decoded;
+    for (size_t i = 0; i < component.size(); ++i) {
+        if (component[i] != '%') {
+            decoded += component[i];
+            continue;
+        }
+        if (i + 2 >= component.size()) return std::nullopt;
+        const int high = hexValue(component[i + 1]);
+        const int low = hexValue(component[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += char(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+bool CustomSoundUrl::isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::optional<std::filesystem::path> CustomSoundUrl::fileInSoundsFolder(const std::string& url) {
+    const auto name = decodedLastComponent(url);
+    if (!name || !isPlainFileName(*name)) return std::nullopt;
+    return soundsFolder() / *name;
+}
+
+}  // namespace tovik

@@ -1,0 +1,121 @@
+#include "media/ImageResize.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/SystemHelper.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/log/Log.h"
+
+namespace tovik {
+
+namespace {
+
+// Redraws the upright form of the picture at whole-point sides of at least one.
+std::shared_ptr<const kit::Image> redraw(const std::shared_ptr<const kit::Image>& upright, double width,
+                                         double height) {
+    kit::Size size{std::max(1.0, std::trunc(width)), std::max(1.0, std::trunc(height))};
+    return upright->resized(size, upright->scale());
+}
+
+}  // namespace
+
+const std::vector<int>& ImageResize::jpegQualities() {
+    static const std::vector<int> qualities = [] {
+        std::vector<int> steps;
+        // Single-precision steps as the quality is lowered, rounded to the library's scale.
+        for (float quality = 0.95f; quality > 0; quality -= 0.1f) steps.push_back(int(std::lround(quality * 100)));
+        return steps;
+    }();
+    return qualities;
+}
+
+std::shared_ptr<const kit::Image> ImageResize::scaleImageWithSize(const std::shared_ptr<const kit::Image>& image,
+                                                                  int64_t maxSide) {
+    if (!image) return nullptr;
+    auto upright = SystemHelper::straightenImage(image);
+    const kit::Size size = upright->size();
+    const double longer = size.width > size.height ? size.width : size.height;
+    const double factor = double(maxSide) < longer ? double(maxSide) / longer : 1.0;
+    auto scaled = redraw(upright, factor * size.width, factor * size.height);
+    TLOG_INFO("[IMG] scaleImageWithSize: {} factor: {} h: {} w: {}", maxSide, factor, scaled->size().height,
+              scaled->size().width);
+    return scaled;
+}
+
+std::shared_ptr<const kit::Image> ImageResize::scaleThumbnailImageWithSize(
+    const std::shared_ptr<const kit::Image>& image, int64_t side) {
+    if (!image) return nullptr;
+    auto upright = SystemHelper::straightenImage(image);
+    const kit::Size size = upright->size();
+    const double shorter = size.width < size.height ? size.width : size.height;
+    const double factor = double(side) < shorter ? double(side) / shorter : 1.0;
+    const double width = std::trunc(factor * size.width);
+    const double height = std::trunc(factor * size.height);
+    if (width > 2.0 * double(side) || height > 2.0 * double(side)) return scaleImageWithSize(upright, side);
+    auto scaled = redraw(upright, width, height);
+    TLOG_INFO("[IMG] scaleThumbnailImageWithSize: {} factor: {} h: {} w: {}", side, factor, scaled->size().height,
+              scaled->size().width);
+    return scaled;
+}
+
+std::vector<uint8_t> ImageResize::JPEGImageOfMaxSize(const std::shared_ptr<const kit::Image>& image,
+                                                     int64_t maxSize) {
+    if (!image || maxSize <= 0) return {};
+    const auto limit = uint64_t(maxSize);
+    std::vector<uint8_t> jpeg;
+    for (int quality : jpegQualities()) {
+        jpeg = image->jpegData(quality);
+        if (jpeg.empty()) break;
+        if (jpeg.size() < limit) {
+            TLOG_INFO("[IMG] JPEGImageOfMaxSize: {} bytes at quality {}", jpeg.size(), quality);
+            return jpeg;
+        }
+        TLOG_INFO("[IMG] JPEGImageOfMaxSize: {} bytes at quality {} over {}", jpeg.size(), quality, maxSize);
+    }
+    if (jpeg.empty()) {
+        TLOG_ERROR("[IMG] JPEGImageOfMaxSize: the picture could not be encoded");
+        return {};
+    }
+    // Even the lowest quality is too long: shrink the picture until it fits, so that
+    // what is sent always keeps the limit.
+    const int lowest = jpegQualities().back();
+    auto smaller = image;
+    while (jpeg.size() >= limit) {
+        if (smaller->pixelWidth() <= 1 && smaller->pixelHeight() <= 1) return {};
+        const double factor = std::min(kShrinkFactor, std::sqrt(double(limit) / double(jpeg.size())));
+        const kit::Size size = smaller->size();
+        smaller = redraw(smaller, size.width * factor, size.height * factor);
+        jpeg = smaller->jpegData(lowest);
+        if (jpeg.empty()) return {};
+    }
+    TLOG_WARN("[IMG] JPEGImageOfMaxSize: scaled down to {}x{} for {} bytes", smaller->pixelWidth(),
+              smaller->pixelHeight(), jpeg.size());
+    return jpeg;
+}
+
+std::shared_ptr<const kit::Image> ImageResize::cropImage(const std::shared_ptr<const kit::Image>& image,
+                                                         int64_t side) {
+    if (!image || side <= 0) return nullptr;
+    auto upright = SystemHelper::straightenImage(image);
+    const kit::Size size = upright->size();
+    const double fill = std::max(double(side) / size.width, double(side) / size.height);
+    auto filled = upright->resized({size.width * fill, size.height * fill}, upright->scale());
+    const kit::Size resized = filled->size();
+    const double x = std::round((resized.width - double(side)) / 2);
+    const double y = std::round((resized.height - double(side)) / 2);
+    return filled->cropped(kit::Rect({x, y}, {double(side), double(side)}));
+}
+
+std::shared_ptr<const kit::Image> ImageResize::crop(const std::shared_ptr<const kit::Image>& image, kit::Rect rect) {
+    if (!image) return nullptr;
+    return image->cropped(rect);
+}
+
+std::shared_ptr<const kit::Image> ImageResize::resizeImage(const std::shared_ptr<const kit::Image>& image,
+                                                           kit::Size size) {
+    if (!image) return nullptr;
+    return image->resized(size);
+}
+
+}  // namespace tovik

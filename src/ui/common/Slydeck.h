@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ViewController.h"
+
+namespace tovik {
+
+class AccountEntry;
+
+// The side menu's left screen as the shell reaches it. Least form: it keeps what it
+// was asked to show.
+class LeftNavigationViewController : public kit::ui::ViewController {
+public:
+    void showUpdateNewUserProfile() { updateProfileShown_ = true; }
+    void newAccountCreated(std::shared_ptr<AccountEntry> account) { newAccount_ = std::move(account); }
+    bool updateProfileShown() const { return updateProfileShown_; }
+    const std::shared_ptr<AccountEntry>& newAccount() const { return newAccount_; }
+
+private:
+    bool updateProfileShown_ = false;
+    std::shared_ptr<AccountEntry> newAccount_;
+};
+
+// The side-menu container around the screens' navigation stack. Least form: the
+// two screens it holds. Main thread only.
+class Slydeck : public kit::ui::ViewController {
+public:
+    explicit Slydeck(std::shared_ptr<kit::ui::NavigationController> root)
+        : rootViewController_(std::move(root)), leftViewController_(std::make_shared<LeftNavigationViewController>()) {}
+
+    const std::shared_ptr<kit::ui::NavigationController>& rootViewController() const { return rootViewController_; }
+    const std::shared_ptr<LeftNavigationViewController>& leftViewController() const { return leftViewController_; }
+    void setLeftViewController(std::shared_ptr<LeftNavigationViewController> left) {
+        leftViewController_ = std::move(left);
+    }
+
+private:
+    std::shared_ptr<kit::ui::NavigationController> rootViewController_;
+    std::shared_ptr<LeftNavigationViewController> leftViewController_;
+};
+
+}  // namespace tovik
