@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "config/TovikConfig.h"
-#include "foundation/CryptoImpl.h"
 #include "foundation/FileImpl.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -17,7 +16,6 @@
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItemAudioIn.h"
-#include "history/HistoryItemChannelAction.h"
 #include "history/HistoryItemTypes.h"
 #include "history/HistoryPumpThread.h"
 #include "kit/clock/Clock.h"
@@ -49,7 +47,7 @@ std::shared_ptr<HistoryItem> takeFirst(History::Items& list) {
 History::History() : History(std::nullopt, std::nullopt, std::nullopt, false, false) {}
 
 History::History(const std::optional<std::string>& path, std::optional<std::string> username,
-                 std::optional<std::string> network, bool offline, bool /*locations*/,
+                 std::optional<std::string> network, bool offline, bool locations,
                  std::weak_ptr<HistoryDelegate> delegate)
     : username_(std::move(username)),
       network_(std::move(network)),
@@ -57,6 +55,7 @@ History::History(const std::optional<std::string>& path, std::optional<std::stri
       delegate_(std::move(delegate)),
       usernameHash_(createUsernameHash(username_, network_)),
       storagePath_(AccountHistoryFolder::path(path, username_, network_)) {
+    enableSendLocation_ = locations;
     actionSignal_.set();  // the pump's first cycle runs at once
     if (storagePath_)
         table_.setDbPath(*storagePath_);
@@ -110,7 +109,9 @@ void History::load(Completion complete) {
          config->historyAdminSize(), config->historyLocationSize(), std::move(complete));
 }
 
-void History::load(int32_t, int32_t, int32_t, int32_t, int32_t, Completion complete) {
+void History::load(int32_t, int32_t maxImageSize, int32_t maxAlertSize, int32_t maxAdminSize,
+                   int32_t maxLocationSize, Completion complete) {
+    setLimits(maxImageSize, maxAlertSize, maxAdminSize, maxLocationSize);
     if (!storagePath_) {
         if (complete) complete();
         return;
@@ -164,12 +165,14 @@ void History::stop(bool valid) {
         exitSignal_.set();
         handleActivity();
     }
+    resetPollingTimer();
     TLOG_DEBUG("[HSTY] Stop Exit [{}]", usernameHash_);
     if (auto owner = delegate()) owner->onHistoryClosed(*this);
 }
 
 void History::clear() {
     if (isOpened()) stop(true);
+    removeMediaFiles();
     table_.deleteAll();
     table_.finalizeStatements();
     if (!storagePath_) return;
@@ -204,90 +207,6 @@ bool History::readAudioMessage(const std::shared_ptr<HistoryItemAudio>& item,
     return true;
 }
 
-bool History::setMessageHistoryItemRead(const std::shared_ptr<HistoryItem>& item, bool isRead) {
-    if (!item || item->read() == isRead) return false;
-    item->setRead(isRead);
-    updateItems_.add(item);
-    handleActivity();
-    return true;
-}
-
-namespace {
-// Sends of one voice entry before it is given up.
-constexpr int32_t kMaxVoiceRetries = 10;
-}  // namespace
-
-std::string History::generateId() { return CryptoImpl::instance()->generateUuid(); }
-
-void History::addAudioOut(const std::shared_ptr<HistoryItemAudio>& item) {
-    if (!item) return;
-    storeItems_.add(item);
-    handleActivity();
-}
-
-void History::setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) {
-    if (!item || item->getStatus() == status) return;
-    item->setStatus(status, time);
-    updateItems_.add(item);
-    handleActivity();
-}
-
-// The retry list that times the next attempt is the history retries' own; here the
-// entry only goes back to waiting.
-void History::messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool) {
-    if (!item || item->getStatus() == DeliveryStatus::Removed) return;
-    const double now = TimeHelper::getServerSystemTime();
-    if (increaseRetryCount) item->setRetryCount(item->getRetryCount() + 1);
-    const bool givenUp = item->getRetryCount() > kMaxVoiceRetries;
-    setMessageStatus(item, givenUp ? DeliveryStatus::Failed : DeliveryStatus::Recorded, now);
-}
-
-namespace {
-// An incoming channel action, stamped now under a new id.
-template <class Item>
-std::shared_ptr<Item> channelActionIn(const std::string& channel, const std::shared_ptr<ChannelUser>& actor) {
-    auto item = std::make_shared<Item>();
-    item->setItemId(History::generateId());
-    item->setTimestamp(History::datestamp());
-    item->setChannelName(channel);
-    item->setAuthor(actor);
-    item->setDirection(1);
-    return item;
-}
-}  // namespace
-
-void History::addBlockIn(const std::string& message, const std::string& channel,
-                         const std::shared_ptr<ChannelUser>& blocker, const std::string& blockedUser,
-                         int64_t duration) {
-    auto item = channelActionIn<HistoryItemBlock>(channel, blocker);
-    item->setUserBlocked(blockedUser);
-    item->setBlockMessage(message);
-    item->setDuration(static_cast<double>(duration));
-    storeItems_.add(item);
-    handleActivity();
-}
-
-void History::addKickedIn(const std::string& message, const std::string& channel,
-                          const std::shared_ptr<ChannelUser>& kicker, const std::string& kickedUser) {
-    auto item = channelActionIn<HistoryItemChannelKick>(channel, kicker);
-    item->setUserKicked(kickedUser);
-    item->setKickMessage(message);
-    storeItems_.add(item);
-    handleActivity();
-}
-
-std::shared_ptr<HistorySnapshot> History::getMessages(const std::shared_ptr<Contact>& contact, int count) {
-    if (count < 1) return nullptr;
-    const auto entries = items_.queue();  // in time order
-    auto chosen = std::make_shared<Items>();
-    int32_t total = 0;
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (contact && !(*entry)->matchContact(contact)) continue;
-        if (total++ < count) chosen->add(*entry);
-    }
-    return std::make_shared<HistorySnapshot>(total, std::move(chosen));
-}
-
 std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_ptr<HistoryItem>& item) {
     if (!item) return std::nullopt;
     std::vector<uint8_t> bytes;
@@ -313,6 +232,7 @@ std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_pt
 
 void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete) {
     deserializeDb();
+    findRetryItems();
     loading_ = false;
     auto client = Tovik::getClient();
     if (complete) client->runOnClientQueue(std::move(complete));
@@ -334,6 +254,8 @@ void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion compl
     }
     storage->close();
     table_.finalizeStatements();
+    std::lock_guard guard(items_);
+    counts_ = {};
 }
 
 void History::serialize(HistoryDataStorage& storage) {
@@ -354,6 +276,7 @@ void History::deserializeDb() {
         if (entry && entry->restoreDb(&row)) items_.add(entry);
     }
     items_.sort(HistoryItem::getCompareBlockTime());
+    countLoaded();
 }
 
 void History::process(Cycle& cycle, HistoryDataStorage& storage, bool last) {
@@ -430,6 +353,7 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
             if (!duplicate) {
                 items_.insert(entry, position);
                 if (entry->getShow()) cycle.added.push_back(entry);
+                applyLimits(entry, cycle.deleted);
             }
         }
         if (written) storage.flush();

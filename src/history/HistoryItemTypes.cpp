@@ -10,6 +10,7 @@
 #include "history/HistoryItemChannelAction.h"
 #include "history/HistoryItemConversationAction.h"
 #include "history/HistoryItemLocation.h"
+#include "history/HistoryItemMedia.h"
 
 namespace tovik {
 
@@ -31,6 +32,7 @@ std::shared_ptr<HistoryItem> makeHistoryItemOfType(const std::string& type) {
         {HistoryItem::valItemAlertMessage(), make<HistoryItemAlert>()},
         {HistoryItem::valItemBlockMessage(), make<HistoryItemBlock>()},
         {HistoryItem::valItemUnblockMessage(), make<HistoryItemUnblock>()},
+        {HistoryItem::valItemImageMessage(), make<HistoryItemMedia>()},
         {HistoryItem::valItemMuteMessage(), make<HistoryItemChannelMute>()},
         {HistoryItem::valItemUnMuteMessage(), make<HistoryItemChannelUnMute>()},
         {HistoryItem::valItemKickMessage(), make<HistoryItemChannelKick>()},

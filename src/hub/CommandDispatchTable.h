@@ -38,5 +38,7 @@ void addTimerCommandRows(CommandDispatchTable& table);
 void addProfileCommandRows(CommandDispatchTable& table);
 // Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
 void addSharingCommandRows(CommandDispatchTable& table);
+// The storage check's row (history/TovikClientHistory.cpp).
+void addHistoryCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

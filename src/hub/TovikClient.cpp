@@ -99,6 +99,7 @@ TovikClient::TovikClient(std::string did)
     addTimerCommandRows(commandDispatchTable_);
     addProfileCommandRows(commandDispatchTable_);
     addSharingCommandRows(commandDispatchTable_);
+    addHistoryCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -13,6 +13,8 @@
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/http/UrlConnection.h"
 #include "foundation/Queue.h"
+#include "history/HistoryDelegate.h"
+#include "history/HistoryEvents.h"
 #include "transport/ServerEventsDelegate.h"
 
 #include <atomic>
@@ -79,7 +81,9 @@ class TovikClient : public std::enable_shared_from_this<TovikClient>,
                     public EventListener,
                     public CachedCommandHost,
                     public ServerEventsDelegate,
-                    public kit::UrlConnectionDelegate {
+                    public kit::UrlConnectionDelegate,
+                    public HistoryDelegate,
+                    public HistoryAudioEventsDelegate {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -501,6 +505,68 @@ public:
     // contact now (VoiceAvailability) and answers the engine's onVoicesEnabled.
     void checkVoicesEnabled(const std::shared_ptr<Contact>& contact, bool forceOffline,
                             const std::shared_ptr<MessageOutContext>& context);
+    // --- The active account's history (history/TovikClientHistory.cpp) ---
+    // Opens the store when history is available and none is open; closes it when
+    // history is not available. Any thread.
+    void checkHistory();
+    void checkHistory(std::function<void()> onComplete);
+    // Opens the active account's store, replacing one of another account; keeps an
+    // open one of the same account. With wait, returns once the store has read its
+    // database. A given completion runs on the client queue in every case.
+    void checkHistory(bool wait, std::function<void()> onComplete);
+    // Drops and stops the store, forgets every contact's retry and pending entries
+    // and cancels the outgoing tunnels.
+    void closeHistory();
+    // CHECK_STORAGE's worker: EVENT_HISTORY_STORAGE_CHANGED, then the open check.
+    void checkStorage();
+    // Queues CHECK_STORAGE.
+    void onStorageStatusChanged();
+    // Each queues its work on the client queue and returns at once.
+    void deleteUserHistory();
+    void deleteUserHistory(bool announce);
+    void deleteUserMediaFiles();
+    void deleteAllUsersHistory();
+    void deleteAllUserImages();
+    // While signed out: whether no further picture, resp. text alert, may be queued
+    // for the contact. Always NO while signed in.
+    bool maxOfflineImagesFor(const std::shared_ptr<Contact>& contact);
+    bool maxOfflineAlertsFor(const std::shared_ptr<Contact>& contact);
+    int32_t getUndeliveredMessageCount(const std::shared_ptr<Contact>& contact);
+    // The store's callbacks: work is moved to the client queue and dropped there when
+    // the store is no longer the current one.
+    void onHistoryLoadingStarting(History& history) override;
+    void onHistoryLoadingCompleted(History& history) override;
+    void onHistoryClosed(History& history) override;
+    void onHistoryChanged(History& history, const HistoryDelegate::Items& added,
+                          const HistoryDelegate::Items& deleted, const HistoryDelegate::Items& changed) override;
+    void onHistoryItemsRewritten(History& history, const HistoryDelegate::Items& rewritten) override;
+    void onHistoryRetry(History& history, const std::shared_ptr<HistoryItem>& item) override;
+    void onHistoryPendingItemsLoaded(History& history, const HistoryDelegate::Items& pendingSend) override;
+    void onHistoryResend(History& history, const std::shared_ptr<HistoryItem>& item) override;
+    std::shared_ptr<Contact> onHistoryFindContact(const std::shared_ptr<HistoryItem>& item) override;
+    // A stored voice message read back for sending again.
+    bool onHistoryItemAudioCheck(const std::shared_ptr<HistoryAudioEvents>& events,
+                                 const std::shared_ptr<HistoryItemAudio>& message) override;
+    void onHistoryItemAudioReady(const std::shared_ptr<HistoryAudioEvents>& events,
+                                 const std::shared_ptr<HistoryItemAudio>& message,
+                                 std::optional<std::vector<uint8_t>> header, int32_t packetDuration,
+                                 std::shared_ptr<AudioPacketQueue> data) override;
+
+    // --- Retries of history entries (voice/TovikClientHistoryRetries.cpp) ---
+    // While online with a store: asks the store for the next due retry.
+    void doRequestRetryHistoryItem();
+    // Sends the entry again by its kind while online; hands it back to the store's
+    // retries otherwise.
+    void doRetryHistoryItem(const std::shared_ptr<HistoryItem>& item);
+    // Reads the sent voice message from the store to send it again.
+    void performSendVoice(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioOut>& audioOut);
+
+    // --- Pending counts (operations/TovikClientPendingCounts.cpp; any thread) ---
+    // Every contact's pending-message count reset.
+    void resetAllPendingCounts();
+    // Lowers the pending counts of the contacts of deleted unread and changed read
+    // incoming voice and picture entries, and announces a change.
+    void doCheckPendingMessages(const HistoryDelegate::Items& deleted, const HistoryDelegate::Items& changed);
 
     // --- History switch (voice/TovikClientHistorySwitch.cpp) ---
     // Whether the device keeps message history: the user's "history" switch of the
@@ -893,6 +959,9 @@ private:
     const std::shared_ptr<GeoLocationUpdateListener> geoLocationUpdateListener_;
     std::string username_;
     std::shared_ptr<History> history_;
+    // The hub's lock around opening and replacing the store (before the store's own
+    // lock and its running lock).
+    std::recursive_mutex historyMutex_;
     // Shared with the installed contact-signer lookup, which may outlive the hub.
     const std::shared_ptr<HubContactList> contactList_;
     std::shared_ptr<HubSignerLookup> signerLookup_;

@@ -46,29 +46,5 @@ TEST(HistoryOutgoing, ASentMessageIsStoredOnceWithItsLatestStatus) {
     EXPECT_EQ(stored->getStatus(), DeliveryStatus::Sent);
 }
 
-TEST(HistoryOutgoing, AResendReturnsAnEntryToRecordedUnlessItWasRemoved) {
-    OpenHistory open("resender");
-    struct Case {
-        int32_t status;
-        bool count;
-        int32_t after;
-        int32_t retries;
-    };
-    for (const Case c : {Case{DeliveryStatus::Failed, false, DeliveryStatus::Recorded, 0},
-                         Case{DeliveryStatus::Sent, true, DeliveryStatus::Recorded, 1},
-                         Case{DeliveryStatus::Removed, true, DeliveryStatus::Removed, 0}}) {
-        const auto item = voiceAt(1e9, History::generateId(), 1);
-        item->setStatus(c.status, 0);
-        open.history->messageResend(item, c.count, false);
-        EXPECT_EQ(item->getStatus(), c.after) << c.status;
-        EXPECT_EQ(item->getRetryCount(), c.retries) << c.status;
-    }
-    const auto worn = voiceAt(1e9, History::generateId(), 1);
-    worn->setRetryCount(10);
-    open.history->messageResend(worn, true, true);
-    EXPECT_EQ(worn->getStatus(), DeliveryStatus::Failed) << "given up past its retries";
-    open.stopAndWait();
-}
-
 }  // namespace
 }  // namespace tovik

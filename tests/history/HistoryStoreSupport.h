@@ -38,6 +38,18 @@ public:
         note([&] { rewritten.insert(rewritten.end(), items.begin(), items.end()); });
     }
     void onHistoryClosed(History&) override { note([&] { ++closed; }); }
+    void onHistoryRetry(History&, const std::shared_ptr<HistoryItem>& item) override {
+        note([&] { retried.push_back(item); });
+    }
+    void onHistoryPendingItemsLoaded(History&, const Items& pending) override {
+        note([&] { pendingLoads.push_back(pending); });
+    }
+    void onHistoryResend(History&, const std::shared_ptr<HistoryItem>& item) override {
+        note([&] { resent.push_back(item); });
+    }
+    std::shared_ptr<Contact> onHistoryFindContact(const std::shared_ptr<HistoryItem>& item) override {
+        return item ? item->getContact() : nullptr;
+    }
 
     template <class Read>
     auto read(Read fn) {
@@ -51,6 +63,8 @@ public:
     int starting = 0, completed = 0, closed = 0;
     std::vector<Change> changes;
     Items rewritten;
+    Items retried, resent;
+    std::vector<Items> pendingLoads;
 
 private:
     template <class Fn>
@@ -71,8 +85,9 @@ struct OpenHistory {
         history = std::make_shared<History>(historyBase(), user, std::string(), false, true, delegate);
         if (load) this->load();
     }
+    // With limits per kind that no test of the store reaches.
     void load() {
-        history->load(0, 10, 10, 10, 10, nullptr);
+        history->load(0, 1000, 1000, 1000, 1000, nullptr);
         delegate->waitFor([&] { return delegate->completed == 1; });
     }
     void queue(const std::vector<std::shared_ptr<HistoryItem>>& entries) {

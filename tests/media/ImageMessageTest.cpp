@@ -184,8 +184,8 @@ TEST_F(ImageMessageTest, FlagsAreMirroredIntoTheHistoryEntry) {
         message.updateImageMessageFlags();
         EXPECT_TRUE(log.contains("[QC] updateImageMessageFlags: failed to update HistoryItem flags for pic1"));
     }
-    auto entry = std::make_shared<HistoryItemMedia>("pic1");
-    history->addMediaItem(entry);
+    auto entry = HistoryItemMedia::initWithMediaId("pic1", "pal");
+    history->items().add(entry);
     message.updateImageMessageFlags();
     EXPECT_EQ(entry->flags(), IF_THUMBNAIL_UPLOADED | IF_IMAGE_UPLOADED);
     EXPECT_EQ(entry->getRetryCount(), 2);

@@ -32,29 +32,31 @@ public:
         std::shared_ptr<HistoryItem> item;
         int32_t status;
     };
-    void addAudioOut(const std::shared_ptr<HistoryItemAudio>& item) override {
+    void addAudioOut(const std::shared_ptr<HistoryItem>& item) override {
         std::lock_guard lock(mutex);
         added.push_back(item);
     }
-    void setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) override {
-        if (!item || item->getStatus() == status) return;
+    bool setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) override {
+        if (!item || item->getStatus() == status) return true;
         item->setStatus(status, time);
         std::lock_guard lock(mutex);
         statuses.push_back({item, status});
+        return true;
     }
     void messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool delay) override {
         std::lock_guard lock(mutex);
         resends.push_back({item, increaseRetryCount, delay});
     }
-    void addBlockIn(const std::string&, const std::string& channel, const std::shared_ptr<ChannelUser>&,
-                    const std::string& blocked, int64_t duration) override {
+    void addBlockIn(const std::optional<std::string>&, const std::optional<std::string>& channel,
+                    std::shared_ptr<ChannelUser>, const std::optional<std::string>& blocked, double duration) override {
         std::lock_guard lock(mutex);
-        channelActions.push_back("blocked " + blocked + " on " + channel + " for " + std::to_string(duration));
+        channelActions.push_back("blocked " + blocked.value_or("") + " on " + channel.value_or("") + " for " +
+                                 std::to_string(static_cast<int64_t>(duration)));
     }
-    void addKickedIn(const std::string&, const std::string& channel, const std::shared_ptr<ChannelUser>&,
-                     const std::string& kicked) override {
+    void addKickedIn(const std::optional<std::string>&, const std::optional<std::string>& channel,
+                     std::shared_ptr<ChannelUser>, const std::optional<std::string>& kicked) override {
         std::lock_guard lock(mutex);
-        channelActions.push_back("kicked " + kicked + " from " + channel);
+        channelActions.push_back("kicked " + kicked.value_or("") + " from " + channel.value_or(""));
     }
     struct Resend {
         std::shared_ptr<HistoryItem> item;

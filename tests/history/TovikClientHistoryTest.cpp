@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "HistoryOpsSupport.h"
+#include "config/TovikConfig.h"
+#include "foundation/SystemHelper.h"
+#include "history/HistoryEvents.h"
+#include "history/HistoryItemAudioOut.h"
+#include "hub/events/MessageEvents.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
+#include "support/Recorder.h"
+
+namespace tovik {
+namespace {
+
+class EventTypes : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override { types.add(event->type()); }
+    int count(int type) {
+        kit::RunLoop::main()->runUntilIdle();
+        int n = 0;
+        for (int seen : types.values()) n += seen == type;
+        return n;
+    }
+    test::Recorder<int> types;
+};
+
+// The singleton hub with history on, its client queue and an event listener.
+class HubHistory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (*TovikConfig::get()->getConfig())["history"] = true;
+        hub_->makeClientQueue();
+        hub_->addListener(events_);
+    }
+    void TearDown() override {
+        hub_->closeHistory();
+        drain();
+    }
+    // Waits until the client queue has run what was queued before.
+    void drain() {
+        for (int round = 0; round < 3; ++round) {
+            auto done = std::make_shared<std::promise<void>>();
+            auto future = done->get_future();
+            hub_->runOnClientQueue([done] { done->set_value(); });
+            ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        }
+    }
+    void activate(const std::string& user) {
+        test::activateStoredAccount(std::make_shared<AccountEntry>(user, std::string(), false));
+        hub_->setUsername(user);
+    }
+    // Stores the entries in the account's history, as an earlier run left them.
+    static void storeFor(const std::string& user, const std::vector<std::shared_ptr<HistoryItem>>& entries) {
+        test::OpenHistory open(user, false);
+        open.history = std::make_shared<History>(SystemHelper::getHistoryPath(), user, std::string(), false, true,
+                                                 open.delegate);
+        open.load();
+        open.queue(entries);
+        test::eventually([&] { return open.history->items().size() == int64_t(entries.size()); });
+        open.stopAndWait();
+    }
+    static int64_t storedCount(const std::string& user) {
+        test::OpenHistory open(user, false);
+        open.history = std::make_shared<History>(SystemHelper::getHistoryPath(), user, std::string(), false, true,
+                                                 open.delegate);
+        open.load();
+        const int64_t count = open.history->items().size();
+        open.stopAndWait();
+        return count;
+    }
+    static std::shared_ptr<HistoryItemAlert> waitingAlert(double time) {
+        auto alert = HistoryItemAlert::initWithTimestamp(time, History::generateId(), false, std::string("pal"), false,
+                                                         std::string("hi"), 0, nullptr, false);
+        alert->setStatus(DeliveryStatus::None, time);
+        return alert;
+    }
+
+    std::shared_ptr<TovikClient> hub_ = Tovik::getClient();
+    std::shared_ptr<EventTypes> events_ = std::make_shared<EventTypes>();
+};
+
+TEST_F(HubHistory, AnOpenStoreOfTheActiveAccountIsKept) {
+    activate("alice");
+    hub_->checkHistory(true, nullptr);
+    auto store = hub_->getHistory();
+    ASSERT_TRUE(store && store->isOpened());
+    hub_->checkHistory();
+    EXPECT_EQ(hub_->getHistory(), store);
+    hub_->checkHistory(false, nullptr);
+    EXPECT_EQ(hub_->getHistory(), store);
+    EXPECT_EQ(events_->count(EVENT_HISTORY_STORAGE_CHANGED), 1);
+    // A completion runs, also without an account to open.
+    AccountManager::clearCurrentAccount();
+    std::atomic<int> completions{0};
+    hub_->checkHistory(false, [&] { ++completions; });
+    drain();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(HubHistory, AnAccountSwitchReplacesTheStoreAndRebuildsThePendingLists) {
+    auto pal = test::listedUser("pal");
+    storeFor("bob", {waitingAlert(100)});
+    activate("alice");
+    hub_->checkHistory(true, nullptr);
+    auto alice = hub_->getHistory();
+    pal->addPendingHistoryItem(waitingAlert(50));
+    pal->addRetryHistoryItem(waitingAlert(60));
+    const int stateEvents = events_->count(EVENT_HISTORY_STATE_CHANGED);
+
+    activate("bob");
+    hub_->checkHistory(true, nullptr);
+    auto bob = hub_->getHistory();
+    ASSERT_TRUE(bob && bob != alice);
+    EXPECT_FALSE(alice->isOpened());
+    auto retries = pal->getRetryHistoryItemsCopy();
+    EXPECT_TRUE(!retries || retries->empty());
+    drain();
+    EXPECT_GT(events_->count(EVENT_HISTORY_STATE_CHANGED), stateEvents);
+    ASSERT_EQ(pal->getPendingHistoryItemCount(), 1);
+    EXPECT_EQ(pal->getPendingHistoryItemsCopy()->getAtIndex(0)->getTimestamp(), 100);
+}
+
+TEST_F(HubHistory, AChangeReportOfAClosedStoreIsIgnored) {
+    activate("carol");
+    hub_->checkHistory(true, nullptr);
+    auto old = hub_->getHistory();
+    hub_->closeHistory();
+    const int before = events_->count(EVENT_HISTORY_STATE_CHANGED);
+    auto pal = test::listedUser("pal");
+    hub_->onHistoryChanged(*old, {waitingAlert(1)}, {}, {});
+    drain();
+    EXPECT_EQ(events_->count(EVENT_HISTORY_STATE_CHANGED), before + 1);
+    EXPECT_EQ(events_->count(EVENT_HISTORY_CHANGED), 0);
+    EXPECT_EQ(pal->getPendingHistoryItemCount(), 0);
+}
+
+TEST_F(HubHistory, AResendAnswerSetsTheStatusOrHandsTheEntryBack) {
+    activate("dave");
+    hub_->checkHistory(true, nullptr);
+    auto store = hub_->getHistory();
+    auto pal = test::listedUser("pal");
+    auto packets = std::make_shared<AudioPacketQueue>();
+    packets->add(std::vector<uint8_t>{1, 2});
+    struct Case {
+        std::shared_ptr<Contact> contact;
+        bool data;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {pal, false, DeliveryStatus::Removed},
+        {User::initWithName(std::string("stranger")), true, DeliveryStatus::Failed},
+        {pal, true, DeliveryStatus::Recorded},  // signed out: back to the retries
+    };
+    for (const Case& c : cases) {
+        auto voice = test::voiceAt(100, History::generateId(), 1);
+        voice->setStatus(DeliveryStatus::Recorded, 100);
+        voice->setRetryCount(3);
+        auto events = std::make_shared<HistoryAudioEvents>(std::weak_ptr<HistoryAudioEventsDelegate>(hub_), store,
+                                                           c.contact, voice);
+        hub_->onHistoryItemAudioReady(events, voice, std::vector<uint8_t>{9}, 20, c.data ? packets : nullptr);
+        drain();
+        EXPECT_EQ(voice->getStatus(), c.status);
+        EXPECT_EQ(voice->getRetryCount(), 3);
+    }
+    EXPECT_EQ(store->retryItemsCopy().size(), 1u);
+}
+
+TEST_F(HubHistory, DeletingAllHistoriesClearsTheOthersFirstAndReopensTheActiveOne) {
+    for (const std::string user : {"ann", "ben", "cat"}) {
+        test::activateStoredAccount(std::make_shared<AccountEntry>(user, std::string(), false));
+        storeFor(user, {waitingAlert(100)});
+    }
+    activate("ben");
+    hub_->checkHistory(true, nullptr);
+    ASSERT_EQ(hub_->getHistory()->items().size(), 1);
+    kit::log::Capture capture;
+    hub_->deleteAllUsersHistory();
+    drain();
+    EXPECT_TRUE(capture.contains("[QC] Delete current user ben last"));
+    auto reopened = hub_->getHistory();
+    ASSERT_TRUE(reopened && reopened->isOpened());
+    EXPECT_TRUE(reopened->items().empty());
+    hub_->closeHistory();
+    for (const std::string user : {"ann", "ben", "cat"}) EXPECT_EQ(storedCount(user), 0) << user;
+}
+
+TEST_F(HubHistory, DeletingTheUsersPicturesOrHistoryKeepsAnOpenEmptyStore) {
+    activate("gus");
+    auto picture = test::pictureEntry("pal", "pic", 10);
+    storeFor("gus", {waitingAlert(5), picture});
+    hub_->checkHistory(true, nullptr);
+    ASSERT_EQ(hub_->getHistory()->items().size(), 2);
+    test::touch(*picture->im()->getImagePath());
+
+    hub_->deleteUserMediaFiles();
+    drain();
+    EXPECT_EQ(hub_->getHistory()->items().size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(*picture->im()->getImagePath()));
+
+    auto before = hub_->getHistory();
+    hub_->deleteUserHistory();
+    drain();
+    auto after = hub_->getHistory();
+    ASSERT_TRUE(after && after != before && after->isOpened());
+    EXPECT_TRUE(after->items().empty());
+    EXPECT_TRUE(test::eventually([&] { return events_->count(EVENT_HISTORY_STORAGE_CHANGED) >= 2; }));
+    hub_->closeHistory();
+    EXPECT_EQ(storedCount("gus"), 0);
+}
+
+TEST_F(HubHistory, OfflineLimitsHoldOnlyWhileSignedOut) {
+    activate("eve");
+    hub_->checkHistory(true, nullptr);
+    auto store = hub_->getHistory();
+    auto pal = test::listedUser("pal");
+    auto room = test::listedChannel("room");
+    for (int i = 0; i < 3; ++i) store->storeItems().add(test::pictureEntry("pal", "p" + std::to_string(i), 10 + i));
+    store->handleActivity();
+    ASSERT_TRUE(test::eventually([&] { return store->items().size() == 3; }));
+    for (int i = 0; i < 3; ++i) pal->addPendingHistoryItem(waitingAlert(20 + i));
+    struct Case {
+        bool signedIn;
+        bool images, alerts;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, true}}) {
+        hub_->setSignedIn(c.signedIn);
+        EXPECT_EQ(hub_->maxOfflineImagesFor(pal), c.images);
+        EXPECT_EQ(hub_->maxOfflineAlertsFor(pal), c.alerts);
+        EXPECT_FALSE(hub_->maxOfflineAlertsFor(room));
+        EXPECT_FALSE(hub_->maxOfflineImagesFor(room));
+    }
+    EXPECT_EQ(hub_->getUndeliveredMessageCount(pal), 6);
+    hub_->setSignedIn(false);
+}
+
+TEST_F(HubHistory, MarkingAMessageReadReachesTheOpenStore) {
+    activate("fay");
+    hub_->checkHistory(true, nullptr);
+    auto alert = test::alertAt(100, 'R');
+    alert->setRead(false);
+    auto store = hub_->getHistory();
+    store->storeItems().add(alert);
+    store->handleActivity();
+    ASSERT_TRUE(test::eventually([&] { return store->items().size() == 1; }));
+    EXPECT_TRUE(SystemHelper::setMessageRead(alert));
+    EXPECT_TRUE(alert->read());
+    EXPECT_FALSE(SystemHelper::setMessageRead(alert));
+}
+
+}  // namespace
+}  // namespace tovik
