@@ -34,5 +34,9 @@ void addHubCommandRows(CommandDispatchTable& table);
 void addAccountCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The contact-list savers' rows (operations/TovikClientListSaves.cpp).
+void addListSaveCommandRows(CommandDispatchTable& table);
+// The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
+void addListEditCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik
