@@ -38,5 +38,7 @@ void addTimerCommandRows(CommandDispatchTable& table);
 void addListSaveCommandRows(CommandDispatchTable& table);
 // The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
 void addListEditCommandRows(CommandDispatchTable& table);
+// The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
+void addChannelVoteCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -102,6 +102,9 @@ TovikClient::TovikClient(std::string did)
     addListSaveCommandRows(commandDispatchTable_);
     addListEditCommandRows(commandDispatchTable_);
     addSupernodeEditRows(incomingCommandTable_);
+    addChannelVoteCommandRows(commandDispatchTable_);
+    addChannelInviteRow(incomingCommandTable_);
+    addStatusUpdateRow(incomingCommandTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
