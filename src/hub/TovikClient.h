@@ -194,7 +194,10 @@ public:
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
     std::string username() const;
     void setUsername(std::string username);
-    // The account's contact list, made on first use; never nullptr.
+    // The active account's contact list: the one held while the account is the
+    // same, else a new one loaded from the account's stored list and
+    // conversations, with the stored contact data applied
+    // (operations/TovikClientContactList.cpp). Never nullptr.
     std::shared_ptr<ContactList> getContactList() const;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;

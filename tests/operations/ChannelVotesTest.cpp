@@ -165,3 +165,34 @@ TEST_F(IncomingInvitations, AListedChannelTakesANewPasswordButAnInvitationWithou
 
 }  // namespace
 }  // namespace tovik::test
+
+namespace tovik::test {
+namespace {
+
+class ChannelInviting : public testing::PeerNetworkTest {};
+
+TEST_F(ChannelInviting, EachListedOnlineUserGetsTheInvitationWithTheHashOfAProtectedChannel) {
+    auto peer = add<testnet::ContactPeer>("bob");
+    auto bob = userAt({peer});
+    bob->setPublicKey(peer->publicKey());
+    bob->setStatus(1);
+    client_->getContactList()->add(bob);
+    auto news = Channel::initWithName("news");
+    news->setPasswordOnlyHash("0a1b");
+    news->setPasswordHash("hash");
+    client_->getContactList()->add(news);
+    auto events = std::make_shared<EventLog>();
+    client_->addListener(events);
+
+    client_->doInviteUsersToChannel("news", {"bob", "ghost"});
+    ASSERT_TRUE(peer->waitForRequests(1));
+    EXPECT_EQ(peer->requests().front().body, json({{"command", "channel_invite"}, {"name", "news"}, {"ph", "0a1b"}}));
+    kit::RunLoop::main()->runUntilIdle();
+    std::vector<double> values;
+    for (const auto& event : events->events.values())
+        if (const auto* tracker = dynamic_cast<const TrackerEvent*>(event.get())) values.push_back(tracker->value());
+    EXPECT_EQ(values, (std::vector<double>{2, 2}));
+}
+
+}  // namespace
+}  // namespace tovik::test

@@ -272,3 +272,24 @@ TEST(SupernodeSignature, ThePipeVouchesOnlyOverTls) {
 
 }  // namespace
 }  // namespace tovik::test
+
+namespace tovik::test {
+namespace {
+
+TEST_F(SupernodeRoadTest, ReputationComesAsItsEventAndAFailureAsItsError) {
+    smart_.setReputation("hikers", "bob", {12, 5, 3, 7});
+    hub_->doGetChannelTopUsers("hikers");
+    hub_->doGetChannelUserReputation(std::string("hikers"), "bob");
+    hub_->doGetChannelUserReputation(std::nullopt, "stranger");
+    ASSERT_TRUE(eventually([&] {
+        deliverEvents();
+        return events_->events.values().size() >= 3;
+    }));
+    const auto types = events_->types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), EVENT_CHANNEL_TOP_USERS), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), EVENT_CHANNEL_USER_REPUTATION), 1);
+    EXPECT_EQ(events_->errorCodes(), std::vector<int>{CLIENT_ERROR_CHANNEL_USER_REPUTATION_FAILED});
+}
+
+}  // namespace
+}  // namespace tovik::test
