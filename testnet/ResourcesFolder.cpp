@@ -23,6 +23,10 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     deployment["backupAddressPages"]["consumer"] = network.consumerPages;
     deployment["backupAddressPages"]["enterprise"] = network.enterprisePages;
     deployment["extraHttpsRootFile"] = kWebRootName;
+    // The web side serves the sharing service and the report form, over TLS.
+    hosts["mainWebDomain"] = network.contentServer;
+    deployment["customization"]["sharingHost"] = network.contentServer;
+    deployment["customization"]["sharingScheme"] = "https";
 }
 
 bool ResourcesFolder::write(const std::filesystem::path& shipped, const std::filesystem::path& target,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/PacketServer.h"
+#include "testnet/ServicePages.h"
 
 #include <atomic>
 #include <memory>
@@ -25,6 +26,7 @@ namespace tovik::testnet {
 //   /alternate/moved.html        302 (no Location), a consumer login server
 //   /alternate/missing.html      404 with a payload
 //   /hotspot/notahotspot.html    the expected check texts, or a portal's login page
+//   and the endpoints of ServicePages
 //
 // Any thread; requests are answered on the server's own thread.
 class WebServer {
@@ -54,6 +56,8 @@ public:
     void setHotspot(bool hotspot) { hotspot_ = hotspot; }
     // Requests answered so far.
     int requests() const { return requests_; }
+    // The report, invitation, sharing and greeting endpoints.
+    ServicePages& pages() { return pages_; }
 
 private:
     void route();
@@ -65,6 +69,7 @@ private:
     bool tls_ = false;
     std::atomic<bool> hotspot_{false};
     std::atomic<int> requests_{0};
+    ServicePages pages_;
 };
 
 }  // namespace tovik::testnet

@@ -13,6 +13,14 @@ const std::string& hostedCloudDomain(std::size_t index) {
     return index < domains.size() ? domains[index] : none;
 }
 
+// The deployment's scheme and host of the sharing service; plain HTTP unless the
+// deployment names its scheme.
+std::string sharingRoot() {
+    const auto& deployment = Deployment::get();
+    const std::string scheme = deployment.sharingScheme.empty() ? Customization::keyHttp() : deployment.sharingScheme + "://";
+    return scheme + deployment.sharingHost;
+}
+
 }  // namespace
 
 Customization::Customization()
@@ -22,8 +30,8 @@ Customization::Customization()
       supportEmail_(Deployment::get().supportEmail),
       supportSite_(Deployment::get().supportSite),
       supportSiteVemtrix_(Deployment::get().supportSiteVemtrix),
-      shareMessageMetadata_(keyHttp() + Deployment::get().sharingHost + "/share/meta/"),
-      shareMessageUpload_(keyHttp() + Deployment::get().sharingHost + "/share/upload/") {}
+      shareMessageMetadata_(sharingRoot() + "/share/meta/"),
+      shareMessageUpload_(sharingRoot() + "/share/upload/") {}
 
 #define TOVIK_FIXED_TEXT(operation, text)      \
     const std::string& Customization::operation() { \

@@ -65,6 +65,7 @@ Deployment load() {
         {"supportSite", &Deployment::supportSite},
         {"supportSiteVemtrix", &Deployment::supportSiteVemtrix},
         {"sharingHost", &Deployment::sharingHost},
+        {"sharingScheme", &Deployment::sharingScheme},
     };
     auto fill = [&d](const nlohmann::json& object, const auto& fields) {
         for (const auto& [key, field] : fields) d.*field = text(object, key);

@@ -47,6 +47,9 @@ struct Deployment {
     std::string supportSite;
     std::string supportSiteVemtrix;
     std::string sharingHost;
+    // The message-sharing service's URL scheme ("http" or "https"); empty for
+    // plain HTTP.
+    std::string sharingScheme;
     // The enterprise edition's own domain, the former name's, another hosted brand's.
     std::vector<std::string> hostedCloudDomains;
 

@@ -40,5 +40,9 @@ void addListSaveCommandRows(CommandDispatchTable& table);
 void addListEditCommandRows(CommandDispatchTable& table);
 // The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
 void addChannelVoteCommandRows(CommandDispatchTable& table);
+// The profile requests' workers (signin/TovikClientProfiles.cpp).
+void addProfileCommandRows(CommandDispatchTable& table);
+// Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
+void addSharingCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

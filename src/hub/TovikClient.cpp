@@ -105,6 +105,8 @@ TovikClient::TovikClient(std::string did)
     addChannelVoteCommandRows(commandDispatchTable_);
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
+    addProfileCommandRows(commandDispatchTable_);
+    addSharingCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -7,9 +7,11 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "operations/CommandLogText.h"
 #include "protocol/NetworkSmartSupernodeApi.h"
 #include "protocol/PendingCommand.h"
 
@@ -234,6 +236,25 @@ void TovikClient::removeOutgoingChannelInvite(const std::shared_ptr<ChannelInvit
         ssapiOutgoingChannelInvite({invitation}, false);
     else
         saveContactList();
+}
+
+bool TovikClient::addIncomingContactInvite(const std::string& code) {
+    const auto answer = getInvitationsByCode(code);
+    // The code is left out of the line, as every secret.
+    TLOG_INFO("[QC] handleInvitationCode {}", answer ? commandLogText(*answer) : std::string("(none)"));
+    const auto from = answer ? JsonHelper::stringForKey(*answer, "from") : std::nullopt;
+    const auto list = getContactList();
+    if (!from || from->empty() || !list) return false;
+    addContact(*from, false, code, false);
+    auto invitation = ContactInvitation::initWithCode(code, kit::Clock::nowSinceReferenceDate(), *from);
+    list->addIncomingContactInvite(invitation);
+    if (ssApiSupported()) {
+        saveContactListSSA();
+        ssapiIncomingContactInvite({invitation}, true);
+    } else {
+        saveContactList();
+    }
+    return true;
 }
 
 bool TovikClient::renameContact(const std::string& username, const std::string& fullName) {

@@ -13,6 +13,8 @@
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
+#include "support/TestDeployment.h"
+#include "testnet/WebServer.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,48 @@ TEST(StoredContactList, TheHubBuildsEachAccountsListFromItsStoreOnce) {
     EXPECT_NE(zoes, list);
     EXPECT_EQ(zoes->getUser("bob"), nullptr);
     EXPECT_TRUE(zoes->loadFailed());
+}
+
+}  // namespace
+}  // namespace tovik::test
+
+namespace tovik::test {
+namespace {
+
+// The invitation site named by the deployment, before the hub is made.
+class InvitationCodes : public EntryPoints {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(site_.start());
+        ASSERT_TRUE(useDeployment([&](nlohmann::json& deployment) {
+            deployment["hosts"]["invitationServer"] = site_.authority();
+        }));
+        EntryPoints::SetUp();
+    }
+    testnet::WebServer site_;
+};
+
+TEST_F(InvitationCodes, ACodeOfTheSiteAddsItsInviterAndKeepsTheInvitationWithoutLoggingTheCode) {
+    record({Id::ADD_CONTACT, Id::SAVE_CONTACT_LIST});
+    kit::log::Capture capture;
+    EXPECT_TRUE(hub_->addIncomingContactInvite("K9SECRET"));
+    const auto seen = waitFor(2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second["user"].asObject<User>()->name(), "inviter");
+    EXPECT_EQ(seen[0].second["invite"].asText(), "K9SECRET");
+    EXPECT_EQ(seen[1].first, Id::SAVE_CONTACT_LIST);
+    ASSERT_NE(list_->getIncomingContactInvite("K9SECRET"), nullptr);
+    EXPECT_EQ(list_->getIncomingContactInvite("K9SECRET")->username(), "inviter");
+    // The hub's own lines (the contact model's are its own affair).
+    for (const auto& line : capture.texts()) {
+        if (line.rfind("[QC]", 0) == 0) {
+            EXPECT_EQ(line.find("K9SECRET"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(capture.contains("[QC] handleInvitationCode"));
+
+    site_.stop();
+    EXPECT_FALSE(hub_->addIncomingContactInvite("K10"));
 }
 
 }  // namespace

@@ -126,6 +126,9 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     }
     for (const auto& [name, value] : request.headers)
         easy.headers = curl_slist_append(easy.headers, (name + ": " + value).c_str());
+    // The body goes at once, without waiting for a "100 Continue" that many servers
+    // never send (curl would hold each larger body a second for it).
+    if (carriesBody) easy.headers = curl_slist_append(easy.headers, "Expect:");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, easy.headers);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
