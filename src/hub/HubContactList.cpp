@@ -2,6 +2,7 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "signin/AccountManager.h"
 
 namespace tovik {
 namespace {
@@ -31,12 +32,16 @@ std::shared_ptr<ContactList> HubContactList::held() const {
 
 std::optional<ContactSignerLookup::Signer> HubSignerLookup::getContact(const std::string& name,
                                                                        int contactType) const {
-    const auto list = contacts_->held();
+    const auto list = currentList();
     return list ? signerOf(list->getContact(name, contactType)) : std::nullopt;
 }
 
+std::shared_ptr<ContactList> HubSignerLookup::currentList() const {
+    return contacts_->heldFor(AccountManager::getContactsFilename());
+}
+
 std::optional<ContactSignerLookup::Signer> HubSignerLookup::getTrendingChannel(const std::string& name) const {
-    const auto list = contacts_->held();
+    const auto list = currentList();
     return list ? signerOf(list->getTrendingChannel(name)) : std::nullopt;
 }
 

@@ -28,7 +28,8 @@ private:
 };
 
 // Signers as the hub's contact list knows them, read from the list held at each
-// call: a later list serves later packets. Without a list nobody signs.
+// call: a later list serves later packets. Only the active account's list
+// counts: a list held from another account, or none, lets nobody sign.
 class HubSignerLookup : public ContactSignerLookup {
 public:
     explicit HubSignerLookup(std::shared_ptr<const HubContactList> contacts) : contacts_(std::move(contacts)) {}
@@ -37,6 +38,8 @@ public:
     std::optional<Signer> getTrendingChannel(const std::string& name) const override;
 
 private:
+    std::shared_ptr<ContactList> currentList() const;
+
     const std::shared_ptr<const HubContactList> contacts_;
 };
 

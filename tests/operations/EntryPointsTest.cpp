@@ -3,6 +3,8 @@
 // list the hub builds from the store.
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactSignerLookup.h"
+#include "foundation/RsaKeysImpl.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/StringHelper.h"
@@ -263,6 +265,26 @@ TEST_F(InvitationCodes, ACodeOfTheSiteAddsItsInviterAndKeepsTheInvitationWithout
 
     site_.stop();
     EXPECT_FALSE(hub_->addIncomingContactInvite("K10"));
+}
+
+}  // namespace
+}  // namespace tovik::test
+
+namespace tovik::test {
+namespace {
+
+TEST(StoredContactList, AfterAnAccountSwitchTheFormerListsContactsSignNothing) {
+    activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
+    TovikClient hub;
+    auto bob = User::initWithName("bob");
+    bob->setPublicKey(std::make_shared<RsaKeyPairImpl>(1024)->getKeyPublic());
+    hub.getContactList()->add(bob);
+    const auto lookup = ContactSignerLookup::installed();
+    ASSERT_TRUE(lookup->getContact("bob", ContactTypeUser));
+    activateStoredAccount(std::make_shared<AccountEntry>("zoe", "", false));
+    EXPECT_FALSE(lookup->getContact("bob", ContactTypeUser));  // no list of zoe's is held yet
+    hub.getContactList();
+    EXPECT_FALSE(lookup->getContact("bob", ContactTypeUser));
 }
 
 }  // namespace
