@@ -34,6 +34,12 @@ void addHubCommandRows(CommandDispatchTable& table);
 void addAccountCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The contact-list savers' rows (operations/TovikClientListSaves.cpp).
+void addListSaveCommandRows(CommandDispatchTable& table);
+// The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
+void addListEditCommandRows(CommandDispatchTable& table);
+// The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
+void addChannelVoteCommandRows(CommandDispatchTable& table);
 // The profile requests' workers (signin/TovikClientProfiles.cpp).
 void addProfileCommandRows(CommandDispatchTable& table);
 // Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).

@@ -2,6 +2,7 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "signin/AccountManager.h"
 
 namespace tovik {
 namespace {
@@ -13,10 +14,15 @@ std::optional<ContactSignerLookup::Signer> signerOf(const std::shared_ptr<Contac
 
 }  // namespace
 
-std::shared_ptr<ContactList> HubContactList::getOrMake() {
+std::shared_ptr<ContactList> HubContactList::heldFor(const std::string& storeName) const {
     std::lock_guard lock(mutex_);
-    if (!list_) list_ = std::make_shared<ContactList>();
-    return list_;
+    return storeName_ == storeName ? list_ : nullptr;
+}
+
+void HubContactList::replace(std::shared_ptr<ContactList> list, std::string storeName) {
+    std::lock_guard lock(mutex_);
+    list_ = std::move(list);
+    storeName_ = std::move(storeName);
 }
 
 std::shared_ptr<ContactList> HubContactList::held() const {
@@ -26,12 +32,16 @@ std::shared_ptr<ContactList> HubContactList::held() const {
 
 std::optional<ContactSignerLookup::Signer> HubSignerLookup::getContact(const std::string& name,
                                                                        int contactType) const {
-    const auto list = contacts_->held();
+    const auto list = currentList();
     return list ? signerOf(list->getContact(name, contactType)) : std::nullopt;
 }
 
+std::shared_ptr<ContactList> HubSignerLookup::currentList() const {
+    return contacts_->heldFor(AccountManager::getContactsFilename());
+}
+
 std::optional<ContactSignerLookup::Signer> HubSignerLookup::getTrendingChannel(const std::string& name) const {
-    const auto list = contacts_->held();
+    const auto list = currentList();
     return list ? signerOf(list->getTrendingChannel(name)) : std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tovik {
 
@@ -13,18 +14,22 @@ class ContactList;
 // lookup so that the lookup stays sound after the hub is gone. Any thread.
 class HubContactList {
 public:
-    // The list held, made first when there is none.
-    std::shared_ptr<ContactList> getOrMake();
     // The list held, or nullptr.
     std::shared_ptr<ContactList> held() const;
+    // The list held when it was made from the store entry of that name, else nullptr.
+    std::shared_ptr<ContactList> heldFor(const std::string& storeName) const;
+    // Holds the list made from the store entry of that name from now on.
+    void replace(std::shared_ptr<ContactList> list, std::string storeName);
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<ContactList> list_;
+    std::string storeName_;
 };
 
 // Signers as the hub's contact list knows them, read from the list held at each
-// call: a later list serves later packets. Without a list nobody signs.
+// call: a later list serves later packets. Only the active account's list
+// counts: a list held from another account, or none, lets nobody sign.
 class HubSignerLookup : public ContactSignerLookup {
 public:
     explicit HubSignerLookup(std::shared_ptr<const HubContactList> contacts) : contacts_(std::move(contacts)) {}
@@ -33,6 +38,8 @@ public:
     std::optional<Signer> getTrendingChannel(const std::string& name) const override;
 
 private:
+    std::shared_ptr<ContactList> currentList() const;
+
     const std::shared_ptr<const HubContactList> contacts_;
 };
 

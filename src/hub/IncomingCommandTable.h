@@ -80,5 +80,11 @@ private:
 
 // The hub's own rows: bulk commands, the verified family and supernode pushes.
 void addIncomingCommandRows(IncomingCommandTable& table);
+// The supernode's list-edit commands and "rollback" (operations/TovikClientSupernodeEdits.cpp).
+void addSupernodeEditRows(IncomingCommandTable& table);
+// "channel_invite" (operations/TovikClientChannelVotes.cpp).
+void addChannelInviteRow(IncomingCommandTable& table);
+// "status_update" (operations/TovikClientStatusFrame.cpp).
+void addStatusUpdateRow(IncomingCommandTable& table);
 
 }  // namespace tovik

@@ -1,5 +1,7 @@
 #include "hub/TovikClient.h"
 
+#include "foundation/TimeHelper.h"
+
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactData.h"
@@ -83,7 +85,7 @@ TovikClient::TovikClient(std::string did)
     const double now = kit::Clock::nowSinceReferenceDate();
     lastContactNotificationUpdateTime_ = now;
     lastStatusUpdateTime_ = now;
-    lastContactChangedTime_ = now;
+    lastContactChangedTime_ = TimeHelper::getServerSystemTime();
     getSavedServiceAlerts();
     tcpOnlyMobile_ = config->getTcpOnlyMobile();
     tcpOnlyWiFi_ = config->getTcpOnlyWiFi();
@@ -97,6 +99,12 @@ TovikClient::TovikClient(std::string did)
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
     addTimerCommandRows(commandDispatchTable_);
+    addListSaveCommandRows(commandDispatchTable_);
+    addListEditCommandRows(commandDispatchTable_);
+    addSupernodeEditRows(incomingCommandTable_);
+    addChannelVoteCommandRows(commandDispatchTable_);
+    addChannelInviteRow(incomingCommandTable_);
+    addStatusUpdateRow(incomingCommandTable_);
     addProfileCommandRows(commandDispatchTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);

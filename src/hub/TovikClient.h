@@ -36,8 +36,11 @@ class CallAlertFilter;
 class ChannelInvitation;
 class CodecFactory;
 class ConnectionUdp;
+class ChannelInvitation;
 class Contact;
 class ContactData;
+class ContactInvitation;
+struct StatusUpdate;
 class ContactList;
 class ContactListEvent;
 class Customization;
@@ -205,7 +208,10 @@ public:
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
     std::string username() const;
     void setUsername(std::string username);
-    // The account's contact list, made on first use; never nullptr.
+    // The active account's contact list: the one held while the account is the
+    // same, else a new one loaded from the account's stored list and
+    // conversations, with the stored contact data applied
+    // (operations/TovikClientContactList.cpp). Never nullptr.
     std::shared_ptr<ContactList> getContactList() const;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
@@ -303,9 +309,11 @@ public:
     int radioConnectionRank() const { return radioConnectionRank_; }
     bool tcpOnlyMobile() const { return tcpOnlyMobile_; }
     bool tcpOnlyWiFi() const { return tcpOnlyWiFi_; }
+    // When the last contact notice went out, seconds since 1970 on the
+    // server-corrected clock; the construction time until one does.
+    double lastContactChangedTime() const { return lastContactChangedTime_; }
     // Bookkeeping times, seconds since 2001-01-01 UTC: the construction time until
     // the notices they name happen.
-    double lastContactChangedTime() const { return lastContactChangedTime_; }
     double lastContactNotificationUpdateTime() const { return lastContactNotificationUpdateTime_; }
     double lastStatusUpdateTime() const { return lastStatusUpdateTime_; }
     double fastReconnectStartTime() const { return fastReconnectStartTime_; }
@@ -427,23 +435,243 @@ public:
     // NO only when a manager exists and reports itself unsupported.
     bool blueToothLeSupported() const;
 
-    // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
+    // --- Contact and channel operations ---
     // A channel subscription has started: posts a non-urgent contact-list-changed
-    // notice so that the screens show the channels as connecting (counted in
-    // contactListChangeNotices() until the notice is delivered to the screens).
-    // Any thread.
+    // notice so that the screens show the channels as connecting; counted in
+    // contactListChangeNotices() (operations/TovikClientChannelVotes.cpp). Any thread.
     void onChannelSubscribeStarted();
     // The packet is the current supernode's: its user name (another name is
-    // refused without a log line) and its signature.
+    // refused without a log line), and it came through the pipe of a TLS
+    // transport or carries the supernode's signature
+    // (operations/TovikClientStatusFrame.cpp).
     bool verifySupernodeSignature(ProtocolParser& parser) const;
+    // An incoming "status_update" (transport thread): from the supernode's name
+    // with its signature (or its TLS pipe) about the user or channel it names;
+    // from anyone else, signed with that user's key, about that user only.
+    // Refused ones are logged and change nothing; an accepted one sets
+    // lastStatusUpdateCid() and goes on to its branch.
+    void onStatusMessage(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    std::string lastStatusUpdateCid() const;
+    void setLastStatusUpdateCid(std::string cid);
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
-    // Applies the account's stored contact data to the contact list: each record
+    // (operations/TovikClientContactList.cpp) Applies the account's stored contact data to the contact list: each record
     // is kept in the cached contact data, a user's gives its picture support and
     // feature flags, a channel's its picture support and policy. Nothing happens
     // without an account name or stored text. The flag only words the debug lines
     // (YES: the list came from the store). Any thread.
     void getContactData(bool fromStore);
     std::vector<std::shared_ptr<ContactData>> getCachedContactData() const;
+
+    // --- Saving the contact list (operations/TovikClientListSaves.cpp) ---
+    // The local list has changes the login server has not received.
+    void invalidateContactList();
+    // Queue SAVE_CONTACT_LIST, resp. SAVE_CONTACT_LIST_SSA; nothing in the
+    // enterprise edition or while a save is queued and its worker has not run.
+    // Any thread.
+    void saveContactList();
+    void saveContactListSSA();
+    // The classic save: while signed in or signing out with unsynchronised
+    // changes, stores the whole list and sends it to the login server; the
+    // outcome becomes contactsSynchronized(). Command thread, or a worker's.
+    void doSaveContactList();
+    // The supernode road's save: stores the list locally only and counts it as
+    // synchronised. Either saver stores and sends nothing while the list failed
+    // to load (ContactList::loadFailed()). Any thread.
+    void doSaveContactListSSA();
+    // Writes the profile list on a high-priority global queue and clears
+    // profileListDirty(); nothing in the enterprise edition. Returns at once.
+    void doSaveProfileList();
+    bool processingContactList() const { return processingContactList_; }
+    // Writes the account's contact data (operations/TovikClientContactList.cpp);
+    // nothing without an account or while the list failed to load.
+    void doSaveContactData();
+    // The end of a sign-in: conversations left while offline are left again
+    // (operations/TovikClientConversations.cpp).
+    void resendFailedConversationCommands();
+
+    // --- Contact and channel entry points (operations/TovikClientOperations.cpp; any thread) ---
+    // Each queues its internal command with the data keys named; a refused call
+    // logs at most one error line and queues nothing. None waits for the network.
+    // REMOVE_CONTACT {"contact", "delete"}, only for a contact of the list.
+    void removeContact(const std::shared_ptr<Contact>& contact, bool deleteChannel);
+    void searchContact(const std::string& text);
+    // ADD_CONTACT {"user": a new User, "invite", "type"}; nothing for an empty name.
+    void addContact(const std::string& name, bool isAuthorized);
+    void addContact(const std::string& name, bool isAuthorized, const std::string& inviteCode, bool inviteMode);
+    void contactSubscribe(const std::shared_ptr<Contact>& user);
+    void declineContactRequest(const std::string& username, bool block);
+    void declineContactRequests(const std::vector<std::string>& usernames, bool block);
+    // Only while signed in.
+    void addChannel(const std::string& name);
+    void addChannel(const std::string& name, const std::optional<std::string>& passwordOnlyHash);
+    void createChannel(const std::string& name, const std::string& description,
+                       const std::optional<std::string>& password, int type);
+    void updateChannel(const std::string& name, const std::string& description, bool hasPassword,
+                       const std::optional<std::string>& password, int type);
+    // Signed in, consumer edition, not a conversation.
+    void getChannelDetails(const std::shared_ptr<Contact>& contact);
+    // Stores the channel's password hashes (the password itself or its MD5 as the
+    // password-only hash; the MD5 of that and the upper-case user name as the
+    // password hash), then connects it; nothing for a name without a channel.
+    void connectChannel(const std::string& name, const std::string& password, bool isPasswordHashed);
+    void getChannelConnectedUsersEx(const std::string& name);
+    void resetPendingMessages(const std::shared_ptr<Contact>& contact);
+    void resetNewPendingMessages(const std::shared_ptr<Contact>& contact);
+    void resetAllNewPendingMessages();
+    void resetAllPendingMessages();
+    // Clears every contact's pending count at once, under syncContactList().
+    void resetAllPendingCounts();
+    void wake();
+    void blockChannelUser(const std::string& channel, const std::string& user);
+    void blockChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void unblockChannelUser(const std::string& channel, const std::string& user);
+    void muteChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void unMuteChannelUser(const std::string& channel, const std::string& user);
+    void kickChannelUser(const std::string& channel, const std::string& user);
+    void addChannelModerator(const std::string& channel, const std::string& user);
+    void removeChannelModerator(const std::string& channel, const std::string& user);
+    void addChannelAdmin(const std::string& channel, const std::string& user);
+    void removeChannelAdmin(const std::string& channel, const std::string& user);
+    void addTrustedUser(const std::string& channel, const std::string& user);
+    void removeTrustedUser(const std::string& channel, const std::string& user);
+    void getBlockedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                const std::optional<std::string>& filter);
+    void getMutedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                              const std::optional<std::string>& filter);
+    void getTrustedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                const std::optional<std::string>& filter);
+    void isUserBlockedOnServer(const std::string& user, const std::string& channel);
+    void getChannelAdminDetails(const std::string& channel);
+    void getChannelTrustedUsers(const std::string& channel);
+    void reportChannelUser(const std::string& channel, const std::string& user, const std::string& message);
+    void reportChannel(const std::string& channel, int type, const std::string& message);
+    void reportUser(const std::string& user, int type, const std::string& message,
+                    const std::optional<std::string>& channel);
+    void getChannelTopUsers(const std::string& channel);
+    void getChannelUserReputation(const std::string& channel, const std::string& user);
+    void getUserReputation(const std::string& user);
+    void searchChannelEx(const std::string& text);
+    void cancelSearchChannel();
+    void getTrendingChannels();
+    void getServiceAlerts();
+    void getSoundAlertsList();
+    void getThemeList(const std::optional<std::string>& url);
+    void getChannelCategories();
+
+    // --- Contact-list edits on two roads (operations/TovikClientListEdits.cpp; any thread) ---
+    // Each changes the local list at once; with the supernode road
+    // (ssApiSupported()) it sends the one edit command, else the classic save
+    // follows. Refusals are logged as the operations say.
+    void blockChannel(const std::string& name);
+    void unblockChannels(const std::optional<std::vector<std::string>>& names);
+    // An empty list sends ErrorEvent 55.
+    void unblockContacts(const std::vector<std::string>& names);
+    void addOutgoingContactInvite(const std::shared_ptr<ContactInvitation>& invitation);
+    void addOutgoingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeOutgoingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    // Looks the code up at the invitation site on the caller's thread; with an
+    // inviting user, asks to add that user and keeps the invitation (YES).
+    bool addIncomingContactInvite(const std::string& code);
+    // YES when the user is listed and shows another name; the supernode road
+    // keeps the old name in the user's pending command and stores the list.
+    bool renameContact(const std::string& username, const std::string& fullName);
+    void allowImages(bool allow, const std::string& channelName);
+    void setChannelPassword(const std::string& channelName, const std::string& passwordOnlyHash);
+    // The supernode road's password edit; ErrorEvent 55 for an unlisted channel.
+    void saveChannelPassword(const std::string& channelName, const std::string& passwordOnlyHash);
+    // Sent as "edit_muted_list" on both roads.
+    void addMutedUser(const std::string& name);
+    void removeMutedUser(const std::string& name);
+    // Sends one edit command to the supernode; a failure reaches
+    // onSmartSupernodeApiFailed() on the client queue. Command thread.
+    void doSendSSA(const nlohmann::json& edit);
+    // The "edit_list" items of the invitations, in the supernode's forms; an
+    // incoming channel invitation without a time gets the current one.
+    static nlohmann::json outgoingChannelListToJson(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations);
+    static nlohmann::json outgoingContactInviteListToJson(
+        const std::vector<std::shared_ptr<ContactInvitation>>& invitations);
+    static nlohmann::json incomingContactInvitesToJson(
+        const std::vector<std::shared_ptr<ContactInvitation>>& invitations);
+    static nlohmann::json incomingChannelInvitesToJson(
+        const std::vector<std::shared_ptr<ChannelInvitation>>& invitations);
+    // Queue one "edit_list" command (SAVE_ROOT_LIST) adding or removing the items.
+    void ssapiBlockedChannel(const std::vector<std::string>& names, bool isBlock);
+    void ssapiOutgoingChannelInvite(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations, bool isAdd);
+    void ssapiOutgoingContactInvite(const std::vector<std::shared_ptr<ContactInvitation>>& invitations, bool isAdd);
+    void ssapiIncomingContactInvite(const std::vector<std::shared_ptr<ContactInvitation>>& invitations, bool isAdd);
+    void ssapiIncomingChannelInvite(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations, bool isAdd);
+
+    // --- The supernode's word on list edits (operations/TovikClientSupernodeEdits.cpp) ---
+    // Undoes the local effect of one edit command; holds syncContactList() for
+    // the whole change. Client queue.
+    void rollbackSSA(const std::string& command, const nlohmann::json& data);
+    // The supernode's signed edit commands (the dispatch checked the signature);
+    // the transport thread.
+    void onAddContactSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                         const nlohmann::json& json);
+    void onRemoveContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onBlockContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                           const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onUnBlockContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                             const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onRenameContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditBuddyListSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditMutedListSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditListSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                       const nlohmann::json& json);
+    // Hands the rollback of the command in "data" to the client queue.
+    void onRollbackSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                       const nlohmann::json& json);
+    // One side of an incoming "edit_list"; items that are not dictionaries or
+    // lack their names are logged and skipped.
+    void addRemoveOutgoingContactInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveIncomingContactInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveOutgoingChannelInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveIncomingChannelInvites(const nlohmann::json& items, bool isAdd);
+    // Guards a change of the contact list made of several steps.
+    std::recursive_mutex& syncContactList() const { return syncContactList_; }
+
+    // --- Votes, reputation, invitations and notices (operations/TovikClientChannelVotes.cpp) ---
+    // A failed edit command: logged, undone when the request got no answer at
+    // all ("connect failed", "send failed", "connect error", "send error"), and
+    // announced with ErrorEvent 54. Client queue.
+    void onSmartSupernodeApiFailed(const std::string& command, const std::string& error, const nlohmann::json& data);
+    // The workers of CHANNEL_VOTE, the reputation commands and
+    // CHANNEL_INVITATION (command thread); their outcomes come as events:
+    // VoteEvent, events 113 and 112 or ErrorEvents 63 and 62.
+    void doChannelVote(const std::string& channelName, const std::string& vid, const std::string& action);
+    void doGetChannelTopUsers(const std::string& channel);
+    void doGetChannelUserReputation(const std::optional<std::string>& channel, const std::string& user);
+    void doInviteUsersToChannel(const std::string& channelName, const std::vector<std::string>& users);
+    // An incoming "channel_invite": kept only when its sender's signature
+    // verifies, the sender is a listed user other than the user and it is no
+    // repeat within 10 s; answered unless the signature failed. Transport thread.
+    void onChannelInvite(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // YES when the invitation joined the list; for a listed channel a new,
+    // non-empty password hash replaces the channel's instead.
+    bool addChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    // The user who came with the code: its outgoing invitation leaves the list
+    // (the log and the analytics name the user, never the code); NO without one.
+    bool confirmInvitedUserByCode(const std::string& code, const std::string& username);
+    // Event 114 with the channel's name.
+    void onChannelUsersChanged(const std::shared_ptr<Contact>& channel);
+
+    // --- Contact change notices (operations/TovikClientContactList.cpp; any thread) ---
+    // Urgent: a ContactChangeEvent of the one contact at once; else the contact
+    // joins those announced together, at most once per 3 s. nullptr is ignored.
+    void onContactChangedNotify(const std::shared_ptr<Contact>& contact, bool urgent, bool statusChange = false);
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
+    // when urgent, else once for a burst, 3 s after the first request and no
+    // sooner than 3 s after the last such notice (local clock).
+    void onContactListChangedNotify(bool urgent);
+    void onContactListChangedNotify() { onContactListChangedNotify(false); }
 
     // --- Voice message progress (voice/TovikClientMessageState.cpp) ---
     // Tells the screens that a voice message started, connected, ended or failed:
@@ -834,9 +1062,10 @@ public:
     void signOut();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
-    // Queue CONNECT_CHANNEL, resp. DISCONNECT_CHANNEL, with {"name": the name}.
+    // Queue CONNECT_CHANNEL {"name", "readOnly"} (read-only NO unless given;
+    // nothing, with an error line, for an empty name), resp. DISCONNECT_CHANNEL
+    // {"name"}.
     void connectChannel(const std::string& name);
-    // Also with "readOnly"; an empty name is logged and queues nothing.
     void connectChannel(const std::string& name, bool readOnly);
     void disconnectChannel(const std::string& name);
 
@@ -922,10 +1151,6 @@ public:
     void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
     // Stores the account's conversations under its ".conversations" entry.
     void saveConversationsData();
-    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
-    // when immediately, else once for a burst, 3 s after the first request and
-    // no sooner than 3 s after the last such notice. Any thread.
-    void onContactListChangedNotify(bool immediately);
 
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
@@ -945,11 +1170,36 @@ private:
     void postProcessCommand(kit::Thread& thread);
     // Invalidates and drops the pending deferred contact-request announcement.
     void stopContactNotificationTimer();
-    // The delayed list notice: a one-shot on the command thread, made only when
-    // none is pending.
+    void queue(int commandId, CommandValue data);
+    // Queues {"channel", "user"} when both are given, else logs the refusal.
+    bool queueForPair(int commandId, const std::string& channel, const std::string& user, const std::string& refusal);
+    void getChannelUserList(int commandId, const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                            const std::optional<std::string>& filter);
+    // Queues the edit command as SAVE_ROOT_LIST.
+    void queueEdit(nlohmann::json edit);
+    // Stores the list locally and posts a non-urgent list notice.
+    void saveLocallyAndNotify();
+    // Raises the list's time stamp, stores it locally and posts a notice.
+    void applyTimeStamp(int64_t timeStamp);
+    void rollbackBuddyListEdit(const std::string& item, const std::string& name);
+    void confirmBlockEdit(const nlohmann::json& json, const char* missingName);
+    // The branches of a status update (operations/TovikClientStatusFrame.cpp).
+    void onOwnStatusMessage(const StatusUpdate& update);
+    void onStatusUpdateOf(const StatusUpdate& update, const std::string& subject,
+                          const std::shared_ptr<Contact>& contact);
+    // Sets processingContactList() unless it is set or the edition is the
+    // enterprise one; YES when this caller may queue a save.
+    bool claimContactListSave();
+    // The delayed notices: weak one-shots on the client queue, each made only
+    // when none of its kind is pending.
     void startContactListChangedTimer();
     void stopContactListChangedTimer();
     void onContactListChangedNotifyTimer();
+    void startContactChangedTimer();
+    void stopContactChangedTimer();
+    void onContactChangedTimer();
+    // Runs the block on the client queue after the delay, while the hub lives.
+    uint64_t scheduleOnClientQueue(double seconds, void (TovikClient::*step)());
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -1026,12 +1276,18 @@ private:
     mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
 
-    std::mutex contactListNotifyTimerMutex_;
-    std::shared_ptr<kit::RunLoopTimer> contactListNotifyTimer_;
+    std::mutex noticeTimersMutex_;
+    uint64_t contactListNotifyTimer_ = 0;     // under noticeTimersMutex_; 0: none pending
+    uint64_t contactChangedNotifyTimer_ = 0;  // under noticeTimersMutex_; 0: none pending
+    std::mutex setChangedContactsMutex_;
+    std::vector<std::shared_ptr<Contact>> setChangedContacts_;
     std::mutex contactDataTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
     std::atomic<bool> forceUpdateStatus_{false};
     std::atomic<bool> contactsSynchronized_{false};
+    std::atomic<bool> processingContactList_{false};
+    mutable std::recursive_mutex syncContactList_;
+    std::string lastStatusUpdateCid_;  // under stateMutex_
     std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 
