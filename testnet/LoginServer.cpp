@@ -266,7 +266,7 @@ nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
     account.email = json.value("email", "");
     account.phone = json.value("phone", "");
     account.buddyList = nlohmann::json{{TovikProtocol::contactListTimestamp(), 1},
-                                       {"contacts", nlohmann::json::array({{{"name", "echo"}}})}}
+                                       {TovikProtocol::contactList(), nlohmann::json::array({{{"name", "echo"}}})}}
                             .dump();
     accounts_->add(username, std::move(account));
     return nlohmann::json::object();
