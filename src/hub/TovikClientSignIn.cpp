@@ -18,6 +18,7 @@
 #include "foundation/Trigger.h"
 #include "foundation/Version.h"
 #include "hub/NotificationsManager.h"
+#include "hub/PasswordRecoveryAnswer.h"
 #include "hub/Tovik.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
@@ -57,13 +58,6 @@ constexpr const char* kLegacyProfilesSuffix = ".profiles";
 std::shared_ptr<AccountEntry> activeAccount() { return AccountManager::getActiveAccount(); }
 
 bool noNetwork() { return !NetworkInfoImpl::instance().isConnected(); }
-
-std::string recoveryCode(const nlohmann::json& answer) {
-    const auto it = answer.find("code");
-    if (it == answer.end()) return std::string();
-    if (it->is_string()) return it->get<std::string>();
-    return it->is_number_integer() ? std::to_string(it->get<int64_t>()) : std::string();
-}
 
 }  // namespace
 
@@ -441,20 +435,19 @@ void TovikClient::doForgotPassword(const std::string& email) {
     request.body.assign(body.begin(), body.end());
     request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
     const auto response = kit::HttpClient::send(request);
-    const nlohmann::json answer =
-        response.received() ? nlohmann::json::parse(response.bodyText(), nullptr, false) : nlohmann::json();
-    if (!answer.is_object()) {
-        TLOG_ERROR("[QC] Password recovery: no answer ({})", response.error);
-        sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_PASSWORD_RECOVERY_NO_ANSWER));
-        return;
+    const auto answer = response.received() ? PasswordRecoveryAnswer::read(response.bodyText()) : PasswordRecoveryAnswer{};
+    switch (answer.outcome) {
+        case PasswordRecoveryAnswer::Outcome::Accepted:
+            return sendEvent(std::make_shared<Event>(EVENT_PASSWORD_RECOVERY_ACCEPTED));
+        case PasswordRecoveryAnswer::Outcome::NoSuchAccount:
+            return sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_PASSWORD_RECOVERY_NOT_FOUND));
+        case PasswordRecoveryAnswer::Outcome::Refused:
+            return sendEvent(
+                ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_PASSWORD_RECOVERY_FAILED, answer.status));
+        case PasswordRecoveryAnswer::Outcome::NoAnswer:
+            TLOG_ERROR("[QC] Password recovery: no answer ({})", response.error);
+            return sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_PASSWORD_RECOVERY_NO_ANSWER));
     }
-    const std::string code = recoveryCode(answer);
-    if (code == "200") return sendEvent(std::make_shared<Event>(EVENT_PASSWORD_RECOVERY_ACCEPTED));
-    if (code == "404") return sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_PASSWORD_RECOVERY_NOT_FOUND));
-    const auto status = answer.find("status");
-    sendEvent(ErrorEvent::initWithErrorAndErrorMessage(
-        CLIENT_ERROR_PASSWORD_RECOVERY_FAILED,
-        status != answer.end() && status->is_string() ? status->get<std::string>() : std::string()));
 }
 
 }  // namespace tovik

@@ -6,6 +6,7 @@
 #include "app/Alerter.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
+#include "hub/PasswordRecoveryAnswer.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/net/Reachability.h"
@@ -300,6 +301,30 @@ TEST_F(SignInFailures, PasswordRecoveryAnswersEachOutcome) {
     newLog();
     hub_->doForgotPassword("ann@tovik.example");
     EXPECT_EQ(log_->errorCodes(), std::vector<int>{68});
+}
+
+TEST(PasswordRecoveryAnswer, OnlyAnObjectsCodeDecidesAndOnlyARefusalCarriesItsStatus) {
+    using Outcome = PasswordRecoveryAnswer::Outcome;
+    struct Case {
+        const char* body;
+        Outcome outcome;
+        const char* status;
+    };
+    const Case cases[] = {
+        {R"({"code":"200","status":"sent"})", Outcome::Accepted, ""},
+        {R"({"code":200})", Outcome::Accepted, ""},
+        {R"({"code":"404","status":"not found"})", Outcome::NoSuchAccount, ""},
+        {R"({"code":"500","status":"try later"})", Outcome::Refused, "try later"},
+        {R"({"status":7})", Outcome::Refused, ""},
+        {R"(["code","200"])", Outcome::NoAnswer, ""},
+        {"<html>busy</html>", Outcome::NoAnswer, ""},
+        {"", Outcome::NoAnswer, ""},
+    };
+    for (const auto& c : cases) {
+        const auto answer = PasswordRecoveryAnswer::read(c.body);
+        EXPECT_EQ(answer.outcome, c.outcome) << c.body;
+        EXPECT_EQ(answer.status, c.status) << c.body;
+    }
 }
 
 TEST_F(SignInFailures, AnEmptyRecoveryAddressIsRefusedAtOnce) {
