@@ -38,5 +38,9 @@ void addSignInCommandRows(CommandDispatchTable& table);
 void addSignOutCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
+// The contact-list savers' rows (operations/TovikClientListSaves.cpp).
+void addListSaveCommandRows(CommandDispatchTable& table);
+// The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
+void addListEditCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -80,5 +80,7 @@ private:
 
 // The hub's own rows: bulk commands, the verified family and supernode pushes.
 void addIncomingCommandRows(IncomingCommandTable& table);
+// The supernode's list-edit commands and "rollback" (operations/TovikClientSupernodeEdits.cpp).
+void addSupernodeEditRows(IncomingCommandTable& table);
 
 }  // namespace tovik

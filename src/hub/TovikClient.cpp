@@ -1,5 +1,7 @@
 #include "hub/TovikClient.h"
 
+#include "foundation/TimeHelper.h"
+
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactData.h"
@@ -83,7 +85,7 @@ TovikClient::TovikClient(std::string did)
     const double now = kit::Clock::nowSinceReferenceDate();
     lastContactNotificationUpdateTime_ = now;
     lastStatusUpdateTime_ = now;
-    lastContactChangedTime_ = now;
+    lastContactChangedTime_ = TimeHelper::getServerSystemTime();
     getSavedServiceAlerts();
     tcpOnlyMobile_ = config->getTcpOnlyMobile();
     tcpOnlyWiFi_ = config->getTcpOnlyWiFi();
@@ -99,6 +101,9 @@ TovikClient::TovikClient(std::string did)
     addTimerCommandRows(commandDispatchTable_);
     addSignInCommandRows(commandDispatchTable_);
     addSignOutCommandRows(commandDispatchTable_);
+    addListSaveCommandRows(commandDispatchTable_);
+    addListEditCommandRows(commandDispatchTable_);
+    addSupernodeEditRows(incomingCommandTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

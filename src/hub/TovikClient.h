@@ -32,8 +32,10 @@ class CachedCommandList;
 class CallAlertFilter;
 class CodecFactory;
 class ConnectionUdp;
+class ChannelInvitation;
 class Contact;
 class ContactData;
+class ContactInvitation;
 class ContactList;
 class ContactListEvent;
 class Customization;
@@ -288,9 +290,11 @@ public:
     int radioConnectionRank() const { return radioConnectionRank_; }
     bool tcpOnlyMobile() const { return tcpOnlyMobile_; }
     bool tcpOnlyWiFi() const { return tcpOnlyWiFi_; }
+    // When the last contact notice went out, seconds since 1970 on the
+    // server-corrected clock; the construction time until one does.
+    double lastContactChangedTime() const { return lastContactChangedTime_; }
     // Bookkeeping times, seconds since 2001-01-01 UTC: the construction time until
     // the notices they name happen.
-    double lastContactChangedTime() const { return lastContactChangedTime_; }
     double lastContactNotificationUpdateTime() const { return lastContactNotificationUpdateTime_; }
     double lastStatusUpdateTime() const { return lastStatusUpdateTime_; }
     double fastReconnectStartTime() const { return fastReconnectStartTime_; }
@@ -412,23 +416,148 @@ public:
     // NO only when a manager exists and reports itself unsupported.
     bool blueToothLeSupported() const;
 
-    // --- Contact and channel operations (operations/TovikClientContacts.cpp) ---
+    // --- Contact and channel operations ---
     // A channel subscription has started: posts a non-urgent contact-list-changed
-    // notice so that the screens show the channels as connecting (counted in
-    // contactListChangeNotices() until the notice is delivered to the screens).
-    // Any thread.
+    // notice so that the screens show the channels as connecting; counted in
+    // contactListChangeNotices() (operations/TovikClientChannelVotes.cpp). Any thread.
     void onChannelSubscribeStarted();
     // The packet is the current supernode's: its user name (another name is
-    // refused without a log line) and its signature.
+    // refused without a log line), and it came through the pipe of a TLS
+    // transport or carries the supernode's signature
+    // (operations/TovikClientStatusFrame.cpp).
     bool verifySupernodeSignature(ProtocolParser& parser) const;
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
-    // Applies the account's stored contact data to the contact list: each record
+    // (operations/TovikClientContactList.cpp) Applies the account's stored contact data to the contact list: each record
     // is kept in the cached contact data, a user's gives its picture support and
     // feature flags, a channel's its picture support and policy. Nothing happens
     // without an account name or stored text. The flag only words the debug lines
     // (YES: the list came from the store). Any thread.
     void getContactData(bool fromStore);
     std::vector<std::shared_ptr<ContactData>> getCachedContactData() const;
+
+    // --- Saving the contact list (operations/TovikClientListSaves.cpp) ---
+    // The local list has changes the login server has not received.
+    void invalidateContactList();
+    // Queue SAVE_CONTACT_LIST, resp. SAVE_CONTACT_LIST_SSA; nothing in the
+    // enterprise edition or while a save is queued and its worker has not run.
+    // Any thread.
+    void saveContactList();
+    void saveContactListSSA();
+    // The classic save: while signed in or signing out with unsynchronised
+    // changes, stores the whole list and sends it to the login server; the
+    // outcome becomes contactsSynchronized(). Command thread, or a worker's.
+    void doSaveContactList();
+    // The supernode road's save: stores the list locally only and counts it as
+    // synchronised. Either saver stores and sends nothing while the list failed
+    // to load (ContactList::loadFailed()). Any thread.
+    void doSaveContactListSSA();
+    // Writes the profile list on a high-priority global queue and clears
+    // profileListDirty(); nothing in the enterprise edition. Returns at once.
+    void doSaveProfileList();
+    bool processingContactList() const { return processingContactList_; }
+    bool profileListDirty() const { return profileListDirty_; }
+    void setProfileListDirty(bool dirty) { profileListDirty_ = dirty; }
+    // Writes the account's contact data (operations/TovikClientContactList.cpp);
+    // nothing without an account or while the list failed to load.
+    void doSaveContactData();
+    // The end of a sign-in: conversations left while offline are left again
+    // (operations/TovikClientConversations.cpp).
+    void resendFailedConversationCommands();
+
+    // --- Contact and channel entry points (operations/TovikClientOperations.cpp; any thread) ---
+    // Queues REMOVE_CONTACT {"contact", "delete"} when the list holds a contact of
+    // that name and kind; else nothing.
+    void removeContact(const std::shared_ptr<Contact>& contact, bool deleteChannel);
+
+    // --- Contact-list edits on two roads (operations/TovikClientListEdits.cpp; any thread) ---
+    // Each changes the local list at once; with the supernode road
+    // (ssApiSupported()) it sends the one edit command, else the classic save
+    // follows. Refusals are logged as the operations say.
+    void blockChannel(const std::string& name);
+    void unblockChannels(const std::optional<std::vector<std::string>>& names);
+    // An empty list sends ErrorEvent 55.
+    void unblockContacts(const std::vector<std::string>& names);
+    void addOutgoingContactInvite(const std::shared_ptr<ContactInvitation>& invitation);
+    void addOutgoingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeOutgoingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    // YES when the user is listed and shows another name; the supernode road
+    // keeps the old name in the user's pending command and stores the list.
+    bool renameContact(const std::string& username, const std::string& fullName);
+    void allowImages(bool allow, const std::string& channelName);
+    void setChannelPassword(const std::string& channelName, const std::string& passwordOnlyHash);
+    // The supernode road's password edit; ErrorEvent 55 for an unlisted channel.
+    void saveChannelPassword(const std::string& channelName, const std::string& passwordOnlyHash);
+    // Sent as "edit_muted_list" on both roads.
+    void addMutedUser(const std::string& name);
+    void removeMutedUser(const std::string& name);
+    // Sends one edit command to the supernode; a failure reaches
+    // onSmartSupernodeApiFailed() on the client queue. Command thread.
+    void doSendSSA(const nlohmann::json& edit);
+    // The "edit_list" items of the invitations, in the supernode's forms; an
+    // incoming channel invitation without a time gets the current one.
+    static nlohmann::json outgoingChannelListToJson(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations);
+    static nlohmann::json outgoingContactInviteListToJson(
+        const std::vector<std::shared_ptr<ContactInvitation>>& invitations);
+    static nlohmann::json incomingContactInvitesToJson(
+        const std::vector<std::shared_ptr<ContactInvitation>>& invitations);
+    static nlohmann::json incomingChannelInvitesToJson(
+        const std::vector<std::shared_ptr<ChannelInvitation>>& invitations);
+    // Queue one "edit_list" command (SAVE_ROOT_LIST) adding or removing the items.
+    void ssapiBlockedChannel(const std::vector<std::string>& names, bool isBlock);
+    void ssapiOutgoingChannelInvite(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations, bool isAdd);
+    void ssapiOutgoingContactInvite(const std::vector<std::shared_ptr<ContactInvitation>>& invitations, bool isAdd);
+    void ssapiIncomingContactInvite(const std::vector<std::shared_ptr<ContactInvitation>>& invitations, bool isAdd);
+    void ssapiIncomingChannelInvite(const std::vector<std::shared_ptr<ChannelInvitation>>& invitations, bool isAdd);
+
+    // --- The supernode's word on list edits (operations/TovikClientSupernodeEdits.cpp) ---
+    // Undoes the local effect of one edit command; holds syncContactList() for
+    // the whole change. Client queue.
+    void rollbackSSA(const std::string& command, const nlohmann::json& data);
+    // The supernode's signed edit commands (the dispatch checked the signature);
+    // the transport thread.
+    void onAddContactSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                         const nlohmann::json& json);
+    void onRemoveContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onBlockContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                           const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onUnBlockContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                             const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onRenameContactSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditBuddyListSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditMutedListSSA(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onEditListSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                       const nlohmann::json& json);
+    // Hands the rollback of the command in "data" to the client queue.
+    void onRollbackSSA(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                       const nlohmann::json& json);
+    // One side of an incoming "edit_list"; items that are not dictionaries or
+    // lack their names are logged and skipped.
+    void addRemoveOutgoingContactInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveIncomingContactInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveOutgoingChannelInvites(const nlohmann::json& items, bool isAdd);
+    void addRemoveIncomingChannelInvites(const nlohmann::json& items, bool isAdd);
+    // Guards a change of the contact list made of several steps.
+    std::recursive_mutex& syncContactList() const { return syncContactList_; }
+
+    // --- Votes, reputation, invitations and notices (operations/TovikClientChannelVotes.cpp) ---
+    // A failed edit command: logged, undone when the request got no answer at
+    // all ("connect failed", "send failed", "connect error", "send error"), and
+    // announced with ErrorEvent 54. Client queue.
+    void onSmartSupernodeApiFailed(const std::string& command, const std::string& error, const nlohmann::json& data);
+
+    // --- Contact change notices (operations/TovikClientContactList.cpp; any thread) ---
+    // Urgent: a ContactChangeEvent of the one contact at once; else the contact
+    // joins those announced together, at most once per 3 s. nullptr is ignored.
+    void onContactChangedNotify(const std::shared_ptr<Contact>& contact, bool urgent, bool statusChange = false);
+    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
+    // when urgent, else once for a burst, 3 s after the first request and no
+    // sooner than 3 s after the last such notice (local clock).
+    void onContactListChangedNotify(bool urgent);
+    void onContactListChangedNotify() { onContactListChangedNotify(false); }
 
     // --- Voice message progress (voice/TovikClientMessageState.cpp) ---
     // Tells the screens that a voice message started, connected, ended or failed:
@@ -618,9 +747,6 @@ public:
     void onBackground();
     // Tells the screens the number of pending messages may have changed.
     void onPendingMessagesCountChanged();
-    // Stores the profile list (operations/TovikClientProfileListSave.cpp).
-    void doSaveProfileList();
-
     // --- Failures, the reconnect countdown and cancelling (hub/TovikClientReconnect.cpp) ---
     // Tears the failed run down, reports it and, for a code retrying can cure, starts
     // the countdown along the back-off. Command thread, or the status request's
@@ -744,10 +870,6 @@ public:
     void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
     // Stores the account's conversations under its ".conversations" entry.
     void saveConversationsData();
-    // Announces a changed contact list with EVENT_CONTACT_LIST_CHANGED: at once
-    // when immediately, else once for a burst, 3 s after the first request and
-    // no sooner than 3 s after the last such notice. Any thread.
-    void onContactListChangedNotify(bool immediately);
 
     TovikClient(const TovikClient&) = delete;
     TovikClient& operator=(const TovikClient&) = delete;
@@ -770,11 +892,27 @@ private:
     void postProcessCommand(kit::Thread& thread);
     // Invalidates and drops the pending deferred contact-request announcement.
     void stopContactNotificationTimer();
-    // The delayed list notice: a one-shot on the command thread, made only when
-    // none is pending.
+    // Queues the edit command as SAVE_ROOT_LIST.
+    void queueEdit(nlohmann::json edit);
+    // Stores the list locally and posts a non-urgent list notice.
+    void saveLocallyAndNotify();
+    // Raises the list's time stamp, stores it locally and posts a notice.
+    void applyTimeStamp(int64_t timeStamp);
+    void rollbackBuddyListEdit(const std::string& item, const std::string& name);
+    void confirmBlockEdit(const nlohmann::json& json, const char* missingName);
+    // Sets processingContactList() unless it is set or the edition is the
+    // enterprise one; YES when this caller may queue a save.
+    bool claimContactListSave();
+    // The delayed notices: weak one-shots on the client queue, each made only
+    // when none of its kind is pending.
     void startContactListChangedTimer();
     void stopContactListChangedTimer();
     void onContactListChangedNotifyTimer();
+    void startContactChangedTimer();
+    void stopContactChangedTimer();
+    void onContactChangedTimer();
+    // Runs the block on the client queue after the delay, while the hub lives.
+    uint64_t scheduleOnClientQueue(double seconds, void (TovikClient::*step)());
 
     const std::string did_;
     mutable std::mutex stateMutex_;
@@ -864,12 +1002,18 @@ private:
     mutable std::recursive_mutex locationsSync_;
     std::shared_ptr<NetworkAddress> replyToAddress_;
 
-    std::mutex contactListNotifyTimerMutex_;
-    std::shared_ptr<kit::RunLoopTimer> contactListNotifyTimer_;
+    std::mutex noticeTimersMutex_;
+    uint64_t contactListNotifyTimer_ = 0;     // under noticeTimersMutex_; 0: none pending
+    uint64_t contactChangedNotifyTimer_ = 0;  // under noticeTimersMutex_; 0: none pending
+    std::mutex setChangedContactsMutex_;
+    std::vector<std::shared_ptr<Contact>> setChangedContacts_;
     std::mutex contactDataTimerMutex_;
     std::shared_ptr<kit::RunLoopTimer> contactDataTimer_;
     std::atomic<bool> forceUpdateStatus_{false};
     std::atomic<bool> contactsSynchronized_{false};
+    std::atomic<bool> processingContactList_{false};
+    mutable std::recursive_mutex syncContactList_;
+    std::atomic<bool> profileListDirty_{false};
     std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
 

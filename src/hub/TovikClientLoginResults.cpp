@@ -30,10 +30,6 @@ using Contacts = Queue<std::shared_ptr<Contact>>;
 constexpr const char* kSettings = "settings";
 constexpr const char* kManager = "manager";
 
-// A list notice that is not urgent waits this long, and goes out no sooner
-// than this after the last one, so that a burst of changes is announced once.
-constexpr double kListNoticeSeconds = 3.0;
-
 bool present(const nlohmann::json& value) { return !value.is_null(); }
 }  // namespace
 
@@ -145,44 +141,6 @@ void TovikClient::setServerSettings(const nlohmann::json& settings) { TovikConfi
 
 void TovikClient::saveConversationsData() {
     PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(), getContactList()->conversationsToJSON().dump());
-}
-
-void TovikClient::onContactListChangedNotify(bool immediately) {
-    if (immediately) {
-        sendEvent(std::make_shared<Event>(EVENT_CONTACT_LIST_CHANGED));
-        return;
-    }
-    startContactListChangedTimer();
-}
-
-void TovikClient::startContactListChangedTimer() {
-    std::lock_guard lock(contactListNotifyTimerMutex_);
-    if (contactListNotifyTimer_) return;
-    contactListNotifyTimer_ = kit::RunLoopTimer::schedule(getClientRunloop(), kListNoticeSeconds, false,
-                                                          [weakHub = weak_from_this()] {
-                                                              if (auto hub = weakHub.lock()) hub->onContactListChangedNotifyTimer();
-                                                          });
-}
-
-void TovikClient::stopContactListChangedTimer() {
-    std::shared_ptr<kit::RunLoopTimer> timer;
-    {
-        std::lock_guard lock(contactListNotifyTimerMutex_);
-        timer = std::move(contactListNotifyTimer_);
-    }
-    if (timer) timer->invalidate();
-}
-
-void TovikClient::onContactListChangedNotifyTimer() {
-    stopContactListChangedTimer();
-    const double now = kit::Clock::nowSinceReferenceDate();
-    if (now - lastStatusUpdateTime_ <= kListNoticeSeconds) {
-        startContactListChangedTimer();
-        return;
-    }
-    getContactList()->cleanupIncomingContactInvites();
-    sendEvent(std::make_shared<Event>(EVENT_CONTACT_LIST_CHANGED));
-    lastStatusUpdateTime_ = now;
 }
 
 }  // namespace tovik
