@@ -333,6 +333,7 @@ void TovikClient::doSignInFinalPart(bool reconnecting) {
                 loadUndeliveredMessages();
                 handleMessageRetry();
                 doRequestRetryHistoryItem();
+                resendFailedConversationCommands();
                 doGetOfflineMessages();
             }
         }

@@ -77,6 +77,7 @@ void TovikClient::doSignOut(bool soft, const std::shared_ptr<AccountEntry>& /*ac
         if (const auto stage = supernodes()) stage->signOut();
     }
     Recents::saveRecents(true);
+    doSaveContactData();
     signedIn_ = false;
     working_ = false;
     fastReconnectStartTime_ = 0;
@@ -93,6 +94,14 @@ void TovikClient::doSignOut(bool soft, const std::shared_ptr<AccountEntry>& /*ac
     }
     onContactListChangedNotify(true);
     cachedCommandList_->clear();
+    // The list held is saved before it is let go: a list made anew in its place
+    // holds nothing, and saving that would empty the account's list on the server.
+    if (!contactsSynchronized_ && networkConnectionPresent_) {
+        if (ssApiSupported()) doSaveContactListSSA();
+        else doSaveContactList();
+        if (contactsSynchronized_) TLOG_INFO("[QC] Contact list saved at sign-out");
+        else TLOG_ERROR("[QC] Contact list not saved at sign-out");
+    }
     contactList_->drop();
     doSaveProfileList();
     localAlertsSubscribed_ = false;

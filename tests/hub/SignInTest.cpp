@@ -260,6 +260,20 @@ TEST_F(SignInTest, ASoftSignOutKeepsTheKeyAndTheSupernodeAHardOneLetsBothGo) {
     EXPECT_EQ(log_->count(EVENT_SIGN_OUT_STARTED), 2);
 }
 
+TEST_F(SignInTest, ASignOutSendsAnUnsavedListButNeverOneThatFailedToLoad) {
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "failed to load" : "loaded");
+        ASSERT_NO_FATAL_FAILURE(signIn(log_->count(EVENT_SIGN_IN_COMPLETED) + 1));
+        if (failed) hub_->getContactList()->loadContacts(json("not a list"), nullptr, nullptr);
+        hub_->invalidateContactList();
+        const int saves = commandsSeen("set_buddy_list");
+        const int signOuts = log_->count(EVENT_SIGN_OUT_COMPLETED);
+        hub_->signOut();
+        ASSERT_TRUE(log_->waitFor(EVENT_SIGN_OUT_COMPLETED, signOuts + 1));
+        EXPECT_EQ(commandsSeen("set_buddy_list"), saves + (failed ? 0 : 1));
+    }
+}
+
 TEST_F(SignInTest, AKickEndsTheSessionKeepsTheKeyAndStartsNoCountdown) {
     struct Sink : Alerter {
         void onMessageOutBegin(std::weak_ptr<AlerterCallback>) override {}
