@@ -53,6 +53,7 @@ bool WebServer::start(const std::optional<TlsIdentity>& tls) {
 
 void WebServer::stop() {
     if (!server_) return;
+    pages_.releaseSlowGreetings();
     server_->stop();
     if (thread_.joinable()) thread_.join();
     server_.reset();
@@ -75,6 +76,7 @@ std::string WebServer::url(const std::string& path) const {
 }
 
 void WebServer::route() {
+    pages_.route(*server_);
     auto answer = [this](const std::string& path, int status, std::string body) {
         server_->Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
             ++requests_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/PacketServer.h"
+#include "testnet/ServicePages.h"
 
 #include <atomic>
 #include <memory>
@@ -32,6 +33,7 @@ class LoginAccounts;
 //   /forgot_password/send        POST "email=..." (form-encoded): {"code": "200"} for
 //                                an address of the accounts, "404" for another, "400"
 //                                ("invalid email") without "@"; not JSON when broken
+//   and the endpoints of ServicePages
 //
 // Any thread; requests are answered on the server's own thread.
 class WebServer {
@@ -67,6 +69,8 @@ public:
     void setRecoveryBroken(bool broken) { recoveryBroken_ = broken; }
     // The addresses the recovery page received, decoded, in order.
     std::vector<std::string> recoveryAddresses() const;
+    // The report, invitation, sharing and greeting endpoints.
+    ServicePages& pages() { return pages_; }
 
 private:
     void route();
@@ -82,6 +86,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const LoginAccounts> accounts_;
     std::vector<std::string> recoveryAddresses_;
+    ServicePages pages_;
 };
 
 }  // namespace tovik::testnet

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "config/TovikConfig.h"
+#include "contacts/ProfileList.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
@@ -572,6 +574,18 @@ std::optional<std::string> Channel::imageNameForRole() const {
     if (amITrusted()) return std::nullopt;
     if (isKurat()) return "untrusted.png";
     return std::nullopt;
+}
+
+std::shared_ptr<Profile> Channel::requestProfile() { return requestProfileFor(name()); }
+
+std::shared_ptr<Profile> Channel::requestProfileFor(const std::optional<std::string>& name) {
+    if (!name) return nullptr;
+    const auto profiles = Tovik::getProfileList();
+    auto cached = profiles->getChannelProfile(*name);
+    if (!cached && TovikConfig::get()->showAllPictures() && !profiles->profileWasRequested(*name, ContactTypeChannel) &&
+        !Version::isMesh())
+        Tovik::getClient()->getChannelProfileMetaData(*name);
+    return cached;
 }
 
 }  // namespace tovik

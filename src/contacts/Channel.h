@@ -77,6 +77,13 @@ public:
     // Puts back the image support of an unconfirmed "images" change.
     bool rollback() override;
 
+    // ---- Profile -------------------------------------------------------------------
+    // The cached channel profile of the name; when there is none, the hub is asked
+    // for it, when all pictures show, the profile was not asked for lately and
+    // this is not the enterprise edition.
+    std::shared_ptr<Profile> requestProfile() override;
+    static std::shared_ptr<Profile> requestProfileFor(const std::optional<std::string>& name);
+
     // ---- Options ------------------------------------------------------------------
     // Stores any value; without the password bit the password hashes are emptied.
     void setChannelOptions(int options);

@@ -42,5 +42,9 @@ void addTimerCommandRows(CommandDispatchTable& table);
 void addListSaveCommandRows(CommandDispatchTable& table);
 // The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
 void addListEditCommandRows(CommandDispatchTable& table);
+// The profile requests' workers (signin/TovikClientProfiles.cpp).
+void addProfileCommandRows(CommandDispatchTable& table);
+// Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
+void addSharingCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

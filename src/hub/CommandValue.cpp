@@ -37,6 +37,18 @@ const CommandValue::List& CommandValue::asList() const {
     return list == nullptr ? empty : **list;
 }
 
+std::vector<std::string> CommandValue::asTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& item : asList()) texts.push_back(item.asText().value_or(""));
+    return texts;
+}
+
+CommandValue CommandValue::texts(const std::vector<std::string>& texts) {
+    List list;
+    for (const auto& text : texts) list.emplace_back(text);
+    return list;
+}
+
 bool operator==(const CommandValue& a, const CommandValue& b) {
     if (const auto first = a.number()) {
         const auto second = b.number();

@@ -39,6 +39,9 @@ public:
         if (object) value_ = Object{std::const_pointer_cast<void>(std::static_pointer_cast<const void>(object)), typeid(T)};
     }
 
+    // A list of the texts.
+    static CommandValue texts(const std::vector<std::string>& texts);
+
     bool isNil() const { return std::holds_alternative<std::monostate>(value_); }
     bool isText() const { return std::holds_alternative<std::string>(value_); }
     bool isDictionary() const { return std::holds_alternative<std::shared_ptr<const Dictionary>>(value_); }
@@ -54,6 +57,8 @@ public:
     std::optional<std::string> asText() const;
     // The list, or an empty one.
     const List& asList() const;
+    // The list's texts in order, each other element as no text ("").
+    std::vector<std::string> asTexts() const;
     // The object when it was stored as exactly this type, else nullptr.
     template <class T>
     std::shared_ptr<T> asObject() const {

@@ -104,6 +104,7 @@ TovikClient::TovikClient(std::string did)
     addListSaveCommandRows(commandDispatchTable_);
     addListEditCommandRows(commandDispatchTable_);
     addSupernodeEditRows(incomingCommandTable_);
+    addProfileCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -11,6 +11,7 @@
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/http/UrlConnection.h"
 #include "foundation/Queue.h"
 #include "transport/ServerEventsDelegate.h"
 
@@ -30,6 +31,7 @@ class Alerter;
 class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
+class ChannelInvitation;
 class CodecFactory;
 class ConnectionUdp;
 class ChannelInvitation;
@@ -39,9 +41,12 @@ class ContactInvitation;
 class ContactList;
 class ContactListEvent;
 class Customization;
+class DownLoadEntry;
 class DuplicateManager;
 class GeoLocationUpdateListener;
 class History;
+class HistoryItem;
+class Channel;
 class HubAudioHost;
 class HubContactList;
 class HubSignerLookup;
@@ -51,6 +56,8 @@ class MessageManager;
 class NotificationEvent;
 class NotificationsManager;
 class NetworkAddress;
+class Profile;
+class ProfileRequest;
 class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
@@ -74,7 +81,8 @@ class Thread;
 class TovikClient : public std::enable_shared_from_this<TovikClient>,
                     public EventListener,
                     public CachedCommandHost,
-                    public ServerEventsDelegate {
+                    public ServerEventsDelegate,
+                    public kit::UrlConnectionDelegate {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -683,12 +691,147 @@ public:
     bool isRSAKeyPairValid() const;
 
     // --- Profile-server requests (signin/TovikClientProfiles.cpp) ---
-    // Queues a fetch of the user's profile data; the answer reaches the profile
-    // list later. Any thread.
+    // Queues a fetch of the user's profile data (nothing for an empty name); the
+    // answer reaches the profile list later. Any thread.
     void getUserProfileMetaData(const std::string& username);
-
-    // Queues a fetch of the channel's profile data. Any thread.
+    // As above for a channel; nothing in the enterprise edition. Any thread.
     void getChannelProfileMetaData(const std::string& channelName);
+    // Queues GET_PROFILE_METADATA with both lists (a missing one counts as empty)
+    // when there is a network and the active account has a user name; ErrorEvent 32
+    // when both are empty. Any thread.
+    void getProfileMetaData(const std::optional<std::vector<std::string>>& users,
+                            const std::optional<std::vector<std::string>>& channels);
+    // GET_PROFILE_METADATA's worker: fetches up to 100 names not requested yet,
+    // users first, and marks them requested; names over that bound go back to the
+    // needed profiles for the timer. The answer's profiles are stored and sent with
+    // EVENT_PROFILELIST_UPATED; a failure makes the names requestable again and
+    // sends ErrorEvent 43. Command thread.
+    void doGetProfileMetaData(const std::vector<std::string>& users, const std::vector<std::string>& channels);
+    // Appends the request to the needed profiles (once per name and type) and
+    // starts the profile request timer. Any thread.
+    void addProfileNeeded(const std::shared_ptr<ProfileRequest>& request);
+    // The needed profiles in order. Any thread.
+    std::vector<std::shared_ptr<ProfileRequest>> profilesNeeded() const;
+    // The timer's run: asks for the next 50 needed profiles and restarts the timer
+    // while more remain.
+    void requestNeededProfiles();
+    // A one-shot 5 s timer on the command thread's run loop, made only when none runs.
+    void startProfileRequestTimer();
+    void stopProfileRequestTimer();
+    // A received profile, stored in the profile list (a channel's voice greeting is
+    // fetched when its intro is still to be played); nullptr for JSON that is no
+    // profile. Any thread.
+    std::shared_ptr<Profile> addSaveProfile(const nlohmann::json& profile);
+    // Sends the own (UserProfile) or a channel's profile with the given items at
+    // once; EVENT_PROFILE_UPDATED after the answer is stored and the status queued
+    // to go out again, ErrorEvent 34 on a failure, 33 without a named profile.
+    // Nothing in the enterprise edition. Any thread.
+    void updateProfile(const std::shared_ptr<Profile>& profile, const std::optional<std::vector<uint8_t>>& pictureData,
+                       const std::optional<std::vector<uint8_t>>& thumbnailData,
+                       const std::optional<std::vector<uint8_t>>& voiceData, bool deletePicture, bool deleteVoice);
+    // The metadata an update sends for the profile: the user's or the channel's
+    // keys, then those of every profile.
+    static nlohmann::json profileMetadata(const Profile& profile);
+    // Queues CHANNEL_CHECK_PATH (not in the enterprise edition); its worker answers
+    // with EVENT_CHANNEL_PROFILE_SUCCESS, _INVALID or _UNAVAILABLE.
+    void checkChannelProfilePath(const std::string& path);
+    void doCheckChannelPath(const std::string& path);
+    // Queue DELETE_PROFILE_PICTURE / DELETE_PROFILE_VOICE with "name": the channel,
+    // or "" for the own profile; a channel without a name sends ErrorEvent 35 / 36.
+    // Not in the enterprise edition. Any thread.
+    void deleteProfilePicture(const std::string& channelName, bool isChannel);
+    void deleteProfileVoice(const std::string& channelName, bool isChannel);
+    // Their worker (type 2 picture, 3 voice): EVENT_PROFILEITEM_REMOVED, or
+    // ErrorEvent 34. Command thread.
+    void doDeleteProfileItem(const std::string& name, int type);
+    // The profile list changed since it was saved.
+    bool profileListDirty() const { return profileListDirty_; }
+    void setProfileListDirty(bool dirty) { profileListDirty_ = dirty; }
+
+    // --- Invitations, votes and problem reports (signin/TovikClientInvitations.cpp) ---
+    // Queue CHANNEL_INVITATION, CHANNEL_VOTE and SUBMIT_REPORT; empty arguments
+    // queue nothing (a vote logs them), a missing report text is sent empty. Any thread.
+    void inviteUsersToChannel(const std::string& channelName, const std::optional<std::vector<std::string>>& users);
+    void channelVote(const std::string& channelName, const std::string& vid, const std::string& action);
+    void submitReport(const std::optional<std::string>& reportText);
+    // The web requests below block the calling thread up to the 15 s time-out and
+    // report failures only in the log.
+    // Posts a short problem report with the device report and the error; the
+    // service's "1" sends EVENT_REPORT_SENT.
+    void submitMiniReport(const std::optional<std::string>& reportText, const std::optional<std::string>& error);
+    // The code of a new invitation of the recipients (e-mail addresses or phone
+    // numbers) into the channels, or the empty text.
+    std::string generateInvitation(const std::vector<std::string>& recipients,
+                                   const std::vector<std::shared_ptr<ChannelInvitation>>& channels);
+    // The invitation site's JSON answer for the code, or nothing when it is no JSON.
+    std::optional<nlohmann::json> getInvitationsByCode(const std::string& code);
+    // The users (one per inviter) and channels that invited the address or phone;
+    // nothing when both are empty or the answer is a page, empty for any other
+    // answer that is no list.
+    std::optional<std::vector<std::shared_ptr<Contact>>> getInvitationsByEmail(const std::string& email,
+                                                                             const std::string& phone);
+    // The names of the channels the shared hashes stand for, in the answer's order.
+    std::vector<std::string> getChannelsFromHash(const std::vector<std::string>& hashes);
+
+    // --- Message sharing and small requests (signin/TovikClientSharing.cpp) ---
+    // Queues SHARE_MESSAGES; without items SharedMessagesEvent kind 1 at once.
+    void shareMessages(const std::vector<std::shared_ptr<HistoryItem>>& items, const std::string& title,
+                       const std::string& description);
+    // SHARE_MESSAGES's worker: posts the signed description of the voice messages,
+    // then their audio under the id the service gave. Ends in exactly one
+    // SharedMessagesEvent: kind 0 with the link, 1 before the upload, 2 for it.
+    // Command thread; blocks up to 15 s per request.
+    void doShareMessages(const std::vector<std::shared_ptr<HistoryItem>>& items, const std::string& title,
+                         const std::string& description);
+    void shareMessageData(const std::vector<uint8_t>& data, const std::string& messageId);
+    // A share through a social network ended: SharedMessagesEvent of that kind.
+    void facebookComplete(int kind);
+    // Queues CHECK_USER (nothing for an empty name); the worker sends "check_user"
+    // through the pipe while signed in, for no name and not for the echo user.
+    void checkUser(const std::string& username);
+    void doCheckUser(const std::string& username);
+    // Queues CLEAR_HISTORY; the worker detaches the history and clears it.
+    void clearHistory();
+    void doClearHistory();
+    // Queue GET_BLUETOOTHLE_PERIPHERAL_LIST and GET_OFFLINE_MESSAGES.
+    void getKnownPeripheralListFromServer();
+    void getOfflineMessages();
+    // The active account has a user name and a password.
+    bool isUserConfigured() const;
+
+    // --- Phone verification (signin/TovikClientPhoneVerification.cpp) ---
+    // Sends the verification's code to the supernode: EVENT_PHONE_NUMBER_VERIFIED
+    // with the answer on success, and then a channel that requires it to join and
+    // is offline is connected. The callback runs after either outcome, on a
+    // global queue. Any thread.
+    void verifyPhoneNumberOnServer(const std::string& code, const std::shared_ptr<Channel>& channel,
+                                   std::function<void()> callback);
+
+    // --- Channel voice greetings (signin/TovikClientGreetings.cpp) ---
+    // Hands the download to the transport thread's run loop; without one it is
+    // dropped with a log line. Any thread.
+    void scheduleVoiceDownload(const std::shared_ptr<DownLoadEntry>& entry);
+    // A channel was added: its voice intro is recorded, and a greeting its cached
+    // profile names is downloaded unless the intro holds one. Any thread.
+    void checkVoiceIntroState(const std::string& channelName);
+    // The download queue, one download at a time in arrival order; an entry equal
+    // to a queued one (channel and URL ignoring case) joins it. Each ends in
+    // EVENT_VOICE_INTRO_READY with the greeting stored in the channel's voice
+    // intro, or in EVENT_VOICE_INTRO_FAILED (no answer, an error status of 400 or
+    // more, or the transport's run loop ended). Transport thread.
+    void doDownloadVoiceData(const std::shared_ptr<DownLoadEntry>& entry);
+    void downloadNextVoiceFile();
+    // Opens the entry's connection; NO, and the entry dropped, when it cannot be opened.
+    bool downloadVoiceGetData(const std::shared_ptr<DownLoadEntry>& entry);
+    bool anyDownloadsInProgress() const;
+    std::shared_ptr<DownLoadEntry> getDownloadEntryForConnection(const kit::UrlConnection& connection) const;
+    void removeDownloadEntry(const std::shared_ptr<DownLoadEntry>& entry);
+    // The queued downloads in order. Any thread.
+    std::vector<std::shared_ptr<DownLoadEntry>> voiceDownloads() const;
+    void didReceiveResponse(kit::UrlConnection& connection, const kit::HttpResponse& response) override;
+    void didReceiveData(kit::UrlConnection& connection, const std::vector<uint8_t>& bytes) override;
+    void connectionDidFinishLoading(kit::UrlConnection& connection) override;
+    void didFailWithError(kit::UrlConnection& connection, const std::string& error) override;
 
     // --- Signing in (hub/TovikClientSignIn.cpp) ---
     // Public operations, any thread; each returns at once. The active account with
@@ -786,6 +929,8 @@ public:
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
     // Queue CONNECT_CHANNEL, resp. DISCONNECT_CHANNEL, with {"name": the name}.
     void connectChannel(const std::string& name);
+    // Also with "readOnly"; an empty name is logged and queues nothing.
+    void connectChannel(const std::string& name, bool readOnly);
     void disconnectChannel(const std::string& name);
 
     // --- Voice (voice/TovikClientMessageState.cpp; any thread) ---
@@ -884,6 +1029,8 @@ private:
     bool canSkipLoginServer(const std::shared_ptr<AccountEntry>& active);
     // Sends the status of a run; its acceptance queues the final part.
     void sendStatusForSignIn(const std::shared_ptr<Trigger>& cancel, bool reconnecting);
+    // The deletions' common checks and queueing.
+    void queueProfileItemDeletion(const std::string& channelName, bool isChannel, int commandId, int errorWithoutName);
 
     // The command thread's body, its set-up and one dispatch.
     void pump();
@@ -1041,6 +1188,15 @@ private:
     // A sleep request of the watch waits for its 10 s to pass.
     std::atomic<bool> watchKitSleepPending_{false};
     std::atomic<int64_t> lastFindUsersRequestId_{0};
+    // The needed profiles and their timer; re-entrant, as the timer operations
+    // take it again within one call.
+    mutable std::recursive_mutex profilesNeededLock_;
+    std::vector<std::shared_ptr<ProfileRequest>> arrayProfilesNeeded_;
+    std::shared_ptr<kit::RunLoopTimer> profileRequestTimer_;
+    std::atomic<bool> profileListDirty_{false};
+    // The greeting downloads; re-entrant, as queueing starts a download under it.
+    mutable std::recursive_mutex voiceDataLock_;
+    std::vector<std::shared_ptr<DownLoadEntry>> arrayVoiceData_;
     // Installed for the audio layer while the hub lives.
     std::shared_ptr<HubAudioHost> audioHost_;
 };

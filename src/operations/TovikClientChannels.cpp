@@ -1,10 +1,20 @@
 // Connecting and disconnecting channels.
 #include "hub/TovikClient.h"
+#include "kit/log/Log.h"
 
 namespace tovik {
 
 void TovikClient::connectChannel(const std::string& name) {
     queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL, CommandValue::Dictionary{{"name", name}}));
+}
+
+void TovikClient::connectChannel(const std::string& name, bool readOnly) {
+    if (name.empty()) {
+        TLOG_ERROR("[QC] connectChannel: no channel name");
+        return;
+    }
+    queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL,
+                                           CommandValue::Dictionary{{"name", name}, {"readOnly", readOnly}}));
 }
 
 void TovikClient::disconnectChannel(const std::string& name) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "contacts/Channel.h"
+#include "contacts/ChannelProfile.h"
+#include "contacts/ProfileList.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Crosslink.h"
 #include "foundation/Version.h"
@@ -512,6 +514,28 @@ TEST(ChannelTest, PagedBlockedAndMutedLists) {
     channel->resetBlockedEx();
     EXPECT_TRUE(channel->getMutedUsersEx().empty());
     EXPECT_FALSE(channel->isUserBlockedEx("troll"));
+}
+
+// A channel's profile comes from the cache, and otherwise is asked for under the
+// same rules as a user's.
+TEST(ChannelTest, AMissingProfileIsAskedForOnlyWhereTheRulesAllow) {
+    kit::log::Capture capture;
+    const auto asked = [&](const std::string& name) {
+        return capture.contains("[TC] getChannelProfileMetaData: " + name);
+    };
+    auto profile = ChannelProfile::initWithContactName("cached");
+    Tovik::getProfileList()->addProfile(profile, false);
+    EXPECT_EQ(Channel::initWithName(std::string("cached"))->requestProfile(), profile);
+    EXPECT_EQ(Channel::requestProfileFor(std::string("news")), nullptr);
+    Tovik::getProfileList()->addRequestedProfile("recent", ContactTypeChannel);
+    EXPECT_EQ(Channel::requestProfileFor(std::string("recent")), nullptr);
+    Version::setMesh(true);
+    EXPECT_EQ(Channel::requestProfileFor(std::string("mesh")), nullptr);
+    Version::setMesh(false);
+    EXPECT_FALSE(asked("cached"));
+    EXPECT_TRUE(asked("news"));
+    EXPECT_FALSE(asked("recent"));
+    EXPECT_FALSE(asked("mesh"));
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include "kit/graphics/Image.h"
 #include "kit/http/HttpClient.h"
 #include "kit/http/UrlConnection.h"
+#include "kit/ThreadName.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/runloop/Thread.h"
 #include "kit/ui/ImageLoading.h"
 #include "support/LocalHttpServer.h"
+#include "support/Recorder.h"
 
 namespace tovik::kit {
 namespace {
@@ -90,6 +93,30 @@ TEST_F(UrlConnectionTest, CancelStopsTheTransferAndSilencesTheDelegate) {
     auto second = UrlConnection::start(HttpRequest(server.url("/ok")), heard);
     ASSERT_TRUE(runUntilEnded(second));
     EXPECT_EQ(heard->calls, (std::vector<std::string>{"response 200", "data abc"}));
+}
+
+// A download opened on another thread hears its end on that thread's run loop,
+// and hears a failure even when that loop has ended before the answer came.
+TEST_F(UrlConnectionTest, TheOpenersRunLoopHearsItOrTheFailureWhenItHasEnded) {
+    class OnThread : public UrlConnectionDelegate {
+    public:
+        void connectionDidFinishLoading(UrlConnection&) override { ends.add(currentThreadName()); }
+        void didFailWithError(UrlConnection&, const std::string& error) override { ends.add("failed: " + error); }
+        test::Recorder<std::string> ends;
+    };
+    auto onThread = std::make_shared<OnThread>();
+    auto worker = Thread::start("Downloader");
+    std::shared_ptr<UrlConnection> connection;
+    worker->performAndWait([&] { connection = UrlConnection::start(HttpRequest(server.url("/ok")), onThread); });
+    ASSERT_TRUE(RunLoop::main()->runUntil([&] { return onThread->ends.values().size() == 1; }));
+    EXPECT_EQ(onThread->ends.values(), std::vector<std::string>{"Downloader"});
+
+    worker->performAndWait([&] { connection = UrlConnection::start(HttpRequest(server.url("/held")), onThread); });
+    server.held().waitUntilArrived();
+    worker->stop();
+    server.held().release();
+    ASSERT_TRUE(RunLoop::main()->runUntil([&] { return onThread->ends.values().size() == 2; }));
+    EXPECT_EQ(onThread->ends.values().back(), std::string("failed: ") + UrlConnection::kRunLoopEnded);
 }
 
 TEST_F(UrlConnectionTest, CancellationEndsABlockingSendAtOnce) {

@@ -1,20 +1,19 @@
 #include "kit/http/UrlConnection.h"
 
-#include <cassert>
-
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/runloop/RunLoop.h"
 
 namespace tovik::kit {
 
 std::shared_ptr<UrlConnection> UrlConnection::start(HttpRequest request, std::weak_ptr<UrlConnectionDelegate> delegate) {
-    assert(RunLoop::isMainThread());
     std::shared_ptr<UrlConnection> connection(new UrlConnection(request.url, std::move(delegate)));
     request.cancellation = connection->cancellation_;
     // The completion holds the connection until it has told the end.
-    HttpClient::sendAsync(
-        std::move(request), [connection](HttpResponse response) { connection->deliver(response); },
-        DispatchQueue::main());
+    HttpClient::sendAsync(std::move(request), [connection, loop = RunLoop::current()](HttpResponse response) {
+        if (loop->perform([connection, response] { connection->deliver(response); })) return;
+        HttpResponse ended;
+        ended.error = kRunLoopEnded;
+        connection->deliver(ended);
+    });
     return connection;
 }
 

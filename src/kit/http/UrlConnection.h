@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,8 +12,9 @@ namespace tovik::kit {
 
 class UrlConnection;
 
-// What a screen hears of its download, on the main run loop: a response (any
-// status), its bytes, the end; or, when no response came, the failure.
+// What the opener hears of its download, on the run loop of the thread that
+// opened it: a response (any status), its bytes, the end; or, when no response
+// came, the failure.
 class UrlConnectionDelegate {
 public:
     virtual ~UrlConnectionDelegate() = default;
@@ -22,13 +24,18 @@ public:
     virtual void didFailWithError(UrlConnection&, const std::string&) {}
 };
 
-// An HTTP exchange for the screens: it runs off the main thread (kit::HttpClient)
-// and tells its delegate on the main run loop. It keeps itself alive until it has
-// told the end or was cancelled. cancel() on the main thread stops the transfer,
-// and the delegate hears nothing more from then on. Main thread only.
+// An HTTP exchange that runs off its opener's thread (kit::HttpClient) and tells
+// its delegate on the run loop of the thread that started it: the main thread for
+// the screens, the transport thread for the hub's downloads. When that run loop
+// has ended before the exchange does, the delegate hears the failure "run loop
+// ended" on a global queue instead, so that it still learns the end. It keeps
+// itself alive until it has told the end or was cancelled. cancel() on the
+// opener's thread stops the transfer, and the delegate hears nothing more from
+// then on. Start and cancel on the opener's thread.
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
 public:
     static std::shared_ptr<UrlConnection> start(HttpRequest request, std::weak_ptr<UrlConnectionDelegate> delegate);
+    static constexpr const char* kRunLoopEnded = "run loop ended";
 
     void cancel();
     bool isCancelled() const { return cancelled_; }
@@ -44,8 +51,8 @@ private:
     std::string url_;
     std::weak_ptr<UrlConnectionDelegate> delegate_;
     std::shared_ptr<HttpCancellation> cancellation_ = std::make_shared<HttpCancellation>();
-    bool cancelled_ = false;
-    bool finished_ = false;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> finished_{false};
 };
 
 }  // namespace tovik::kit

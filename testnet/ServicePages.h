@@ -1,0 +1,75 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace tovik::testnet {
+
+// The service's web endpoints beside the address pages: the short problem report,
+// the invitation site, the message-sharing service and the channels' voice
+// greetings. Each request is recorded as the server decoded it.
+//
+//   POST /report/               a form; answers "1", or the text setReportAnswer gave
+//   POST /                      a new invitation (JSON): {"code": "invite-N"}
+//   GET  /info/<code>           {"from": "inviter", "code": the code as it arrived}
+//   GET  /info-all?...          the answer setInvitationsAnswer gave (a JSON list by default)
+//   GET  /channels-names?channels=h1,h2  [{"channel": "channel-h1"}, ...]
+//   POST /share/meta/           title "error": an error with a message; "duplicate":
+//                               a duplicate with its link; "duplicate-bare": without
+//                               one; "no-id": an empty id; "refused-upload": an id whose
+//                               upload is refused; else a new id. The "Sign" must verify
+//                               over the body.
+//   POST /share/upload/<id>     the "Sign" over the id; answers the link
+//   GET  /greetings/<name>      200 with "voice of <name>"; "missing" is 404 with a body;
+//                               "slow" answers only once releaseSlowGreetings() is called
+//
+// Any thread; requests are answered on the web server's threads.
+class ServicePages {
+public:
+    struct Hit {
+        std::string method;
+        std::string path;
+        // Query and form fields, decoded.
+        std::multimap<std::string, std::string> params;
+        std::map<std::string, std::string> headers;
+        std::string body;
+        // The "Sign" header verified with the sender's key.
+        bool signatureValid = false;
+    };
+
+    void route(httplib::Server& server);
+
+    void setReportAnswer(std::string answer);
+    void setInvitationsAnswer(std::string body, std::string contentType = "application/json");
+    // The sharing service checks "Sign" headers of that user with this key text.
+    void setUserKey(const std::string& username, const std::string& publicKeyText);
+    void releaseSlowGreetings();
+    // Requests so far whose path starts with the prefix, in order.
+    std::vector<Hit> hits(const std::string& pathPrefix = "") const;
+
+private:
+    Hit record(const void* request, const std::string& signedText);
+    nlohmann::json shareMeta(const Hit& hit);
+
+    mutable std::mutex mutex_;
+    std::condition_variable slowReleased_;
+    bool slowOpen_ = false;
+    std::string reportAnswer_ = "1";
+    std::string invitationsBody_ = "[]";
+    std::string invitationsType_ = "application/json";
+    std::map<std::string, std::string> userKeys_;
+    std::vector<Hit> hits_;
+    int invitations_ = 0;
+    int shares_ = 0;
+};
+
+}  // namespace tovik::testnet
