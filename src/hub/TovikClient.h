@@ -744,9 +744,6 @@ public:
     // Their worker (type 2 picture, 3 voice): EVENT_PROFILEITEM_REMOVED, or
     // ErrorEvent 34. Command thread.
     void doDeleteProfileItem(const std::string& name, int type);
-    // The profile list changed since it was saved.
-    bool profileListDirty() const { return profileListDirty_; }
-    void setProfileListDirty(bool dirty) { profileListDirty_ = dirty; }
 
     // --- Invitations, votes and problem reports (signin/TovikClientInvitations.cpp) ---
     // Queue CHANNEL_INVITATION, CHANNEL_VOTE and SUBMIT_REPORT; empty arguments
@@ -1193,7 +1190,6 @@ private:
     mutable std::recursive_mutex profilesNeededLock_;
     std::vector<std::shared_ptr<ProfileRequest>> arrayProfilesNeeded_;
     std::shared_ptr<kit::RunLoopTimer> profileRequestTimer_;
-    std::atomic<bool> profileListDirty_{false};
     // The greeting downloads; re-entrant, as queueing starts a download under it.
     mutable std::recursive_mutex voiceDataLock_;
     std::vector<std::shared_ptr<DownLoadEntry>> arrayVoiceData_;

@@ -415,7 +415,7 @@ void TovikClient::getCachedAndNewProfiles() {
         const std::string name = account->username();
         if (account->network().empty() && !name.empty() && listed.insert(name).second) users.push_back(name);
     }
-    if (!users.empty() || !channels.empty()) TLOG_DEBUG("[QC] Profiles to fetch: {} users, {} channels", users.size(), channels.size());
+    if (!users.empty() || !channels.empty()) doGetProfileMetaData(users, channels);
 }
 
 void TovikClient::removeLegacyProfileList() {
