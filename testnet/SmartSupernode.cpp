@@ -6,6 +6,7 @@
 #include "protocol/NetworkSmartSupernodeApi.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
+#include "testnet/SubscribeAnswerer.h"
 
 #include <algorithm>
 
@@ -87,13 +88,17 @@ std::optional<std::vector<std::vector<uint8_t>>> SmartSupernode::answer(const Re
         std::lock_guard lock(mutex_);
         if (auto seen = answered_.find(key); seen != answered_.end()) reply = seen->second;
     }
+    const bool repeat = reply.has_value();
     if (!reply) reply = answerBody(command, body, header.username());
     if (!reply) return std::nullopt;
     {
         std::lock_guard lock(mutex_);
         answered_.emplace(key, *reply);
     }
-    return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, *reply)};
+    std::vector<std::vector<uint8_t>> packets{Supernode::replyTo(request, *reply)};
+    if (!repeat && *reply == P::getSuccessMessage() && NetworkSmartSupernodeApi::verifyCommand(command))
+        if (auto echo = echoOf(body)) packets.push_back(std::move(*echo));
+    return packets;
 }
 
 std::optional<std::string> SmartSupernode::answerBody(const std::string& command, const Json& body,
@@ -216,6 +221,39 @@ std::string SmartSupernode::edit(const Json& body) {
     if (!isWellFormedEdit(JsonHelper::stringForKey(body, P::command()).value_or(""), body)) return invalid();
     edits_.push_back(body);
     return P::getSuccessMessage();
+}
+
+std::optional<std::vector<uint8_t>> SmartSupernode::echoOf(const Json& body) {
+    std::lock_guard lock(mutex_);
+    if (!echoSigner_) return std::nullopt;
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    Json pushed;
+    if (auto undo = std::find(rollBackNext_.begin(), rollBackNext_.end(), command); undo != rollBackNext_.end()) {
+        rollBackNext_.erase(undo);
+        pushed = {{P::command(), P::rollback()}, {"data", body}};
+    } else {
+        pushed = body;
+        pushed[P::contactListTimestamp()] = ++clts_;
+    }
+    // A push carries a connection id of its own, as every packet the client takes in.
+    return SubscribeAnswerer::signedPacket(echoSigner_.get(), supernodeName_, "echo-" + std::to_string(clts_), "",
+                                           pushed.dump());
+}
+
+void SmartSupernode::setEchoSigner(std::shared_ptr<const RsaKeyPairImpl> signer, std::string supernodeName) {
+    std::lock_guard lock(mutex_);
+    echoSigner_ = std::move(signer);
+    supernodeName_ = std::move(supernodeName);
+}
+
+void SmartSupernode::rollBackNext(const std::string& command) {
+    std::lock_guard lock(mutex_);
+    rollBackNext_.push_back(command);
+}
+
+int64_t SmartSupernode::contactListTimestamp() const {
+    std::lock_guard lock(mutex_);
+    return clts_;
 }
 
 void SmartSupernode::addUser(const std::string& name) {

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace tovik {
+class RsaKeyPairImpl;
+}
+
 namespace tovik::testnet {
 
 // A user's reputation figures in one channel (or service-wide). A rank left
@@ -58,6 +62,15 @@ public:
     void setReputation(const std::string& channel, const std::string& user, Reputation figures);
     // The next request of that command gets this body, whatever it asks.
     void setNextReply(const std::string& command, std::string body);
+    // Once set, each accepted edit is also echoed through the same connection as
+    // the supernode's signed command (the edit with a raised "clts"), as the
+    // supernode tells every client of the account; null stops the echoes.
+    void setEchoSigner(std::shared_ptr<const RsaKeyPairImpl> signer, std::string supernodeName);
+    // The next accepted edit of that command is answered and then undone: a
+    // signed "rollback" whose "data" is the edit as sent, in place of its echo.
+    void rollBackNext(const std::string& command);
+    // The list time stamp the last echo carried.
+    int64_t contactListTimestamp() const;
     // The address "chart" carries for a user's figures in a channel.
     static std::string chartAddress(const std::string& channel, const std::string& user);
 
@@ -77,6 +90,8 @@ private:
     std::string topUsers(const std::string& channel, const Json& body) const;
     std::string conversationCommand(const std::string& command, const Json& body, const std::string& sender);
     std::string edit(const Json& body);
+    // The echo or rollback packet of an accepted edit; nullopt without a signer.
+    std::optional<std::vector<uint8_t>> echoOf(const Json& body);
     Json conversationReply(const ConversationRecord& record) const;
 
     mutable std::mutex mutex_;
@@ -88,6 +103,10 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> answered_;
     int64_t offlineGets_ = 0;
     std::vector<Json> edits_;
+    std::shared_ptr<const RsaKeyPairImpl> echoSigner_;
+    std::string supernodeName_;
+    std::vector<std::string> rollBackNext_;
+    int64_t clts_ = 1000;
     std::map<std::string, ConversationRecord> conversations_;
     int64_t conversationsTimestamp_ = 0;
     int64_t conversationsMade_ = 0;

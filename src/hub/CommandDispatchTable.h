@@ -46,5 +46,7 @@ void addListEditCommandRows(CommandDispatchTable& table);
 void addProfileCommandRows(CommandDispatchTable& table);
 // Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
 void addSharingCommandRows(CommandDispatchTable& table);
+// The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
+void addChannelVoteCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

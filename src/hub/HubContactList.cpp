@@ -13,15 +13,21 @@ std::optional<ContactSignerLookup::Signer> signerOf(const std::shared_ptr<Contac
 
 }  // namespace
 
-std::shared_ptr<ContactList> HubContactList::getOrMake() {
+std::shared_ptr<ContactList> HubContactList::heldFor(const std::string& storeName) const {
     std::lock_guard lock(mutex_);
-    if (!list_) list_ = std::make_shared<ContactList>();
-    return list_;
+    return storeName_ == storeName ? list_ : nullptr;
+}
+
+void HubContactList::replace(std::shared_ptr<ContactList> list, std::string storeName) {
+    std::lock_guard lock(mutex_);
+    list_ = std::move(list);
+    storeName_ = std::move(storeName);
 }
 
 void HubContactList::drop() {
     std::lock_guard lock(mutex_);
     list_.reset();
+    storeName_.clear();
 }
 
 std::shared_ptr<ContactList> HubContactList::held() const {

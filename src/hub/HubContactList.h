@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tovik {
 
@@ -13,16 +14,19 @@ class ContactList;
 // lookup so that the lookup stays sound after the hub is gone. Any thread.
 class HubContactList {
 public:
-    // The list held, made first when there is none.
-    std::shared_ptr<ContactList> getOrMake();
     // The list held, or nullptr.
     std::shared_ptr<ContactList> held() const;
-    // Lets go of the list held; the next getOrMake() builds it again.
+    // Lets go of the list held: the next use builds it again from its stored form.
     void drop();
+    // The list held when it was made from the store entry of that name, else nullptr.
+    std::shared_ptr<ContactList> heldFor(const std::string& storeName) const;
+    // Holds the list made from the store entry of that name from now on.
+    void replace(std::shared_ptr<ContactList> list, std::string storeName);
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<ContactList> list_;
+    std::string storeName_;
 };
 
 // Signers as the hub's contact list knows them, read from the list held at each

@@ -82,5 +82,9 @@ private:
 void addIncomingCommandRows(IncomingCommandTable& table);
 // The supernode's list-edit commands and "rollback" (operations/TovikClientSupernodeEdits.cpp).
 void addSupernodeEditRows(IncomingCommandTable& table);
+// "channel_invite" (operations/TovikClientChannelVotes.cpp).
+void addChannelInviteRow(IncomingCommandTable& table);
+// "status_update" (operations/TovikClientStatusFrame.cpp).
+void addStatusUpdateRow(IncomingCommandTable& table);
 
 }  // namespace tovik

@@ -105,6 +105,9 @@ TovikClient::TovikClient(std::string did)
     addListEditCommandRows(commandDispatchTable_);
     addSupernodeEditRows(incomingCommandTable_);
     addProfileCommandRows(commandDispatchTable_);
+    addChannelVoteCommandRows(commandDispatchTable_);
+    addChannelInviteRow(incomingCommandTable_);
+    addStatusUpdateRow(incomingCommandTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

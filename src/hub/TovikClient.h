@@ -38,6 +38,7 @@ class ChannelInvitation;
 class Contact;
 class ContactData;
 class ContactInvitation;
+struct StatusUpdate;
 class ContactList;
 class ContactListEvent;
 class Customization;
@@ -204,7 +205,10 @@ public:
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
     std::string username() const;
     void setUsername(std::string username);
-    // The account's contact list, made on first use; never nullptr.
+    // The active account's contact list: the one held while the account is the
+    // same, else a new one loaded from the account's stored list and
+    // conversations, with the stored contact data applied
+    // (operations/TovikClientContactList.cpp). Never nullptr.
     std::shared_ptr<ContactList> getContactList() const;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
@@ -434,6 +438,15 @@ public:
     // transport or carries the supernode's signature
     // (operations/TovikClientStatusFrame.cpp).
     bool verifySupernodeSignature(ProtocolParser& parser) const;
+    // An incoming "status_update" (transport thread): from the supernode's name
+    // with its signature (or its TLS pipe) about the user or channel it names;
+    // from anyone else, signed with that user's key, about that user only.
+    // Refused ones are logged and change nothing; an accepted one sets
+    // lastStatusUpdateCid() and goes on to its branch.
+    void onStatusMessage(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    std::string lastStatusUpdateCid() const;
+    void setLastStatusUpdateCid(std::string cid);
     int64_t contactListChangeNotices() const { return contactListChangeNotices_; }
     // (operations/TovikClientContactList.cpp) Applies the account's stored contact data to the contact list: each record
     // is kept in the cached contact data, a user's gives its picture support and
@@ -473,9 +486,73 @@ public:
     void resendFailedConversationCommands();
 
     // --- Contact and channel entry points (operations/TovikClientOperations.cpp; any thread) ---
-    // Queues REMOVE_CONTACT {"contact", "delete"} when the list holds a contact of
-    // that name and kind; else nothing.
+    // Each queues its internal command with the data keys named; a refused call
+    // logs at most one error line and queues nothing. None waits for the network.
+    // REMOVE_CONTACT {"contact", "delete"}, only for a contact of the list.
     void removeContact(const std::shared_ptr<Contact>& contact, bool deleteChannel);
+    void searchContact(const std::string& text);
+    // ADD_CONTACT {"user": a new User, "invite", "type"}; nothing for an empty name.
+    void addContact(const std::string& name, bool isAuthorized);
+    void addContact(const std::string& name, bool isAuthorized, const std::string& inviteCode, bool inviteMode);
+    void contactSubscribe(const std::shared_ptr<Contact>& user);
+    void declineContactRequest(const std::string& username, bool block);
+    void declineContactRequests(const std::vector<std::string>& usernames, bool block);
+    // Only while signed in.
+    void addChannel(const std::string& name);
+    void addChannel(const std::string& name, const std::optional<std::string>& passwordOnlyHash);
+    void createChannel(const std::string& name, const std::string& description,
+                       const std::optional<std::string>& password, int type);
+    void updateChannel(const std::string& name, const std::string& description, bool hasPassword,
+                       const std::optional<std::string>& password, int type);
+    // Signed in, consumer edition, not a conversation.
+    void getChannelDetails(const std::shared_ptr<Contact>& contact);
+    // Stores the channel's password hashes (the password itself or its MD5 as the
+    // password-only hash; the MD5 of that and the upper-case user name as the
+    // password hash), then connects it; nothing for a name without a channel.
+    void connectChannel(const std::string& name, const std::string& password, bool isPasswordHashed);
+    void getChannelConnectedUsersEx(const std::string& name);
+    void resetPendingMessages(const std::shared_ptr<Contact>& contact);
+    void resetNewPendingMessages(const std::shared_ptr<Contact>& contact);
+    void resetAllNewPendingMessages();
+    void resetAllPendingMessages();
+    // Clears every contact's pending count at once, under syncContactList().
+    void resetAllPendingCounts();
+    void wake();
+    void blockChannelUser(const std::string& channel, const std::string& user);
+    void blockChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void unblockChannelUser(const std::string& channel, const std::string& user);
+    void muteChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void unMuteChannelUser(const std::string& channel, const std::string& user);
+    void kickChannelUser(const std::string& channel, const std::string& user);
+    void addChannelModerator(const std::string& channel, const std::string& user);
+    void removeChannelModerator(const std::string& channel, const std::string& user);
+    void addChannelAdmin(const std::string& channel, const std::string& user);
+    void removeChannelAdmin(const std::string& channel, const std::string& user);
+    void addTrustedUser(const std::string& channel, const std::string& user);
+    void removeTrustedUser(const std::string& channel, const std::string& user);
+    void getBlockedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                const std::optional<std::string>& filter);
+    void getMutedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                              const std::optional<std::string>& filter);
+    void getTrustedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                const std::optional<std::string>& filter);
+    void isUserBlockedOnServer(const std::string& user, const std::string& channel);
+    void getChannelAdminDetails(const std::string& channel);
+    void getChannelTrustedUsers(const std::string& channel);
+    void reportChannelUser(const std::string& channel, const std::string& user, const std::string& message);
+    void reportChannel(const std::string& channel, int type, const std::string& message);
+    void reportUser(const std::string& user, int type, const std::string& message,
+                    const std::optional<std::string>& channel);
+    void getChannelTopUsers(const std::string& channel);
+    void getChannelUserReputation(const std::string& channel, const std::string& user);
+    void getUserReputation(const std::string& user);
+    void searchChannelEx(const std::string& text);
+    void cancelSearchChannel();
+    void getTrendingChannels();
+    void getServiceAlerts();
+    void getSoundAlertsList();
+    void getThemeList(const std::optional<std::string>& url);
+    void getChannelCategories();
 
     // --- Contact-list edits on two roads (operations/TovikClientListEdits.cpp; any thread) ---
     // Each changes the local list at once; with the supernode road
@@ -556,6 +633,27 @@ public:
     // all ("connect failed", "send failed", "connect error", "send error"), and
     // announced with ErrorEvent 54. Client queue.
     void onSmartSupernodeApiFailed(const std::string& command, const std::string& error, const nlohmann::json& data);
+    // The workers of CHANNEL_VOTE, the reputation commands and
+    // CHANNEL_INVITATION (command thread); their outcomes come as events:
+    // VoteEvent, events 113 and 112 or ErrorEvents 63 and 62.
+    void doChannelVote(const std::string& channelName, const std::string& vid, const std::string& action);
+    void doGetChannelTopUsers(const std::string& channel);
+    void doGetChannelUserReputation(const std::optional<std::string>& channel, const std::string& user);
+    void doInviteUsersToChannel(const std::string& channelName, const std::vector<std::string>& users);
+    // An incoming "channel_invite": kept only when its sender's signature
+    // verifies, the sender is a listed user other than the user and it is no
+    // repeat within 10 s; answered unless the signature failed. Transport thread.
+    void onChannelInvite(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // YES when the invitation joined the list; for a listed channel a new,
+    // non-empty password hash replaces the channel's instead.
+    bool addChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    // The user who came with the code: its outgoing invitation leaves the list
+    // (the log and the analytics name the user, never the code); NO without one.
+    bool confirmInvitedUserByCode(const std::string& code, const std::string& username);
+    // Event 114 with the channel's name.
+    void onChannelUsersChanged(const std::shared_ptr<Contact>& channel);
 
     // --- Contact change notices (operations/TovikClientContactList.cpp; any thread) ---
     // Urgent: a ContactChangeEvent of the one contact at once; else the contact
@@ -924,9 +1022,10 @@ public:
     void shutDown();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
-    // Queue CONNECT_CHANNEL, resp. DISCONNECT_CHANNEL, with {"name": the name}.
+    // Queue CONNECT_CHANNEL {"name", "readOnly"} (read-only NO unless given;
+    // nothing, with an error line, for an empty name), resp. DISCONNECT_CHANNEL
+    // {"name"}.
     void connectChannel(const std::string& name);
-    // Also with "readOnly"; an empty name is logged and queues nothing.
     void connectChannel(const std::string& name, bool readOnly);
     void disconnectChannel(const std::string& name);
 
@@ -1036,6 +1135,11 @@ private:
     void postProcessCommand(kit::Thread& thread);
     // Invalidates and drops the pending deferred contact-request announcement.
     void stopContactNotificationTimer();
+    void queue(int commandId, CommandValue data);
+    // Queues {"channel", "user"} when both are given, else logs the refusal.
+    bool queueForPair(int commandId, const std::string& channel, const std::string& user, const std::string& refusal);
+    void getChannelUserList(int commandId, const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                            const std::optional<std::string>& filter);
     // Queues the edit command as SAVE_ROOT_LIST.
     void queueEdit(nlohmann::json edit);
     // Stores the list locally and posts a non-urgent list notice.
@@ -1044,6 +1148,10 @@ private:
     void applyTimeStamp(int64_t timeStamp);
     void rollbackBuddyListEdit(const std::string& item, const std::string& name);
     void confirmBlockEdit(const nlohmann::json& json, const char* missingName);
+    // The branches of a status update (operations/TovikClientStatusFrame.cpp).
+    void onOwnStatusMessage(const StatusUpdate& update);
+    void onStatusUpdateOf(const StatusUpdate& update, const std::string& subject,
+                          const std::shared_ptr<Contact>& contact);
     // Sets processingContactList() unless it is set or the edition is the
     // enterprise one; YES when this caller may queue a save.
     bool claimContactListSave();
@@ -1157,6 +1265,7 @@ private:
     std::atomic<bool> contactsSynchronized_{false};
     std::atomic<bool> processingContactList_{false};
     mutable std::recursive_mutex syncContactList_;
+    std::string lastStatusUpdateCid_;  // under stateMutex_
     std::atomic<bool> profileListDirty_{false};
     std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;

@@ -95,8 +95,6 @@ void TovikClient::setUsername(std::string username) {
     username_ = std::move(username);
 }
 
-std::shared_ptr<ContactList> TovikClient::getContactList() const { return contactList_->getOrMake(); }
-
 std::shared_ptr<History> TovikClient::getHistory() const {
     std::lock_guard lock(stateMutex_);
     return history_;

@@ -2,10 +2,19 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 
+#include "kit/log/Log.h"
+
 namespace tovik {
 
-void TovikClient::connectChannel(const std::string& name) {
-    queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL, CommandValue::Dictionary{{"name", name}}));
+void TovikClient::connectChannel(const std::string& name) { connectChannel(name, false); }
+
+void TovikClient::connectChannel(const std::string& name, bool readOnly) {
+    if (name.empty()) {
+        TLOG_ERROR("[QC] ConnectChannel: Name is nil!");
+        return;
+    }
+    queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL,
+                                           CommandValue::Dictionary{{"name", name}, {"readOnly", readOnly}}));
 }
 
 void TovikClient::connectChannel(const std::string& name, bool readOnly) {

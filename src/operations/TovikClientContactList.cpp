@@ -9,6 +9,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/TimeHelper.h"
+#include "hub/HubContactList.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
@@ -82,6 +83,37 @@ void TovikClient::doSaveContactData() {
         return;
     }
     PersistentStorageImpl::getInstance()->put(ContactData::contactDataFilename(), list->contactDataToJSON().dump());
+}
+
+// --- The list ---
+
+std::shared_ptr<ContactList> TovikClient::getContactList() const {
+    const std::string storeName = AccountManager::getContactsFilename();
+    // The usual case takes no lock of the hub's: callers may hold the list's own.
+    if (auto held = contactList_->heldFor(storeName)) return held;
+    std::lock_guard lock(syncContactList_);
+    if (auto held = contactList_->heldFor(storeName)) return held;
+    // Another account, or the first use: its own list, from its stored form.
+    auto list = std::make_shared<ContactList>();
+    contactList_->replace(list, storeName);
+    auto* storage = PersistentStorageImpl::getInstance();
+    const std::string text = storage->getString(storeName);
+    if (!text.empty()) {
+        // A text that does not parse marks the list as failed to load, so that
+        // nothing replaces the stored one with it.
+        const auto document = JsonHelper::JSONValue(text);
+        list->loadContacts(document ? *document : nlohmann::json(text), nullptr, nullptr);
+        const auto conversations = JsonHelper::JSONValue(storage->getString(AccountManager::getConversationsFilename()));
+        if (conversations && conversations->is_object()) {
+            if (const auto array = JsonHelper::arrayForKey(*conversations, TovikProtocol::conversations()))
+                list->loadConversations(*array, static_cast<int32_t>(JsonHelper::integerForKey(*conversations, "cts", 0)),
+                                        nlohmann::json());
+        }
+    }
+    // Applying the contact data only sets fields of the list's contacts and the
+    // hub's cache of records, which have their own locks.
+    const_cast<TovikClient*>(this)->getContactData(true);
+    return list;
 }
 
 // --- Change notices ---

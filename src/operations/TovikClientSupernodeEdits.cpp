@@ -35,7 +35,13 @@ std::string textOf(const json& dictionary, const char* key) {
     return JsonHelper::stringForKey(dictionary, key).value_or("");
 }
 
-int64_t clts(const json& dictionary) { return JsonHelper::integerForKey(dictionary, "clts", 0); }
+// The number under the key, or the default when it is absent or of another type.
+int64_t integerOr(const json& dictionary, const char* key, int64_t defaultValue) {
+    const json* value = member(dictionary, key);
+    return value && value->is_number() ? JsonHelper::integerValue(*value) : defaultValue;
+}
+
+int64_t clts(const json& dictionary) { return integerOr(dictionary, "clts", 0); }
 
 std::vector<std::string> texts(const json& array) {
     std::vector<std::string> names;
@@ -442,8 +448,8 @@ void TovikClient::addRemoveOutgoingContactInvites(const nlohmann::json& items, b
             list->removeOutgoingContactInvite(code);
             return;
         }
-        auto invitation = ContactInvitation::initWithCode(code, static_cast<double>(JsonHelper::integerForKey(item, "timestamp", 0)));
-        invitation->setRemaining(static_cast<int>(JsonHelper::integerForKey(item, "remaining", 1)));
+        auto invitation = ContactInvitation::initWithCode(code, static_cast<double>(integerOr(item, "timestamp", 0)));
+        invitation->setRemaining(static_cast<int>(integerOr(item, "remaining", 1)));
         list->addOutgoingContactInvite(invitation);
     });
     if (!any) TLOG_ERROR("[QC]{} missing or invalid data {}", tag, commandLogText(items));
@@ -461,7 +467,7 @@ void TovikClient::addRemoveIncomingContactInvites(const nlohmann::json& items, b
         }
         if (isAdd)
             list->addIncomingContactInvite(ContactInvitation::initWithCode(
-                code, static_cast<double>(JsonHelper::integerForKey(item, "timestamp", 0)), user));
+                code, static_cast<double>(integerOr(item, "timestamp", 0)), user));
         else
             list->removeIncomingContactInviteByUsername(user);
     });

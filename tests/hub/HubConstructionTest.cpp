@@ -10,6 +10,7 @@
 #include "history/VoteList.h"
 #include "hub/Tovik.h"
 #include "kit/ThreadName.h"
+#include "foundation/TimeHelper.h"
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/log/Log.h"
@@ -74,10 +75,11 @@ TEST(HubConstruction, Defaults) {
     EXPECT_EQ(hub->getOnlineStatus(), 1);
     EXPECT_EQ(hub->fastReconnectStartTime(), 0);
     const double now = kit::Clock::nowSinceReferenceDate();
-    for (double time : {hub->lastContactChangedTime(), hub->lastContactNotificationUpdateTime(),
-                        hub->lastStatusUpdateTime()}) {
+    for (double time : {hub->lastContactNotificationUpdateTime(), hub->lastStatusUpdateTime()}) {
         EXPECT_NEAR(time, now, 5);
     }
+    // The contact notices go by the server-corrected clock.
+    EXPECT_NEAR(hub->lastContactChangedTime(), TimeHelper::getServerSystemTime(), 5);
     const auto values = kit::crash::CrashReporter::customValues();
     EXPECT_EQ(values.at("QDID"), "device-7");
     EXPECT_EQ(values.at("Language"), hub->language());

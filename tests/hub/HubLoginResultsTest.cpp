@@ -135,9 +135,12 @@ TEST_F(HubLoginResults, ANoticeThatIsNotUrgentGoesOutOnceForABurstThreeSecondsAf
         std::vector<int> types = delivered();
         return std::count(types.begin(), types.end(), EVENT_CONTACT_LIST_CHANGED);
     };
+    // The notices' timers run on the client queue: wait for what they queued.
     const auto advance = [&](double seconds) {
         kit::Clock::advance(seconds);
-        ASSERT_TRUE(hub->getClientRunloop()->performAndWait([] {}));
+        std::atomic<bool> drained{false};
+        hub->runOnClientQueue([&] { drained = true; });
+        ASSERT_TRUE(test::eventually([&] { return drained.load(); }));
     };
     // Well past the hub's making, from which the last notice counts.
     advance(10);
