@@ -94,15 +94,14 @@ void TovikClient::doSignOut(bool soft, const std::shared_ptr<AccountEntry>& /*ac
     }
     onContactListChangedNotify(true);
     cachedCommandList_->clear();
-    // The list held is saved before it is let go: a list made anew in its place
-    // holds nothing, and saving that would empty the account's list on the server.
+    // Built again from its stored form at the next use, which the save below sends.
+    contactList_->drop();
     if (!contactsSynchronized_ && networkConnectionPresent_) {
         if (ssApiSupported()) doSaveContactListSSA();
         else doSaveContactList();
         if (contactsSynchronized_) TLOG_INFO("[QC] Contact list saved at sign-out");
         else TLOG_ERROR("[QC] Contact list not saved at sign-out");
     }
-    contactList_->drop();
     doSaveProfileList();
     localAlertsSubscribed_ = false;
     messageManager_->reset(soft);

@@ -2,8 +2,6 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 
-#include "kit/log/Log.h"
-
 namespace tovik {
 
 void TovikClient::connectChannel(const std::string& name) { connectChannel(name, false); }
@@ -11,15 +9,6 @@ void TovikClient::connectChannel(const std::string& name) { connectChannel(name,
 void TovikClient::connectChannel(const std::string& name, bool readOnly) {
     if (name.empty()) {
         TLOG_ERROR("[QC] ConnectChannel: Name is nil!");
-        return;
-    }
-    queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL,
-                                           CommandValue::Dictionary{{"name", name}, {"readOnly", readOnly}}));
-}
-
-void TovikClient::connectChannel(const std::string& name, bool readOnly) {
-    if (name.empty()) {
-        TLOG_ERROR("[QC] connectChannel: no channel name");
         return;
     }
     queueCommand(std::make_shared<Command>(InternalCommandId::CONNECT_CHANNEL,

@@ -8,6 +8,7 @@
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
+#include "foundation/PersistentStorageImpl.h"
 #include "foundation/RsaKeys.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
@@ -130,8 +131,17 @@ protected:
     // Signs the active account in and waits for the final part.
     void signIn(int completed = 1) {
         hub_->signIn();
-        ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_COMPLETED, completed)) << testing::PrintToString(log_->types());
+        ASSERT_TRUE(completes(completed)) << testing::PrintToString(log_->types());
         ASSERT_TRUE(eventually([&] { return hub_->signedIn(); }));
+    }
+    // Waits for the final part of that many sign-ins; a second of the clock now and
+    // then lets the transport resend a status the pipe took before it was ready.
+    bool completes(int count) {
+        for (int second = 0; second < 10; ++second) {
+            if (log_->waitFor(EVENT_SIGN_IN_COMPLETED, count, 1.0)) return true;
+            kit::Clock::advance(1);
+        }
+        return false;
     }
     // Waits until the command thread has run everything queued before this.
     void drain() {
@@ -147,6 +157,13 @@ protected:
             if (log_->waitFor(type, 1, 0.5)) return true;
         }
         return false;
+    }
+    // The error codes less the profile fetch's: a sign-in asks for the profiles it
+    // lacks, and this network has no profile server.
+    std::vector<int> signInErrors() const {
+        auto codes = log_->errorCodes();
+        std::erase(codes, CLIENT_ERROR_PROFILE_METADATA_FAILED);
+        return codes;
     }
     std::vector<std::string> statusKeys() const {
         std::vector<std::string> keys;
@@ -173,7 +190,7 @@ TEST_F(SignInTest, AFullSignInGoesThroughTheLoginServerAndTheSupernodeToTheFinal
     EXPECT_LT(at(EVENT_SIGN_IN_STARTED), at(EVENT_TRACKER));
     EXPECT_LT(at(EVENT_TRACKER), at(EVENT_SIGN_IN_COMPLETED));
     EXPECT_EQ(statusKeys(), (std::vector<std::string>{"status.connecting", "status.signing_in", "status.joining_network"}));
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{});
+    EXPECT_EQ(signInErrors(), std::vector<int>{});
     EXPECT_FALSE(log_->all<SignInCompletedEvent>().front()->reconnecting());
     const auto tracker = log_->all<TrackerEvent>().front();
     EXPECT_EQ(tracker->category(), "perf");
@@ -264,7 +281,8 @@ TEST_F(SignInTest, ASignOutSendsAnUnsavedListButNeverOneThatFailedToLoad) {
     for (const bool failed : {false, true}) {
         SCOPED_TRACE(failed ? "failed to load" : "loaded");
         ASSERT_NO_FATAL_FAILURE(signIn(log_->count(EVENT_SIGN_IN_COMPLETED) + 1));
-        if (failed) hub_->getContactList()->loadContacts(json("not a list"), nullptr, nullptr);
+        // The list is built again from its stored form as the sign-out lets it go.
+        if (failed) PersistentStorageImpl::getInstance()->put(account_->getContactsFilename(), std::string("{not a list"));
         hub_->invalidateContactList();
         const int saves = commandsSeen("set_buddy_list");
         const int signOuts = log_->count(EVENT_SIGN_OUT_COMPLETED);
@@ -295,7 +313,7 @@ TEST_F(SignInTest, AKickEndsTheSessionKeepsTheKeyAndStartsNoCountdown) {
     hub_->queueCommand(std::make_shared<Command>(InternalCommandId::KICK));
     ASSERT_TRUE(log_->waitFor(EVENT_KICKED));
     drain();
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_KICKED});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_KICKED});
     EXPECT_EQ(sink->kicks, 1);
     EXPECT_FALSE(hub_->signedIn() || hub_->working());
     EXPECT_TRUE(hub_->isRSAKeyPairValid());
@@ -351,7 +369,7 @@ TEST_F(SignInTest, ACancelWhileTheStatusIsOnItsWayFailsTheStatus) {
     ASSERT_TRUE(log_->waitFor(EVENT_TRACKER));
     hub_->cancelSignIn();
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_FAILED));
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_NO_SUPERNODE_REACHABLE});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_NO_SUPERNODE_REACHABLE});
     EXPECT_FALSE(hub_->isRSAKeyPairValid());
     EXPECT_EQ(log_->count(EVENT_SIGN_IN_COMPLETED), 0);
 }
@@ -365,7 +383,7 @@ TEST_F(SignInTest, ASessionLostBeforeTheFinalPartIsReportedAsAKick) {
     commands_->setSilent("status_update", false);
     ASSERT_TRUE(resendUntil(EVENT_KICKED));
     drain();
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_KICKED});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_KICKED});
     EXPECT_EQ(log_->count(EVENT_SIGN_IN_COMPLETED), 0);
     EXPECT_FALSE(hub_->signedIn());
 }
@@ -375,7 +393,7 @@ TEST_F(SignInTest, AStatusTheSupernodeRefusesDropsTheKeyAndCountsDown) {
     hub_->signIn();
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_FAILED));
     drain();
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_NO_SUPERNODE_REACHABLE});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_NO_SUPERNODE_REACHABLE});
     EXPECT_FALSE(hub_->isRSAKeyPairValid());
     EXPECT_EQ(log_->countdowns(), std::vector<int>{5});
     EXPECT_FALSE(hub_->signedIn() || hub_->signingIn());
@@ -386,7 +404,7 @@ TEST_F(SignInTest, SigningInAnotherAccountSignsTheFirstOutHardAndSwitches) {
     const auto bob = std::make_shared<AccountEntry>("bob", StringHelper::md5hex("secret"), "", false);
     AccountManager::addAccount(bob);
     hub_->signIn(bob, true);
-    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_COMPLETED, 2));
+    ASSERT_TRUE(completes(2));
     EXPECT_FALSE(log_->all<SignOutCompletedEvent>().front()->soft());
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), "bob");
     EXPECT_EQ(hub_->username(), "bob");
@@ -395,7 +413,7 @@ TEST_F(SignInTest, SigningInAnotherAccountSignsTheFirstOutHardAndSwitches) {
 
     // The same account again: a soft sign-out first.
     hub_->signIn();
-    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_COMPLETED, 3));
+    ASSERT_TRUE(completes(3));
     EXPECT_TRUE(log_->all<SignOutCompletedEvent>().back()->soft());
     EXPECT_EQ(commands_->commandsNamed("unsubscribe").size(), 1u);
 }
@@ -403,7 +421,7 @@ TEST_F(SignInTest, SigningInAnotherAccountSignsTheFirstOutHardAndSwitches) {
 TEST_F(SignInTest, AnAccountNeverStoredIsNotSignedInUnderTheActiveOne) {
     hub_->signIn(std::make_shared<AccountEntry>("carol", StringHelper::md5hex("secret"), "", false), true);
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_FAILED));
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_INVALID_USERNAME});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_INVALID_USERNAME});
     EXPECT_EQ(commandsSeen("logon_init"), 0);
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), "ann");
 }
@@ -413,7 +431,7 @@ TEST_F(SignInTest, ARefusedPasswordStopsWithoutCountdown) {
     hub_->signIn();
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_FAILED));
     drain();
-    EXPECT_EQ(log_->errorCodes(), std::vector<int>{CLIENT_ERROR_INVALID_PASSWORD});
+    EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_INVALID_PASSWORD});
     EXPECT_EQ(log_->countdowns(), std::vector<int>{});
     EXPECT_FALSE(hub_->working());
 }
@@ -421,7 +439,7 @@ TEST_F(SignInTest, ARefusedPasswordStopsWithoutCountdown) {
 TEST_F(SignInTest, AReloginSignsOutSoftlyAndInAgainReconnecting) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     hub_->reLogin();
-    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_COMPLETED, 2));
+    ASSERT_TRUE(completes(2));
     EXPECT_TRUE(log_->all<SignOutCompletedEvent>().front()->soft());
     EXPECT_TRUE(log_->all<SignOutCompletedEvent>().front()->reconnecting());
     EXPECT_TRUE(log_->all<SignInCompletedEvent>().back()->reconnecting());
