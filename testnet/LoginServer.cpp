@@ -42,6 +42,13 @@ std::optional<LoginAccount> LoginAccounts::find(const std::string& username) con
     return it->second;
 }
 
+bool LoginAccounts::hasEmail(const std::string& email) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, account] : accounts_)
+        if (!email.empty() && account.email == email) return true;
+    return false;
+}
+
 void LoginAccounts::update(const std::string& username, const std::function<void(LoginAccount&)>& change) {
     std::lock_guard lock(mutex_);
     const auto it = accounts_.find(username);
@@ -171,6 +178,8 @@ std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& pa
         if (behaviour.tls && !reply.contains(TovikProtocol::commandError())) reply["tls"] = *behaviour.tls;
     } else if (command == "logon") {
         reply = answerLogon(*json, username);
+    } else if (command == "signup") {
+        reply = answerSignup(*json);
     } else {
         reply = errorAnswer(TovikProtocol::errorUnknown());
     }
@@ -231,7 +240,8 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
                               StringHelper::md5hex(account->passwordHash + cookie))
         return errorAnswer("invalid password");
     issueCookie(username);  // one proof per cookie
-    setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
+    // What a simplified sign-in later compares its own key and list with.
+    setUserKey(username, json.value(TovikProtocol::publicKey(), ""), clts(account->buddyList));
     nlohmann::json reply = {{"timestamp", static_cast<int64_t>(kit::Clock::now())}};
     const bool current = json.contains(TovikProtocol::listHash())
                              ? json.value(TovikProtocol::listHash(), "") == StringHelper::md5hex(account->buddyList)
@@ -245,6 +255,21 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
     std::lock_guard lock(mutex_);
     for (const auto& [key, value] : logonExtras_.items()) reply[key] = value;
     return reply;
+}
+
+nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
+    const std::string username = json.value(TovikProtocol::userName(), "");
+    if (username.empty()) return errorAnswer("invalid username");
+    if (accounts_->find(username)) return errorAnswer("duplicate name");
+    LoginAccount account;
+    account.passwordHash = json.value("passhash", "");
+    account.email = json.value("email", "");
+    account.phone = json.value("phone", "");
+    account.buddyList = nlohmann::json{{TovikProtocol::contactListTimestamp(), 1},
+                                       {TovikProtocol::contactList(), nlohmann::json::array({{{"name", "echo"}}})}}
+                            .dump();
+    accounts_->add(username, std::move(account));
+    return nlohmann::json::object();
 }
 
 // --- LoginCluster ---

@@ -30,6 +30,8 @@ class LoginAccounts {
 public:
     void add(const std::string& username, LoginAccount account);
     std::optional<LoginAccount> find(const std::string& username) const;
+    // An account has this e-mail address (compared exactly).
+    bool hasEmail(const std::string& email) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
 
 private:
@@ -47,7 +49,10 @@ private:
 // - "logon": the password proof checked against the cookie, then the contact list
 //   when the client's is not current, the conversations when their time stamp
 //   differs, the server time and whatever logonExtras() adds ("servers",
-//   "supernodes", "settings", "manager", ...);
+//   "supernodes", "settings", "manager", ...); the user's key and list time stamp
+//   are kept for "get_public_key";
+// - "signup": a new account whose list holds the echo user; "duplicate name" for a
+//   name taken;
 // - any other command {"error": "unknown"}.
 // An answer a test sets for a command replaces all of that.
 // Answers to enciphered commands are enciphered under the user's public key when
@@ -114,6 +119,7 @@ private:
     nlohmann::json answerKey(const nlohmann::json& json);
     nlohmann::json answerLogonInit(const nlohmann::json& json);
     nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);
+    nlohmann::json answerSignup(const nlohmann::json& json);
     // A new cookie for the user's next "logon" on this server.
     std::string issueCookie(const std::string& username);
 

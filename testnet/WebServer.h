@@ -5,15 +5,19 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
 }
 
 namespace tovik::testnet {
+
+class LoginAccounts;
 
 // The service's web side on 127.0.0.1, plain HTTP or HTTPS: the published pages
 // that carry backup server addresses, for both editions and in the forms a client
@@ -26,6 +30,9 @@ namespace tovik::testnet {
 //   /alternate/moved.html        302 (no Location), a consumer login server
 //   /alternate/missing.html      404 with a payload
 //   /hotspot/notahotspot.html    the expected check texts, or a portal's login page
+//   /forgot_password/send        POST "email=..." (form-encoded): {"code": "200"} for
+//                                an address of the accounts, "404" for another, "400"
+//                                ("invalid email") without "@"; not JSON when broken
 //   and the endpoints of ServicePages
 //
 // Any thread; requests are answered on the server's own thread.
@@ -56,6 +63,12 @@ public:
     void setHotspot(bool hotspot) { hotspot_ = hotspot; }
     // Requests answered so far.
     int requests() const { return requests_; }
+    // The accounts whose addresses the password recovery knows; none by default.
+    void setAccounts(std::shared_ptr<const LoginAccounts> accounts);
+    // The recovery page answers with a text that is no JSON.
+    void setRecoveryBroken(bool broken) { recoveryBroken_ = broken; }
+    // The addresses the recovery page received, decoded, in order.
+    std::vector<std::string> recoveryAddresses() const;
     // The report, invitation, sharing and greeting endpoints.
     ServicePages& pages() { return pages_; }
 
@@ -69,6 +82,10 @@ private:
     bool tls_ = false;
     std::atomic<bool> hotspot_{false};
     std::atomic<int> requests_{0};
+    std::atomic<bool> recoveryBroken_{false};
+    mutable std::mutex mutex_;
+    std::shared_ptr<const LoginAccounts> accounts_;
+    std::vector<std::string> recoveryAddresses_;
     ServicePages pages_;
 };
 

@@ -32,18 +32,22 @@ private:
 void addHubCommandRows(CommandDispatchTable& table);
 // The account operations' workers (signin/TovikClientAccounts.cpp).
 void addAccountCommandRows(CommandDispatchTable& table);
+// The sign-in driver's rows (hub/TovikClientSignIn.cpp) and the sign-out's, the
+// kick's and the relogin's (hub/TovikClientSignOut.cpp).
+void addSignInCommandRows(CommandDispatchTable& table);
+void addSignOutCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
 // The contact-list savers' rows (operations/TovikClientListSaves.cpp).
 void addListSaveCommandRows(CommandDispatchTable& table);
 // The supernode edit commands' rows (operations/TovikClientListEdits.cpp).
 void addListEditCommandRows(CommandDispatchTable& table);
-// The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
-void addChannelVoteCommandRows(CommandDispatchTable& table);
 // The profile requests' workers (signin/TovikClientProfiles.cpp).
 void addProfileCommandRows(CommandDispatchTable& table);
 // Message sharing, the user check and history clearing (signin/TovikClientSharing.cpp).
 void addSharingCommandRows(CommandDispatchTable& table);
+// The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
+void addChannelVoteCommandRows(CommandDispatchTable& table);
 // The storage check's row (history/TovikClientHistory.cpp).
 void addHistoryCommandRows(CommandDispatchTable& table);
 

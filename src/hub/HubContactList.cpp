@@ -25,6 +25,12 @@ void HubContactList::replace(std::shared_ptr<ContactList> list, std::string stor
     storeName_ = std::move(storeName);
 }
 
+void HubContactList::drop() {
+    std::lock_guard lock(mutex_);
+    list_.reset();
+    storeName_.clear();
+}
+
 std::shared_ptr<ContactList> HubContactList::held() const {
     std::lock_guard lock(mutex_);
     return list_;

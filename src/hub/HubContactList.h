@@ -16,6 +16,8 @@ class HubContactList {
 public:
     // The list held, or nullptr.
     std::shared_ptr<ContactList> held() const;
+    // Lets go of the list held: the next use builds it again from its stored form.
+    void drop();
     // The list held when it was made from the store entry of that name, else nullptr.
     std::shared_ptr<ContactList> heldFor(const std::string& storeName) const;
     // Holds the list made from the store entry of that name from now on.

@@ -99,13 +99,15 @@ TovikClient::TovikClient(std::string did)
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
     addTimerCommandRows(commandDispatchTable_);
+    addSignInCommandRows(commandDispatchTable_);
+    addSignOutCommandRows(commandDispatchTable_);
     addListSaveCommandRows(commandDispatchTable_);
     addListEditCommandRows(commandDispatchTable_);
     addSupernodeEditRows(incomingCommandTable_);
+    addProfileCommandRows(commandDispatchTable_);
     addChannelVoteCommandRows(commandDispatchTable_);
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
-    addProfileCommandRows(commandDispatchTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
 

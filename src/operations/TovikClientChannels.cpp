@@ -1,8 +1,6 @@
 // Connecting and disconnecting channels.
 #include "hub/TovikClient.h"
 
-#include "kit/log/Log.h"
-
 namespace tovik {
 
 void TovikClient::connectChannel(const std::string& name) { connectChannel(name, false); }

@@ -6,8 +6,6 @@
 
 namespace tovik {
 
-void TovikClient::resetAllPendingCounts() { getContactList()->resetAllPendingMessages(nullptr); }
-
 void TovikClient::doCheckPendingMessages(const HistoryDelegate::Items& deleted, const HistoryDelegate::Items& changed) {
     bool countsChanged = false;
     auto lower = [&](const std::shared_ptr<HistoryItem>& item) {

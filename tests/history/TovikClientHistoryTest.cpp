@@ -101,16 +101,17 @@ TEST_F(HubHistory, AnOpenStoreOfTheActiveAccountIsKept) {
 }
 
 TEST_F(HubHistory, AnAccountSwitchReplacesTheStoreAndRebuildsThePendingLists) {
-    auto pal = test::listedUser("pal");
     storeFor("bob", {waitingAlert(100)});
     activate("alice");
     hub_->checkHistory(true, nullptr);
     auto alice = hub_->getHistory();
-    pal->addPendingHistoryItem(waitingAlert(50));
-    pal->addRetryHistoryItem(waitingAlert(60));
     const int stateEvents = events_->count(EVENT_HISTORY_STATE_CHANGED);
 
+    // The new account's list, with entries left from before the switch.
     activate("bob");
+    auto pal = test::listedUser("pal");
+    pal->addPendingHistoryItem(waitingAlert(50));
+    pal->addRetryHistoryItem(waitingAlert(60));
     hub_->checkHistory(true, nullptr);
     auto bob = hub_->getHistory();
     ASSERT_TRUE(bob && bob != alice);
