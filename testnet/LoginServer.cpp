@@ -35,6 +35,11 @@ void LoginAccounts::add(const std::string& username, LoginAccount account) {
     accounts_[username] = std::move(account);
 }
 
+bool LoginAccounts::addNew(const std::string& username, LoginAccount account) {
+    std::lock_guard lock(mutex_);
+    return accounts_.emplace(username, std::move(account)).second;
+}
+
 std::optional<LoginAccount> LoginAccounts::find(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const auto it = accounts_.find(username);
@@ -171,6 +176,8 @@ std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& pa
         if (behaviour.tls && !reply.contains(TovikProtocol::commandError())) reply["tls"] = *behaviour.tls;
     } else if (command == "logon") {
         reply = answerLogon(*json, username);
+    } else if (command == "signup") {
+        reply = answerSignup(*json);
     } else {
         reply = errorAnswer(TovikProtocol::errorUnknown());
     }
@@ -247,11 +254,26 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
     return reply;
 }
 
+nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
+    const auto field = [&](const char* key) {
+        const auto it = json.find(key);
+        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string username = field("username");
+    const std::string passwordHash = field("passhash");
+    if (username.empty() || passwordHash.empty()) return errorAnswer("invalid username");
+    LoginAccount account;
+    account.passwordHash = passwordHash;
+    account.email = field("email");
+    account.phone = field("phone");
+    if (!accounts_->addNew(username, std::move(account))) return errorAnswer("duplicate name");
+    return nlohmann::json::object();
+}
+
 // --- LoginCluster ---
 
-LoginCluster::LoginCluster(int count, int keyBits) {
-    const auto keyPair = std::make_shared<RsaKeyPairImpl>(keyBits);
-    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair));
+LoginCluster::LoginCluster(int count, int keyBits) : keyPair_(std::make_shared<RsaKeyPairImpl>(keyBits)) {
+    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair_));
 }
 
 bool LoginCluster::start(const std::optional<TlsIdentity>& tls) {

@@ -29,6 +29,8 @@ struct LoginAccount {
 class LoginAccounts {
 public:
     void add(const std::string& username, LoginAccount account);
+    // Adds the account unless the user name is taken: whether it was added.
+    bool addNew(const std::string& username, LoginAccount account);
     std::optional<LoginAccount> find(const std::string& username) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
 
@@ -44,6 +46,8 @@ private:
 //   or its own when the body names neither; {"error": "not found"} otherwise;
 // - "logon_init": a cookie and the parameters the behaviour sets ("rsa", "v", "tls",
 //   "f", "foff"); "invalid username" for a user it does not know;
+// - "signup": a new account with the "passhash" given, "duplicate name" for a
+//   user name taken;
 // - "logon": the password proof checked against the cookie, then the contact list
 //   when the client's is not current, the conversations when their time stamp
 //   differs, the server time and whatever logonExtras() adds ("servers",
@@ -114,6 +118,7 @@ private:
     nlohmann::json answerKey(const nlohmann::json& json);
     nlohmann::json answerLogonInit(const nlohmann::json& json);
     nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);
+    nlohmann::json answerSignup(const nlohmann::json& json);
     // A new cookie for the user's next "logon" on this server.
     std::string issueCookie(const std::string& username);
 
@@ -141,9 +146,13 @@ public:
     LoginServer& at(size_t index) { return *servers_.at(index); }
     size_t size() const { return servers_.size(); }
     const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+    // The key pair the servers share, which also reads what the client enciphers
+    // for its login server elsewhere (the profile server).
+    const std::shared_ptr<RsaKeyPairImpl>& keyPair() const { return keyPair_; }
 
 private:
     const std::shared_ptr<LoginAccounts> accounts_ = std::make_shared<LoginAccounts>();
+    const std::shared_ptr<RsaKeyPairImpl> keyPair_;
     std::vector<std::unique_ptr<LoginServer>> servers_;
 };
 
