@@ -13,7 +13,8 @@ class TestNetwork;
 //                   "error"} from now on; "error" null takes it back
 //   "close_pipe"    closes every TCP connection the supernode accepted
 //   "records"       what the servers saw (TestNetwork::records)
-// One caller at a time; must not outlive the network.
+// Made once the network has started; one caller at a time; must not outlive the
+// network.
 class NetworkControl {
 public:
     explicit NetworkControl(TestNetwork& network);
