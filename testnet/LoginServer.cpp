@@ -47,6 +47,13 @@ std::optional<LoginAccount> LoginAccounts::find(const std::string& username) con
     return it->second;
 }
 
+bool LoginAccounts::hasEmail(const std::string& email) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, account] : accounts_)
+        if (!email.empty() && account.email == email) return true;
+    return false;
+}
+
 void LoginAccounts::update(const std::string& username, const std::function<void(LoginAccount&)>& change) {
     std::lock_guard lock(mutex_);
     const auto it = accounts_.find(username);
@@ -238,7 +245,8 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
                               StringHelper::md5hex(account->passwordHash + cookie))
         return errorAnswer("invalid password");
     issueCookie(username);  // one proof per cookie
-    setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
+    // What a simplified sign-in later compares its own key and list with.
+    setUserKey(username, json.value(TovikProtocol::publicKey(), ""), clts(account->buddyList));
     nlohmann::json reply = {{"timestamp", static_cast<int64_t>(kit::Clock::now())}};
     const bool current = json.contains(TovikProtocol::listHash())
                              ? json.value(TovikProtocol::listHash(), "") == StringHelper::md5hex(account->buddyList)
@@ -255,17 +263,15 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
 }
 
 nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
-    const auto field = [&](const char* key) {
-        const auto it = json.find(key);
-        return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    const std::string username = field("username");
-    const std::string passwordHash = field("passhash");
-    if (username.empty() || passwordHash.empty()) return errorAnswer("invalid username");
+    const std::string username = json.value(TovikProtocol::userName(), "");
+    if (username.empty()) return errorAnswer("invalid username");
     LoginAccount account;
-    account.passwordHash = passwordHash;
-    account.email = field("email");
-    account.phone = field("phone");
+    account.passwordHash = json.value("passhash", "");
+    account.email = json.value("email", "");
+    account.phone = json.value("phone", "");
+    account.buddyList = nlohmann::json{{TovikProtocol::contactListTimestamp(), 1},
+                                       {"contacts", nlohmann::json::array({{{"name", "echo"}}})}}
+                            .dump();
     if (!accounts_->addNew(username, std::move(account))) return errorAnswer("duplicate name");
     return nlohmann::json::object();
 }

@@ -32,6 +32,8 @@ public:
     // Adds the account unless the user name is taken: whether it was added.
     bool addNew(const std::string& username, LoginAccount account);
     std::optional<LoginAccount> find(const std::string& username) const;
+    // An account has this e-mail address (compared exactly).
+    bool hasEmail(const std::string& email) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
 
 private:
@@ -46,12 +48,13 @@ private:
 //   or its own when the body names neither; {"error": "not found"} otherwise;
 // - "logon_init": a cookie and the parameters the behaviour sets ("rsa", "v", "tls",
 //   "f", "foff"); "invalid username" for a user it does not know;
-// - "signup": a new account with the "passhash" given, "duplicate name" for a
-//   user name taken;
 // - "logon": the password proof checked against the cookie, then the contact list
 //   when the client's is not current, the conversations when their time stamp
 //   differs, the server time and whatever logonExtras() adds ("servers",
-//   "supernodes", "settings", "manager", ...);
+//   "supernodes", "settings", "manager", ...); the user's key and list time stamp
+//   are kept for "get_public_key";
+// - "signup": a new account whose list holds the echo user; "duplicate name" for a
+//   name taken;
 // - any other command {"error": "unknown"}.
 // An answer a test sets for a command replaces all of that.
 // Answers to enciphered commands are enciphered under the user's public key when

@@ -1,6 +1,9 @@
 #include "testnet/WebServer.h"
 
+#include "testnet/LoginServer.h"
+
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -55,6 +58,16 @@ void WebServer::stop() {
     server_.reset();
 }
 
+void WebServer::setAccounts(std::shared_ptr<const LoginAccounts> accounts) {
+    std::lock_guard lock(mutex_);
+    accounts_ = std::move(accounts);
+}
+
+std::vector<std::string> WebServer::recoveryAddresses() const {
+    std::lock_guard lock(mutex_);
+    return recoveryAddresses_;
+}
+
 std::string WebServer::authority() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::string WebServer::url(const std::string& path) const {
@@ -82,6 +95,23 @@ void WebServer::route() {
         response.set_content(hotspot_ ? "<form action=\"/login\">Sign in to use this Wi-Fi</form>"
                                       : "<html><h1>Tovik hotSpot check</h1><p>All good, not a hotspot</p></html>",
                              "text/html");
+    });
+    server_->Post("/forgot_password/send", [this](const httplib::Request& request, httplib::Response& response) {
+        ++requests_;
+        const std::string email = request.get_param_value("email");
+        std::shared_ptr<const LoginAccounts> accounts;
+        {
+            std::lock_guard lock(mutex_);
+            recoveryAddresses_.push_back(email);
+            accounts = accounts_;
+        }
+        response.status = 200;
+        if (recoveryBroken_) return response.set_content("<html>Service unavailable</html>", "text/html");
+        nlohmann::json answer;
+        if (email.find('@') == std::string::npos) answer = {{"code", "400"}, {"status", "invalid email"}};
+        else if (accounts && accounts->hasEmail(email)) answer = {{"code", "200"}, {"status", "sent"}};
+        else answer = {{"code", "404"}, {"status", "not found"}};
+        response.set_content(answer.dump(), "application/json");
     });
 }
 

@@ -4,15 +4,19 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
 }
 
 namespace tovik::testnet {
+
+class LoginAccounts;
 
 // The service's web side on 127.0.0.1, plain HTTP or HTTPS: the published pages
 // that carry backup server addresses, for both editions and in the forms a client
@@ -25,6 +29,9 @@ namespace tovik::testnet {
 //   /alternate/moved.html        302 (no Location), a consumer login server
 //   /alternate/missing.html      404 with a payload
 //   /hotspot/notahotspot.html    the expected check texts, or a portal's login page
+//   /forgot_password/send        POST "email=..." (form-encoded): {"code": "200"} for
+//                                an address of the accounts, "404" for another, "400"
+//                                ("invalid email") without "@"; not JSON when broken
 //
 // Any thread; requests are answered on the server's own thread.
 class WebServer {
@@ -54,6 +61,12 @@ public:
     void setHotspot(bool hotspot) { hotspot_ = hotspot; }
     // Requests answered so far.
     int requests() const { return requests_; }
+    // The accounts whose addresses the password recovery knows; none by default.
+    void setAccounts(std::shared_ptr<const LoginAccounts> accounts);
+    // The recovery page answers with a text that is no JSON.
+    void setRecoveryBroken(bool broken) { recoveryBroken_ = broken; }
+    // The addresses the recovery page received, decoded, in order.
+    std::vector<std::string> recoveryAddresses() const;
 
 private:
     void route();
@@ -65,6 +78,10 @@ private:
     bool tls_ = false;
     std::atomic<bool> hotspot_{false};
     std::atomic<int> requests_{0};
+    std::atomic<bool> recoveryBroken_{false};
+    mutable std::mutex mutex_;
+    std::shared_ptr<const LoginAccounts> accounts_;
+    std::vector<std::string> recoveryAddresses_;
 };
 
 }  // namespace tovik::testnet

@@ -2,7 +2,13 @@
 
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "foundation/PersistentStorageImpl.h"
+#include "foundation/StringHelper.h"
 #include "hub/Tovik.h"
+#include "kit/log/Log.h"
+#include "signin/AccountManager.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -16,6 +22,9 @@ struct RecentsList {
 RecentsList& list() {
     static auto* instance = new RecentsList();  // lives for the process
     return *instance;
+}
+std::string storedName() {
+    return StringHelper::md5hex(AccountManager::getActiveAccount()->getFullName()) + ".recents";
 }
 }  // namespace
 
@@ -38,6 +47,35 @@ std::vector<RecentEntry> Recents::getRecents() {
         if (auto live = contacts->find(entry.contact)) entry.contact = live;
     }
     return copy;
+}
+
+void Recents::loadRecents() {
+    const auto stored = nlohmann::json::parse(PersistentStorageImpl::getInstance()->getString(storedName()), nullptr,
+                                              false);
+    const auto contacts = Tovik::getClient()->getContactList();
+    std::vector<RecentEntry> entries;
+    if (stored.is_array()) {
+        for (const auto& item : stored) {
+            if (!item.is_object()) continue;
+            const auto contact = contacts->getContact(item.value("name", ""), item.value("type", 0));
+            if (contact) entries.push_back({contact, item.value("date", 0.0)});
+        }
+    }
+    std::lock_guard lock(list().mutex);
+    list().entries = std::move(entries);
+}
+
+void Recents::saveRecents(bool changed) {
+    nlohmann::json stored = nlohmann::json::array();
+    {
+        std::lock_guard lock(list().mutex);
+        for (const auto& entry : list().entries)
+            stored.push_back({{"name", entry.contact->name().value_or("")},
+                              {"type", entry.contact->cType()},
+                              {"date", entry.date}});
+    }
+    TLOG_DEBUG("[RE] Saving {} recents{}", stored.size(), changed ? " (changed)" : "");
+    PersistentStorageImpl::getInstance()->put(storedName(), stored.dump());
 }
 
 Comparator<RecentEntry> Recents::getReCompare() {

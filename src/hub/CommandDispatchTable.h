@@ -32,6 +32,10 @@ private:
 void addHubCommandRows(CommandDispatchTable& table);
 // The account operations' workers (signin/TovikClientAccounts.cpp).
 void addAccountCommandRows(CommandDispatchTable& table);
+// The sign-in driver's rows (hub/TovikClientSignIn.cpp) and the sign-out's, the
+// kick's and the relogin's (hub/TovikClientSignOut.cpp).
+void addSignInCommandRows(CommandDispatchTable& table);
+void addSignOutCommandRows(CommandDispatchTable& table);
 // The status update worker's row (hub/TovikClientTimers.cpp).
 void addTimerCommandRows(CommandDispatchTable& table);
 

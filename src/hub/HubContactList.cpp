@@ -19,6 +19,11 @@ std::shared_ptr<ContactList> HubContactList::getOrMake() {
     return list_;
 }
 
+void HubContactList::drop() {
+    std::lock_guard lock(mutex_);
+    list_.reset();
+}
+
 std::shared_ptr<ContactList> HubContactList::held() const {
     std::lock_guard lock(mutex_);
     return list_;

@@ -17,6 +17,8 @@ public:
     std::shared_ptr<ContactList> getOrMake();
     // The list held, or nullptr.
     std::shared_ptr<ContactList> held() const;
+    // Lets go of the list held; the next getOrMake() builds it again.
+    void drop();
 
 private:
     mutable std::mutex mutex_;

@@ -97,6 +97,8 @@ TovikClient::TovikClient(std::string did)
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
     addTimerCommandRows(commandDispatchTable_);
+    addSignInCommandRows(commandDispatchTable_);
+    addSignOutCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -53,6 +53,9 @@ class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
 class SupernodeKeyCache;
+class Trigger;
+struct LoginServerError;
+struct SignInError;
 class UnFinishedMessageList;
 class VoteList;
 class Supernodes;
@@ -232,10 +235,6 @@ public:
     // YES while the hub handles a kick of the signed-in user.
     bool isProcessingKick() const { return processingKick_; }
     void setProcessingKick(bool processing) { processingKick_ = processing; }
-    // Asks for a new sign-in when signed in (counted in reLoginRequests() until the
-    // sign-in owner takes it over); otherwise only logs an error. Any thread.
-    void reLogin();
-    int64_t reLoginRequests() const { return reLoginRequests_; }
     // Fetches, on the calling thread, the key the login server holds for the active
     // user: YES when it equals the public half of the client's own pair; NO when they
     // differ or the key cannot be had. Blocks up to the key request's time-out.
@@ -562,9 +561,101 @@ public:
     // Queues a fetch of the channel's profile data. Any thread.
     void getChannelProfileMetaData(const std::string& channelName);
 
-    // --- Signing out (signin/TovikClientSignOut.cpp; any thread) ---
-    // The hard sign-out: queues SIGN_OUT.
+    // --- Signing in (hub/TovikClientSignIn.cpp) ---
+    // Public operations, any thread; each returns at once. The active account with
+    // its stored (hashed) password.
+    void signIn();
+    void softSignIn(bool reconnecting);
+    void signIn(const std::shared_ptr<AccountEntry>& account, bool isHashedPassword);
+    // Empty user name or password: ErrorEvent 2, nothing queued. Otherwise both are
+    // trimmed into the record, the password replaced by its MD5 hex unless hashed
+    // already, and SIGN_IN queued with the record and the flag.
+    void signIn(const std::shared_ptr<AccountEntry>& account, bool isHashedPassword, bool reconnecting);
+    // Queues SIGN_IN_FINAL_PART.
+    void signInFinalPart(bool reconnecting);
+    // While signed in, neither signing out nor in a relogin: tells the quality meter,
+    // saves the recents and queues RE_LOGIN; otherwise only logs an error.
+    void reLogin();
+    // YES when the MD5 hex of the typed text is the active account's stored password.
+    bool verifyPassword(const std::string& password) const;
+    // An empty address sends ErrorEvent 2 at once; otherwise queues the recovery request.
+    void forgotPassword(const std::string& email);
+    // The workers (command thread). A run: account switch, network and credential
+    // checks, the login-server stage unless simplified, the transport, the supernode
+    // stage and the status, whose success queues the final part.
+    void doSignIn(const std::shared_ptr<AccountEntry>& account, bool reconnecting);
+    void doSignInFinalPart(bool reconnecting);
+    // A cancelled run's end: offline, SignOutCompletedEvent (soft).
+    void switchToOffline(bool flag);
+    // While signed in, asks the supernode for the messages stored while offline.
+    void doGetOfflineMessages();
+    void getCachedAndNewProfiles();
+    void removeLegacyProfileList();
+    void getOfflineProfileList(const CommandValue& unused);
+    // POSTs the address, form-encoded, to the recovery page: EVENT_PASSWORD_RECOVERY_ACCEPTED
+    // for "200", ErrorEvent 67 for "404", 66 for another code, 68 without a JSON answer.
+    void doForgotPassword(const std::string& email);
+    // A relogin (soft sign-out and sign-in in one command) runs; the last run found
+    // no network.
+    bool inRelogin() const { return inRelogin_; }
+    bool forceDisconnected() const { return forceDisconnected_; }
+
+    // --- What the sign-in asks of the history, messages and connectivity ---
+    // Makes the history store follow the active account: opens it (anew for another
+    // account), or closes it when history is off or the account has no user name;
+    // with wait, returns once the store has loaded. The completion runs on the client
+    // queue (history/TovikClientHistory.cpp). Any thread.
+    void checkHistory(bool wait, std::function<void()> onComplete);
+    void closeHistory();
+    // Asks the history for the next due delivery retry (voice/TovikClientHistorySwitch.cpp).
+    void doRequestRetryHistoryItem();
+    // The retries of unfinished messages (media/TovikClientMessageRetry.cpp).
+    void loadUndeliveredMessages();
+    void handleMessageRetry();
+    void stopUnFinishedMessageRetryTimer();
+    // The application went to the background: the transport follows
+    // (hub/TovikClientConnectivity.cpp).
+    void onBackground();
+    // Tells the screens the number of pending messages may have changed.
+    void onPendingMessagesCountChanged();
+    // Stores the profile list (operations/TovikClientProfileListSave.cpp).
+    void doSaveProfileList();
+
+    // --- Failures, the reconnect countdown and cancelling (hub/TovikClientReconnect.cpp) ---
+    // Tears the failed run down, reports it and, for a code retrying can cure, starts
+    // the countdown along the back-off. Command thread, or the status request's
+    // completion thread.
+    void handleSignInError(const SignInError& error);
+    void handleSignInError(const LoginServerError& error);
+    // The 1 s tick on the command thread's run loop; a start while one runs does nothing.
+    void startReconnectTimer();
+    void stopReconnectTimer();
+    void onReconnectTimer();
+    // Signs the active account in again (in the background through a background task).
+    void reconnectSignin();
+    // Ends a countdown, keeping the attempt counter.
+    void stopReconnect();
+    // Ends a countdown and restarts the back-off; EVENT_RECONNECT_CANCELED after an attempt.
+    void cancelReconnect();
+    bool isReconnecting() const { return reconnectCountdown_ > 0; }
+    int reconnectCountdown() const { return reconnectCountdown_; }
+    int reconnectsCounter() const { return reconnectsCounter_; }
+    bool hasReconnectTimer() const;
+    // Sets the running sign-in's cancel trigger once, with EVENT_SIGN_IN_CANCELLED.
+    void cancelSignIn();
+    bool isSignInCancelled() const;
+
+    // --- Signing out (hub/TovikClientSignOut.cpp) ---
+    // The hard sign-out: queues SIGN_OUT. Any thread.
     void signOut();
+    // The soft sign-out (key pair kept, no unsubscribe): queues SIGN_OUT. Any thread.
+    void softSignOut(bool reconnecting);
+    // The workers (command thread).
+    void doSignOut(bool soft, const std::shared_ptr<AccountEntry>& account, bool reconnecting);
+    void doKick();
+    void doRelogin();
+    // Cancels the countdown, closes the history and ends the command thread's loop.
+    void shutDown();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
     // Queue CONNECT_CHANNEL, resp. DISCONNECT_CHANNEL, with {"name": the name}.
@@ -666,6 +757,12 @@ private:
     static const std::vector<std::string> kReportChannelType;
     static const std::vector<std::string> kReportUserType;
 
+    // The simplified sign-in's test: the server's key for the user is the client's
+    // own, the list is not empty and its time stamp is current (hub/TovikClientSignIn.cpp).
+    bool canSkipLoginServer(const std::shared_ptr<AccountEntry>& active);
+    // Sends the status of a run; its acceptance queues the final part.
+    void sendStatusForSignIn(const std::shared_ptr<Trigger>& cancel, bool reconnecting);
+
     // The command thread's body, its set-up and one dispatch.
     void pump();
     void initPump();
@@ -687,6 +784,8 @@ private:
     const std::shared_ptr<GeoLocationUpdateListener> geoLocationUpdateListener_;
     std::string username_;
     std::shared_ptr<History> history_;
+    // Orders the opening and closing of the history store.
+    std::recursive_mutex historyMutex_;
     // Shared with the installed contact-signer lookup, which may outlive the hub.
     const std::shared_ptr<HubContactList> contactList_;
     std::shared_ptr<HubSignerLookup> signerLookup_;
@@ -719,7 +818,21 @@ private:
     std::shared_ptr<QualityOfService> qos_;
     std::atomic<bool> useTLS_{false};
     std::atomic<bool> processingKick_{false};
-    std::atomic<int64_t> reLoginRequests_{0};
+    // Sign-in state beside the flags above.
+    std::atomic<bool> inRelogin_{false};
+    std::atomic<bool> forceDisconnected_{false};
+    std::atomic<bool> localAlertsSubscribed_{false};
+    // When the last run started (monotonic seconds), for its "perf" tracker event.
+    std::atomic<double> signInStartTime_{0};
+    LockedField<std::shared_ptr<Trigger>> triggerCancelSignIn_;
+    // The connectivity test of a run, of a failure and of a sign-out; the failure
+    // handling may run inside a run's hold.
+    mutable std::recursive_mutex networkStateSync_;
+    // The reconnect countdown: the timer under reconnectMutex_.
+    std::atomic<int> reconnectsCounter_{0};
+    std::atomic<int> reconnectCountdown_{0};
+    mutable std::mutex reconnectMutex_;
+    std::shared_ptr<kit::RunLoopTimer> reconnectTimer_;
     std::atomic<int64_t> featureFlags_{0};
     std::atomic<int> connectionRank_{80};
     std::atomic<int64_t> contactListChangeNotices_{0};

@@ -44,15 +44,6 @@ std::string TovikClient::language() const { return SystemHelper::getLanguageId()
 
 std::string TovikClient::getDeviceId() const { return did_; }
 
-void TovikClient::reLogin() {
-    if (!signedIn()) {
-        TLOG_ERROR("[TC] reLogin: not signed in");
-        return;
-    }
-    TLOG_INFO("[TC] reLogin requested");
-    ++reLoginRequests_;
-}
-
 bool TovikClient::validatePublicKey() {
     auto pair = ClientKeyPairSource::currentKeyPair();
     if (!pair || !pair->isValid() || !pair->getKeyPublic()) return false;

@@ -22,4 +22,11 @@ void MessageManager::setIncoming(std::shared_ptr<Contact> contact) {
     incomingContact_ = std::move(contact);
 }
 
+void MessageManager::reset(bool /*keep*/) {
+    setOutgoing(false, false);
+    setIncoming(nullptr);
+}
+
+void MessageManager::cancelTunnel(const std::shared_ptr<Contact>& /*contact*/) {}
+
 }  // namespace tovik

@@ -30,6 +30,13 @@ public:
     std::shared_ptr<Contact> getIncomingContact() const;
     // nullptr: nothing is received.
     void setIncoming(std::shared_ptr<Contact> contact);
+    // Returns the engine to its empty state between sign-ins; keep turns a live
+    // outgoing message into an offline one instead of ending it. Least form: the
+    // message state is cleared.
+    void reset(bool keep);
+    // Cancels the message tunnels to the contact, to every contact for nullptr.
+    // Least form: there are no tunnels yet.
+    void cancelTunnel(const std::shared_ptr<Contact>& contact);
 
 private:
     TovikClient& client_;

@@ -4,6 +4,7 @@
 #include "config/TovikConfigKeys.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/Version.h"
+#include "kit/log/Log.h"
 
 namespace tovik {
 
@@ -19,6 +20,13 @@ bool TovikClient::isHistoryAvailable() const {
         if (server != kServerHistoryUnset) return server == kServerHistoryOn;
     }
     return JsonHelper::boolForKey(*config->getConfig(), TovikConfigKeys::cShistory());
+}
+
+// Least form: the history's delivery retries come with the history operations;
+// until then the request is only logged.
+void TovikClient::doRequestRetryHistoryItem() {
+    if (!signedIn() || !getHistory()) return;
+    TLOG_DEBUG("[QC] Requesting the next history retry");
 }
 
 }  // namespace tovik

@@ -231,6 +231,9 @@ TEST_F(NetworkDialogueTest, AnErrorTextEndsTheRequestFinishedWithoutSuccess) {
 TEST_F(NetworkDialogueTest, UnableToVerifyWithAStaleKeyAsksForANewSignInExceptDuringAKick) {
     for (bool kick : {false, true}) {
         auto client = std::make_shared<TovikClient>();
+        std::atomic<int> relogins{0};
+        client->commandDispatchTable().add(InternalCommandId::RE_LOGIN,
+                                           [&relogins](TovikClient&, const CommandValue&) { ++relogins; });
         client->setSignedIn(true);
         client->setProcessingKick(kick);
         auto request = std::make_shared<RecordingDialogue>(client);
@@ -240,7 +243,8 @@ TEST_F(NetworkDialogueTest, UnableToVerifyWithAStaleKeyAsksForANewSignInExceptDu
         request->makeConnection = [conn] { return conn; };
         request->tick();
         EXPECT_EQ(request->error(), !kick);
-        EXPECT_EQ(client->reLoginRequests(), kick ? 0 : 1);
+        EXPECT_TRUE(test::eventually([&] { return relogins == (kick ? 0 : 1); }));
+        EXPECT_EQ(client->waitingCommandsCount(), 0);
     }
 }
 

@@ -16,7 +16,11 @@
 #include "FixedKeyPair.h"
 #include "ScriptedConnection.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +240,9 @@ TEST_F(ProfileServerRequestsTest, AnUpdateSignedWithAStaleKeyAsksTheHubToSignInA
     testnet::LoginServer login;
     ASSERT_TRUE(login.start());
     Constants::setLoginServer(std::make_shared<NetworkAddress>(login.address()));
+    std::atomic<int> relogins{0};
+    client_->commandDispatchTable().add(InternalCommandId::RE_LOGIN,
+                                        [&relogins](TovikClient&, const CommandValue&) { ++relogins; });
     client_->setSignedIn(true);
     server_.setUserKey("alice", RsaKeyPairImpl(1024).getKeyPublic()->serialize().value_or(""));
 
@@ -245,7 +252,7 @@ TEST_F(ProfileServerRequestsTest, AnUpdateSignedWithAStaleKeyAsksTheHubToSignInA
     EXPECT_FALSE(request->success());
     EXPECT_TRUE(request->error());
     EXPECT_EQ(request->errorString(), "unable to verify");
-    EXPECT_EQ(client_->reLoginRequests(), 1);
+    EXPECT_TRUE(test::eventually([&] { return relogins == 1; }));
     EXPECT_FALSE(request->profile());
     EXPECT_FALSE(server_.profile("alice", false));
 }

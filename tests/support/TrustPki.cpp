@@ -1,21 +1,23 @@
 #include "support/TrustPki.h"
 
-#include "foundation/Deployment.h"
-
 #include <cstdlib>
+#include <fstream>
 
 namespace tovik::test {
 
-bool TrustPki::make() {
+bool TrustPki::make(const std::function<void(nlohmann::json&)>& edit) {
     folder_ = std::filesystem::path(std::getenv("TOVIK_HOME")) / "pki";
-    serviceName_ = Deployment::get().serviceTlsNames.at(0);
+    std::ifstream shipped(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json");
+    auto deployment = nlohmann::json::parse(shipped, nullptr, false);
+    const auto names = deployment.is_object() ? deployment.value("serviceTlsNames", nlohmann::json::array())
+                                              : nlohmann::json::array();
+    if (names.empty() || !names.front().is_string()) return false;
+    serviceName_ = names.front().get<std::string>();
     const std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-trust-pki.sh' '" +
                                 folder_.string() + "' '" + serviceName_ + "' " + kEnterpriseRealm;
     if (std::system(command.c_str()) != 0) return false;
-    std::error_code code;
-    std::filesystem::copy_file(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json",
-                               folder_ / "deployment.json", std::filesystem::copy_options::overwrite_existing, code);
-    if (code) return false;
+    if (edit) edit(deployment);
+    if (!(std::ofstream(folder_ / "deployment.json") << deployment.dump(2))) return false;
     return setenv("TOVIK_RESOURCES", folder_.c_str(), 1) == 0;
 }
 

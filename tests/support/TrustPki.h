@@ -2,7 +2,10 @@
 
 #include "testnet/PacketServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace tovik::test {
@@ -15,8 +18,10 @@ class TrustPki {
 public:
     static constexpr const char* kEnterpriseRealm = "acme.example";
 
-    // Generates into $TOVIK_HOME/pki and points TOVIK_RESOURCES there; false on failure.
-    bool make();
+    // Generates into $TOVIK_HOME/pki and points TOVIK_RESOURCES there, with the
+    // shipped deployment changed by edit (before anything reads it, as it is read
+    // once per process); false on failure.
+    bool make(const std::function<void(nlohmann::json&)>& edit = {});
     // The files of one server of the script ("service", "stranger", "enterprise", ...).
     testnet::TlsIdentity identity(const std::string& server) const;
     const std::filesystem::path& folder() const { return folder_; }

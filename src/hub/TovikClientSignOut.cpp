@@ -1,0 +1,165 @@
+// How a session ends: the soft and hard sign-out, the kick, the relogin and the
+// shut-down.
+#include "hub/TovikClient.h"
+
+#include "app/Alerter.h"
+#include "app/Recents.h"
+#include "contacts/ContactList.h"
+#include "hub/HubContactList.h"
+#include "hub/NotificationsManager.h"
+#include "hub/events/ErrorEvent.h"
+#include "hub/events/SessionEvents.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
+#include "protocol/CachedCommandList.h"
+#include "ptt/PTTController.h"
+#include "signin/AccountManager.h"
+#include "signin/Supernodes.h"
+#include "transport/NetworkInfoImpl.h"
+#include "transport/QualityOfService.h"
+#include "transport/Server.h"
+#include "voice/MessageManager.h"
+#include "voice/UnFinishedMessageList.h"
+
+namespace tovik {
+
+void addSignOutCommandRows(CommandDispatchTable& table) {
+    table.add(InternalCommandId::SIGN_OUT, [](TovikClient& hub, const CommandValue& data) {
+        auto account = data["accountEntry"].asObject<AccountEntry>();
+        if (!account) account = AccountManager::getActiveAccount();
+        hub.doSignOut(data["soft"].asBool(), account, data["reconnecting"].asBool());
+    });
+    table.add(InternalCommandId::KICK, [](TovikClient& hub, const CommandValue&) { hub.doKick(); });
+    table.add(InternalCommandId::RE_LOGIN, [](TovikClient& hub, const CommandValue&) { hub.doRelogin(); });
+}
+
+namespace {
+
+CommandValue::Dictionary signOutData(bool soft, bool reconnecting) {
+    const auto active = AccountManager::getActiveAccount();
+    CommandValue::Dictionary data{{"soft", soft}, {"reconnecting", reconnecting}, {"accountEntry", active}};
+    if (!active->username().empty()) data["username"] = active->username();
+    return data;
+}
+
+}  // namespace
+
+void TovikClient::signOut() {
+    queueCommand(std::make_shared<Command>(InternalCommandId::SIGN_OUT, signOutData(false, false)));
+}
+
+void TovikClient::softSignOut(bool reconnecting) {
+    queueCommand(std::make_shared<Command>(InternalCommandId::SIGN_OUT, signOutData(true, reconnecting)));
+}
+
+void TovikClient::doSignOut(bool soft, const std::shared_ptr<AccountEntry>& /*account*/, bool reconnecting) {
+    // The account passed is always the active one.
+    const auto active = AccountManager::getActiveAccount();
+    if (!signedIn_) {
+        TLOG_INFO("[QC] Already signed out");
+        localAlertsSubscribed_ = false;
+        contactList_->drop();
+        sendEvent(SignOutCompletedEvent::initWithSoft(soft, false));
+        signInTime_ = 0;
+        fastReconnectStartTime_ = 0;
+        stopUnFinishedMessageRetryTimer();
+        cachedCommandList_->clear();
+        return;
+    }
+    if (signingOut_) return;
+
+    signingOut_ = true;
+    TLOG_INFO("[QC] Sign out started ({})", soft ? "soft" : "hard");
+    stopUnFinishedMessageRetryTimer();
+    sendEvent(SignOutStartedEvent::initWithReconnecting(reconnecting));
+    messageManager_->cancelTunnel(nullptr);
+    if (!soft && networkConnectionPresent_) {
+        if (const auto stage = supernodes()) stage->signOut();
+    }
+    Recents::saveRecents(true);
+    signedIn_ = false;
+    working_ = false;
+    fastReconnectStartTime_ = 0;
+    if (const auto qos = getQualityOfService()) qos->onSignedOut();
+    {
+        std::lock_guard lock(*notificationsManager_);
+        notificationsManager_->reset();
+    }
+    {
+        const auto contacts = getContactList();
+        contacts->removeAllTrendingChannels();
+        contacts->resetUsersStatuses();
+        contacts->rollBackPendingChanges();
+    }
+    onContactListChangedNotify(true);
+    cachedCommandList_->clear();
+    contactList_->drop();
+    doSaveProfileList();
+    localAlertsSubscribed_ = false;
+    messageManager_->reset(soft);
+    Server::get()->stop();
+    signingOut_ = false;
+    if (!soft && !reconnecting) resetRSAKeyPair();
+    {
+        std::lock_guard lock(networkStateSync_);
+        updateLastError(NetworkInfoImpl::instance().isConnected() ? CLIENT_ERROR_NONE : CLIENT_ERROR_NO_INTERNET);
+        active->setLastError(lastErrorCode());
+        sendEvent(SignOutCompletedEvent::initWithSoft(soft, reconnecting));
+        signInTime_ = 0;
+        if (!networkConnectionPresent_) sendEvent(lastErrorEvent());
+    }
+    onPendingMessagesCountChanged();
+    getContactList()->reset();
+    unFinishedMessageList_->reset();
+    TLOG_INFO("[QC] Sign out completed");
+}
+
+void TovikClient::doKick() {
+    const auto active = AccountManager::getActiveAccount();
+    updateLastError(CLIENT_ERROR_KICKED);
+    active->setLastError(CLIENT_ERROR_KICKED);
+    PTTController::instance().pttUp("signed in elsewhere", nullptr);
+    const bool wasSignedIn = signedIn_.exchange(false);
+    if (wasSignedIn) {
+        working_ = false;
+        signingOut_ = false;
+    }
+    AccountManager::setOnlineStatus(0);
+    {
+        const auto contacts = getContactList();
+        contacts->removeAllTrendingChannels();
+        contacts->resetUsersStatuses();
+        contacts->rollBackPendingChanges();
+    }
+    onContactListChangedNotify(true);
+    cachedCommandList_->clear();
+    messageManager_->reset(false);
+    {
+        std::lock_guard lock(*notificationsManager_);
+        notificationsManager_->reset();
+    }
+    Server::get()->stop();
+    if (wasSignedIn) {
+        sendEvent(std::make_shared<Event>(EVENT_KICKED));
+        sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_KICKED));
+        onPendingMessagesCountChanged();
+    }
+    if (const auto sink = alerter()) sink->onKicked();
+}
+
+void TovikClient::doRelogin() {
+    if (inRelogin_.exchange(true)) return;
+    const auto active = AccountManager::getActiveAccount();
+    doSignOut(true, active, true);
+    doSignIn(active, true);
+}
+
+void TovikClient::shutDown() {
+    cancelReconnect();
+    closeHistory();
+    running_ = false;
+    *ended_ = true;
+    if (const auto loop = getClientRunloop()) loop->stop();
+}
+
+}  // namespace tovik
