@@ -22,8 +22,14 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     : hub_(std::move(hub)), events_(std::make_shared<ControlEventWriter>(std::move(writer))) {
     hub_->addListener(events_);
     reader_.addOp("register", [this](const auto& request, const auto& reply) { registerAccount(request, reply); });
+    reader_.addOp("signin", [this](const auto& request, const auto& reply) { signIn(request, reply); });
     reader_.addOp("signout", [this](const auto&, const auto& reply) {
         hub_->signOut();
+        reply->succeed();
+    });
+    reader_.addOp("softsignout", [this](const auto& request, const auto& reply) { softSignOut(request, reply); });
+    reader_.addOp("cancel", [this](const auto&, const auto& reply) {
+        hub_->cancelSignIn();
         reply->succeed();
     });
     reader_.addOp("status", [this](const auto& request, const auto& reply) { setStatus(request, reply); });
@@ -48,6 +54,34 @@ void ClientControl::registerAccount(const nlohmann::json& request, const Reply& 
     reply->succeed();
 }
 
+void ClientControl::signIn(const nlohmann::json& request, const Reply& reply) {
+    const auto username = Reader::text(request, "username");
+    const auto password = Reader::text(request, "password");
+    if (!username && !password) {
+        hub_->signIn();
+        return reply->succeed();
+    }
+    if (!username || !password) return reply->fail("\"username\" and \"password\" go together, both texts");
+    // Only the hash is kept, also in the stored record; the hub takes it as hashed.
+    const std::string hash = StringHelper::md5hex(text::trim(*password));
+    auto account = AccountManager::getAccount(text::trim(*username), "");
+    if (account) {
+        account->setPassword(hash);
+    } else {
+        account = std::make_shared<AccountEntry>(text::trim(*username), hash, "", false);
+        AccountManager::addAccount(account);
+    }
+    hub_->signIn(account, true, false);
+    reply->succeed();
+}
+
+void ClientControl::softSignOut(const nlohmann::json& request, const Reply& reply) {
+    if (request.contains("reconnecting") && !Reader::flag(request, "reconnecting"))
+        return reply->fail("\"reconnecting\" must be true or false");
+    hub_->softSignOut(Reader::flag(request, "reconnecting").value_or(false));
+    reply->succeed();
+}
+
 void ClientControl::setStatus(const nlohmann::json& request, const Reply& reply) {
     const auto status = Reader::integer(request, "status");
     if (!status || *status < 1 || *status > 4) return reply->fail("\"status\" must be 1 to 4");
@@ -66,6 +100,7 @@ void ClientControl::state(const Reply& reply) {
     reply->succeed({{"signedIn", hub_->signedIn()},
                     {"signingIn", hub_->signingIn()},
                     {"signingOut", hub_->signingOut()},
+                    {"reconnecting", hub_->isReconnecting()},
                     {"username", AccountManager::getActiveAccount()->username()},
                     {"onlineStatus", hub_->getOnlineStatus()},
                     {"customStatus", hub_->getCustomStatusText()},

@@ -42,6 +42,8 @@ private:
     using Reply = std::shared_ptr<ControlReply>;
 
     void registerAccount(const nlohmann::json& request, const Reply& reply);
+    void signIn(const nlohmann::json& request, const Reply& reply);
+    void softSignOut(const nlohmann::json& request, const Reply& reply);
     void setStatus(const nlohmann::json& request, const Reply& reply);
     void setCustomStatus(const nlohmann::json& request, const Reply& reply);
     void state(const Reply& reply);

@@ -3,6 +3,9 @@
 #include "control/ClientControl.h"
 
 #include "control/ControlEventJson.h"
+#include "foundation/StringHelper.h"
+#include "hub/Command.h"
+#include "hub/CommandDispatchTable.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
@@ -14,6 +17,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +76,9 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
         {{{"op", "wait"}, {"event", -1}}, "\"event\" must name an event type"},
         {{{"op", "wait"}, {"event", 1}, {"errorCode", "17"}}, "\"errorCode\" must be an integer"},
         {{{"op", "advance"}, {"seconds", 1}}, "the clock is not manual (start with --manual-clock)"},
+        {{{"op", "signin"}, {"username", "ann"}}, "\"username\" and \"password\" go together, both texts"},
+        {{{"op", "signin"}, {"password", "pw"}}, "\"username\" and \"password\" go together, both texts"},
+        {{{"op", "softsignout"}, {"reconnecting", 1}}, "\"reconnecting\" must be true or false"},
     };
     int id = 0;
     for (auto c : cases) {
@@ -78,6 +88,37 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
     }
     EXPECT_EQ(hub_->getOnlineStatus(), 1);
     EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(AccountManager::count(), 0u);
+}
+
+TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQueuesItsSignIn) {
+    std::vector<std::string> queued;
+    for (int id : {InternalCommandId::SIGN_IN, InternalCommandId::SIGN_OUT})
+        hub_->commandDispatchTable().add(id, [&queued, id](TovikClient&, const CommandValue& data) {
+            queued.push_back(std::to_string(id) + (data["soft"].asBool() ? " soft" : ""));
+        });
+    EXPECT_EQ(send({{"id", 1}, {"op", "signin"}, {"username", " ann "}, {"password", " pw-secret "}}).front(), ok(1));
+    const auto stored = AccountManager::getAccount("ann", "");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->password(), StringHelper::md5hex("pw-secret"));
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), "ann");
+    // Once more with a new password: the same stored account takes its hash.
+    EXPECT_EQ(send({{"id", 2}, {"op", "signin"}, {"username", "ann"}, {"password", "other"}}).front(), ok(2));
+    EXPECT_EQ(AccountManager::count(), 1u);
+    EXPECT_EQ(AccountManager::getAccount("ann", "")->password(), StringHelper::md5hex("other"));
+    EXPECT_EQ(send({{"id", 3}, {"op", "softsignout"}}).front(), ok(3));
+    EXPECT_EQ(send({{"id", 4}, {"op", "signout"}}).front(), ok(4));
+    EXPECT_EQ(send({{"id", 5}, {"op", "cancel"}}).front(), ok(5));
+    ASSERT_TRUE(kit::RunLoop::main()->runUntil([&] { return queued.size() >= 3; }));
+    EXPECT_EQ(queued.front(), std::to_string(InternalCommandId::SIGN_IN));
+    EXPECT_EQ(queued.back(), std::to_string(InternalCommandId::SIGN_OUT));
+    // Nothing this process stored holds the password in the clear.
+    for (const auto& file : std::filesystem::recursive_directory_iterator(std::getenv("TOVIK_HOME"))) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find("pw-secret"), std::string::npos) << file.path();
+    }
 }
 
 TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
@@ -90,6 +131,7 @@ TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
               std::vector<nlohmann::json>{ok(3, {{"signedIn", false},
                                                  {"signingIn", false},
                                                  {"signingOut", false},
+                                                 {"reconnecting", false},
                                                  {"username", ""},
                                                  {"onlineStatus", 2},
                                                  {"customStatus", "at lunch"},
