@@ -2,6 +2,10 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "foundation/PersistentStorageImpl.h"
+#include "signin/AccountManager.h"
+
+#include <nlohmann/json.hpp>
 
 namespace tovik {
 namespace {
@@ -14,8 +18,16 @@ std::optional<ContactSignerLookup::Signer> signerOf(const std::shared_ptr<Contac
 }  // namespace
 
 std::shared_ptr<ContactList> HubContactList::getOrMake() {
+    if (auto list = held()) return list;
+    // Built again after a sign-out: from the active account's stored list, so that
+    // a sign-in that skips the login server still has it. A stored text that does
+    // not parse marks the list failed to load, which keeps it from being saved.
+    // Made without the lock, which the storage and the account locks must not follow.
+    auto made = std::make_shared<ContactList>();
+    const std::string stored = PersistentStorageImpl::getInstance()->getString(AccountManager::getContactsFilename());
+    if (!stored.empty()) made->loadContacts(nlohmann::json::parse(stored, nullptr, false), nullptr, nullptr);
     std::lock_guard lock(mutex_);
-    if (!list_) list_ = std::make_shared<ContactList>();
+    if (!list_) list_ = std::move(made);
     return list_;
 }
 

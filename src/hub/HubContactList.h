@@ -13,7 +13,8 @@ class ContactList;
 // lookup so that the lookup stays sound after the hub is gone. Any thread.
 class HubContactList {
 public:
-    // The list held, made first when there is none.
+    // The list held, made first when there is none from the active account's
+    // stored list.
     std::shared_ptr<ContactList> getOrMake();
     // The list held, or nullptr.
     std::shared_ptr<ContactList> held() const;
