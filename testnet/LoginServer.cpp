@@ -270,7 +270,7 @@ nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
     account.email = json.value("email", "");
     account.phone = json.value("phone", "");
     account.buddyList = nlohmann::json{{TovikProtocol::contactListTimestamp(), 1},
-                                       {"contacts", nlohmann::json::array({{{"name", "echo"}}})}}
+                                       {TovikProtocol::contactList(), nlohmann::json::array({{{"name", "echo"}}})}}
                             .dump();
     if (!accounts_->addNew(username, std::move(account))) return errorAnswer("duplicate name");
     return nlohmann::json::object();
