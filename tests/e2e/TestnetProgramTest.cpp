@@ -111,11 +111,14 @@ TEST(TestnetProgramStart, TheClientRefusesToStartWhenNoSoundCardOpens) {
 
 TEST(TestnetProgramStart, AScriptGivesTheSameRepliesAndOneThatCannotBeReadStopsTheStart) {
     const auto script = std::filesystem::path(std::getenv("TOVIK_HOME")) / "requests";
-    std::ofstream(script) << R"({"id":1,"op":"state"})" << "\n" << R"({"id":2,"op":"quit"})" << "\n";
+    std::ofstream(script) << R"({"id":1,"op":"state"})" << "\n"
+                          << R"({"id":2,"op":"wait","event":"EVENT_KICKED","timeout":0.2})" << "\n"
+                          << R"({"id":3,"op":"quit"})" << "\n";
     auto [status, output] = runClient("--script " + script.string());
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find(R"({"id":1,"ok":true,"signedIn":false,)"), std::string::npos) << output;
-    EXPECT_NE(output.find(R"({"id":2,"ok":true})"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"({"id":2,"ok":false,"error":"timed out after 0.2 s"})"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"({"id":3,"ok":true})"), std::string::npos) << output;
 
     std::tie(status, output) = runClient("--script /nonexistent/requests");
     EXPECT_EQ(status, 2) << output;
