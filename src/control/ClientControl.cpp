@@ -62,6 +62,11 @@ void ClientControl::signIn(const nlohmann::json& request, const Reply& reply) {
         return reply->succeed();
     }
     if (!username || !password) return reply->fail("\"username\" and \"password\" go together, both texts");
+    if (username->empty() || password->empty()) {
+        // The hub refuses it with its error event; nothing is stored.
+        hub_->signIn(std::make_shared<AccountEntry>(*username, *password, "", false), false, false);
+        return reply->succeed();
+    }
     // Only the hash is kept, also in the stored record; the hub takes it as hashed.
     const std::string hash = StringHelper::md5hex(text::trim(*password));
     auto account = AccountManager::getAccount(text::trim(*username), "");

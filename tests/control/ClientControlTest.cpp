@@ -109,6 +109,12 @@ TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQue
     EXPECT_EQ(send({{"id", 3}, {"op", "softsignout"}}).front(), ok(3));
     EXPECT_EQ(send({{"id", 4}, {"op", "signout"}}).front(), ok(4));
     EXPECT_EQ(send({{"id", 5}, {"op", "cancel"}}).front(), ok(5));
+    // An empty password is the hub's to refuse, and is not stored.
+    const auto refused = send({{"id", 6}, {"op", "signin"}, {"username", "cy"}, {"password", ""}});
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0], ok(6));
+    EXPECT_EQ(refused[1].value("errorCode", 0), CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(AccountManager::getAccount("cy", ""), nullptr);
     ASSERT_TRUE(kit::RunLoop::main()->runUntil([&] { return queued.size() >= 3; }));
     EXPECT_EQ(queued.front(), std::to_string(InternalCommandId::SIGN_IN));
     EXPECT_EQ(queued.back(), std::to_string(InternalCommandId::SIGN_OUT));
