@@ -35,6 +35,11 @@ void LoginAccounts::add(const std::string& username, LoginAccount account) {
     accounts_[username] = std::move(account);
 }
 
+bool LoginAccounts::addNew(const std::string& username, LoginAccount account) {
+    std::lock_guard lock(mutex_);
+    return accounts_.emplace(username, std::move(account)).second;
+}
+
 std::optional<LoginAccount> LoginAccounts::find(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const auto it = accounts_.find(username);
@@ -260,7 +265,6 @@ nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::s
 nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
     const std::string username = json.value(TovikProtocol::userName(), "");
     if (username.empty()) return errorAnswer("invalid username");
-    if (accounts_->find(username)) return errorAnswer("duplicate name");
     LoginAccount account;
     account.passwordHash = json.value("passhash", "");
     account.email = json.value("email", "");
@@ -268,15 +272,14 @@ nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
     account.buddyList = nlohmann::json{{TovikProtocol::contactListTimestamp(), 1},
                                        {TovikProtocol::contactList(), nlohmann::json::array({{{"name", "echo"}}})}}
                             .dump();
-    accounts_->add(username, std::move(account));
+    if (!accounts_->addNew(username, std::move(account))) return errorAnswer("duplicate name");
     return nlohmann::json::object();
 }
 
 // --- LoginCluster ---
 
-LoginCluster::LoginCluster(int count, int keyBits) {
-    const auto keyPair = std::make_shared<RsaKeyPairImpl>(keyBits);
-    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair));
+LoginCluster::LoginCluster(int count, int keyBits) : keyPair_(std::make_shared<RsaKeyPairImpl>(keyBits)) {
+    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair_));
 }
 
 bool LoginCluster::start(const std::optional<TlsIdentity>& tls) {

@@ -29,6 +29,8 @@ struct LoginAccount {
 class LoginAccounts {
 public:
     void add(const std::string& username, LoginAccount account);
+    // Adds the account unless the user name is taken: whether it was added.
+    bool addNew(const std::string& username, LoginAccount account);
     std::optional<LoginAccount> find(const std::string& username) const;
     // An account has this e-mail address (compared exactly).
     bool hasEmail(const std::string& email) const;
@@ -147,9 +149,13 @@ public:
     LoginServer& at(size_t index) { return *servers_.at(index); }
     size_t size() const { return servers_.size(); }
     const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+    // The key pair the servers share, which also reads what the client enciphers
+    // for its login server elsewhere (the profile server).
+    const std::shared_ptr<RsaKeyPairImpl>& keyPair() const { return keyPair_; }
 
 private:
     const std::shared_ptr<LoginAccounts> accounts_ = std::make_shared<LoginAccounts>();
+    const std::shared_ptr<RsaKeyPairImpl> keyPair_;
     std::vector<std::unique_ptr<LoginServer>> servers_;
 };
 

@@ -1,5 +1,6 @@
 #include "testnet/LoginServerControl.h"
 
+#include "control/ControlLineReader.h"
 #include "foundation/StringHelper.h"
 #include "testnet/LoginServer.h"
 
@@ -13,45 +14,38 @@ constexpr double kSlowestSeconds = 60;
 
 nlohmann::json failure(std::string text) { return {{"ok", false}, {"error", std::move(text)}}; }
 
-std::optional<std::string> text(const nlohmann::json& request, const char* key) {
-    const auto it = request.find(key);
-    if (it == request.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+// Gives an outcome of the form {"ok":true,...} or {"ok":false,"error":..} as the reply.
+void answer(const nlohmann::json& outcome, const std::shared_ptr<ControlReply>& reply) {
+    if (!outcome.value("ok", false)) return reply->fail(outcome.value("error", ""));
+    reply->succeed(outcome);
 }
 
 }  // namespace
 
-std::string LoginServerControl::handle(const std::string& line) {
-    const auto request = nlohmann::json::parse(line, nullptr, false);
-    nlohmann::json answer = request.is_object() ? reply(request) : failure("not a JSON object");
-    if (request.is_object()) {
-        const auto id = request.find("id");
-        if (id != request.end() && (id->is_number() || id->is_string())) answer["id"] = *id;
-    }
-    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+LoginServerControl::LoginServerControl(LoginCluster& cluster, ControlLineReader& reader) : cluster_(cluster) {
+    reader.addOp("servers", [this](const nlohmann::json&, const auto& reply) { answer(servers(), reply); });
+    reader.addOp("account", [this](const nlohmann::json& request, const auto& reply) {
+        answer(addAccount(request), reply);
+    });
+    reader.addOp("login_server", [this](const nlohmann::json& request, const auto& reply) {
+        answer(switchServer(request), reply);
+    });
 }
 
-nlohmann::json LoginServerControl::reply(const nlohmann::json& request) {
-    const auto op = text(request, "op");
-    if (!op) return failure("no \"op\"");
-    if (*op == "servers") {
-        nlohmann::json names = nlohmann::json::array();
-        for (size_t i = 0; i < cluster_.size(); ++i) names.push_back(cluster_.at(i).hostAndPort());
-        return {{"ok", true}, {"servers", names}};
-    }
-    if (*op == "account") return addAccount(request);
-    if (*op == "login_server") return switchServer(request);
-    return failure("unknown op " + *op);
+nlohmann::json LoginServerControl::servers() const {
+    nlohmann::json names = nlohmann::json::array();
+    for (size_t i = 0; i < cluster_.size(); ++i) names.push_back(cluster_.at(i).hostAndPort());
+    return {{"ok", true}, {"servers", names}};
 }
 
 nlohmann::json LoginServerControl::addAccount(const nlohmann::json& request) {
-    const auto username = text(request, "username");
-    const auto password = text(request, "password");
+    const auto username = ControlLineReader::text(request, "username");
+    const auto password = ControlLineReader::text(request, "password");
     if (!username || username->empty() || !password) return failure("\"username\" and \"password\" must be texts");
     LoginAccount account;
     account.passwordHash = StringHelper::md5hex(*password);
-    account.email = text(request, "email").value_or("");
-    account.phone = text(request, "phone").value_or("");
+    account.email = ControlLineReader::text(request, "email").value_or("");
+    account.phone = ControlLineReader::text(request, "phone").value_or("");
     cluster_.accounts()->add(*username, std::move(account));
     return {{"ok", true}};
 }
@@ -84,7 +78,7 @@ nlohmann::json LoginServerControl::switchServer(const nlohmann::json& request) {
         };
         bool valid = true;
         bool switchValue = false;
-        if (key == "id" || key == "op" || key == "index") continue;
+        if (key == "id" || key == "op" || key == "index" || key == "timeout") continue;
         if (key == "silent") valid = flag(behaviour.silent);
         else if (key == "garbage") valid = flag(behaviour.garbage);
         else if (key == "dead") {

@@ -4,13 +4,16 @@
 
 #include <string>
 
+namespace tovik {
+class ControlLineReader;
+}
+
 namespace tovik::testnet {
 
 class LoginCluster;
 
-// The control of a network's login servers: one JSON request a line, one JSON
-// reply, {"id":..,"ok":true,...} or {"id":..,"ok":false,"error":"..."}, the
-// request's "id" given back. Requests ("op"):
+// The ops of a network's login servers on the control's line reader. Requests
+// ("op"):
 //   "servers"       the instances' "host:port" in "servers"
 //   "account"       adds or replaces "username" with "password" (and optional
 //                   "email", "phone"); the password goes no further than its hash
@@ -20,16 +23,15 @@ class LoginCluster;
 //                   every sign-in command is answered with; "" for none), and the
 //                   "rsa", "v", "f", "foff" (integers) and "tls" (boolean) that
 //                   "logon_init" answers with, null to leave them out
-// A line that is no such request gets an error reply and changes nothing. One
-// caller at a time.
+// A request it cannot take gets an error reply and changes nothing. One caller
+// at a time.
 class LoginServerControl {
 public:
-    explicit LoginServerControl(LoginCluster& cluster) : cluster_(cluster) {}
-
-    std::string handle(const std::string& line);
+    // Adds the ops to the reader, which must not outlive the cluster.
+    LoginServerControl(LoginCluster& cluster, ControlLineReader& reader);
 
 private:
-    nlohmann::json reply(const nlohmann::json& request);
+    nlohmann::json servers() const;
     nlohmann::json addAccount(const nlohmann::json& request);
     nlohmann::json switchServer(const nlohmann::json& request);
 

@@ -65,8 +65,10 @@ bool isValidPath(const std::string& path) {
 
 }  // namespace
 
-ProfileServer::ProfileServer()
-    : pair_(std::make_shared<RsaKeyPairImpl>(1024)),
+ProfileServer::ProfileServer() : ProfileServer(std::make_shared<RsaKeyPairImpl>(1024)) {}
+
+ProfileServer::ProfileServer(std::shared_ptr<RsaKeyPairImpl> loginServerKeys)
+    : pair_(std::move(loginServerKeys)),
       server_([this](ProtocolParser& packet) { return answer(packet); }) {}
 
 ProfileServer::~ProfileServer() { server_.stop(); }

@@ -49,6 +49,8 @@ public:
     };
 
     ProfileServer();
+    // Reads the bodies enciphered under the login servers' key with their pair.
+    explicit ProfileServer(std::shared_ptr<RsaKeyPairImpl> loginServerKeys);
     ~ProfileServer();
     // Over TLS when an identity is given.
     bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }

@@ -18,6 +18,7 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     hosts["consumerLoginServerPort"] = network.loginServerPort;
     deployment["loginServerKeys"]["rsa512"] = network.loginServerKey;
     deployment["loginServerKeys"]["rsa1024"] = network.loginServerKey;
+    if (!network.profileServer.empty()) hosts["profileServer"] = network.profileServer;
     if (network.contentServer.empty()) return;
     hosts["contentServer"] = network.contentServer;
     deployment["backupAddressPages"]["consumer"] = network.consumerPages;

@@ -16,6 +16,8 @@ struct NetworkDeployment {
     // The login servers' public key (base64 DER PKCS#1), under both built-in sizes:
     // the network offers no 512-bit key.
     std::string loginServerKey;
+    // The profile server ("127.0.0.1:<port>"); empty: the shipped one.
+    std::string profileServer;
     // The DER root certificate the client pins for the service's TLS name.
     std::filesystem::path rootCertificateFile;
     // The web side, when it runs: the content host (the hotspot check), the backup

@@ -90,7 +90,10 @@ std::optional<std::string> SupernodeCommands::replyLocked(const std::string& ids
     } else if (body.is_object()) {
         const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
         if (silent_.count(command)) return std::string();  // not taken: a later resend counts
-        reply = answerLocked(body);
+        if (const auto failing = failingCommands_.find(command); failing != failingCommands_.end())
+            reply = P::getErrorMessage(failing->second);
+        else
+            reply = answerLocked(body);
     }
     answers_[ids] = reply;
     return reply;
@@ -176,6 +179,12 @@ void SupernodeCommands::unsubscribeLocked(const json& body) {
 void SupernodeCommands::failRequest(size_t number, std::string error) {
     std::lock_guard lock(mutex_);
     failures_[number] = std::move(error);
+}
+
+void SupernodeCommands::failCommand(const std::string& command, std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    if (error) failingCommands_[command] = std::move(*error);
+    else failingCommands_.erase(command);
 }
 
 void SupernodeCommands::setSilent(const std::string& command, bool silent) {

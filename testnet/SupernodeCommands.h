@@ -42,6 +42,9 @@ public:
     // request, which carry its ids, count once) is answered {"error": text} and
     // changes nothing.
     void failRequest(size_t number, std::string error);
+    // While set, requests with this command are answered {"error": error} and change
+    // nothing; nullopt takes it back.
+    void failCommand(const std::string& command, std::optional<std::string> error);
     // While silent, requests with this command get no answer at all.
     void setSilent(const std::string& command, bool silent);
     // What "find_node" answers for the user: these location texts as given.
@@ -89,6 +92,7 @@ private:
     // What each request taken so far was answered, by its ids.
     std::map<std::string, std::optional<std::string>> answers_;
     std::set<std::string> silent_;
+    std::map<std::string, std::string> failingCommands_;
     std::map<std::string, std::vector<std::string>> locations_;
     std::vector<std::string> bodies_;
     std::set<std::string> users_;

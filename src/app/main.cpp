@@ -1,8 +1,11 @@
 #include "app/AudioDeviceSetup.h"
-#include "app/SupernodeProbe.h"
+#include "control/ClientControl.h"
+#include "control/ControlInput.h"
 #include "foundation/LocalLog.h"
 #include "foundation/Version.h"
+#include "hub/Tovik.h"
 #include "kit/ThreadName.h"
+#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/UrlOpener.h"
@@ -10,21 +13,45 @@
 #include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: tovik [--help] [--supernode HOST:PORT] [--window] [--audio-in FILE]\n"
-        "             [--audio-out FOLDER] [--audio-device]\n"
+        "Usage: tovik [--help] [--control | --script FILE] [--manual-clock] [--window]\n"
+        "             [--audio-in FILE] [--audio-out FOLDER] [--audio-device]\n"
         "\n"
         "The push-to-talk voice messaging client. It starts its main run loop, logs\n"
-        "its start line with its version and ends. With --supernode it first checks\n"
-        "its way to that supernode (UDP and TCP on PORT) with one request each way.\n"
-        "With --window it shows its screens in a desktop window until that is closed:\n"
-        "the mouse taps, the keys type, the space bar held talks.\n"
+        "its start line with its version (logs go to stderr) and ends, unless it is\n"
+        "driven or shows a window.\n"
+        "\n"
+        "  --control        reads one JSON request a line on stdin until \"quit\" or the\n"
+        "                   end of the input; writes each reply, {\"id\":..,\"ok\":true} or\n"
+        "                   {\"id\":..,\"ok\":false,\"error\":\"..\"}, and every event, e.g.\n"
+        "                   {\"event\":\"EVENT_SIGN_IN_COMPLETED\",\"type\":1,...}, one a line\n"
+        "                   on stdout. Ops (\"op\"):\n"
+        "                     register      \"username\", \"password\" (\"email\", \"phone\")\n"
+        "                     signin        \"username\", \"password\"; none: the active account\n"
+        "                     signout, softsignout, cancel\n"
+        "                     status        \"status\": 1 available, 2 busy, 3 away, 4 headphones\n"
+        "                     customstatus  \"text\"\n"
+        "                     state         the session's flags and last error\n"
+        "                     wait          \"event\" (name or number, \"errorCode\"), \"timeout\"\n"
+        "                                   real seconds (10)\n"
+        "                     advance       \"seconds\" of the manual clock\n"
+        "                     quit\n"
+        "                   Passwords pass only this way, never as arguments.\n"
+        "  --script FILE    the same requests, read from FILE\n"
+        "  --manual-clock   time stands still but for \"advance\"\n"
+        "  --window         shows the screens in a desktop window until it is closed:\n"
+        "                   the mouse taps, the keys type, the space bar held talks\n"
         "\n"
         "Audio runs on a virtual device unless --audio-device is given:\n"
         "  --audio-in FILE     the microphone plays this 16-bit PCM WAV file (else silence;\n"
@@ -37,8 +64,10 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* supernode = nullptr;
     bool windowed = false;
+    bool controlled = false;
+    bool manualClock = false;
+    const char* script = nullptr;
     tovik::AudioDeviceChoice audio;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -49,8 +78,16 @@ int main(int argc, char** argv) {
             windowed = true;
             continue;
         }
-        if (std::strcmp(argv[i], "--supernode") == 0 && i + 1 < argc) {
-            supernode = argv[++i];
+        if (std::strcmp(argv[i], "--control") == 0) {
+            controlled = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            script = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--manual-clock") == 0) {
+            manualClock = true;
             continue;
         }
         if (std::strcmp(argv[i], "--audio-in") == 0 && i + 1 < argc) {
@@ -68,6 +105,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovik: unknown option %s (try --help)\n", argv[i]);
         return 2;
     }
+    if (controlled && script) {
+        std::fprintf(stderr, "tovik: --control and --script both name the requests' source; give one\n");
+        return 2;
+    }
+    int requests = controlled ? STDIN_FILENO : -1;
+    if (script && (requests = open(script, O_RDONLY | O_CLOEXEC)) < 0) {
+        std::fprintf(stderr, "tovik: --script %s: %s\n", script, std::strerror(errno));
+        return 2;
+    }
+    if (manualClock) tovik::kit::Clock::useManualTime();
     if (!audio.soundCard) audio.takeEnvironment();
     if (const auto error = tovik::setUpAudioDevice(audio)) {
         std::fprintf(stderr, "tovik: %s\n", error->c_str());
@@ -95,18 +142,29 @@ int main(int argc, char** argv) {
         tovik::kit::ui::UrlOpener::setSystemOpening(true);
     }
 
-    // The launch runs as the main run loop's first work; with nothing after it yet,
-    // it stops the loop again unless a window keeps it running.
+    // The launch runs as the main run loop's first work. The control keeps the loop
+    // running until "quit" or the end of its input, a window until it is closed;
+    // with neither the loop stops again.
     auto mainLoop = tovik::kit::RunLoop::main();
-    bool ok = true;
-    mainLoop->perform([mainLoop, supernode, windowed, &ok] {
+    std::unique_ptr<tovik::ClientControl> control;
+    std::unique_ptr<tovik::ControlInput> input;
+    mainLoop->perform([&] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
-        if (supernode) ok = tovik::SupernodeProbe::run(supernode);
-        if (!windowed) mainLoop->stop();
+        if (requests < 0) {
+            if (!windowed) mainLoop->stop();
+            return;
+        }
+        const auto writer = tovik::ControlInput::standardOutput();
+        const auto quit = [mainLoop] { mainLoop->stop(); };
+        control = std::make_unique<tovik::ClientControl>(tovik::Tovik::getClient(), writer, quit);
+        input = std::make_unique<tovik::ControlInput>(requests, control->reader(), writer, mainLoop, quit);
+        input->start();
     });
     mainLoop->run();
+    input.reset();
     if (backend) backend->detach();
+    if (script) close(requests);
 
     tovik::kit::log::flush();
-    return ok ? 0 : 1;
+    return 0;
 }

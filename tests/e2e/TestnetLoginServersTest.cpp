@@ -11,16 +11,12 @@
 #include "signin/LoginServers.h"
 #include "transport/NetworkAddress.h"
 
+#include "ControlledProgram.h"
 #include "protocol/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,67 +25,6 @@
 namespace tovik::test {
 namespace {
 
-// The program under --control as a child process, its stdin and stdout in pipes;
-// closing its input ends it.
-class ControlledTestnet {
-public:
-    explicit ControlledTestnet(const std::vector<std::string>& options) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            close(in[1]);
-            close(out[0]);
-            std::vector<char*> arguments{const_cast<char*>(TOVIK_TESTNET_PROGRAM), const_cast<char*>("--control")};
-            for (const auto& option : options) arguments.push_back(const_cast<char*>(option.c_str()));
-            arguments.push_back(nullptr);
-            execv(TOVIK_TESTNET_PROGRAM, arguments.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        requests_ = fdopen(in[1], "w");
-        replies_ = fdopen(out[0], "r");
-        ready_ = nlohmann::json::parse(readLine(), nullptr, false);
-    }
-    ~ControlledTestnet() { stop(); }
-
-    const nlohmann::json& ready() const { return ready_; }
-    nlohmann::json send(const nlohmann::json& request) {
-        std::fprintf(requests_, "%s\n", request.dump().c_str());
-        std::fflush(requests_);
-        return nlohmann::json::parse(readLine(), nullptr, false);
-    }
-    // Closes its input: the exit status.
-    int stop() {
-        if (pid_ <= 0) return -1;
-        std::fclose(requests_);
-        std::fclose(replies_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    std::string readLine() {
-        std::string line;
-        char chunk[1024];
-        while (replies_ && std::fgets(chunk, sizeof chunk, replies_)) {
-            line += chunk;
-            if (!line.empty() && line.back() == '\n') break;
-        }
-        return line;
-    }
-
-    pid_t pid_ = -1;
-    FILE* requests_ = nullptr;
-    FILE* replies_ = nullptr;
-    nlohmann::json ready_;
-};
-
 std::string resourcesFolder() { return (std::filesystem::path(std::getenv("TOVIK_HOME")) / "testnet-resources").string(); }
 
 // A client of this process signing "ann" in through the folder the program wrote,
@@ -97,13 +32,13 @@ std::string resourcesFolder() { return (std::filesystem::path(std::getenv("TOVIK
 class TestnetLoginServers : public ::testing::Test {
 protected:
     void start(std::vector<std::string> options) {
-        options.insert(options.end(), {"--login-servers", "2", "--resources-out", resourcesFolder()});
-        testnet_ = std::make_unique<ControlledTestnet>(options);
+        options.insert(options.end(), {"--login-servers", "2"});
+        testnet_ = std::make_unique<test::TestnetProgram>(options);
         ASSERT_EQ(testnet_->ready().value("event", ""), "ready");
         ASSERT_EQ(testnet_->ready().value("resources", ""), resourcesFolder());
         ASSERT_EQ(setenv("TOVIK_RESOURCES", resourcesFolder().c_str(), 1), 0);
-        ASSERT_EQ(testnet_->send({{"id", 1}, {"op", "account"}, {"username", "ann"}, {"password", "secret"}}),
-                  (nlohmann::json{{"id", 1}, {"ok", true}}));
+        ASSERT_EQ(testnet_->send({{"op", "account"}, {"username", "ann"}, {"password", "secret"}}).value("ok", false),
+                  true);
         TovikConfig::get()->setTls(true);
         hub_ = std::make_shared<TovikClient>("device");
         // Answers come under the key the logon sends: the hub's.
@@ -112,19 +47,17 @@ protected:
     }
     void TearDown() override { ClientKeyPairSource::install(nullptr); }
 
-    std::string server(size_t index) const { return testnet_->ready()["login_servers"].at(index); }
+    std::string server(size_t index) const { return testnet_->loginServer(index); }
     // The account keeps the servers a logon named, as a stored one does.
     bool signIn(LoginServerError* error) {
         connector_->setPreferedLoginServer(nullptr);
         return connector_->signIn(account_, nullptr, error);
     }
-    void switchServer(size_t index, nlohmann::json switches) {
-        switches["op"] = "login_server";
-        switches["index"] = index;
-        ASSERT_EQ(testnet_->send(switches).value("ok", false), true) << switches.dump();
+    void switchServer(size_t index, const nlohmann::json& switches) {
+        ASSERT_TRUE(testnet_->switchLoginServer(index, switches)) << switches.dump();
     }
 
-    std::unique_ptr<ControlledTestnet> testnet_;
+    std::unique_ptr<test::TestnetProgram> testnet_;
     std::shared_ptr<TovikClient> hub_;
     std::shared_ptr<LoginServerConnector> connector_;
     const std::shared_ptr<AccountEntry> account_ =
@@ -141,7 +74,7 @@ TEST_F(TestnetLoginServers, AClientFindsTheNetworkThroughTheWrittenFolderAndLogs
     ASSERT_NE(connector_->preferedLoginServer(), nullptr);
     EXPECT_TRUE(connector_->preferedLoginServer()->tls());
     EXPECT_EQ(account_->getLoginServersList()->getJsonList(), (std::vector<std::string>{server(0), server(1)}));
-    EXPECT_EQ(testnet_->stop(), 0);
+    EXPECT_EQ(testnet_->finish(), 0);
 }
 
 TEST_F(TestnetLoginServers, InPlainTheCommandsGoUnderTheKeyTheFolderNames) {
@@ -184,7 +117,7 @@ TEST_F(TestnetLoginServers, ControlSwitchesChangeWhatTheClientMeets) {
 }
 
 TEST_F(TestnetLoginServers, TheWebSideGivesTheNetworksOwnLoginServerAsBackupAndPassesTheHotspotCheck) {
-    start({"--web"});
+    start({});
     Version::setMesh(false);
     EXPECT_FALSE(hub_->isHotspot());
     ASSERT_TRUE(hub_->getBackupServerList()) << "the page verifies against the root the folder holds";

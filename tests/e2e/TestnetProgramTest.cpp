@@ -1,89 +1,99 @@
-#include "support/Eventually.h"
+// Client programs signing in to the testnet program, both driven through their
+// controls: registration and sign-in, the soft sign-out and the simplified sign-in,
+// the countdown after dead login servers and after a stopped network.
+#include "ControlledProgram.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 namespace tovik::test {
 namespace {
 
-// The test network as a child process, stopped (and reaped) by the destructor.
-class TestnetProcess {
-public:
-    TestnetProcess() {
-        addressFile_ = std::filesystem::path(std::getenv("TOVIK_HOME")) / "supernode";
-        std::filesystem::remove(addressFile_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl(TOVIK_TESTNET_PROGRAM, TOVIK_TESTNET_PROGRAM, "--address-file", addressFile_.c_str(), nullptr);
-            _exit(127);
-        }
-    }
-    ~TestnetProcess() { stop(); }
+class TestnetProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log(); }
 
-    // "127.0.0.1:PORT" once it listens, or "".
-    std::string address() const {
-        if (!eventually([&] { return std::filesystem::exists(addressFile_); })) return "";
-        std::string text;
-        std::ifstream(addressFile_) >> text;
-        return text;
+    // Registers the user with its own client, then signs that client in.
+    void registerAndSignIn(ClientProgram& client, const std::string& username) {
+        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", username}, {"password", "pw-" + username}})));
+        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
+        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", username}, {"password", "pw-" + username}})));
+        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
     }
-    // SIGTERM, then the exit status.
-    int stop() {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
 
-private:
-    std::filesystem::path addressFile_;
-    pid_t pid_ = -1;
+    TestnetProgram testnet_;
 };
 
-// Runs the client program to its end: its exit status and what it printed.
-std::pair<int, std::string> runClient(const std::string& arguments) {
-    std::string command = std::string(TOVIK_CLIENT_PROGRAM) + " " + arguments + " 2>&1";
-    FILE* output = popen(command.c_str(), "r");
-    std::string text;
-    char chunk[512];
-    while (size_t count = std::fread(chunk, 1, sizeof chunk, output)) text.append(chunk, count);
-    int status = pclose(output);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+TEST_F(TestnetProgramTest, TwoClientsRegisterAndSignInThroughTheAnsweringLoginServer) {
+    ClientProgram ann("ann", testnet_.resources());
+    ClientProgram bob("bob", testnet_.resources());
+    registerAndSignIn(ann, "ann");
+    registerAndSignIn(bob, "bob");
+    const auto state = ann.send({{"op", "state"}});
+    EXPECT_EQ(state.value("signedIn", false), true);
+    EXPECT_EQ(state.value("username", ""), "ann");
+    const auto records = testnet_.records();
+    EXPECT_EQ(records.value("subscribes", 0), 2);
+    EXPECT_GE(records["logons"].at(0).get<int>(), 2);
+    EXPECT_EQ(records["logons"].at(1).get<int>(), 0) << "the dead one";
+    for (auto* client : {&ann, &bob}) {
+        EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
+        EXPECT_EQ(client->finish(), 0) << client->log();
+    }
 }
 
-TEST(TestnetProgramTest, TheClientGetsARequestConfirmedEachWayAndBothProgramsEnd) {
-    TestnetProcess testnet;
-    std::string address = testnet.address();
-    ASSERT_FALSE(address.empty());
-    auto [status, output] = runClient("--supernode " + address);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[App] Supernode confirmed a request over UDP"), std::string::npos) << output;
-    EXPECT_NE(output.find("[App] Supernode confirmed a request over the pipe"), std::string::npos) << output;
-    EXPECT_EQ(testnet.stop(), 0);
+TEST_F(TestnetProgramTest, ASoftSignOutKeepsTheKeysSoTheNextSignInSkipsTheLoginServers) {
+    ClientProgram ann("ann", testnet_.resources());
+    registerAndSignIn(ann, "ann");
+    const int logons = testnet_.records()["logons"].at(0).get<int>();
+    ASSERT_TRUE(ok(ann.send({{"op", "softsignout"}})));
+    const auto signedOut = ann.wait("EVENT_SIGN_OUT_COMPLETED");
+    ASSERT_FALSE(signedOut.is_null()) << ann.log();
+    EXPECT_EQ(signedOut.value("soft", false), true);
+    ASSERT_TRUE(ok(ann.send({{"op", "signin"}})));
+    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << ann.log();
+    const auto records = testnet_.records();
+    EXPECT_EQ(records["logons"].at(0).get<int>(), logons) << "simplified: no logon";
+    EXPECT_EQ(records.value("subscribes", 0), 2);
+    ASSERT_TRUE(ok(ann.send({{"op", "signout"}})));
+    EXPECT_EQ(ann.wait("EVENT_SIGN_OUT_COMPLETED").value("soft", true), false);
 }
 
-TEST(TestnetProgramTest, TheClientReportsASupernodeThatIsNotThere) {
-    TestnetProcess testnet;
-    std::string address = testnet.address();
-    ASSERT_FALSE(address.empty());
-    ASSERT_EQ(testnet.stop(), 0);
-    auto [status, output] = runClient("--supernode " + address);
-    EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output.find("[App] Cannot reach the supernode's TCP port at " + address), std::string::npos) << output;
+TEST_F(TestnetProgramTest, DeadLoginServersGiveTheCountdownAndARevivedOneBringsTheClientOnline) {
+    ClientProgram ann("ann", testnet_.resources());
+    ASSERT_TRUE(ok(ann.send({{"op", "register"}, {"username", "ann"}, {"password", "pw"}})));
+    ASSERT_FALSE(ann.wait("EVENT_ACCOUNT_CREATED").is_null()) << ann.log();
+    for (size_t index : {0, 2}) ASSERT_TRUE(testnet_.switchLoginServer(index, {{"dead", true}}));
+
+    ASSERT_TRUE(ok(ann.send({{"op", "signin"}, {"username", "ann"}, {"password", "pw"}})));
+    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_FAILED").is_null()) << ann.log();
+    const auto countdown = ann.wait("EVENT_RECONNECT_COUNT_DOWN");
+    ASSERT_FALSE(countdown.is_null()) << ann.log();
+    EXPECT_EQ(countdown.value("seconds", 0), 5);
+
+    ASSERT_TRUE(testnet_.switchLoginServer(0, {{"dead", false}}));
+    ASSERT_TRUE(ok(ann.send({{"op", "advance"}, {"seconds", 5}})));
+    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << ann.log();
 }
 
-TEST(TestnetProgramTest, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
+TEST_F(TestnetProgramTest, AStoppedNetworkGivesTheFailureEventsAndTheCountdown) {
+    ClientProgram ann("ann", testnet_.resources());
+    ASSERT_EQ(testnet_.finish(), 0) << testnet_.log();
+    ASSERT_TRUE(ok(ann.send({{"op", "signin"}, {"username", "ann"}, {"password", "pw"}})));
+    ASSERT_FALSE(ann.wait("EVENT_ERROR").is_null()) << ann.log();
+    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_FAILED").is_null()) << ann.log();
+    EXPECT_EQ(ann.wait("EVENT_RECONNECT_COUNT_DOWN").value("seconds", 0), 5) << ann.log();
+    EXPECT_EQ(ann.send({{"op", "state"}}).value("reconnecting", false), true);
+}
+
+TEST(TestnetProgramStart, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
     const auto missing = std::filesystem::temp_directory_path() / "tovik-no-such-input.wav";
     auto [status, output] = runClient("--audio-in " + missing.string());
     EXPECT_EQ(status, 2) << output;
@@ -91,12 +101,30 @@ TEST(TestnetProgramTest, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
     EXPECT_EQ(output.find("started"), std::string::npos) << "refused before the start";
 }
 
-TEST(TestnetProgramTest, TheClientRefusesToStartWhenNoSoundCardOpens) {
+TEST(TestnetProgramStart, TheClientRefusesToStartWhenNoSoundCardOpens) {
     // A driver that does not exist stands for a machine without sound.
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto [status, output] = runClient("--audio-device");
     EXPECT_EQ(status, 2) << output;
     EXPECT_NE(output.find("tovik: --audio-device: no sound driver"), std::string::npos) << output;
+}
+
+TEST(TestnetProgramStart, AScriptGivesTheSameRepliesAndOneThatCannotBeReadStopsTheStart) {
+    const auto script = std::filesystem::path(std::getenv("TOVIK_HOME")) / "requests";
+    std::ofstream(script) << R"({"id":1,"op":"state"})" << "\n"
+                          << R"({"id":2,"op":"wait","event":"EVENT_KICKED","timeout":0.2})" << "\n"
+                          << R"({"id":3,"op":"quit"})" << "\n";
+    auto [status, output] = runClient("--script " + script.string());
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(R"({"id":1,"ok":true,"signedIn":false,)"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"({"id":2,"ok":false,"error":"timed out after 0.2 s"})"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"({"id":3,"ok":true})"), std::string::npos) << output;
+
+    std::tie(status, output) = runClient("--script /nonexistent/requests");
+    EXPECT_EQ(status, 2) << output;
+    EXPECT_NE(output.find("tovik: --script /nonexistent/requests:"), std::string::npos) << output;
+    std::tie(status, output) = runClient("--control --script " + script.string());
+    EXPECT_EQ(status, 2) << output;
 }
 
 }  // namespace

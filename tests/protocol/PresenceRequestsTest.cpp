@@ -189,6 +189,22 @@ TEST_F(PresencePipeTest, AStatusUpdateSucceedsOnlyOnAGoodReply) {
     EXPECT_EQ(commands_.status()["status"], "away");
 }
 
+TEST_F(PresencePipeTest, AFailingCommandRefusesEveryStatusUntilTakenBack) {
+    commands_.failCommand("status_update", "db error");
+    for (int status : {ContactStatusAway, ContactStatusBusy}) {
+        auto refused = std::make_shared<NetworkStatusUpdate>(client_, status, std::nullopt);
+        refused->runSynch();
+        EXPECT_FALSE(refused->success());
+        EXPECT_EQ(refused->errorString(), "db error");
+    }
+    EXPECT_TRUE(commands_.status().is_null());
+    commands_.failCommand("status_update", std::nullopt);
+    auto accepted = std::make_shared<NetworkStatusUpdate>(client_, ContactStatusAway, std::nullopt);
+    accepted->runSynch();
+    EXPECT_TRUE(accepted->success());
+    EXPECT_EQ(commands_.status()["status"], "away");
+}
+
 TEST_F(PresencePipeTest, SettingsSleepWakeAndUnsubscribeReachTheSupernode) {
     client_->setConnectionCookie("cookie-2");
     auto settings = std::make_shared<NetworkSendSettings>(client_);

@@ -78,7 +78,9 @@ TEST_F(HubAccounts, ANewPasswordIsTrimmedSentAsItsHashAndKeptOnlyWhenAccepted) {
     // The connector reports the refusal through the hub's login-server handling to the bus.
     server_.setAnswer("setpass", {{"error", "denied"}});
     hub_->changePassword(" new ");
-    ASSERT_TRUE(eventually([&] { return server_.requests().size() == 1; }));
+    // The refusal has come back before the answer changes (the server records a
+    // request before it looks up the answer).
+    ASSERT_EQ(outcomes(2).size(), 2u);
     server_.setAnswer("setpass", nlohmann::json::object());
     hub_->changePassword(" new\n");
     const auto seen = outcomes(3);

@@ -1,5 +1,6 @@
 #include "testnet/LoginServerControl.h"
 
+#include "control/ControlLineReader.h"
 #include "foundation/StringHelper.h"
 #include "testnet/LoginServer.h"
 
@@ -10,10 +11,16 @@ namespace {
 
 class LoginServerControlTest : public ::testing::Test {
 protected:
-    nlohmann::json send(const std::string& line) { return nlohmann::json::parse(control_.handle(line)); }
+    std::string handle(const std::string& line) {
+        std::string written;
+        reader_.handle(line, [&](const std::string& text) { written = text; });
+        return written;
+    }
+    nlohmann::json send(const std::string& line) { return nlohmann::json::parse(handle(line)); }
 
     LoginCluster cluster_{2};
-    LoginServerControl control_{cluster_};
+    ControlLineReader reader_;
+    LoginServerControl control_{cluster_, reader_};
 };
 
 TEST_F(LoginServerControlTest, SwitchesGivenAreSetAndTheOthersKept) {
@@ -57,7 +64,7 @@ TEST_F(LoginServerControlTest, ARequestItCannotTakeGetsAnErrorAndChangesNothing)
 }
 
 TEST_F(LoginServerControlTest, AnAccountKeepsOnlyThePasswordsHashAndServersAreNamed) {
-    const std::string reply = control_.handle(R"({"id":"a","op":"account","username":"ann","password":"secret"})");
+    const std::string reply = handle(R"({"id":"a","op":"account","username":"ann","password":"secret"})");
     EXPECT_EQ(reply.find("secret"), std::string::npos);
     EXPECT_EQ(nlohmann::json::parse(reply), (nlohmann::json{{"id", "a"}, {"ok", true}}));
     const auto account = cluster_.accounts()->find("ann");

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "control/ControlEventWriter.h"
+#include "control/ControlLineReader.h"
+
+#include <functional>
+#include <memory>
+
+namespace tovik {
+
+class TovikClient;
+
+// The client's ops on the control (tovik --control), each one request line:
+//   "register"      creates "username" with "password" (optional "email", "phone")
+//   "signin"        stores "username" with "password" and signs that account in;
+//                   without them the active account signs in again
+//   "signout", "softsignout" (optional "reconnecting"), "cancel" (a running sign-in)
+//   "status"        the user's presence "status", 1 to 4
+//   "customstatus"  the status "text"
+//   "state"         the session's flags, the presence and the last error
+//   "wait"          the first "event" (a name or number; optional "errorCode")
+//                   since the last wait, guarded by "timeout" (default 10 s)
+//   "advance"       moves the manual clock by "seconds" (--manual-clock only)
+//   "quit"          ends the program
+// The outcomes of the hub's operations arrive as events. A password goes no
+// further than its hash: not into replies, logs or storage.
+//
+// Made, and its ops run, on the main thread; it listens on the hub's bus from
+// the start.
+class ClientControl {
+public:
+    static constexpr double kDefaultWaitSeconds = 10;
+
+    ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Writer writer, std::function<void()> quit);
+
+    const ControlLineReader& reader() const { return reader_; }
+
+    ClientControl(const ClientControl&) = delete;
+    ClientControl& operator=(const ClientControl&) = delete;
+
+private:
+    using Reply = std::shared_ptr<ControlReply>;
+
+    void registerAccount(const nlohmann::json& request, const Reply& reply);
+    void signIn(const nlohmann::json& request, const Reply& reply);
+    void softSignOut(const nlohmann::json& request, const Reply& reply);
+    void setStatus(const nlohmann::json& request, const Reply& reply);
+    void setCustomStatus(const nlohmann::json& request, const Reply& reply);
+    void state(const Reply& reply);
+    void wait(const nlohmann::json& request, const Reply& reply);
+    void advance(const nlohmann::json& request, const Reply& reply);
+
+    const std::shared_ptr<TovikClient> hub_;
+    const std::shared_ptr<ControlEventWriter> events_;
+    ControlLineReader reader_;
+};
+
+}  // namespace tovik

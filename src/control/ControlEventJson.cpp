@@ -1,0 +1,40 @@
+#include "control/ControlEventJson.h"
+
+#include "hub/events/ErrorEvent.h"
+#include "hub/events/NoticeEvents.h"
+#include "hub/events/SessionEvents.h"
+
+namespace tovik {
+
+std::string controlEventName(int type) {
+    const auto name = eventTypeName(type);
+    return name == "??" ? "EVENT_" + std::to_string(type) : std::string(name);
+}
+
+nlohmann::ordered_json controlEventJson(const Event& event) {
+    nlohmann::ordered_json json;
+    json["event"] = controlEventName(event.type());
+    json["type"] = event.type();
+    json["errorCode"] = event.errorCode();
+    if (const auto* started = dynamic_cast<const SignInStartedEvent*>(&event)) {
+        json["reconnecting"] = started->reconnecting();
+    } else if (const auto* completed = dynamic_cast<const SignInCompletedEvent*>(&event)) {
+        json["reconnecting"] = completed->reconnecting();
+    } else if (const auto* signingOut = dynamic_cast<const SignOutStartedEvent*>(&event)) {
+        json["reconnecting"] = signingOut->reconnecting();
+    } else if (const auto* signedOut = dynamic_cast<const SignOutCompletedEvent*>(&event)) {
+        json["soft"] = signedOut->soft();
+        json["reconnecting"] = signedOut->reconnecting();
+    } else if (const auto* countdown = dynamic_cast<const CountDownEvent*>(&event)) {
+        json["seconds"] = countdown->secondsRemaining();
+    } else if (const auto* error = dynamic_cast<const ErrorEvent*>(&event)) {
+        if (const auto message = error->errorMessage(); !message.empty()) json["errorMessage"] = message;
+        if (const auto text = error->errorText(); !text.empty()) json["errorText"] = text;
+    } else if (const auto* info = dynamic_cast<const InfoEvent*>(&event)) {
+        json["infoType"] = info->infoType();
+        json["message"] = info->message();
+    }
+    return json;
+}
+
+}  // namespace tovik

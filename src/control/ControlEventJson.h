@@ -1,0 +1,21 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tovik {
+
+class Event;
+
+// An event as the control writes it: {"event": its log name (or "EVENT_<number>"
+// for a number without one), "type", "errorCode"} and what its kind adds: the
+// "reconnecting" and "soft" flags of the sign-in and sign-out milestones, the
+// "seconds" of a countdown, the "errorMessage" and "errorText" of an error, the
+// "infoType" and "message" of progress.
+nlohmann::ordered_json controlEventJson(const Event& event);
+
+// The name controlEventJson gives the event type.
+std::string controlEventName(int type);
+
+}  // namespace tovik

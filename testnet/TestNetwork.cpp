@@ -1,0 +1,121 @@
+#include "testnet/TestNetwork.h"
+
+#include "foundation/Deployment.h"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <system_error>
+
+namespace tovik::testnet {
+
+namespace {
+
+constexpr size_t kDeadServer = 1;
+constexpr size_t kSlowServer = 2;
+constexpr const char* kLoopback = "127.0.0.1";
+
+int portOf(const std::string& hostAndPort) { return std::stoi(hostAndPort.substr(hostAndPort.rfind(':') + 1)); }
+
+}  // namespace
+
+TestNetwork::TestNetwork(Options options) : options_(std::move(options)) {}
+
+TestNetwork::~TestNetwork() {
+    // The answerers go before the supernode they answer on.
+    commands_.reset();
+    subscriptions_.reset();
+    if (supernode_) supernode_->stop();
+    std::error_code ignored;
+    if (!pki_.empty()) std::filesystem::remove_all(pki_, ignored);
+}
+
+bool TestNetwork::start(std::string* error) { return startSupernode(error) && startLoginSide(error); }
+
+bool TestNetwork::startSupernode(std::string* error) {
+    // With a system-chosen TCP port, its number may be taken for UDP: try again.
+    for (int attempt = 0; attempt < 20 && !supernode_; ++attempt) {
+        auto made = std::make_unique<Supernode>(options_.supernode);
+        if (made->start(error)) supernode_ = std::move(made);
+        else if (options_.supernode.tcpPort != 0) break;
+    }
+    if (!supernode_) return false;
+    // The subscribe first: its answer makes the connection the client's pipe, on
+    // which the presence commands and the list edits follow.
+    subscriptions_ = std::make_unique<SubscribeAnswerer>(*supernode_);
+    commands_ = std::make_unique<SupernodeCommands>(*supernode_);
+    lists_.attachTo(*supernode_);
+    return true;
+}
+
+bool TestNetwork::startLoginSide(std::string* error) {
+    const auto fail = [error](const char* reason) { return (*error = reason, false); };
+    const auto& names = Deployment::get().serviceTlsNames;
+    if (names.empty()) return fail("the deployment names no service TLS name");
+    std::string pattern = (std::filesystem::temp_directory_path() / "testnet-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return fail("cannot make a folder for the test root");
+    pki_ = pattern;
+    if (!(root_ = TestRoot::make(pki_, names.front()))) return fail("cannot make the test root");
+
+    cluster_ = std::make_unique<LoginCluster>(options_.loginServers);
+    if (!cluster_->start(root_->serverIdentity())) return fail("cannot start the login servers");
+    const nlohmann::json extras = {{"servers", loginServerAddresses()},
+                                   {"supernodes", nlohmann::json::array({supernodeAddress()})}};
+    for (size_t i = 0; i < cluster_->size(); ++i) {
+        LoginServer& server = cluster_->at(i);
+        server.setLogonExtras(extras);
+        server.setUserKey(subscriptions_->username(), subscriptions_->publicKeyText());
+        if (i == kDeadServer) server.setDead(true);
+        if (i == kSlowServer) {
+            auto behaviour = server.behaviour();
+            behaviour.delaySeconds = kSlowSeconds;
+            server.setBehaviour(behaviour);
+        }
+    }
+    profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
+    if (!profiles_->start(root_->serverIdentity())) return fail("cannot start the profile server");
+
+    pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
+    checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
+    if (!pages_->start(root_->webIdentity()) || !checkPage_->start()) return fail("cannot start the web side");
+    return true;
+}
+
+NetworkDeployment TestNetwork::deployment() const {
+    NetworkDeployment made;
+    made.loginServerHost = kLoopback;
+    made.loginServerPort = portOf(cluster_->at(0).hostAndPort());
+    made.loginServerKey = cluster_->at(0).ownKey();
+    made.rootCertificateFile = root_->rootDerFile();
+    made.profileServer = std::string(kLoopback) + ":" + std::to_string(portOf(profiles_->address()));
+    made.contentServer = checkPage_->authority();
+    made.consumerPages = {pages_->url("/alternate/consumer.html")};
+    made.enterprisePages = {pages_->url("/alternate/enterprise.html")};
+    made.webRootFile = root_->rootPemFile();
+    return made;
+}
+
+std::string TestNetwork::supernodeAddress() const {
+    return supernode_->host() + ":" + std::to_string(supernode_->tcpPort());
+}
+
+nlohmann::json TestNetwork::loginServerAddresses() const {
+    nlohmann::json addresses = nlohmann::json::array();
+    for (size_t i = 0; i < cluster_->size(); ++i) addresses.push_back(cluster_->at(i).hostAndPort());
+    return addresses;
+}
+
+nlohmann::json TestNetwork::records() const {
+    nlohmann::json logons = nlohmann::json::array();
+    for (size_t i = 0; i < cluster_->size(); ++i) {
+        int64_t count = 0;
+        for (const auto& request : cluster_->at(i).requests()) count += request.command == "logon";
+        logons.push_back(count);
+    }
+    return {{"logons", logons},
+            {"subscribes", subscriptions_->subscribes().size()},
+            {"statusUpdates", commands_->commandsNamed("status_update").size()},
+            {"kicks", commands_->redirects().size()}};
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
+#include "testnet/ResourcesFolder.h"
+#include "testnet/SmartSupernode.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "testnet/Supernode.h"
+#include "testnet/SupernodeCommands.h"
+#include "testnet/TestRoot.h"
+#include "testnet/WebServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tovik::testnet {
+
+// The whole loopback network a client signs in to: login servers that share
+// accounts and name each other (the first answers, the second is dead, the third
+// slow, any further one answers), the supernode with the subscribe, presence and
+// list answerers, the profile server, and the web side (the backup address pages
+// over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
+// test root made at the start; deployment() says how a client finds and trusts it.
+//
+// start() once, from one thread; then every operation is safe from any thread.
+class TestNetwork {
+public:
+    static constexpr double kSlowSeconds = 1;
+
+    struct Options {
+        int loginServers = 3;
+        SupernodeOptions supernode;
+    };
+
+    explicit TestNetwork(Options options);
+    ~TestNetwork();
+
+    // NO with the reason when something cannot listen.
+    bool start(std::string* error);
+
+    NetworkDeployment deployment() const;
+    // "127.0.0.1:<port>" of the supernode's TCP side (also its UDP port unless set apart).
+    std::string supernodeAddress() const;
+    nlohmann::json loginServerAddresses() const;
+
+    LoginCluster& loginServers() { return *cluster_; }
+    Supernode& supernode() { return *supernode_; }
+    SubscribeAnswerer& subscriptions() { return *subscriptions_; }
+    SupernodeCommands& commands() { return *commands_; }
+
+    // What the servers saw: "logons" per login server in order, the supernode's
+    // "subscribes" and "statusUpdates", and the "kicks" of older sign-ins.
+    nlohmann::json records() const;
+
+    TestNetwork(const TestNetwork&) = delete;
+    TestNetwork& operator=(const TestNetwork&) = delete;
+
+private:
+    bool startSupernode(std::string* error);
+    bool startLoginSide(std::string* error);
+
+    Options options_;
+    std::filesystem::path pki_;
+    std::optional<TestRoot> root_;
+    std::unique_ptr<LoginCluster> cluster_;
+    std::unique_ptr<Supernode> supernode_;
+    std::unique_ptr<SubscribeAnswerer> subscriptions_;
+    std::unique_ptr<SupernodeCommands> commands_;
+    SmartSupernode lists_;
+    std::unique_ptr<ProfileServer> profiles_;
+    std::unique_ptr<WebServer> pages_;
+    std::unique_ptr<WebServer> checkPage_;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,216 @@
+// The client's ops on the control, against a hub of this process: each op's reply,
+// the events written as lines and the waits that take them.
+#include "control/ClientControl.h"
+
+#include "control/ControlEventJson.h"
+#include "foundation/StringHelper.h"
+#include "hub/Command.h"
+#include "hub/CommandDispatchTable.h"
+#include "hub/TovikClient.h"
+#include "hub/events/ErrorEvent.h"
+#include "hub/events/NoticeEvents.h"
+#include "hub/events/SessionEvents.h"
+#include "kit/clock/Clock.h"
+#include "kit/runloop/RunLoop.h"
+#include "signin/AccountManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tovik {
+namespace {
+
+class ClientControlTest : public ::testing::Test {
+protected:
+    // The lines written for the request and for the events it brought.
+    std::vector<nlohmann::json> send(const nlohmann::json& request) {
+        control_.reader().handle(request.dump(), writer());
+        return take();
+    }
+    std::vector<nlohmann::json> take() {
+        kit::RunLoop::main()->runUntilIdle();
+        auto lines = std::move(lines_);
+        lines_.clear();
+        return lines;
+    }
+    ControlReply::Writer writer() {
+        return [this](const std::string& line) { lines_.push_back(nlohmann::json::parse(line)); };
+    }
+    static nlohmann::json ok(int id, nlohmann::json fields = nlohmann::json::object()) {
+        fields["id"] = id;
+        fields["ok"] = true;
+        return fields;
+    }
+    static nlohmann::json error(int id, const std::string& text) {
+        return {{"id", id}, {"ok", false}, {"error", text}};
+    }
+
+    std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>("device");
+    std::vector<nlohmann::json> lines_;
+    int quits_ = 0;
+    ClientControl control_{hub_, writer(), [this] { ++quits_; }};
+};
+
+TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
+    struct Case {
+        nlohmann::json request;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"op", "register"}, {"username", "ann"}}, "\"username\" and \"password\" must be texts"},
+        {{{"op", "register"}, {"username", "ann"}, {"password", 5}}, "\"username\" and \"password\" must be texts"},
+        {{{"op", "status"}, {"status", 0}}, "\"status\" must be 1 to 4"},
+        {{{"op", "status"}, {"status", 5}}, "\"status\" must be 1 to 4"},
+        {{{"op", "status"}, {"status", "busy"}}, "\"status\" must be 1 to 4"},
+        {{{"op", "customstatus"}}, "\"text\" must be a text, not empty"},
+        {{{"op", "customstatus"}, {"text", ""}}, "\"text\" must be a text, not empty"},
+        {{{"op", "wait"}}, "\"event\" must name an event type"},
+        {{{"op", "wait"}, {"event", "EVENT_NO_SUCH"}}, "\"event\" must name an event type"},
+        {{{"op", "wait"}, {"event", -1}}, "\"event\" must name an event type"},
+        {{{"op", "wait"}, {"event", 1}, {"errorCode", "17"}}, "\"errorCode\" must be an integer"},
+        {{{"op", "advance"}, {"seconds", 1}}, "the clock is not manual (start with --manual-clock)"},
+        {{{"op", "signin"}, {"username", "ann"}}, "\"username\" and \"password\" go together, both texts"},
+        {{{"op", "signin"}, {"password", "pw"}}, "\"username\" and \"password\" go together, both texts"},
+        {{{"op", "softsignout"}, {"reconnecting", 1}}, "\"reconnecting\" must be true or false"},
+    };
+    int id = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(c.request.dump());
+        c.request["id"] = ++id;
+        EXPECT_EQ(send(c.request), std::vector<nlohmann::json>{error(id, c.error)});
+    }
+    EXPECT_EQ(hub_->getOnlineStatus(), 1);
+    EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(AccountManager::count(), 0u);
+}
+
+TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQueuesItsSignIn) {
+    std::vector<std::string> queued;
+    for (int id : {InternalCommandId::SIGN_IN, InternalCommandId::SIGN_OUT})
+        hub_->commandDispatchTable().add(id, [&queued, id](TovikClient&, const CommandValue& data) {
+            queued.push_back(std::to_string(id) + (data["soft"].asBool() ? " soft" : ""));
+        });
+    EXPECT_EQ(send({{"id", 1}, {"op", "signin"}, {"username", " ann "}, {"password", " pw-secret "}}).front(), ok(1));
+    const auto stored = AccountManager::getAccount("ann", "");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->password(), StringHelper::md5hex("pw-secret"));
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), "ann");
+    // Once more with a new password: the same stored account takes its hash.
+    EXPECT_EQ(send({{"id", 2}, {"op", "signin"}, {"username", "ann"}, {"password", "other"}}).front(), ok(2));
+    EXPECT_EQ(AccountManager::count(), 1u);
+    EXPECT_EQ(AccountManager::getAccount("ann", "")->password(), StringHelper::md5hex("other"));
+    EXPECT_EQ(send({{"id", 3}, {"op", "softsignout"}}).front(), ok(3));
+    EXPECT_EQ(send({{"id", 4}, {"op", "signout"}}).front(), ok(4));
+    EXPECT_EQ(send({{"id", 5}, {"op", "cancel"}}).front(), ok(5));
+    // An empty password is the hub's to refuse, and is not stored.
+    const auto refused = send({{"id", 6}, {"op", "signin"}, {"username", "cy"}, {"password", ""}});
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0], ok(6));
+    EXPECT_EQ(refused[1].value("errorCode", 0), CLIENT_ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(AccountManager::getAccount("cy", ""), nullptr);
+    ASSERT_TRUE(kit::RunLoop::main()->runUntil([&] { return queued.size() >= 3; }));
+    EXPECT_EQ(queued.front(), std::to_string(InternalCommandId::SIGN_IN));
+    EXPECT_EQ(queued.back(), std::to_string(InternalCommandId::SIGN_OUT));
+    // Nothing this process stored holds the password in the clear.
+    for (const auto& file : std::filesystem::recursive_directory_iterator(std::getenv("TOVIK_HOME"))) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find("pw-secret"), std::string::npos) << file.path();
+    }
+}
+
+TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
+    auto lines = send({{"id", 1}, {"op", "status"}, {"status", 2}});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), ok(1));
+    EXPECT_EQ(lines.at(1).value("event", ""), "EVENT_ONLINE_STATUS_CHANGED");
+    EXPECT_EQ(send({{"id", 2}, {"op", "customstatus"}, {"text", "at lunch"}}).front(), ok(2));
+    EXPECT_EQ(send({{"id", 3}, {"op", "state"}}),
+              std::vector<nlohmann::json>{ok(3, {{"signedIn", false},
+                                                 {"signingIn", false},
+                                                 {"signingOut", false},
+                                                 {"reconnecting", false},
+                                                 {"username", ""},
+                                                 {"onlineStatus", 2},
+                                                 {"customStatus", "at lunch"},
+                                                 {"lastError", -1}})});
+}
+
+TEST_F(ClientControlTest, RegisterHandsTheAccountToTheHubWhoseRefusalComesAsAnEvent) {
+    // Without a login server the command's outcome is an error event; the op
+    // answers at once, and the password appears in no line.
+    auto lines = send({{"id", 1}, {"op", "register"}, {"username", ""}, {"password", "pw-secret"}});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], ok(1));
+    EXPECT_EQ(lines[1].value("event", ""), "EVENT_ERROR");
+    EXPECT_EQ(lines[1].value("errorCode", 0), CLIENT_ERROR_INVALID_USERNAME);
+    for (const auto& line : lines) EXPECT_EQ(line.dump().find("pw-secret"), std::string::npos);
+}
+
+TEST_F(ClientControlTest, AWaitTakesTheKeptEventsUpToItsMatchOrTheNextMatch) {
+    hub_->sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.connecting"));
+    hub_->sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_NO_INTERNET));
+    hub_->sendEvent(std::make_shared<Event>(EVENT_SIGN_IN_FAILED));
+    EXPECT_EQ(take().size(), 3u) << "each event is written as it comes";
+
+    // By name, and the error code must match too.
+    auto lines = send({{"id", 1}, {"op", "wait"}, {"event", "EVENT_ERROR"}, {"errorCode", 17}});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].value("id", 0), 1);
+    EXPECT_EQ(lines[0]["event"].value("errorCode", 0), 17);
+    // The info before the match went with it; by number the failure is next.
+    lines = send({{"id", 2}, {"op", "wait"}, {"event", EVENT_INFO}});
+    EXPECT_TRUE(lines.empty()) << "nothing kept matches: it waits";
+    hub_->sendEvent(SignInCompletedEvent::initWithReconnecting(false));
+    hub_->sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.signing_in"));
+    lines = take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].value("event", ""), "EVENT_SIGN_IN_COMPLETED");
+    EXPECT_EQ(lines[1].value("event", ""), "EVENT_INFO");
+    EXPECT_EQ(lines[2], ok(2, {{"event", lines[1]}}));
+}
+
+TEST_F(ClientControlTest, AdvanceMovesTheManualClockAndQuitAnswersBeforeItEnds) {
+    kit::Clock::useManualTime(1000);
+    EXPECT_EQ(send({{"id", 1}, {"op", "advance"}, {"seconds", 2.5}}), std::vector<nlohmann::json>{ok(1)});
+    EXPECT_EQ(kit::Clock::now(), 1002.5);
+    EXPECT_EQ(send({{"id", 2}, {"op", "advance"}, {"seconds", -1}}).front(),
+              error(2, "\"seconds\" must be 0 to 86400"));
+    EXPECT_EQ(send({{"id", 3}, {"op", "quit"}}), std::vector<nlohmann::json>{ok(3)});
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrder) {
+    struct Case {
+        std::shared_ptr<Event> event;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {SignInCompletedEvent::initWithReconnecting(false),
+         R"({"event":"EVENT_SIGN_IN_COMPLETED","type":1,"errorCode":0,"reconnecting":false})"},
+        {SignOutCompletedEvent::initWithSoft(true, false),
+         R"({"event":"EVENT_SIGN_OUT_COMPLETED","type":22,"errorCode":0,"soft":true,"reconnecting":false})"},
+        {CountDownEvent::initWithType(EVENT_RECONNECT_COUNT_DOWN, 5),
+         R"({"event":"EVENT_RECONNECT_COUNT_DOWN","type":35,"errorCode":0,"seconds":5})"},
+        {ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_HOTSPOT_LOGIN_NEEDED, "Hotspot login needed"),
+         R"({"event":"EVENT_ERROR","type":4,"errorCode":45,"errorMessage":"Hotspot login needed"})"},
+        {InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.joining_network"),
+         R"({"event":"EVENT_INFO","type":3,"errorCode":0,"infoType":1,"message":"status.joining_network"})"},
+        {std::make_shared<Event>(EVENT_SIGN_IN_CANCELLED),
+         R"({"event":"EVENT_115","type":115,"errorCode":0})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ControlReply::line(controlEventJson(*c.event)), c.line);
+    EXPECT_EQ(ControlEventWriter::typeOf("EVENT_115"), 115);
+    EXPECT_EQ(ControlEventWriter::typeOf("EVENT_KICKED"), EVENT_KICKED);
+}
+
+}  // namespace
+}  // namespace tovik

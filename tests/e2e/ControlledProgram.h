@@ -1,0 +1,88 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovik::test {
+
+// A program driven through its control as a child process: requests go to its
+// stdin one a line, replies and events come from its stdout; its stderr (the log)
+// goes to a file. Reads are bounded in real time, so a broken program fails the
+// test instead of hanging it. The destructor ends the input and reaps the program,
+// killing it when it does not end in time.
+class ControlledProgram {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    ControlledProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const Environment& environment, std::filesystem::path logFile);
+    ~ControlledProgram();
+
+    // The next line as JSON; null when none came within the bound or it was none.
+    nlohmann::json readLine(double boundSeconds = 15);
+    // Sends the request with an id of its own and answers its reply (null when none
+    // came); the events read meanwhile are kept.
+    nlohmann::json send(nlohmann::json request, double boundSeconds = 15);
+    // The event lines read so far.
+    const std::vector<nlohmann::json>& events() const { return events_; }
+    // Ends the input and answers the exit status (-1 when killed or not started).
+    int finish(double boundSeconds = 15);
+    // SIGTERM, then the exit status.
+    int terminate(double boundSeconds = 15);
+    std::string log() const;
+
+    ControlledProgram(const ControlledProgram&) = delete;
+    ControlledProgram& operator=(const ControlledProgram&) = delete;
+
+private:
+    int reap(double boundSeconds);
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    int lastId_ = 0;
+    std::vector<nlohmann::json> events_;
+    std::filesystem::path logFile_;
+};
+
+// testnet --control with its resources folder in the test's data folder.
+class TestnetProgram : public ControlledProgram {
+public:
+    explicit TestnetProgram(const std::vector<std::string>& options = {});
+
+    // The first line: {"event":"ready",...}; null when the program did not start.
+    const nlohmann::json& ready() const { return ready_; }
+    std::string resources() const { return ready_.value("resources", ""); }
+    std::string loginServer(size_t index) const { return ready_["login_servers"].at(index); }
+    // Switches of one login server (LoginServerControl); whether it took them.
+    bool switchLoginServer(size_t index, nlohmann::json switches);
+    nlohmann::json records();
+
+private:
+    nlohmann::json ready_;
+};
+
+// tovik --control --manual-clock with a data folder of its own ($TOVIK_HOME/name),
+// finding the network through its resources folder.
+class ClientProgram : public ControlledProgram {
+public:
+    ClientProgram(const std::string& name, const std::string& resources);
+
+    // The reply to {"op":"wait",...}: the event, or null when it did not come within
+    // the guard (real seconds).
+    nlohmann::json wait(const std::string& event, std::optional<int> errorCode = std::nullopt, double guard = 15);
+};
+
+// Runs the client program to its end with these arguments: its exit status and
+// what it printed on stdout and stderr.
+std::pair<int, std::string> runClient(const std::string& arguments);
+
+}  // namespace tovik::test

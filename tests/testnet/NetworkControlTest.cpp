@@ -1,0 +1,69 @@
+// The test network as the testnet program runs it, and its control's ops.
+#include "testnet/NetworkControl.h"
+
+#include "foundation/StringHelper.h"
+#include "testnet/TestNetwork.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tovik::testnet {
+namespace {
+
+class NetworkControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(network_.start(&error)) << error;
+        control_ = std::make_unique<NetworkControl>(network_);
+    }
+    nlohmann::json send(const nlohmann::json& request) {
+        std::string written;
+        control_->reader().handle(request.dump(), [&](const std::string& line) { written = line; });
+        return nlohmann::json::parse(written);
+    }
+
+    TestNetwork network_{TestNetwork::Options{}};
+    std::unique_ptr<NetworkControl> control_;
+};
+
+TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlowAndAllNameTheSupernode) {
+    const auto deployment = network_.deployment();
+    EXPECT_EQ("127.0.0.1:" + std::to_string(deployment.loginServerPort), network_.loginServers().at(0).hostAndPort());
+    EXPECT_EQ(deployment.profileServer.rfind("127.0.0.1:", 0), 0u);
+    EXPECT_FALSE(deployment.contentServer.empty());
+    EXPECT_EQ(network_.loginServers().at(2).behaviour().delaySeconds, TestNetwork::kSlowSeconds);
+    EXPECT_EQ(network_.loginServers().at(0).behaviour().delaySeconds, 0);
+    // The supernode's key goes out under its user name, as the sign-in asks for it.
+    EXPECT_EQ(network_.loginServers().at(0).userKey(network_.subscriptions().username()),
+              network_.subscriptions().publicKeyText());
+    EXPECT_EQ(send({{"id", 1}, {"op", "records"}}),
+              (nlohmann::json{{"id", 1},
+                              {"ok", true},
+                              {"logons", {0, 0, 0}},
+                              {"subscribes", 0},
+                              {"statusUpdates", 0},
+                              {"kicks", 0}}));
+}
+
+TEST_F(NetworkControlTest, TheLoginServersOpsAndTheSupernodesOpsShareOneReader) {
+    EXPECT_EQ(send({{"op", "account"}, {"username", "ann"}, {"password", "pw"}}), (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(network_.loginServers().accounts()->find("ann")->passwordHash, StringHelper::md5hex("pw"));
+    EXPECT_EQ(send({{"op", "login_server"}, {"index", 1}, {"dead", false}}), (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(send({{"op", "close_pipe"}}), (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(send({{"op", "fail_command"}, {"command", "status_update"}, {"error", "invalid"}}),
+              (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(send({{"op", "fail_command"}, {"command", "status_update"}, {"error", nullptr}}),
+              (nlohmann::json{{"ok", true}}));
+    const std::string refusal = "\"command\" must be a text and \"error\" a text or null";
+    for (const auto& request : {nlohmann::json{{"op", "fail_command"}, {"error", "x"}},
+                                nlohmann::json{{"op", "fail_command"}, {"command", ""}, {"error", "x"}},
+                                nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}},
+                                nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}, {"error", 3}}})
+        EXPECT_EQ(send(request), (nlohmann::json{{"ok", false}, {"error", refusal}})) << request.dump();
+}
+
+}  // namespace
+}  // namespace tovik::testnet
