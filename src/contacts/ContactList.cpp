@@ -24,7 +24,8 @@ namespace {
 // exactly that class, the usual answer, needs no search through the class tree.
 template <class Kind>
 std::shared_ptr<Kind> as(std::shared_ptr<Contact> contact) {
-    if (contact && typeid(*contact) == typeid(Kind)) return std::static_pointer_cast<Kind>(std::move(contact));
+    const Contact* object = contact.get();
+    if (object && typeid(*object) == typeid(Kind)) return std::static_pointer_cast<Kind>(std::move(contact));
     return std::dynamic_pointer_cast<Kind>(std::move(contact));
 }
 

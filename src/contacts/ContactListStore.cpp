@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "config/TovikConfig.h"
@@ -223,8 +224,9 @@ public:
             names_.push_back(groups[index]->name().value_or(std::string()));
             for (auto& member : membersOf(*groups[index])) {
                 Identity identity(*member);
-                size_t hash = identity.hash();
-                memberships_.push_back({hash, index, std::move(identity), std::move(member)});
+                memberships_.push_back({identity.hash(), static_cast<uint32_t>(index),
+                                        static_cast<uint32_t>(members_.size())});
+                members_.push_back({std::move(identity), std::move(member)});
             }
         }
         std::sort(memberships_.begin(), memberships_.end(), [](const Membership& a, const Membership& b) {
@@ -232,8 +234,8 @@ public:
         });
     }
 
-    // The contact with its own name, as the caller read it.
-    // Null for none, which spares an empty array for each contact without tags.
+    // The tags of the contact with its own name, as the caller read it; null for none,
+    // which spares an empty array for each contact without tags.
     json tagsOf(const Contact& contact, const std::optional<std::string>& name) const {
         json tags;
         Identity identity(contact, &name);
@@ -242,7 +244,7 @@ public:
                                       [](const Membership& membership, size_t h) { return membership.hash < h; });
         size_t last = names_.size();
         for (auto it = first; it != memberships_.end() && it->hash == hash; ++it) {
-            if (it->group == last || !it->identity.equals(identity)) continue;
+            if (it->group == last || !members_[it->member].identity.equals(identity)) continue;
             tags.push_back(json::object());  // makes the null an array
             tags.back().emplace(Protocol::name(), names_[it->group]);
             last = it->group;
@@ -251,14 +253,19 @@ public:
     }
 
 private:
+    // Sorted apart from the members' identities, so that the sort moves small records.
     struct Membership {
         size_t hash;
-        size_t group;
+        uint32_t group;
+        uint32_t member;  // in members_
+    };
+    struct Member {
         Identity identity;
-        std::shared_ptr<User> member;  // keeps the identity's contact alive
+        std::shared_ptr<User> user;  // keeps the identity's contact alive
     };
 
     std::vector<std::string> names_;
+    std::vector<Member> members_;
     std::vector<Membership> memberships_;
 };
 
@@ -538,7 +545,10 @@ json ContactList::toJSON() {
     json items = json::array();
     items.get_ref<json::array_t&>().reserve(contacts.size());
     for (const auto& contact : contacts) {
-        const auto* user = dynamic_cast<const User*>(contact.get());
+        // Most contacts are users: their exact class needs no search through the tree.
+        const Contact& object = *contact;
+        const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
+                                                           : dynamic_cast<const User*>(&object);
         const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
         auto name = contact->name();
         if ((!channel && !user) || isConversationName(name)) continue;
