@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "config/TovikConfig.h"
@@ -172,21 +172,32 @@ public:
             auto name = elementName(tag);
             if (!name || name->empty() || (tags.size() > 1 && !joined.insert(*name).second)) continue;
             auto& group = groups_[*name];
-            if (!group) {
-                group = mesh_ ? std::shared_ptr<Contact>(GroupChannel::initWithName(*name))
-                              : std::shared_ptr<Contact>(Group::initWithName(*name));
-                contacts.push_back(group);
+            if (!group.consumer && !group.channel) {
+                if (mesh_) {
+                    auto made = GroupChannel::initWithName(*name);
+                    group.channel = made.get();
+                    contacts.push_back(std::move(made));
+                } else {
+                    auto made = Group::initWithName(*name);
+                    group.consumer = made.get();
+                    contacts.push_back(std::move(made));
+                }
             }
-            if (auto* consumerGroup = dynamic_cast<Group*>(group.get()))
-                consumerGroup->addContact(user);
-            else if (auto* groupChannel = dynamic_cast<GroupChannel*>(group.get()))
-                groupChannel->addContact(user);
+            if (group.consumer)
+                group.consumer->addContact(user);
+            else
+                group.channel->addContact(user);
         }
     }
 
 private:
+    // One of the two, held by the load's contacts.
+    struct TagGroup {
+        Group* consumer = nullptr;
+        GroupChannel* channel = nullptr;
+    };
     bool mesh_;
-    std::map<std::string, std::shared_ptr<Contact>> groups_;  // by exact tag name
+    std::unordered_map<std::string, TagGroup> groups_;  // by exact tag name
 };
 
 std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
