@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -29,19 +30,57 @@ public:
     int compareAt(size_t position, std::string_view key, int contactType) const {
         return compareAt(position, Head(key), key, contactType);
     }
-    // The first place that does not order before the key and kind.
+    // The first place that does not order before the key and kind. Each step asks
+    // the memory for both places the next step may read, so that a long list's search
+    // waits for the cache far less than once a step.
     size_t lowerBound(std::string_view key, int contactType) const {
+        if (entries_.empty()) return 0;
         Head head(key);
-        size_t low = 0;
-        size_t high = entries_.size();
-        while (low < high) {
-            size_t middle = low + (high - low) / 2;
-            if (compareAt(middle, head, key, contactType) < 0)
-                low = middle + 1;
-            else
-                high = middle;
+        size_t base = 0;  // the answer lies in base..base + size
+        size_t size = entries_.size();
+        while (size > 1) {
+            size_t half = size / 2;
+            __builtin_prefetch(&entries_[base + half / 2]);
+            __builtin_prefetch(&entries_[base + half + half / 2]);
+            if (compareAt(base + half, head, key, contactType) < 0) base += half;
+            size -= half;
         }
-        return low;
+        return base + (compareAt(base, head, key, contactType) < 0 ? 1 : 0);
+    }
+
+    // The places in list order (by key, then kind); places that compare the same keep
+    // their order. Sorts compact copies of the heads, so that only keys whose heads
+    // agree are read whole.
+    std::vector<uint32_t> sortedOrder() const {
+        struct Place {
+            Head head;
+            uint32_t kind;
+            uint32_t place;
+        };
+        std::vector<Place> places;
+        places.reserve(entries_.size());
+        for (size_t place = 0; place < entries_.size(); ++place)
+            places.push_back({Head(entries_[place].head), entries_[place].contactType, static_cast<uint32_t>(place)});
+        auto before = [this](const Place& a, const Place& b) {
+            int order = a.head.compare(b.head);
+            if (order == 0) order = keyAt(a.place).compare(keyAt(b.place));
+            if (order != 0) return order < 0;
+            return a.kind != b.kind ? a.kind < b.kind : a.place < b.place;
+        };
+        if (!std::is_sorted(places.begin(), places.end(), before)) std::sort(places.begin(), places.end(), before);
+        std::vector<uint32_t> order;
+        order.reserve(places.size());
+        for (const Place& place : places) order.push_back(place.place);
+        return order;
+    }
+    // These keys place by place in the given order (a permutation of the places, or
+    // of some of them).
+    ContactKeys reordered(const std::vector<uint32_t>& order) const {
+        ContactKeys keys;
+        keys.reserve(order.size());
+        for (uint32_t place : order) keys.append(keyAt(place), kindAt(place));
+        keys.shrinkToFit();
+        return keys;
     }
 
     void clear() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 #include "contacts/Group.h"
@@ -19,9 +20,12 @@ namespace tovik {
 
 namespace {
 
-// Takes the pointer over, so a lookup's answer costs no second count.
+// Takes the pointer over, so a lookup's answer costs no second count. A contact of
+// exactly that class, the usual answer, needs no search through the class tree.
 template <class Kind>
 std::shared_ptr<Kind> as(std::shared_ptr<Contact> contact) {
+    const Contact* object = contact.get();
+    if (object && typeid(*object) == typeid(Kind)) return std::static_pointer_cast<Kind>(std::move(contact));
     return std::dynamic_pointer_cast<Kind>(std::move(contact));
 }
 
@@ -71,11 +75,6 @@ int ContactList::compareToName(const Contact& contact, std::string_view key, int
     int order = contact.compareNameKey(key);
     if (order != 0) return order;
     return contact.cType() < contactType ? -1 : (contact.cType() > contactType ? 1 : 0);
-}
-
-int ContactList::NameEntry::compare(std::string_view otherKey, int otherType) const {
-    if (int order = key.compare(otherKey)) return order < 0 ? -1 : 1;
-    return contactType < otherType ? -1 : (contactType > otherType ? 1 : 0);
 }
 
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
@@ -268,54 +267,44 @@ void ContactList::reset() {
 }
 
 ContactList::NamedContacts ContactList::withNameKeys(std::vector<std::shared_ptr<Contact>> contacts) {
-    NamedContacts named{{}, Contact::keyChanges()};
+    NamedContacts named{{}, {}, Contact::keyChanges()};
     named.contacts.reserve(contacts.size());
+    named.keys.reserve(contacts.size());
     for (auto& contact : contacts) {
         if (!contact) continue;
-        named.contacts.push_back({{contact->nameKey(), contact->cType()}, named.contacts.size(), std::move(contact)});
+        named.keys.append(contact->nameKey(), contact->cType());
+        named.contacts.push_back(std::move(contact));
     }
     return named;
 }
 
-void ContactList::sortByName(std::vector<NamedContact>& contacts) {
-    auto before = [](const NamedContact& a, const NamedContact& b) {
-        int order = a.entry.compare(b.entry.key, b.entry.contactType);
-        return order != 0 ? order < 0 : a.position < b.position;
-    };
-    if (!std::is_sorted(contacts.begin(), contacts.end(), before)) std::sort(contacts.begin(), contacts.end(), before);
-}
-
-void ContactList::setContacts(NamedContacts contacts) {
+void ContactList::setContacts(NamedContacts contacts, const std::vector<uint32_t>& order) {
     std::lock_guard lock(contacts_);
     std::vector<std::shared_ptr<Contact>> held;
-    held.reserve(contacts.contacts.size());
-    searchKeys_.clear();
-    searchKeys_.reserve(contacts.contacts.size());
-    for (auto& named : contacts.contacts) {
-        held.push_back(std::move(named.contact));
-        searchKeys_.append(named.entry.key, named.entry.contactType);
-    }
-    searchKeys_.shrinkToFit();
+    held.reserve(order.size());
+    for (uint32_t place : order) held.push_back(std::move(contacts.contacts[place]));
+    searchKeys_ = contacts.keys.reordered(order);
     contacts_.setVector(std::move(held));
     keysCurrentAt_ = contacts.keyChanges;
 }
 
 void ContactList::sortContacts() {
     std::lock_guard lock(contacts_);
-    auto held = contacts_.getArray();
     uint64_t keyChanges = Contact::keyChanges();
+    // The entries are in order: with no name changed since they were read, so are
+    // the contacts.
+    if (keysCurrentAt_ == keyChanges) return;
+    auto held = contacts_.getArray();
     bool current = held.size() == searchKeys_.size();
     for (size_t index = 0; current && index < held.size(); ++index)
         current = compareToName(*held[index], searchKeys_.keyAt(index), searchKeys_.kindAt(index)) == 0;
-    // The entries are in order: with no name changed since they were read, so are
-    // the contacts.
     if (current) {
         keysCurrentAt_ = keyChanges;
         return;
     }
     auto contacts = withNameKeys(std::move(held));
-    sortByName(contacts.contacts);
-    setContacts(std::move(contacts));
+    auto order = contacts.keys.sortedOrder();
+    setContacts(std::move(contacts), order);
 }
 
 // ---- Typed lists, counts and copies -------------------------------------------------
@@ -357,7 +346,8 @@ std::vector<std::shared_ptr<Contact>> ContactList::getGroupObjects() const {
     bool mesh = Version::isMesh();
     std::vector<std::shared_ptr<Contact>> result;
     for (const auto& contact : contacts_.getArray()) {
-        bool wanted = mesh ? as<GroupChannel>(contact) != nullptr : as<Group>(contact) != nullptr;
+        bool wanted = mesh ? dynamic_cast<const GroupChannel*>(contact.get()) != nullptr
+                           : dynamic_cast<const Group*>(contact.get()) != nullptr;
         if (wanted) result.push_back(contact);
     }
     return result;

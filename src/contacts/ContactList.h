@@ -322,20 +322,6 @@ public:
     void updateMeshDisconnectList();
 
 private:
-    // A contact's name key (Contact::nameKey) and kind, as read when it joined the list.
-    struct NameEntry {
-        std::string key;
-        int contactType;
-        // The list order: by key, then kind (-1, 0 or 1).
-        int compare(std::string_view otherKey, int otherType) const;
-    };
-    // A contact with its entry and its place before sorting (which keeps the order of
-    // contacts that compare the same).
-    struct NamedContact {
-        NameEntry entry;
-        size_t position;
-        std::shared_ptr<Contact> contact;
-    };
     // Orders a contact against a name key and kind as the list does, by its own key.
     static int compareToName(const Contact& contact, std::string_view key, int contactType);
     // The contact of that name key and kind, or nullptr.
@@ -344,19 +330,18 @@ private:
     void insertContact(const std::shared_ptr<Contact>& contact);
     // Removes every contact equal to this one (Contact::equals).
     void removeContact(const std::shared_ptr<Contact>& contact);
-    // Contacts with their entries, and Contact::keyChanges from before the first
-    // entry was read.
+    // Contacts with their name keys and kinds (Contact::nameKey) place by place, and
+    // Contact::keyChanges from before the first key was read.
     struct NamedContacts {
-        std::vector<NamedContact> contacts;
+        std::vector<std::shared_ptr<Contact>> contacts;
+        ContactKeys keys;
         uint64_t keyChanges;
     };
-    // Each contact with its entry, reading each key once.
+    // Each contact with its key, reading each key once.
     static NamedContacts withNameKeys(std::vector<std::shared_ptr<Contact>> contacts);
-    // Into list order without a lock per comparison; contacts that compare the same
-    // keep their order, and a list in order is left as it is.
-    static void sortByName(std::vector<NamedContact>& contacts);
-    // Replaces the contacts and their entries with these, in this order.
-    void setContacts(NamedContacts contacts);
+    // Replaces the contacts and their keys with those of these places (in list order,
+    // ContactKeys::sortedOrder), in this order.
+    void setContacts(NamedContacts contacts, const std::vector<uint32_t>& order);
     // Sorts the contacts in place, under their lock, unless no name changed since
     // their entries were read.
     void sortContacts();

@@ -1,13 +1,14 @@
 // The contact list document: the loader of the sign-in reply's list and of the
 // stored one, and the writer of the stored form (which the login server also gets).
 #include <algorithm>
+#include <functional>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
 #include "contacts/ProfileJsonValues.h"
-#include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
@@ -40,9 +40,17 @@ const json& arrayFor(const json& object, const std::string& key) {
     return value && value->is_array() ? *value : none;
 }
 
+// The text under the key, in the document; nullptr when the key is absent or holds no
+// text.
+const std::string* textIn(const json& object, const std::string& key) {
+    const json* value = pj::find(object, key);
+    return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
 // The text under the key; nothing when the key is absent or holds no text.
 std::optional<std::string> textFor(const json& object, const std::string& key) {
-    return JsonHelper::stringForKey(object, key, std::nullopt);
+    const std::string* text = textIn(object, key);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // A list element naming something: the text itself, or an object's "name" text.
@@ -68,6 +76,7 @@ float floatFor(const json& object, const std::string& key) {
 // The float's shortest decimal form as a JSON number (0.1f is written 0.1).
 json floatNumber(float value) {
     if (!std::isfinite(value)) return 0.0;
+    if (value == 0 && !std::signbit(value)) return 0.0;  // most positions; the same as the digits give
     char digits[32];
     auto written = std::to_chars(digits, digits + sizeof digits, value);
     double number = 0;
@@ -91,7 +100,8 @@ std::shared_ptr<Channel> channelFromItem(const json& item, const std::string& na
 }
 
 std::shared_ptr<User> userFromItem(const json& item, const std::string& name, bool mesh) {
-    auto user = User::initWithName(name, textFor(item, Protocol::fullName()).value_or(std::string()));
+    const std::string* fullName = textIn(item, Protocol::fullName());
+    auto user = User::initWithName(name, fullName ? *fullName : std::string());
     user->setAuthorized(!pj::booleanForKey(item, Protocol::awaitingAuthorization(), false));
     if (mesh) user->setJobTitle(textFor(item, Protocol::jobTitle()).value_or(std::string()));
     user->setLatitude(floatFor(item, Protocol::latitude()));
@@ -160,23 +170,34 @@ public:
         std::set<std::string> joined;  // a tag named twice makes one membership
         for (const json& tag : tags) {
             auto name = elementName(tag);
-            if (!name || name->empty() || !joined.insert(*name).second) continue;
+            if (!name || name->empty() || (tags.size() > 1 && !joined.insert(*name).second)) continue;
             auto& group = groups_[*name];
-            if (!group) {
-                group = mesh_ ? std::shared_ptr<Contact>(GroupChannel::initWithName(*name))
-                              : std::shared_ptr<Contact>(Group::initWithName(*name));
-                contacts.push_back(group);
+            if (!group.consumer && !group.channel) {
+                if (mesh_) {
+                    auto made = GroupChannel::initWithName(*name);
+                    group.channel = made.get();
+                    contacts.push_back(std::move(made));
+                } else {
+                    auto made = Group::initWithName(*name);
+                    group.consumer = made.get();
+                    contacts.push_back(std::move(made));
+                }
             }
-            if (auto* consumerGroup = dynamic_cast<Group*>(group.get()))
-                consumerGroup->addContact(user);
-            else if (auto* groupChannel = dynamic_cast<GroupChannel*>(group.get()))
-                groupChannel->addContact(user);
+            if (group.consumer)
+                group.consumer->addContact(user);
+            else
+                group.channel->addContact(user);
         }
     }
 
 private:
+    // One of the two, held by the load's contacts.
+    struct TagGroup {
+        Group* consumer = nullptr;
+        GroupChannel* channel = nullptr;
+    };
     bool mesh_;
-    std::map<std::string, std::shared_ptr<Contact>> groups_;  // by exact tag name
+    std::unordered_map<std::string, TagGroup> groups_;  // by exact tag name
 };
 
 std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
@@ -185,12 +206,23 @@ std::vector<std::shared_ptr<User>> membersOf(const Contact& group) {
     return {};
 }
 
-// Equal contacts (Contact::equals) hash alike: by id; one without a name or a kept id
-// equals only itself, and has no id to ask for, so by its address.
-size_t equalityHash(const Contact& contact) {
-    if (!contact.name().value_or(std::string()).empty() || contact.cId()) return contact.hash();
-    return std::hash<const Contact*>()(&contact);
-}
+// What Contact::equals compares a contact by, read once: its id, or none for a
+// contact without a name or a kept id (which equals only itself). A name given is the
+// contact's own, as the caller read it; without one it is read when the id is not kept.
+struct Identity {
+    const Contact* contact;
+    std::optional<std::string> id;
+
+    explicit Identity(const Contact& of, const std::optional<std::string>* name = nullptr)
+        : contact(&of), id(of.cId()) {
+        if (id) return;
+        bool named = name ? name->has_value() && !(*name)->empty() : !of.name().value_or(std::string()).empty();
+        if (named) id = of.getId();
+    }
+    // Equal contacts hash alike: by id, else by address.
+    size_t hash() const { return id ? std::hash<std::string>()(*id) : std::hash<const Contact*>()(contact); }
+    bool equals(const Identity& other) const { return contact == other.contact || (id && other.id && *id == *other.id); }
+};
 
 // The tags of each contact in the stored form: the names of the groups holding a
 // member that equals it, in the groups' order, each once. The memberships are sorted
@@ -202,8 +234,10 @@ public:
         for (size_t index = 0; index < groups.size(); ++index) {
             names_.push_back(groups[index]->name().value_or(std::string()));
             for (auto& member : membersOf(*groups[index])) {
-                size_t hash = equalityHash(*member);
-                memberships_.push_back({hash, index, std::move(member)});
+                Identity identity(*member);
+                memberships_.push_back({identity.hash(), static_cast<uint32_t>(index),
+                                        static_cast<uint32_t>(members_.size())});
+                members_.push_back({std::move(identity), std::move(member)});
             }
         }
         std::sort(memberships_.begin(), memberships_.end(), [](const Membership& a, const Membership& b) {
@@ -211,15 +245,18 @@ public:
         });
     }
 
-    json tagsOf(const std::shared_ptr<Contact>& contact) const {
-        json tags = json::array();
-        size_t hash = equalityHash(*contact);
+    // The tags of the contact with its own name, as the caller read it; null for none,
+    // which spares an empty array for each contact without tags.
+    json tagsOf(const Contact& contact, const std::optional<std::string>& name) const {
+        json tags;
+        Identity identity(contact, &name);
+        size_t hash = identity.hash();
         auto first = std::lower_bound(memberships_.begin(), memberships_.end(), hash,
                                       [](const Membership& membership, size_t h) { return membership.hash < h; });
         size_t last = names_.size();
         for (auto it = first; it != memberships_.end() && it->hash == hash; ++it) {
-            if (it->group == last || !it->member->equals(contact)) continue;
-            tags.push_back(json::object());
+            if (it->group == last || !members_[it->member].identity.equals(identity)) continue;
+            tags.push_back(json::object());  // makes the null an array
             tags.back().emplace(Protocol::name(), names_[it->group]);
             last = it->group;
         }
@@ -227,15 +264,54 @@ public:
     }
 
 private:
+    // Sorted apart from the members' identities, so that the sort moves small records.
     struct Membership {
         size_t hash;
-        size_t group;
-        std::shared_ptr<User> member;
+        uint32_t group;
+        uint32_t member;  // in members_
+    };
+    struct Member {
+        Identity identity;
+        std::shared_ptr<User> user;  // keeps the identity's contact alive
     };
 
     std::vector<std::string> names_;
+    std::vector<Member> members_;
     std::vector<Membership> memberships_;
 };
+
+// Of the items of one name key and kind, the first in the document makes the contact;
+// the later ones leave the order (the places of a reversed load in list order, where
+// items that compare the same follow one another, the first last) and are logged in
+// document order.
+void dropRepeatedItems(const ContactKeys& keys, const std::vector<std::shared_ptr<Contact>>& contacts,
+                       const std::vector<bool>& listed, std::vector<uint32_t>& order) {
+    std::vector<uint32_t> repeated;
+    size_t kept = 0;
+    for (size_t index = 0; index < order.size(); ++index) {
+        uint32_t place = order[index];
+        bool repeatedLater = false;
+        if (listed[place]) {
+            for (size_t next = index + 1; next < order.size(); ++next) {
+                uint32_t other = order[next];
+                if (keys.compareAt(other, keys.keyAt(place), keys.kindAt(place)) != 0) break;
+                if (listed[other]) {
+                    repeatedLater = true;
+                    break;
+                }
+            }
+        }
+        if (repeatedLater)
+            repeated.push_back(place);
+        else
+            order[kept++] = place;
+    }
+    order.resize(kept);
+    std::sort(repeated.begin(), repeated.end(), std::greater<>());
+    for (uint32_t place : repeated)
+        TLOG_ERROR("List Already contains: {} type: {}", contacts[place]->name().value_or(std::string()),
+                   contacts[place]->cType());
+}
 
 bool namesChannel(const json& names, const std::string& name) {
     if (!names.is_array()) return false;
@@ -271,8 +347,10 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     std::unique_lock contactsLock(contacts_);
     auto pending = getPendingContacts();
-    // The new contacts in the order they are made; sorted once at the end.
+    // The new contacts in the order they are made; sorted once at the end. Which of
+    // them an item made (users and channels), as against the groups of its tags.
     std::vector<std::shared_ptr<Contact>> fresh;
+    std::vector<bool> listed;
     mutedUsersList_.reset();
     loadMeshConnectList();
     loadMeshDisconnectList();
@@ -289,9 +367,8 @@ void ContactList::loadContacts(const json& document, const json& channels, const
 
     if (items) {
         TagGroups groups(mesh);
-        std::unordered_map<std::string, unsigned> kindsByKey;  // the listed items' kinds, as bits, by name key
         for (const json& item : arrayFor(*root, Protocol::contactList())) {
-            auto name = textFor(item, Protocol::name());
+            const std::string* name = textIn(item, Protocol::name());
             if (!item.is_object() || !name || name->empty()) continue;
             std::shared_ptr<Contact> contact;
             if (pj::find(item, Protocol::channel())) {
@@ -317,13 +394,9 @@ void ContactList::loadContacts(const json& document, const json& channels, const
                 groups.addUser(user, arrayFor(item, Protocol::tags()), fresh);
                 contact = user;
             }
-            unsigned& kinds = kindsByKey[contact->nameKey()];
-            if (kinds & (1u << contact->cType())) {
-                TLOG_ERROR("List Already contains: {} type: {}", *name, contact->cType());
-                continue;
-            }
-            kinds |= 1u << contact->cType();
-            fresh.push_back(contact);
+            listed.resize(fresh.size(), false);
+            fresh.push_back(std::move(contact));
+            listed.push_back(true);
         }
         std::lock_guard crosslinksLock(arrayCrosslinks_);
         arrayCrosslinks_.setVector(crosslinks);
@@ -331,10 +404,13 @@ void ContactList::loadContacts(const json& document, const json& channels, const
     // Inserted one by one, each would go before those that compare the same (groups
     // whose tags differ in case only): the latest first, as a stable sort of the
     // reversed order gives.
+    listed.resize(fresh.size(), false);
     std::reverse(fresh.begin(), fresh.end());
+    std::reverse(listed.begin(), listed.end());
     auto named = withNameKeys(std::move(fresh));
-    sortByName(named.contacts);
-    setContacts(std::move(named));
+    auto order = named.keys.sortedOrder();
+    dropRepeatedItems(named.keys, named.contacts, listed, order);
+    setContacts(std::move(named), order);
     markOwnedChannels(channels);
     sortContacts();
     contactsLock.unlock();
@@ -476,12 +552,18 @@ void ContactList::carryPendingChanges(const Contacts& pending) const {
 
 json ContactList::toJSON() {
     MemberTags memberTags(getGroupObjects());
+    auto contacts = contacts_.getArray();
     json items = json::array();
-    for (const auto& contact : contacts_.getArray()) {
-        const auto* channel = dynamic_cast<const Channel*>(contact.get());
-        const auto* user = dynamic_cast<const User*>(contact.get());
+    items.get_ref<json::array_t&>().reserve(contacts.size());
+    for (const auto& contact : contacts) {
+        // Most contacts are users: their exact class needs no search through the tree.
+        const Contact& object = *contact;
+        const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
+                                                           : dynamic_cast<const User*>(&object);
+        const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
         auto name = contact->name();
         if ((!channel && !user) || isConversationName(name)) continue;
+        json tags = memberTags.tagsOf(*contact, name);
         json item = json::object();
         item.emplace(Protocol::name(), std::move(name).value_or(std::string()));
         item.emplace(Protocol::fullName(), contact->fullName().value_or(std::string()));
@@ -497,7 +579,7 @@ json ContactList::toJSON() {
             item[Protocol::latitude()] = floatNumber(user->latitude());
             item[Protocol::longitude()] = floatNumber(user->longitude());
         }
-        putUnlessEmpty(item, Protocol::tags(), memberTags.tagsOf(contact));
+        putUnlessEmpty(item, Protocol::tags(), std::move(tags));
         items.push_back(std::move(item));
     }
     json root{{Protocol::contactList(), std::move(items)}};

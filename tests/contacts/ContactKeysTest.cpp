@@ -98,5 +98,37 @@ TEST(ContactKeys, InsertsAndRemovalsKeepEachKey) {
     EXPECT_EQ(keys.lowerBound("a", 0), 0u);
 }
 
+// The sorted order goes by key bytes (also past the head), then kind, and keeps the
+// places of entries that compare the same in their order; reordering by it gives
+// keys a search finds.
+TEST(ContactKeys, SortedOrderIsStableAndReorderedKeysAreSearchable) {
+    using namespace std::string_literals;
+    const std::string head = "abcdefghijklmnop";  // fills the head; the keys differ after it
+    ContactKeys keys;
+    keys.append(head + "b", 0);   // 0
+    keys.append("zed", 2);        // 1
+    keys.append(head + "a", 0);   // 2
+    keys.append("zed", 2);        // 3, the same as 1
+    keys.append("zed", 1);        // 4
+    keys.append(head, 0);         // 5
+    keys.append("\0"s, 0);        // 6
+    keys.append(""s, 3);          // 7
+    auto order = keys.sortedOrder();
+    EXPECT_EQ(order, (std::vector<uint32_t>{7, 6, 5, 2, 0, 4, 1, 3}));
+
+    ContactKeys sorted = keys.reordered(order);
+    ASSERT_EQ(sorted.size(), keys.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sorted.keyAt(i), keys.keyAt(order[i]));
+        EXPECT_EQ(sorted.kindAt(i), keys.kindAt(order[i]));
+        if (i == 0 || sorted.compareAt(i - 1, sorted.keyAt(i), sorted.kindAt(i)) != 0) {
+            EXPECT_EQ(sorted.lowerBound(sorted.keyAt(i), sorted.kindAt(i)), i);
+        }
+    }
+    EXPECT_EQ(sorted.sortedOrder(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(keys.reordered({3, 0}).size(), 2u);
+}
+
 }  // namespace
 }  // namespace tovik
