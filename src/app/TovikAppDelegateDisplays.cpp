@@ -227,8 +227,7 @@ void TovikAppDelegate::showHideStatusRecordingMain() {
         return;
     }
     if (!glimbar.isRecordShowing()) {
-        // The message goes to the active contact.
-        const auto contact = hub->activeContact();
+        const auto contact = hub->getMessageManager()->getOutgoingContact();
         const std::string name = contact ? contact->displayName() : std::string();
         showStatusBarMessage(SystemHelper::localize("statusbar_you_are_talking_to", "%contact%", name),
                              std::string("microphone_w.png"), "", kRecording, 0);

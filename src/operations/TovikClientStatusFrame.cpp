@@ -34,6 +34,10 @@ bool TovikClient::verifySupernodeSignature(ProtocolParser& parser) const {
 
 void TovikClient::onStatusMessage(const std::shared_ptr<TovikConnection>&, const std::shared_ptr<ProtocolParser>& parser,
                                   const nlohmann::json& json) {
+    if (isSignInCancelled()) {
+        TLOG_ERROR("[QC] onStatusMessage: SignIn being canceled");
+        return;
+    }
     if (!parser) return;
     const std::string sender = parser->username();
     const auto stage = CurrentSupernode::installed();
