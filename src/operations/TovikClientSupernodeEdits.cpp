@@ -71,8 +71,9 @@ void addSupernodeEditRows(IncomingCommandTable& table) {
         {"edit_list", &TovikClient::onEditListSSA},
         {"rollback", &TovikClient::onRollbackSSA},
     };
-    for (const auto& [command, handler] : rows) {
-        table.add(command, [handler](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
+    for (const auto& row : rows) {
+        const auto handler = row.second;
+        table.add(row.first, [handler](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
                                      const std::shared_ptr<ProtocolParser>& parser,
                                      const nlohmann::json& json) { (hub.*handler)(connection, parser, json); });
     }
