@@ -15,8 +15,10 @@ KeyValueStore::KeyValueStore(std::filesystem::path file, mode_t mode) : file_(st
 
 KeyValueStore& KeyValueStore::standard() {
     // Owner-only: the configuration kept here holds account passwords and push tokens.
-    static KeyValueStore store(dataFolder() / "defaults.plist", 0600);
-    return store;
+    // It lives until the process ends: work still running on other threads at exit
+    // (a save queued by the last sign-out) may write through it after main returns.
+    static auto* store = new KeyValueStore(dataFolder() / "defaults.plist", 0600);
+    return *store;
 }
 
 void KeyValueStore::load() {
