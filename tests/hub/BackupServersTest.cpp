@@ -8,12 +8,10 @@
 #include "hub/TovikClient.h"
 #include "kit/http/HttpClient.h"
 #include "support/TestDeployment.h"
+#include "support/WebTls.h"
 #include "testnet/WebServer.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace tovik {
 namespace {
@@ -114,15 +112,13 @@ TEST_F(BackupServers, TheHotspotCheck) {
 }
 
 TEST(BackupServersOverHttps, PagesVerifyAgainstTheRootTheDeploymentNames) {
-    const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "web-tls";
-    std::filesystem::create_directories(folder);
-    const std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-web-tls.sh' '" + folder.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto tls = test::makeWebTls();
+    ASSERT_TRUE(tls);
     testnet::WebServer web;
-    ASSERT_TRUE(web.start(testnet::TlsIdentity{(folder / "web.pem").string(), (folder / "web.key").string()}));
+    ASSERT_TRUE(web.start(tls->identity));
     ASSERT_TRUE(test::useDeployment([&](json& deployment) {
         deployment["backupAddressPages"]["consumer"] = {web.url("/alternate/consumer.html")};
-        deployment["extraHttpsRootFile"] = (folder / "web-root.pem").string();
+        deployment["extraHttpsRootFile"] = tls->rootFile;
     }));
     Version::setMesh(false);
 

@@ -12,11 +12,9 @@
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
 #include "support/TestDeployment.h"
+#include "support/WebTls.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace tovik {
 namespace {
@@ -34,17 +32,14 @@ public:
 class HubWebRequests : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "web-tls";
-        std::filesystem::create_directories(folder);
-        const std::string command =
-            std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-web-tls.sh' '" + folder.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto tls = test::makeWebTls();
+        ASSERT_TRUE(tls);
         ASSERT_TRUE(site.start());
-        ASSERT_TRUE(secure.start(testnet::TlsIdentity{(folder / "web.pem").string(), (folder / "web.key").string()}));
+        ASSERT_TRUE(secure.start(tls->identity));
         ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
             deployment["hosts"]["invitationServer"] = site.authority();
             deployment["hosts"]["mainWebDomain"] = secure.authority();
-            deployment["extraHttpsRootFile"] = (folder / "web-root.pem").string();
+            deployment["extraHttpsRootFile"] = tls->rootFile;
         }));
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann+b@x", "secret", "", false));
         hub = std::make_shared<TovikClient>("device-1");

@@ -15,11 +15,10 @@
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
 #include "support/TestDeployment.h"
+#include "support/WebTls.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 namespace tovik {
@@ -81,16 +80,13 @@ public:
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "web-tls";
-        std::filesystem::create_directories(folder);
-        const std::string command =
-            std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-web-tls.sh' '" + folder.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(web.start(testnet::TlsIdentity{(folder / "web.pem").string(), (folder / "web.key").string()}));
+        const auto tls = test::makeWebTls();
+        ASSERT_TRUE(tls);
+        ASSERT_TRUE(web.start(tls->identity));
         ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
             deployment["customization"]["sharingHost"] = web.authority();
             deployment["customization"]["sharingScheme"] = "https";
-            deployment["extraHttpsRootFile"] = (folder / "web-root.pem").string();
+            deployment["extraHttpsRootFile"] = tls->rootFile;
         }));
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "secret", "", false));
         hub = std::make_shared<TovikClient>("device-1");
