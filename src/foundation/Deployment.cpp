@@ -92,8 +92,9 @@ Deployment load() {
 }  // namespace
 
 const Deployment& Deployment::get() {
-    static const Deployment deployment = load();
-    return deployment;
+    // Never destroyed: worker threads still finishing at exit read it.
+    static const Deployment* const deployment = new Deployment(load());
+    return *deployment;
 }
 
 }  // namespace tovik

@@ -17,13 +17,14 @@ namespace tovik {
 namespace {
 
 const std::set<std::string>& serviceTlsNames() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> made;
+    // Never destroyed: connections still opening at exit read it.
+    static const std::set<std::string>* const names = [] {
+        auto* made = new std::set<std::string>;
         for (const auto& name : Deployment::get().serviceTlsNames)
-            if (!name.empty()) made.insert(name);
+            if (!name.empty()) made->insert(name);
         return made;
     }();
-    return names;
+    return *names;
 }
 
 struct StoreDeleter {

@@ -345,13 +345,18 @@ TEST_F(SignInTest, ACancelWhileTheFinalPartWaitsEndsInAHardSignOut) {
     // A command queued behind the run holds the command thread ahead of the final part.
     std::promise<void> release;
     auto held = release.get_future().share();
+    std::atomic<bool> holding{false};
     hub_->commandDispatchTable().add(InternalCommandId::CHECK_STORAGE,
-                                     [held](TovikClient&, const CommandValue&) { held.wait(); });
+                                     [held, &holding](TovikClient&, const CommandValue&) {
+                                         holding = true;
+                                         held.wait();
+                                     });
     hub_->signIn();
     hub_->queueCommand(std::make_shared<Command>(InternalCommandId::CHECK_STORAGE));
-    // The run has ended and the accepted status has queued the final part behind it.
+    // The run has ended, so the held command runs; the accepted status then queues the final part
+    // behind it.
     ASSERT_TRUE(log_->waitFor(EVENT_TRACKER));
-    ASSERT_TRUE(eventually([&] { return hub_->waitingCommandsCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return holding.load() && hub_->waitingCommandsCount() == 1; }));
     hub_->cancelSignIn();
     release.set_value();
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_OUT_COMPLETED));
