@@ -162,6 +162,12 @@ int main(int argc, char** argv) {
     });
     mainLoop->run();
     input.reset();
+    if (control) {
+        // What other threads still hand the main thread is dropped from now on, so the
+        // command thread can finish its current command without waiting for it.
+        mainLoop->finish();
+        tovik::Tovik::getClient()->shutDown();
+    }
     if (backend) backend->detach();
     if (script) close(requests);
 

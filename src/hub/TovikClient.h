@@ -1133,7 +1133,8 @@ public:
     void doSignOut(bool soft, const std::shared_ptr<AccountEntry>& account, bool reconnecting);
     void doKick();
     void doRelogin();
-    // Cancels the countdown, closes the history and ends the command thread's loop.
+    // Cancels the countdown, closes the history and ends the command thread; called
+    // from another thread it returns once that thread has ended.
     void shutDown();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---

@@ -121,13 +121,10 @@ void TovikClient::handleSignInError(const LoginServerError& error) {
     reconnectCountdown_ = countdown;
     if (countdown > 0) {
         TLOG_INFO("[QC] Reconnecting in {} s", countdown);
-        // The timer belongs to the command thread's run loop, also when this runs on
-        // the status request's completion thread.
-        if (const auto thread = getClientThread()) {
-            thread->perform([weak = weak_from_this()] {
-                if (const auto hub = weak.lock()) hub->startReconnectTimer();
-            });
-        }
+        // Armed before the countdown is announced, so time that passes after the event
+        // counts; it ticks on the command thread's run loop, also when this runs on the
+        // status request's completion thread.
+        startReconnectTimer();
     }
     ++reconnectsCounter_;
     sendEvent(CountDownEvent::initWithType(EVENT_RECONNECT_COUNT_DOWN, countdown));

@@ -11,6 +11,7 @@
 #include "hub/events/SessionEvents.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/runloop/Thread.h"
 #include "protocol/CachedCommandList.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
@@ -167,7 +168,9 @@ void TovikClient::shutDown() {
     closeHistory();
     running_ = false;
     *ended_ = true;
-    if (const auto loop = getClientRunloop()) loop->stop();
+    // From another thread this waits for the command running now, so nothing the
+    // process tears down at exit is still in use there.
+    if (const auto thread = getClientThread()) thread->stop();
 }
 
 }  // namespace tovik

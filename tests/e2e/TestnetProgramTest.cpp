@@ -79,14 +79,8 @@ TEST_F(TestnetProgramTest, DeadLoginServersGiveTheCountdownAndARevivedOneBringsT
     EXPECT_EQ(countdown.value("seconds", 0), 5);
 
     ASSERT_TRUE(testnet_.switchLoginServer(0, {{"dead", false}}));
-    // The countdown's tick is armed on the client's command thread right after the
-    // event: the clock goes on a second at a time until the new sign-in completes.
-    nlohmann::json completed;
-    for (int second = 0; second < 30 && completed.is_null(); ++second) {
-        ASSERT_TRUE(ok(ann.send({{"op", "advance"}, {"seconds", 1}})));
-        completed = ann.wait("EVENT_SIGN_IN_COMPLETED", std::nullopt, 0.5);
-    }
-    ASSERT_FALSE(completed.is_null()) << ann.log();
+    ASSERT_TRUE(ok(ann.send({{"op", "advance"}, {"seconds", 5}})));
+    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << ann.log();
 }
 
 TEST_F(TestnetProgramTest, AStoppedNetworkGivesTheFailureEventsAndTheCountdown) {

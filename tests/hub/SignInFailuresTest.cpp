@@ -171,7 +171,8 @@ TEST_F(SignInFailures, TheBackOffGrowsToFiveMinutesAndABusyServerJumpsThere) {
 
 TEST_F(SignInFailures, TheCountdownTicksOnTheCommandThreadAndSignsInAgainAtZero) {
     fail(10);
-    ASSERT_TRUE(eventually([&] { return hub_->hasReconnectTimer(); }));
+    // Armed by the time the countdown is announced: a second that passes right after counts.
+    ASSERT_TRUE(hub_->hasReconnectTimer());
     for (int i = 0; i < 4; ++i) tick();
     EXPECT_EQ(log_->countdowns(), (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(signIns_, 0);
