@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,12 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
 }
 
 TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQueuesItsSignIn) {
+    // Written on the command thread.
+    std::mutex mutex;
     std::vector<std::string> queued;
     for (int id : {InternalCommandId::SIGN_IN, InternalCommandId::SIGN_OUT})
-        hub_->commandDispatchTable().add(id, [&queued, id](TovikClient&, const CommandValue& data) {
+        hub_->commandDispatchTable().add(id, [&, id](TovikClient&, const CommandValue& data) {
+            std::lock_guard lock(mutex);
             queued.push_back(std::to_string(id) + (data["soft"].asBool() ? " soft" : ""));
         });
     EXPECT_EQ(send({{"id", 1}, {"op", "signin"}, {"username", " ann "}, {"password", " pw-secret "}}).front(), ok(1));
@@ -115,9 +119,15 @@ TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQue
     EXPECT_EQ(refused[0], ok(6));
     EXPECT_EQ(refused[1].value("errorCode", 0), CLIENT_ERROR_INVALID_PASSWORD);
     EXPECT_EQ(AccountManager::getAccount("cy", ""), nullptr);
-    ASSERT_TRUE(kit::RunLoop::main()->runUntil([&] { return queued.size() >= 3; }));
+    // The hard sign-out comes last; the second sign-in may have joined the first in the queue.
+    const std::string hard = std::to_string(InternalCommandId::SIGN_OUT);
+    ASSERT_TRUE(kit::RunLoop::main()->runUntil([&] {
+        std::lock_guard lock(mutex);
+        return !queued.empty() && queued.back() == hard;
+    }));
+    std::lock_guard lock(mutex);
     EXPECT_EQ(queued.front(), std::to_string(InternalCommandId::SIGN_IN));
-    EXPECT_EQ(queued.back(), std::to_string(InternalCommandId::SIGN_OUT));
+    EXPECT_EQ(queued[queued.size() - 2], hard + " soft");
     // Nothing this process stored holds the password in the clear.
     for (const auto& file : std::filesystem::recursive_directory_iterator(std::getenv("TOVIK_HOME"))) {
         if (!file.is_regular_file()) continue;

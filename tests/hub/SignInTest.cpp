@@ -229,6 +229,25 @@ TEST_F(SignInTest, ASimplifiedSignInSkipsTheLoginServerWhileKeyListAndSupernodes
     EXPECT_TRUE(hub_->isRSAKeyPairValid());
 }
 
+TEST_F(SignInTest, TheEnterpriseEditionNeverSignsInTheSimplifiedWay) {
+    hub_->getContactList()->loadContacts(json::parse(kAnnList), nullptr, nullptr);
+    login().setUserKey("ann", hub_->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""), 5);
+    hub_->start();
+    ASSERT_TRUE(eventually([&] { return hub_->supernodes() != nullptr; }));
+    auto list = std::make_shared<Supernodes::Addresses>();
+    list->add(std::make_shared<NetworkAddress>(nearest(), true));
+    hub_->supernodes()->setNearestSupernodes(list);
+    // The edition is the account's; its downloaded configuration names the login server
+    // and the name its certificates carry.
+    account_->setMesh(true);
+    account_->setServersConfig(
+        json{{"login", login().hostAndPort()}, {"network", "acme"}, {"realm", pki_.serviceName()}}.dump());
+
+    hub_->signIn();
+    ASSERT_TRUE(eventually([&] { return commandsSeen("logon_init") > 0; })) << testing::PrintToString(log_->types());
+    EXPECT_EQ(keyRequestsFor("ann"), 0);
+}
+
 TEST_F(SignInTest, AKeyTheServerDoesNotHoldOrAnOlderListMeansAFullSignIn) {
     struct Case {
         const char* name;

@@ -162,7 +162,8 @@ TEST_F(SupernodeEdits, ADroppedPipeOrAnIncomingRollbackUndoesTheEditButAPassword
             }));
             installPipe();
         }
-        EXPECT_NE(storedList().find("Bob B"), std::string::npos);
+        // The undone list is stored again once the rollback has run.
+        EXPECT_TRUE(eventually([&] { return storedList().find("Bob B") != std::string::npos; }));
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/LeakCheck.h"
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,7 +29,11 @@ private:
     std::string folder_;
 };
 
+std::atomic<bool> leakCheckAtExit{true};
+
 }  // namespace
+
+void tovik::test::skipLeakCheckAtExit() { leakCheckAtExit = false; }
 
 // Fontconfig keeps its internal pointers as offsets, which the leak checker cannot
 // follow, so everything it holds would be reported as lost.
@@ -41,8 +49,36 @@ extern "C" const char* __tsan_default_suppressions() {
            "race:libglib-2.0.so\n";     // glib's thread data, freed after those threads end
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVIK_TEST_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define TOVIK_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIK_TEST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define TOVIK_TEST_TSAN 1
+#endif
+#endif
+
+#if defined(TOVIK_TEST_ASAN)
+extern "C" void __lsan_do_leak_check();
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(TOVIK_TEST_TSAN)
+    // The thread checker turns the exit status into its verdict at exit.
+    return result;
+#else
+    // A case may leave the hub's threads working; the process ends without running
+    // static destructors under them. The leak check that exit would run runs here.
+#if defined(TOVIK_TEST_ASAN)
+    if (leakCheckAtExit) __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(result);
+#endif
 }

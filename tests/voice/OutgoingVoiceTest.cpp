@@ -3,6 +3,7 @@
 #include "OutgoingVoiceSupport.h"
 
 #include "kit/log/Log.h"
+#include "support/Eventually.h"
 #include "voice/NetworkMessageBegin.h"
 
 #include <thread>
@@ -204,12 +205,18 @@ TEST_F(OutgoingVoice, PacketsKeepTheirIdsWhenTheRecorderAndTheDeliveryTimerSendA
     std::thread timer([&] {
         while (recording) context->send();
     });
-    for (int i = 0; i < kPackets; ++i) {
+    // In bursts the peer's receive buffer holds even when a loaded machine runs its
+    // receiver late: a datagram that finds the buffer full is dropped.
+    constexpr int kBurst = 40;
+    bool received = true;
+    for (int i = 0; i < kPackets && received; ++i) {
         auto packet = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{uint8_t(i & 0xFF), uint8_t(i >> 8), 7});
         context->onEncoderData(packet, 3);
+        if (i % kBurst == kBurst - 1) received = test::eventually([&] { return peer->voice(900).size() + kBurst > size_t(i); });
     }
     recording = false;
     timer.join();
+    ASSERT_TRUE(received);
     while (context->sendPosition() < kPackets) context->send();
     ASSERT_TRUE(run([&] { return peer->voice(900).size() == kPackets; }));
     for (const auto& packet : peer->voice(900)) {

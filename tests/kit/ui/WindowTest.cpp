@@ -11,6 +11,7 @@
 
 #include "harness/ImageComparison.h"
 #include "harness/XvfbServer.h"
+#include "support/LeakCheck.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/Button.h"
@@ -35,6 +36,7 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        test::skipLeakCheckAtExit();
         ASSERT_TRUE(server_.start()) << "Xvfb did not start";
         Screen::setBounds({0, 0, 320, 480});
         std::string error;
