@@ -889,6 +889,9 @@ public:
     void createAccount(const std::string& name, const std::string& password, const std::string& email,
                        const std::string& phone);
     void changePassword(const std::string& password);
+    // Removes the account on the login server; on success the worker deletes its
+    // history, pending counts, recents and stored list, and sends EVENT_ACCOUNT_REMOVED.
+    void removeAccount();
     // Nothing is queued when both are absent.
     void updateUserInfo(const std::optional<std::string>& email, const std::optional<std::string>& phoneNumber);
     // Queues FIND_USERS with {"emailaddresses": ..., "phonenumbers": ...} (each only
@@ -899,6 +902,7 @@ public:
     // The workers (command thread).
     void doCheckUsername(const std::string& name);
     void doGetUserInfo();
+    void doRemoveAccount();
     void doCreateAccount(const std::string& name, const std::string& password, const std::string& email,
                          const std::string& phone);
     void doChangePassword(const std::string& password);

@@ -1,7 +1,10 @@
 // The hub's account operations: the public ones queue a command, the workers call
 // the login-server connector and report with events. Command data carry passwords
 // in clear, so nothing here logs them.
+#include "app/Recents.h"
+#include "config/Customization.h"
 #include "contacts/User.h"
+#include "foundation/PersistentStorageImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
@@ -45,6 +48,7 @@ void addAccountCommandRows(CommandDispatchTable& table) {
     table.add(InternalCommandId::CHECK_USERNAME,
               [](TovikClient& hub, const CommandValue& data) { hub.doCheckUsername(data.asText().value_or("")); });
     table.add(InternalCommandId::GET_USER_INFO, [](TovikClient& hub, const CommandValue&) { hub.doGetUserInfo(); });
+    table.add(InternalCommandId::REMOVE_ACCOUNT, [](TovikClient& hub, const CommandValue&) { hub.doRemoveAccount(); });
     table.add(InternalCommandId::CREATE_ACCOUNT, [](TovikClient& hub, const CommandValue& data) {
         hub.doCreateAccount(textOf(data, "username"), textOf(data, "password"), textOf(data, "email"),
                             textOf(data, "phone"));
@@ -72,6 +76,8 @@ void TovikClient::getUserInfo() {
     if (Version::isMesh()) return;
     queueCommand(std::make_shared<Command>(InternalCommandId::GET_USER_INFO));
 }
+
+void TovikClient::removeAccount() { queueCommand(std::make_shared<Command>(InternalCommandId::REMOVE_ACCOUNT)); }
 
 void TovikClient::createAccount(const std::string& name, const std::string& password, const std::string& email,
                                 const std::string& phone) {
@@ -114,6 +120,14 @@ void TovikClient::doCheckUsername(const std::string& name) {
     LoginServerError error;
     const auto connector = getLoginServerConnector();
     if (connector) connector->checkUsername(name, &available, &error);
+    // The public network's login server may be reachable only through the published
+    // backup addresses: one more try through them.
+    if (connector && !error.domain.empty() && getCustomization()->isTovikPublic() && getBackupServerList()) {
+        LoginServerError retried;
+        connector->checkUsername(name, &available, &retried);
+        if (!retried.domain.empty() && retried.code == CLIENT_ERROR_LOGIN_SERVER_IO)
+            return sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_LOGIN_SERVER_IO));
+    }
     sendEvent(std::make_shared<Event>(available ? EVENT_USERNAME_AVAILABLE : EVENT_USERNAME_NOT_AVAILABLE));
 }
 
@@ -122,6 +136,22 @@ void TovikClient::doGetUserInfo() {
     sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.getting.userinfo"));
     const auto connector = getLoginServerConnector();
     sendEvent(UserInfoEvent::initWithResults(connector ? connector->getUserInfo() : nlohmann::json::object()));
+}
+
+void TovikClient::doRemoveAccount() {
+    sendEvent(InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.removing.account"));
+    const auto connector = getLoginServerConnector();
+    if (!connector || !connector->removeAccount()) {
+        TLOG_ERROR("[QC] RemoveAccount: Failed");
+        return sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_ACCOUNT_REMOVAL_FAILED));
+    }
+    // The account stays stored and signed in: what follows is the event's receivers' call.
+    deleteUserHistory();
+    resetAllPendingCounts();
+    Recents::removeRecents();
+    if (const auto active = AccountManager::getActiveAccount())
+        PersistentStorageImpl::getInstance()->put(active->getContactsFilename(), std::string());
+    sendEvent(std::make_shared<Event>(EVENT_ACCOUNT_REMOVED));
 }
 
 void TovikClient::doCreateAccount(const std::string& name, const std::string& password, const std::string& email,
