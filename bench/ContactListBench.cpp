@@ -111,7 +111,7 @@ void BM_BareParse(benchmark::State& state) {
 
 void BM_ToJson(benchmark::State& state) {
     auto list = loadedList(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(list->toJSON().dump());
+    for (auto _ : state) benchmark::DoNotOptimize(list->toJSONText());
 }
 
 void BM_BareDump(benchmark::State& state) {

@@ -179,6 +179,8 @@ public:
     // The stored document of the list's content: users and channels with their
     // groups as tags, the consumer edition's side lists, the version.
     nlohmann::json toJSON();
+    // That document's text, as its dump() writes it, made without the document.
+    std::string toJSONText();
     // The contact data document {"contactDataList": [...]}, one object per contact
     // in list order (ContactListContactData.cpp). Works on a snapshot of the
     // contacts and reads channel profiles after the contacts lock is released.

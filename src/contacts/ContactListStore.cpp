@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -245,10 +246,11 @@ public:
         });
     }
 
-    // The tags of the contact with its own name, as the caller read it; null for none,
-    // which spares an empty array for each contact without tags.
-    json tagsOf(const Contact& contact, const std::optional<std::string>& name) const {
-        json tags;
+    // The names of the groups of the contact, named as the caller read it, in group
+    // order, into tags (emptied first).
+    void tagsOf(const Contact& contact, const std::optional<std::string>& name,
+                std::vector<const std::string*>& tags) const {
+        tags.clear();
         Identity identity(contact, &name);
         size_t hash = identity.hash();
         auto first = std::lower_bound(memberships_.begin(), memberships_.end(), hash,
@@ -256,11 +258,9 @@ public:
         size_t last = names_.size();
         for (auto it = first; it != memberships_.end() && it->hash == hash; ++it) {
             if (it->group == last || !members_[it->member].identity.equals(identity)) continue;
-            tags.push_back(json::object());  // makes the null an array
-            tags.back().emplace(Protocol::name(), names_[it->group]);
+            tags.push_back(&names_[it->group]);
             last = it->group;
         }
-        return tags;
     }
 
 private:
@@ -319,8 +319,137 @@ bool namesChannel(const json& names, const std::string& name) {
                        [&](const json& entry) { return entry.is_string() && entry.get<std::string>() == name; });
 }
 
-void putUnlessEmpty(json& root, const std::string& key, json array) {
-    if (!array.empty()) root[key] = std::move(array);
+// Writes JSON text exactly as json::dump() writes the same document, through the
+// library's own serializer for numbers and escaped texts; the caller gives an
+// object's keys in the order of the document's map.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(std::string& out)
+        : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ') {}
+
+    void raw(char c) { out_.push_back(c); }
+    void text(const std::string& value) {
+        // Plain printable ASCII stands as it is; anything else takes the library's
+        // escapes and UTF-8 checks.
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+        });
+        if (!plain) return serializer_.dump(json(value), false, false, 0);
+        out_.push_back('"');
+        out_ += value;
+        out_.push_back('"');
+    }
+    void key(const std::string& name, bool first) {
+        if (!first) out_.push_back(',');
+        text(name);
+        out_.push_back(':');
+    }
+    void boolean(bool value) { out_ += value ? "true" : "false"; }
+    void value(const json& value) { serializer_.dump(value, false, false, 0); }
+
+private:
+    std::string& out_;
+    nlohmann::detail::serializer<json> serializer_;
+};
+
+// The keys of a stored item, in the order the document's map keeps them.
+enum class ItemKey { Name, FullName, Channel, Connected, Images, PasswordHash, PasswordOnlyHash, Awaiting, Latitude, Longitude, Tags };
+
+const std::vector<std::pair<ItemKey, std::string>>& itemKeys() {
+    static const auto keys = [] {
+        std::vector<std::pair<ItemKey, std::string>> all{
+            {ItemKey::Name, Protocol::name()},
+            {ItemKey::FullName, Protocol::fullName()},
+            {ItemKey::Channel, Protocol::channel()},
+            {ItemKey::Connected, Protocol::connected()},
+            {ItemKey::Images, Protocol::images()},
+            {ItemKey::PasswordHash, Protocol::passwordHashLong()},
+            {ItemKey::PasswordOnlyHash, Protocol::passwordOnlyHash()},
+            {ItemKey::Awaiting, Protocol::awaitingAuthorization()},
+            {ItemKey::Latitude, Protocol::latitude()},
+            {ItemKey::Longitude, Protocol::longitude()},
+            {ItemKey::Tags, Protocol::tags()},
+        };
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        return all;
+    }();
+    return keys;
+}
+
+// One stored item: a user or a channel with its groups as tags.
+void writeItem(DocumentWriter& writer, const Contact& contact, const User* user, const Channel* channel,
+               const std::optional<std::string>& name, const std::vector<const std::string*>& tags) {
+    const auto passwordHash = channel ? channel->passwordHash() : std::nullopt;
+    const auto passwordOnlyHash = channel ? channel->passwordOnlyHash() : std::nullopt;
+    bool first = true;
+    writer.raw('{');
+    for (const auto& [field, key] : itemKeys()) {
+        switch (field) {
+            case ItemKey::Name:
+                writer.key(key, first);
+                writer.text(name.value_or(std::string()));
+                break;
+            case ItemKey::FullName:
+                writer.key(key, first);
+                writer.text(contact.fullName().value_or(std::string()));
+                break;
+            case ItemKey::Channel:
+                if (!channel) continue;
+                writer.key(key, first);
+                writer.boolean(true);
+                break;
+            case ItemKey::Connected:
+                if (!channel) continue;
+                writer.key(key, first);
+                writer.boolean(channel->isEnabled());
+                break;
+            case ItemKey::Images:
+                if (!channel) continue;
+                writer.key(key, first);
+                writer.boolean(channel->allowImages());
+                break;
+            case ItemKey::PasswordHash:
+                if (!passwordHash || passwordHash->empty()) continue;
+                writer.key(key, first);
+                writer.text(*passwordHash);
+                break;
+            case ItemKey::PasswordOnlyHash:
+                if (!passwordOnlyHash || passwordOnlyHash->empty()) continue;
+                writer.key(key, first);
+                writer.text(*passwordOnlyHash);
+                break;
+            case ItemKey::Awaiting:
+                if (!user || user->authorized()) continue;
+                writer.key(key, first);
+                writer.boolean(true);
+                break;
+            case ItemKey::Latitude:
+                if (!user) continue;
+                writer.key(key, first);
+                writer.value(floatNumber(user->latitude()));
+                break;
+            case ItemKey::Longitude:
+                if (!user) continue;
+                writer.key(key, first);
+                writer.value(floatNumber(user->longitude()));
+                break;
+            case ItemKey::Tags:
+                if (tags.empty()) continue;
+                writer.key(key, first);
+                writer.raw('[');
+                for (size_t index = 0; index < tags.size(); ++index) {
+                    if (index > 0) writer.raw(',');
+                    writer.raw('{');
+                    writer.key(Protocol::name(), true);
+                    writer.text(*tags[index]);
+                    writer.raw('}');
+                }
+                writer.raw(']');
+                break;
+        }
+        first = false;
+    }
+    writer.raw('}');
 }
 
 }  // namespace
@@ -550,56 +679,65 @@ void ContactList::carryPendingChanges(const Contacts& pending) const {
 
 // ---- Writing ------------------------------------------------------------------------
 
-json ContactList::toJSON() {
+json ContactList::toJSON() { return json::parse(toJSONText()); }
+
+std::string ContactList::toJSONText() {
     MemberTags memberTags(getGroupObjects());
-    auto contacts = contacts_.getArray();
-    json items = json::array();
-    items.get_ref<json::array_t&>().reserve(contacts.size());
-    for (const auto& contact : contacts) {
-        // Most contacts are users: their exact class needs no search through the tree.
-        const Contact& object = *contact;
-        const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
-                                                           : dynamic_cast<const User*>(&object);
-        const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
-        auto name = contact->name();
-        if ((!channel && !user) || isConversationName(name)) continue;
-        json tags = memberTags.tagsOf(*contact, name);
-        json item = json::object();
-        item.emplace(Protocol::name(), std::move(name).value_or(std::string()));
-        item.emplace(Protocol::fullName(), contact->fullName().value_or(std::string()));
-        if (channel) {
-            item[Protocol::channel()] = true;
-            item[Protocol::connected()] = channel->isEnabled();
-            item[Protocol::images()] = channel->allowImages();
-            if (auto hash = channel->passwordHash(); hash && !hash->empty()) item[Protocol::passwordHashLong()] = *hash;
-            if (auto hash = channel->passwordOnlyHash(); hash && !hash->empty())
-                item[Protocol::passwordOnlyHash()] = *hash;
-        } else {
-            if (!user->authorized()) item[Protocol::awaitingAuthorization()] = true;
-            item[Protocol::latitude()] = floatNumber(user->latitude());
-            item[Protocol::longitude()] = floatNumber(user->longitude());
-        }
-        putUnlessEmpty(item, Protocol::tags(), std::move(tags));
-        items.push_back(std::move(item));
-    }
-    json root{{Protocol::contactList(), std::move(items)}};
+    // The small parts as documents of their own, the items written in place, all under
+    // the root's keys in the map's order.
+    std::map<std::string, json> parts;
     if (!Version::isMesh()) {
         json ignores = json::array();
         for (const auto& name : ignores_.getArray()) ignores.push_back({{Protocol::name(), name}});
-        putUnlessEmpty(root, Protocol::ignoreList(), std::move(ignores));
-        putUnlessEmpty(root, Protocol::blockedChannelsList(), blockedChannelsToJson());
-        putUnlessEmpty(root, Protocol::incomingChannelInviteList(), incomingChannelInvitesToJson());
-        putUnlessEmpty(root, Protocol::outgoingChannelInviteList(), outgoingChannelListToJson());
-        putUnlessEmpty(root, Protocol::incomingContactInviteList(), incomingContactInvitesToJson());
-        putUnlessEmpty(root, Protocol::outgoingContactInviteList(), outgoingContactInviteListToJson());
+        parts.emplace(Protocol::ignoreList(), std::move(ignores));
+        parts.emplace(Protocol::blockedChannelsList(), blockedChannelsToJson());
+        parts.emplace(Protocol::incomingChannelInviteList(), incomingChannelInvitesToJson());
+        parts.emplace(Protocol::outgoingChannelInviteList(), outgoingChannelListToJson());
+        parts.emplace(Protocol::incomingContactInviteList(), incomingContactInvitesToJson());
+        parts.emplace(Protocol::outgoingContactInviteList(), outgoingContactInviteListToJson());
         json muted = json::array();
         for (const auto& name : mutedUsersList_.getArray()) {
             if (!name.empty()) muted.push_back(name);
         }
-        putUnlessEmpty(root, Protocol::mutedList(), std::move(muted));
+        parts.emplace(Protocol::mutedList(), std::move(muted));
+        std::erase_if(parts, [](const auto& part) { return part.second.empty(); });
     }
-    root[Protocol::contactListTimestamp()] = getTimeStamp();
-    return root;
+    parts[Protocol::contactListTimestamp()] = getTimeStamp();
+    parts[Protocol::contactList()] = nullptr;  // its place; written below
+
+    const auto contacts = contacts_.getArray();
+    std::string out;
+    out.reserve(64 + contacts.size() * 96);
+    DocumentWriter writer(out);
+    writer.raw('{');
+    bool first = true;
+    for (const auto& [key, part] : parts) {
+        writer.key(key, first);
+        first = false;
+        if (key != Protocol::contactList()) {
+            writer.value(part);
+            continue;
+        }
+        writer.raw('[');
+        bool firstItem = true;
+        std::vector<const std::string*> tags;
+        for (const auto& contact : contacts) {
+            // Most contacts are users: their exact class needs no search through the tree.
+            const Contact& object = *contact;
+            const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
+                                                               : dynamic_cast<const User*>(&object);
+            const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
+            const auto name = contact->name();
+            if ((!channel && !user) || isConversationName(name)) continue;
+            if (!firstItem) writer.raw(',');
+            firstItem = false;
+            memberTags.tagsOf(object, name, tags);
+            writeItem(writer, object, user, channel, name, tags);
+        }
+        writer.raw(']');
+    }
+    writer.raw('}');
+    return out;
 }
 
 }  // namespace tovik

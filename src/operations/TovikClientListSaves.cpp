@@ -54,7 +54,7 @@ void TovikClient::doSaveContactList() {
     const auto connector = getLoginServerConnector();
     if (!Version::isMesh() && (signedIn() || signingOut()) && !contactsSynchronized_ && list && connector &&
         !refuseUnloadedList(list, "doSaveContactList")) {
-        const bool saved = connector->saveContacts(list->toJSON());
+        const bool saved = connector->saveContacts(list->toJSONText());
         contactsSynchronized_ = saved;
         if (saved)
             TLOG_INFO("[QC] Saved contacts");
@@ -72,7 +72,7 @@ void TovikClient::doSaveContactListSSA() {
     if (!Version::isMesh() && (signedIn() || signingOut()) && list && connector &&
         !refuseUnloadedList(list, "doSaveContactListSSA")) {
         TLOG_INFO("[QC] doSaveContactListSSA - Saved contacts - TS: {}", list->getTimeStampString());
-        connector->saveCachedContacts(list->toJSON());
+        connector->saveCachedContacts(list->toJSONText());
         contactsSynchronized_ = true;
     } else {
         TLOG_INFO("[QC] doSaveContactListSSA - Did NOT save contacts");

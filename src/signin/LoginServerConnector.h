@@ -158,10 +158,10 @@ public:
     // Enterprise accounts only: getContacts() as a re-get event.
     void regetContacts();
     bool regetConversationList();
-    // Stores the list, then uploads it (consumer accounts). Neither while the hub's
-    // contact list failed to load: the stored text would be lost.
-    bool saveContacts(const nlohmann::json& contacts);
-    void saveCachedContacts(const nlohmann::json& contacts);
+    // Stores the list's text, then uploads it (consumer accounts). Neither while the
+    // hub's contact list failed to load: the stored text would be lost.
+    bool saveContacts(const std::string& contacts);
+    void saveCachedContacts(const std::string& contacts);
     // The answer with "email" and "phone" as texts; empty after a failure.
     nlohmann::json getUserInfo();
     bool updateUserInfo(const std::string& email, const std::string& phoneNumber, const std::string& password);

@@ -159,22 +159,21 @@ bool LoginServerConnector::regetConversationList() {
     return true;
 }
 
-bool LoginServerConnector::saveContacts(const nlohmann::json& contacts) {
+bool LoginServerConnector::saveContacts(const std::string& text) {
     const auto hub = client();
     if (hub && hub->getContactList()->loadFailed()) {
         TLOG_ERROR("[LSC] saveContacts: the stored contact list did not load; it is neither replaced nor uploaded");
         return false;
     }
-    const std::string text = contacts.dump();
     PersistentStorageImpl::getInstance()->put(contactsFileName(), text);
     const auto ae = account();
     if (ae && ae->mesh()) return true;
     return succeeded(exchange(rowOf(kSetBuddyList), {{"buddy_list", text}}));
 }
 
-void LoginServerConnector::saveCachedContacts(const nlohmann::json& contacts) {
+void LoginServerConnector::saveCachedContacts(const std::string& text) {
     const std::string name = contactsFileName();
-    if (!name.empty()) PersistentStorageImpl::getInstance()->put(name, contacts.dump());
+    if (!name.empty()) PersistentStorageImpl::getInstance()->put(name, text);
 }
 
 // --- Account and own user data ---

@@ -118,12 +118,25 @@ TEST_F(ContactListStoreTest, ConsumerSignInDocumentToModelAndBack) {
     })");
     json stored = list.toJSON();
     EXPECT_EQ(stored, expected) << stored.dump(1);
+    EXPECT_EQ(list.toJSONText(), stored.dump()) << "the text is the document's own dump";
 
     // The stored form read back writes the same document.
     ContactList reloaded;
     reloaded.loadContacts(json::parse(stored.dump()), nullptr, nullptr);
     EXPECT_EQ(reloaded.toJSON(), expected);
     EXPECT_FALSE(reloaded.getChannel("Open")->isMine());  // only the sign-in reply says so
+}
+
+TEST_F(ContactListStoreTest, TheStoredTextEscapesAndNumbersAsTheDocumentsDump) {
+    list.loadContacts(json::parse(R"({"contact_list": [
+        {"name": "q\"uote", "full_name": "back\\slash\nline\ttab\u0001\u007f", "latitude": 0.1, "longitude": -1e-7},
+        {"name": "accent", "full_name": "Zoë 日本 \ud83d\ude00", "latitude": 89.99999, "longitude": 123456.78},
+        {"name": "minus", "full_name": "", "latitude": -0.0, "longitude": 3.4e38}
+    ], "clts": 12})"),
+                      nullptr, nullptr);
+    const std::string text = list.toJSONText();
+    EXPECT_EQ(text, json::parse(text).dump());
+    EXPECT_EQ(json::parse(text)["contact_list"].size(), 3u);
 }
 
 TEST_F(ContactListStoreTest, EnterpriseSignInDocumentToModelAndBack) {

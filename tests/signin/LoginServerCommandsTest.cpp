@@ -79,7 +79,7 @@ TEST_F(LoginServerCommandsTest, EachCommandSendsItsFieldsWithItsFlagsAndReadsIts
         nlohmann::json result;
     };
     const std::vector<Case> cases = {
-        {"set_buddy_list", [&](LoginServerConnector& c) { return flag(c.saveContacts({{"clts", 3}})); }, {{"status", "success"}},
+        {"set_buddy_list", [&](LoginServerConnector& c) { return flag(c.saveContacts(R"({"clts":3})")); }, {{"status", "success"}},
          {{"buddy_list", R"({"clts":3})"}}, true, true, true, true},
         {"get_user_info", [&](LoginServerConnector& c) { return c.getUserInfo(); }, {{"username", "ann"}, {"email", nullptr}},
          nlohmann::json::object(), true, true, true, {{"username", "ann"}, {"email", ""}, {"phone", ""}}},
@@ -175,7 +175,7 @@ TEST_F(LoginServerCommandsTest, AContactListThatFailedToLoadIsNeitherStoredNorUp
     storage->put(account_->getContactsFilename(), "{not json");
     hub_->getContactList()->loadContacts(nlohmann::json("{not json"), nlohmann::json(), nlohmann::json());
     ASSERT_TRUE(hub_->getContactList()->loadFailed());
-    EXPECT_FALSE(connector_->saveContacts(nlohmann::json::object()));
+    EXPECT_FALSE(connector_->saveContacts("{}"));
     EXPECT_EQ(storage->getString(account_->getContactsFilename()), "{not json");
     EXPECT_TRUE(server_.requests().empty());
 }
