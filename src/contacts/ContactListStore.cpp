@@ -721,7 +721,16 @@ std::string ContactList::toJSONText() {
         writer.raw('[');
         bool firstItem = true;
         std::vector<const std::string*> tags;
-        for (const auto& contact : contacts) {
+        // A long list's contacts lie all over the heap: the next ones are fetched ahead.
+        constexpr size_t kAhead = 16;
+        for (size_t index = 0; index < contacts.size(); ++index) {
+            if (index + kAhead < contacts.size()) {
+                const char* ahead = reinterpret_cast<const char*>(contacts[index + kAhead].get());
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
+            const auto& contact = contacts[index];
             // Most contacts are users: their exact class needs no search through the tree.
             const Contact& object = *contact;
             const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
