@@ -230,7 +230,8 @@ TEST_F(ActiveContact, ASelectionIsTheListsInstanceGivenToPushToTalkAndTheAccount
     kit::log::Capture capture;
     hub_->setActiveContact(User::initWithName("bob"));  // another instance of the same user
     EXPECT_EQ(hub_->activeContact(), bob_);
-    EXPECT_EQ(PTTController::instance().activeContact(), bob_);
+    PTTController::instance().runSync([] {});  // the selection change is queued there
+    EXPECT_EQ(PTTController::instance().activeContact().contact(), bob_);
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContact(), "bob");
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContactType(), ContactTypeUser);
     EXPECT_TRUE(capture.contains("[QC] setActiveContact to"));

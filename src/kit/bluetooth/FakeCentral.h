@@ -17,8 +17,11 @@ namespace tovik::kit::bluetooth {
 class FakeCentral : public Central, public std::enable_shared_from_this<FakeCentral> {
 public:
     struct CharacteristicSpec {
+        CharacteristicSpec(std::string uuid, int properties = PropertyRead | PropertyNotify,
+                           std::vector<uint8_t> value = {})
+            : uuid(std::move(uuid)), properties(properties), value(std::move(value)) {}
         std::string uuid;
-        int properties = PropertyRead | PropertyNotify;
+        int properties;
         std::vector<uint8_t> value;
     };
     struct ServiceSpec {
