@@ -125,6 +125,9 @@ void TovikClient::blueToothLE(BlueToothLE& manager, int event, const std::any& d
 }
 
 void TovikClient::blueToothLE(BlueToothLE&, const std::vector<std::shared_ptr<BlePeripheralDetails>>& devices) {
+    // Turning the setting off disconnects; the manager's report after that
+    // disconnection must not fill the list the setting emptied.
+    if (!TovikConfig::get()->blueToothLe()) return;
     {
         std::lock_guard lock(blueToothDevicesMutex_);
         arrayBlueToothLeDevices_ = devices;

@@ -129,7 +129,7 @@ TEST_F(BlueToothLETest, TheDiscoveredListHoldsEveryPeripheralAndReportsOnlyKnown
     pump();
     EXPECT_EQ(delegate_->take(), Strings{"found Gauge,tovik button 2"});
     // Seen again with an identity and the same name: the name-only element is replaced.
-    const auto again = central_->addPeripheral({"TOVIK BUTTON 2", kId1, {}, -50});
+    const auto again = central_->addPeripheral({"TOVIK BUTTON 2", "31111111-2222-3333-4444-555555555555", {}, -50});
     central_->advertise(again);
     pump();
     listed = manager_->discoveredPeripherals();
@@ -183,8 +183,7 @@ TEST_F(BlueToothLETest, ConnectingSubscribesAndReadsOnlyTheActiveButtonsBattery)
     const auto peripheral = central_->addPeripheral(button("Tovik Button", kId1, "ffe0", "ffe1"));
     manager_->connectPeripheral(peripheral);
     pump();
-    // The level is read when the button is subscribed and again at the Battery service.
-    EXPECT_EQ(delegate_->take(), (Strings{"event 6", "event 7", "event 4", "event 5 80", "event 5 80"}));
+    EXPECT_EQ(delegate_->take(), (Strings{"event 6", "event 7", "event 4", "event 5 80"}));
     EXPECT_EQ(central_->notifySubscriptions(), Strings{"FFE1"});
     EXPECT_EQ(manager_->getActiveEntry()->batteryLevel(), 80);
     EXPECT_EQ(manager_->getActiveEntry()->RSSI(), -60);

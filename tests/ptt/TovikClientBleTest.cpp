@@ -52,7 +52,9 @@ protected:
         test::activateStoredAccount(std::make_shared<AccountEntry>("me", "", false));
         for (int id : {InternalCommandId::GET_BLUETOOTHLE_PERIPHERAL_LIST, InternalCommandId::MESSAGE_REPEAT_LAST}) {
             hub_->commandDispatchTable().add(
-                id, [this, id](TovikClient&, const CommandValue&) { commands_.add(std::to_string(id)); });
+                id, [commands = commands_, id](TovikClient&, const CommandValue&) {
+                    commands->add(std::to_string(id));
+                });
         }
         hub_->addListener(screens_);
         bob_->setStatus(ContactStatusOnline);
@@ -97,17 +99,19 @@ protected:
     const std::shared_ptr<TovikClient>& hub_ = Tovik::getClient();
     std::shared_ptr<BlueToothLE> manager_;
     const std::shared_ptr<ScreenEvents> screens_ = std::make_shared<ScreenEvents>();
-    test::Recorder<std::string> commands_;
+    // Shared with the command thread, which may outlive a test case's fixture.
+    const std::shared_ptr<test::Recorder<std::string>> commands_ = std::make_shared<test::Recorder<std::string>>();
     const std::shared_ptr<User> bob_ = User::initWithName("bob");
     const std::shared_ptr<Channel> news_ = Channel::initWithName("news");
 };
 
 TEST_F(TovikClientBleTest, TheManagerIsMadeOnceAndTheSettingOffIdlesIt) {
     ASSERT_TRUE(manager_);
-    EXPECT_TRUE(test::eventually([&] { return commands_.values() == Strings{"89"}; })) << "the list download";
+    EXPECT_TRUE(test::eventually([&] { return commands_->values() == Strings{"89"}; })) << "the list download";
     hub_->startStopBlueToothLe();
     EXPECT_EQ(hub_->getBlueToothLe(), manager_);
     connectButton("Tovik Button");
+    manager_->stopScan();  // reports the discovered known buttons
     ASSERT_FALSE(hub_->getBlueToothDevices().empty());
     TovikConfig::get()->setBlueToothLe(false);
     hub_->startStopBlueToothLe();
@@ -117,7 +121,7 @@ TEST_F(TovikClientBleTest, TheManagerIsMadeOnceAndTheSettingOffIdlesIt) {
     TovikConfig::get()->setBlueToothLe(true);
     hub_->startStopBlueToothLe();
     EXPECT_EQ(hub_->getBlueToothLe(), manager_);
-    EXPECT_EQ(commands_.values(), Strings{"89"}) << "downloaded once per process";
+    EXPECT_EQ(commands_->values(), Strings{"89"}) << "downloaded once per process";
     EXPECT_TRUE(hub_->blueToothLeSupported());
     central_->setState(kit::bluetooth::CentralStateUnsupported);
     pump();
@@ -161,17 +165,20 @@ TEST_F(TovikClientBleTest, TheChosenButtonReconnectsAfterATimeoutOrItsOwnDrop) {
 }
 
 TEST_F(TovikClientBleTest, PowerOnConnectsTheChosenButtonAndScansOnlyWithAnEmptyList) {
-    central_->addPeripheral({"Tovik Button", kChosen, {{"ffe0", {{"ffe1"}}}}, -50});
+    const auto peripheral = central_->addPeripheral({"Tovik Button", kChosen, {{"ffe0", {{"ffe1"}}}}, -50});
     central_->setState(kit::bluetooth::CentralStatePoweredOn);
     pump();
     EXPECT_EQ(central_->scansStarted(), 1) << "no discovered devices yet";
+    central_->advertise(peripheral);
+    advanceAndPump(10);
+    EXPECT_EQ(hub_->getBlueToothDevices().size(), 1u);
     EXPECT_EQ(central_->connects(), Strings{}) << "no chosen button";
     TovikConfig::get()->setActiveBlueToothPeripheral(kChosen);
     central_->setState(kit::bluetooth::CentralStatePoweredOff);
     central_->setState(kit::bluetooth::CentralStatePoweredOn);
     pump();
     EXPECT_EQ(central_->connects(), Strings{kChosen});
-    EXPECT_EQ(central_->scansStarted(), 1) << "the connected button stands in the list";
+    EXPECT_EQ(central_->scansStarted(), 1) << "the list holds a button";
 }
 
 TEST_F(TovikClientBleTest, AScanThatEndsWithoutTheChosenButtonTriesTheDiscoveredListOnce) {
@@ -234,7 +241,7 @@ TEST_F(TovikClientBleTest, ButtonStatesByFamilyAndLock) {
         pump();
     }
     EXPECT_TRUE(test::eventually([&] {
-        const auto values = commands_.values();
+        const auto values = commands_->values();
         return std::count(values.begin(), values.end(), "27") == 2;
     })) << "the Milicom and the ASB repeats";
 }
@@ -265,6 +272,7 @@ TEST_F(TovikClientBleTest, TheContactLinkIsStoredAndJumpedTo) {
 
     // A link to a contact no longer listed still presses, to the current contact.
     PTTController::instance().pttUp("test", nullptr);
+    test::settlePtt();
     kit::Clock::advance(1);
     test::settlePtt();
     TovikConfig::get()->setPttContactLink({{"name", "gone"}, {"type", 0}});
