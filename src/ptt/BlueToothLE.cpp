@@ -25,15 +25,8 @@ constexpr const char* kGenericButtonCharacteristic = "0xffe1";
 constexpr const char* kCodaModeService = "2320AE58-8394-4652-95F7-0A872AC0958F";
 constexpr const char* kCodaModeCharacteristic = "481DE929-8D4C-4D9E-A574-772A73E63977";
 
-const BleUuid& uuid(const char* text) {
-    // Only the constants above come here; each is a valid UUID text.
-    static thread_local std::vector<std::pair<const char*, BleUuid>> cache;
-    for (const auto& [key, value] : cache) {
-        if (key == text) return value;
-    }
-    cache.emplace_back(text, *BleUuid::fromString(text));
-    return cache.back().second;
-}
+// Only the constants above come here; each is a valid UUID text.
+BleUuid uuid(const char* text) { return *BleUuid::fromString(text); }
 
 bool startsWithAny(const std::string& name, std::initializer_list<const char*> prefixes) {
     return std::any_of(prefixes.begin(), prefixes.end(),
@@ -132,11 +125,6 @@ void BlueToothLE::centralDidDiscover(const PeripheralPtr& peripheral,
     }
     addDiscoveredPeripheral(peripheral, rssi, advertisement.serviceUuids);
     updateKnownPeripherals();
-}
-
-void BlueToothLE::centralDidRetrieveConnectedPeripherals(const std::vector<PeripheralPtr>& peripherals) {
-    TLOG_DEBUG("[BTLE] connected peripherals : {}", peripherals.size());
-    for (const auto& peripheral : peripherals) addDiscoveredPeripheral(peripheral, std::nullopt, std::nullopt);
 }
 
 bool BlueToothLE::sameIdentity(const PeripheralPtr& held, const PeripheralPtr& seen) {

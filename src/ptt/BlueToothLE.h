@@ -91,8 +91,6 @@ public:
                               const std::optional<kit::bluetooth::BleError>& error) override;
     void centralDidFailToConnect(const PeripheralPtr& peripheral,
                                  const std::optional<kit::bluetooth::BleError>& error) override;
-    // Peripherals the platform reports as connected already.
-    void centralDidRetrieveConnectedPeripherals(const std::vector<PeripheralPtr>& peripherals);
     // The peripheral's callbacks.
     void didDiscoverServices(const PeripheralPtr& peripheral,
                              const std::optional<kit::bluetooth::BleError>& error) override;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "foundation/SystemHelper.h"
 #include "kit/bluetooth/FakeCentral.h"
 #include "kit/log/Log.h"
 #include "ptt/BlueToothLE.h"
 #include "support/ManualClockTest.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tovik {
@@ -178,6 +180,37 @@ TEST_F(BlueToothLETest, ValuesDecodeByFamilyAndMode) {
     }
 }
 
+// The hub's reaction to a button may take locks of its own and reach the table
+// from its command thread: it runs after the table's lock is released.
+TEST_F(BlueToothLETest, AButtonStateIsReportedOutsideTheTablesLock) {
+    struct LockProbe : RecordingBleDelegate {
+        explicit LockProbe(BlueToothLE& manager) : manager(manager) {}
+        void blueToothLE(BlueToothLE&, int) override {
+            std::thread other([&] {
+                auto& lock = manager.knownDevices().lock();
+                free = lock.try_lock();
+                if (free) lock.unlock();
+            });
+            other.join();
+            ++reported;
+        }
+        using RecordingBleDelegate::blueToothLE;
+        BlueToothLE& manager;
+        bool free = false;
+        int reported = 0;
+    };
+    const auto probe = std::make_shared<LockProbe>(*manager_);
+    manager_->setDelegate(probe);
+    const auto peripheral = connect({"Allcom Control", kId1,
+                                     {{"0000ace1-1212-efde-1523-785feabcd123", {{"0000beef-1212-efde-1523-785feabcd123"}}}},
+                                     -60});
+    EXPECT_TRUE(central_->notify(peripheral, "0000beef-1212-efde-1523-785feabcd123", {1}));
+    pump();
+    EXPECT_EQ(probe->reported, 1);
+    EXPECT_TRUE(probe->free);
+    EXPECT_EQ(manager_->knownDevices().rows()[11]->buttonState(), 1) << "stored under the lock";
+}
+
 TEST_F(BlueToothLETest, ConnectingSubscribesAndReadsOnlyTheActiveButtonsBattery) {
     kit::log::Capture capture;
     const auto peripheral = central_->addPeripheral(button("Tovik Button", kId1, "ffe0", "ffe1"));
@@ -191,6 +224,7 @@ TEST_F(BlueToothLETest, ConnectingSubscribesAndReadsOnlyTheActiveButtonsBattery)
     ASSERT_EQ(central_->serviceFilters().size(), 1u);
     EXPECT_EQ(central_->serviceFilters()[0], (Strings{"FFE0", "180F", "1802"}));
     EXPECT_EQ(manager_->knownDevices().rows().size(), 17u) << "a known button teaches no row";
+    EXPECT_EQ(manager_->getButtonModeString(peripheral), SystemHelper::localize("text_push_hold"));
 
     // A level from another peripheral is not the shown one; a level 0 changes nothing.
     const auto other = central_->addPeripheral(button("Smart Key", kId2, "ffe0", "ffe1"));
