@@ -80,7 +80,7 @@ void PTTController::activateContact(const std::shared_ptr<Contact>& contact,
 
 void PTTController::exitSubchannel() {
     TLOG_DEBUG("[PTTController] exitSubchannel");
-    runAsync([this] { doActivateContact(activeContact_.contact(), nullptr, std::nullopt, 0); });
+    runAsync([this] { doActivateContact(activeContact_->contact(), nullptr, std::nullopt, 0); });
 }
 
 void PTTController::startOrStop() {
@@ -118,7 +118,7 @@ void PTTController::startMessage() {
     const auto target = hub();
     target->clearBusyState();
     target->clearToastMessage();
-    const auto selected = activeContact_.contact();
+    const auto selected = activeContact_->contact();
     if (!selected) {
         TLOG_ERROR("[PTTController] activeContact is not valid");
         onError();
@@ -149,7 +149,7 @@ void PTTController::startMessage() {
         return;
     }
     actualPttDown_ = true;
-    target->messageStart(contact, activeContact_.channelUser(), activeContact_.subchannel(), activeContact_.roles());
+    target->messageStart(contact, activeContact_->channelUser(), activeContact_->subchannel(), activeContact_->roles());
 }
 
 void PTTController::onError() {
@@ -166,14 +166,14 @@ void PTTController::stopMessage() {
 void PTTController::doActivateContact(const std::shared_ptr<Contact>& contact,
                                       const std::shared_ptr<ChannelUser>& channelUser,
                                       const std::optional<std::string>& subchannel, int32_t roles) {
-    const bool same = activeContact_.isSame(
+    const bool same = activeContact_->isSame(
         contact, subchannel, channelUser ? std::optional<std::string>(channelUser->name()) : std::nullopt, roles);
-    activeContact_.setContact(contact);
-    activeContact_.setChannelUser(channelUser);
-    activeContact_.setSubchannel(subchannel);
-    activeContact_.setRoles(roles);
+    activeContact_->setContact(contact);
+    activeContact_->setChannelUser(channelUser);
+    activeContact_->setSubchannel(subchannel);
+    activeContact_->setRoles(roles);
     if (same) return;
-    TLOG_INFO("[PTTController] activateContact: [{}]", activeContact_.description());
+    TLOG_INFO("[PTTController] activateContact: [{}]", activeContact_->description());
     pttUp(PttInputSource::contactChanged(), nullptr, true);
 }
 

@@ -49,7 +49,7 @@ public:
     void exitSubchannel();
 
     // The target of outgoing messages; its fields are changed in place.
-    const SelectedContact& activeContact() const { return activeContact_; }
+    const SelectedContact& activeContact() const { return *activeContact_; }
     bool inputPttDown() const { return inputPttDown_; }
     bool actualPttDown() const { return actualPttDown_; }
 
@@ -69,7 +69,8 @@ private:
                            const std::optional<std::string>& subchannel, int32_t roles);
     std::shared_ptr<PTTControllerHub> hub();
 
-    SelectedContact activeContact_;
+    // Shared: the voice engine's re-examinations take the selection itself.
+    const std::shared_ptr<SelectedContact> activeContact_ = std::make_shared<SelectedContact>();
     std::atomic<bool> inputPttDown_{false};
     std::atomic<bool> actualPttDown_{false};
     // The pending release timer (on the queue only): its clock id and its serial,
