@@ -58,6 +58,10 @@ void TovikAppDelegate::onPttUp(const std::string& source) {
     PTTController::instance().pttUp(source, [] { Tovik::getClient()->onMessageStateChanged(); });
 }
 
+void TovikAppDelegate::onPttToggle(const std::string& source) {
+    PTTController::instance().pttToggle(source, [] { Tovik::getClient()->onMessageStateChanged(); });
+}
+
 void TovikAppDelegate::autoSignIn() {
     std::function<void()> signIn;
     {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/clock/Clock.h"
 #include "kit/ui/AlertView.h"
@@ -20,6 +21,7 @@
 namespace tovik {
 
 class Contact;
+class BlueToothAllowedRcEntry;
 class PendingMessageEvent;
 class Slydeck;
 class ToastEvent;
@@ -69,6 +71,12 @@ public:
     // moved the hub announces the message state. Returns at once.
     void onPttDown(const std::string& source);
     void onPttUp(const std::string& source);
+    void onPttToggle(const std::string& source);
+
+    // Bluetooth remote-control devices whose commands may work the push-to-talk
+    // button: appends each name not held yet (exact comparison).
+    void updateBluetoothRemoteControlAllowedList(const std::vector<BlueToothAllowedRcEntry>& list);
+    std::vector<std::string> bluetoothRemoteControlAllowedList() const;
 
     // Signs in with the stored active account, or shows the welcome screen: the
     // sign-in owner installs what does it; without one nothing happens.
@@ -174,6 +182,8 @@ private:
     // Monotonic time the route chooser stopped being the key window.
     std::atomic<double> routeViewHiddenAt_{-1e9};
     std::atomic<bool> remoteControlEvents_{false};
+    mutable std::mutex rcAllowedMutex_;
+    std::vector<std::string> rcAllowedList_;  // under rcAllowedMutex_
 
     // The window displays' state, main thread only.
     void pushAccountScreen(const std::shared_ptr<AccountScreen>& screen, bool animated);

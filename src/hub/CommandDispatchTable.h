@@ -50,5 +50,9 @@ void addSharingCommandRows(CommandDispatchTable& table);
 void addChannelVoteCommandRows(CommandDispatchTable& table);
 // The storage check's row (history/TovikClientHistory.cpp).
 void addHistoryCommandRows(CommandDispatchTable& table);
+// The Bluetooth LE event relay's row (ptt/TovikClientBle.cpp).
+void addBlueToothLeCommandRows(CommandDispatchTable& table);
+// The known-button list download's row (operations/TovikClientKnownPeripherals.cpp).
+void addKnownPeripheralCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -110,6 +110,8 @@ TovikClient::TovikClient(std::string did)
     addStatusUpdateRow(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
+    addBlueToothLeCommandRows(commandDispatchTable_);
+    addKnownPeripheralCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -15,8 +15,10 @@
 #include "foundation/Queue.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
+#include "ptt/BlueToothLEDelegate.h"
 #include "transport/ServerEventsDelegate.h"
 
+#include <any>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@ namespace tovik {
 class AccountEntry;
 class AesKey;
 class Alerter;
+class BlePeripheralDetails;
 class BlueToothLE;
 class CachedCommandList;
 class CallAlertFilter;
@@ -89,7 +92,8 @@ class TovikClient : public std::enable_shared_from_this<TovikClient>,
                     public ServerEventsDelegate,
                     public kit::UrlConnectionDelegate,
                     public HistoryDelegate,
-                    public HistoryAudioEventsDelegate {
+                    public HistoryAudioEventsDelegate,
+                    public BlueToothLEDelegate {
 public:
     static constexpr const char* kClientQueueName = "tovik.client";
 
@@ -425,14 +429,37 @@ public:
     double signInTime() const { return signInTime_; }
     void setSignInTime(double time) { signInTime_ = time; }
 
-    // --- Bluetooth LE buttons (hub/TovikClientBlueToothLe.cpp; any thread) ---
-    // With the "blueToothLe" setting on, makes the button manager once and asks
-    // for the list of known buttons.
+    // --- Bluetooth LE buttons (ptt/TovikClientBle.cpp; main thread unless said) ---
+    // Applies the "blueToothLe" setting: on, makes the button manager once (the
+    // hub its delegate) and asks for the list of known buttons; off, stops a scan,
+    // disconnects and empties the discovered list, keeping the manager.
     void startStopBlueToothLe();
-    // The manager, or nullptr until the setting was first on.
+    // The manager, or nullptr until the setting was first on. Any thread.
     std::shared_ptr<BlueToothLE> getBlueToothLe() const;
-    // NO only when a manager exists and reports itself unsupported.
+    // NO only when a manager exists and reports itself unsupported. Any thread.
     bool blueToothLeSupported() const;
+    // A 10-second scan; nothing without a manager.
+    void blueToothScan();
+    // A copy of the known peripherals the manager last reported. Any thread.
+    std::vector<std::shared_ptr<BlePeripheralDetails>> getBlueToothDevices() const;
+    // The manager's reports: reconnection decisions, then the event to the
+    // screens; a button state's action; the discovered known peripherals.
+    void blueToothLE(BlueToothLE& manager, int event, const std::any& data) override;
+    void blueToothLE(BlueToothLE& manager, int buttonState) override;
+    void blueToothLE(BlueToothLE& manager,
+                     const std::vector<std::shared_ptr<BlePeripheralDetails>>& discoveredDevices) override;
+    // A press: a toggle under the push-to-talk lock, else down.
+    void blueToothLEButton();
+    // An empty text alert to the active contact when it is a user (not the echo
+    // user), with the "alert sent" toast.
+    void defaultCallAlert();
+    void didChangeStatusBarFrame();
+    // Queues BLUETOOTH_LE_EVENT; its worker sends the BlueToothLeEvent. Any thread.
+    void bluetoothLeEvent(int event, const std::any& data);
+    void doBluetoothLeEvent(int event, const std::any& data);
+    // GET_BLUETOOTHLE_PERIPHERAL_LIST's worker: fetches the known-button list and
+    // merges it (operations/TovikClientKnownPeripherals.cpp). Command thread.
+    void doGetKnownPeripheralListFromServer();
 
     // --- Contact and channel operations ---
     // A channel subscription has started: posts a non-urgent contact-list-changed
@@ -1313,6 +1340,9 @@ private:
     std::string statusText_;  // under stateMutex_
     std::shared_ptr<Contact> activeContact_;  // under stateMutex_
     std::shared_ptr<BlueToothLE> blueToothHelper_;  // under stateMutex_
+    mutable std::mutex blueToothDevicesMutex_;
+    std::vector<std::shared_ptr<BlePeripheralDetails>> arrayBlueToothLeDevices_;  // under blueToothDevicesMutex_
+    bool blueToothLeHasConnectedAtStartup_ = false;  // main thread
     std::atomic<bool> solo_{false};
     std::atomic<bool> autoReconnect_{true};
     std::atomic<bool> networkConnectionPresent_{false};

@@ -64,13 +64,8 @@ void MessageManager::startMessage(const std::shared_ptr<Contact>& contact,
                                   const std::optional<std::string>& subChannel, int32_t channelUserRoles) {
     endOutMessage();
     const std::string sub = subChannel.value_or("");
-    auto& calls = CallObserver::instance();
-    const bool wasInCall = calls.callActive();
-    calls.checkCallState();
-    if (calls.callActive() != wasInCall) {
-        if (calls.callActive()) disableMessagePlayback(PlaybackDisableInCall);
-        else enableMessagePlayback(PlaybackDisableInCall);
-    }
+    // The observer applies a changed call state to playback itself.
+    CallObserver::instance().checkCallState();
     auto self = shared_from_this();
     runner_.runAsync([self, contact, channelUser, sub, channelUserRoles] {
         const bool started = self->startMessageOnQueue(contact, channelUser, sub, channelUserRoles);

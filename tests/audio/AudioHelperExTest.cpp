@@ -8,6 +8,7 @@
 #include "history/HistoryPlayer.h"
 #include "hub/Tovik.h"
 #include "kit/audio/AudioSession.h"
+#include "kit/calls/CallCenter.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ptt/CallObserver.h"
 #include "support/Eventually.h"
@@ -33,6 +34,7 @@ class AudioHelperExTest : public test::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
+        phoneCalls = kit::calls::FakeCallCenter::install();
         host = test::FakeAudioHost::install();
     }
     static AudioHelperEx& helper() { return AudioHelperEx::instance(); }
@@ -62,6 +64,7 @@ protected:
     }
 
     std::shared_ptr<test::FakeAudioHost> host;
+    std::shared_ptr<kit::calls::FakeCallCenter> phoneCalls;
 };
 
 TEST_F(AudioHelperExTest, ConstructionSetsRecordingCategoryAndMicrophoneGain) {
@@ -167,16 +170,16 @@ TEST_F(AudioHelperExTest, SmartActivationCancelsAPendingDeactivationWithoutAPlat
 TEST_F(AudioHelperExTest, PhoneCallAndRefusalsBlockActivation) {
     helper();
     host->smart = true;
-    CallObserver::instance().reportCallState(true);
-    CallObserver::instance().checkCallState();
+    phoneCalls->startCall("c1");
+    ASSERT_TRUE(test::eventually([] { return CallObserver::instance().callActive(); }));
     takeCalls();
     EXPECT_FALSE(helper().activateAudioFromTimer(true, false));
     EXPECT_TRUE(helper().activateAudio(true)) << "only the direct form reports the refusal";
     EXPECT_TRUE(takeCalls().empty());
     EXPECT_FALSE(helper().isAudioSessionActive());
 
-    CallObserver::instance().reportCallState(false);
-    CallObserver::instance().checkCallState();
+    phoneCalls->endCall("c1");
+    ASSERT_TRUE(test::eventually([] { return !CallObserver::instance().callActive(); }));
     session().refuseNext(AudioSession::Call::SetActive);
     session().refuseNext(AudioSession::Call::SetPreferredIOBufferDuration);
     EXPECT_FALSE(helper().activateAudioFromTimer(true, false));
@@ -301,11 +304,11 @@ TEST_F(AudioHelperExTest, InterruptionEndWithoutBeginOnlyRefreshesTheCallState) 
     kit::ui::NotificationCenter::defaultCenter().addObserver("playbackInterruptionEnded",
                                                              [&](const kit::ui::Notification&) { ++posted; });
     helper();
-    CallObserver::instance().reportCallState(true);
+    phoneCalls->startCall("c1");
     takeCalls();
     session().post(SessionNotification{SessionNotification::Kind::Interruption, 0, 0, std::nullopt});
     drain();
-    EXPECT_TRUE(CallObserver::instance().callActive());
+    EXPECT_TRUE(test::eventually([] { return CallObserver::instance().callActive(); }));
     EXPECT_EQ(posted, 0);
     EXPECT_EQ(host->messageStateChanges.load(), 0);
     EXPECT_TRUE(takeCalls().empty());

@@ -104,6 +104,9 @@ TEST(HubConstruction, TheHeldCommandsTheRetriesTheVotesAndTheNotificationsStartE
 TEST(HubConstruction, TheButtonManagerIsMadeOnceWhenTheSettingIsOn) {
     TovikConfig::get()->setBlueToothLe(false);
     const auto hub = std::make_shared<TovikClient>("device-1");
+    // The list download itself is not this case's concern.
+    hub->commandDispatchTable().add(InternalCommandId::GET_BLUETOOTHLE_PERIPHERAL_LIST,
+                                    [](TovikClient&, const CommandValue&) {});
     kit::log::Capture capture;
     hub->startStopBlueToothLe();
     EXPECT_EQ(hub->getBlueToothLe(), nullptr) << "setting off";
@@ -117,9 +120,9 @@ TEST(HubConstruction, TheButtonManagerIsMadeOnceWhenTheSettingIsOn) {
     EXPECT_EQ(hub->getBlueToothLe(), manager);
 
     EXPECT_TRUE(hub->blueToothLeSupported());
-    manager->onCentralState(5);
+    manager->centralDidUpdateState(kit::bluetooth::CentralStatePoweredOn);
     EXPECT_TRUE(hub->blueToothLeSupported());
-    manager->onCentralState(BlueToothLE::kCentralStateUnsupported);
+    manager->centralDidUpdateState(kit::bluetooth::CentralStateUnsupported);
     EXPECT_FALSE(hub->blueToothLeSupported());
 }
 
@@ -230,7 +233,8 @@ TEST_F(ActiveContact, ASelectionIsTheListsInstanceGivenToPushToTalkAndTheAccount
     kit::log::Capture capture;
     hub_->setActiveContact(User::initWithName("bob"));  // another instance of the same user
     EXPECT_EQ(hub_->activeContact(), bob_);
-    EXPECT_EQ(PTTController::instance().activeContact(), bob_);
+    PTTController::instance().runSync([] {});  // the selection change is queued there
+    EXPECT_EQ(PTTController::instance().activeContact().contact(), bob_);
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContact(), "bob");
     EXPECT_EQ(AccountManager::getActiveAccount()->lastActiveContactType(), ContactTypeUser);
     EXPECT_TRUE(capture.contains("[QC] setActiveContact to"));

@@ -27,6 +27,7 @@
 #include "support/Eventually.h"
 #include "support/OutgoingContext.h"
 #include "support/Recorder.h"
+#include "support/RecordingPttHub.h"
 #include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"
@@ -59,6 +60,7 @@ protected:
         hub_->getContactList()->add(bob_);
         hub_->getContactList()->add(news_);
         bob_->setStatus(ContactStatusOnline);
+        pttHub_->list(bob_);
     }
     void TearDown() override { watch_->unpair(); }
 
@@ -83,6 +85,7 @@ protected:
     std::shared_ptr<WatchKitManager> manager_;
     std::shared_ptr<kit::FakeWatch> watch_ = kit::FakeWatch::pair();
     std::shared_ptr<User> bob_ = User::initWithName("bob");
+    const std::shared_ptr<test::RecordingPttHub> pttHub_ = test::RecordingPttHub::install();
     std::shared_ptr<Channel> news_ = Channel::initWithName("news");
     test::Recorder<std::string> commands_;
 };
@@ -179,16 +182,18 @@ TEST_F(WatchKitManagerTest, AServerSleepIsSentTenSecondsLaterUnlessAWakeComesFir
 
 TEST_F(WatchKitManagerTest, TheButtonMovesTheInputWithOrWithoutASelectedContact) {
     EXPECT_EQ(send({{"action", "setButtonState"}, {"state", 1}})->outcome(), Outcome::Waiting) << "no contact selected";
-    EXPECT_TRUE(PTTController::instance().inputPttDown());
-    send({{"action", "setButtonState"}});
-    EXPECT_FALSE(PTTController::instance().inputPttDown());
+    test::settlePtt();
+    EXPECT_FALSE(PTTController::instance().inputPttDown()) << "a press without a selection is refused";
+    EXPECT_EQ(pttHub_->calls(), std::vector<std::string>{"error"});
 
     hub_->setActiveContact(bob_);
     const auto pressed = ask({{"action", "setButtonState"}, {"state", 7}});
     EXPECT_EQ(pressed, (json{{"contactname", "bob"}, {"contactDisplayName", bob_->displayName()}, {"status", 1},
                              {"type", 0}, {"activeAccountMesh", 0}}));
+    test::settlePtt();
     EXPECT_TRUE(PTTController::instance().inputPttDown());
     ask({{"action", "setButtonState"}, {"state", 0}});
+    test::settlePtt();
     EXPECT_FALSE(PTTController::instance().inputPttDown());
 }
 
@@ -488,6 +493,7 @@ TEST_F(WatchKitManagerTest, MessageStatesFollowTheInputTheEngineAndTheSelection)
         } else {
             PTTController::instance().pttUp("test", nullptr);
         }
+        test::settlePtt();
         engine->setOutContext(test::outgoingContext(c.connecting, c.sending));
         engine->setIncoming(c.incoming);
         manager_->onMessageStateChanged();
