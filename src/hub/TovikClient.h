@@ -47,6 +47,8 @@ class Customization;
 class DownLoadEntry;
 class DuplicateManager;
 class GeoLocationUpdateListener;
+struct GeoLocation;
+class LocationHelper;
 class History;
 class HistoryItem;
 class HistoryItemAlert;
@@ -182,10 +184,16 @@ public:
     // Tracks with the configured report interval when the configuration asks for
     // it (resuming a suspended tracking), else stops tracking.
     void checkGeoTracking();
+    // Online and not yet tracking: registers the listener with the location helper
+    // (on the main run loop) and starts once "always" is granted.
+    void startGeoTracking();
     // Keeps tracking but stops the location reports.
     void suspendGeoTracking();
-    // Tracking off, the suspension cleared.
+    // Tracking off, the suspension cleared, the listener unregistered.
     void stopGeoTracking();
+    bool isGeoTrackingEnabled() const { return true; }
+    // One report of the enterprise edition while not suspended; no fix: error 33.
+    void onLocationUpdate(LocationHelper& helper, const std::shared_ptr<const GeoLocation>& location);
     // Made with the hub, never nullptr.
     const std::shared_ptr<GeoLocationUpdateListener>& getGeoLocationUpdateListener() const {
         return geoLocationUpdateListener_;
