@@ -40,8 +40,9 @@ namespace tovik {
 namespace {
 using Kind = IncomingCommandTable::VerifiedKind;
 
+// The integer under the key; the fallback when it is missing or no number.
 int64_t integerOf(const nlohmann::json& json, const char* key, int64_t fallback) {
-    return JsonHelper::integerForKey(json, key, fallback);
+    return json.is_object() && json.contains(key) ? JsonHelper::integerForKey(json, key, fallback) : fallback;
 }
 }  // namespace
 
@@ -101,9 +102,11 @@ void TovikClient::processAlertImpl(const std::shared_ptr<Contact>& contact, cons
     std::shared_ptr<HistoryItemAlert> entry;
     std::string historyId;
     if (store) {
+        // An alert without a server id is no repeat of any stored one.
         std::shared_ptr<HistoryItemAlert> stored;
         const int type = contact->cType();
-        if (isUser) stored = store->findUserAlertMessageByServerId(name, serverId, true);
+        if (serverId.empty()) stored = nullptr;
+        else if (isUser) stored = store->findUserAlertMessageByServerId(name, serverId, true);
         else if (type == ContactTypeChannel || type == ContactTypeGroupChannel || type == ContactTypeConversation)
             stored = store->findChannelAlertMessageByServerId(name, serverId, true);
         if (stored) return;

@@ -53,7 +53,9 @@ void TovikClient::processSendLocationImpl(const std::shared_ptr<Contact>& contac
     std::shared_ptr<HistoryItemLocation> entry;
     std::string historyId;
     if (store) {
-        if (const auto stored = store->findLocationMessageByServerId(name, serverId, true)) {
+        // A location without a server id updates no stored one.
+        const auto stored = serverId.empty() ? nullptr : store->findLocationMessageByServerId(name, serverId, true);
+        if (stored) {
             if (static_cast<double>(ts) > stored->getStatusTime()) {
                 TLOG_INFO("[QC+L] Updating existing location history and recents from {}", name);
                 store->updateHistoryItemLocation(stored, latitude, longitude, reverseGeocodedLocation, accuracy);
