@@ -89,8 +89,9 @@ protected:
         }, 2.0);
         return entry;
     }
-    std::shared_ptr<History> openStore() {
-        auto history = std::make_shared<History>(SystemHelper::getHistoryPath(), std::string("alice"), std::string(),
+    // A store of its own for each account name.
+    std::shared_ptr<History> openStore(const std::string& account = "alice") {
+        auto history = std::make_shared<History>(SystemHelper::getHistoryPath(), account, std::string(),
                                                  false, true);
         history->load(0, 1000, 1000, 1000, 1000, nullptr);
         return history;
@@ -153,7 +154,7 @@ TEST_F(OutgoingAlertsTest, EachOutcomeOfAUserAlert) {
         client_->setHistory(nullptr);
         client_->getContactList()->remove(User::initWithName("bob"));
         store->stop(true);
-        store = openStore();
+        store = openStore(c.what);
         heard = std::make_shared<Heard>();
         alertEvents->setDelegate(heard);
         const auto bob = bobAnswering(c.reply, c.history, c.online);
@@ -168,8 +169,15 @@ TEST_F(OutgoingAlertsTest, EachOutcomeOfAUserAlert) {
             ASSERT_TRUE(settled(entry));
         }
         EXPECT_TRUE(test::eventually([&] { return entry->getStatus() == c.status; })) << entry->getStatus();
-        const auto retries = bob->historyItemsRetry();
-        EXPECT_EQ(retries && retries->contains(entry), c.onRetryList);
+        // The completion clears the live mark first: its other steps follow.
+        const auto onRetryList = [&] {
+            const auto retries = bob->historyItemsRetry();
+            return retries && retries->contains(entry);
+        };
+        if (c.onRetryList) EXPECT_TRUE(test::eventually(onRetryList));
+        if (c.inboxFull) EXPECT_TRUE(test::eventually([&] { return !bob->isAlertInboxEnabled(); }));
+        advance(1);
+        EXPECT_EQ(onRetryList(), c.onRetryList);
         EXPECT_EQ(!bob->isAlertInboxEnabled(), c.inboxFull);
     }
 }
