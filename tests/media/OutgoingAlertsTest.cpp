@@ -174,8 +174,12 @@ TEST_F(OutgoingAlertsTest, EachOutcomeOfAUserAlert) {
             const auto retries = bob->historyItemsRetry();
             return retries && retries->contains(entry);
         };
-        if (c.onRetryList) EXPECT_TRUE(test::eventually(onRetryList));
-        if (c.inboxFull) EXPECT_TRUE(test::eventually([&] { return !bob->isAlertInboxEnabled(); }));
+        if (c.onRetryList) {
+            EXPECT_TRUE(test::eventually(onRetryList));
+        }
+        if (c.inboxFull) {
+            EXPECT_TRUE(test::eventually([&] { return !bob->isAlertInboxEnabled(); }));
+        }
         advance(1);
         EXPECT_EQ(onRetryList(), c.onRetryList);
         EXPECT_EQ(!bob->isAlertInboxEnabled(), c.inboxFull);
