@@ -231,8 +231,8 @@ TEST_F(OutgoingAlertsTest, LocationsSwitchedOffFailAtOnce) {
     const auto bob = bobAnswering(json::object(), true, true);
     TovikConfig::get()->setAllowSendLocationMessages(false);
     client_->sendLocation(bob, 1, 2, "", 5, locationEvents);
-    EXPECT_EQ(heard->reports(), std::vector<int>{-1});
-    EXPECT_EQ(onlyEntry(), nullptr);
+    EXPECT_EQ(heard->reports(), std::vector<int>{-1}) << "at once, before the client queue";
+    EXPECT_TRUE(store->getMessages(nullptr, 10)->items()->queue().empty());
 }
 
 TEST_F(OutgoingAlertsTest, TheOfflineLimitCountsPendingLocations) {
