@@ -39,6 +39,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp(
         "wait", [this](const auto& request, const auto& reply) { wait(request, reply); }, kDefaultWaitSeconds);
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
+    addAlertOps();
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

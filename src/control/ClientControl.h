@@ -21,6 +21,10 @@ class TovikClient;
 //   "wait"          the first "event" (a name or number; optional "errorCode")
 //                   since the last wait, guarded by "timeout" (default 10 s)
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
+//   "alert"         a "text" (up to 140 characters) to a "user", or to a "channel"
+//                   with its "level" (1 to 3, default 1)
+//   "location"      the location services' next position to a "user"
+//   "alertlevel"    the user's alert level of a "channel"; with "level" (0 to 3) sets it
 //   "quit"          ends the program
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
@@ -49,6 +53,11 @@ private:
     void state(const Reply& reply);
     void wait(const nlohmann::json& request, const Reply& reply);
     void advance(const nlohmann::json& request, const Reply& reply);
+    // Text alerts, locations and alert levels (ClientControlAlerts.cpp).
+    void addAlertOps();
+    void sendAlert(const nlohmann::json& request, const Reply& reply);
+    void sendLocation(const nlohmann::json& request, const Reply& reply);
+    void alertLevel(const nlohmann::json& request, const Reply& reply);
 
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;

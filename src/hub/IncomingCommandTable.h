@@ -86,5 +86,7 @@ void addSupernodeEditRows(IncomingCommandTable& table);
 void addChannelInviteRow(IncomingCommandTable& table);
 // "status_update" (operations/TovikClientStatusFrame.cpp).
 void addStatusUpdateRow(IncomingCommandTable& table);
+// "alert", "channel_alert" and "send_location" (media/TovikClientAlerts.cpp).
+void addAlertRows(IncomingCommandTable& table);
 
 }  // namespace tovik

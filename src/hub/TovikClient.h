@@ -50,8 +50,16 @@ class Customization;
 class DownLoadEntry;
 class DuplicateManager;
 class GeoLocationUpdateListener;
+struct GeoLocation;
+class LocationHelper;
 class History;
 class HistoryItem;
+class HistoryItemAlert;
+class NetworkDialogue;
+class HistoryItemLocation;
+class HistoryCallAlertEvents;
+class HistoryLocationEvents;
+class User;
 class Channel;
 class HubAudioHost;
 class HubContactList;
@@ -180,10 +188,16 @@ public:
     // Tracks with the configured report interval when the configuration asks for
     // it (resuming a suspended tracking), else stops tracking.
     void checkGeoTracking();
+    // Online and not yet tracking: registers the listener with the location helper
+    // (on the main run loop) and starts once "always" is granted.
+    void startGeoTracking();
     // Keeps tracking but stops the location reports.
     void suspendGeoTracking();
-    // Tracking off, the suspension cleared.
+    // Tracking off, the suspension cleared, the listener unregistered.
     void stopGeoTracking();
+    bool isGeoTrackingEnabled() const { return true; }
+    // One report of the enterprise edition while not suspended; no fix: error 33.
+    void onLocationUpdate(LocationHelper& helper, const std::shared_ptr<const GeoLocation>& location);
     // Made with the hub, never nullptr.
     const std::shared_ptr<GeoLocationUpdateListener>& getGeoLocationUpdateListener() const {
         return geoLocationUpdateListener_;
@@ -902,6 +916,7 @@ public:
     void logAudioStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
     void logImageStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
     void logAlertStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
+    void logLocationStatus(const std::string& messageId, const std::string& status, bool retrying, bool error) const;
     // The line of the item kind's operation (voice, alert, picture); none for others.
     void logHistoryStatus(int64_t kind, const std::string& stringId, const std::string& status, bool retrying,
                           bool error) const;
@@ -1180,9 +1195,78 @@ public:
     // Queues MESSAGE_REPEAT_LAST, whose worker replays the last incoming message.
     void repeatLastIncomingMessage();
 
-    // --- Text alerts (media/TovikClientUserAlerts.cpp; any thread) ---
-    // Sends a text alert with the text (and no events or location) to the user.
+    // --- Text alerts (media/TovikClientAlerts.cpp; any thread) ---
+    // Sends a text alert with the text (and no events or location) to the user by name.
     void sendUserAlert(const std::string& username, const std::string& message);
+    // Stored first, sent on the client queue, retried by the history; the holder
+    // (may be nullptr) hears the outcome on the client queue.
+    void sendUserAlert(const std::shared_ptr<Contact>& contact, const std::string& message,
+                       const std::shared_ptr<HistoryCallAlertEvents>& events, bool location);
+    void sendUserAlert(const std::shared_ptr<Contact>& contact, const std::string& message,
+                       const std::shared_ptr<HistoryCallAlertEvents>& events, bool skipRecents, bool location);
+    // One send of a user alert (client queue); the history's retries come with the entry.
+    void performSendUserAlert(const std::shared_ptr<User>& user, const std::shared_ptr<HistoryItemAlert>& alertItem,
+                              const std::string& text, const std::shared_ptr<HistoryCallAlertEvents>& events,
+                              double time, const std::string& hid, bool retrying, bool location);
+    // Once to the channel's server; stored only when it reached members.
+    void sendChannelAlert(const std::shared_ptr<Contact>& channel, const std::string& message, int level,
+                          const std::shared_ptr<HistoryCallAlertEvents>& events);
+    // A verified "alert" or "channel_alert" (transport thread); answers the success reply.
+    std::string processAlert(const nlohmann::json& json, const std::shared_ptr<Contact>& contact, bool fromSupernode,
+                             const std::shared_ptr<ChannelUser>& author);
+    void processAlertImpl(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,
+                          const std::string& message, const std::string& serverId, const std::string& voteId,
+                          int64_t anId, double timestamp, int32_t level, int32_t recipients);
+
+    // --- Location messages (media/TovikClientGeoLocations.cpp; any thread) ---
+    void sendLocation(const std::shared_ptr<Contact>& contact, double latitude, double longitude,
+                      const std::string& reverseGeocodedLocation, double accuracy,
+                      const std::shared_ptr<HistoryLocationEvents>& events);
+    // One send (client queue); time in whole seconds.
+    void performSendLocation(const std::shared_ptr<User>& user, double latitude, double longitude,
+                             const std::string& reverseGeocodedLocation, double accuracy,
+                             const std::shared_ptr<HistoryItemLocation>& locationHistoryItem, int64_t time,
+                             const std::string& historyId, bool retrying,
+                             const std::shared_ptr<HistoryLocationEvents>& events);
+    // While signed out: whether the user's pending locations reached the offline limit.
+    bool maxOfflineLocationsFor(const std::shared_ptr<Contact>& contact);
+    // A verified "send_location" (transport thread): the reply, {"error":"invalid"}
+    // for any sender but a user.
+    std::string processSendLocation(const nlohmann::json& json, const std::shared_ptr<Contact>& contact,
+                                    const std::shared_ptr<ChannelUser>& author, bool fromSupernode);
+    void processSendLocationImpl(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,
+                                 double latitude, double longitude, const std::string& reverseGeocodedLocation,
+                                 double accuracy, const std::string& serverId, int64_t anId, int64_t ts);
+    // What the completion of a user alert or location needs; the entry may be
+    // nullptr. findAgain: the user must still be in the contact list.
+    struct UserMessageOutcome {
+        std::shared_ptr<NetworkDialogue> request;
+        std::shared_ptr<User> user;
+        std::shared_ptr<HistoryItem> item;
+        std::shared_ptr<History> store;
+        std::string id;
+        bool retrying = false;
+        int32_t kind = 0;
+        bool (*supportsFeature)(Contact&) = nullptr;
+        void (*disableInbox)(Contact&) = nullptr;
+        bool (*inboxFull)(Contact&) = nullptr;
+        bool findAgain = true;
+    };
+    // The completion (client queue): the entry's status, its resend or retry list,
+    // a lost authorization and the user check; answers the result to report.
+    bool completeUserMessage(const UserMessageOutcome& outcome);
+    // The delivery receipt of an incoming alert or location: the history's
+    // renotify sends it (nothing without an entry).
+    void notifyReceived(const std::shared_ptr<HistoryItem>& entry);
+
+    // --- Channel alert levels (media/TovikClientChannelAlerts.cpp; any thread) ---
+    // The success block runs on a global queue once the supernode's level is stored.
+    void getChannelAlerts(const std::string& channelName, std::function<void()> successBlock);
+    void setChannelAlerts(const std::string& channelName, int level, std::function<void()> successBlock,
+                          std::function<void()> failureBlock);
+    void doGetChannelAlerts(const std::string& channelName, std::function<void()> successBlock);
+    void doSetChannelAlerts(const std::string& channelName, int level, std::function<void()> successBlock,
+                            std::function<void()> failureBlock);
 
     // --- The watch's server sleep and wake (hub/TovikClientWatchKit.cpp; any thread) ---
     // In the background and signed in: records one sleep request when none is

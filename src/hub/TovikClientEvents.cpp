@@ -6,6 +6,7 @@
 #include "hub/events/SessionEvents.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/log/Log.h"
+#include "media/CallAlertFilter.h"
 
 #include <vector>
 
@@ -52,6 +53,9 @@ void TovikClient::processEvent(const Event& event) {
                 suspendGeoTracking();
             else
                 stopGeoTracking();
+            // Offline or signed out, remembered alerts no longer count as repeats.
+            recentCallAlertFilter_->reset();
+            pushedCallAlertFilter_->reset();
             break;
         }
         case EVENT_KICKED:

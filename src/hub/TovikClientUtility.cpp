@@ -60,6 +60,13 @@ void TovikClient::logAlertStatus(const std::string& messageId, const std::string
     else TLOG_INFO("[QC] logAlertStatus: {} [{}] {}", label, messageId, status);
 }
 
+void TovikClient::logLocationStatus(const std::string& messageId, const std::string& status, bool retrying,
+                                    bool error) const {
+    const char* label = retrying ? "(Location) retry" : "(Location) Location";
+    if (error) TLOG_ERROR("[QC+L] logLocationStatus: ERROR {} [{}] {}", label, messageId, status);
+    else TLOG_INFO("[QC+L] logLocationStatus: {} [{}] {}", label, messageId, status);
+}
+
 void TovikClient::logHistoryStatus(int64_t kind, const std::string& stringId, const std::string& status,
                                    bool retrying, bool error) const {
     switch (kind) {
@@ -70,6 +77,8 @@ void TovikClient::logHistoryStatus(int64_t kind, const std::string& stringId, co
             return logAlertStatus(stringId, status, retrying, error);
         case HistoryItemKindImage:
             return logImageStatus(stringId, status, retrying, error);
+        case HistoryItemKindLocation:
+            return logLocationStatus(stringId, status, retrying, error);
         default:
             return;
     }

@@ -4,7 +4,10 @@
 // retry list.
 #include "contacts/Contact.h"
 #include "history/History.h"
+#include "contacts/User.h"
+#include "history/HistoryItemAlert.h"
 #include "history/HistoryItemAudioOut.h"
+#include "history/HistoryItemLocation.h"
 #include "hub/TovikClient.h"
 
 namespace tovik {
@@ -25,6 +28,17 @@ void TovikClient::doRetryHistoryItem(const std::shared_ptr<HistoryItem>& item) {
     auto contact = item->getContact();
     if (audioOut && contact) {
         performSendVoice(contact, audioOut);
+        return;
+    }
+    const auto user = std::dynamic_pointer_cast<User>(contact);
+    if (auto alert = std::dynamic_pointer_cast<HistoryItemAlert>(item); alert && user) {
+        performSendUserAlert(user, alert, "", nullptr, 0, "", true, alert->sendingLocation());
+        return;
+    }
+    if (auto location = std::dynamic_pointer_cast<HistoryItemLocation>(item); location && user) {
+        performSendLocation(user, location->latitude(), location->longitude(),
+                            location->reverseGeocodedLocation().value_or(""), location->accuracy(), location, 0, "",
+                            true, nullptr);
         return;
     }
     // No sender for this kind yet: it waits for its next turn.

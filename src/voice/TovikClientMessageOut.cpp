@@ -164,8 +164,12 @@ void TovikClient::onMessageOutFailed(const std::shared_ptr<MessageOutContext>& c
 }
 
 void TovikClient::onLiveMessageOutActive(bool active) {
+    // While a live message goes out, the history sends no retries of any kind.
     runOnClientQueue([weak = weak_from_this(), active] {
-        if (const auto hub = weak.lock()) hub->liveMessageOutActive_ = active;
+        const auto hub = weak.lock();
+        if (!hub) return;
+        hub->liveMessageOutActive_ = active;
+        if (const auto store = hub->getHistory()) store->pauseRetrying(active);
     });
 }
 

@@ -2,6 +2,10 @@
 // the events written as lines and the waits that take them.
 #include "control/ClientControl.h"
 
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "kit/location/LocationManager.h"
 #include "control/ControlEventJson.h"
 #include "foundation/StringHelper.h"
 #include "hub/Command.h"
@@ -23,6 +27,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tovik {
@@ -220,6 +225,61 @@ TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrder) {
     for (const auto& c : cases) EXPECT_EQ(ControlReply::line(controlEventJson(*c.event)), c.line);
     EXPECT_EQ(ControlEventWriter::typeOf("EVENT_115"), 115);
     EXPECT_EQ(ControlEventWriter::typeOf("EVENT_KICKED"), EVENT_KICKED);
+}
+
+TEST_F(ClientControlTest, AlertOpsCheckTheirMembersAndTheirTargets) {
+    hub_->makeClientQueue();
+    hub_->getContactList()->add(User::initWithName("bob"));
+    hub_->getContactList()->add(Channel::initWithName("news"));
+    struct Case {
+        nlohmann::json request;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"op", "alert"}, {"text", "hi"}}, "give either \"user\" or \"channel\""},
+        {{{"op", "alert"}, {"user", "bob"}, {"channel", "news"}}, "give either \"user\" or \"channel\""},
+        {{{"op", "alert"}, {"user", "bob"}, {"text", 5}}, "\"text\" must be a text"},
+        {{{"op", "alert"}, {"user", "bob"}, {"text", std::string(141, 'a')}}, "\"text\" is longer than 140 characters"},
+        {{{"op", "alert"}, {"user", "eve"}}, "no such user"},
+        {{{"op", "alert"}, {"channel", "elsewhere"}}, "no such channel"},
+        {{{"op", "alert"}, {"channel", "news"}, {"level", 4}}, "\"level\" must be 1 to 3"},
+        {{{"op", "location"}}, "\"user\" must be a text"},
+        {{{"op", "location"}, {"user", "eve"}}, "no such user"},
+        {{{"op", "location"}, {"user", "bob"}}, "location services are off"},
+        {{{"op", "alertlevel"}}, "\"channel\" must be a text"},
+        {{{"op", "alertlevel"}, {"channel", "elsewhere"}}, "no such channel"},
+        {{{"op", "alertlevel"}, {"channel", "news"}, {"level", 4}}, "\"level\" must be 0 to 3"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        auto request = c.request;
+        request["id"] = ++id;
+        EXPECT_EQ(send(request), std::vector<nlohmann::json>{error(id, c.error)}) << request.dump();
+    }
+}
+
+TEST_F(ClientControlTest, AnAlertOrLocationThatCannotGoOutIsAnsweredSo) {
+    hub_->makeClientQueue();
+    hub_->getContactList()->add(User::initWithName("bob"));
+    std::ofstream(kit::LocationManager::positionFile()) << R"({"latitude": 52.5, "longitude": 13.4})";
+    struct Case {
+        nlohmann::json request;
+        std::string error;
+    } cases[] = {
+        {{{"op", "alert"}, {"id", 1}, {"user", "bob"}, {"text", "hi"}}, "the alert was not sent"},
+        {{{"op", "location"}, {"id", 2}, {"user", "bob"}}, "the location was not sent"},
+    };
+    for (const auto& c : cases) {
+        control_.reader().handle(c.request.dump(), writer());
+        // Signed out and without a history: the hub refuses on its queue.
+        std::vector<nlohmann::json> lines;
+        for (int i = 0; i < 500 && lines.empty(); ++i) {
+            auto taken = take();
+            lines.insert(lines.end(), taken.begin(), taken.end());
+            if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(lines, std::vector<nlohmann::json>{error(c.request["id"], c.error)}) << c.request.dump();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kit/crash/CrashReporter.h"
 #include "kit/runloop/RunLoop.h"
 #include "media/GeoLocationUpdateListener.h"
+#include "media/LocationHelper.h"
 #include "media/Pixstash.h"
 
 namespace tovik {
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         Version::setMesh(true);
         enableGeoTracking(true);
+        client->setSignedIn(true);  // tracking starts only online
     }
     static void enableGeoTracking(bool enabled) {
         TovikConfig::get()->setServerSettings({{"geotracking", enabled}, {"geotrackingReportInterval", 30}});
@@ -84,7 +86,7 @@ TEST_F(TovikClientEventsTest, GeoTrackingFollowsTheSession) {
         EXPECT_EQ(geo.isTracking(), step.tracking) << step.what;
         EXPECT_EQ(geo.isSuspended(), step.suspended) << step.what;
     }
-    EXPECT_EQ(geo.reportInterval(), 30);
+    EXPECT_EQ(LocationHelper::get()->reportInterval(), 30);
 
     enableGeoTracking(false);  // the settings now switch it off
     client->processEvent(*Event::initWithType(EVENT_SAVE_SETTINGS));

@@ -77,6 +77,10 @@ void CrashReporter::logSignUp(const std::string& method, bool success, const Att
     logUsage({UsageEvent::Kind::SignUp, method, success, customAttributes});
 }
 
+void CrashReporter::logCustomEvent(const std::string& name, const Attributes& customAttributes) {
+    logUsage({UsageEvent::Kind::Custom, name, true, customAttributes});
+}
+
 std::vector<CrashReporter::UsageEvent> CrashReporter::usageEvents() {
     Report& report = Report::get();
     std::lock_guard lock(report.mutex);

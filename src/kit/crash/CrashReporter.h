@@ -18,9 +18,9 @@ public:
 
     using Attributes = std::map<std::string, std::string>;
 
-    // One login or sign-up, with the method it used.
+    // One login or sign-up, with the method it used, or a custom event by its name.
     struct UsageEvent {
-        enum class Kind { Login, SignUp };
+        enum class Kind { Login, SignUp, Custom };
         Kind kind;
         std::string method;
         bool success;
@@ -42,6 +42,7 @@ public:
 
     static void logLogin(const std::string& method, bool success, const Attributes& customAttributes = {});
     static void logSignUp(const std::string& method, bool success, const Attributes& customAttributes = {});
+    static void logCustomEvent(const std::string& name, const Attributes& customAttributes = {});
     // The kept usage events, oldest first.
     static std::vector<UsageEvent> usageEvents();
 };

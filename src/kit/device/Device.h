@@ -29,6 +29,8 @@ public:
         bool multitaskingSupported = true;
         int batteryState = Unknown;
         float batteryLevel = -1;
+        // The radio's raw signal strength; -1 when there is none (a desktop).
+        double signalStrength = -1;
         int platformMajorVersion = kPlatformMajorVersion;
         bool hasCamera = true;
         bool canSendMail = true;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "media/GeoLocation.h"
+#include "protocol/NetworkDialogueSupernodeOverTcp.h"
+
+namespace tovik {
+
+// One tracking report to the supernode ("update_location"): the fix with the
+// device's battery, charging and signal state and the last round-trip time.
+class NetworkLocationUpdate : public NetworkDialogueSupernodeOverTcp {
+public:
+    NetworkLocationUpdate(std::shared_ptr<TovikClient> client, const GeoLocation& location);
+
+    // The body; rttMs: the last round trip to the server in milliseconds.
+    static nlohmann::json generateMessage(const GeoLocation& location, int64_t rttMs);
+};
+
+}  // namespace tovik
