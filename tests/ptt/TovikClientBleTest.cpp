@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
@@ -252,7 +254,11 @@ TEST_F(TovikClientBleTest, TheCallAlertGoesOnlyToUsers) {
         select(active);
         kit::log::Capture capture;
         hub_->blueToothLE(*manager_, 2);
-        EXPECT_EQ(capture.contains("[TC] sendUserAlert to bob"), active == bob_);
+        // The alert goes out on the client queue; offline it waits for a resend.
+        std::atomic<bool> drained{false};
+        hub_->runOnClientQueue([&] { drained = true; });
+        ASSERT_TRUE(test::eventually([&] { return drained.load(); }));
+        EXPECT_EQ(capture.contains("can't send while not online"), active == bob_);
     }
     const auto seen = screens(1);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "toast 28 " + bob_->displayName()), 1);
