@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ContactControl.h"
 #include "control/ControlEventWriter.h"
 #include "control/ControlLineReader.h"
 
@@ -22,6 +23,7 @@ class TovikClient;
 //                   since the last wait, guarded by "timeout" (default 10 s)
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
 //   "quit"          ends the program
+// and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
 //
@@ -53,6 +55,7 @@ private:
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;
     ControlLineReader reader_;
+    ContactControl contacts_{hub_, reader_};
 };
 
 }  // namespace tovik
