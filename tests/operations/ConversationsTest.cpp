@@ -114,7 +114,7 @@ TEST_F(Conversations, ASecondLeaveWithinTenSecondsIsIgnoredAndASucceededOneRemov
     hub_->leaveConversation(room);
     EXPECT_TRUE(eventually([&] { return conversation(id) == nullptr; }));
     EXPECT_EQ(leavesSeen(), 2u);
-    EXPECT_EQ(savedConversations().find(id), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return savedConversations().find(id) == std::string::npos; }));
 }
 
 TEST_F(Conversations, ALeaveWhileSignedOutWaitsForTheNextSignIn) {
