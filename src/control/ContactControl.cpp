@@ -96,7 +96,7 @@ void ContactControl::createConversation(const nlohmann::json& request, const Rep
 }
 
 void ContactControl::renameConversation(const nlohmann::json& request, const Reply& reply) {
-    const auto id = nameIn(request, "id", reply);
+    const auto id = nameIn(request, "conversation", reply);
     if (!id) return;
     const auto name = Reader::text(request, "name");
     if (!name) return reply->fail("\"name\" must be a text");
@@ -108,7 +108,7 @@ void ContactControl::renameConversation(const nlohmann::json& request, const Rep
 }
 
 void ContactControl::leaveConversation(const nlohmann::json& request, const Reply& reply) {
-    const auto id = nameIn(request, "id", reply);
+    const auto id = nameIn(request, "conversation", reply);
     if (!id) return;
     const auto list = hub_->getContactList();
     const auto conversation = list ? std::dynamic_pointer_cast<Conversation>(list->getConversation(*id)) : nullptr;

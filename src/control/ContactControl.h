@@ -14,8 +14,8 @@ class TovikClient;
 //   "channeladd"          "channel", with an optional "password" (only its hash is kept)
 //   "channelconnect", "channeldisconnect", and "remove" with "channel"
 //   "conversationcreate"  "users", an array of user names
-//   "conversationrename"  "id" and the new "name"
-//   "conversationleave"   "id"
+//   "conversationrename"  "conversation" (its id) and the new "name"
+//   "conversationleave"   "conversation"
 // A request naming a contact or conversation that is not listed gets an error
 // reply and changes nothing. Ops run on the main thread.
 class ContactControl {
