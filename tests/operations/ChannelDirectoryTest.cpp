@@ -16,6 +16,7 @@ class ChannelDirectory : public RoadsTest {
 protected:
     void SetUp() override {
         RoadsTest::SetUp();
+        useRoad(1);
         hub_->setUsername("ann");
     }
     // A listed channel of the directory owned by "olga", in which the user has this role.

@@ -4,10 +4,13 @@
 
 #include "contacts/Channel.h"
 #include "contacts/User.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/SupernodeCommands.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,23 @@ protected:
         commands_ = std::make_unique<testnet::SupernodeCommands>(supernode_);
     }
     void TearDown() override {
+        settle();
         SupernodeRoadTest::TearDown();
         commands_.reset();
+    }
+    // Requests still under way when the test ends would fail against the stopped
+    // supernode and undo their edits while the process exits: wait until the
+    // supernode has seen nothing new for a while and the client queue is idle.
+    void settle() {
+        size_t seen = supernode_.requests().size();
+        for (int quiet = 0; quiet < 3;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const size_t now = supernode_.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+        drainCommands();
+        if (const auto queue = hub_->getClientQueue()) queue->sync([] {});
     }
 
 public:
