@@ -76,6 +76,7 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
         if (stored && stored->is_object()) cached = JsonHelper::arrayForKey(*stored, TovikProtocol::conversations()).value_or(nlohmann::json());
         contactList->loadConversations(conversations, event.conversationsTimestamp(), cached);
         if (event.timestampUpdated()) saveConversationsData();
+        updateConversationsInRecents();
     }
 
     const auto contacts = event.contacts();
