@@ -24,6 +24,14 @@ void ChannelLocation::signVotesAs(std::string name, std::shared_ptr<RsaKeyPairIm
     voteKeys_ = std::move(keys);
 }
 
+void ChannelLocation::failModeration(const std::string& command, std::optional<std::string> error) {
+    std::lock_guard lock(scriptMutex_);
+    if (error)
+        moderationErrors_[command] = std::move(*error);
+    else
+        moderationErrors_.erase(command);
+}
+
 bool ChannelLocation::isModerationWord(const std::string& command) {
     for (const auto& word : {TovikProtocol::channelBlock(), TovikProtocol::channelUnblock(),
                              TovikProtocol::channelMute(), TovikProtocol::channelUnMute(),
@@ -49,7 +57,11 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     }
     if (command == TovikProtocol::vote())
         return {reply(request, voteReply_.dump(), 0, voteKeys_.get(), voteSigner_)};
-    if (isModerationWord(command)) return {reply(request, nlohmann::json::object().dump())};
+    if (isModerationWord(command)) {
+        if (const auto error = moderationErrors_.find(command); error != moderationErrors_.end())
+            return {reply(request, TovikProtocol::getErrorMessage(error->second))};
+        return {reply(request, nlohmann::json::object().dump())};
+    }
     return {reply(request, TovikProtocol::getErrorMessage("unknown command"))};
 }
 

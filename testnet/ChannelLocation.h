@@ -2,6 +2,10 @@
 
 #include "testnet/ContactPeer.h"
 
+#include <map>
+#include <optional>
+#include <string>
+
 namespace tovik::testnet {
 
 // A location a channel is served from: a peer named as the channel that holds the
@@ -10,7 +14,8 @@ namespace tovik::testnet {
 // - "get_subscribers_ex": the scripted answer, one packet after another;
 // - "vote": the scripted vote figures, signed by the channel (or by whoever
 //   signVotesAs() names);
-// - the moderation words: {} (the request is recorded);
+// - the moderation words: {} (the request is recorded), or the error scripted
+//   for that word;
 // - anything else: {"error":"unknown command"}.
 // Other behaviours answer as a contact peer does.
 class ChannelLocation : public ContactPeer {
@@ -22,6 +27,9 @@ public:
     void setVoteReply(nlohmann::json body);
     // Vote replies name this sender in "un" and are signed with these keys.
     void signVotesAs(std::string name, std::shared_ptr<RsaKeyPairImpl> keys);
+
+    // Requests of the moderation word get {"error": error} until nullopt takes it back.
+    void failModeration(const std::string& command, std::optional<std::string> error);
 
     static bool isModerationWord(const std::string& command);
 
@@ -35,6 +43,7 @@ private:
     nlohmann::json voteReply_ = nlohmann::json::object();
     std::string voteSigner_;
     std::shared_ptr<RsaKeyPairImpl> voteKeys_;
+    std::map<std::string, std::string> moderationErrors_;
 };
 
 }  // namespace tovik::testnet

@@ -3,6 +3,7 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
+#include "foundation/Text.h"
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
@@ -52,6 +53,17 @@ bool LoginAccounts::hasEmail(const std::string& email) const {
     for (const auto& [name, account] : accounts_)
         if (!email.empty() && account.email == email) return true;
     return false;
+}
+
+std::vector<std::string> LoginAccounts::namesMatching(const std::string& name, const std::string& email) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& [username, account] : accounts_) {
+        const bool byName = !name.empty() && text::equalsIgnoreCase(username, name);
+        const bool byEmail = name.empty() && !email.empty() && account.email == email;
+        if (byName || byEmail) names.push_back(username);
+    }
+    return names;
 }
 
 void LoginAccounts::update(const std::string& username, const std::function<void(LoginAccount&)>& change) {
@@ -185,6 +197,14 @@ std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& pa
         reply = answerLogon(*json, username);
     } else if (command == "signup") {
         reply = answerSignup(*json);
+    } else if (command == "set_buddy_list") {
+        const std::string list = json->value("buddy_list", "");
+        accounts_->update(username, [&](LoginAccount& account) { account.buddyList = list; });
+        reply = nlohmann::json::object();
+    } else if (command == "find_username") {
+        reply = answerFind(*json);
+    } else if (auto channelReply = answerChannel(command, *json, username); !channelReply.is_null()) {
+        reply = std::move(channelReply);
     } else {
         reply = errorAnswer(TovikProtocol::errorUnknown());
     }
@@ -276,10 +296,46 @@ nlohmann::json LoginServer::answerSignup(const nlohmann::json& json) {
     return nlohmann::json::object();
 }
 
+std::shared_ptr<LoginChannels> LoginServer::channels() const {
+    std::lock_guard lock(mutex_);
+    return channels_;
+}
+
+void LoginServer::setChannels(std::shared_ptr<LoginChannels> channels) {
+    std::lock_guard lock(mutex_);
+    channels_ = std::move(channels);
+}
+
+nlohmann::json LoginServer::answerFind(const nlohmann::json& json) const {
+    return {{TovikProtocol::userName(), accounts_->namesMatching(json.value(TovikProtocol::userName(), ""),
+                                                                 json.value("email", ""))}};
+}
+
+nlohmann::json LoginServer::answerChannel(const std::string& command, const nlohmann::json& json,
+                                          const std::string& username) {
+    auto reply = channels()->answer(command, json, username);
+    if (!reply) return nullptr;
+    if (command == "remove_channel" && !reply->contains(TovikProtocol::commandError())) {
+        int64_t stamp = 0;
+        accounts_->update(username, [&](LoginAccount& account) {
+            auto list = nlohmann::json::parse(account.buddyList, nullptr, false);
+            if (!list.is_object()) list = nlohmann::json::object();
+            stamp = clts(account.buddyList) + 1;
+            list[TovikProtocol::contactListTimestamp()] = stamp;
+            account.buddyList = list.dump();
+        });
+        (*reply)["clts"] = stamp;
+    }
+    return *reply;
+}
+
 // --- LoginCluster ---
 
 LoginCluster::LoginCluster(int count, int keyBits) : keyPair_(std::make_shared<RsaKeyPairImpl>(keyBits)) {
-    for (int i = 0; i < count; ++i) servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair_));
+    for (int i = 0; i < count; ++i) {
+        servers_.push_back(std::make_unique<LoginServer>(accounts_, keyPair_));
+        servers_.back()->setChannels(channels_);
+    }
 }
 
 bool LoginCluster::start(const std::optional<TlsIdentity>& tls) {

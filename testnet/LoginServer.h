@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testnet/LoginChannels.h"
 #include "testnet/PacketServer.h"
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,8 @@ public:
     std::optional<LoginAccount> find(const std::string& username) const;
     // An account has this e-mail address (compared exactly).
     bool hasEmail(const std::string& email) const;
+    // The accounts named so (ignoring case), or without a name those with the e-mail address.
+    std::vector<std::string> namesMatching(const std::string& name, const std::string& email) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
 
 private:
@@ -55,6 +58,11 @@ private:
 //   are kept for "get_public_key";
 // - "signup": a new account whose list holds the echo user; "duplicate name" for a
 //   name taken;
+// - "set_buddy_list": the account's list replaced by "buddy_list";
+// - "find_username": the names of the accounts whose name ("username", ignoring
+//   case) or e-mail address ("email") is the one asked, under "username";
+// - the channel commands of its LoginChannels; "remove_channel" also raises the
+//   account's list time stamp and answers it under "clts";
 // - any other command {"error": "unknown"}.
 // An answer a test sets for a command replaces all of that.
 // Answers to enciphered commands are enciphered under the user's public key when
@@ -97,6 +105,9 @@ public:
     // "127.0.0.1:<port>", as login servers name each other.
     std::string hostAndPort() const;
     const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+    // The channel directory it answers from; servers of one network share one.
+    std::shared_ptr<LoginChannels> channels() const;
+    void setChannels(std::shared_ptr<LoginChannels> channels);
     // The server's own public key text.
     std::string ownKey() const;
 
@@ -122,6 +133,8 @@ private:
     nlohmann::json answerLogonInit(const nlohmann::json& json);
     nlohmann::json answerLogon(const nlohmann::json& json, const std::string& username);
     nlohmann::json answerSignup(const nlohmann::json& json);
+    nlohmann::json answerFind(const nlohmann::json& json) const;
+    nlohmann::json answerChannel(const std::string& command, const nlohmann::json& json, const std::string& username);
     // A new cookie for the user's next "logon" on this server.
     std::string issueCookie(const std::string& username);
 
@@ -136,6 +149,7 @@ private:
     nlohmann::json logonExtras_ = nlohmann::json::object();
     Behaviour behaviour_;
     std::vector<KeyRequest> requests_;
+    std::shared_ptr<LoginChannels> channels_ = std::make_shared<LoginChannels>();
     PacketServer server_;
 };
 
@@ -149,12 +163,14 @@ public:
     LoginServer& at(size_t index) { return *servers_.at(index); }
     size_t size() const { return servers_.size(); }
     const std::shared_ptr<LoginAccounts>& accounts() const { return accounts_; }
+    const std::shared_ptr<LoginChannels>& channels() const { return channels_; }
     // The key pair the servers share, which also reads what the client enciphers
     // for its login server elsewhere (the profile server).
     const std::shared_ptr<RsaKeyPairImpl>& keyPair() const { return keyPair_; }
 
 private:
     const std::shared_ptr<LoginAccounts> accounts_ = std::make_shared<LoginAccounts>();
+    const std::shared_ptr<LoginChannels> channels_ = std::make_shared<LoginChannels>();
     const std::shared_ptr<RsaKeyPairImpl> keyPair_;
     std::vector<std::unique_ptr<LoginServer>> servers_;
 };

@@ -19,9 +19,33 @@ NetworkControl::NetworkControl(TestNetwork& network)
         network_.supernode().closePipes();
         reply->succeed();
     });
+    reader_.addOp("push", [this](const nlohmann::json& request, const auto& reply) { push(request, reply); });
+    reader_.addOp("channel", [this](const nlohmann::json& request, const auto& reply) {
+        const auto name = ControlLineReader::text(request, "name");
+        const auto owner = ControlLineReader::text(request, "owner");
+        if (!name || name->empty() || !owner || owner->empty())
+            return reply->fail("\"name\" and \"owner\" must be texts, not empty");
+        LoginChannel channel;
+        channel.owner = *owner;
+        network_.loginServers().channels()->add(*name, channel);
+        reply->succeed();
+    });
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {
         reply->succeed(network_.records());
     });
+}
+
+void NetworkControl::push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
+    const auto body = request.find("body");
+    const auto isSigned = ControlLineReader::flag(request, "signed");
+    if (body == request.end() || !body->is_object() || !body->contains("command") || !isSigned)
+        return reply->fail("\"body\" must be an object with a \"command\" and \"signed\" true or false");
+    const std::string connectionId = "push-" + std::to_string(++pushes_);
+    const auto packet = *isSigned ? network_.subscriptions().signedPacket(*body, connectionId, "", false)
+                                  : SubscribeAnswerer::signedPacket(nullptr, network_.subscriptions().username(),
+                                                                    connectionId, "", body->dump());
+    if (!network_.supernode().sendToPipe(packet)) return reply->fail("no client holds a pipe");
+    reply->succeed();
 }
 
 }  // namespace tovik::testnet

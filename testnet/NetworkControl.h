@@ -12,6 +12,9 @@ class TestNetwork;
 //   "fail_command"  answers every supernode request of "command" with {"error":
 //                   "error"} from now on; "error" null takes it back
 //   "close_pipe"    closes every TCP connection the supernode accepted
+//   "push"          sends "body" to the client through the pipe as the supernode,
+//                   with its signature when "signed" is true, else unsigned
+//   "channel"       puts channel "name" owned by "owner" into the login servers' directory
 //   "records"       what the servers saw (TestNetwork::records)
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
@@ -22,9 +25,12 @@ public:
     const ControlLineReader& reader() const { return reader_; }
 
 private:
+    void push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply);
+
     TestNetwork& network_;
     ControlLineReader reader_;
     LoginServerControl loginServers_;
+    int pushes_ = 0;
 };
 
 }  // namespace tovik::testnet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/ContactControl.h"
 #include "control/ControlEventWriter.h"
 #include "control/ControlLineReader.h"
 
@@ -26,6 +27,7 @@ class TovikClient;
 //   "location"      the location services' next position to a "user"
 //   "alertlevel"    the user's alert level of a "channel"; with "level" (0 to 3) sets it
 //   "quit"          ends the program
+// and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
 //
@@ -62,6 +64,7 @@ private:
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;
     ControlLineReader reader_;
+    ContactControl contacts_{hub_, reader_};
 };
 
 }  // namespace tovik

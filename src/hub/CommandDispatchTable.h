@@ -48,6 +48,17 @@ void addProfileCommandRows(CommandDispatchTable& table);
 void addSharingCommandRows(CommandDispatchTable& table);
 // The vote, reputation and invitation workers' rows (operations/TovikClientChannelVotes.cpp).
 void addChannelVoteCommandRows(CommandDispatchTable& table);
+// The channel connect, details, user list and pending reset workers
+// (operations/TovikClientChannelConnect.cpp).
+void addChannelConnectCommandRows(CommandDispatchTable& table);
+// The contact commands (operations/TovikClientContactCommands.cpp).
+void addContactCommandRows(CommandDispatchTable& table);
+// Channel creation and update (operations/TovikClientChannelCreate.cpp).
+void addChannelCreateCommandRows(CommandDispatchTable& table);
+// The moderation actions (operations/TovikClientModeration.cpp).
+void addModerationCommandRows(CommandDispatchTable& table);
+// The server lists of channel users (operations/TovikClientServerLists.cpp).
+void addServerListCommandRows(CommandDispatchTable& table);
 // The storage check's row (history/TovikClientHistory.cpp).
 void addHistoryCommandRows(CommandDispatchTable& table);
 // The Bluetooth LE event relay's row (ptt/TovikClientBle.cpp).

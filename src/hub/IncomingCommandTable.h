@@ -84,6 +84,9 @@ void addIncomingCommandRows(IncomingCommandTable& table);
 void addSupernodeEditRows(IncomingCommandTable& table);
 // "channel_invite" (operations/TovikClientChannelVotes.cpp).
 void addChannelInviteRow(IncomingCommandTable& table);
+// "conversation_update" and the verified "conversation_invite"
+// (operations/TovikClientConversations.cpp).
+void addConversationRows(IncomingCommandTable& table);
 // "status_update" (operations/TovikClientStatusFrame.cpp).
 void addStatusUpdateRow(IncomingCommandTable& table);
 // "alert", "channel_alert" and "send_location" (media/TovikClientAlerts.cpp).

@@ -113,6 +113,12 @@ TovikClient::TovikClient(std::string did)
     addHistoryCommandRows(commandDispatchTable_);
     addBlueToothLeCommandRows(commandDispatchTable_);
     addKnownPeripheralCommandRows(commandDispatchTable_);
+    addChannelConnectCommandRows(commandDispatchTable_);
+    addContactCommandRows(commandDispatchTable_);
+    addChannelCreateCommandRows(commandDispatchTable_);
+    addModerationCommandRows(commandDispatchTable_);
+    addServerListCommandRows(commandDispatchTable_);
+    addConversationRows(incomingCommandTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -42,10 +42,14 @@ class ConnectionUdp;
 class ChannelInvitation;
 class Contact;
 class ContactData;
+class Conversation;
 class ContactInvitation;
 struct StatusUpdate;
 class ContactList;
 class ContactListEvent;
+class ProtocolParser;
+class TovikConnection;
+class User;
 class Customization;
 class DownLoadEntry;
 class DuplicateManager;
@@ -704,6 +708,111 @@ public:
     bool confirmInvitedUserByCode(const std::string& code, const std::string& username);
     // Event 114 with the channel's name.
     void onChannelUsersChanged(const std::shared_ptr<Contact>& channel);
+
+    // --- Channel connect and disconnect (operations/TovikClientChannelConnect.cpp) ---
+    // The workers of CONNECT_CHANNEL, DISCONNECT_CHANNEL, GET_CHANNEL_DETAILS,
+    // GET_CHANNEL_CONNECTED_USERS and the pending resets; command thread. A
+    // conversation ("c##") and the supernode road (ssApiSupported()) connect and
+    // disconnect with a list edit; else the channel's supernode is subscribed or
+    // unsubscribed and the list saved later. A name that resolves to nothing gives
+    // ErrorEvent 53 on connect.
+    void doConnectChannel(const std::string& name, bool readOnly = false);
+    void doConnectChannelSSA(const std::string& name, bool readOnly);
+    void doDisconnectChannel(const std::string& name);
+    void doDisconnectChannelSSA(const std::string& name);
+    // InfoEvent "status.getting_channel_details", the login server's answer into
+    // the channel, then event 39 whatever came.
+    void doGetChannelDetails(const std::shared_ptr<Contact>& contact);
+    // The connected users from the channel's locations: event 37, or ErrorEvent 26.
+    void doGetChannelUsers(const std::string& name);
+    void doResetPendingMessages(const std::shared_ptr<Contact>& contact);
+    void doResetPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& item);
+    void doResetNewPendingMessages(const std::shared_ptr<Contact>& contact);
+    void doResetAllNewPendingMessages();
+    void doResetAllPendingMessages();
+    // EVENT_NEW_PENDING_MESSAGES_COUNT.
+    void onPendingMessagesNewCountChanged();
+
+    // --- Contact commands (operations/TovikClientContactCommands.cpp; command thread) ---
+    // Each picks its road with ssApiSupported() when it runs. Results come as
+    // events: 15 a user added, 27 a channel added, ErrorEvent 15 a listed channel.
+    void doRemoveContact(const std::shared_ptr<Contact>& contact, bool deleteChannel);
+    void doRemoveContactSSA(const std::shared_ptr<Contact>& contact, bool deleteChannel);
+    void doRemoveContacts(const std::vector<std::shared_ptr<Contact>>& contacts);
+    void doSearchContact(const std::string& text);
+    void doContactSubscribe(const std::shared_ptr<Contact>& contact);
+    // A repeated request to a listed user goes out at most once per 3600 s.
+    void doAddContact(const std::shared_ptr<User>& user, const std::string& inviteCode);
+    void doAddContactSSA(const std::shared_ptr<User>& user, const std::string& inviteCode);
+    void doAddChannel(const std::string& name);
+    void doAddChannelSSA(const std::string& name, const std::optional<std::string>& passwordOnlyHash);
+    void doAddChannelWithPasswordHash(const std::string& name, const std::string& passwordOnlyHash);
+    void doDeclineContact(const std::string& username, bool block);
+    void doDeclineContactSSA(const std::string& username, bool block);
+    void doDeclineContacts(const std::vector<std::string>& usernames, bool block);
+    void doDeclineContactsSSA(const std::vector<std::string>& usernames, bool block);
+    void doUnblockContactsSSA(const std::vector<std::string>& usernames);
+
+    // --- Channel creation and update (operations/TovikClientChannelCreate.cpp; command thread) ---
+    // Both block for the login server, which reports its own errors.
+    void doCreateChannel(const std::string& name, const std::string& description, const std::string& password,
+                         int type);
+    // Only the owner sends a new password; a channel that an admin updates keeps
+    // its hashes, which the server did not change. Event 46 unless the server
+    // refused.
+    void doUpdateChannel(const std::string& name, const std::string& description, bool passwordProtected,
+                         bool setPassword, const std::string& password, int type);
+
+    // --- Moderation of channel users (operations/TovikClientModeration.cpp; command thread) ---
+    // Each sends one command to the channel's locations; only an accepted one
+    // changes the channel copy, writes an outgoing history entry and sends
+    // ChannelAdminDetailsEvent (and, for the role actions, its numbered event).
+    // A channel that is not listed drops the action. Times: seconds, -1 for none.
+    void doBlockChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void doUnblockChannelUser(const std::string& channel, const std::string& user);
+    void doMuteChannelUser(const std::string& channel, const std::string& user, double releaseTime, double duration);
+    void doUnMuteChannelUser(const std::string& channel, const std::string& user);
+    void doKickChannelUser(const std::string& channel, const std::string& user);
+    void doAddModerator(const std::string& channel, const std::string& user);
+    void doRemoveModerator(const std::string& channel, const std::string& user);
+    void doAddChannelAdmin(const std::string& channel, const std::string& user);
+    void doRemoveChannelAdmin(const std::string& channel, const std::string& user);
+    void doAddTrustedUser(const std::string& channel, const std::string& user);
+    void doRemoveTrustedUser(const std::string& channel, const std::string& user);
+
+    // --- Server lists of channel users (operations/TovikClientServerLists.cpp; command thread) ---
+    // Each blocks for the login server and answers with its event; the totals are
+    // the server's. Entries whose release time has passed are dropped.
+    void doGetBlockedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                  const std::string& filter, bool saveInChannel);
+    void doGetMutedChannelUsers(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                const std::string& filter, bool saveInChannel);
+    void doGetTrustedChannelUsersEx(const std::string& channel, int64_t offset, int64_t limit, bool exact,
+                                    const std::string& filter, bool saveInChannel);
+    // YES when an entry for the user is still in force.
+    void doIsUserBlockedOnServer(const std::string& user, const std::string& channel);
+    void doGetChannelTrustedUsers(const std::string& channel);
+    // The own roles follow the answer both ways: a name no longer listed clears them.
+    void doGetChannelAdminDetails(const std::string& channel);
+
+    // --- Group conversations (operations/TovikClientConversations.cpp) ---
+    // Called on any thread; each starts one request to the current supernode and
+    // applies its answer on the request's thread.
+    void createConversation(const std::vector<std::string>& users);
+    void addUsers(const std::vector<std::string>& users, const std::string& conversationId);
+    void renameConversation(const std::shared_ptr<Conversation>& conversation, const std::string& newName);
+    // A second leave within 10 s of the last one sent is ignored; signed out, the
+    // conversation stays marked removed until the next sign-in leaves it.
+    void leaveConversation(const std::shared_ptr<Conversation>& conversation);
+    // The verified "conversation_invite": the reply body ("invalid" without "id").
+    std::string processConversationInvite(const nlohmann::json& json);
+    // "conversation_update" from the supernode (its signature) or a conversation
+    // (signed with its key); anything else is dropped without a reply. Transport thread.
+    void onConversationUpdate(const std::shared_ptr<TovikConnection>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // The text items joined with ", ", each by its listed user's display name.
+    std::string formatUsersList(const nlohmann::json& users) const;
+    void updateConversationsInRecents();
 
     // --- Contact change notices (operations/TovikClientContactList.cpp; any thread) ---
     // Urgent: a ContactChangeEvent of the one contact at once; else the contact

@@ -3,6 +3,7 @@
 // every other event goes on to the bus.
 #include "hub/TovikClient.h"
 
+
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
@@ -12,6 +13,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/SessionEvents.h"
 #include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "protocol/NetworkContactsSubscribe.h"
@@ -74,6 +76,7 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
         if (stored && stored->is_object()) cached = JsonHelper::arrayForKey(*stored, TovikProtocol::conversations()).value_or(nlohmann::json());
         contactList->loadConversations(conversations, event.conversationsTimestamp(), cached);
         if (event.timestampUpdated()) saveConversationsData();
+        updateConversationsInRecents();
     }
 
     const auto contacts = event.contacts();
@@ -140,7 +143,22 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
 void TovikClient::setServerSettings(const nlohmann::json& settings) { TovikConfig::get()->setServerSettings(settings); }
 
 void TovikClient::saveConversationsData() {
-    PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(), getContactList()->conversationsToJSON().dump());
+    const auto write = [this] {
+        PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(),
+                                                  getContactList()->conversationsToJSON().dump());
+    };
+    std::shared_ptr<kit::DispatchQueue> queue;
+    {
+        std::lock_guard lock(clientQueueMutex_);
+        queue = clientQueue_;
+    }
+    // Callers run on request threads, the transport thread and the client queue:
+    // each snapshot is taken and written on the client queue, so a newer list is
+    // never overwritten by an older one.
+    if (queue)
+        queue->sync(write);
+    else
+        write();
 }
 
 }  // namespace tovik

@@ -43,6 +43,10 @@ protected:
         // A small fixed pair: making the account's own would take long.
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair_));
         const auto connector = hub_->getLoginServerConnector();
+        // Making the account's customization puts the built-in server key back.
+        TovikClient::getCustomization();
+        Constants::setLoginServerKey(login_.ownKey());
+        connector->clearServerPublicKey();
         connector->setUseTLS(false);
         connector->setAccount(account_);
         connector->setContactsFileName(account_->getContactsFilename());

@@ -17,6 +17,10 @@ public:
         std::lock_guard lock(mutex_);
         return values_;
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        values_.clear();
+    }
 
 private:
     mutable std::mutex mutex_;

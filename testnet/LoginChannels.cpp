@@ -1,0 +1,158 @@
+#include "testnet/LoginChannels.h"
+
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tovik::testnet {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json error(const char* text) { return {{"error", text}}; }
+
+std::string textOf(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t integerOf(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+bool validName(const std::string& name) {
+    if (name.empty()) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-' || c == '.';
+    });
+}
+
+bool listed(const std::vector<std::string>& names, const std::string& user) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return text::equalsIgnoreCase(n, user); });
+}
+
+int optionsOf(const LoginChannel& channel) {
+    return (channel.passhash.empty() ? 0 : 0x1) | (channel.type == "broadcast" ? 0x2 : 0);
+}
+
+}  // namespace
+
+void LoginChannels::add(const std::string& name, LoginChannel channel) {
+    std::lock_guard lock(mutex_);
+    channels_[name] = std::move(channel);
+}
+
+std::optional<LoginChannel> LoginChannels::find(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    const auto it = channels_.find(name);
+    if (it == channels_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool LoginChannels::isStaff(const LoginChannel& channel, const std::string& user) {
+    return text::equalsIgnoreCase(channel.owner, user) || listed(channel.admins, user) ||
+           listed(channel.moderators, user);
+}
+
+std::optional<nlohmann::json> LoginChannels::answer(const std::string& command, const nlohmann::json& body,
+                                                    const std::string& user) {
+    static const std::vector<std::string> kCommands = {
+        "channel_create", "channel_update",        "get_channel_info", "channel_subscribe",
+        "channel_unsubscribe", "remove_channel",   "channel_admin_details", "get_blocked_ex",
+        "get_muted_ex",   "get_trusted_ex",        "get_trusted"};
+    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return std::nullopt;
+    const std::string name = textOf(body, "name");
+    std::lock_guard lock(mutex_);
+    if (command == "channel_create") return create(name, body, user);
+    const auto found = channels_.find(name);
+    if (found == channels_.end()) return error(command == "channel_subscribe" ? "invalid channel" : "not found");
+    auto& channel = found->second;
+    if (command == "channel_update") return update(channel, body, user);
+    if (command == "get_channel_info") return info(channel);
+    if (command == "channel_subscribe") {
+        channel.subscribers.insert(user);
+        return Json::object();
+    }
+    if (command == "channel_unsubscribe") {
+        channel.subscribers.erase(user);
+        return Json::object();
+    }
+    if (command == "remove_channel") {
+        if (!text::equalsIgnoreCase(channel.owner, user)) return error("no permission");
+        channels_.erase(found);
+        return Json::object();
+    }
+    if (!isStaff(channel, user)) return error("no permission");
+    if (command == "channel_admin_details")
+        return Json{{"owner", channel.owner},
+                    {"channel_readonly", channel.readOnly},
+                    {"blocked", [&] {
+                         Json names = Json::array();
+                         for (const auto& entry : channel.blocked) names.push_back(entry.value("n", ""));
+                         return names;
+                     }()},
+                    {"moderator", channel.moderators},
+                    {"admin", channel.admins}};
+    const auto entryName = [](const Json& entry) { return entry.value("n", std::string()); };
+    if (command == "get_blocked_ex") return page(channel.blocked, body, "blocked", "users_blocked", entryName);
+    if (command == "get_muted_ex") return page(channel.muted, body, "muted", "users_muted", entryName);
+    std::vector<Json> trusted(channel.trusted.begin(), channel.trusted.end());
+    if (command == "get_trusted_ex")
+        return page(trusted, body, "trusted", "trusted_users", [](const Json& item) { return item.get<std::string>(); });
+    return Json{{"trusted", channel.trusted}};
+}
+
+nlohmann::json LoginChannels::create(const std::string& name, const Json& body, const std::string& user) {
+    if (!validName(name)) return error("invalid character");
+    if (channels_.count(name) != 0) return error("duplicate name");
+    LoginChannel channel;
+    channel.owner = user;
+    channel.description = textOf(body, "channel_description");
+    channel.type = textOf(body, "type");
+    channel.passhash = textOf(body, "passhash");
+    channel.subscribers.insert(user);
+    channels_[name] = std::move(channel);
+    return Json::object();
+}
+
+nlohmann::json LoginChannels::update(LoginChannel& channel, const Json& body, const std::string& user) {
+    const bool owner = text::equalsIgnoreCase(channel.owner, user);
+    if (!owner && !listed(channel.admins, user)) return error("no permission");
+    channel.description = textOf(body, "channel_description");
+    channel.type = textOf(body, "type");
+    // An admin's update keeps the password whatever it carries.
+    if (owner && body.contains("passhash")) channel.passhash = textOf(body, "passhash");
+    return Json::object();
+}
+
+nlohmann::json LoginChannels::info(const LoginChannel& channel) {
+    return Json{{"channel_description", channel.description},
+                {"subscribers", channel.subscribers.size()},
+                {"owner", channel.owner},
+                {"channel_options", optionsOf(channel)}};
+}
+
+nlohmann::json LoginChannels::page(const std::vector<Json>& entries, const Json& body, const char* listKey,
+                                   const char* totalKey, const std::function<std::string(const Json&)>& nameOf) {
+    const std::string filter = textOf(body, "filter");
+    const bool exact = body.value("exact_match", false);
+    std::vector<Json> matching;
+    for (const auto& entry : entries) {
+        const std::string name = nameOf(entry);
+        const bool match = filter.empty() ||
+                           (exact ? text::equalsIgnoreCase(name, filter)
+                                  : text::foldCase(name).find(text::foldCase(filter)) != std::string::npos);
+        if (match) matching.push_back(entry);
+    }
+    const auto offset = static_cast<size_t>(std::max<int64_t>(0, integerOf(body, "offset")));
+    const int64_t limit = integerOf(body, "limit");
+    Json items = Json::array();
+    for (size_t i = offset; i < matching.size() && (limit <= 0 || static_cast<int64_t>(items.size()) < limit); ++i)
+        items.push_back(matching[i]);
+    return Json{{listKey, items}, {totalKey, matching.size()}};
+}
+
+}  // namespace tovik::testnet

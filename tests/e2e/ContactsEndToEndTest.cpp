@@ -1,0 +1,88 @@
+// Two client programs signed in to the testnet program add each other, add,
+// connect and disconnect a channel and open a conversation through their
+// controls, on the classic road (login server protocol 1) and the smart
+// supernode's (2); a conversation invitation counts only with the supernode's
+// signature.
+#include "ControlledProgram.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tovik::test {
+namespace {
+
+using nlohmann::json;
+
+bool ok(const json& reply) { return reply.value("ok", false); }
+
+class ContactsEndToEnd : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
+        for (size_t server : {0u, 2u}) ASSERT_TRUE(testnet_.switchLoginServer(server, {{"v", GetParam()}}));
+        ASSERT_TRUE(ok(testnet_.send({{"op", "channel"}, {"name", "club"}, {"owner", "bob"}})));
+    }
+    void registerAndSignIn(ClientProgram& client, const std::string& username) {
+        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", username}, {"password", "pw-" + username}})));
+        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
+        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", username}, {"password", "pw-" + username}})));
+        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
+    }
+
+    TestnetProgram testnet_;
+};
+
+TEST_P(ContactsEndToEnd, TwoClientsAddEachOtherAChannelAndAConversation) {
+    ClientProgram ann("ann", testnet_.resources());
+    ClientProgram bob("bob", testnet_.resources());
+    registerAndSignIn(ann, "ann");
+    registerAndSignIn(bob, "bob");
+
+    ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
+    EXPECT_FALSE(ann.wait("EVENT_CONTACT_ADDED").is_null()) << ann.log();
+    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "ann"}})));
+    EXPECT_FALSE(bob.wait("EVENT_CONTACT_ADDED").is_null()) << bob.log();
+
+    ASSERT_TRUE(ok(ann.send({{"op", "channeladd"}, {"channel", "club"}})));
+    EXPECT_FALSE(ann.wait("EVENT_CHANNEL_ADDED").is_null()) << ann.log();
+    EXPECT_TRUE(ok(ann.send({{"op", "channeldisconnect"}, {"channel", "club"}})));
+    EXPECT_FALSE(ann.wait("EVENT_PENDING_MESSAGES_UPDATE").is_null()) << ann.log();
+    EXPECT_TRUE(ok(ann.send({{"op", "channelconnect"}, {"channel", "club"}})));
+
+    ASSERT_TRUE(ok(ann.send({{"op", "conversationcreate"}, {"users", {"bob"}}})));
+    EXPECT_FALSE(ann.wait("EVENT_CONVERSATION_CREATED").is_null()) << ann.log();
+
+    ASSERT_TRUE(ok(ann.send({{"op", "remove"}, {"username", "bob"}})));
+    for (auto* client : {&ann, &bob}) {
+        EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
+        EXPECT_EQ(client->finish(), 0) << client->log();
+    }
+}
+
+TEST_P(ContactsEndToEnd, AnUnsignedInvitationIsDroppedAndTheSupernodesJoins) {
+    ASSERT_TRUE(ok(testnet_.send({{"op", "account"}, {"username", "bob"}, {"password", "pw-bob"}})));
+    ClientProgram ann("ann", testnet_.resources());
+    registerAndSignIn(ann, "ann");
+    ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
+    ASSERT_FALSE(ann.wait("EVENT_CONTACT_ADDED").is_null()) << ann.log();
+
+    const json invite = {{"command", "conversation_invite"}, {"id", "c##50"}, {"on_behalf", "bob"},
+                         {"conversation_name", "trip"}, {"participants", {"bob", "ann"}}, {"users_count", 2}};
+    ASSERT_TRUE(ok(testnet_.send({{"op", "push"}, {"body", invite}, {"signed", false}})));
+    EXPECT_TRUE(ann.wait("EVENT_CONVERSATION_JOINED", std::nullopt, 1).is_null()) << ann.log();
+    ASSERT_TRUE(ok(testnet_.send({{"op", "push"}, {"body", invite}, {"signed", true}})));
+    EXPECT_FALSE(ann.wait("EVENT_CONVERSATION_JOINED").is_null()) << ann.log();
+    EXPECT_TRUE(ok(ann.send({{"op", "conversationleave"}, {"conversation", "c##50"}})));
+    EXPECT_TRUE(ok(ann.send({{"op", "quit"}})));
+    EXPECT_EQ(ann.finish(), 0) << ann.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ContactsEndToEnd, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("Classic") : std::string("SmartSupernode");
+                         });
+
+}  // namespace
+}  // namespace tovik::test
