@@ -86,5 +86,7 @@ void addSupernodeEditRows(IncomingCommandTable& table);
 void addChannelInviteRow(IncomingCommandTable& table);
 // "status_update" (operations/TovikClientStatusFrame.cpp).
 void addStatusUpdateRow(IncomingCommandTable& table);
+// "message", "end_message" and "connection_unreliable" (voice/TovikClientMessageIn.cpp).
+void addVoiceMessageRows(IncomingCommandTable& table);
 
 }  // namespace tovik
