@@ -17,7 +17,6 @@
 #include "history/History.h"
 #include "history/HistoryItemAudioIn.h"
 #include "hub/TovikClient.h"
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "protocol/TovikProtocol.h"
 #include "voice/MessageManager.h"
@@ -260,7 +259,7 @@ void MessageInContext::setComplete() {
             std::weak_ptr<TovikClient> weakHub = client;
             const auto store = history();
             const auto from = contact();
-            client->getClientQueue()->async([weakHub, store, from, item] {
+            client->runOnClientQueue([weakHub, store, from, item] {
                 const auto hub = weakHub.lock();
                 if (hub && item->willRetry() && store == hub->getHistory()) hub->notifyAudioIn(from, item);
             });
@@ -278,7 +277,7 @@ void MessageInContext::setDisconnected(bool disconnected, int32_t size) {
     size_ = from && from->cType() == ContactTypeUser ? size : 0;
     const auto client = hub();
     if (!client) return;
-    client->getClientQueue()->async([self = shared_from_this()] { self->updateHistoryStatus(); });
+    client->runOnClientQueue([self = shared_from_this()] { self->updateHistoryStatus(); });
 }
 
 void MessageInContext::updateHistoryStatus() {

@@ -9,7 +9,6 @@
 #include "foundation/TimeHelper.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "voice/MessageManager.h"
 
@@ -253,11 +252,14 @@ void MessageInContext::onPlayerPlaybackError(const std::shared_ptr<void>&) {
         if (const auto manager = engine()) manager->onPlayerPlaybackError(shared_from_this());
         return;
     }
-    const auto client = hub();
-    if (!client) return;
     std::weak_ptr<MessageInContext> weakSelf = weak_from_this();
-    client->getClientQueue()->after(static_cast<double>(count), [weakSelf] {
-        if (const auto self = weakSelf.lock()) self->restart();
+    std::weak_ptr<TovikClient> weakHub = client_;
+    kit::Clock::scheduleAfter(static_cast<double>(count), [weakSelf, weakHub] {
+        const auto client = weakHub.lock();
+        if (!client) return;
+        client->runOnClientQueue([weakSelf] {
+            if (const auto self = weakSelf.lock()) self->restart();
+        });
     });
 }
 
