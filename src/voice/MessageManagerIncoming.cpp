@@ -542,9 +542,9 @@ void MessageManager::checkInCachedTimer() {
         if (!self || !*running) return;
         self->checkInCached();
         if (!*running) return;
-        if (const auto next = weakTick.lock()) self->runner_.queue()->after(kInCachedInterval, *next);
+        if (auto next = weakTick.lock()) self->runner_.queue()->after(kInCachedInterval, [next] { (*next)(); });
     };
-    // The tick is kept alive by the timer that holds it.
+    // Each pending delay keeps the tick alive; the tick holds itself only weakly.
     runner_.queue()->after(kInCachedInterval, [tick] { (*tick)(); });
 }
 
