@@ -15,7 +15,11 @@
 #include "voice/MessageInContext.h"
 #include "voice/MessageOutContext.h"
 
+#include "history/HistoryItemAudioIn.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tovik {
 namespace {
@@ -194,6 +198,58 @@ TEST_F(IncomingVoiceEngineTest, AnEndCompletesTheMessageAndReportsLostPackets) {
     EXPECT_TRUE(engine()->findIncoming(8) == nullptr || engine()->findIncoming(8)->isComplete());
     EXPECT_FALSE(engine()->onMessageInEnd(bob_, 77, true, 1, nullptr));
     EXPECT_FALSE(engine()->onMessageInEnd(nullptr, 8, true, 1, nullptr));
+}
+
+TEST_F(IncomingVoiceEngineTest, AShortBufferAnnouncesAtOnceButStartsThePlayerAtAFullBuffer) {
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    ASSERT_TRUE(message->earlyAlert());
+    message->onDecoderReady(nullptr);  // prepared: still waiting for the buffer
+    EXPECT_TRUE(message->earlyAlert());
+    for (int64_t id = 1; id < 13; ++id) engine()->onMessageInData(5, id, std::vector<uint8_t>(20, 1));
+    drain();
+    EXPECT_TRUE(message->earlyAlert());
+    engine()->onMessageInData(5, 13, std::vector<uint8_t>(20, 1));  // the 14th slot
+    drain();
+    EXPECT_FALSE(message->earlyAlert());
+}
+
+TEST_F(IncomingVoiceEngineTest, PlaybackFailuresRestartAfterOneTwoAndThreeSecondsThenGiveUp) {
+    hub_->makeClientQueue();
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    for (int failure = 1; failure <= 3; ++failure) {
+        message->onPlayerPlaybackError(nullptr);
+        const auto delays = kit::Clock::pendingTimerDelays();
+        EXPECT_NE(std::find(delays.begin(), delays.end(), double(failure)), delays.end()) << failure;
+    }
+    EXPECT_EQ(engine()->getActiveMessageIn(), message);
+    message->onPlayerPlaybackError(nullptr);  // the fourth: the engine gives up on it
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_EQ(bob_->getPendingMessagesCount(), 1);
+    EXPECT_FALSE(message->getHistoryItem()->read());
+}
+
+TEST_F(IncomingVoiceEngineTest, TheLastMessagePlaysAgainUnlessAMessageIsBeingSent) {
+    const auto message = ready(bob_, 5);
+    engine()->onMessageInPlayComplete(message);
+    drain();
+    ASSERT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_TRUE(engine()->hasLastMessage());
+
+    const auto out = MessageOutContext::initWithClient(hub_);
+    out->setContact(kim_);
+    engine()->setOutContext(out);
+    engine()->repeatLastIncomingMessage();
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+
+    engine()->setOutContext(nullptr);
+    engine()->repeatLastIncomingMessage();
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), message);
+    EXPECT_EQ(message->resumePosition(), 0);  // from its first packet
 }
 
 TEST_F(IncomingVoiceEngineTest, PlaybackFactorsAreNamedInBitOrder) {
