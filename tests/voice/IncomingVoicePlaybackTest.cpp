@@ -9,6 +9,9 @@
 #include "hub/Tovik.h"
 #include "kit/audio/AudioDevice.h"
 #include "protocol/PeerNetwork.h"
+#include "signin/CurrentSupernode.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "voice/MessageOutContext.h"
 #include "support/Eventually.h"
 #include "support/SpeechSample.h"
 #include "testnet/VoicePeer.h"
@@ -123,6 +126,45 @@ TEST_P(IncomingVoicePlayback, APhraseFromThePeerPlaysInOrderIntoTheLoudspeaker) 
     EXPECT_NEAR(double(played.size()), double(packets.size() * kPacketSamples), 2.0 * kPacketSamples);
     EXPECT_GE(test::alignedCorrelation(speech, played, kSampleRate / 25, kSampleRate / 10, kSampleRate / 8000),
               GetParam().minCorrelation);
+}
+
+// The current supernode, whose name and key sign what it relays.
+class Stage : public CurrentSupernode {
+public:
+    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
+    std::string currentUsername() const override { return "vozudove1"; }
+    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
+
+private:
+    std::shared_ptr<RsaKeyPublic> key_;
+};
+
+using RelayedCommands = IncomingVoicePlayback;
+
+TEST_F(RelayedCommands, AStopRequestRelayedThroughThePipeIsAnsweredThroughThePipe) {
+    const auto supernodeKeys = std::make_shared<RsaKeyPairImpl>(1024);
+    CurrentSupernode::install(std::make_shared<Stage>(supernodeKeys->getKeyPublic()));
+    const auto out = MessageOutContext::initWithClient(client_);
+    out->setContact(client_->getContactList()->getUser("bob"));
+    out->setMessageId(33);
+    engine()->setOutContext(out);
+
+    const std::string body = R"({"command":"end_message","message_id":33,"on_behalf":"bob"})";
+    ASSERT_TRUE(supernode_.sendToPipe(
+        testnet::SubscribeAnswerer::signedPacket(supernodeKeys.get(), "vozudove1", "cid-stop", "rid-stop", body)));
+    const auto answered = [&] {
+        for (const auto& request : supernode_.requests())
+            if (request.connectionId == "cid-stop") return true;
+        return false;
+    };
+    ASSERT_TRUE(run(answered, 5));
+    for (const auto& request : supernode_.requests()) {
+        if (request.connectionId != "cid-stop") continue;
+        EXPECT_TRUE(request.viaPipe);
+        EXPECT_EQ(nlohmann::json::parse(request.body), nlohmann::json({{"status", "success"}}));
+    }
+    engine()->setOutContext(nullptr);
+    CurrentSupernode::install(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, IncomingVoicePlayback,
