@@ -268,6 +268,9 @@ private:
     // The ready-to-play decision, on the queue.
     void decideReadyToPlay(const std::shared_ptr<MessageInContext>& context);
     void onMessagePlaybackEnabled();
+    // The on-queue parts of checkInCached and checkInCachedTimer.
+    void checkInCachedOnQueue();
+    void checkInCachedTimerOnQueue();
     std::shared_ptr<SelectedContact> selectedTarget() const;
 
     std::atomic<bool> hasLastMessage_{false};

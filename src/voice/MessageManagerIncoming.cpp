@@ -108,7 +108,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
         TLOG_INFO("[MM]->MIB {} - adding to inActive ", context->description());
         context->setVoteId(vid);
         inActive_.add(context);
-        checkInCachedTimer();
+        checkInCachedTimerOnQueue();
         result = InBeginAccepted;
     });
     return result;
@@ -239,8 +239,7 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
     } else if (const auto current = getActiveMessageIn()) {
         TLOG_INFO("[MM]->MIRP Another incoming message is still active {}, timer active: {}", current->description(),
                   inCachedTimer_ ? "YES" : "NO");
-        auto self = shared_from_this();
-        runner_.runAsync([self] { self->checkInCached(); });
+        checkInCached();
     } else if (canStart) {
         const auto first = findInReadyMessage(false, a, nullptr);
         play = !first || first->messageId() == context->messageId();
@@ -522,6 +521,16 @@ void MessageManager::onMessagePlaybackEnabled() {
 // ---- The idle and stall check -----------------------------------------------------------------
 
 void MessageManager::checkInCachedTimer() {
+    auto self = shared_from_this();
+    runner_.runAsync([self] { self->checkInCachedTimerOnQueue(); });
+}
+
+void MessageManager::checkInCached() {
+    auto self = shared_from_this();
+    runner_.runAsync([self] { self->checkInCachedOnQueue(); });
+}
+
+void MessageManager::checkInCachedTimerOnQueue() {
     bool stop = !getActiveMessageIn();
     if (stop)
         for (const auto& m : inActive_.queue()) stop = stop && m->isComplete();
@@ -540,7 +549,7 @@ void MessageManager::checkInCachedTimer() {
     *tick = [weakSelf, running, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
         const auto self = weakSelf.lock();
         if (!self || !*running) return;
-        self->checkInCached();
+        self->checkInCachedOnQueue();
         if (!*running) return;
         if (auto next = weakTick.lock()) self->runner_.queue()->after(kInCachedInterval, [next] { (*next)(); });
     };
@@ -548,7 +557,7 @@ void MessageManager::checkInCachedTimer() {
     runner_.queue()->after(kInCachedInterval, [tick] { (*tick)(); });
 }
 
-void MessageManager::checkInCached() {
+void MessageManager::checkInCachedOnQueue() {
     bool any = inActive_.empty();
     const auto current = getActiveMessageIn();
     if (current && current->checkReceiveTimedOut()) any = true;
@@ -559,9 +568,9 @@ void MessageManager::checkInCached() {
             TLOG_INFO("[MM] Incoming message playback timed out. Force stop it: {}", current->description());
             onPlayerPlaybackError(current);
         }
-        checkInCachedTimer();
+        checkInCachedTimerOnQueue();
     } else if (any) {
-        checkInCachedTimer();
+        checkInCachedTimerOnQueue();
     }
 }
 
