@@ -5,6 +5,7 @@
 #include "app/Recents.h"
 #include "audio/CodecId.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
@@ -181,6 +182,33 @@ TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAMessageIsAnsweredAndLogged) {
     for (int32_t id : {4, 12, 13, 11}) EXPECT_NE(engine->findIncoming(id), nullptr) << id;
     for (int32_t id : {5, 6, 7, 8, 9, 10}) EXPECT_EQ(engine->findIncoming(id), nullptr) << id;
     EXPECT_TRUE(engine->findIncoming(55)->getContact()->isSame(news_));
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, AnUntrustedAuthorsMessageToAModeratedChannelGoesToTheAdminSubchannel) {
+    const auto modsPair = std::make_shared<RsaKeyPairImpl>(1024);
+    auto mods = Channel::initWithName("mods", true, true);  // the user's own: a moderator's view
+    mods->setChannelOptions(ChannelOptionKurat);
+    mods->setPublicKey(modsPair->getKeyPublic());
+    mods->setStatus(ContactStatusOnline);
+    hub_->getContactList()->add(mods);
+    struct Case {
+        int32_t id;
+        int role;
+        const char* subChannel;
+        const char* addressee;
+    };
+    for (const Case& c : {Case{40, 0, "admin", "al"}, Case{41, 1, "", ""}}) {
+        EXPECT_EQ(dispatch("mods", with(message(c.id), {{"channel", true}, {"author", "al"}, {"role", c.role}}),
+                           modsPair.get()),
+                  kSuccess)
+            << c.id;
+        const auto received = hub_->getMessageManager()->findIncoming(c.id);
+        ASSERT_NE(received, nullptr) << c.id;
+        EXPECT_EQ(received->getAuthorName(), "al");
+        EXPECT_EQ(received->subChannel().value_or(""), c.subChannel) << c.id;
+        EXPECT_EQ(received->channelUser() ? received->channelUser()->name() : "", c.addressee) << c.id;
+    }
     drain();
 }
 

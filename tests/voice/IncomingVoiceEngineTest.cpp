@@ -158,6 +158,50 @@ TEST_F(IncomingVoiceEngineTest, AWaitingMessageStartsWhenItsReasonIsReevaluatedA
     }
 }
 
+TEST_F(IncomingVoiceEngineTest, TheSubchannelAndUntrustedReevaluationsSetAndClearTheirBits) {
+    hub_->setOnlineStatus(ContactStatusBusy);  // nothing starts: only the bits are watched
+    const auto moderated = Channel::initWithName("mods", true, true);
+    moderated->setChannelOptions(ChannelOptionKurat);
+    moderated->setMuteAllUntrusted(true);
+    moderated->setStatus(ContactStatusOnline);
+    hub_->getContactList()->add(moderated);
+    const auto listed = hub_->getContactList()->getChannel("mods");
+    ASSERT_EQ(engine()->onMessageInBegin(listed, ChannelUser::initWithName("al"), 9, kCodecOpus, kOpusHeader, 60, 0,
+                                         nullptr, std::nullopt, nullptr, 0, std::nullopt, std::nullopt, false),
+              MessageManager::InBeginAccepted);
+    const auto message = engine()->findIncoming(9);
+    ASSERT_TRUE(message->isUntrustedUser());
+
+    auto elsewhere = std::make_shared<SelectedContact>();
+    elsewhere->setContact(listed);
+    elsewhere->setSubchannel("team");
+    auto everyone = std::make_shared<SelectedContact>();
+    everyone->setContact(listed);
+    struct Case {
+        const char* name;
+        std::function<void()> reevaluate;
+        int32_t bit;
+        bool set;
+    };
+    const std::vector<Case> cases = {
+        {"another subchannel selected", [&] { engine()->checkSubchannel(elsewhere); }, AutoStartBlockModerating, true},
+        {"no subchannel selected", [&] { engine()->checkSubchannel(everyone); }, AutoStartBlockModerating, false},
+        {"untrusted muted, another subchannel", [&] { engine()->checkMuteUntrusted(listed, elsewhere); },
+         AutoStartBlockUntrusted, true},
+        {"untrusted no longer muted",
+         [&] {
+             listed->setMuteAllUntrusted(false);
+             engine()->checkMuteUntrusted(listed, elsewhere);
+         },
+         AutoStartBlockUntrusted, false},
+    };
+    for (const auto& c : cases) {
+        c.reevaluate();
+        drain();
+        EXPECT_EQ(message->isAutoStartDisabled(c.bit), c.set) << c.name;
+    }
+}
+
 TEST_F(IncomingVoiceEngineTest, BusyModeStopsTheCurrentMessageAndSendsItBackToPending) {
     const auto message = ready(bob_, 5);
     ASSERT_EQ(engine()->getActiveMessageIn(), message);
