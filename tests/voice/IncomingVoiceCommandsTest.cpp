@@ -212,6 +212,15 @@ TEST_F(IncomingVoiceCommandsTest, AnUntrustedAuthorsMessageToAModeratedChannelGo
     drain();
 }
 
+TEST_F(IncomingVoiceCommandsTest, AnUnknownSenderIsRefusedThroughTheBackgroundTaskWhileInTheBackground) {
+    hub_->setBackground(true);
+    dispatch("eve", message(50), bobPair_.get());
+    // The refusal leaves from a background task, after the handler returned.
+    ASSERT_TRUE(test::eventually([&] { return !replyOf(*connection_).is_null(); }));
+    EXPECT_EQ(replyOf(*connection_), error("authorise"));
+    hub_->setBackground(false);
+}
+
 TEST_F(IncomingVoiceCommandsTest, AStoredDeliveryIsListedInTheRecentsOnlyOnceTheSupernodeVouchedForIt) {
     // Forged: signed by someone else in the supernode's name.
     EXPECT_EQ(dispatch(kSupernodeName, with(message(20), {{"on_behalf", "lee"}}), bobPair_.get()), nullptr);
