@@ -26,6 +26,7 @@ class MessageOutContext;
 class NetworkMessageBegin;
 class SelectedContact;
 class TovikClient;
+class User;
 class DataContainer;
 class HistoryItem;
 
@@ -227,6 +228,9 @@ public:
     std::shared_ptr<Contact> getLastIncomingContact() const;
     std::string getIncomingSpeakerUsername() const;
     std::shared_ptr<ChannelUser> getIncomingAuthorChannelUser() const;
+    // The contact list's user named like the current message's author, else a new
+    // user of that name; nullptr without a current message.
+    std::shared_ptr<User> getIncomingAuthor() const;
     int32_t getIncomingTime() const;
     void setGain(int32_t gain);
     void setVolume(int32_t volume);

@@ -683,6 +683,15 @@ std::shared_ptr<ChannelUser> MessageManager::getIncomingAuthorChannelUser() cons
     return current ? current->getAuthor() : nullptr;
 }
 
+std::shared_ptr<User> MessageManager::getIncomingAuthor() const {
+    const auto current = getActiveMessageIn();
+    if (!current) return nullptr;
+    const std::string name = current->getAuthorName();
+    const auto list = client_.getContactList();
+    if (auto listed = list ? list->getUser(name) : nullptr) return listed;
+    return User::initWithName(name);
+}
+
 int32_t MessageManager::getIncomingTime() const {
     const auto current = getActiveMessageIn();
     if (!current || current->playStartTime() <= 0) return 0;

@@ -205,9 +205,13 @@ TEST_F(IncomingVoiceEngineTest, TheSubchannelAndUntrustedReevaluationsSetAndClea
 TEST_F(IncomingVoiceEngineTest, BusyModeStopsTheCurrentMessageAndSendsItBackToPending) {
     const auto message = ready(bob_, 5);
     ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    EXPECT_TRUE(engine()->isReceiving());
+    EXPECT_EQ(engine()->getIncomingContact(), bob_);
+    EXPECT_EQ(engine()->getIncomingSpeakerUsername(), "bob");
     engine()->checkBusy(true);
     drain();
     EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_FALSE(engine()->isReceiving());
     EXPECT_TRUE(message->isAutoStartDisabled(AutoStartBlockBusy));
     EXPECT_EQ(bob_->getPendingMessagesCount(), 1);
 }
