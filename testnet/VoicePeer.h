@@ -3,6 +3,7 @@
 #include "testnet/ContactPeer.h"
 
 #include <map>
+#include <random>
 #include <memory>
 
 namespace tovik {
@@ -71,9 +72,11 @@ public:
     // Sends the signed "message" to the client at host:port; the client's answer
     // arrives among requests().
     void sendMessage(const std::string& host, int port, const OutgoingMessage& message);
-    // The packets from packet id 0 on, enciphered with the message's key, each
-    // behind the binary audio header, with the faults applied.
-    void sendVoice(const std::string& host, int port, int32_t messageId, const std::vector<std::vector<uint8_t>>& packets);
+    // The packets from the first packet id on, enciphered with the message's key,
+    // each behind the binary audio header, with the faults applied (their draws go
+    // on from one call to the next).
+    void sendVoice(const std::string& host, int port, int32_t messageId, const std::vector<std::vector<uint8_t>>& packets,
+                   int64_t firstPacketId = 0);
     void sendEnd(const std::string& host, int port, int32_t messageId, int32_t size);
 
     // The "message" and "end_message" bodies in arrival order.
@@ -106,6 +109,7 @@ private:
     std::vector<nlohmann::json> ends_;
     std::map<int32_t, std::vector<uint8_t>> keys_;
     Faults faults_;
+    std::mt19937 random_{1};
     std::map<int32_t, std::vector<uint8_t>> sentKeys_;  // the keys of the messages sent
 };
 

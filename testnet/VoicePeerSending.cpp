@@ -10,7 +10,6 @@
 #include "protocol/AudioPacketHeader.h"
 #include "protocol/TovikProtocol.h"
 
-#include <random>
 
 namespace tovik::testnet {
 
@@ -48,6 +47,7 @@ std::vector<std::vector<uint8_t>> VoicePeer::encodeOpus(const std::vector<int16_
 void VoicePeer::setFaults(Faults faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    random_.seed(faults.seed);
 }
 
 void VoicePeer::sendMessage(const std::string& host, int port, const OutgoingMessage& message) {
@@ -69,31 +69,29 @@ void VoicePeer::sendMessage(const std::string& host, int port, const OutgoingMes
 }
 
 void VoicePeer::sendVoice(const std::string& host, int port, int32_t messageId,
-                          const std::vector<std::vector<uint8_t>>& packets) {
-    Faults faults;
-    std::vector<uint8_t> key;
+                          const std::vector<std::vector<uint8_t>>& packets, int64_t firstPacketId) {
+    std::vector<std::vector<uint8_t>> datagrams;
     {
         std::lock_guard lock(mutex_);
-        faults = faults_;
+        std::vector<uint8_t> key;
         if (const auto found = sentKeys_.find(messageId); found != sentKeys_.end()) key = found->second;
+        EncipherImpl encipher;
+        if (!key.empty()) encipher.setKey(std::make_shared<AesKeyImpl>(key));
+        std::uniform_real_distribution<double> chance(0, 1);
+        for (size_t index = 0; index < packets.size(); ++index) {
+            if (chance(random_) < faults_.loss) continue;
+            std::vector<uint8_t> payload = packets[index];
+            if (!key.empty()) payload = encipher.encode(payload, 0, int64_t(payload.size())).value_or(payload);
+            const auto header =
+                AudioPacketHeader::make(messageId, firstPacketId + int64_t(index), int64_t(payload.size())).encode();
+            std::vector<uint8_t> datagram(header.begin(), header.end());
+            datagram.insert(datagram.end(), payload.begin(), payload.end());
+            datagrams.push_back(datagram);
+            if (faults_.duplicate) datagrams.push_back(std::move(datagram));
+        }
+        if (faults_.reorder)
+            for (size_t i = 1; i < datagrams.size(); i += 2) std::swap(datagrams[i - 1], datagrams[i]);
     }
-    EncipherImpl encipher;
-    if (!key.empty()) encipher.setKey(std::make_shared<AesKeyImpl>(key));
-    std::mt19937 random(faults.seed);
-    std::uniform_real_distribution<double> chance(0, 1);
-    std::vector<std::vector<uint8_t>> datagrams;
-    for (size_t id = 0; id < packets.size(); ++id) {
-        if (chance(random) < faults.loss) continue;
-        std::vector<uint8_t> payload = packets[id];
-        if (!key.empty()) payload = encipher.encode(payload, 0, int64_t(payload.size())).value_or(payload);
-        const auto header = AudioPacketHeader::make(messageId, int64_t(id), int64_t(payload.size())).encode();
-        std::vector<uint8_t> datagram(header.begin(), header.end());
-        datagram.insert(datagram.end(), payload.begin(), payload.end());
-        datagrams.push_back(datagram);
-        if (faults.duplicate) datagrams.push_back(std::move(datagram));
-    }
-    if (faults.reorder)
-        for (size_t i = 1; i < datagrams.size(); i += 2) std::swap(datagrams[i - 1], datagrams[i]);
     for (auto& datagram : datagrams) sendDatagram(host, port, std::move(datagram));
 }
 

@@ -106,10 +106,16 @@ TEST_P(IncomingVoicePlayback, APhraseFromThePeerPlaysInOrderIntoTheLoudspeaker) 
     const auto context = engine()->findIncoming(3);
     ASSERT_NE(context, nullptr);
 
-    peer_->sendVoice("127.0.0.1", port, 3, packets);
-    // The datagrams come in real time; lost ones never come.
-    ASSERT_TRUE(test::eventually([&] { return context->slotCount() + 3 >= int64_t(packets.size()); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A live stream: two packets at a time, 120 ms apart on the clock. The
+    // datagrams come in real time; a lost one never comes.
+    constexpr size_t kBurst = 2;
+    for (size_t first = 0; first < packets.size(); first += kBurst) {
+        const size_t end = std::min(packets.size(), first + kBurst);
+        peer_->sendVoice("127.0.0.1", port, 3, {packets.begin() + long(first), packets.begin() + long(end)},
+                         int64_t(first));
+        test::eventually([&] { return context->slotCount() >= int64_t(end); }, 0.05);
+        run([] { return false; }, 0.06 * double(end - first));
+    }
     peer_->sendEnd("127.0.0.1", port, 3, int32_t(packets.size()));
     ASSERT_TRUE(run([&] { return context->isComplete() && engine()->getActiveMessageIn() == nullptr; }))
         << context->description();
@@ -124,7 +130,8 @@ TEST_P(IncomingVoicePlayback, APhraseFromThePeerPlaysInOrderIntoTheLoudspeaker) 
     played.erase(played.begin(), first);
     // Every packet, lost ones concealed, takes its place: the length holds.
     EXPECT_NEAR(double(played.size()), double(packets.size() * kPacketSamples), 2.0 * kPacketSamples);
-    EXPECT_GE(test::alignedCorrelation(speech, played, kSampleRate / 25, kSampleRate / 10, kSampleRate / 8000),
+    // Aligned within two packets: the loudest stretch of the phrase is heard in its place.
+    EXPECT_GE(test::alignedCorrelation(speech, played, 2 * kPacketSamples, kSampleRate / 10, kSampleRate / 8000),
               GetParam().minCorrelation);
 }
 

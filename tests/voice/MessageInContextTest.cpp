@@ -28,7 +28,10 @@ protected:
     // The engine hears of ready and complete messages on its queue: let it finish
     // before the hub goes.
     void TearDown() override {
-        for (int round = 0; round < 3; ++round) client_->getMessageManager()->onMessageInEnd(bob_, -1, true, 0, nullptr);
+        const auto& engine = client_->getMessageManager();
+        for (int round = 0; round < 3; ++round) engine->onMessageInEnd(bob_, -1, true, 0, nullptr);
+        // A message the engine started holds a decoder: it goes before the process ends.
+        if (const auto current = engine->getActiveMessageIn()) current->close();
     }
 
     std::shared_ptr<MessageInContext> configured(const std::shared_ptr<Contact>& contact,
