@@ -102,6 +102,10 @@ protected:
     Behaviour behaviour() const;
     // The peer's own location: what arrived there directly (voice among it).
     const Supernode& endpoint() const { return endpoint_; }
+    // Sends a datagram from the peer's own location.
+    void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data) {
+        endpoint_.sendDatagram(host, port, std::move(data));
+    }
 
 private:
     std::optional<std::vector<std::vector<uint8_t>>> onRequest(const ReceivedRequest& request, bool routed);

@@ -3,6 +3,12 @@
 #include "testnet/ContactPeer.h"
 
 #include <map>
+#include <random>
+#include <memory>
+
+namespace tovik {
+class RsaKeyPublic;
+}
 
 namespace tovik::testnet {
 
@@ -39,6 +45,40 @@ public:
     // Voice routed through this supernode's pipe counts too.
     void setPipe(const Supernode* supernode);
 
+    // --- The sending side (VoicePeerSending.cpp) ---
+    // A voice message this peer sends to a client.
+    struct OutgoingMessage {
+        int32_t messageId = 0;
+        std::string codec = "opus";
+        std::vector<uint8_t> header;
+        int32_t duration = 60;  // ms per packet
+        // The message key goes wrapped with this key; nullptr: the message is in the clear.
+        std::shared_ptr<RsaKeyPublic> recipientKey;
+        std::string uid;
+        int64_t sts = 0;
+    };
+    // Faults on the way out, the same for the same seed: a share of the packets
+    // lost, every packet sent twice, neighbours swapped.
+    struct Faults {
+        double loss = 0;
+        bool duplicate = false;
+        bool reorder = false;
+        uint32_t seed = 1;
+    };
+    // 16 kHz mono speech as 60 ms Opus packets (three 20 ms frames), and their header.
+    static std::vector<std::vector<uint8_t>> encodeOpus(const std::vector<int16_t>& speech);
+    static std::vector<uint8_t> opusHeader();
+    void setFaults(Faults faults);
+    // Sends the signed "message" to the client at host:port; the client's answer
+    // arrives among requests().
+    void sendMessage(const std::string& host, int port, const OutgoingMessage& message);
+    // The packets from the first packet id on, enciphered with the message's key,
+    // each behind the binary audio header, with the faults applied (their draws go
+    // on from one call to the next).
+    void sendVoice(const std::string& host, int port, int32_t messageId, const std::vector<std::vector<uint8_t>>& packets,
+                   int64_t firstPacketId = 0);
+    void sendEnd(const std::string& host, int port, int32_t messageId, int32_t size);
+
     // The "message" and "end_message" bodies in arrival order.
     std::vector<nlohmann::json> messages() const;
     std::vector<nlohmann::json> ends() const;
@@ -68,6 +108,9 @@ private:
     std::vector<nlohmann::json> messages_;
     std::vector<nlohmann::json> ends_;
     std::map<int32_t, std::vector<uint8_t>> keys_;
+    Faults faults_;
+    std::mt19937 random_{1};
+    std::map<int32_t, std::vector<uint8_t>> sentKeys_;  // the keys of the messages sent
 };
 
 }  // namespace tovik::testnet

@@ -23,6 +23,7 @@ namespace tovik {
 class Contact;
 class BlueToothAllowedRcEntry;
 class PendingMessageEvent;
+class TovikConnection;
 class Slydeck;
 class ToastEvent;
 class WatchKitManager;
@@ -61,6 +62,11 @@ public:
     // nothing outside one.
     std::optional<double> backgroundStart() const;
     void setBackgroundStart(std::optional<double> start);
+
+    // Sends the hub's reply on the connection from a background task, so that it
+    // leaves while the application is in the background (least form: a block on the
+    // high-priority global queue, TovikAppDelegateBackgroundReply.cpp).
+    void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
 
     // The watch service, made at launch; never nullptr.
     const std::shared_ptr<WatchKitManager>& getWatchKitManager() const { return watchKitManager_; }

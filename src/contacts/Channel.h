@@ -182,6 +182,10 @@ public:
     std::optional<std::string> lastActiveUser() const { return lastActiveUser_.get(); }
     std::optional<std::string> lastActiveVid() const { return lastActiveVid_.get(); }
     void setLastActiveVid(std::optional<std::string> vid) { lastActiveVid_.set(std::move(vid)); }
+    void setLastActiveUser(std::optional<std::string> user) { lastActiveUser_.set(std::move(user)); }
+    void setLastActiveSubchannel(std::optional<std::string> subchannel) {
+        lastActiveSubchannel_.set(std::move(subchannel));
+    }
     bool votable() const;
 
     // ---- Online and read-only users -----------------------------------------------

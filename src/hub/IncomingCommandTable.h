@@ -91,5 +91,7 @@ void addConversationRows(IncomingCommandTable& table);
 void addStatusUpdateRow(IncomingCommandTable& table);
 // "alert", "channel_alert" and "send_location" (media/TovikClientAlerts.cpp).
 void addAlertRows(IncomingCommandTable& table);
+// "message", "end_message" and "connection_unreliable" (voice/TovikClientMessageIn.cpp).
+void addVoiceMessageRows(IncomingCommandTable& table);
 
 }  // namespace tovik

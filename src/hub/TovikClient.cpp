@@ -109,6 +109,7 @@ TovikClient::TovikClient(std::string did)
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
     addAlertRows(incomingCommandTable_);
+    addVoiceMessageRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
     addBlueToothLeCommandRows(commandDispatchTable_);

@@ -71,7 +71,9 @@ class HubSignerLookup;
 class RsaKeyPair;
 class LoginServerConnector;
 class MessageManager;
+class MessageInContext;
 class MessageOutContext;
+class HistoryItemAudioIn;
 class ChannelUser;
 class NotificationEvent;
 class NotificationsManager;
@@ -426,6 +428,36 @@ public:
     void replyWithMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<TovikConnection>& connection,
                           const std::shared_ptr<ProtocolParser>& parser,
                           const std::optional<std::string>& message) override;
+
+    // --- Incoming voice messages (voice/TovikClientMessageIn.cpp; transport thread) ---
+    // "message": checks the sender, its signature, the codec and the key, hands the
+    // message to the engine and answers; a command from a contact whose key is not
+    // known yet is held for 5 s and replayed when the key comes.
+    void onMessageBegin(const std::shared_ptr<TovikConnection>& connection,
+                        const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "end_message": ends an incoming message, or stops the outgoing one the
+    // receiving party asks to stop.
+    void onMessageEnd(const std::shared_ptr<TovikConnection>& connection,
+                      const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "connection_unreliable" (supernode-signed): TCP only for this network type, then
+    // a new sign-in.
+    void onConnectionUnreliable(const std::shared_ptr<TovikConnection>& connection,
+                                const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // Sends the reply behind a signed header on the connection, then detaches it.
+    void replyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
+    // An audio packet: to the voice engine unchanged.
+    void onIncomingAudio(int64_t messageId, int64_t packetId, const std::vector<uint8_t>& data) override;
+    // The engine's reports about incoming messages (least forms: the event
+    // reactions belong to the hub's message events).
+    void onMessageInBegin(const std::shared_ptr<MessageInContext>& context);
+    void onMessageInEnd(const std::shared_ptr<MessageInContext>& context);
+    void onPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,
+                          bool isAutoStart);
+    void resetPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& item);
+    bool shouldNotifyAboutUnansweredMessages() const;
+    // The delivery receipt of a completed incoming message; a hook until receipts
+    // are sent.
+    void notifyAudioIn(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioIn>& item);
 
     // --- Contact requests waiting for the user (hub/TovikClientNotifications.cpp) ---
     // Stores the notification (a contact request once per requester, in the

@@ -12,6 +12,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
+#include "hub/IncomingSender.h"
 #include "kit/log/Log.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
@@ -33,21 +34,6 @@ constexpr int kMaxBulkDepth = 8;
 // Above this rank a UDP answer may not get through, so it goes over TCP too.
 constexpr int kUdpOnlyRankLimit = 10;
 
-// A connection to the contact's most reliable address under the request's
-// connection id, or nullptr when the contact has no address.
-std::shared_ptr<TovikConnection> connectionToContact(const Contact& contact, const ProtocolParser* parser) {
-    const auto address = contact.getMostReliableAddress();
-    if (!address) return nullptr;
-    std::vector<std::shared_ptr<NetworkAddress>> addresses{address};
-    if (!address->tcp() && address->rank() > kUdpOnlyRankLimit) {
-        addresses.push_back(std::make_shared<NetworkAddress>(*address, true));
-    }
-    auto connection = std::make_shared<ConnectionUdp>();
-    connection->attach(addresses, parser ? parser->connectionId() : std::string());
-    connection->createConfirmationId();
-    return connection;
-}
-
 std::string textOf(const nlohmann::json& json, const std::string& key) {
     return JsonHelper::stringForKey(json, key).value_or("");
 }
@@ -64,6 +50,35 @@ std::shared_ptr<Contact> senderNamed(const ContactList& contacts, const std::str
 
 const char* senderKind(bool channel) { return channel ? "channel " : "user "; }
 }  // namespace
+
+std::shared_ptr<TovikConnection> connectionToContact(const Contact& contact, const ProtocolParser* parser) {
+    const auto address = contact.getMostReliableAddress();
+    if (!address) return nullptr;
+    std::vector<std::shared_ptr<NetworkAddress>> addresses{address};
+    if (!address->tcp() && address->rank() > kUdpOnlyRankLimit) {
+        addresses.push_back(std::make_shared<NetworkAddress>(*address, true));
+    }
+    auto connection = std::make_shared<ConnectionUdp>();
+    connection->attach(addresses, parser ? parser->connectionId() : std::string());
+    connection->createConfirmationId();
+    return connection;
+}
+
+std::shared_ptr<ChannelUser> channelAuthorOf(const ContactList& contacts, const nlohmann::json& json, int roles) {
+    const std::string authorName = textOf(json, P::messageAuthor());
+    if (authorName.empty()) return nullptr;
+    const std::string identifier = textOf(json, P::crosslink());
+    std::shared_ptr<Crosslink> crosslink;
+    if (!identifier.empty()) {
+        crosslink = contacts.getCrosslink(identifier);
+        if (!crosslink) {
+            crosslink = Crosslink::create(identifier, JsonHelper::stringForKey(json, P::companyName()),
+                                          JsonHelper::stringForKey(json, P::companyLogo()));
+        }
+    }
+    return ChannelUser::initWithName(authorName, JsonHelper::stringForKey(json, P::authorFullName()), roles, 0,
+                                     crosslink, JsonHelper::stringForKey(json, P::originalSender()));
+}
 
 void addIncomingCommandRows(IncomingCommandTable& table) {
     table.add(P::bulkCommand(), [](TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
@@ -140,22 +155,8 @@ void TovikClient::onIncomingCommand(const std::shared_ptr<TovikConnection>& conn
     std::string behalf;
     std::shared_ptr<ChannelUser> author;
     if (channel) {
-        const std::string authorName = textOf(json, P::messageAuthor());
         channelName = textOf(json, P::channel());
-        if (!authorName.empty()) {
-            const auto contacts = getContactList();
-            const std::string identifier = textOf(json, P::crosslink());
-            std::shared_ptr<Crosslink> crosslink;
-            if (!identifier.empty()) {
-                crosslink = contacts->getCrosslink(identifier);
-                if (!crosslink) {
-                    crosslink = Crosslink::create(identifier, JsonHelper::stringForKey(json, P::companyName()),
-                                                  JsonHelper::stringForKey(json, P::companyLogo()));
-                }
-            }
-            author = ChannelUser::initWithName(authorName, JsonHelper::stringForKey(json, P::authorFullName()), 0, 0,
-                                               crosslink, JsonHelper::stringForKey(json, P::originalSender()));
-        }
+        author = channelAuthorOf(*getContactList(), json, 0);
         if (!author) {
             TLOG_ERROR("[QC]->onIncomingCommand Skipping  {} ((missing author) from channel {}", command, channelName);
             return;

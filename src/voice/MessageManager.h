@@ -11,8 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
+
+class AesKey;
 
 class ChannelUser;
 class Contact;
@@ -21,11 +24,20 @@ class HistoryItemAudioOut;
 class MessageInContext;
 class MessageOutContext;
 class NetworkMessageBegin;
+class SelectedContact;
 class TovikClient;
+class User;
+class DataContainer;
+class HistoryItem;
 
 // The bits that stop playback and refuse new outgoing messages.
 enum PlaybackDisableFactor : int32_t {
     PlaybackDisableInCall = 1,
+    PlaybackDisableHistoryOpened = 2,
+    PlaybackDisableIntroPlaying = 4,
+    PlaybackDisableProfilePlaying = 8,
+    PlaybackDisableProfileRecording = 16,
+    PlaybackDisableUserActivatesHistory = 32,
 };
 
 // The voice message engine: the one owner of every voice message in flight. Every
@@ -118,16 +130,91 @@ public:
     int32_t disablePlayMessages() const { return disablePlayMessages_; }
 
     // ===== Incoming messages (MessageManagerIncoming.cpp) =====
+    // Begin results.
+    enum : int32_t { InBeginAccepted = 0, InBeginNoContact = 1, InBeginRefused = 3 };
+    // The interval of the check for idle and stalled incoming messages, seconds.
+    static constexpr double kInCachedInterval = 0.5;
+    // A recent message of a conversation is at most this old, seconds.
+    static constexpr double kNewIncomingAge = 5.0;
+    using MessageCondition = std::function<bool(const std::shared_ptr<MessageInContext>&)>;
+
+    // Sync on the queue (the transport thread waits): registers a new incoming
+    // message; 0 accepted (also a repeated begin from the same contact), 1 no
+    // contact, 3 refused. The offline flag has no effect.
+    int32_t onMessageInBegin(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,
+                             int32_t messageId, int32_t codecId, const std::optional<std::vector<uint8_t>>& header,
+                             int32_t duration, double timestamp, const std::shared_ptr<AesKey>& aesKey,
+                             const std::optional<std::string>& subChannel,
+                             const std::shared_ptr<ChannelUser>& channelUser, int32_t role,
+                             const std::optional<std::string>& serverId, const std::optional<std::string>& vid,
+                             bool offline);
+    // Queued: one audio packet, in arrival order.
+    void onMessageInData(int64_t messageId, int64_t packetId, const std::vector<uint8_t>& data);
+    // Sync on the queue: the sender ended the message; NO for an unknown one. The
+    // holder, when given, learns whether packets were lost.
+    bool onMessageInEnd(const std::shared_ptr<Contact>& contact, int32_t messageId, bool complete, int32_t size,
+                        const std::shared_ptr<DataContainer>& lostPackets);
+    // On the queue.
+    std::shared_ptr<MessageInContext> findIncoming(int32_t messageId) const;
+    std::shared_ptr<MessageInContext> findInActiveMessage(int32_t messageId, bool remove);
+
+    // The incoming context's reports (queued).
+    void onMessageInReadyToPlay(const std::shared_ptr<MessageInContext>& context);
+    void onMessageInComplete(const std::shared_ptr<MessageInContext>& context);
+    void onMessageInPlayComplete(const std::shared_ptr<MessageInContext>& context);
+    void onPlayerPlaybackError(const std::shared_ptr<MessageInContext>& context);
+    void onAlertCompleted();
+
+    // Queued: starts the next ready message when allowed.
+    void checkInActive();
+    // On the queue: the first ready message matching the filters (either may be
+    // nil); with start YES it becomes current and plays.
+    std::shared_ptr<MessageInContext> findInReadyMessage(bool start, const std::shared_ptr<Contact>& contact,
+                                                         const std::shared_ptr<HistoryItem>& message);
+    // On the queue; the second flag has no effect.
+    void stopCurrentInMessage(bool force, bool pause);
+    void countPendingMessage(const std::shared_ptr<MessageInContext>& context, bool up);
+    void setMessageRead(const std::shared_ptr<MessageInContext>& context, bool isRead);
+    void configureContact(const std::shared_ptr<MessageInContext>& context);
+
+    // Queued: the playback-disable factors.
     void disableMessagePlayback(int32_t factor);
     void enableMessagePlayback(int32_t factor);
     static std::string playbackFactorToString(int32_t factors);
-    // On the queue: lets a waiting incoming message play. Idle while no incoming
-    // message is known.
-    void checkInActive();
-    void stopCurrentInMessage(bool stop, bool pause);
+
+    // Queued: the idle and stall check, and its 0.5 s timer on the engine queue.
+    void checkInCached();
+    void checkInCachedTimer();
+    // Queued: plays the last message again; forgets it when its contact is gone.
+    void repeatLastIncomingMessage();
+    void checkLastInMessageContact();
     // Queued: the queued incoming messages of every other contact go to the history.
     void endMessagesFromContact(const std::shared_ptr<Contact>& contact);
-    // The last incoming message still has its audio (it can be replayed).
+
+    // The conversation context rule: whether a message (contact, subchannel,
+    // addressee, roles, author) belongs to the active conversation.
+    bool isSameContext(const std::shared_ptr<Contact>& contact, const std::optional<std::string>& subChannel,
+                       const std::optional<std::string>& channelUser, int32_t userRole,
+                       const std::optional<std::string>& author, const std::shared_ptr<Contact>& activeContact,
+                       const std::optional<std::string>& activeSubchannel,
+                       const std::optional<std::string>& activeChannelUser) const;
+    bool isSameContext(const std::shared_ptr<Contact>& contact, const std::optional<std::string>& subChannel,
+                       const std::optional<std::string>& channelUser, int32_t userRole,
+                       const std::optional<std::string>& author, const SelectedContact& selected) const;
+    // On the queue: the newest recent (at most 5 s old) incomplete message of a conversation.
+    std::shared_ptr<MessageInContext> findNewIncomingMessage(const std::shared_ptr<Contact>& contact,
+                                                             const std::optional<std::string>& subChannel,
+                                                             const std::optional<std::string>& channelUser,
+                                                             int32_t roles) const;
+    // On the queue: sets or clears the bit on the current and waiting messages.
+    void checkPendingMessagesFlag(int32_t bit, const MessageCondition& startCondition, const MessageCondition& filter);
+    // Queued re-evaluations.
+    void checkSolo(const std::shared_ptr<Contact>& contact);
+    void checkBusy(bool busy);
+    void checkSubchannel(const std::shared_ptr<SelectedContact>& selected);
+    void checkMuteUntrusted(const std::shared_ptr<Contact>& channel, const std::shared_ptr<SelectedContact>& selected);
+
+    // Any thread: read the atomic mirrors of the current and the last message.
     bool hasLastMessage() const { return hasLastMessage_; }
     void setHasLastMessage(bool has) { hasLastMessage_ = has; }
     // An incoming message is current and not paused, and from whom.
@@ -135,6 +222,19 @@ public:
     std::shared_ptr<Contact> getIncomingContact() const;
     // nullptr: nothing is received.
     void setIncoming(std::shared_ptr<Contact> contact);
+    std::shared_ptr<MessageInContext> getActiveMessageIn() const;
+    std::shared_ptr<MessageInContext> getLastMessageIn() const;
+    std::vector<std::shared_ptr<MessageInContext>> getInActive() const { return inActive_.queue(); }
+    std::shared_ptr<Contact> getLastIncomingContact() const;
+    std::string getIncomingSpeakerUsername() const;
+    std::shared_ptr<ChannelUser> getIncomingAuthorChannelUser() const;
+    // The contact list's user named like the current message's author, else a new
+    // user of that name; nullptr without a current message.
+    std::shared_ptr<User> getIncomingAuthor() const;
+    int32_t getIncomingTime() const;
+    void setGain(int32_t gain);
+    void setVolume(int32_t volume);
+    bool isNewConversation() const { return false; }
 
     MessageManager(const MessageManager&) = delete;
     MessageManager& operator=(const MessageManager&) = delete;
@@ -165,9 +265,24 @@ private:
     Queue<std::shared_ptr<MessageOutContext>> outBackground_;
     Queue<std::shared_ptr<MessageInContext>> inActive_;
 
+    // The current incoming message becomes inContext and inLast.
+    void makeCurrent(const std::shared_ptr<MessageInContext>& context);
+    void setInContext(std::shared_ptr<MessageInContext> context);
+    void setInLast(std::shared_ptr<MessageInContext> context);
+    // The ready-to-play decision, on the queue.
+    void decideReadyToPlay(const std::shared_ptr<MessageInContext>& context);
+    void onMessagePlaybackEnabled();
+    // The on-queue parts of checkInCached and checkInCachedTimer.
+    void checkInCachedOnQueue();
+    void checkInCachedTimerOnQueue();
+    std::shared_ptr<SelectedContact> selectedTarget() const;
+
     std::atomic<bool> hasLastMessage_{false};
     mutable std::mutex incomingMutex_;
-    std::shared_ptr<Contact> incomingContact_;
+    std::shared_ptr<Contact> incomingContact_;                 // under incomingMutex_
+    std::shared_ptr<MessageInContext> inContext_;              // under incomingMutex_
+    std::shared_ptr<MessageInContext> inLast_;                 // under incomingMutex_
+    std::shared_ptr<std::atomic<bool>> inCachedTimer_;         // on the queue; set while the check runs
 };
 
 }  // namespace tovik

@@ -354,6 +354,7 @@ void MessageManager::reset(bool keep) {
         for (const auto& context : self->outBackground_.queue()) context->close();
         self->outBackground_.reset();
         self->setIncoming(nullptr);
+        self->setInLast(nullptr);
         {
             std::lock_guard lock(self->liveMessagesSync_);
             if (self->liveMessages_ != 0) {

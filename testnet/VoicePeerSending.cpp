@@ -1,0 +1,106 @@
+// The sending side of the voice peer: "message", the voice packets and
+// "end_message", with seeded faults on the way.
+#include "testnet/VoicePeer.h"
+
+#include "audio/OpusCodec.h"
+#include "foundation/AesKeyImpl.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/EncipherImpl.h"
+#include "foundation/RsaKeys.h"
+#include "protocol/AudioPacketHeader.h"
+#include "protocol/TovikProtocol.h"
+
+
+namespace tovik::testnet {
+
+namespace {
+constexpr int32_t kSampleRate = 16000;
+constexpr int32_t kFramesPerPacket = 3;
+constexpr int32_t kFrameMs = 20;
+constexpr int32_t kFrameSamples = kSampleRate * kFrameMs / 1000;
+}  // namespace
+
+std::vector<uint8_t> VoicePeer::opusHeader() {
+    std::vector<uint8_t> header(4);
+    opusWriteCodecHeader(kSampleRate, kFramesPerPacket, kFrameMs, header.data());
+    return header;
+}
+
+std::vector<std::vector<uint8_t>> VoicePeer::encodeOpus(const std::vector<int16_t>& speech) {
+    std::vector<std::vector<uint8_t>> packets;
+    const int32_t handle = opusEncoderOpen(kSampleRate, kFramesPerPacket, kFrameMs, 0, 0);
+    if (handle == 0) return packets;
+    std::vector<uint8_t> out(kFramesPerPacket * 1277);
+    std::vector<int16_t> frame(kFrameSamples);
+    for (size_t at = 0; at < speech.size(); at += kFrameSamples) {
+        std::fill(frame.begin(), frame.end(), 0);
+        std::copy(speech.begin() + long(at), speech.begin() + long(std::min(speech.size(), at + kFrameSamples)),
+                  frame.begin());
+        const int32_t length = opusEncoderEncode(handle, frame.data(), kFrameSamples, out.data(), 0);
+        if (length > 0) packets.emplace_back(out.begin(), out.begin() + length);
+    }
+    const int32_t last = opusEncoderClose(handle, out.data());
+    if (last > 0) packets.emplace_back(out.begin(), out.begin() + last);
+    return packets;
+}
+
+void VoicePeer::setFaults(Faults faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+    random_.seed(faults.seed);
+}
+
+void VoicePeer::sendMessage(const std::string& host, int port, const OutgoingMessage& message) {
+    nlohmann::json body = {{TovikProtocol::command(), TovikProtocol::message()},
+                           {TovikProtocol::messageId(), std::to_string(message.messageId)},
+                           {TovikProtocol::codec(), message.codec},
+                           {TovikProtocol::codecHeader(), CryptoImpl::instance()->encodeBase64(message.header)},
+                           {TovikProtocol::duration(), message.duration}};
+    if (!message.uid.empty()) body[TovikProtocol::uid()] = message.uid;
+    if (message.sts != 0) body[TovikProtocol::sendTimeStamp()] = message.sts;
+    if (message.recipientKey) {
+        const auto key = AesKeyImpl::newKey()->getKeyData();
+        if (const auto wrapped = message.recipientKey->encrypt(key))
+            body[TovikProtocol::messageKey()] = CryptoImpl::instance()->encodeBase64(*wrapped);
+        std::lock_guard lock(mutex_);
+        sentKeys_[message.messageId] = key;
+    }
+    sendCommand(host, port, body, "m-" + std::to_string(message.messageId));
+}
+
+void VoicePeer::sendVoice(const std::string& host, int port, int32_t messageId,
+                          const std::vector<std::vector<uint8_t>>& packets, int64_t firstPacketId) {
+    std::vector<std::vector<uint8_t>> datagrams;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<uint8_t> key;
+        if (const auto found = sentKeys_.find(messageId); found != sentKeys_.end()) key = found->second;
+        EncipherImpl encipher;
+        if (!key.empty()) encipher.setKey(std::make_shared<AesKeyImpl>(key));
+        std::uniform_real_distribution<double> chance(0, 1);
+        for (size_t index = 0; index < packets.size(); ++index) {
+            if (chance(random_) < faults_.loss) continue;
+            std::vector<uint8_t> payload = packets[index];
+            if (!key.empty()) payload = encipher.encode(payload, 0, int64_t(payload.size())).value_or(payload);
+            const auto header =
+                AudioPacketHeader::make(messageId, firstPacketId + int64_t(index), int64_t(payload.size())).encode();
+            std::vector<uint8_t> datagram(header.begin(), header.end());
+            datagram.insert(datagram.end(), payload.begin(), payload.end());
+            datagrams.push_back(datagram);
+            if (faults_.duplicate) datagrams.push_back(std::move(datagram));
+        }
+        if (faults_.reorder)
+            for (size_t i = 1; i < datagrams.size(); i += 2) std::swap(datagrams[i - 1], datagrams[i]);
+    }
+    for (auto& datagram : datagrams) sendDatagram(host, port, std::move(datagram));
+}
+
+void VoicePeer::sendEnd(const std::string& host, int port, int32_t messageId, int32_t size) {
+    sendCommand(host, port,
+                {{TovikProtocol::command(), "end_message"},
+                 {TovikProtocol::messageId(), messageId},
+                 {TovikProtocol::size(), size}},
+                "e-" + std::to_string(messageId));
+}
+
+}  // namespace tovik::testnet

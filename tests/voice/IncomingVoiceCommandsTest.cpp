@@ -1,0 +1,338 @@
+// The hub's "message", "end_message" and "connection_unreliable" handlers: what
+// each outcome answers (signed, on the connection it came on) and logs.
+#include "hub/TovikClient.h"
+
+#include "app/Recents.h"
+#include "audio/CodecId.h"
+#include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/Constants.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/RsaKeysImpl.h"
+#include "hub/ClientKeyPairSource.h"
+#include "hub/Command.h"
+#include "hub/CommandValue.h"
+#include "hub/Tovik.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "protocol/CachedCommandList.h"
+#include "protocol/ProtocolParser.h"
+#include "signin/CurrentSupernode.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "voice/MessageInContext.h"
+#include "voice/MessageManager.h"
+#include "voice/MessageOutContext.h"
+
+#include "protocol/FixedKeyPair.h"
+#include "protocol/ScriptedConnection.h"
+#include "support/Eventually.h"
+#include "support/StoredAccount.h"
+
+#include <gtest/gtest.h>
+
+namespace tovik {
+namespace {
+
+constexpr const char* kSupernodeName = "vozudove1";
+
+std::shared_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
+    auto parser = std::make_shared<ProtocolParser>();
+    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+    return parser;
+}
+
+class Stage : public CurrentSupernode {
+public:
+    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
+    std::string currentUsername() const override { return kSupernodeName; }
+    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
+
+private:
+    std::shared_ptr<RsaKeyPublic> key_;
+};
+
+// The accessor's hub signed in as "ann" with users bob (with a key), kim (none yet),
+// lee and the channels news and old (disconnected) in its list.
+class IncomingVoiceCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1e9);
+        Constants::setRsaSize(1024);  // the account's own pair, made on first use
+        test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
+        hub_->setUsername("ann");
+        // The command thread installs its own supernode stage and key pair as it
+        // starts: the test's come after.
+        hub_->start();
+        ASSERT_TRUE(test::eventually([&] { return hub_->supernodes() != nullptr; }));
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair_));
+        CurrentSupernode::install(std::make_shared<Stage>(supernodePair_->getKeyPublic()));
+        bob_->setPublicKey(bobPair_->getKeyPublic());
+        lee_->setPublicKey(leePair_->getKeyPublic());
+        old_->setPublicKey(oldPair_->getKeyPublic());
+        for (const auto& contact : {std::static_pointer_cast<Contact>(bob_), std::static_pointer_cast<Contact>(kim_),
+                                    std::static_pointer_cast<Contact>(lee_), std::static_pointer_cast<Contact>(news_),
+                                    std::static_pointer_cast<Contact>(old_)}) {
+            contact->setStatus(ContactStatusOnline);
+            hub_->getContactList()->add(contact);
+        }
+        old_ = hub_->getContactList()->getChannel("old");
+        old_->setStatus(ContactStatusOffline);
+        old_->setIsEnabled(false);
+        hub_->setSignedIn(true);
+    }
+    void TearDown() override {
+        hub_->getMessageManager()->setOutContext(nullptr);
+        if (const auto current = hub_->getMessageManager()->getActiveMessageIn()) current->close();
+        ClientKeyPairSource::install(nullptr);
+        CurrentSupernode::install(nullptr);
+    }
+
+    static nlohmann::json message(nlohmann::json id) {
+        return {{"command", "message"},
+                {"message_id", std::move(id)},
+                {"codec", "opus"},
+                {"codec_header", CryptoImpl::instance()->encodeBase64({0x80, 0x3E, 3, 20})},
+                {"duration", 60}};
+    }
+    static nlohmann::json with(nlohmann::json body, const nlohmann::json& changes) {
+        for (const auto& [key, value] : changes.items()) {
+            if (value.is_null()) body.erase(key);
+            else body[key] = value;
+        }
+        return body;
+    }
+    // Dispatches the packet as it arrived on a connection; the reply's body, or
+    // null when nothing was sent.
+    nlohmann::json dispatch(const std::string& username, const nlohmann::json& body, const RsaKeyPairImpl* signer) {
+        connection_ = std::make_shared<testing::ScriptedConnection>();
+        hub_->onIncomingConnection(connection_, parse(testnet::SubscribeAnswerer::signedPacket(
+                                                    signer, username, "cid-7", "rid-7", body.dump())));
+        return replyOf(*connection_);
+    }
+    nlohmann::json replyOf(const testing::ScriptedConnection& connection) const {
+        const auto sent = connection.sent();
+        if (sent.empty()) return nullptr;
+        const auto reply = parse(sent.back());
+        EXPECT_TRUE(reply->verifySignature(ownPair_->getKeyPublic()));
+        return *reply->getJson();
+    }
+    // Every block queued on the engine so far has run.
+    void drain() {
+        for (int round = 0; round < 3; ++round) hub_->getMessageManager()->onMessageInEnd(bob_, -1, true, 0, nullptr);
+    }
+
+    const std::shared_ptr<TovikClient>& hub_ = Tovik::getClient();
+    std::shared_ptr<RsaKeyPairImpl> ownPair_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> supernodePair_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> bobPair_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> leePair_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> oldPair_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<User> bob_ = User::initWithName("bob");
+    std::shared_ptr<User> kim_ = User::initWithName("kim");
+    std::shared_ptr<User> lee_ = User::initWithName("lee");
+    std::shared_ptr<Channel> news_ = Channel::initWithName("news", false, true);
+    std::shared_ptr<Channel> old_ = Channel::initWithName("old", false, true);
+    std::shared_ptr<testing::ScriptedConnection> connection_;
+};
+
+const nlohmann::json kSuccess = {{"status", "success"}};
+nlohmann::json error(const char* text) { return {{"error", text}}; }
+
+TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAMessageIsAnsweredAndLogged) {
+    // An id already taken by another contact: the engine refuses it.
+    ASSERT_EQ(hub_->getMessageManager()->onMessageInBegin(news_, nullptr, 55, kCodecOpus, std::nullopt, 60, 0, nullptr,
+                                                          std::nullopt, nullptr, 0, std::nullopt, std::nullopt, false),
+              MessageManager::InBeginAccepted);
+    struct Case {
+        const char* name;
+        std::string username;
+        nlohmann::json body;
+        const RsaKeyPairImpl* signer;
+        nlohmann::json reply;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"accepted", "bob", message(4), bobPair_.get(), kSuccess, nullptr},
+        {"an id as text", "bob", message("12"), bobPair_.get(), kSuccess, nullptr},
+        {"no key: in the clear", "bob", message(13), bobPair_.get(), kSuccess, nullptr},
+        {"an unknown sender", "eve", message(5), bobPair_.get(), error("authorise"), "from unknown user eve"},
+        {"a forged signature", "bob", message(6), leePair_.get(), nullptr, "valid Signature: No"},
+        {"no codec", "bob", with(message(7), {{"codec", nullptr}}), bobPair_.get(), error("invalid"), "malformed"},
+        {"an empty id", "bob", message(""), bobPair_.get(), error("invalid"), "malformed"},
+        {"an unsupported codec", "bob", with(message(8), {{"codec", "g729"}}), bobPair_.get(),
+         error("unsupported codec"), "unsupported codec g729"},
+        {"a key that does not unwrap", "bob", with(message(9), {{"key", "AAAA"}}), bobPair_.get(), error("invalid"),
+         "with invalid key"},
+        {"a disconnected channel", "old", with(message(10), {{"channel", true}}), oldPair_.get(), error("busy"),
+         "from disconnected"},
+        {"refused by the engine", "bob", message(55), bobPair_.get(), error("busy"), "(too many)"},
+        {"a stored delivery", kSupernodeName, with(message(11), {{"on_behalf", "lee"}, {"timestamp", 1e9 - 30}}),
+         supernodePair_.get(), kSuccess, "Offline message from lee"},
+    };
+    for (const auto& c : cases) {
+        kit::log::Capture capture;
+        EXPECT_EQ(dispatch(c.username, c.body, c.signer), c.reply) << c.name;
+        if (c.log) {
+            EXPECT_TRUE(capture.contains(c.log)) << c.name;
+        }
+    }
+    const auto engine = hub_->getMessageManager();
+    for (int32_t id : {4, 12, 13, 11}) EXPECT_NE(engine->findIncoming(id), nullptr) << id;
+    for (int32_t id : {5, 6, 7, 8, 9, 10}) EXPECT_EQ(engine->findIncoming(id), nullptr) << id;
+    EXPECT_TRUE(engine->findIncoming(55)->getContact()->isSame(news_));
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, AnUntrustedAuthorsMessageToAModeratedChannelGoesToTheAdminSubchannel) {
+    const auto modsPair = std::make_shared<RsaKeyPairImpl>(1024);
+    auto mods = Channel::initWithName("mods", true, true);  // the user's own: a moderator's view
+    mods->setChannelOptions(ChannelOptionKurat);
+    mods->setPublicKey(modsPair->getKeyPublic());
+    mods->setStatus(ContactStatusOnline);
+    hub_->getContactList()->add(mods);
+    struct Case {
+        int32_t id;
+        int role;
+        const char* subChannel;
+        const char* addressee;
+    };
+    for (const Case& c : {Case{40, 0, "admin", "al"}, Case{41, 1, "", ""}}) {
+        EXPECT_EQ(dispatch("mods", with(message(c.id), {{"channel", true}, {"author", "al"}, {"role", c.role}}),
+                           modsPair.get()),
+                  kSuccess)
+            << c.id;
+        const auto received = hub_->getMessageManager()->findIncoming(c.id);
+        ASSERT_NE(received, nullptr) << c.id;
+        EXPECT_EQ(received->getAuthorName(), "al");
+        EXPECT_EQ(received->subChannel().value_or(""), c.subChannel) << c.id;
+        EXPECT_EQ(received->channelUser() ? received->channelUser()->name() : "", c.addressee) << c.id;
+    }
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, AnUnknownSenderIsRefusedThroughTheBackgroundTaskWhileInTheBackground) {
+    hub_->setBackground(true);
+    dispatch("eve", message(50), bobPair_.get());
+    // The refusal leaves from a background task, after the handler returned.
+    ASSERT_TRUE(test::eventually([&] { return !replyOf(*connection_).is_null(); }));
+    EXPECT_EQ(replyOf(*connection_), error("authorise"));
+    hub_->setBackground(false);
+}
+
+TEST_F(IncomingVoiceCommandsTest, AStoredDeliveryIsListedInTheRecentsOnlyOnceTheSupernodeVouchedForIt) {
+    // Forged: signed by someone else in the supernode's name.
+    EXPECT_EQ(dispatch(kSupernodeName, with(message(20), {{"on_behalf", "lee"}}), bobPair_.get()), nullptr);
+    EXPECT_FALSE(Recents::hasEntry(lee_));
+    // Genuine but refused later: the row stays.
+    EXPECT_EQ(dispatch(kSupernodeName, with(message(21), {{"on_behalf", "lee"}, {"codec", "g729"}}),
+                       supernodePair_.get()),
+              error("unsupported codec"));
+    EXPECT_TRUE(Recents::hasEntry(lee_));
+}
+
+TEST_F(IncomingVoiceCommandsTest, AMessageFromAUserWithoutAKeyIsHeldAndAnsweredOnceTheKeyComes) {
+    const auto kimPair = std::make_shared<RsaKeyPairImpl>(1024);
+    EXPECT_EQ(dispatch("kim", message(30), kimPair.get()), nullptr);
+    EXPECT_EQ(hub_->cachedCommandList()->size(), 1u);
+    EXPECT_EQ(hub_->getMessageManager()->findIncoming(30), nullptr);
+
+    kim_->setPublicKey(kimPair->getKeyPublic());
+    hub_->cachedCommandList()->handleCachedCommandsFor(kim_, true);
+    ASSERT_TRUE(test::eventually([&] { return !replyOf(*connection_).is_null(); }));
+    EXPECT_EQ(replyOf(*connection_), kSuccess);
+    EXPECT_NE(hub_->getMessageManager()->findIncoming(30), nullptr);
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAnEndIsAnsweredOrDropped) {
+    const auto engine = hub_->getMessageManager();
+    ASSERT_EQ(engine->onMessageInBegin(bob_, nullptr, 21, kCodecOpus, std::nullopt, 60, 0, nullptr, std::nullopt,
+                                       nullptr, 0, std::nullopt, std::nullopt, false),
+              MessageManager::InBeginAccepted);
+    engine->onMessageInData(21, 19, std::vector<uint8_t>(20, 1));
+    const nlohmann::json end = {{"command", "end_message"}, {"message_id", 21}, {"size", 40}};
+    struct Case {
+        const char* name;
+        std::string username;
+        nlohmann::json body;
+        const RsaKeyPairImpl* signer;
+        nlohmann::json reply;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"no signature", "bob", end, nullptr, nullptr, "(missing signature)"},
+        {"an id that is not a number", "bob", with(end, {{"message_id", "abc"}}), bobPair_.get(), nullptr,
+         "(invalid msgId)"},
+        {"a negative id", "bob", with(end, {{"message_id", "-3"}}), bobPair_.get(), nullptr, "(invalid msgId)"},
+        {"a supernode without sender", "vozudove9", end, bobPair_.get(), nullptr, "(missing sender)"},
+        {"not signed by the current supernode", kSupernodeName, with(end, {{"on_behalf", "bob"}}), bobPair_.get(),
+         nullptr, "(invalid sn signature)"},
+        {"the current supernode without sender", kSupernodeName, end, supernodePair_.get(), nullptr,
+         "(unknown sender)"},
+        {"an unknown sender", "eve", end, bobPair_.get(), nullptr, "(unknown sender)"},
+        {"no key for the sender", "kim", end, bobPair_.get(), nullptr, "(missing contact key)"},
+        {"a forged signature", "bob", end, leePair_.get(), nullptr, "(invalid signature)"},
+        {"an offline channel", "old", with(end, {{"channel", "old"}}), oldPair_.get(), error("unknown"),
+         "(contact is offline)"},
+        {"an unknown message", "bob", with(end, {{"message_id", 77}}), bobPair_.get(), kSuccess, nullptr},
+        {"half the packets lost", "bob", end, bobPair_.get(), error("lost packets"), nullptr},
+        {"a stored delivery's end", kSupernodeName, with(end, {{"on_behalf", "bob"}, {"message_id", 78}}),
+         supernodePair_.get(), kSuccess, nullptr},
+    };
+    for (const auto& c : cases) {
+        kit::log::Capture capture;
+        EXPECT_EQ(dispatch(c.username, c.body, c.signer), c.reply) << c.name;
+        if (c.log) {
+            EXPECT_TRUE(capture.contains(c.log)) << c.name;
+        }
+    }
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, AStopRequestRelayedByTheSupernodeEndsTheOutgoingMessageAndIsAnswered) {
+    const auto engine = hub_->getMessageManager();
+    const auto out = MessageOutContext::initWithClient(hub_);
+    out->setContact(bob_);
+    out->setMessageId(33);
+    engine->setOutContext(out);
+    const nlohmann::json stop = {{"command", "end_message"}, {"message_id", 33}};
+
+    // Sent directly by the user it never stops the message.
+    {
+        kit::log::Capture capture;
+        EXPECT_EQ(dispatch("bob", stop, bobPair_.get()), kSuccess);
+        EXPECT_FALSE(capture.contains("Stopping outgoing message"));
+    }
+    kit::log::Capture capture;
+    EXPECT_EQ(dispatch(kSupernodeName, with(stop, {{"on_behalf", "bob"}}), supernodePair_.get()), kSuccess);
+    EXPECT_TRUE(capture.contains("[QC]->ome Stopping outgoing message (receiving party request)"));
+    drain();
+}
+
+TEST_F(IncomingVoiceCommandsTest, AnUnreliableConnectionSignsInAgainOnlyWhileSignedInAndOnlyForTheSupernode) {
+    std::atomic<int> relogins{0};
+    hub_->commandDispatchTable().add(InternalCommandId::RE_LOGIN,
+                                     [&](TovikClient&, const CommandValue&) { ++relogins; });
+    const nlohmann::json unreliable = {{"command", "connection_unreliable"}};
+    struct Case {
+        const char* name;
+        bool signedIn;
+        const RsaKeyPairImpl* signer;
+        int relogins;
+    };
+    for (const Case& c : {Case{"signed out", false, supernodePair_.get(), 0},
+                          Case{"not the supernode's signature", true, bobPair_.get(), 0},
+                          Case{"from the supernode", true, supernodePair_.get(), 1}}) {
+        hub_->setSignedIn(c.signedIn);
+        kit::log::Capture capture;
+        dispatch(kSupernodeName, unreliable, c.signer);
+        EXPECT_EQ(capture.contains("[QC] Detected unreliable connection, should not happen!"), c.relogins > 0) << c.name;
+        EXPECT_TRUE(test::eventually([&] { return relogins == c.relogins; })) << c.name;
+    }
+    EXPECT_TRUE(hub_->isNetworkTypeWiFi() ? hub_->tcpOnlyWiFi() : hub_->tcpOnlyMobile());
+}
+
+}  // namespace
+}  // namespace tovik

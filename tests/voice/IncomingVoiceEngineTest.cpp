@@ -1,0 +1,361 @@
+// The engine's incoming side: registration, the ready-to-play decision, the
+// re-evaluations, the factors, the idle check and the conversation context rule.
+#include "voice/MessageManager.h"
+
+#include "audio/CodecId.h"
+#include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "contacts/ContactList.h"
+#include "contacts/SelectedContact.h"
+#include "contacts/User.h"
+#include "foundation/DataContainer.h"
+#include "foundation/TimeHelper.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "voice/MessageInContext.h"
+#include "voice/MessageOutContext.h"
+
+#include "history/HistoryItemAudioIn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tovik {
+namespace {
+
+const std::vector<uint8_t> kOpusHeader = {0x80, 0x3E, 3, 20};
+
+// A hub with users bob and kim and the channel news in its list; the engine's
+// queued work is drained before it goes.
+struct Scene {
+    Scene() {
+        hub_->setOnlineStatus(ContactStatusOnline);  // the status outlives a hub
+        for (const auto& contact : {std::static_pointer_cast<Contact>(bob_), std::static_pointer_cast<Contact>(kim_),
+                                    std::static_pointer_cast<Contact>(news_)}) {
+            contact->setStatus(ContactStatusOnline);
+            hub_->getContactList()->add(contact);
+        }
+    }
+    ~Scene() {
+        engine()->setOutContext(nullptr);
+        if (const auto current = engine()->getActiveMessageIn()) current->close();
+        drain();
+    }
+    const std::shared_ptr<MessageManager>& engine() const { return hub_->getMessageManager(); }
+    // Every block queued on the engine so far has run (the end is synchronous).
+    void drain() {
+        for (int round = 0; round < 3; ++round) engine()->onMessageInEnd(bob_, -1, true, 0, nullptr);
+    }
+    int32_t begin(const std::shared_ptr<Contact>& contact, int32_t id, double timestamp = 0) {
+        return engine()->onMessageInBegin(contact, nullptr, id, kCodecOpus, kOpusHeader, 60, timestamp, nullptr,
+                                          std::nullopt, nullptr, 0, std::string("uid-") + std::to_string(id),
+                                          std::nullopt, false);
+    }
+    // A user message announced on its first packet (its buffer is short).
+    std::shared_ptr<MessageInContext> ready(const std::shared_ptr<Contact>& contact, int32_t id, double timestamp = 0) {
+        EXPECT_EQ(begin(contact, id, timestamp), MessageManager::InBeginAccepted);
+        engine()->onMessageInData(id, 0, std::vector<uint8_t>(20, 1));
+        drain();
+        return engine()->findIncoming(id);
+    }
+
+    std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>();
+    std::shared_ptr<User> bob_ = User::initWithName("bob");
+    std::shared_ptr<User> kim_ = User::initWithName("kim");
+    std::shared_ptr<Channel> news_ = Channel::initWithName("news", false, true);
+};
+
+class IncomingVoiceEngineTest : public ::testing::Test, public Scene {
+protected:
+    void SetUp() override { kit::Clock::useManualTime(1e9); }
+};
+
+TEST_F(IncomingVoiceEngineTest, ABeginIsAcceptedOnceRefusedForAnotherContactsIdAndNeedsAContact) {
+    EXPECT_EQ(begin(nullptr, 1), MessageManager::InBeginNoContact);
+    EXPECT_EQ(begin(bob_, 1), MessageManager::InBeginAccepted);
+    EXPECT_EQ(begin(bob_, 1), MessageManager::InBeginAccepted);
+    EXPECT_EQ(engine()->getInActive().size(), 1u);
+    EXPECT_EQ(begin(kim_, 1), MessageManager::InBeginRefused);
+    EXPECT_EQ(engine()->getInActive().size(), 1u);
+}
+
+TEST_F(IncomingVoiceEngineTest, AReadyMessagePlaysOrWaitsWithItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> setUp;
+        double age;
+        bool plays;
+        int32_t flags;
+    };
+    const std::vector<Case> cases = {
+        {"free", [](auto&) {}, 0, true, 0},
+        {"busy", [](auto& t) { t.hub_->setOnlineStatus(ContactStatusBusy); }, 0, false, AutoStartBlockBusy},
+        {"muted", [](auto& t) { t.bob_->setMuted(true); }, 0, false, AutoStartBlockMuted},
+        {"solo on another contact",
+         [](auto& t) {
+             t.hub_->setActiveContact(t.kim_);
+             t.hub_->setSolo(true);
+         },
+         0, false, AutoStartBlockSolo},
+        {"old", [](auto&) {}, 180, false, AutoStartBlockCanceled},
+        {"in a call", [](auto& t) { t.engine()->disableMessagePlayback(PlaybackDisableInCall); }, 0, false, 0},
+        {"history playing", [](auto& t) { t.engine()->disableMessagePlayback(PlaybackDisableHistoryOpened); }, 0,
+         false, AutoStartBlockHistoryPlayback},
+        {"an outgoing message",
+         [](auto& t) {
+             const auto out = MessageOutContext::initWithClient(t.hub_);
+             out->setContact(t.kim_);
+             t.engine()->setOutContext(out);
+         },
+         0, false, 0},
+        {"another current message", [](auto& t) { t.ready(t.kim_, 99); }, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        c.setUp(fresh);
+        const auto message = fresh.ready(fresh.bob_, 5, c.age ? TimeHelper::getServerSystemTime() - c.age : 0);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->readyToPlay());
+        EXPECT_EQ(fresh.engine()->getActiveMessageIn() == message, c.plays);
+        EXPECT_EQ(message->disableAutoStartFlags(), c.flags);
+        EXPECT_EQ(fresh.bob_->getPendingMessagesCount(), c.plays ? 0 : 1);
+    }
+}
+
+TEST_F(IncomingVoiceEngineTest, AWaitingMessageStartsWhenItsReasonIsReevaluatedAway) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> block, lift;
+    };
+    const std::vector<Case> cases = {
+        {"busy", [](auto& t) { t.hub_->setOnlineStatus(ContactStatusBusy); },
+         [](auto& t) {
+             t.hub_->setOnlineStatus(ContactStatusOnline);
+             t.engine()->checkBusy(false);
+         }},
+        {"solo",
+         [](auto& t) {
+             t.hub_->setActiveContact(t.kim_);
+             t.hub_->setSolo(true);
+         },
+         [](auto& t) { t.engine()->checkSolo(nullptr); }},
+        {"a phone call", [](auto& t) { t.engine()->disableMessagePlayback(PlaybackDisableInCall); },
+         [](auto& t) { t.engine()->enableMessagePlayback(PlaybackDisableInCall); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        c.block(fresh);
+        const auto message = fresh.ready(fresh.bob_, 5);
+        ASSERT_EQ(fresh.engine()->getActiveMessageIn(), nullptr);
+        fresh.hub_->setSolo(false);
+        c.lift(fresh);
+        fresh.drain();
+        EXPECT_EQ(fresh.engine()->getActiveMessageIn(), message);
+        EXPECT_EQ(message->disableAutoStartFlags(), 0);
+    }
+}
+
+TEST_F(IncomingVoiceEngineTest, TheSubchannelAndUntrustedReevaluationsSetAndClearTheirBits) {
+    hub_->setOnlineStatus(ContactStatusBusy);  // nothing starts: only the bits are watched
+    const auto moderated = Channel::initWithName("mods", true, true);
+    moderated->setChannelOptions(ChannelOptionKurat);
+    moderated->setMuteAllUntrusted(true);
+    moderated->setStatus(ContactStatusOnline);
+    hub_->getContactList()->add(moderated);
+    const auto listed = hub_->getContactList()->getChannel("mods");
+    ASSERT_EQ(engine()->onMessageInBegin(listed, ChannelUser::initWithName("al"), 9, kCodecOpus, kOpusHeader, 60, 0,
+                                         nullptr, std::nullopt, nullptr, 0, std::nullopt, std::nullopt, false),
+              MessageManager::InBeginAccepted);
+    const auto message = engine()->findIncoming(9);
+    ASSERT_TRUE(message->isUntrustedUser());
+
+    auto elsewhere = std::make_shared<SelectedContact>();
+    elsewhere->setContact(listed);
+    elsewhere->setSubchannel("team");
+    auto everyone = std::make_shared<SelectedContact>();
+    everyone->setContact(listed);
+    struct Case {
+        const char* name;
+        std::function<void()> reevaluate;
+        int32_t bit;
+        bool set;
+    };
+    const std::vector<Case> cases = {
+        {"another subchannel selected", [&] { engine()->checkSubchannel(elsewhere); }, AutoStartBlockModerating, true},
+        {"no subchannel selected", [&] { engine()->checkSubchannel(everyone); }, AutoStartBlockModerating, false},
+        {"untrusted muted, another subchannel", [&] { engine()->checkMuteUntrusted(listed, elsewhere); },
+         AutoStartBlockUntrusted, true},
+        {"untrusted no longer muted",
+         [&] {
+             listed->setMuteAllUntrusted(false);
+             engine()->checkMuteUntrusted(listed, elsewhere);
+         },
+         AutoStartBlockUntrusted, false},
+    };
+    for (const auto& c : cases) {
+        c.reevaluate();
+        drain();
+        EXPECT_EQ(message->isAutoStartDisabled(c.bit), c.set) << c.name;
+    }
+}
+
+TEST_F(IncomingVoiceEngineTest, BusyModeStopsTheCurrentMessageAndSendsItBackToPending) {
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    EXPECT_TRUE(engine()->isReceiving());
+    EXPECT_EQ(engine()->getIncomingContact(), bob_);
+    EXPECT_EQ(engine()->getIncomingSpeakerUsername(), "bob");
+    engine()->checkBusy(true);
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_FALSE(engine()->isReceiving());
+    EXPECT_TRUE(message->isAutoStartDisabled(AutoStartBlockBusy));
+    EXPECT_EQ(bob_->getPendingMessagesCount(), 1);
+}
+
+TEST_F(IncomingVoiceEngineTest, AnIdleMessageIsCompletedByTheHalfSecondCheckWhichThenStops) {
+    ASSERT_EQ(begin(news_, 3), MessageManager::InBeginAccepted);
+    const auto message = engine()->findIncoming(3);
+    for (int tick = 0; tick < 29; ++tick) {
+        kit::Clock::advance(0.5);
+        drain();
+    }
+    EXPECT_FALSE(message->isComplete());  // 14.5 s: not yet
+    for (int tick = 0; tick < 4; ++tick) {
+        kit::Clock::advance(0.5);
+        drain();
+    }
+    EXPECT_TRUE(message->isComplete());
+    // The last-chance start found it empty and dropped it; the check stopped.
+    EXPECT_TRUE(engine()->getInActive().empty());
+    const auto pending = kit::Clock::pendingTimers();
+    kit::Clock::advance(0.5);
+    drain();
+    EXPECT_LE(kit::Clock::pendingTimers(), pending);
+}
+
+TEST_F(IncomingVoiceEngineTest, AnEndCompletesTheMessageAndReportsLostPackets) {
+    ASSERT_EQ(begin(bob_, 8), MessageManager::InBeginAccepted);
+    engine()->onMessageInData(8, 19, std::vector<uint8_t>(20, 1));
+    auto lost = std::make_shared<DataContainer>(false);
+    EXPECT_TRUE(engine()->onMessageInEnd(bob_, 8, true, 40, lost));
+    EXPECT_TRUE(lost->boolValue());  // 20 of 40
+    EXPECT_TRUE(engine()->findIncoming(8) == nullptr || engine()->findIncoming(8)->isComplete());
+    EXPECT_FALSE(engine()->onMessageInEnd(bob_, 77, true, 1, nullptr));
+    EXPECT_FALSE(engine()->onMessageInEnd(nullptr, 8, true, 1, nullptr));
+}
+
+TEST_F(IncomingVoiceEngineTest, AShortBufferAnnouncesAtOnceButStartsThePlayerAtAFullBuffer) {
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    ASSERT_TRUE(message->earlyAlert());
+    message->onDecoderReady(nullptr);  // prepared: still waiting for the buffer
+    EXPECT_TRUE(message->earlyAlert());
+    for (int64_t id = 1; id < 13; ++id) engine()->onMessageInData(5, id, std::vector<uint8_t>(20, 1));
+    drain();
+    EXPECT_TRUE(message->earlyAlert());
+    engine()->onMessageInData(5, 13, std::vector<uint8_t>(20, 1));  // the 14th slot
+    drain();
+    EXPECT_FALSE(message->earlyAlert());
+}
+
+TEST_F(IncomingVoiceEngineTest, PlaybackFailuresRestartAfterOneTwoAndThreeSecondsThenGiveUp) {
+    hub_->makeClientQueue();
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    for (int failure = 1; failure <= 3; ++failure) {
+        message->onPlayerPlaybackError(nullptr);
+        const auto delays = kit::Clock::pendingTimerDelays();
+        EXPECT_NE(std::find(delays.begin(), delays.end(), double(failure)), delays.end()) << failure;
+    }
+    EXPECT_EQ(engine()->getActiveMessageIn(), message);
+    message->onPlayerPlaybackError(nullptr);  // the fourth: the engine gives up on it
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_EQ(bob_->getPendingMessagesCount(), 1);
+    EXPECT_FALSE(message->getHistoryItem()->read());
+}
+
+TEST_F(IncomingVoiceEngineTest, TheLastMessagePlaysAgainUnlessAMessageIsBeingSent) {
+    const auto message = ready(bob_, 5);
+    engine()->onMessageInPlayComplete(message);
+    drain();
+    ASSERT_EQ(engine()->getActiveMessageIn(), nullptr);
+    EXPECT_TRUE(engine()->hasLastMessage());
+
+    const auto out = MessageOutContext::initWithClient(hub_);
+    out->setContact(kim_);
+    engine()->setOutContext(out);
+    engine()->repeatLastIncomingMessage();
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), nullptr);
+
+    engine()->setOutContext(nullptr);
+    engine()->repeatLastIncomingMessage();
+    drain();
+    EXPECT_EQ(engine()->getActiveMessageIn(), message);
+    EXPECT_EQ(message->resumePosition(), 0);  // from its first packet
+}
+
+TEST_F(IncomingVoiceEngineTest, PlaybackFactorsAreNamedInBitOrder) {
+    EXPECT_EQ(MessageManager::playbackFactorToString(0), "Allowed");
+    EXPECT_EQ(MessageManager::playbackFactorToString(3), "InCall HistoryOpened ");
+    EXPECT_EQ(MessageManager::playbackFactorToString(32), "UserActivatesHistory ");
+}
+
+TEST_F(IncomingVoiceEngineTest, TheConversationContextRule) {
+    hub_->setUsername("ann");
+    const auto moderated = Channel::initWithName("mods", true, true);  // the user owns it: may moderate
+    moderated->setChannelOptions(ChannelOptionKurat);
+    const auto listened = Channel::initWithName("talk", false, true);
+    struct Case {
+        const char* name;
+        std::shared_ptr<Contact> contact;
+        std::optional<std::string> subChannel, channelUser;
+        int32_t role;
+        std::optional<std::string> author;
+        std::shared_ptr<Contact> active;
+        std::optional<std::string> activeSubchannel, activeChannelUser;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"both nil", nullptr, {}, {}, 0, {}, nullptr, {}, {}, true},
+        {"one nil", bob_, {}, {}, 0, {}, nullptr, {}, {}, false},
+        {"another contact", bob_, {}, {}, 0, {}, kim_, {}, {}, false},
+        {"a user whatever the subchannels", bob_, "x", {}, 0, {}, bob_, "y", {}, true},
+        {"a listener in no subchannel", listened, "x", {}, 1, "al", listened, {}, {}, true},
+        {"a listener in the message's subchannel", listened, "x", {}, 1, "al", listened, "x", {}, true},
+        {"a listener in another subchannel", listened, "y", {}, 1, "al", listened, "x", {}, false},
+        {"an untrusted author to the whole channel, admin selected with him", moderated, {}, {}, 0, "al", moderated,
+         "admin", "al", true},
+        {"a trusted author to the whole channel", moderated, {}, {}, 1, "al", moderated, "admin", "al", false},
+        {"another untrusted author", moderated, {}, {}, 0, "bo", moderated, "admin", "al", false},
+        {"to the user personally, nothing selected", listened, {}, "ann", 1, "al", listened, {}, {}, true},
+        {"to the user personally, its author selected", moderated, {}, "ann", 1, "al", moderated, {}, "al", true},
+        {"to the user personally, another author selected", moderated, {}, "ann", 1, "al", moderated, {}, "bo",
+         false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine()->isSameContext(c.contact, c.subChannel, c.channelUser, c.role, c.author, c.active,
+                                          c.activeSubchannel, c.activeChannelUser),
+                  c.same)
+            << c.name;
+    }
+}
+
+TEST_F(IncomingVoiceEngineTest, ANewIncomingMessageIsOneOfTheConversationAtMostFiveSecondsOld) {
+    const double now = TimeHelper::getServerSystemTime();
+    ASSERT_EQ(begin(bob_, 1, now - 6), MessageManager::InBeginAccepted);
+    EXPECT_EQ(engine()->findNewIncomingMessage(bob_, std::nullopt, std::nullopt, 0), nullptr);
+    ASSERT_EQ(begin(bob_, 2, now - 4), MessageManager::InBeginAccepted);
+    const auto found = engine()->findNewIncomingMessage(bob_, std::nullopt, std::nullopt, 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->messageId(), 2);
+    EXPECT_EQ(engine()->findNewIncomingMessage(kim_, std::nullopt, std::nullopt, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace tovik
