@@ -21,6 +21,7 @@ class TovikClient;
 //   "wait"          the first "event" (a name or number; optional "errorCode")
 //                   since the last wait, guarded by "timeout" (default 10 s)
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
+//   "picture", "review"  picture messages (ControlPictureOps.h)
 //   "quit"          ends the program
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.

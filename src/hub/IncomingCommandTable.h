@@ -86,5 +86,7 @@ void addSupernodeEditRows(IncomingCommandTable& table);
 void addChannelInviteRow(IncomingCommandTable& table);
 // "status_update" (operations/TovikClientStatusFrame.cpp).
 void addStatusUpdateRow(IncomingCommandTable& table);
+// "image" to a user or a channel and the picture "receipt" (media/TovikClientPictures.cpp).
+void addPictureRows(IncomingCommandTable& table);
 
 }  // namespace tovik

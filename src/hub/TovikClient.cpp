@@ -108,6 +108,7 @@ TovikClient::TovikClient(std::string did)
     addChannelVoteCommandRows(commandDispatchTable_);
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
+    addPictureRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
 
