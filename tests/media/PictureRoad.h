@@ -1,0 +1,154 @@
+#pragma once
+
+// The singleton hub signed in on the manual clock with its history open, the
+// transport's pipe to a test-network supernode that takes picture uploads onto a
+// media server, and the user "bob" as a contact peer on the loopback.
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/RsaKeysImpl.h"
+#include "history/History.h"
+#include "history/HistoryItemMedia.h"
+#include "hub/ClientKeyPairSource.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "kit/graphics/Color.h"
+#include "kit/log/Log.h"
+#include "kit/runloop/Thread.h"
+#include "media/ImageMessage.h"
+#include "protocol/ProtocolParser.h"
+#include "signin/CurrentSupernode.h"
+#include "support/Eventually.h"
+#include "support/StoredAccount.h"
+#include "testnet/ContactPeer.h"
+#include "testnet/MediaServer.h"
+#include "testnet/PictureUploads.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "testnet/Supernode.h"
+#include "transport/NetworkAddress.h"
+#include "transport/QAsyncSocket.h"
+#include "transport/Server.h"
+#include "transport/ServerEventsDelegate.h"
+#include "voice/UnFinishedMessageList.h"
+
+#include "protocol/FixedKeyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace tovik::test {
+
+// The supernode of the test network as the client's stage names it.
+class PictureStage : public CurrentSupernode {
+public:
+    PictureStage(int port, std::shared_ptr<RsaKeyPublic> key) : port_(port), key_(std::move(key)) {}
+    std::string currentUsername() const override { return "supernode1"; }
+    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
+    std::shared_ptr<NetworkAddress> currentLocation() const override {
+        return std::make_shared<NetworkAddress>("TCP 127.0.0.1:" + std::to_string(port_));
+    }
+
+private:
+    const int port_;
+    const std::shared_ptr<RsaKeyPublic> key_;
+};
+
+class PictureRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1e9);
+        kit::log::addLogger(kit::log::makeConsoleLogger());
+        (*TovikConfig::get()->getConfig())["history"] = true;
+        supernode_.setKeyPair(supernodeKeys_);
+        ASSERT_TRUE(supernode_.start());
+        ASSERT_TRUE(media_.start());
+        activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
+        Server::get()->startWithUsername("ann", events_, nullptr, 0, false, "cookie", false, false);
+        pipe_ = QAsyncSocket::create(Server::get());
+        ASSERT_TRUE(pipe_->connectTo(NetworkAddress("TCP 127.0.0.1:" + std::to_string(supernode_.tcpPort())), 5));
+        Server::get()->setSocketTcpPipe(pipe_);
+        // The command thread installs the hub's own key pair and stage as it starts.
+        hub_->start();
+        drainCommandThread();
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownKeys_));
+        CurrentSupernode::install(std::make_shared<PictureStage>(supernode_.tcpPort(), supernodeKeys_->getKeyPublic()));
+        hub_->setUsername("ann");
+        hub_->setReplyToAddress(std::make_shared<NetworkAddress>("UDP 198.51.100.4:5000 40"));
+        hub_->checkHistory(true, nullptr);
+        ASSERT_TRUE(hub_->getHistory());
+        hub_->setSignedIn(true);
+        ASSERT_TRUE(bob_->start());
+        supernode_.addRequestAnswerer(testnet::ContactPeer::routing({bob_}));
+        bob_->setReplyBody(nlohmann::json::object());
+        bobUser_->setStatus(ContactStatusOnline);
+        bobUser_->setPublicKey(bob_->publicKey());
+        bobUser_->setAuthorized(true);
+        auto locations = std::make_shared<Contact::AddressQueue>();
+        locations->add(std::make_shared<NetworkAddress>(bob_->location(10)));
+        bobUser_->setLocations(locations);
+        hub_->getContactList()->add(bobUser_);
+    }
+    void TearDown() override {
+        hub_->stopUnFinishedMessageRetryTimer();
+        Server::get()->stop();
+        bob_->stop();
+        media_.stop();
+        supernode_.stop();
+        ClientKeyPairSource::install(nullptr);
+        CurrentSupernode::install(nullptr);
+    }
+
+    static std::shared_ptr<const kit::Image> picture() {
+        return kit::Image::filled({800, 600}, kit::Color::rgb255(20, 120, 200));
+    }
+    std::shared_ptr<ImageMessage> newPicture(const std::shared_ptr<Contact>& to) {
+        auto im = std::make_shared<ImageMessage>(picture(), "camera");
+        im->setContact(to);
+        im->generateImageData();
+        return im;
+    }
+    std::shared_ptr<ImageMessage> listed(const std::string& guid) const {
+        return std::dynamic_pointer_cast<ImageMessage>(hub_->unFinishedMessageList()->get(guid, ImageMessage::kType));
+    }
+    int32_t storedFlags(const std::string& guid) const {
+        const auto entry = hub_->getHistory()->getMediaMessageUsingGuid(guid);
+        return entry ? entry->flags() : -1;
+    }
+    // A packet from the user signed with the pair, as the transport hands it over.
+    static std::shared_ptr<ProtocolParser> packetFrom(const std::string& user, const RsaKeyPairImpl* signer,
+                                                      const nlohmann::json& body) {
+        const auto packet = testnet::SubscribeAnswerer::signedPacket(signer, user, "cid-9", "rid-9", body.dump());
+        auto parser = std::make_shared<ProtocolParser>();
+        parser->write(packet, 0, static_cast<int64_t>(packet.size()));
+        return parser;
+    }
+    // Waits until the command thread has run what was queued on it.
+    void drainCommandThread() const { hub_->getClientThread()->performAndWait([] {}); }
+    // One retry tick later: the clock moves 5 s and the command thread runs the tick.
+    void nextTick() const {
+        kit::Clock::advance(5);
+        drainCommandThread();
+    }
+    static bool eventually(const std::function<bool()>& done) { return test::eventually(done, 10.0); }
+
+    std::shared_ptr<TovikClient> hub_ = Tovik::getClient();
+    std::shared_ptr<RsaKeyPairImpl> ownKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<RsaKeyPairImpl> supernodeKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
+    testnet::Supernode supernode_;
+    testnet::MediaServer media_;
+    testnet::PictureUploads uploads_{supernode_, media_};
+    std::shared_ptr<ServerEventsDelegate> events_ = std::make_shared<ServerEventsDelegate>();
+    std::shared_ptr<QAsyncSocket> pipe_;
+    std::shared_ptr<RsaKeyPairImpl> bobKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ContactPeer> bob_ = std::make_shared<testnet::ContactPeer>("bob", bobKeys_);
+    std::shared_ptr<User> bobUser_ = User::initWithName("bob");
+};
+
+}  // namespace tovik::test
