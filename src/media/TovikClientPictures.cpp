@@ -182,7 +182,8 @@ void TovikClient::doUploadFullImage(const std::shared_ptr<ImageMessage>& im) {
         if (!hub) return;
         if (request->success()) {
             im->setLastActivity(now());
-            im->updateFlags(IF_IMAGE_UPLOADED, kImageMessageFailureMask);
+            // The notice runs beside the upload: its failure stays for the retry loop.
+            im->updateFlags(IF_IMAGE_UPLOADED, kImageMessageFailureMask & ~IF_CLIENT_NOTIFY_FAILED);
             im->clearImageData();
             hub->sendEvent(ImageMessageEvent::initWithCommand(TovikProtocol::uploadImage(), im->messageGuid(),
                                                               im->contact()));

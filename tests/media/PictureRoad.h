@@ -22,6 +22,7 @@
 #include "signin/CurrentSupernode.h"
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
+#include "testnet/ChannelLocation.h"
 #include "testnet/ContactPeer.h"
 #include "testnet/MediaServer.h"
 #include "testnet/PictureUploads.h"
@@ -33,6 +34,7 @@
 #include "transport/ServerEventsDelegate.h"
 #include "voice/UnFinishedMessageList.h"
 
+#include "operations/SupernodeRoadFixture.h"
 #include "protocol/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,7 @@ protected:
         hub_->checkHistory(true, nullptr);
         ASSERT_TRUE(hub_->getHistory());
         hub_->setSignedIn(true);
+        hub_->addListener(eventLog_);
         ASSERT_TRUE(bob_->start());
         supernode_.addRequestAnswerer(testnet::ContactPeer::routing({bob_}));
         bob_->setReplyBody(nlohmann::json::object());
@@ -96,6 +99,7 @@ protected:
         hub_->getContactList()->add(bobUser_);
     }
     void TearDown() override {
+        if (newsAt_) newsAt_->stop();
         hub_->stopUnFinishedMessageRetryTimer();
         Server::get()->stop();
         bob_->stop();
@@ -137,6 +141,72 @@ protected:
         drainCommandThread();
     }
     static bool eventually(const std::function<bool()>& done) { return test::eventually(done, 10.0); }
+    // Ticks until the record's step is done: a tick that started an attempt (its
+    // retry count grew) is followed until the attempt ended, done or failed again.
+    bool tickUntil(const std::shared_ptr<ImageMessage>& im, const std::function<bool()>& done, int ticks = 8) {
+        for (int i = 0; i < ticks && !done(); ++i) {
+            const int32_t retries = im->retries();
+            nextTick();
+            if (im->retries() != retries) eventually([&] { return done() || im->hasFailed(); });
+        }
+        return done();
+    }
+    // The error codes the hub has sent so far.
+    std::vector<int> errorCodes() const {
+        kit::RunLoop::main()->runUntilIdle();
+        return eventLog_->errorCodes();
+    }
+    bool hasErrorCode(int code) const {
+        const auto codes = errorCodes();
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+    // A picture to the contact, sent and waited for until its flags show the step.
+    std::shared_ptr<ImageMessage> sendAndWait(const std::shared_ptr<Contact>& to, int32_t flags) {
+        auto im = newPicture(to);
+        hub_->sendImageMessage(im);
+        EXPECT_TRUE(eventually([&] { return (im->flags() & flags) == flags; })) << std::hex << im->flags();
+        return im;
+    }
+    // A picture the media server holds under the id, thumbnail and full JPEG.
+    void offerPicture(const std::string& id) {
+        ImageMessage made(picture(), "camera");
+        made.generateImageData();
+        media_.setThumbnail(id, made.thumbnailData());
+        media_.setImage(id, made.imageData());
+    }
+    static nlohmann::json noticeOf(const std::string& id, const std::string& server) {
+        return {{"command", "image"}, {"id", id}, {"server", server}, {"s", "camera"}, {"w", 640},
+                {"h", 480}, {"tl", 900}, {"il", 9000}, {"sts", 1700000000}, {"tts", 1700000000}, {"ct", "image/jpeg"}};
+    }
+    // A picture notice from bob (signed with the pair given, bob's own unless set).
+    void receiveNotice(const std::string& id, const RsaKeyPairImpl* signer = nullptr) {
+        const auto notice = noticeOf(id, media_.address());
+        hub_->onImageMessageNotifyUser(nullptr, packetFrom("bob", signer ? signer : bobKeys_.get(), notice), notice);
+    }
+    // The channel "news" in the list, served from a channel location of its own.
+    std::shared_ptr<Channel> listedChannel() {
+        if (!newsAt_) {
+            newsAt_ = std::make_shared<testnet::ChannelLocation>("news", newsKeys_);
+            EXPECT_TRUE(newsAt_->start());
+            auto news = Channel::initWithName("news");
+            news->setPublicKey(newsKeys_->getKeyPublic());
+            news->setStatus(ContactStatusOnline);
+            auto locations = std::make_shared<Contact::AddressQueue>();
+            locations->add(std::make_shared<NetworkAddress>(newsAt_->location(10)));
+            news->setLocations(locations);
+            hub_->getContactList()->add(news);
+        }
+        return hub_->getContactList()->getChannel("news");
+    }
+    // A channel picture notice from "news" by "carl", with further keys.
+    void receiveChannelNotice(const std::string& id, const nlohmann::json& extra) {
+        auto notice = noticeOf(id, media_.address());
+        notice["channel"] = true;
+        notice["author"] = "carl";
+        for (const auto& [key, value] : extra.items()) notice[key] = value;
+        hub_->onImageMessageNotifyChannel(nullptr, packetFrom("news", newsKeys_.get(), notice), notice);
+    }
+    static constexpr int32_t kSent = IF_THUMBNAIL_SENT | IF_THUMBNAIL_UPLOADED | IF_CLIENT_NOTIFIED | IF_IMAGE_UPLOADED;
 
     std::shared_ptr<TovikClient> hub_ = Tovik::getClient();
     std::shared_ptr<RsaKeyPairImpl> ownKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
@@ -146,9 +216,12 @@ protected:
     testnet::PictureUploads uploads_{supernode_, media_};
     std::shared_ptr<ServerEventsDelegate> events_ = std::make_shared<ServerEventsDelegate>();
     std::shared_ptr<QAsyncSocket> pipe_;
+    std::shared_ptr<EventLog> eventLog_ = std::make_shared<EventLog>();
     std::shared_ptr<RsaKeyPairImpl> bobKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
     std::shared_ptr<testnet::ContactPeer> bob_ = std::make_shared<testnet::ContactPeer>("bob", bobKeys_);
     std::shared_ptr<User> bobUser_ = User::initWithName("bob");
+    std::shared_ptr<RsaKeyPairImpl> newsKeys_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ChannelLocation> newsAt_;
 };
 
 }  // namespace tovik::test
