@@ -121,10 +121,12 @@ protected:
     std::shared_ptr<ImageMessage> listed(const std::string& guid) const {
         return std::dynamic_pointer_cast<ImageMessage>(hub_->unFinishedMessageList()->get(guid, ImageMessage::kType));
     }
-    int32_t storedFlags(const std::string& guid) const {
+    // The flags of the picture's history entry; nothing without an entry.
+    std::optional<int32_t> storedFlags(const std::string& guid) const {
         const auto entry = hub_->getHistory()->getMediaMessageUsingGuid(guid);
-        return entry ? entry->flags() : -1;
+        return entry ? std::optional<int32_t>(entry->flags()) : std::nullopt;
     }
+    bool storedWith(const std::string& guid, int32_t bits) const { return (storedFlags(guid).value_or(0) & bits) == bits; }
     // A packet from the user signed with the pair, as the transport hands it over.
     static std::shared_ptr<ProtocolParser> packetFrom(const std::string& user, const RsaKeyPairImpl* signer,
                                                       const nlohmann::json& body) {
