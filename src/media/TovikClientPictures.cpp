@@ -134,11 +134,11 @@ void TovikClient::doUploadThumbnail(const std::shared_ptr<ImageMessage>& im) {
         im->setLastActivity(now());
         const auto history = hub->getHistory();
         if (servers.empty() || guid.empty()) {
-            // Nothing usable was uploaded: the retry sends the thumbnail anew.
+            // Listed again, so that the retry loop reaches it before the next sign-in;
+            // nothing usable was uploaded, so the retry sends the thumbnail anew.
+            list->add(im);
             im->updateFlags(IF_THUMBNAIL_UPLOAD_FAILED, IF_THUMBNAIL_UPLOADED);
             TLOG_ERROR("[QC+IM] onImageUploadThumbnailSuccess: >INVALID RESPONSE< ");
-            // Listed again, so that the retry loop reaches it before the next sign-in.
-            list->add(im);
             hub->handleMessageRetry();
             im->updateImageMessageFlags();
             hub->sendEvent(ErrorEvent::initWithError(kErrorInvalidReply, TovikProtocol::uploadImageThumbnail()));

@@ -48,8 +48,15 @@ TEST_F(PictureReceive, AUsersPictureIsDownloadedStoredAndAcknowledged) {
     EXPECT_EQ(bodies.back()["id"], "in1");
     EXPECT_EQ(bodies.back()["status"], "received");
 
-    receiveNotice("in1");
-    EXPECT_EQ(media_.received().size(), 2u) << "a picture stored already is not downloaded again";
+    // A notice for a picture still listed is answered and ignored.
+    media_.failCommand("download_image_thumb", "busy", -1);
+    receiveNotice("in2");
+    ASSERT_TRUE(eventually([&] { return listed("in2") && listed("in2")->hasFailed(); }));
+    const auto first = listed("in2");
+    const size_t asked = media_.received().size();
+    receiveNotice("in2");
+    EXPECT_EQ(listed("in2"), first);
+    EXPECT_EQ(media_.received().size(), asked) << "nothing is downloaded for the repeat";
 }
 
 TEST_F(PictureReceive, ANoticeCountsOnlyFromAListedSignerAndWithASafeId) {

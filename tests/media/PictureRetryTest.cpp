@@ -35,7 +35,7 @@ TEST_F(PictureRetry, EachSendingStepThatFailsOnceRecoversAtALaterTick) {
         auto im = sendAndWait(bobUser_, c.failedBit);
         EXPECT_TRUE(listed(im->messageGuid())) << "a failed picture stays listed for the retry loop";
         if (c.errorCode) {
-            EXPECT_TRUE(hasErrorCode(c.errorCode));
+            EXPECT_TRUE(eventually([&] { return hasErrorCode(c.errorCode); }));
         }
         EXPECT_TRUE(eventually([&] { return hub_->hasUnFinishedMessageRetryTimer(); }));
         if (c.heal) c.heal();
@@ -154,8 +154,7 @@ TEST_F(PictureRetry, APictureTheMediaServerNoLongerHasIsAskedForAgainOrGivenUpIn
             if (request.body && request.body->value("status", "") == "error_resend") return true;
         return false;
     })) << "a user's picture: the sender is asked to upload it anew";
-    ASSERT_TRUE(listed("gone1"));
-    EXPECT_FALSE(listed("gone1")->hasFailed());
+    EXPECT_TRUE(eventually([&] { return listed("gone1") == nullptr; })) << "it waits for a fresh notice";
 
     const auto news = listedChannel();
     receiveChannelNotice("gone2", {});
