@@ -12,7 +12,8 @@ class TestNetwork;
 //   "fail_command"  answers every supernode request of "command" with {"error":
 //                   "error"} from now on; "error" null takes it back
 //   "close_pipe"    closes every TCP connection the supernode accepted
-//   "records"       what the servers saw (TestNetwork::records)
+//   "records"       what the servers saw (TestNetwork::records), picture uploads
+//                   and media-server requests among them
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {

@@ -3,6 +3,8 @@
 // with its moderator's review.
 #include "PictureRoad.h"
 
+#include "kit/log/Log.h"
+
 #include <filesystem>
 
 namespace tovik::test {
@@ -80,6 +82,20 @@ TEST_F(PictureReceive, ANoticeCountsOnlyFromAListedSignerAndWithASafeId) {
     EXPECT_TRUE(media_.received().empty());
     EXPECT_EQ(filesIn(mediaFolder()), 0u) << "no file is written";
     EXPECT_FALSE(fs::exists(mediaFolder().parent_path().parent_path() / "escape_tn.jpg"));
+}
+
+TEST_F(PictureReceive, AStoredPictureComesFromTheSupernodeOnBehalfOfItsSender) {
+    offerPicture("kept1");
+    offerPicture("kept2");
+    auto notice = noticeOf("kept1", media_.address());
+    notice["on_behalf"] = "bob";
+    hub_->onImageMessageNotifyUser(nullptr, packetFrom("supernode1", supernodeKeys_.get(), notice), notice);
+    ASSERT_TRUE(eventually([&] { return storedWith("kept1", IF_IMAGE_DOWNLOADED); }));
+    EXPECT_EQ(hub_->getHistory()->getMediaMessageUsingGuid("kept1")->contactName(), std::optional<std::string>("bob"));
+
+    notice["id"] = "kept2";
+    hub_->onImageMessageNotifyUser(nullptr, packetFrom("supernode1", bobKeys_.get(), notice), notice);
+    EXPECT_EQ(listed("kept2"), nullptr) << "not signed by the supernode: dropped";
 }
 
 TEST_F(PictureReceive, AReceiptChangesAPictureOnlyFromItsRecipient) {

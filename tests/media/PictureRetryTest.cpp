@@ -164,6 +164,42 @@ TEST_F(PictureRetry, APictureTheMediaServerNoLongerHasIsAskedForAgainOrGivenUpIn
     EXPECT_EQ(listed("gone2"), nullptr) << "a channel's picture is given up at the next tick";
 }
 
+TEST_F(PictureRetry, AnIncomingPictureReloadedAfterARestartIsDownloadedAgain) {
+    offerPicture("in9");
+    media_.failCommand("download_image", "busy", -1);
+    receiveNotice("in9");
+    ASSERT_TRUE(eventually([&] { return storedWith("in9", IF_THUMBNAIL_DOWNLOADED | IF_IMAGE_DOWNLOAD_FAILED); }));
+
+    hub_->unFinishedMessageList()->reset();
+    hub_->loadUndeliveredMessages();
+    const auto reloaded = listed("in9");
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->direction(), ImageMessage::Incoming) << "the entry says which way it went";
+    media_.failCommand("download_image", "", 0);
+    hub_->handleMessageRetry();
+    drainCommandThread();
+    EXPECT_TRUE(tickUntil(reloaded, [&] { return (reloaded->flags() & IF_RECEIPT_SENT) != 0; }))
+        << std::hex << reloaded->flags();
+}
+
+TEST_F(PictureRetry, AContactBackOnlineGetsItsFailedPictureTriedAfreshOnce) {
+    uploads_.failCommand("upload_image", "busy", -1);
+    auto im = sendAndWait(bobUser_, IF_IMAGE_UPLOAD_FAILED);
+    im->setRetries(7);
+    kit::Clock::advance(6);
+    hub_->stopUnFinishedMessageRetryTimer();
+    hub_->checkForImageMessageResend(bobUser_);
+    EXPECT_EQ(im->retries(), 0);
+    const double armed = im->lastActivity();
+    drainCommandThread();
+    EXPECT_TRUE(hub_->hasUnFinishedMessageRetryTimer());
+    im->setRetries(3);
+    kit::Clock::advance(4);
+    hub_->checkForImageMessageResend(bobUser_);
+    EXPECT_EQ(im->retries(), 3) << "within 5 s of the last activity nothing changes";
+    EXPECT_EQ(im->lastActivity(), armed);
+}
+
 TEST_F(PictureRetry, UndeliveredPicturesComeBackAfterARestartAndASignIn) {
     hub_->setSignedIn(false);
     auto im = newPicture(bobUser_);

@@ -15,7 +15,6 @@
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
-#include "kit/log/Log.h"
 #include "kit/runloop/Thread.h"
 #include "media/ImageMessage.h"
 #include "protocol/ProtocolParser.h"
@@ -40,7 +39,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,7 +64,6 @@ class PictureRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(1e9);
-        kit::log::addLogger(kit::log::makeConsoleLogger());
         (*TovikConfig::get()->getConfig())["history"] = true;
         supernode_.setKeyPair(supernodeKeys_);
         ASSERT_TRUE(supernode_.start());

@@ -54,5 +54,25 @@ TEST_F(PictureSend, AUserPictureGoesThroughEveryStepUntilTheReceiptRemovesIt) {
     EXPECT_TRUE(eventually([&] { return storedFlags(id) == (sent | IF_CLIENT_DOWNLOADED); }));
 }
 
+TEST_F(PictureSend, WithoutAHistoryThePictureKeepsTheTimeItWasSent) {
+    (*TovikConfig::get()->getConfig())["history"] = false;
+    auto im = newPicture(bobUser_);
+    hub_->sendImageMessage(im);
+    const double sentAt = im->timeSent();
+    ASSERT_GT(sentAt, 0);
+    ASSERT_TRUE(eventually([&] { return (im->flags() & kSent) == kSent; })) << std::hex << im->flags();
+    EXPECT_EQ(im->timeSent(), sentAt);
+    ASSERT_EQ(bob_->requests().size(), 1u);
+    EXPECT_EQ(bob_->requests()[0].body->value("sts", 0.0), sentAt);
+}
+
+TEST_F(PictureSend, DamagedPictureBytesCountAsAFailedDownload) {
+    media_.setThumbnail("bad1", {0xFF, 0xD8, 0x00, 0x01, 0x02});
+    receiveNotice("bad1");
+    ASSERT_TRUE(eventually([&] { return listed("bad1") && listed("bad1")->hasFailed(); }));
+    EXPECT_TRUE(listed("bad1")->flags() & IF_THUMBNAIL_DOWNLOAD_FAILED);
+    EXPECT_FALSE(fs::exists(*listed("bad1")->getThumbnailPath())) << "nothing is stored for them";
+}
+
 }  // namespace
 }  // namespace tovik::test
