@@ -25,6 +25,13 @@ public:
         const std::vector<double>& all = times[name];
         return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
     }
+    // The median of the repetitions, where a difference of two times is compared.
+    double median(const std::string& name) {
+        std::vector<double> all = times[name];
+        if (all.empty()) return 0;
+        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
+        return all[all.size() / 2];
+    }
     std::map<std::string, std::vector<double>> times;
 };
 

@@ -18,6 +18,11 @@ void ChannelLocation::setVoteReply(nlohmann::json body) {
     voteReply_ = std::move(body);
 }
 
+void ChannelLocation::setPictureReply(nlohmann::json body) {
+    std::lock_guard lock(scriptMutex_);
+    pictureReply_ = std::move(body);
+}
+
 void ChannelLocation::signVotesAs(std::string name, std::shared_ptr<RsaKeyPairImpl> keys) {
     std::lock_guard lock(scriptMutex_);
     voteSigner_ = std::move(name);
@@ -62,6 +67,9 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
             return {reply(request, TovikProtocol::getErrorMessage(error->second))};
         return {reply(request, nlohmann::json::object().dump())};
     }
+    if (command == TovikProtocol::image() || command == TovikProtocol::receipt() ||
+        command == TovikProtocol::imageReview())
+        return {reply(request, pictureReply_.dump())};
     return {reply(request, TovikProtocol::getErrorMessage("unknown command"))};
 }
 

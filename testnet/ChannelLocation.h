@@ -16,6 +16,7 @@ namespace tovik::testnet {
 //   signVotesAs() names);
 // - the moderation words: {} (the request is recorded), or the error scripted
 //   for that word;
+// - the picture words "image", "receipt" and "image_review": the scripted answer;
 // - anything else: {"error":"unknown command"}.
 // Other behaviours answer as a contact peer does.
 class ChannelLocation : public ContactPeer {
@@ -25,6 +26,9 @@ public:
     // The packets of the user-list answer, each a JSON object.
     void setUsersAnswer(std::vector<nlohmann::json> packets);
     void setVoteReply(nlohmann::json body);
+    // The answer to the picture words "image", "receipt" and "image_review" ({}
+    // unless set).
+    void setPictureReply(nlohmann::json body);
     // Vote replies name this sender in "un" and are signed with these keys.
     void signVotesAs(std::string name, std::shared_ptr<RsaKeyPairImpl> keys);
 
@@ -41,6 +45,7 @@ private:
     mutable std::mutex scriptMutex_;
     std::vector<nlohmann::json> usersAnswer_;
     nlohmann::json voteReply_ = nlohmann::json::object();
+    nlohmann::json pictureReply_ = nlohmann::json::object();
     std::string voteSigner_;
     std::shared_ptr<RsaKeyPairImpl> voteKeys_;
     std::map<std::string, std::string> moderationErrors_;

@@ -15,7 +15,8 @@ class TestNetwork;
 //   "push"          sends "body" to the client through the pipe as the supernode,
 //                   with its signature when "signed" is true, else unsigned
 //   "channel"       puts channel "name" owned by "owner" into the login servers' directory
-//   "records"       what the servers saw (TestNetwork::records)
+//   "records"       what the servers saw (TestNetwork::records), picture uploads
+//                   and media-server requests among them
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {

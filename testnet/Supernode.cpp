@@ -35,6 +35,8 @@ public:
     virtual void write(std::vector<uint8_t> data) = 0;
     virtual void close() = 0;
     virtual std::string remoteHost() = 0;
+    // It carried a picture upload: the client's own connection for it, not a pipe.
+    std::atomic<bool> uploadsOnly{false};
 };
 
 struct Supernode::Impl {
@@ -355,7 +357,10 @@ bool Supernode::writeToLastSession(std::vector<uint8_t> data) {
     std::shared_ptr<Session> last;
     {
         std::lock_guard lock(impl_->sessionsMutex);
-        for (auto it = impl_->sessions.rbegin(); it != impl_->sessions.rend() && !last; ++it) last = it->lock();
+        for (auto it = impl_->sessions.rbegin(); it != impl_->sessions.rend() && !last; ++it) {
+            last = it->lock();
+            if (last && last->uploadsOnly) last.reset();
+        }
     }
     if (!last) return false;
     last->write(std::move(data));
@@ -425,6 +430,23 @@ void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {
     keys_ = std::move(keys);
 }
 
+namespace {
+
+// The value of a header line ("key:value") of a text packet; "" without one.
+std::string headerValue(const std::vector<uint8_t>& packet, const std::string& key) {
+    const std::string text(packet.begin(), packet.end());
+    const size_t end = text.find("\n\n");
+    const std::string header = text.substr(0, end);
+    const std::string wanted = "\n" + key + ":";
+    const size_t at = header.find(wanted);
+    if (at == std::string::npos) return "";
+    const size_t from = at + wanted.size();
+    const size_t to = header.find('\n', from);
+    return header.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+}  // namespace
+
 void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender) {
     const bool viaPipe = session != nullptr;
@@ -462,9 +484,16 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
             ++confirmations_;
             break;
         }
+        case ContentTypeJpeg:
         case ContentTypeJson: {
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
-                                    parser.getBodyString().value_or(""), packet};
+                                    parser.getBodyString().value_or(""), packet, false, "", ""};
+            if (parser.contentType() == ContentTypeJpeg) {
+                if (session) session->uploadsOnly = true;
+                request.picture = true;
+                request.command = headerValue(packet, "cmd");
+                request.uid = headerValue(packet, "id");
+            }
             std::string body;
             std::vector<std::pair<int, RequestAnswerer>> answerers;
             {
@@ -479,7 +508,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                 if (scripted) break;
             }
             // Routed packets are for peers; what the supernode itself is asked, it answers.
-            if (!scripted && (!request.to.empty() || request.connectionId.empty())) break;
+            if (!scripted && (request.picture || !request.to.empty() || request.connectionId.empty())) break;
             if (dropNext_ > 0) {
                 --dropNext_;
                 break;

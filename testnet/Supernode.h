@@ -37,7 +37,8 @@ struct SupernodeOptions {
     std::string privateKeyFile;
 };
 
-// A request the supernode received: a text packet of content type json.
+// A request the supernode received: a text packet of content type json, or a
+// picture upload of content type "image/jpeg".
 struct ReceivedRequest {
     bool viaPipe = false;          // TCP (the pipe or a connection of its own), else UDP
     std::string connectionId;
@@ -45,6 +46,11 @@ struct ReceivedRequest {
     std::string to;                // the routing line's targets, "" without one
     std::string body;
     std::vector<uint8_t> packet;   // the whole text packet as received
+    // A picture upload ("image/jpeg"): its "cmd" and "id" header lines; the body is
+    // then the JPEG bytes, deciphered.
+    bool picture = false;
+    std::string command;
+    std::string uid;
 };
 
 // The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
@@ -111,7 +117,9 @@ public:
     void setPushRepeatDelay(double seconds) { pushRepeatDelay_ = seconds; }
 
     // Scripted answers: called on the I/O thread for every json request, routed ones
-    // included, before the switches above. Packets it returns go back to the sender in
+    // included, and every picture upload, before the switches above (which leave a
+    // picture upload unanswered). A TCP connection that carried an upload is the
+    // upload's own, never a pipe. Packets it returns go back to the sender in
     // order (delay, drop and duplicate switches apply); an empty list answers nothing;
     // nullopt leaves the request to the next answerer, and after the last to the
     // switches (routed ones: no answer).

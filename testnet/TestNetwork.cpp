@@ -23,9 +23,11 @@ TestNetwork::TestNetwork(Options options) : options_(std::move(options)) {}
 
 TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
+    pictures_.reset();
     commands_.reset();
     subscriptions_.reset();
     if (supernode_) supernode_->stop();
+    if (media_) media_->stop();
     std::error_code ignored;
     if (!pki_.empty()) std::filesystem::remove_all(pki_, ignored);
 }
@@ -45,6 +47,9 @@ bool TestNetwork::startSupernode(std::string* error) {
     subscriptions_ = std::make_unique<SubscribeAnswerer>(*supernode_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
+    media_ = std::make_unique<MediaServer>();
+    if (!media_->start()) return (*error = "the media server cannot listen", false);
+    pictures_ = std::make_unique<PictureUploads>(*supernode_, *media_);
     return true;
 }
 
@@ -105,6 +110,18 @@ nlohmann::json TestNetwork::loginServerAddresses() const {
     return addresses;
 }
 
+nlohmann::json TestNetwork::pictureCommands() const {
+    nlohmann::json commands = nlohmann::json::array();
+    for (const auto& upload : pictures_->uploads()) commands.push_back(upload.command);
+    return commands;
+}
+
+nlohmann::json TestNetwork::mediaCommands() const {
+    nlohmann::json commands = nlohmann::json::array();
+    for (const auto& request : media_->received()) commands.push_back(request.command);
+    return commands;
+}
+
 nlohmann::json TestNetwork::records() const {
     nlohmann::json logons = nlohmann::json::array();
     for (size_t i = 0; i < cluster_->size(); ++i) {
@@ -115,7 +132,9 @@ nlohmann::json TestNetwork::records() const {
     return {{"logons", logons},
             {"subscribes", subscriptions_->subscribes().size()},
             {"statusUpdates", commands_->commandsNamed("status_update").size()},
-            {"kicks", commands_->redirects().size()}};
+            {"kicks", commands_->redirects().size()},
+            {"pictureUploads", pictureCommands()},
+            {"media", mediaCommands()}};
 }
 
 }  // namespace tovik::testnet

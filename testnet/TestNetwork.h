@@ -1,6 +1,8 @@
 #pragma once
 
 #include "testnet/LoginServer.h"
+#include "testnet/MediaServer.h"
+#include "testnet/PictureUploads.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/SmartSupernode.h"
@@ -22,7 +24,7 @@ namespace tovik::testnet {
 // The whole loopback network a client signs in to: login servers that share
 // accounts and name each other (the first answers, the second is dead, the third
 // slow, any further one answers), the supernode with the subscribe, presence and
-// list answerers, the profile server, and the web side (the backup address pages
+// list answerers, the picture uploads onto a media server, the profile server, and the web side (the backup address pages
 // over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
 // test root made at the start; deployment() says how a client finds and trusts it.
 //
@@ -51,9 +53,12 @@ public:
     Supernode& supernode() { return *supernode_; }
     SubscribeAnswerer& subscriptions() { return *subscriptions_; }
     SupernodeCommands& commands() { return *commands_; }
+    MediaServer& media() { return *media_; }
+    PictureUploads& pictureUploads() { return *pictures_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
-    // "subscribes" and "statusUpdates", and the "kicks" of older sign-ins.
+    // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
+    // of the "pictureUploads" and those the media server was asked ("media").
     nlohmann::json records() const;
 
     TestNetwork(const TestNetwork&) = delete;
@@ -62,6 +67,8 @@ public:
 private:
     bool startSupernode(std::string* error);
     bool startLoginSide(std::string* error);
+    nlohmann::json pictureCommands() const;
+    nlohmann::json mediaCommands() const;
 
     Options options_;
     std::filesystem::path pki_;
@@ -70,6 +77,8 @@ private:
     std::unique_ptr<Supernode> supernode_;
     std::unique_ptr<SubscribeAnswerer> subscriptions_;
     std::unique_ptr<SupernodeCommands> commands_;
+    std::unique_ptr<MediaServer> media_;
+    std::unique_ptr<PictureUploads> pictures_;
     SmartSupernode lists_;
     std::unique_ptr<ProfileServer> profiles_;
     std::unique_ptr<WebServer> pages_;

@@ -49,7 +49,8 @@ void printHelp() {
         "                 (a text), and the \"rsa\", \"v\", \"tls\", \"f\", \"foff\" of its logon_init\n"
         "  fail_command   the supernode answers \"command\" with \"error\" (null: no longer)\n"
         "  close_pipe     the supernode closes its TCP connections\n"
-        "  records        logons per login server, subscribes, status updates, kicks\n"
+        "  records        logons per login server, subscribes, status updates, kicks,\n"
+        "                 picture uploads and media-server requests\n"
         "The end of stdin ends the program.");
 }
 

@@ -46,6 +46,8 @@ void printHelp() {
         "                     wait          \"event\" (name or number, \"errorCode\"), \"timeout\"\n"
         "                                   real seconds (10)\n"
         "                     advance       \"seconds\" of the manual clock\n"
+        "                     picture       \"user\" or \"channel\", \"file\" (PNG or JPEG)\n"
+        "                     review        \"id\" of a channel picture, \"approve\" true/false\n"
         "                     quit\n"
         "                   Passwords pass only this way, never as arguments.\n"
         "  --script FILE    the same requests, read from FILE\n"

@@ -1,5 +1,6 @@
 #include "control/ClientControl.h"
 
+#include "control/ControlPictureOps.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "hub/TovikClient.h"
@@ -40,6 +41,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
         "wait", [this](const auto& request, const auto& reply) { wait(request, reply); }, kDefaultWaitSeconds);
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
     addAlertOps();
+    addPictureOps(reader_, hub_);
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

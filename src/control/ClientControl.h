@@ -26,6 +26,7 @@ class TovikClient;
 //                   with its "level" (1 to 3, default 1)
 //   "location"      the location services' next position to a "user"
 //   "alertlevel"    the user's alert level of a "channel"; with "level" (0 to 3) sets it
+//   "picture", "review"  picture messages (ControlPictureOps.h)
 //   "quit"          ends the program
 // and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no

@@ -1,6 +1,7 @@
 #include "control/ControlEventJson.h"
 
 #include "hub/events/ErrorEvent.h"
+#include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/SessionEvents.h"
 
@@ -33,6 +34,9 @@ nlohmann::ordered_json controlEventJson(const Event& event) {
     } else if (const auto* info = dynamic_cast<const InfoEvent*>(&event)) {
         json["infoType"] = info->infoType();
         json["message"] = info->message();
+    } else if (const auto* picture = dynamic_cast<const ImageMessageEvent*>(&event)) {
+        json["command"] = picture->command();
+        json["id"] = picture->guid();
     }
     return json;
 }

@@ -93,5 +93,7 @@ void addStatusUpdateRow(IncomingCommandTable& table);
 void addAlertRows(IncomingCommandTable& table);
 // "message", "end_message" and "connection_unreliable" (voice/TovikClientMessageIn.cpp).
 void addVoiceMessageRows(IncomingCommandTable& table);
+// "image" to a user or a channel and the picture "receipt" (media/TovikClientPictures.cpp).
+void addPictureRows(IncomingCommandTable& table);
 
 }  // namespace tovik

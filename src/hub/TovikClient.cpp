@@ -110,6 +110,7 @@ TovikClient::TovikClient(std::string did)
     addStatusUpdateRow(incomingCommandTable_);
     addAlertRows(incomingCommandTable_);
     addVoiceMessageRows(incomingCommandTable_);
+    addPictureRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
     addBlueToothLeCommandRows(commandDispatchTable_);

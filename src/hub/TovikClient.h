@@ -88,6 +88,8 @@ class Trigger;
 struct LoginServerError;
 struct SignInError;
 class UnFinishedMessageList;
+class ImageMessage;
+class UnFinishedMessage;
 class VoteList;
 class Supernodes;
 namespace kit {
@@ -1039,6 +1041,33 @@ public:
     // failed download calls nothing. Any thread.
     void loadImageAsync(const std::string& url, std::function<void(std::shared_ptr<const kit::Image>)> loaded);
 
+    // --- Picture messages (media/TovikClientPictures.cpp) ---
+    // Sending: the thumbnail upload, then the notice and the full upload. Runs on the
+    // caller's thread; every request runs on its own request thread and completes on
+    // a global queue, where the record is found again by its id.
+    void sendImageMessage(const std::shared_ptr<ImageMessage>& im);
+    void doUploadThumbnail(const std::shared_ptr<ImageMessage>& im);
+    void doUploadFullImage(const std::shared_ptr<ImageMessage>& im);
+    void imageMessageNotifyContact(const std::shared_ptr<ImageMessage>& im);
+    // "authorise" from a user outside the enterprise edition: the user no longer
+    // authorizes us and the picture is dropped; YES when it was that error.
+    bool checkAuthorizeError(const std::shared_ptr<ImageMessage>& im, const std::string& error);
+    // Receiving, on the transport thread.
+    void onImageMessageNotifyUser(const std::shared_ptr<TovikConnection>& connection,
+                                  const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onImageMessageNotifyChannel(const std::shared_ptr<TovikConnection>& connection,
+                                     const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void downloadImageMessageThumbnail(const std::string& guid);
+    void downloadImageMessage(const std::string& guid);
+    // The listed record of the id, else its history entry's; nullptr without either.
+    std::shared_ptr<ImageMessage> getActiveImageMessage(const std::string& guid);
+    // Receipts, review and removal.
+    void onImageMessageReceiptNotify(const std::shared_ptr<TovikConnection>& connection,
+                                     const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void imageMessageReceivedNotify(const std::shared_ptr<ImageMessage>& im, const std::string& status);
+    void imageMessageReview(const std::string& guid, bool approved);
+    void removeImageMessage(const std::shared_ptr<ImageMessage>& im);
+
     // --- Small operations of other subsystems (hub/TovikClientUtility.cpp; caller's thread) ---
     // Sends EVENT_RECENTS_CHANGED.
     void recentsChanged();
@@ -1284,6 +1313,16 @@ public:
     void loadUndeliveredMessages();
     void handleMessageRetry();
     void stopUnFinishedMessageRetryTimer();
+    // The picture retry loop: a 5 s repeating timer on the command thread, at most
+    // one attempt a tick, back-off 10 x 2^retries s, given up after ten attempts.
+    void startUnFinishedMessageRetryTimer();
+    bool hasUnFinishedMessageRetryTimer() const;
+    // A contact came online: its first failed picture gets a fresh series of tries.
+    void checkForImageMessageResend(const std::shared_ptr<Contact>& contact);
+    void unFinishedMessageRetry();
+    bool retryUnfinishedMessage(const std::shared_ptr<UnFinishedMessage>& message);
+    bool retryImageMessage(const std::shared_ptr<ImageMessage>& im);
+    void giveUpImageMessage(const std::shared_ptr<ImageMessage>& im);
     // The application went to the background: the transport follows
     // (hub/TovikClientConnectivity.cpp).
     void onBackground();
@@ -1611,6 +1650,8 @@ private:
     std::shared_ptr<CallAlertFilter> pushedCallAlertFilter_;
     std::vector<std::shared_ptr<ContactData>> cachedContactData_;
     std::shared_ptr<UnFinishedMessageList> unFinishedMessageList_;
+    mutable std::mutex unFinishedMessageRetryTimerMutex_;
+    std::shared_ptr<kit::RunLoopTimer> unFinishedMessageRetryTimer_;  // under its mutex
     std::shared_ptr<VoteList> voteList_;
     IncomingCommandTable incomingCommandTable_;
     std::shared_ptr<CachedCommandList> cachedCommandList_;

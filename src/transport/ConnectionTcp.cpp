@@ -85,6 +85,8 @@ int ConnectionTcp::readWithParser(ProtocolParser* parser) {
         const uint8_t* bytes = pending.data();
         size_t count = pending.size();
         if (count == 0) {
+            const int64_t missing = parser->getMissingLength();
+            chunk.resize(std::clamp(missing > 0 ? static_cast<size_t>(missing) : kBufferSize, kBufferSize, kLargestRead));
             double left = started + limit - kit::Clock::nowSinceReferenceDate();
             int64_t read = socket->syncRead(chunk.data(), static_cast<int64_t>(chunk.size()), std::max(left, 1.0));
             if (read < 1) {

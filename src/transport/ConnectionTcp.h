@@ -20,6 +20,9 @@ class ConnectionTcp : public ConnectionBase,
                       public std::enable_shared_from_this<ConnectionTcp> {
 public:
     static constexpr size_t kBufferSize = 2048;
+    // A read asks for what the parser still misses, up to this much: a large reply
+    // (a picture) then takes a few reads rather than one per 2 KB.
+    static constexpr size_t kLargestRead = 65536;
 
     ~ConnectionTcp() override;
 

@@ -34,6 +34,14 @@ public:
     void setFromPushNotification(bool value) { fromPushNotification_ = value; }
     int32_t flags() const { return flags_; }
     void setFlags(int32_t flags) { flags_ = flags; }
+    // One read-modify-write: completions on several threads change the same record.
+    // The flags before the change.
+    int32_t updateFlags(int32_t set, int32_t clear = 0) {
+        int32_t old = flags_.load();
+        while (!flags_.compare_exchange_weak(old, (old & ~clear) | set)) {
+        }
+        return old;
+    }
     int32_t retries() const { return retries_; }
     void setRetries(int32_t retries) { retries_ = retries; }
     int32_t type() const { return type_; }

@@ -1,0 +1,52 @@
+#include "control/ControlPictureOps.h"
+
+#include "contacts/ContactList.h"
+#include "hub/TovikClient.h"
+#include "kit/graphics/Image.h"
+#include "media/ImageMessage.h"
+
+namespace tovik {
+
+namespace {
+
+using Reader = ControlLineReader;
+using Reply = std::shared_ptr<ControlReply>;
+
+void sendPicture(TovikClient& hub, const nlohmann::json& request, const Reply& reply) {
+    const auto user = Reader::text(request, "user");
+    const auto channel = Reader::text(request, "channel");
+    const auto file = Reader::text(request, "file");
+    if (user.has_value() == channel.has_value()) return reply->fail("name either a \"user\" or a \"channel\"");
+    if (!file || file->empty()) return reply->fail("\"file\" must name a picture file");
+    const auto contacts = hub.getContactList();
+    const auto contact = !contacts ? nullptr
+                         : user    ? std::static_pointer_cast<Contact>(contacts->getUser(*user))
+                                   : std::static_pointer_cast<Contact>(contacts->getChannel(*channel));
+    if (!contact) return reply->fail("no such contact in the list");
+    const auto picture = kit::Image::fromFile(*file);
+    if (!picture) return reply->fail("\"file\" is not a readable PNG or JPEG");
+    auto im = std::make_shared<ImageMessage>(picture, "library");
+    im->setContact(contact);
+    im->generateImageData();
+    if (im->thumbnailData().empty() || im->imageData().empty()) return reply->fail("the picture could not be encoded");
+    hub.sendImageMessage(im);
+    reply->succeed({{"id", im->messageGuid()}});
+}
+
+void review(TovikClient& hub, const nlohmann::json& request, const Reply& reply) {
+    const auto id = Reader::text(request, "id");
+    const auto approve = Reader::flag(request, "approve");
+    if (!id || id->empty()) return reply->fail("\"id\" must name a picture");
+    if (!approve) return reply->fail("\"approve\" must be true or false");
+    hub.imageMessageReview(*id, *approve);
+    reply->succeed();
+}
+
+}  // namespace
+
+void addPictureOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub) {
+    reader.addOp("picture", [hub](const auto& request, const auto& reply) { sendPicture(*hub, request, reply); });
+    reader.addOp("review", [hub](const auto& request, const auto& reply) { review(*hub, request, reply); });
+}
+
+}  // namespace tovik
