@@ -175,6 +175,8 @@ void PTTController::doActivateContact(const std::shared_ptr<Contact>& contact,
     if (same) return;
     TLOG_INFO("[PTTController] activateContact: [{}]", activeContact_->description());
     pttUp(PttInputSource::contactChanged(), nullptr, true);
+    if (const auto channel = std::dynamic_pointer_cast<Channel>(contact); channel && channel->isOnline())
+        hub()->recheckWaitingMessages(channel, activeContact_);
 }
 
 }  // namespace tovik

@@ -2,9 +2,11 @@
 
 #include "app/Alerter.h"
 #include "app/TovikAppDelegate.h"
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "voice/MessageManager.h"
 
 namespace tovik {
 namespace {
@@ -26,6 +28,13 @@ public:
         Tovik::getClient()->messageStart(contact, channelUser, subchannel, roles);
     }
     void messageEnd() override { Tovik::getClient()->messageEnd(); }
+    void recheckWaitingMessages(const std::shared_ptr<Channel>& channel,
+                                const std::shared_ptr<SelectedContact>& selected) override {
+        const auto& engine = Tovik::getClient()->getMessageManager();
+        if (!engine) return;
+        engine->checkSubchannel(selected);
+        if (channel->isKurat()) engine->checkMuteUntrusted(channel, selected);
+    }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace tovik {
 
+class Channel;
 class ChannelUser;
 class Contact;
 class SelectedContact;
@@ -30,6 +31,11 @@ public:
     virtual void messageStart(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& channelUser,
                               const std::optional<std::string>& subchannel, int32_t roles) = 0;
     virtual void messageEnd() = 0;
+    // The voice engine looks again at the channel's waiting incoming messages for the
+    // new selection: sub-channel listening, and in the moderated mode the rule on
+    // untrusted authors.
+    virtual void recheckWaitingMessages(const std::shared_ptr<Channel>& channel,
+                                        const std::shared_ptr<SelectedContact>& selected) = 0;
 
     // The hub's and the shell's.
     static std::shared_ptr<PTTControllerHub> makeDefault();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/Channel.h"
 #include "contacts/Contact.h"
 #include "ptt/PTTController.h"
 #include "ptt/PTTControllerHub.h"
@@ -13,8 +14,9 @@
 namespace tovik::test {
 
 // Stands in for the hub behind the push-to-talk controller: records each start
-// ("start <name>"), end ("end"), error alert ("error") and toast ("toast <text>")
-// and finds the contacts listed in it.
+// ("start <name>"), end ("end"), error alert ("error"), toast ("toast <text>") and
+// re-check of a channel's waiting messages ("recheck <name>"), and finds the
+// contacts listed in it.
 class RecordingPttHub : public PTTControllerHub {
 public:
     // Makes one and puts it behind the controller.
@@ -41,6 +43,10 @@ public:
         add("start " + contact->name().value_or(""));
     }
     void messageEnd() override { add("end"); }
+    void recheckWaitingMessages(const std::shared_ptr<Channel>& channel,
+                                const std::shared_ptr<SelectedContact>&) override {
+        add("recheck " + channel->name().value_or(""));
+    }
 
 private:
     std::vector<std::shared_ptr<Contact>> listed_;
