@@ -137,8 +137,6 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
     onContactListChangedNotify(true);
 }
 
-void TovikClient::setServerSettings(const nlohmann::json& settings) { TovikConfig::get()->setServerSettings(settings); }
-
 void TovikClient::saveConversationsData() {
     PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(), getContactList()->conversationsToJSON().dump());
 }

@@ -1,7 +1,7 @@
 // The watch companion's sleep and wake of the server connection.
 #include "hub/TovikClient.h"
-#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoopTimer.h"
 
 namespace tovik {
 
@@ -11,15 +11,16 @@ constexpr double kWatchKitSleepDelaySeconds = 10.0;
 
 void TovikClient::watchKitSleep() {
     if (!background() || !signedIn()) return;
+    // Sleeps within the delay are absorbed into the one pending.
     if (watchKitSleepPending_.exchange(true)) return;
     TLOG_INFO("[QC] watchKitSleep: sleeping in {} s", kWatchKitSleepDelaySeconds);
-    std::weak_ptr<TovikClient> weak = weak_from_this();
-    kit::Clock::scheduleAfter(kWatchKitSleepDelaySeconds, [weak] {
-        const auto hub = weak.lock();
-        if (hub && hub->watchKitSleepPending_.exchange(false)) {
-            hub->queueCommand(std::make_shared<Command>(InternalCommandId::SLEEP));
-        }
+    kit::RunLoopTimer::schedule(getClientRunloop(), kWatchKitSleepDelaySeconds, false, [weak = weak_from_this()] {
+        if (const auto hub = weak.lock()) hub->handleWatchKitSleepRequest();
     });
+}
+
+void TovikClient::handleWatchKitSleepRequest() {
+    if (watchKitSleepPending_.exchange(false)) queueCommand(std::make_shared<Command>(InternalCommandId::SLEEP));
 }
 
 void TovikClient::watchKitWake() {
