@@ -13,6 +13,9 @@ class TestNetwork;
 //                   "error"} from now on; "error" null takes it back
 //   "close_pipe"    closes every TCP connection the supernode accepted
 //   "records"       what the servers saw (TestNetwork::records)
+//   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered
+//   "reconnect_answer"   "answer" "accept" (with the optional "reply" body: "clts",
+//                   "cts"), "refuse" or "hang" for the client's "reconnect"
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {
@@ -22,6 +25,8 @@ public:
     const ControlLineReader& reader() const { return reader_; }
 
 private:
+    void addStayingOnlineOps();
+
     TestNetwork& network_;
     ControlLineReader reader_;
     LoginServerControl loginServers_;

@@ -63,6 +63,7 @@ public:
     // ---- Connectivity (app/TovikAppDelegateConnectivity.cpp; any thread) ----
     // From now on every change the reachability reports reaches the hub.
     void startWatchingReachability();
+    void stopWatchingReachability();
     // Re-reads the network state and tells the hub what changed: the radio
     // technology, the network type while it stays reachable, or the availability.
     void reachabilityChanged();

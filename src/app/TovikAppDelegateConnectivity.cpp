@@ -29,6 +29,10 @@ void TovikAppDelegate::startWatchingReachability() {
     reachabilityListener_ = Reachability::addListener([this] { reachabilityChanged(); });
 }
 
+void TovikAppDelegate::stopWatchingReachability() {
+    if (const auto number = reachabilityListener_.exchange(0)) Reachability::removeListener(number);
+}
+
 void TovikAppDelegate::reachabilityChanged() {
     const auto status = static_cast<int>(Reachability::currentStatus());
     const std::string technology = Reachability::radioAccessTechnology().value_or("");

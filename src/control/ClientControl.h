@@ -21,6 +21,10 @@ class TovikClient;
 //   "wait"          the first "event" (a name or number; optional "errorCode")
 //                   since the last wait, guarded by "timeout" (default 10 s)
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
+//   "network"       the network as the shell sees it: "state" "up" (Wi-Fi),
+//                   "wifi", "mobile" or "down"; optional "radio", the radio
+//                   technology's name
+//   "background", "foreground"  the application's transitions
 //   "quit"          ends the program
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
@@ -49,6 +53,9 @@ private:
     void state(const Reply& reply);
     void wait(const nlohmann::json& request, const Reply& reply);
     void advance(const nlohmann::json& request, const Reply& reply);
+    // "network", "background" and "foreground" (control/ClientControlConnectivity.cpp).
+    void addConnectivityOps();
+    void setNetwork(const nlohmann::json& request, const Reply& reply);
 
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;

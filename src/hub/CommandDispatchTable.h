@@ -50,5 +50,7 @@ void addSharingCommandRows(CommandDispatchTable& table);
 void addChannelVoteCommandRows(CommandDispatchTable& table);
 // The storage check's row (history/TovikClientHistory.cpp).
 void addHistoryCommandRows(CommandDispatchTable& table);
+// The server sleep and wake workers' rows (hub/TovikClientWatchKit.cpp).
+void addSleepWakeCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -110,6 +110,7 @@ TovikClient::TovikClient(std::string did)
     addStatusUpdateRow(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);
+    addSleepWakeCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -1181,6 +1181,10 @@ public:
     // In the background and signed in: drops a pending sleep request and queues WAKE.
     void watchKitWake();
     bool watchKitSleepPending() const { return watchKitSleepPending_; }
+    // SLEEP's and WAKE's workers: while signed in, "sleep" resp. "wake" to the
+    // supernode without waiting for its answer (command thread).
+    void doSleep();
+    void doWake();
 
     // --- Joining the network: the supernode stage's view of the hub ---
     // The hub's supernode stage (as supernodes()).

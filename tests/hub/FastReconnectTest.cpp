@@ -9,6 +9,8 @@ namespace tovik {
 namespace {
 
 using test::eventually;
+using test::json;
+using test::Reachability;
 using Answer = testnet::SubscribeAnswerer::ReconnectAnswer;
 
 class FastReconnectTest : public test::HubNetworkTest {
@@ -33,6 +35,13 @@ TEST_F(FastReconnectTest, RequestsFiveSecondsApartStartOneReconnect) {
     }
     EXPECT_TRUE(hub_->isFastReconnect());
     EXPECT_EQ(answerer_->reconnects(), 1);
+    // A sign-out ends the reconnect: its late failure re-logs nothing in.
+    hub_->softSignOut(false);
+    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_OUT_COMPLETED));
+    EXPECT_FALSE(hub_->isFastReconnect());
+    supernode_->closePipes();
+    drain();
+    EXPECT_FALSE(log_->waitFor(EVENT_SIGN_IN_STARTED, 2, 0.3));
 }
 
 TEST_F(FastReconnectTest, ARequestFortySecondsAfterAnUnfinishedOneReLogsInAndStartsAnew) {
