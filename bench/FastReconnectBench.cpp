@@ -3,9 +3,7 @@
 #include "RatioReporter.h"
 
 #include "BenchNetwork.h"
-#include "hub/events/Event.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -14,31 +12,14 @@ using namespace tovik;
 
 using bench::network;
 
-// Counts the completed sign-ins.
-struct SignIns : EventListener {
-    void onEvent(const std::shared_ptr<const Event>& event) override {
-        if (event->type() == EVENT_SIGN_IN_COMPLETED) ++completed;
-    }
-    std::atomic<int> completed{0};
-};
-
-const std::shared_ptr<SignIns>& signIns() {
-    static const auto* made = new std::shared_ptr<SignIns>(std::make_shared<SignIns>());  // lives for the process
-    return *made;
-}
-
 bool waitUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 100000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
     return done();
 }
 
 bool signedInOnce() {
-    auto& net = network();
-    static const bool listening = [&] {
-        net.hub->addListener(signIns());
-        return true;
-    }();
-    return listening && (net.hub->signedIn() || net.signIn());
+    const auto& net = network();
+    return net.hub->signedIn() || net.signIn();
 }
 
 void BM_FastReconnect(benchmark::State& state) {
@@ -57,9 +38,10 @@ void BM_ReLogin(benchmark::State& state) {
     if (!signedInOnce()) return state.SkipWithError("no sign-in");
     const auto& hub = network().hub;
     for (auto _ : state) {
-        const int before = signIns()->completed;
+        // A completed sign-in stamps its time.
+        const double before = hub->signInTime();
         hub->reLogin();
-        if (!waitUntil([&] { return signIns()->completed > before && hub->signedIn() && !hub->inRelogin(); })) {
+        if (!waitUntil([&] { return hub->signInTime() != before && hub->signedIn() && !hub->inRelogin(); })) {
             state.SkipWithError("no re-login");
             break;
         }
