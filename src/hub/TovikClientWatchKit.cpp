@@ -31,6 +31,8 @@ void TovikClient::watchKitSleep() {
     // Sleeps within the delay are absorbed into the one pending.
     if (watchKitSleepPending_.exchange(true)) return;
     TLOG_INFO("[QC] watchKitSleep: sleeping in {} s", kWatchKitSleepDelaySeconds);
+    // The timer belongs to the command thread's run loop, which the first command may not have started yet.
+    start();
     kit::RunLoopTimer::schedule(getClientRunloop(), kWatchKitSleepDelaySeconds, false, [weak = weak_from_this()] {
         if (const auto hub = weak.lock()) hub->handleWatchKitSleepRequest();
     });
