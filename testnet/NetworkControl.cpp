@@ -33,6 +33,33 @@ NetworkControl::NetworkControl(TestNetwork& network)
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {
         reply->succeed(network_.records());
     });
+    addStayingOnlineOps();
+}
+
+void NetworkControl::addStayingOnlineOps() {
+    reader_.addOp("keepalive_answers", [this](const nlohmann::json& request, const auto& reply) {
+        const auto on = request.find("on");
+        if (on == request.end() || !on->is_boolean()) return reply->fail("\"on\" must be true or false");
+        network_.supernode().setKeepAliveAnswer(on->get<bool>() ? Supernode::KeepAliveRoute::Pipe
+                                                                : Supernode::KeepAliveRoute::Nothing);
+        reply->succeed();
+    });
+    reader_.addOp("reconnect_answer", [this](const nlohmann::json& request, const auto& reply) {
+        using Answer = SubscribeAnswerer::ReconnectAnswer;
+        const auto answer = ControlLineReader::text(request, "answer").value_or("");
+        const std::optional<Answer> chosen = answer == "accept"   ? std::optional(Answer::Accept)
+                                             : answer == "refuse" ? std::optional(Answer::Refuse)
+                                             : answer == "hang"   ? std::optional(Answer::Hang)
+                                                                  : std::nullopt;
+        if (!chosen) return reply->fail("\"answer\" must be \"accept\", \"refuse\" or \"hang\"");
+        const auto body = request.find("reply");
+        if (body != request.end()) {
+            if (!body->is_object()) return reply->fail("\"reply\" must be an object");
+            network_.subscriptions().setReconnectReply(*body);
+        }
+        network_.subscriptions().setReconnectAnswer(*chosen);
+        reply->succeed();
+    });
 }
 
 void NetworkControl::push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {

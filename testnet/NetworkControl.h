@@ -17,6 +17,9 @@ class TestNetwork;
 //   "channel"       puts channel "name" owned by "owner" into the login servers' directory
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
+//   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered
+//   "reconnect_answer"   "answer" "accept" (with the optional "reply" body: "clts",
+//                   "cts"), "refuse" or "hang" for the client's "reconnect"
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {
@@ -27,6 +30,7 @@ public:
 
 private:
     void push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply);
+    void addStayingOnlineOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;

@@ -40,6 +40,33 @@ std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
     return subscribes_;
 }
 
+void SubscribeAnswerer::setReconnectAnswer(ReconnectAnswer answer) {
+    std::lock_guard lock(mutex_);
+    reconnectAnswer_ = answer;
+}
+
+void SubscribeAnswerer::setReconnectReply(nlohmann::json body) {
+    std::lock_guard lock(mutex_);
+    reconnectReply_ = std::move(body);
+}
+
+int SubscribeAnswerer::reconnects() const {
+    std::lock_guard lock(mutex_);
+    return reconnects_;
+}
+
+std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const ReceivedRequest& request) {
+    std::string reply;
+    {
+        std::lock_guard lock(mutex_);
+        ++reconnects_;
+        if (reconnectAnswer_ == ReconnectAnswer::Hang) return {};
+        reply = reconnectAnswer_ == ReconnectAnswer::Accept ? reconnectReply_.dump()
+                                                            : nlohmann::json{{"error", "unknown connection"}}.dump();
+    }
+    return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
+}
+
 std::vector<uint8_t> SubscribeAnswerer::signedPacket(const nlohmann::json& body, const std::string& connectionId,
                                                      const std::string& confirmationId, bool forged) const {
     return signedPacket(forged ? forger_.get() : keys_.get(), username_, connectionId, confirmationId, body.dump());
@@ -61,6 +88,10 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     // The contact-list "subscribe" through the pipe shares the command name; only
     // the client's own subscription carries its connection cookie.
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (request.viaPipe && body.is_object() &&
+        JsonHelper::stringForKey(body, P::command()).value_or("") == P::reconnect()) {
+        return answerReconnect(request);
+    }
     if (!request.viaPipe || !request.to.empty() || !body.is_object() ||
         JsonHelper::stringForKey(body, P::command()).value_or("") != P::subscribe() ||
         !body.contains(P::connectionCookie())) {

@@ -41,6 +41,15 @@ public:
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
 
+    // How a "reconnect" on a connection of its own is answered: Accept signs the
+    // reconnect reply, Refuse signs an "error" reply, Hang answers nothing.
+    enum class ReconnectAnswer { Accept, Refuse, Hang };
+    void setReconnectAnswer(ReconnectAnswer answer);
+    // The accepted reply's body (default {"status":"success"}): "clts", "cts".
+    void setReconnectReply(nlohmann::json body);
+    // How many "reconnect" requests came.
+    int reconnects() const;
+
     // A json packet from the supernode with these ids, its user name in the header
     // and signed over the body with its key pair; forged: with another pair.
     std::vector<uint8_t> signedPacket(const nlohmann::json& body, const std::string& connectionId = "",
@@ -55,6 +64,7 @@ public:
 
 private:
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
+    std::vector<std::vector<uint8_t>> answerReconnect(const ReceivedRequest& request);
 
     Supernode& supernode_;
     const std::string username_;
@@ -64,6 +74,9 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json subscribeReply_;
     std::vector<nlohmann::json> subscribes_;
+    ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;
+    nlohmann::json reconnectReply_ = {{"status", "success"}};
+    int reconnects_ = 0;
 };
 
 }  // namespace tovik::testnet

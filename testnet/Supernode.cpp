@@ -409,9 +409,12 @@ std::vector<int> Supernode::tcpPorts() const {
 }
 
 void Supernode::setRequestAnswerer(RequestAnswerer answerer) {
-    std::lock_guard lock(mutex_);
-    answerers_.clear();
-    if (answerer) answerers_.emplace_back(++answerersAdded_, std::move(answerer));
+    {
+        std::lock_guard lock(mutex_);
+        answerers_.clear();
+        if (answerer) answerers_.emplace_back(++answerersAdded_, std::move(answerer));
+    }
+    std::unique_lock wait(answering_);
 }
 
 int Supernode::addRequestAnswerer(RequestAnswerer answerer) {
@@ -421,8 +424,12 @@ int Supernode::addRequestAnswerer(RequestAnswerer answerer) {
 }
 
 void Supernode::removeRequestAnswerer(int number) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(answerers_, [number](const auto& entry) { return entry.first == number; });
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(answerers_, [number](const auto& entry) { return entry.first == number; });
+    }
+    // The I/O thread may be calling it right now: its owner goes away after this.
+    std::unique_lock wait(answering_);
 }
 
 void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {
@@ -496,6 +503,8 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
             }
             std::string body;
             std::vector<std::pair<int, RequestAnswerer>> answerers;
+            // Held while the copies run: a removed answerer is never called after its removal returns.
+            std::shared_lock calling(answering_);
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
@@ -507,6 +516,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                 if (entry.second) scripted = entry.second(request);
                 if (scripted) break;
             }
+            calling.unlock();
             // Routed packets are for peers; what the supernode itself is asked, it answers.
             if (!scripted && (request.picture || !request.to.empty() || request.connectionId.empty())) break;
             if (dropNext_ > 0) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -215,6 +216,8 @@ private:
     std::string replyBody_;
     std::vector<std::pair<int, RequestAnswerer>> answerers_;
     int answerersAdded_ = 0;
+    // Shared by the answering I/O thread, taken whole by a removal.
+    std::shared_mutex answering_;
     std::shared_ptr<RsaKeyPair> keys_;
     size_t chunkBytes_ = 0;
     int chunkGapMilliseconds_ = 0;

@@ -131,6 +131,7 @@ nlohmann::json TestNetwork::records() const {
     }
     return {{"logons", logons},
             {"subscribes", subscriptions_->subscribes().size()},
+            {"reconnects", subscriptions_->reconnects()},
             {"statusUpdates", commands_->commandsNamed("status_update").size()},
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},

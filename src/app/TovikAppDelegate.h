@@ -68,6 +68,23 @@ public:
     // high-priority global queue, TovikAppDelegateBackgroundReply.cpp).
     void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
 
+    // ---- Connectivity (app/TovikAppDelegateConnectivity.cpp; any thread) ----
+    // From now on every change the reachability reports reaches the hub.
+    void startWatchingReachability();
+    void stopWatchingReachability();
+    // Re-reads the network state and tells the hub what changed: the radio
+    // technology, the network type while it stays reachable, or the availability.
+    void reachabilityChanged();
+    // The network is reachable now.
+    static bool isConnected();
+    // The watch was last told "wake".
+    void setWatchKitWake();
+    // The application was launched into the background.
+    bool startedInBackground() const { return startedInBackground_; }
+    void setStartedInBackground(bool value) { startedInBackground_ = value; }
+    // The background entry's sign-in work: a background sign-in for an account not
+    // set to offline, else only the hub's background entry.
+    void applicationDidEnterBackground();
     // The watch service, made at launch; never nullptr.
     const std::shared_ptr<WatchKitManager>& getWatchKitManager() const { return watchKitManager_; }
     // Queues the push for the watch (WatchKitManager::notifyWatch).
@@ -190,6 +207,11 @@ private:
     std::atomic<bool> remoteControlEvents_{false};
     mutable std::mutex rcAllowedMutex_;
     std::vector<std::string> rcAllowedList_;  // under rcAllowedMutex_
+    // The network state the hub was last told of, under mutex_.
+    int lastReachability_ = -1;
+    std::string lastRadioTechnology_;
+    std::atomic<uint64_t> reachabilityListener_{0};
+    std::atomic<bool> startedInBackground_{false};
 
     // The window displays' state, main thread only.
     void pushAccountScreen(const std::shared_ptr<AccountScreen>& screen, bool animated);

@@ -1,4 +1,5 @@
 #include "app/AudioDeviceSetup.h"
+#include "app/TovikAppDelegate.h"
 #include "control/ClientControl.h"
 #include "control/ControlInput.h"
 #include "foundation/LocalLog.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<tovik::ControlInput> input;
     mainLoop->perform([&] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
+        // The hub hears of network changes from the start.
+        tovik::Tovik::getApp().startWatchingReachability();
         if (requests < 0) {
             if (!windowed) mainLoop->stop();
             return;

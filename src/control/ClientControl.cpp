@@ -42,6 +42,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
     addAlertOps();
     addPictureOps(reader_, hub_);
+    addConnectivityOps();
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();
@@ -112,7 +113,9 @@ void ClientControl::state(const Reply& reply) {
                     {"username", AccountManager::getActiveAccount()->username()},
                     {"onlineStatus", hub_->getOnlineStatus()},
                     {"customStatus", hub_->getCustomStatusText()},
-                    {"lastError", hub_->lastErrorCode()}});
+                    {"lastError", hub_->lastErrorCode()},
+                    {"fastReconnect", hub_->isFastReconnect()},
+                    {"background", hub_->background()}});
 }
 
 void ClientControl::wait(const nlohmann::json& request, const Reply& reply) {

@@ -27,6 +27,10 @@ class TovikClient;
 //   "location"      the location services' next position to a "user"
 //   "alertlevel"    the user's alert level of a "channel"; with "level" (0 to 3) sets it
 //   "picture", "review"  picture messages (ControlPictureOps.h)
+//   "network"       the network as the shell sees it: "state" "up" (Wi-Fi),
+//                   "wifi", "mobile" or "down"; optional "radio", the radio
+//                   technology's name
+//   "background", "foreground"  the application's transitions
 //   "quit"          ends the program
 // and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no
@@ -61,6 +65,9 @@ private:
     void sendAlert(const nlohmann::json& request, const Reply& reply);
     void sendLocation(const nlohmann::json& request, const Reply& reply);
     void alertLevel(const nlohmann::json& request, const Reply& reply);
+    // "network", "background" and "foreground" (control/ClientControlConnectivity.cpp).
+    void addConnectivityOps();
+    void setNetwork(const nlohmann::json& request, const Reply& reply);
 
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;

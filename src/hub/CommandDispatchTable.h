@@ -65,5 +65,7 @@ void addHistoryCommandRows(CommandDispatchTable& table);
 void addBlueToothLeCommandRows(CommandDispatchTable& table);
 // The known-button list download's row (operations/TovikClientKnownPeripherals.cpp).
 void addKnownPeripheralCommandRows(CommandDispatchTable& table);
+// The server sleep and wake workers' rows (hub/TovikClientWatchKit.cpp).
+void addSleepWakeCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

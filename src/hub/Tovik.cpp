@@ -75,7 +75,10 @@ const std::shared_ptr<TovikClient>& Tovik::getClient() {
     // The hub lives until the process ends.
     static std::shared_ptr<TovikClient>* client = nullptr;
     static std::once_flag created;
-    std::call_once(created, [] { client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>(getDID())); });
+    std::call_once(created, [] {
+        client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>(getDID()));
+        (*client)->adoptQualityOfService();
+    });
     return *client;
 }
 

@@ -121,6 +121,7 @@ TovikClient::TovikClient(std::string did)
     addModerationCommandRows(commandDispatchTable_);
     addServerListCommandRows(commandDispatchTable_);
     addConversationRows(incomingCommandTable_);
+    addSleepWakeCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

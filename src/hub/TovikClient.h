@@ -16,6 +16,7 @@
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
 #include "ptt/BlueToothLEDelegate.h"
+#include "transport/QosDelegate.h"
 #include "transport/ServerEventsDelegate.h"
 
 #include <any>
@@ -83,6 +84,7 @@ class ProfileRequest;
 class QualityOfService;
 class RsaKeyPublic;
 class ServerEventsDelegate;
+class NetworkSupernodeReconnect;
 class SupernodeKeyCache;
 class Trigger;
 struct LoginServerError;
@@ -106,6 +108,7 @@ class TovikClient : public std::enable_shared_from_this<TovikClient>,
                     public EventListener,
                     public CachedCommandHost,
                     public ServerEventsDelegate,
+                    public QosDelegate,
                     public kit::UrlConnectionDelegate,
                     public HistoryDelegate,
                     public HistoryAudioEventsDelegate,
@@ -1323,9 +1326,26 @@ public:
     bool retryUnfinishedMessage(const std::shared_ptr<UnFinishedMessage>& message);
     bool retryImageMessage(const std::shared_ptr<ImageMessage>& im);
     void giveUpImageMessage(const std::shared_ptr<ImageMessage>& im);
-    // The application went to the background: the transport follows
-    // (hub/TovikClientConnectivity.cpp).
+    // --- Connectivity and the application's state (hub/TovikClientConnectivity.cpp) ---
+    // The shell's calls (main thread); onBackground also from the sign-in driver and
+    // the background tasks, and it sends "sleep" synchronously on its caller's thread.
+    void onNetworkTypeChanged();
+    void onRadioConnectivityChanged(const std::string& technology);
+    // Loss signs out softly (when signed in) and marks the return for a sign-in;
+    // EVENT_NETWORK_CONNECTIVITY_CHANGED after every change.
+    void onNetworkConnectivityChanged(bool reachable);
+    // After a failed sign-in with this code, the network's return signs in again.
+    static bool signsInWhenNetworkReturns(int lastError);
+    void willResignActive();
+    void onForeground();
     void onBackground();
+    void doCheckWake();
+    // While signed in: the keep-alive timers restart and the settings go to the supernode.
+    void resendSettings();
+    void onPendingMessagesNewCountChanged();
+    int getReconnectTimeRemaining() const { return reconnectCountdown_; }
+    // The watch's sleep timer's target (command thread).
+    void handleWatchKitSleepRequest();
     // --- Failures, the reconnect countdown and cancelling (hub/TovikClientReconnect.cpp) ---
     // Tears the failed run down, reports it and, for a code retrying can cure, starts
     // the countdown along the back-off. Command thread, or the status request's
@@ -1338,6 +1358,8 @@ public:
     void onReconnectTimer();
     // Signs the active account in again (in the background through a background task).
     void reconnectSignin();
+    // A failure with this code is worth another attempt (the back-off's codes).
+    static bool retriesSignIn(int code);
     // Ends a countdown, keeping the attempt counter.
     void stopReconnect();
     // Ends a countdown and restarts the back-off; EVENT_RECONNECT_CANCELED after an attempt.
@@ -1455,6 +1477,10 @@ public:
     // In the background and signed in: drops a pending sleep request and queues WAKE.
     void watchKitWake();
     bool watchKitSleepPending() const { return watchKitSleepPending_; }
+    // SLEEP's and WAKE's workers: while signed in, "sleep" resp. "wake" to the
+    // supernode without waiting for its answer (command thread).
+    void doSleep();
+    void doWake();
 
     // --- Joining the network: the supernode stage's view of the hub ---
     // The hub's supernode stage (as supernodes()).
@@ -1470,8 +1496,25 @@ public:
     int64_t snkaInterval() const;
     int64_t rlkaInterval() const;
     bool isNetworkTypeWiFi() override;
-    // The fast reconnect's entry; so far it only logs "[QC] onReconnectRequired".
+
+    // --- The transport's events and the fast reconnect (hub/TovikClientTransport.cpp) ---
+    // The transport lost its pipe or the supernode stayed silent: resumes the
+    // signed-in state at the current supernode without signing in again, and
+    // re-logs in when that fails. Transport thread, or a failed status's completion.
     void onReconnectRequired() override;
+    void onRelayUnavailable() override;
+    // Forces TCP-only on both network types and re-logs in.
+    void onReloginRequired() override;
+    void onStartError() override;
+    // Queues REGET_CONTACTS.
+    void onServerContactListChanged() override;
+    // A fast reconnect is under way.
+    bool isFastReconnect() const { return fastReconnectStartTime_ != 0; }
+    // "ConnectionStatus: <flags> <transport state>", for log lines.
+    std::string connectionStatus() const;
+    // The device's own locations as the last sign-in or fast reconnect found them.
+    std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>> getPrivateClientLocations() const;
+    void setPrivateClientLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
 
     // --- Timers, gains and the status worker (hub/TovikClientTimers.cpp) ---
     // A one-shot 5 s timer on the command thread's run loop, made only when none
@@ -1516,8 +1559,23 @@ public:
     void onContactListReceived(const ContactListEvent& event);
     // The contact list has been synchronized with the login server's.
     bool contactsSynchronized() const { return contactsSynchronized_; }
-    // Server-pushed settings are kept in the configuration (nil clears them).
+    // --- Server-pushed settings and transport options (hub/TovikClientSettings.cpp) ---
+    // A dictionary is kept in the active account and the configuration, announced
+    // (EVENT_SAVE_SETTINGS) and applied: TCP-only switched on per network type (with
+    // "disable_udp" while signed in), tunnels, locations and IP QoS; anything else
+    // (nil) clears both. Command thread, or the fast reconnect's completion.
     void setServerSettings(const nlohmann::json& settings);
+    // The advanced settings' changes: each queues its worker on the client queue.
+    void updateTls();
+    void updateTcp();
+    void updateSnKa();
+    void doUpdateTls();
+    void doUpdateTcp();
+    void doUpdateSnKa();
+    // EVENT_QUALITY_OF_SERVICE, on the thread that changed the level.
+    void onQosUpdate() override;
+    // The hub becomes its quality meter's delegate (the accessor calls it once).
+    void adoptQualityOfService();
     bool directCommunicationPermission() const { return directCommunicationPermission_; }
     void setDirectCommunicationPermission(bool allowed) { directCommunicationPermission_ = allowed; }
     // Stores the account's conversations under its ".conversations" entry.
@@ -1534,6 +1592,15 @@ private:
     // The simplified sign-in's test: the server's key for the user is the client's
     // own, the list is not empty and its time stamp is current (hub/TovikClientSignIn.cpp).
     bool canSkipLoginServer(const std::shared_ptr<AccountEntry>& active);
+    // The active outgoing or incoming message goes through a tunnel.
+    bool hasTunneledActiveMessage() const;
+    // The fast reconnect's completion (global queue) and its steps; each acts only
+    // while the reconnect started at startTime is still the one under way
+    // (hub/TovikClientTransport.cpp).
+    void completeFastReconnect(const NetworkSupernodeReconnect& request, double startTime, bool rolledBack);
+    bool ownsFastReconnect(double startTime) const;
+    void failFastReconnect(double startTime, const char* line);
+    bool resubscribe(const std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>>& locations, double startTime);
     // Sends the status of a run; its acceptance queues the final part.
     void sendStatusForSignIn(const std::shared_ptr<Trigger>& cancel, bool reconnecting);
     // The deletions' common checks and queueing.
@@ -1613,6 +1680,8 @@ private:
     std::atomic<int> radioConnectionRank_{0};
     std::atomic<bool> tcpOnlyMobile_{false};
     std::atomic<bool> tcpOnlyWiFi_{false};
+    // The start of the fast reconnect under way (seconds since 2001-01-01), 0 when
+    // none: each reconnect owns the value it wrote and acts only while it is there.
     std::atomic<double> fastReconnectStartTime_{0};
     std::atomic<double> lastContactChangedTime_{0};
     std::atomic<double> lastContactNotificationUpdateTime_{0};
@@ -1686,6 +1755,7 @@ private:
     std::atomic<bool> profileListDirty_{false};
     std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
+    std::vector<std::shared_ptr<NetworkAddress>> privateClientLocations_;  // under locationsSync_
 
     mutable std::mutex clientQueueMutex_;
     std::shared_ptr<kit::DispatchQueue> clientQueue_;
@@ -1710,6 +1780,8 @@ private:
     std::shared_ptr<kit::Thread> recorderThread_;
     // A sleep request of the watch waits for its 10 s to pass.
     std::atomic<bool> watchKitSleepPending_{false};
+    // Orders the foreground and background transitions.
+    std::recursive_mutex inactivityTimer_;
     std::atomic<int64_t> lastFindUsersRequestId_{0};
     // The needed profiles and their timer; re-entrant, as the timer operations
     // take it again within one call.

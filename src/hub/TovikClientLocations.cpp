@@ -51,4 +51,16 @@ void TovikClient::setPublicClientLocations(std::vector<std::shared_ptr<NetworkAd
     publicClientLocations_ = std::move(locations);
 }
 
+std::shared_ptr<Queue<std::shared_ptr<NetworkAddress>>> TovikClient::getPrivateClientLocations() const {
+    std::lock_guard lock(locationsSync_);
+    auto locations = std::make_shared<Queue<std::shared_ptr<NetworkAddress>>>();
+    for (const auto& location : privateClientLocations_) locations->add(location);
+    return locations;
+}
+
+void TovikClient::setPrivateClientLocations(std::vector<std::shared_ptr<NetworkAddress>> locations) {
+    std::lock_guard lock(locationsSync_);
+    privateClientLocations_ = std::move(locations);
+}
+
 }  // namespace tovik

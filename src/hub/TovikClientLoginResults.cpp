@@ -140,8 +140,6 @@ void TovikClient::onContactListReceived(const ContactListEvent& event) {
     onContactListChangedNotify(true);
 }
 
-void TovikClient::setServerSettings(const nlohmann::json& settings) { TovikConfig::get()->setServerSettings(settings); }
-
 void TovikClient::saveConversationsData() {
     const auto write = [this] {
         PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(),

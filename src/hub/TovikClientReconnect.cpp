@@ -28,8 +28,9 @@ namespace {
 constexpr double kReconnectTickSeconds = 1.0;
 constexpr const char* kHotspotMessage = "Hotspot login needed";
 
-// Codes that another attempt cannot cure.
-bool retryable(int code) {
+}  // namespace
+
+bool TovikClient::retriesSignIn(int code) {
     static constexpr int kFinal[] = {
         CLIENT_ERROR_INVALID_USERNAME,   CLIENT_ERROR_INVALID_PASSWORD,        CLIENT_ERROR_UPDATE_REQUIRED,
         CLIENT_ERROR_NO_INTERNET,        CLIENT_ERROR_WRONG_NETWORK,           CLIENT_ERROR_NETWORK_SUSPENDED,
@@ -37,6 +38,8 @@ bool retryable(int code) {
         CLIENT_ERROR_INVALID_USERNAME_WITH_SUGGESTIONS};
     return std::find(std::begin(kFinal), std::end(kFinal), code) == std::end(kFinal);
 }
+
+namespace {
 
 std::string strerrorOf(const nlohmann::json& userInfo) {
     const auto it = userInfo.find("strerror");
@@ -110,7 +113,7 @@ void TovikClient::handleSignInError(const LoginServerError& error) {
     if (code != CLIENT_ERROR_INVALID_USERNAME_WITH_SUGGESTIONS)
         sendEvent(Event::initWithTypeAndErrorCode(EVENT_SIGN_IN_FAILED, report->errorCode()));
 
-    if (!autoReconnect_ || !retryable(code)) {
+    if (!autoReconnect_ || !retriesSignIn(code)) {
         TLOG_INFO("[QC] No reconnect after error {}", code);
         return;
     }

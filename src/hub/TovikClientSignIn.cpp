@@ -208,6 +208,7 @@ void TovikClient::doSignIn(const std::shared_ptr<AccountEntry>& account, bool re
 
     std::vector<std::shared_ptr<NetworkAddress>> locations;
     if (const auto own = Network::getLocations()) locations = own->queue();
+    setPrivateClientLocations(locations);
     setPublicLocations(std::move(locations));
     setMediaKey(nullptr);
 

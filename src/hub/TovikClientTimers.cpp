@@ -114,6 +114,4 @@ void TovikClient::doRegetContacts() {
     if (const auto connector = getLoginServerConnector()) connector->regetContacts();
 }
 
-void TovikClient::onReconnectRequired() { TLOG_INFO("[QC] onReconnectRequired"); }
-
 }  // namespace tovik

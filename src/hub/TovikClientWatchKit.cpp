@@ -1,7 +1,9 @@
 // The watch companion's sleep and wake of the server connection.
 #include "hub/TovikClient.h"
-#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoopTimer.h"
+#include "protocol/NetworkDialogueSupernodeOverTcp.h"
+#include "protocol/TovikProtocol.h"
 
 namespace tovik {
 
@@ -9,17 +11,35 @@ namespace {
 constexpr double kWatchKitSleepDelaySeconds = 10.0;
 }
 
+void addSleepWakeCommandRows(CommandDispatchTable& table) {
+    table.add(InternalCommandId::SLEEP, [](TovikClient& hub, const CommandValue&) { hub.doSleep(); });
+    table.add(InternalCommandId::WAKE, [](TovikClient& hub, const CommandValue&) { hub.doWake(); });
+}
+
+void TovikClient::doSleep() {
+    if (!signedIn() || signingOut()) return;
+    std::make_shared<NetworkSimple>(shared_from_this(), TovikProtocol::sleep())->runAsync(nullptr);
+}
+
+void TovikClient::doWake() {
+    if (!signedIn() || signingOut()) return;
+    std::make_shared<NetworkSimple>(shared_from_this(), TovikProtocol::wake())->runAsync(nullptr);
+}
+
 void TovikClient::watchKitSleep() {
     if (!background() || !signedIn()) return;
+    // Sleeps within the delay are absorbed into the one pending.
     if (watchKitSleepPending_.exchange(true)) return;
     TLOG_INFO("[QC] watchKitSleep: sleeping in {} s", kWatchKitSleepDelaySeconds);
-    std::weak_ptr<TovikClient> weak = weak_from_this();
-    kit::Clock::scheduleAfter(kWatchKitSleepDelaySeconds, [weak] {
-        const auto hub = weak.lock();
-        if (hub && hub->watchKitSleepPending_.exchange(false)) {
-            hub->queueCommand(std::make_shared<Command>(InternalCommandId::SLEEP));
-        }
+    // The timer belongs to the command thread's run loop, which the first command may not have started yet.
+    start();
+    kit::RunLoopTimer::schedule(getClientRunloop(), kWatchKitSleepDelaySeconds, false, [weak = weak_from_this()] {
+        if (const auto hub = weak.lock()) hub->handleWatchKitSleepRequest();
     });
+}
+
+void TovikClient::handleWatchKitSleepRequest() {
+    if (watchKitSleepPending_.exchange(false)) queueCommand(std::make_shared<Command>(InternalCommandId::SLEEP));
 }
 
 void TovikClient::watchKitWake() {

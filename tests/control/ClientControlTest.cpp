@@ -18,6 +18,8 @@
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
 
+#include "kit/net/Reachability.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -156,7 +158,42 @@ TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
                                                  {"username", ""},
                                                  {"onlineStatus", 2},
                                                  {"customStatus", "at lunch"},
-                                                 {"lastError", -1}})});
+                                                 {"lastError", -1},
+                                                 {"fastReconnect", false},
+                                                 {"background", false}})});
+}
+
+TEST_F(ClientControlTest, TheNetworkOpSwitchesTheReachabilityAndRefusesWhatItCannotRead) {
+    struct Case {
+        nlohmann::json request;
+        bool ok;
+        std::optional<kit::net::Reachability::Status> status;
+    };
+    using Status = kit::net::Reachability::Status;
+    const std::vector<Case> cases = {
+        {{{"state", "down"}}, true, Status::NotReachable},
+        {{{"state", "mobile"}, {"radio", "CTRadioAccessTechnologyLTE"}}, true, Status::Cellular},
+        {{{"state", "up"}}, true, Status::WiFi},
+        {{{"state", "sideways"}}, false, std::nullopt},
+        {{{"radio", 4}}, false, std::nullopt},
+        {nlohmann::json::object(), false, std::nullopt},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.dump());
+        auto request = c.request;
+        request["id"] = ++id;
+        request["op"] = "network";
+        const auto lines = send(request);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().value("ok", !c.ok), c.ok);
+        if (c.status) {
+            EXPECT_EQ(kit::net::Reachability::currentStatus(), *c.status);
+        }
+    }
+    EXPECT_EQ(kit::net::Reachability::radioAccessTechnology(), "CTRadioAccessTechnologyLTE");
+    kit::net::Reachability::setStatusForTesting(std::nullopt);
+    kit::net::Reachability::setRadioAccessTechnologyForTesting(std::nullopt);
 }
 
 TEST_F(ClientControlTest, RegisterHandsTheAccountToTheHubWhoseRefusalComesAsAnEvent) {

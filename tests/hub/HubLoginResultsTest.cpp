@@ -187,7 +187,11 @@ TEST_F(HubLoginResults, TheLogonResultFillsTheModelAndTheNearestSupernodesInOrde
         for (const auto& address : hub->supernodes()->getNearestSupernodes() ? hub->supernodes()->getNearestSupernodes()->queue()
                                                                              : std::vector<std::shared_ptr<NetworkAddress>>{})
             EXPECT_TRUE(address->tcp()) << c.what;
-        EXPECT_EQ(delivered(), std::vector<int>{EVENT_CONTACT_LIST_CHANGED}) << c.what;
+        // A list with settings announces them first.
+        const auto expected = c.contacts.is_object() && c.contacts.contains("settings")
+                                  ? std::vector<int>{EVENT_SAVE_SETTINGS, EVENT_CONTACT_LIST_CHANGED}
+                                  : std::vector<int>{EVENT_CONTACT_LIST_CHANGED};
+        EXPECT_EQ(delivered(), expected) << c.what;
     }
     EXPECT_NE(hub->getContactList()->getUser("kim"), nullptr);
     EXPECT_EQ(TovikConfig::get()->getServerSettings()->value("geotracking", true), false);

@@ -36,7 +36,7 @@ int freeUdpPort() {
     return ntohs(address.sin_port);
 }
 
-TEST(TovikClientTransportTest, TcpOnlyInTheBackgroundOrWithAlternateAddressesElseByNetworkType) {
+TEST(TovikClientTransportTest, TcpOnlyInTheBackgroundOrWithAlternateAddressesElseByTheHubsNetworkTypeFlag) {
     struct Case {
         const char* what;
         bool background;
@@ -64,6 +64,8 @@ TEST(TovikClientTransportTest, TcpOnlyInTheBackgroundOrWithAlternateAddressesEls
         Reachability::setStatusForTesting(c.network);
         TovikConfig::get()->setTcpOnlyWiFi(c.tcpOnlyWiFi);
         TovikConfig::get()->setTcpOnlyMobile(c.tcpOnlyMobile);
+        // The hub's own flags follow the settings (signed out: no re-login).
+        client->doUpdateTcp();
         EXPECT_EQ(client->shouldUseTcpOnly(), c.expected) << c.what;
     }
     Constants::clearAlternateAddresses();
@@ -80,6 +82,7 @@ TEST(TovikClientTransportTest, TheEngineStartsWithTheHubsMeterPortAndCookie) {
     client->setConnectionCookie("hub-cookie");
     Reachability::setStatusForTesting(Reachability::Status::WiFi);
     TovikConfig::get()->setTcpOnlyWiFi(false);
+    client->doUpdateTcp();
     const int port = freeUdpPort();
     (*TovikConfig::get()->getConfig())["clientListeningPort"] = port;
 

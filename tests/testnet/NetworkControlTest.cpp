@@ -44,8 +44,25 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"ok", true},
                               {"logons", {0, 0, 0}},
                               {"subscribes", 0},
+                              {"reconnects", 0},
                               {"statusUpdates", 0},
                               {"kicks", 0}}));
+}
+
+TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {
+    struct Case {
+        nlohmann::json request;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {{{"op", "keepalive_answers"}, {"on", false}}, true},
+        {{{"op", "keepalive_answers"}, {"on", "no"}}, false},
+        {{{"op", "reconnect_answer"}, {"answer", "hang"}}, true},
+        {{{"op", "reconnect_answer"}, {"answer", "accept"}, {"reply", {{"clts", 3}}}}, true},
+        {{{"op", "reconnect_answer"}, {"answer", "accept"}, {"reply", 3}}, false},
+        {{{"op", "reconnect_answer"}, {"answer", "maybe"}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(send(c.request).value("ok", !c.ok), c.ok) << c.request.dump();
 }
 
 TEST_F(NetworkControlTest, TheLoginServersOpsAndTheSupernodesOpsShareOneReader) {

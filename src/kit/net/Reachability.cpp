@@ -2,6 +2,8 @@
 
 #include "kit/net/Interfaces.h"
 
+#include <map>
+#include <vector>
 #include <mutex>
 
 namespace tovik::kit::net {
@@ -13,6 +15,8 @@ struct Scripted {
     std::optional<Reachability::Status> status;
     std::optional<std::string> technology;
     std::optional<Reachability::Carrier> carrier;
+    uint64_t nextListener = 1;
+    std::map<uint64_t, Reachability::Listener> listeners;
 };
 
 Scripted& scripted() {
@@ -20,7 +24,28 @@ Scripted& scripted() {
     return instance;
 }
 
+void notifyListeners() {
+    std::vector<Reachability::Listener> listeners;
+    {
+        std::lock_guard lock(scripted().mutex);
+        for (const auto& [number, listener] : scripted().listeners) listeners.push_back(listener);
+    }
+    for (const auto& listener : listeners) listener();
+}
+
 }  // namespace
+
+uint64_t Reachability::addListener(Listener listener) {
+    std::lock_guard lock(scripted().mutex);
+    const uint64_t number = scripted().nextListener++;
+    scripted().listeners.emplace(number, std::move(listener));
+    return number;
+}
+
+void Reachability::removeListener(uint64_t number) {
+    std::lock_guard lock(scripted().mutex);
+    scripted().listeners.erase(number);
+}
 
 Reachability::Status Reachability::currentStatus() {
     {
@@ -52,13 +77,21 @@ std::optional<Reachability::Carrier> Reachability::carrier() {
 }
 
 void Reachability::setStatusForTesting(std::optional<Status> status) {
-    std::lock_guard lock(scripted().mutex);
-    scripted().status = status;
+    const Status before = currentStatus();
+    {
+        std::lock_guard lock(scripted().mutex);
+        scripted().status = status;
+    }
+    if (currentStatus() != before) notifyListeners();
 }
 
 void Reachability::setRadioAccessTechnologyForTesting(std::optional<std::string> technology) {
-    std::lock_guard lock(scripted().mutex);
-    scripted().technology = std::move(technology);
+    {
+        std::lock_guard lock(scripted().mutex);
+        if (scripted().technology == technology) return;
+        scripted().technology = std::move(technology);
+    }
+    notifyListeners();
 }
 
 void Reachability::setCarrierForTesting(std::optional<Carrier> carrier) {

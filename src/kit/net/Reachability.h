@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,12 @@ public:
     // "CTRadioAccessTechnology" prefix), none without telephony.
     static std::optional<std::string> radioAccessTechnology();
     static std::optional<Carrier> carrier();
+
+    // Called on the changing thread after the status or the radio technology a
+    // switch sets differs from the one before. The number removes it again.
+    using Listener = std::function<void()>;
+    static uint64_t addListener(Listener listener);
+    static void removeListener(uint64_t number);
 
     static void setStatusForTesting(std::optional<Status> status);
     static void setRadioAccessTechnologyForTesting(std::optional<std::string> technology);

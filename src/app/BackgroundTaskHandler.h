@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tovik {
+
+// Runs one block inside a background task of the platform, on the high-priority
+// global queue. Least form: the one-instance flag, the expiry that sets endTask(),
+// the capped remaining time and the sleeps on kit::Clock that the background
+// sign-in tasks need. The object stays alive until its block has returned.
+class BackgroundTaskHandler : public std::enable_shared_from_this<BackgroundTaskHandler> {
+public:
+    static constexpr double kRemainingTimeLogCap = 300;
+
+    explicit BackgroundTaskHandler(std::string taskName);
+    virtual ~BackgroundTaskHandler() = default;
+
+    const std::string& taskName() const { return taskName_; }
+    // Refused (NO, with "already running") while oneInstance is set, and when the
+    // platform refuses the background task; else sets the flag, runs the block
+    // asynchronously and clears the flag and ends the task after it. oneInstance
+    // may be nullptr: any number may run.
+    bool execute(std::atomic<bool>* oneInstance, std::function<void()> block);
+    // The platform ended the background time.
+    bool endTask() const { return endTask_; }
+    // The platform's remaining background time capped at 300 s, for log lines.
+    static float remainingBackgroundTime();
+    // The platform's remaining background time, uncapped.
+    static double platformRemainingTime();
+
+protected:
+    // Waits the seconds on kit::Clock; returns early when the background time ends.
+    void sleep(double seconds);
+
+private:
+    void onExpired();
+
+    const std::string taskName_;
+    std::atomic<bool> endTask_{false};
+    std::mutex sleepMutex_;
+    std::condition_variable sleepCv_;
+};
+
+}  // namespace tovik

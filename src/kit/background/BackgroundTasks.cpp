@@ -1,0 +1,119 @@
+#include "kit/background/BackgroundTasks.h"
+
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+#include <mutex>
+#include <vector>
+
+namespace tovik::kit {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    bool background = false;
+    bool refuse = false;
+    double deadline = 0;  // monotonic seconds; meaningful in the background only
+    BackgroundTasks::TaskId nextId = 1;
+    std::map<BackgroundTasks::TaskId, std::function<void()>> tasks;
+    Clock::TimerId expiryTimer = 0;
+};
+
+State& state() {
+    static State* shared = new State();  // lives until the process ends: timer threads may still reach it
+    return *shared;
+}
+
+void expire();
+
+// Arms the one timer at the deadline while there are tasks in the background.
+void armLocked(State& s) {
+    if (s.expiryTimer != 0) Clock::cancel(s.expiryTimer);
+    s.expiryTimer = 0;
+    if (!s.background || s.tasks.empty()) return;
+    s.expiryTimer = Clock::scheduleAfter(std::max(0.0, s.deadline - Clock::monotonic()), expire);
+}
+
+void expire() {
+    std::vector<std::function<void()>> handlers;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        s.expiryTimer = 0;
+        if (!s.background || Clock::monotonic() < s.deadline) return armLocked(s);
+        for (auto& [id, handler] : s.tasks)
+            if (handler) handlers.push_back(std::exchange(handler, nullptr));
+    }
+    TLOG_INFO("[BG] Background time expired, {} task(s)", handlers.size());
+    // Outside the lock: a handler ends its task.
+    for (const auto& handler : handlers) handler();
+}
+
+}  // namespace
+
+BackgroundTasks::TaskId BackgroundTasks::begin(const std::string& name, std::function<void()> expiry) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.refuse) {
+        TLOG_INFO("[BG] Background task {} refused", name);
+        return kInvalidTask;
+    }
+    const TaskId id = s.nextId++;
+    s.tasks.emplace(id, std::move(expiry));
+    armLocked(s);
+    return id;
+}
+
+void BackgroundTasks::end(TaskId task) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.tasks.erase(task) > 0) armLocked(s);
+}
+
+double BackgroundTasks::remainingTime() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.background) return std::numeric_limits<double>::max();
+    return std::max(0.0, s.deadline - Clock::monotonic());
+}
+
+bool BackgroundTasks::inBackground() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.background;
+}
+
+void BackgroundTasks::setInBackground(bool background) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (background && !s.background) s.deadline = Clock::monotonic() + kDefaultAllowanceSeconds;
+    s.background = background;
+    armLocked(s);
+}
+
+std::size_t BackgroundTasks::openTasks() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.tasks.size();
+}
+
+void BackgroundTasks::setRemainingTimeForTesting(double seconds) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.background = true;
+    s.deadline = Clock::monotonic() + seconds;
+    armLocked(s);
+}
+
+void BackgroundTasks::setRefuseForTesting(bool refuse) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.refuse = refuse;
+}
+
+}  // namespace tovik::kit

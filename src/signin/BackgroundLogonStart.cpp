@@ -1,0 +1,29 @@
+#include "signin/BackgroundLogonStart.h"
+
+#include "app/TovikAppDelegate.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/dispatch/DispatchQueue.h"
+#include "kit/log/Log.h"
+
+namespace tovik {
+
+bool BackgroundLogonStart::run() {
+    auto self = std::static_pointer_cast<BackgroundLogonStart>(shared_from_this());
+    return execute(nullptr, [self] {
+        const auto& hub = Tovik::getClient();
+        for (int step = 0; step < kWaitSteps && !hub->signedIn(); ++step) {
+            if (self->endTask()) break;
+            self->sleep(kWaitStepSeconds);
+        }
+        if (Tovik::getApp().startedInBackground()) {
+            kit::DispatchQueue::main()->async([] {
+                TLOG_INFO("[BLS] AutoSignin: Simulate entering background now");
+                Tovik::getApp().applicationDidEnterBackground();
+            });
+        }
+        TLOG_INFO("[BLS] AutoSignin: End of backgroundLoginStart");
+    });
+}
+
+}  // namespace tovik

@@ -1,0 +1,47 @@
+#include "kit/background/BackgroundTasks.h"
+
+#include "kit/clock/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace tovik::kit {
+namespace {
+
+TEST(BackgroundTasksTest, TheAllowanceCountsDownOnTheClockAndExpiresOpenTasksOnly) {
+    Clock::useManualTime();
+    EXPECT_GT(BackgroundTasks::remainingTime(), 1e9);
+    std::atomic<int> expired{0};
+    BackgroundTasks::setRemainingTimeForTesting(20);
+    const auto open = BackgroundTasks::begin("open", [&] { ++expired; });
+    const auto ended = BackgroundTasks::begin("ended", [&] { expired += 10; });
+    ASSERT_NE(open, BackgroundTasks::kInvalidTask);
+    BackgroundTasks::end(ended);
+    Clock::advance(5);
+    EXPECT_DOUBLE_EQ(BackgroundTasks::remainingTime(), 15);
+    EXPECT_EQ(expired, 0);
+    Clock::advance(15);
+    EXPECT_EQ(expired, 1);
+    EXPECT_DOUBLE_EQ(BackgroundTasks::remainingTime(), 0);
+    BackgroundTasks::end(open);
+    EXPECT_EQ(BackgroundTasks::openTasks(), 0u);
+}
+
+TEST(BackgroundTasksTest, ARefusedBeginGivesNoTaskAndTheForegroundNeverExpires) {
+    Clock::useManualTime();
+    BackgroundTasks::setRefuseForTesting(true);
+    EXPECT_EQ(BackgroundTasks::begin("refused", nullptr), BackgroundTasks::kInvalidTask);
+    BackgroundTasks::setRefuseForTesting(false);
+    std::atomic<bool> expired{false};
+    const auto task = BackgroundTasks::begin("foreground", [&] { expired = true; });
+    Clock::advance(BackgroundTasks::kDefaultAllowanceSeconds * 2);
+    EXPECT_FALSE(expired);
+    BackgroundTasks::setInBackground(true);
+    Clock::advance(BackgroundTasks::kDefaultAllowanceSeconds);
+    EXPECT_TRUE(expired);
+    BackgroundTasks::end(task);
+}
+
+}  // namespace
+}  // namespace tovik::kit

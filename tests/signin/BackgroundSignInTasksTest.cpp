@@ -1,0 +1,179 @@
+// The background sign-in tasks on the manual clock against testnet: what ends them
+// early, the waits bounded by the remaining background time, the expiry and the
+// one-instance flag.
+#include "hub/HubNetworkTest.h"
+
+#include "kit/background/BackgroundTasks.h"
+#include "signin/BackgroundLogonStart.h"
+#include "signin/BackgroundSignin.h"
+#include "signin/BackgroundWaitForConnectivity.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tovik {
+namespace {
+
+using test::eventually;
+using test::json;
+using test::Reachability;
+using kit::BackgroundTasks;
+
+class BackgroundSignInTasksTest : public test::HubNetworkTest {
+protected:
+    void SetUp() override {
+        HubNetworkTest::SetUp();
+        account_->setEverSuccessfullyLoggedIn(true);
+        account_->setOnlineStatus(1);
+        Tovik::getApp().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+    }
+    void TearDown() override {
+        Tovik::getApp().setBackgroundStart(std::nullopt);
+        BackgroundTasks::setInBackground(false);
+        HubNetworkTest::TearDown();
+    }
+    static bool ended() {
+        return eventually([] { return BackgroundTasks::openTasks() == 0; });
+    }
+    // Steps the clock until the task's block has returned, leaving the task a
+    // moment after each step to wait again.
+    static bool stepUntilEnded(double seconds, double step) {
+        stepFor(seconds, step);
+        return ended();
+    }
+    static void stepFor(double seconds, double step) {
+        for (double left = seconds; left > 0 && BackgroundTasks::openTasks() > 0; left -= step) {
+            kit::Clock::advance(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    size_t lines(const std::string& text) const {
+        size_t count = 0;
+        for (const auto& line : capture_.texts()) count += line.find(text) != std::string::npos;
+        return count;
+    }
+};
+
+TEST_F(BackgroundSignInTasksTest, SignedInAlreadyItOnlyClearsTheKeepAliveWait) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    Server::get()->setWaitBackgroundKeepAlive(true);
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(Server::get()->waitBackgroundKeepAlive());
+    EXPECT_EQ(lines("[BL] Calling server backgroundKeepAlive"), 0u);
+    EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), 1);
+}
+
+struct LeaveCase {
+    const char* name;
+    int lastError;
+    int onlineStatus;
+    bool everSignedIn;
+};
+
+class BackgroundSignInLeavesTest : public BackgroundSignInTasksTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(BackgroundSignInLeavesTest, AnAccountThatMayNotSignInIsLeftAlone) {
+    const auto& c = GetParam();
+    account_->setLastError(c.lastError);
+    account_->setOnlineStatus(c.onlineStatus);
+    account_->setEverSuccessfullyLoggedIn(c.everSignedIn);
+    Server::get()->setWaitBackgroundKeepAlive(true);
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(log_->waitFor(EVENT_SIGN_IN_STARTED, 1, 0.3));
+    // The early leave does not touch the transport.
+    EXPECT_TRUE(Server::get()->waitBackgroundKeepAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, BackgroundSignInLeavesTest,
+                         ::testing::Values(LeaveCase{"RefusedPassword", CLIENT_ERROR_INVALID_PASSWORD, 1, true},
+                                           LeaveCase{"Offline", CLIENT_ERROR_NONE, 0, true},
+                                           LeaveCase{"NeverSignedIn", CLIENT_ERROR_NONE, 1, false}),
+                         [](const auto& info) { return info.param.name; });
+
+struct TimeCase {
+    const char* name;
+    double remaining;
+    size_t signInWaits;
+    size_t keepAliveWaits;
+};
+
+class BackgroundSignInTimeTest : public BackgroundSignInTasksTest, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(BackgroundSignInTimeTest, TheWaitsStopWhenTheRemainingTimeRunsShort) {
+    const auto& c = GetParam();
+    // The supernode never answers the keep-alive, so only the time ends that wait.
+    supernode_->setKeepAliveAnswer(testnet::Supernode::KeepAliveRoute::Nothing);
+    BackgroundTasks::setRemainingTimeForTesting(c.remaining);
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    ASSERT_TRUE(eventually([&] { return lines("[BL] Waiting... Time remaining") >= 1; }));
+    ASSERT_TRUE(completes(1));
+    ASSERT_TRUE(stepUntilEnded(c.remaining + 1, 0.5));
+    EXPECT_EQ(lines("[BL] Waiting... Time remaining"), c.signInWaits);
+    if (c.keepAliveWaits == 0) {
+        EXPECT_EQ(lines("[BL] Waiting for SN KA response"), 0u);
+    } else {
+        EXPECT_GE(lines("[BL] Waiting for SN KA response"), c.keepAliveWaits);
+    }
+    EXPECT_TRUE(capture_.contains("[BL] finished"));
+    EXPECT_FALSE(Server::get()->waitBackgroundKeepAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Remaining, BackgroundSignInTimeTest,
+                         ::testing::Values(TimeCase{"TwentySeconds", 20, 1, 0},
+                                           TimeCase{"FortySeconds", 40, 1, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(BackgroundSignInTasksTest, TheExpiryEndsTheTaskAndASecondStartIsRefusedMeanwhile) {
+    // The login server is gone: the sign-in never completes.
+    hub_->setAutoReconnect(false);
+    login().stop();
+    BackgroundTasks::setRemainingTimeForTesting(100);
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    EXPECT_FALSE(std::make_shared<BackgroundKeepAliveTimeout>()->run());
+    ASSERT_TRUE(stepUntilEnded(101, 1));
+    EXPECT_TRUE(std::make_shared<BackgroundKeepAliveTimeout>()->run());
+    EXPECT_TRUE(stepUntilEnded(2, 1));
+    EXPECT_TRUE(eventually([&] { return !hub_->signingIn(); }));
+}
+
+TEST_F(BackgroundSignInTasksTest, WaitingForConnectivityStopsAtARefusedPassword) {
+    Reachability::setStatusForTesting(Reachability::Status::NotReachable);
+    account_->setLastError(CLIENT_ERROR_INVALID_PASSWORD);
+    BackgroundTasks::setRemainingTimeForTesting(100);
+    ASSERT_TRUE(std::make_shared<BackgroundWaitForConnectivity>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(capture_.contains("[BGWFC] waiting..."));
+    EXPECT_TRUE(capture_.contains("[BGWFC] [Exit]"));
+}
+
+TEST_F(BackgroundSignInTasksTest, WaitingForConnectivitySignsInOnlyWhenTheHubIsIdle) {
+    BackgroundTasks::setRemainingTimeForTesting(100);
+    ASSERT_TRUE(std::make_shared<BackgroundWaitForConnectivity>()->run());
+    ASSERT_TRUE(eventually([&] { return capture_.contains("[BGWFC] waiting for signin"); }));
+    kit::Clock::advance(10);
+    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_STARTED));
+    ASSERT_TRUE(completes(1));
+    ASSERT_TRUE(stepUntilEnded(30, 1));
+    EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), 1);
+}
+
+TEST_F(BackgroundSignInTasksTest, TheLaunchTaskWaitsForTheSignInInOneSecondSteps) {
+    // Signed in already: no wait at all.
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(std::make_shared<BackgroundLogonStart>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(capture_.contains("[BLS] AutoSignin: End of backgroundLoginStart"));
+    // Signed out: one step a second until the bound.
+    hub_->softSignOut(false);
+    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_OUT_COMPLETED));
+    capture_.clear();
+    ASSERT_TRUE(std::make_shared<BackgroundLogonStart>()->run());
+    stepFor(BackgroundLogonStart::kWaitSteps - 2, 1);
+    EXPECT_EQ(BackgroundTasks::openTasks(), 1u);
+    EXPECT_TRUE(stepUntilEnded(BackgroundLogonStart::kWaitSteps, 1));
+}
+
+}  // namespace
+}  // namespace tovik
