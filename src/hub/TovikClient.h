@@ -1342,7 +1342,6 @@ public:
     void doCheckWake();
     // While signed in: the keep-alive timers restart and the settings go to the supernode.
     void resendSettings();
-    void onPendingMessagesNewCountChanged();
     int getReconnectTimeRemaining() const { return reconnectCountdown_; }
     // The watch's sleep timer's target (command thread).
     void handleWatchKitSleepRequest();

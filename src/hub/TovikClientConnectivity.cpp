@@ -163,8 +163,4 @@ void TovikClient::resendSettings() {
     std::make_shared<NetworkSendSettings>(shared_from_this())->runAsync(nullptr);
 }
 
-void TovikClient::onPendingMessagesNewCountChanged() {
-    sendEvent(std::make_shared<Event>(EVENT_NEW_PENDING_MESSAGES_COUNT));
-}
-
 }  // namespace tovik
