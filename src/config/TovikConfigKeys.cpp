@@ -2,10 +2,11 @@
 
 namespace tovik {
 
-#define TOVIK_DEFINE_CONFIG_KEY(name, text)      \
-    const std::string& TovikConfigKeys::name() { \
-        static const std::string value{text};    \
-        return value;                            \
+// Never destroyed: worker threads still finishing at exit read the keys.
+#define TOVIK_DEFINE_CONFIG_KEY(name, text)                            \
+    const std::string& TovikConfigKeys::name() {                       \
+        static const std::string* const value = new std::string{text}; \
+        return *value;                                                 \
     }
 TOVIK_CONFIG_KEY_NAMES(TOVIK_DEFINE_CONFIG_KEY)
 #undef TOVIK_DEFINE_CONFIG_KEY

@@ -12,10 +12,11 @@
 
 namespace tovik {
 
-#define TOVIK_DEFINE_WORD(operation, text)             \
-    const std::string& TovikProtocol::operation() {    \
-        static const std::string word(text);           \
-        return word;                                   \
+// Never destroyed: worker threads still finishing at exit read the words.
+#define TOVIK_DEFINE_WORD(operation, text)                            \
+    const std::string& TovikProtocol::operation() {                   \
+        static const std::string* const word = new std::string(text); \
+        return *word;                                                 \
     }
 TOVIK_WIRE_VOCABULARY(TOVIK_DEFINE_WORD)
 #undef TOVIK_DEFINE_WORD

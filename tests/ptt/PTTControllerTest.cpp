@@ -203,13 +203,13 @@ TEST_F(PTTControllerTest, TheSameSelectionReleasesNothingButLeavingASubchannelDo
     EXPECT_FALSE(ptt().activeContact().subchannel());
     EXPECT_EQ(ptt().activeContact().roles(), 0);
     advance(0.2);
+    EXPECT_EQ(hub_->calls(), (Calls{"start news", "cb", "end"}));
     // A changed selection of an online channel has its waiting messages looked at again.
-    EXPECT_EQ(hub_->calls(), (Calls{"recheck news", "start news", "cb", "recheck news", "end"}));
+    EXPECT_EQ(hub_->rechecks(), (Calls{"news", "news"}));
 
-    const auto offline = Channel::initWithName("quiet");
-    ptt().activateContact(offline);
+    ptt().activateContact(Channel::initWithName("quiet"));
     test::settlePtt();
-    EXPECT_EQ(hub_->calls().back(), "end") << "an offline channel has nothing waiting";
+    EXPECT_EQ(hub_->rechecks().size(), 2u) << "an offline channel has nothing waiting";
 }
 
 }  // namespace

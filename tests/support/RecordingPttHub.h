@@ -14,9 +14,9 @@
 namespace tovik::test {
 
 // Stands in for the hub behind the push-to-talk controller: records each start
-// ("start <name>"), end ("end"), error alert ("error"), toast ("toast <text>") and
-// re-check of a channel's waiting messages ("recheck <name>"), and finds the
-// contacts listed in it.
+// ("start <name>"), end ("end"), error alert ("error") and toast ("toast <text>"),
+// apart from them each channel whose waiting messages are looked at again, and
+// finds the contacts listed in it.
 class RecordingPttHub : public PTTControllerHub {
 public:
     // Makes one and puts it behind the controller.
@@ -29,6 +29,8 @@ public:
     void list(const std::shared_ptr<Contact>& contact) { listed_.push_back(contact); }
     std::vector<std::string> calls() const { return calls_.values(); }
     void add(std::string call) { calls_.add(std::move(call)); }
+    // The channels whose waiting messages were looked at again.
+    std::vector<std::string> rechecks() const { return rechecks_.values(); }
 
     void clearBusyState() override {}
     void clearToastMessage() override {}
@@ -45,12 +47,13 @@ public:
     void messageEnd() override { add("end"); }
     void recheckWaitingMessages(const std::shared_ptr<Channel>& channel,
                                 const std::shared_ptr<SelectedContact>&) override {
-        add("recheck " + channel->name().value_or(""));
+        rechecks_.add(channel->name().value_or(""));
     }
 
 private:
     std::vector<std::shared_ptr<Contact>> listed_;
     Recorder<std::string> calls_;
+    Recorder<std::string> rechecks_;
 };
 
 // Waits until the controller's queue has run what was queued before.

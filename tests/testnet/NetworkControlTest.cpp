@@ -46,7 +46,9 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"subscribes", 0},
                               {"reconnects", 0},
                               {"statusUpdates", 0},
-                              {"kicks", 0}}));
+                              {"kicks", 0},
+                              {"pictureUploads", nlohmann::json::array()},
+                              {"media", nlohmann::json::array()}}));
 }
 
 TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {
