@@ -7,15 +7,19 @@
 #include "hub/Tovik.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
+#include "media/GeoLocationUpdateListener.h"
+#include "media/LocationHelper.h"
 #include "protocol/NetworkDialogueSupernodeOverTcp.h"
 #include "protocol/NetworkSendSettings.h"
 #include "protocol/TovikProtocol.h"
+#include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
 #include "ptt/WatchKitManager.h"
 #include "signin/BackgroundSignin.h"
 #include "signin/BackgroundWaitForConnectivity.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/Server.h"
+#include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"
 
@@ -111,11 +115,16 @@ void TovikClient::onForeground() {
         wake();
     }
     sendEvent(std::make_shared<Event>(EVENT_APP_VISIBILITY_CHANGED));
+    if (blueToothLeSupported()) {
+        if (const auto buttons = getBlueToothLe()) buttons->setCodaToTovikMode();
+    }
+    if (geoLocationUpdateListener_->isTracking()) LocationHelper::get()->onForeground();
 }
 
 bool TovikClient::hasTunneledActiveMessage() const {
     const auto out = messageManager_->getActiveMessageOut();
-    return out && out->isTunneled();
+    const auto in = messageManager_->getActiveMessageIn();
+    return (out && out->isTunneled()) || (in && in->isTunneled());
 }
 
 void TovikClient::onBackground() {
@@ -150,6 +159,7 @@ void TovikClient::onBackground() {
         messageManager_->cancelAllTunnels();
         PTTController::instance().pttUp("going background, TCP off", nullptr);
     }
+    if (geoLocationUpdateListener_->isTracking()) LocationHelper::get()->onBackground();
 }
 
 void TovikClient::doCheckWake() {
