@@ -49,7 +49,20 @@ using test::eventually;
 using test::kAnnList;
 using Reachability = kit::net::Reachability;
 
-class SignInTest : public test::HubNetworkTest {};
+class SignInTest : public test::HubNetworkTest {
+protected:
+    // What a first sign-in leaves: the pair the server holds, the stored list, the
+    // nearest supernodes.
+    void leaveWhatAFirstSignInLeaves() {
+        hub_->getContactList()->loadContacts(json::parse(kAnnList), nullptr, nullptr);
+        login().setUserKey("ann", hub_->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""), 5);
+        hub_->start();
+        ASSERT_TRUE(eventually([&] { return hub_->supernodes() != nullptr; }));
+        auto list = std::make_shared<Supernodes::Addresses>();
+        list->add(std::make_shared<NetworkAddress>(nearest(), true));
+        hub_->supernodes()->setNearestSupernodes(list);
+    }
+};
 
 TEST_F(SignInTest, AFullSignInGoesThroughTheLoginServerAndTheSupernodeToTheFinalPart) {
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -78,16 +91,7 @@ TEST_F(SignInTest, AFullSignInGoesThroughTheLoginServerAndTheSupernodeToTheFinal
 }
 
 TEST_F(SignInTest, ASimplifiedSignInSkipsTheLoginServerWhileKeyListAndSupernodesAreCurrent) {
-    // What a first sign-in leaves: the pair the server holds, the stored list, the
-    // nearest supernodes.
-    hub_->getContactList()->loadContacts(json::parse(kAnnList), nullptr, nullptr);
-    login().setUserKey("ann", hub_->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""), 5);
-    hub_->start();
-    ASSERT_TRUE(eventually([&] { return hub_->supernodes() != nullptr; }));
-    auto list = std::make_shared<Supernodes::Addresses>();
-    list->add(std::make_shared<NetworkAddress>(nearest(), true));
-    hub_->supernodes()->setNearestSupernodes(list);
-
+    ASSERT_NO_FATAL_FAILURE(leaveWhatAFirstSignInLeaves());
     ASSERT_NO_FATAL_FAILURE(signIn());
     EXPECT_EQ(commandsSeen("logon_init"), 0);
     EXPECT_EQ(keyRequestsFor("ann"), 1);
@@ -98,13 +102,7 @@ TEST_F(SignInTest, ASimplifiedSignInSkipsTheLoginServerWhileKeyListAndSupernodes
 }
 
 TEST_F(SignInTest, TheEnterpriseEditionNeverSignsInTheSimplifiedWay) {
-    hub_->getContactList()->loadContacts(json::parse(kAnnList), nullptr, nullptr);
-    login().setUserKey("ann", hub_->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""), 5);
-    hub_->start();
-    ASSERT_TRUE(eventually([&] { return hub_->supernodes() != nullptr; }));
-    auto list = std::make_shared<Supernodes::Addresses>();
-    list->add(std::make_shared<NetworkAddress>(nearest(), true));
-    hub_->supernodes()->setNearestSupernodes(list);
+    ASSERT_NO_FATAL_FAILURE(leaveWhatAFirstSignInLeaves());
     // The edition is the account's; its downloaded configuration names the login server
     // and the name its certificates carry.
     account_->setMesh(true);
