@@ -106,6 +106,7 @@ void TovikClient::doRemoveContact(const std::shared_ptr<Contact>& contact, bool 
         if (channel && isChannelKind(*channel) && deleteChannel && channel->isMine() && connector)
             connector->removeChannel(name, nullptr);
         std::make_shared<NetworkContactUnsubscribe>(shared_from_this(), contact)->runAsync(nullptr);
+        messageManager_->checkLastInMessageContact();
         messageManager_->endAllContactMessages(contact, true);
         onContactListChangedNotify();
     } else {
@@ -143,6 +144,7 @@ void TovikClient::doRemoveContactSSA(const std::shared_ptr<Contact>& contact, bo
     } else {
         messageManager_->cancelTunnel(contact);
     }
+    messageManager_->checkLastInMessageContact();
     messageManager_->endAllContactMessages(contact, true);
     onContactListChangedNotify();
     doSendSSA({{"command", "remove_contact"}, {"name", name}, {"channel", channelKind}});

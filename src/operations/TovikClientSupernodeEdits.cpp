@@ -3,6 +3,7 @@
 // confirm this client's edits and carry those of the account's other clients.
 #include "hub/TovikClient.h"
 
+#include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactInvitation.h"
@@ -10,11 +11,13 @@
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
+#include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
 #include "protocol/PendingCommand.h"
 #include "protocol/ProtocolParser.h"
+#include "voice/MessageManager.h"
 
 #include <algorithm>
 
@@ -264,7 +267,15 @@ void TovikClient::onRemoveContactSSA(const std::shared_ptr<TovikConnection>&, co
     if (contact) {
         list->removePendingDelete(contact);
         contact->setPendingCommand(nullptr);
-        if (list->remove(contact)) onContactListChangedNotify(false);
+        if (list->remove(contact)) {
+            if (contact->cType() == ContactTypeChannel)
+                Tovik::removeVoiceIntroPlayed(VoiceIntroEntry::initWithName(name));
+            else
+                messageManager_->cancelTunnel(contact);
+            messageManager_->checkLastInMessageContact();
+            messageManager_->endAllContactMessages(contact, true);
+            onContactListChangedNotify(false);
+        }
     } else {
         list->removePendingDelete(probeContact(name, isChannel));
     }
@@ -332,8 +343,10 @@ void TovikClient::onEditBuddyListSSA(const std::shared_ptr<TovikConnection>&, co
             if (value) {
                 if (const auto fullName = JsonHelper::stringForKey(*value, "full_name")) user->setFullName(fullName);
                 const auto* awaiting = member(*value, "awaiting_auth");
-                if (awaiting && awaiting->is_number())
+                if (awaiting && awaiting->is_number()) {
                     user->setAwaitingAuthorization(JsonHelper::integerValue(*awaiting) != 0);
+                    messageManager_->cancelTunnel(user);
+                }
                 if (user->awaitingAuthorization()) {
                     statusChange = user->status() != 0;
                     user->setStatus(0);

@@ -5,7 +5,9 @@
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace tovik::test {
 namespace {
@@ -156,7 +158,13 @@ TEST_P(RepeatedRequests, ARepeatInsideTheHourOnlyLogs) {
     hub_->addContact("bob", false);
     drainCommands();
     EXPECT_TRUE(eventually([&] { return capture.contains("Ignore duplicate Resend Contact Request"); }));
-    kit::Clock::advance(3601);
+    // The hour passes five minutes at a time, well inside the keep-alive's limit, each
+    // step's keep-alive answered before the next, so that the session stays alive.
+    for (int step = 0; step <= 12; ++step) {
+        kit::Clock::advance(300);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    drainCommands();
     const size_t before = editsNamed("add_contact").size() + commands_->commandsNamed("subscribe").size();
     hub_->addContact("bob", false);
     EXPECT_TRUE(eventually([&] {

@@ -2,8 +2,10 @@
 // list edits of "edit_list".
 #include "ListEditFixture.h"
 
+#include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/User.h"
+#include "hub/Tovik.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
@@ -129,6 +131,14 @@ TEST_F(IncomingEdits, ARemovalTakesTheContactAndItsPendingDeleteAway) {
     EXPECT_EQ(list_->getUser("bob"), nullptr);
     EXPECT_EQ(list_->removePendingDelete(User::initWithName("bob")), nullptr);
     EXPECT_EQ(list_->getTimeStamp(), 30);
+
+    // A removed channel's voice intro counts as never heard.
+    auto club = Channel::initWithName("club");
+    list_->add(club);
+    Tovik::addVoiceIntroPlayed(VoiceIntroEntry::initWithName("club"));
+    apply(&TovikClient::onRemoveContactSSA, {{"name", "club"}, {"channel", true}});
+    EXPECT_EQ(list_->getChannel("club"), nullptr);
+    EXPECT_EQ(Tovik::getVoiceIntroPlayed("club"), nullptr);
 
     kit::log::Capture capture;
     apply(&TovikClient::onRenameContactSSA, {{"name", "ghost"}});
