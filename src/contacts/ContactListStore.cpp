@@ -36,9 +36,10 @@ using Crosslinks = std::vector<std::shared_ptr<Crosslink>>;
 
 // The array under the key; an empty one when the key is absent or holds no array.
 const json& arrayFor(const json& object, const std::string& key) {
-    static const json none = json::array();
+    // Never destroyed: a load still running on a worker thread at exit reads it.
+    static const json* const none = new json(json::array());
     const json* value = pj::find(object, key);
-    return value && value->is_array() ? *value : none;
+    return value && value->is_array() ? *value : *none;
 }
 
 // The text under the key, in the document; nullptr when the key is absent or holds no
@@ -355,9 +356,10 @@ private:
 // The keys of a stored item, in the order the document's map keeps them.
 enum class ItemKey { Name, FullName, Channel, Connected, Images, PasswordHash, PasswordOnlyHash, Awaiting, Latitude, Longitude, Tags };
 
+// Never destroyed: a save still running on a worker thread at exit reads it.
 const std::vector<std::pair<ItemKey, std::string>>& itemKeys() {
-    static const auto keys = [] {
-        std::vector<std::pair<ItemKey, std::string>> all{
+    static const auto* const keys = [] {
+        auto* all = new std::vector<std::pair<ItemKey, std::string>>{
             {ItemKey::Name, Protocol::name()},
             {ItemKey::FullName, Protocol::fullName()},
             {ItemKey::Channel, Protocol::channel()},
@@ -370,10 +372,10 @@ const std::vector<std::pair<ItemKey, std::string>>& itemKeys() {
             {ItemKey::Longitude, Protocol::longitude()},
             {ItemKey::Tags, Protocol::tags()},
         };
-        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::sort(all->begin(), all->end(), [](const auto& a, const auto& b) { return a.second < b.second; });
         return all;
     }();
-    return keys;
+    return *keys;
 }
 
 // One stored item: a user or a channel with its groups as tags.
