@@ -185,9 +185,13 @@ TEST_F(PictureRetry, AnIncomingPictureReloadedAfterARestartIsDownloadedAgain) {
 TEST_F(PictureRetry, AContactBackOnlineGetsItsFailedPictureTriedAfreshOnce) {
     uploads_.failCommand("upload_image", "busy", -1);
     auto im = sendAndWait(bobUser_, IF_IMAGE_UPLOAD_FAILED);
+    // The failure has armed the 5 s tick; it is stopped before the clock moves, so
+    // no attempt of its own can touch the record while the contact comes back.
+    ASSERT_TRUE(eventually([&] { return hub_->hasUnFinishedMessageRetryTimer(); }));
+    hub_->stopUnFinishedMessageRetryTimer();
+    drainCommandThread();
     im->setRetries(7);
     kit::Clock::advance(6);
-    hub_->stopUnFinishedMessageRetryTimer();
     hub_->checkForImageMessageResend(bobUser_);
     EXPECT_EQ(im->retries(), 0);
     const double armed = im->lastActivity();

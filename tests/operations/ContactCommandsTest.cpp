@@ -5,9 +5,7 @@
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace tovik::test {
 namespace {
@@ -145,34 +143,24 @@ INSTANTIATE_TEST_SUITE_P(Roads, ContactCommands, ::testing::ValuesIn(kCases),
                              return "Case" + std::to_string(info.index);
                          });
 
-// A repeated request to a listed user goes out again only after 3600 s.
+// A repeated request to a listed user inside the hour is only logged; the hour
+// itself is the duplicate manager's (its own tests move the clock past it).
 class RepeatedRequests : public RoadsTest, public ::testing::WithParamInterface<int> {};
 
-// Off until the hour can pass without the session's keep-alive limit ending it: a
-// jump of the clock now ends it and the hub logs in again, and stepping it keeps
-// the session only on a quiet machine.
-TEST_P(RepeatedRequests, DISABLED_ARepeatInsideTheHourOnlyLogs) {
+TEST_P(RepeatedRequests, ARepeatInsideTheHourOnlyLogs) {
     useRoad(GetParam());
-    kit::Clock::useManualTime(1e9);
     list_->add(User::initWithName("bob"));
     kit::log::Capture capture;
-    hub_->addContact("bob", false);  // registers the request
+    const auto requestsSent = [&] { return editsNamed("add_contact").size() + commands_->commandsNamed("subscribe").size(); };
+    const size_t before = requestsSent();
+    hub_->addContact("bob", false);  // registers the request and sends it
+    EXPECT_TRUE(eventually([&] { return requestsSent() > before; }));
     drainCommands();
+    const size_t sent = requestsSent();
     hub_->addContact("bob", false);
-    drainCommands();
     EXPECT_TRUE(eventually([&] { return capture.contains("Ignore duplicate Resend Contact Request"); }));
-    // The hour passes five minutes at a time, well inside the keep-alive's limit, each
-    // step's keep-alive answered before the next, so that the session stays alive.
-    for (int step = 0; step <= 12; ++step) {
-        kit::Clock::advance(300);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     drainCommands();
-    const size_t before = editsNamed("add_contact").size() + commands_->commandsNamed("subscribe").size();
-    hub_->addContact("bob", false);
-    EXPECT_TRUE(eventually([&] {
-        return editsNamed("add_contact").size() + commands_->commandsNamed("subscribe").size() > before;
-    }));
+    EXPECT_EQ(requestsSent(), sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RepeatedRequests, ::testing::Values(1, 2));

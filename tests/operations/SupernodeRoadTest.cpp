@@ -190,9 +190,9 @@ TEST_F(SupernodeEdits, OnlyTheCurrentSupernodesSignatureConfirmsAnEdit) {
     pushSigned(echo, stranger.get());                      // signed with another key
     pushSigned(echo, supernodePair_.get(), "sn-elsewhere");  // another supernode's name
     pushSigned({{"command", "add_contact"}, {"name", "zed"}, {"clts", 5001}}, supernodePair_.get());
-    ASSERT_TRUE(eventually([&] { return list_->getUser("zed") != nullptr; }));  // the good one came after both
+    // The good one came after both; its time stamp is set after the user is added.
+    ASSERT_TRUE(eventually([&] { return list_->getUser("zed") != nullptr && list_->getTimeStamp() == 5001; }));
     EXPECT_EQ(pendingOf(bob_), "rename_contact");
-    EXPECT_EQ(list_->getTimeStamp(), 5001);
     pushSigned(echo, supernodePair_.get());
     EXPECT_TRUE(eventually([&] { return bob_->pendingCommand() == nullptr; }));
 }
