@@ -51,13 +51,6 @@ std::string textOf(const json& message, const char* key) {
     return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// The screens' reaction to a tap on a notice of the overlay.
-void statusBarNotificationEvent(int function, const std::shared_ptr<Contact>& contact, const std::string& text) {
-    auto event = VisualEvent::initWithType(VisualEvent::VISUAL_CONTACT_NOTIFICATION, function,
-                                           contact ? contact->name().value_or("") : std::string(), text);
-    Tovik::getClient()->sendEvent(event);
-}
-
 }  // namespace
 
 // ---- Window, root and account screens ---------------------------------------------
@@ -190,13 +183,13 @@ void TovikAppDelegate::statusBarOverlayPressed(const json& message) {
     switch (function) {
         case 1:
         case 2:
-        case 3: statusBarNotificationEvent(function, contact, name); break;
+        case 3: hub->statusBarNotificationEvent(function, contact, name); break;
         case kPictureMessage:
         case kLocationMessage: {
             const int screen = function == kPictureMessage ? kMediaViewerScreen : kLocationScreen;
             if (Tovik::getVisibleScreen() == screen) break;
             if (contact) hub->selectContact(contact);
-            statusBarNotificationEvent(function, contact, textOf(message, "MessageString"));
+            hub->statusBarNotificationEvent(function, contact, textOf(message, "MessageString"));
             break;
         }
         case kRecording: return;

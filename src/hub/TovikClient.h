@@ -1536,14 +1536,36 @@ public:
     bool isSolo() const;
     // How many voice messages a contact may keep for the user offline; never negative.
     int getOfflineVoiceMessageCount() const;
-    // UPDATE_STATUS's worker: while signed in, sends the user's status through
-    // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
+    // UPDATE_STATUS's worker: while signed in, tells the voice engine the busy
+    // state (not busy: playback allowed again outside a phone call, solo mode
+    // applied), sends the user's status through the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
     // for the fast reconnect. Command thread.
     void doUpdateStatus();
     // REGET_CONTACTS's worker: asks the login server for the contact list again.
     // Command thread.
     void doRegetContacts();
     bool forceUpdateStatus() const { return forceUpdateStatus_; }
+
+    // --- Requests the screens and the remote control make (hub/TovikClientVisualRequests.cpp) ---
+    // Each sends a VisualEvent of its kind for the screens to act on. Any thread.
+    void showChannel(const std::shared_ptr<Channel>& channel);
+    void showUser(const std::shared_ptr<User>& user);
+    void showReport(const std::any& report);
+    void newAddressBookContacts(const std::any& matches);
+    void remindToUpdateProfile();
+    // The notification kind as the object, the contact's name, the text; the
+    // event carries the contact.
+    void statusBarNotificationEvent(int kind, const std::shared_ptr<Contact>& contact, const std::string& text);
+    void remoteControlNext();
+    void remoteControlPrevious();
+    // The photo-library permission toast.
+    void noPhotoAccess();
+    // The user name the push notifications were registered for.
+    void setPushNotificationUsername(const std::string& user);
+    std::string pushNotificationUsername() const;
+    // Signs a fixed text with the hub's private key and verifies it with a key read
+    // back from the public half's text; logs whether that passed and returns it.
+    static bool debugShowKeys();
 
     // --- Login-server results (hub/TovikClientLoginResults.cpp) ---
     // An event of the connector: a contact list (the logon's result, or a
@@ -1674,6 +1696,8 @@ private:
     std::vector<std::shared_ptr<BlePeripheralDetails>> arrayBlueToothLeDevices_;  // under blueToothDevicesMutex_
     bool blueToothLeHasConnectedAtStartup_ = false;  // main thread
     std::atomic<bool> solo_{false};
+    mutable std::mutex pushNotificationUserMutex_;
+    std::string pushNotificationUser_;
     std::atomic<bool> autoReconnect_{true};
     std::atomic<bool> networkConnectionPresent_{false};
     std::atomic<int> radioConnectionRank_{0};
