@@ -375,7 +375,9 @@ TEST_F(AddressbookHelperTest, ALoadWithoutAccessReadsNothingAndALoadAfterAccessI
     kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::NotDetermined);
     EXPECT_EQ(AddressbookHelper::getAddressBookAuthorization(), 0);
     EXPECT_FALSE(AddressbookHelper::addressBookAccessAuthorized());
-    load();
+    helper_->loadAddressBook();
+    EXPECT_EQ(owner_->count(AddressbookHelper::kEventLoaded), 0) << "posted, also from the main thread";
+    ASSERT_TRUE(waitFor(*owner_, AddressbookHelper::kEventLoaded, ++loads_));
     EXPECT_TRUE(helper_->sectionTitles().empty());
     EXPECT_FALSE(helper_->loaded());
 

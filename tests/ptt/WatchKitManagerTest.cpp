@@ -32,6 +32,7 @@
 #include "support/OutgoingContext.h"
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
+#include "support/LocalHttpServer.h"
 #include "support/NoiseImage.h"
 #include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
@@ -354,24 +355,34 @@ TEST_F(WatchKitManagerTest, HistoryRecordsGoOldestToNewestFromTheNewestTwenty) {
 }
 
 TEST_F(WatchKitManagerTest, PicturesFollowTheCacheTheThumbnailAndTheEdition) {
+    // The full picture's server answers once the test lets it.
+    test::LocalHttpServer server;
+    const auto png = kit::Image::filled({200, 100}, kit::Color::whiteColor())->pngData();
+    server.server().Get("/bob.png", [&](const httplib::Request&, httplib::Response& response) {
+        server.held().hold();
+        response.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
     const auto profile = UserProfile::initWithContactName("bob");
-    profile->setPictureUrl("http://127.0.0.1:9/bob.png?ts=1234");
-    profile->setPictureThumbnailUrl("http://127.0.0.1:9/bob_tn.png");
+    profile->setPictureUrl(server.url("/bob.png?ts=1234"));
+    profile->setPictureThumbnailUrl(server.url("/bob_tn.png"));
     Tovik::getProfileList()->addProfile(profile, false);
     const json request = {{"action", "getContactDetails"}, {"contactname", "bob"}, {"type", 0}};
     const auto details = [&] { return unarchived(ask(request), "getContactDetails"); };
 
+    hub_->start();  // the download starts from the client queue, which the command thread makes
     EXPECT_FALSE(details().contains("image")) << "nothing cached";
     const auto& cache = Pixstash::sharedImageCache();
     cache->storeImage(kit::Image::filled({40, 40}, kit::Color::blackColor()), profile->pictureThumbnailUrl());
     auto record = details();
     ASSERT_TRUE(record.contains("image"));
-    EXPECT_EQ(record["saveInCache"], false) << "the thumbnail stands in";
+    EXPECT_EQ(record["saveInCache"], false) << "the thumbnail stands in while the picture downloads";
     const auto thumbnail = kit::Image::decode(record["image"].get_binary());
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_EQ(thumbnail->pixelWidth(), 34 * kit::Screen::scale());
 
-    cache->storeImage(kit::Image::filled({200, 100}, kit::Color::whiteColor()), profile->pictureUrl());
+    server.held().release();
+    ASSERT_TRUE(test::eventually([&] { return cache->imageFromKey(profile->pictureUrl()) != nullptr; }))
+        << "the download lands in the cache";
     record = details();
     EXPECT_EQ(record["saveInCache"], true);
     EXPECT_EQ(kit::Image::decode(record["image"].get_binary())->pixelHeight(), 34 * kit::Screen::scale());
