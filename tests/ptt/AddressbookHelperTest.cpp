@@ -280,6 +280,9 @@ TEST_F(AddressbookMatchingTest, FoundUsersAreMatchedFilteredAndGiveTheirDetails)
 
     EXPECT_EQ(foundNames(), (std::vector<std::string>{"ann", "bo", "cy", "di"})) << "the own user is skipped, any case";
     EXPECT_EQ((*helper_->tovikUsers())[1].getDisplayName(), "Bo Kim") << "matched by phone digits";
+    const auto kim = helper_->phoneContacts()[1][0];
+    EXPECT_EQ(kim.getDisplayName(), "Bo Kim");
+    EXPECT_EQ(kim.tovikUserName, "bo") << "the address-book entry takes the user name by phone digits";
 
     std::vector<std::string> filtered;
     const auto filteredList = helper_->getFilteredList();
