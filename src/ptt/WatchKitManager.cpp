@@ -2,6 +2,7 @@
 
 #include "app/Recents.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
@@ -14,11 +15,15 @@
 #include "history/History.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItem.h"
+#include "history/HistoryItemKind.h"
+#include "history/HistoryItemMedia.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/log/Log.h"
+#include "media/ImageMessage.h"
+#include "media/ImageResize.h"
 #include "media/Pixstash.h"
 #include "protocol/TovikProtocol.h"
 #include "ptt/PTTController.h"
@@ -43,7 +48,9 @@ constexpr std::size_t kMaxContacts = 50;
 constexpr int kHistoryCount = 20;
 constexpr double kContactPictureSize = 34;
 constexpr double kAccountPictureSize = 86;
+constexpr double kImageMessageSize = 272;
 constexpr double kMaxPictureSize = 1024;
+constexpr int64_t kImageMessageMaxBytes = 10000;
 constexpr int kOnlineStatusSolo = 7;
 
 int activeAccountMesh() { return Version::isMesh() ? 1 : 0; }
@@ -120,6 +127,19 @@ std::shared_ptr<Contact> lastContactOf(const AccountEntry& account) {
     const auto name = account.lastActiveContact();
     if (name.empty()) return nullptr;
     return Tovik::getClient()->getContactList()->getContact(name, account.lastActiveContactType());
+}
+
+// "contactname" and "channelName" of a picture message: a received one's sender
+// (its author in a channel) by the name the contact list shows, "label_you" for a
+// sent one; the channel's name in a channel, else empty.
+json pictureParties(int32_t direction, bool inChannel, const std::shared_ptr<ChannelUser>& author,
+                    const std::string& contactName) {
+    std::string sender = SystemHelper::localize("label_you");
+    if (direction == ImageMessage::Incoming) {
+        sender = inChannel ? author->name() : contactName;
+        if (const auto user = Tovik::getClient()->getContactList()->getUser(sender)) sender = user->displayName();
+    }
+    return {{H::wkContactName(), sender}, {H::wkChannelName(), inChannel ? contactName : ""}};
 }
 
 json listReply(const char* key, const json& records) {
@@ -447,13 +467,18 @@ void WatchKitManager::getHistory(const json& request, const Reply& reply) {
         auto newestFirst = snapshot ? snapshot->items()->queue() : std::vector<std::shared_ptr<HistoryItem>>{};
         for (auto entry = newestFirst.rbegin(); entry != newestFirst.rend(); ++entry) {
             const auto& item = *entry;
-            records.push_back({{H::wkContactName(), name},
-                               {H::wkContactDisplayName(), contact->displayName()},
-                               {H::wkTitle(), item->generateTitle()},
-                               {H::wkDescription(), item->generateDescription()},
-                               {H::wkTimeString(), item->generateTimeString()},
-                               {H::wkType(), item->type()},
-                               {H::wkDirection(), item->isIncoming() ? 1 : 0}});
+            json record = {{H::wkContactName(), name},
+                           {H::wkContactDisplayName(), contact->displayName()},
+                           {H::wkTitle(), item->generateTitle()},
+                           {H::wkDescription(), item->generateDescription()},
+                           {H::wkTimeString(), item->generateTimeString()},
+                           {H::wkType(), item->type()},
+                           {H::wkDirection(), item->isIncoming() ? 1 : 0}};
+            const auto picture = std::dynamic_pointer_cast<HistoryItemMedia>(item);
+            if (picture && item->type() == HistoryItemKindImage && !picture->mediaGuid().empty()) {
+                record[H::wkGuid()] = picture->mediaGuid();
+            }
+            records.push_back(std::move(record));
         }
     } else if (!hub->signedIn() && hub->isHistoryAvailable()) {
         TLOG_ERROR("[WKM] shouldn't happen");
@@ -462,9 +487,26 @@ void WatchKitManager::getHistory(const json& request, const Reply& reply) {
 }
 
 void WatchKitManager::getImageMessage(const json& request, const Reply& reply) {
-    // The history holds no picture entries yet, so the lookup by guid finds none and
-    // the record carries the guid alone.
-    reply(json{{H::wkGetImageMessage(), kit::WatchSession::archive(json{{H::wkGuid(), textOf(request, H::wkGuid())}})}});
+    const auto guid = textOf(request, H::wkGuid());
+    json record = {{H::wkGuid(), guid}};
+    const auto history = Tovik::getClient()->getHistory();
+    const auto entry = history && !guid.empty() ? history->getMediaMessageUsingGuid(guid) : nullptr;
+    if (entry) {
+        record.update(pictureParties(entry->direction(), entry->isChannel(), entry->author(),
+                                     entry->contactName().value_or("")));
+        if (!boolOf(request, H::wkDetailsOnly(), false)) {
+            const auto side = static_cast<int64_t>(pictureSizeOf(request, kImageMessageSize));
+            auto jpeg = ImageResize::JPEGImageOfMaxSize(ImageResize::cropImage(entry->getImage(), side),
+                                                        kImageMessageMaxBytes);
+            if (jpeg.empty()) {
+                TLOG_ERROR("[WKM] getImageMessage - failed to create image");
+            } else {
+                TLOG_DEBUG("[WKM]  getImageMessage - Size {}", jpeg.size());
+                record[H::wkImage()] = json::binary(std::move(jpeg));
+            }
+        }
+    }
+    reply(json{{H::wkGetImageMessage(), kit::WatchSession::archive(record)}});
 }
 
 // ---- Online status ----------------------------------------------------------------
@@ -539,7 +581,7 @@ std::optional<std::vector<uint8_t>> WatchKitManager::getImageData(const std::sha
         }
     }
     if (!image) return std::nullopt;
-    const auto square = image->resized({size, size}, 1);
+    const auto square = ImageResize::resizeImage(image, {size, size});
     if (!square) return std::nullopt;
     const auto rounded =
         SystemHelper::makeRoundedImage(*square, std::min(size / 12, 8.0), kit::Color::lightGrayColor(), borderWidth);
@@ -604,6 +646,14 @@ void WatchKitManager::notifyWatchToast(const std::string& text) {
 
 void WatchKitManager::notifyWatchCallAlert(const std::string& alert, const std::string& title) {
     notifyWatch({{H::wkAction(), H::wkCallAlertMessage()}, {H::wkMessage(), alert}, {H::wkTitle(), title}});
+}
+
+void WatchKitManager::notifyWatchImage(const std::shared_ptr<ImageMessage>& message) {
+    if (!message) return;
+    auto push = pictureParties(message->direction(), message->isChannel(), message->author(), message->contactName());
+    push[H::wkAction()] = H::wkGetImageMessage();
+    push[H::wkGuid()] = message->messageGuid();
+    notifyWatch(push);
 }
 
 void WatchKitManager::onMessageStateChanged() {

@@ -15,6 +15,7 @@
 namespace tovik {
 
 class Contact;
+class ImageMessage;
 class Profile;
 
 // The phone side of the watch companion. Requests come in through
@@ -47,6 +48,8 @@ public:
     void notifyWatchActiveContactChange();
     void notifyWatchToast(const std::string& text);
     void notifyWatchCallAlert(const std::string& alert, const std::string& title);
+    // A picture message arrived: its guid, sender and channel.
+    void notifyWatchImage(const std::shared_ptr<ImageMessage>& message);
     // The message state of the selected contact: 4 connecting, 3 sending (both
     // while the push-to-talk input is down), 2 receiving from the selected contact,
     // else 1.

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/ImageContext.h"
 #include "media/ImageResize.h"
+#include "support/NoiseImage.h"
 
 namespace tovik {
 namespace {
@@ -14,16 +13,7 @@ std::shared_ptr<const kit::Image> plain(double width, double height) {
     return kit::Image::filled({width, height}, kit::Color::rgb255(40, 120, 200));
 }
 
-// Random 2-point blocks: the worst case for JPEG, so even the lowest quality stays long.
-std::shared_ptr<const kit::Image> noise(int side) {
-    kit::ImageContext context({double(side), double(side)}, true, 1);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int y = 0; y < side; y += 2)
-        for (int x = 0; x < side; x += 2)
-            context.fillRect(kit::Rect(x, y, 2, 2), kit::Color::rgb255(byte(random), byte(random), byte(random)));
-    return context.image();
-}
+using test::noise;
 
 struct ScaleCase {
     const char* name;

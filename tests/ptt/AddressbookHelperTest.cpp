@@ -280,6 +280,9 @@ TEST_F(AddressbookMatchingTest, FoundUsersAreMatchedFilteredAndGiveTheirDetails)
 
     EXPECT_EQ(foundNames(), (std::vector<std::string>{"ann", "bo", "cy", "di"})) << "the own user is skipped, any case";
     EXPECT_EQ((*helper_->tovikUsers())[1].getDisplayName(), "Bo Kim") << "matched by phone digits";
+    const auto kim = helper_->phoneContacts()[1][0];
+    EXPECT_EQ(kim.getDisplayName(), "Bo Kim");
+    EXPECT_EQ(kim.tovikUserName, "bo") << "the address-book entry takes the user name by phone digits";
 
     std::vector<std::string> filtered;
     const auto filteredList = helper_->getFilteredList();
@@ -375,7 +378,9 @@ TEST_F(AddressbookHelperTest, ALoadWithoutAccessReadsNothingAndALoadAfterAccessI
     kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::NotDetermined);
     EXPECT_EQ(AddressbookHelper::getAddressBookAuthorization(), 0);
     EXPECT_FALSE(AddressbookHelper::addressBookAccessAuthorized());
-    load();
+    helper_->loadAddressBook();
+    EXPECT_EQ(owner_->count(AddressbookHelper::kEventLoaded), 0) << "posted, also from the main thread";
+    ASSERT_TRUE(waitFor(*owner_, AddressbookHelper::kEventLoaded, ++loads_));
     EXPECT_TRUE(helper_->sectionTitles().empty());
     EXPECT_FALSE(helper_->loaded());
 

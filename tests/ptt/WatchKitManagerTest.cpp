@@ -13,12 +13,16 @@
 #include "history/History.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItem.h"
+#include "history/HistoryItemMedia.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
 #include "kit/watch/FakeWatch.h"
+#include "foundation/SystemHelper.h"
+#include "contacts/ChannelUser.h"
+#include "media/ImageMessage.h"
 #include "media/Pixstash.h"
 #include "ptt/PTTController.h"
 #include "ptt/WatchKitHelper.h"
@@ -28,6 +32,8 @@
 #include "support/OutgoingContext.h"
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
+#include "support/LocalHttpServer.h"
+#include "support/NoiseImage.h"
 #include "support/StoredAccount.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"
@@ -293,11 +299,11 @@ public:
     std::shared_ptr<HistorySnapshot> getMessages(const std::shared_ptr<Contact>& contact, int count) override {
         asked.push_back({contact->name().value_or(""), count});
         auto newestFirst = std::make_shared<Queue<std::shared_ptr<HistoryItem>>>();
-        newestFirst->setQueue({items.rbegin(), items.rend()});
-        return std::make_shared<HistorySnapshot>(static_cast<int32_t>(items.size()), std::move(newestFirst));
+        newestFirst->setQueue({entries.rbegin(), entries.rend()});
+        return std::make_shared<HistorySnapshot>(static_cast<int32_t>(entries.size()), std::move(newestFirst));
     }
     bool loading = false;
-    std::vector<std::shared_ptr<HistoryItem>> items;  // oldest first
+    std::vector<std::shared_ptr<HistoryItem>> entries;  // oldest first
     std::vector<std::pair<std::string, int>> asked;
 };
 
@@ -306,8 +312,12 @@ TEST_F(WatchKitManagerTest, HistoryRecordsGoOldestToNewestFromTheNewestTwenty) {
     for (int32_t kind : {HistoryItemKindAudioIn, HistoryItemKindAlert}) {
         auto item = std::make_shared<HistoryItem>();
         item->setType(kind);
-        history->items.push_back(item);
+        history->entries.push_back(item);
     }
+    history->entries.push_back(HistoryItemMedia::initWithMediaId("", "bob"));
+    const auto picture = std::make_shared<HistoryItemMedia>();
+    picture->setImageMessage(std::make_shared<ImageMessage>("G7"));
+    history->entries.push_back(picture);
     const json request = {{"action", "getHistory"}, {"contactname", "bob"}};
     const auto switchHistory = [](bool on) { (*TovikConfig::get()->getConfig())["history"] = on; };
     {
@@ -324,9 +334,12 @@ TEST_F(WatchKitManagerTest, HistoryRecordsGoOldestToNewestFromTheNewestTwenty) {
     EXPECT_TRUE(history->asked.empty());
     switchHistory(true);
     const auto records = unarchived(ask(request), "historyList");
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0]["type"], HistoryItemKindAudioIn);
     EXPECT_EQ(records[1]["type"], HistoryItemKindAlert);
+    EXPECT_EQ(records[3]["type"], HistoryItemKindImage);
+    EXPECT_EQ(records[3]["guid"], "G7") << "a picture names its message";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(records[i].contains("guid")) << i;
     EXPECT_EQ(records[0]["contactname"], "bob");
     EXPECT_EQ(records[0]["direction"], 0);
     for (const char* key : {"contactDisplayName", "title", "description", "timeString"}) {
@@ -342,24 +355,34 @@ TEST_F(WatchKitManagerTest, HistoryRecordsGoOldestToNewestFromTheNewestTwenty) {
 }
 
 TEST_F(WatchKitManagerTest, PicturesFollowTheCacheTheThumbnailAndTheEdition) {
+    // The full picture's server answers once the test lets it.
+    test::LocalHttpServer server;
+    const auto png = kit::Image::filled({200, 100}, kit::Color::whiteColor())->pngData();
+    server.server().Get("/bob.png", [&](const httplib::Request&, httplib::Response& response) {
+        server.held().hold();
+        response.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
     const auto profile = UserProfile::initWithContactName("bob");
-    profile->setPictureUrl("http://127.0.0.1:9/bob.png?ts=1234");
-    profile->setPictureThumbnailUrl("http://127.0.0.1:9/bob_tn.png");
+    profile->setPictureUrl(server.url("/bob.png?ts=1234"));
+    profile->setPictureThumbnailUrl(server.url("/bob_tn.png"));
     Tovik::getProfileList()->addProfile(profile, false);
     const json request = {{"action", "getContactDetails"}, {"contactname", "bob"}, {"type", 0}};
     const auto details = [&] { return unarchived(ask(request), "getContactDetails"); };
 
+    hub_->start();  // the download starts from the client queue, which the command thread makes
     EXPECT_FALSE(details().contains("image")) << "nothing cached";
     const auto& cache = Pixstash::sharedImageCache();
     cache->storeImage(kit::Image::filled({40, 40}, kit::Color::blackColor()), profile->pictureThumbnailUrl());
     auto record = details();
     ASSERT_TRUE(record.contains("image"));
-    EXPECT_EQ(record["saveInCache"], false) << "the thumbnail stands in";
+    EXPECT_EQ(record["saveInCache"], false) << "the thumbnail stands in while the picture downloads";
     const auto thumbnail = kit::Image::decode(record["image"].get_binary());
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_EQ(thumbnail->pixelWidth(), 34 * kit::Screen::scale());
 
-    cache->storeImage(kit::Image::filled({200, 100}, kit::Color::whiteColor()), profile->pictureUrl());
+    server.held().release();
+    ASSERT_TRUE(test::eventually([&] { return cache->imageFromKey(profile->pictureUrl()) != nullptr; }))
+        << "the download lands in the cache";
     record = details();
     EXPECT_EQ(record["saveInCache"], true);
     EXPECT_EQ(kit::Image::decode(record["image"].get_binary())->pixelHeight(), 34 * kit::Screen::scale());
@@ -391,6 +414,76 @@ TEST_F(WatchKitManagerTest, PicturesFollowTheCacheTheThumbnailAndTheEdition) {
     EXPECT_EQ(unarchived(ask({{"action", "getContactDetails"}, {"contactname", "nobody"}, {"type", 0}}),
                          "getContactDetails"),
               json::object());
+}
+
+TEST_F(WatchKitManagerTest, PictureMessagesNameTheirSenderAndChannelAndComeCroppedUnderTenThousandBytes) {
+    const auto history = std::make_shared<FakeHistory>();
+    hub_->setHistory(history);
+    bob_->setFullName("Bob B.");
+    struct Case {
+        const char* guid;
+        int32_t direction;
+        const char* contact;
+        const char* author;  // in a channel
+        std::string sender, channel;
+    };
+    const std::string you = SystemHelper::localize("label_you");
+    const Case cases[] = {
+        {"in-user", ImageMessage::Incoming, "bob", "", "Bob B.", ""},
+        {"in-channel", ImageMessage::Incoming, "news", "carl", "carl", "news"},
+        {"in-channel-listed", ImageMessage::Incoming, "news", "BOB", "Bob B.", "news"},
+        {"out-user", ImageMessage::Outgoing, "bob", "", you, ""},
+        {"out-channel", ImageMessage::Outgoing, "news", "me", you, "news"},
+    };
+    std::vector<std::shared_ptr<ImageMessage>> messages;
+    for (const auto& c : cases) {
+        auto message = std::make_shared<ImageMessage>(c.guid);
+        message->setDirection(c.direction);
+        message->setContactName(c.contact);
+        if (*c.author) message->setAuthor(ChannelUser::initWithName(c.author));
+        auto entry = std::make_shared<HistoryItemMedia>();
+        entry->setImageMessage(message);
+        history->History::items().add(entry);
+        messages.push_back(message);
+    }
+    for (const auto& c : cases) {
+        const json request = {{"action", "getImageMessage"}, {"guid", c.guid}, {"detailsOnly", true}};
+        EXPECT_EQ(unarchived(ask(request), "getImageMessage"),
+                  (json{{"guid", c.guid}, {"contactname", c.sender}, {"channelName", c.channel}}))
+            << c.guid;
+    }
+    for (const auto& message : messages) manager_->notifyWatchImage(message);
+    const auto pushes = fetchPushes();
+    ASSERT_EQ(pushes.size(), std::size(cases));
+    for (std::size_t i = 0; i < pushes.size(); ++i) {
+        EXPECT_EQ(pushes[i]["action"], "getImageMessage");
+        EXPECT_EQ(pushes[i]["guid"], cases[i].guid);
+        EXPECT_EQ(pushes[i]["contactname"], cases[i].sender) << cases[i].guid;
+        EXPECT_EQ(pushes[i]["channelName"], cases[i].channel) << cases[i].guid;
+    }
+
+    // A noisy picture, whose JPEG at any quality is far longer than the watch takes.
+    Pixstash::sharedImageCache()->storeImage(test::noise(600), *messages[0]->getImagePath());
+    for (const auto& [size, side] : {std::pair<json, int>{json(), 272}, {json(100), 100}, {json(1e6), 272}}) {
+        json request = {{"action", "getImageMessage"}, {"guid", "in-user"}};
+        if (!size.is_null()) request["size"] = size;
+        const auto record = unarchived(ask(request), "getImageMessage");
+        ASSERT_TRUE(record.contains("image")) << size.dump();
+        const auto& jpeg = record["image"].get_binary();
+        EXPECT_LE(jpeg.size(), 10000u) << size.dump();
+        const auto decoded = kit::Image::decode(jpeg);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->pixelWidth(), decoded->pixelHeight()) << "a square";
+        EXPECT_LE(decoded->pixelWidth(), side) << size.dump();
+    }
+    kit::log::Capture capture;
+    EXPECT_FALSE(unarchived(ask({{"action", "getImageMessage"}, {"guid", "out-user"}}), "getImageMessage")
+                     .contains("image"))
+        << "no picture file";
+    EXPECT_TRUE(capture.contains("[WKM] getImageMessage - failed to create image"));
+    EXPECT_EQ(unarchived(ask({{"action", "getImageMessage"}, {"guid", "unknown"}}), "getImageMessage"),
+              (json{{"guid", "unknown"}}));
+    hub_->setHistory(nullptr);
 }
 
 TEST_F(WatchKitManagerTest, PushesCarryTheirSequenceFromZeroAndComeOutOldestFirst) {
