@@ -32,7 +32,7 @@ TEST_F(PictureReceive, AUsersPictureIsDownloadedStoredAndAcknowledged) {
     receiveNotice("in1");
     const int32_t done = IF_CLIENT_NOTIFICATION | IF_THUMBNAIL_DOWNLOADED | IF_IMAGE_DOWNLOADED | IF_RECEIPT_SENT;
     ASSERT_TRUE(eventually([&] { return storedFlags("in1") == done; })) << std::hex << storedFlags("in1").value_or(0);
-    EXPECT_EQ(listed("in1"), nullptr);
+    EXPECT_TRUE(eventually([&] { return listed("in1") == nullptr; })) << "leaves the list after its flags are stored";
     EXPECT_TRUE(fs::exists(mediaFolder() / "in1.jpg"));
     EXPECT_TRUE(fs::exists(mediaFolder() / "in1_tn.jpg"));
     const auto entry = hub_->getHistory()->getMediaMessageUsingGuid("in1");

@@ -152,7 +152,12 @@ TEST_F(BackgroundSignInTasksTest, WaitingForConnectivitySignsInOnlyWhenTheHubIsI
     BackgroundTasks::setRemainingTimeForTesting(100);
     ASSERT_TRUE(std::make_shared<BackgroundWaitForConnectivity>()->run());
     ASSERT_TRUE(eventually([&] { return capture_.contains("[BGWFC] waiting for signin"); }));
-    kit::Clock::advance(10);
+    // Stepped: the task logs before it starts its wait, and a jump made in between
+    // would be lost to it.
+    for (int step = 0; step < 30 && log_->count(EVENT_SIGN_IN_STARTED) == 0; ++step) {
+        kit::Clock::advance(1);
+        log_->waitFor(EVENT_SIGN_IN_STARTED, 1, 0.05);
+    }
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_STARTED));
     ASSERT_TRUE(completes(1));
     ASSERT_TRUE(stepUntilEnded(30, 1));
