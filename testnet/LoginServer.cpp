@@ -7,6 +7,7 @@
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
+#include "testnet/LoginAccountCommands.h"
 #include "testnet/Supernode.h"
 
 #include <chrono>
@@ -72,6 +73,16 @@ void LoginAccounts::update(const std::string& username, const std::function<void
     if (it != accounts_.end()) change(it->second);
 }
 
+void LoginAccounts::remove(const std::string& username) {
+    std::lock_guard lock(mutex_);
+    accounts_.erase(username);
+}
+
+void LoginAccounts::forEach(const std::function<void(const std::string&, const LoginAccount&)>& visit) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [username, account] : accounts_) visit(username, account);
+}
+
 // --- LoginServer ---
 
 LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, int keyBits)
@@ -81,6 +92,7 @@ LoginServer::LoginServer(std::shared_ptr<LoginAccounts> accounts, std::shared_pt
     : accounts_(std::move(accounts)),
       keyPair_(std::move(keyPair)),
       ownKey_(keyPair_->getKeyPublic()->serialize().value_or("")),
+      accountCommands_(std::make_unique<LoginAccountCommands>(accounts_)),
       server_([this](ProtocolParser& packet, bool tls) { return answer(packet, tls); }) {}
 
 LoginServer::~LoginServer() { server_.stop(); }
@@ -201,6 +213,8 @@ std::optional<std::vector<uint8_t>> LoginServer::answerPacket(ProtocolParser& pa
         const std::string list = json->value("buddy_list", "");
         accounts_->update(username, [&](LoginAccount& account) { account.buddyList = list; });
         reply = nlohmann::json::object();
+    } else if (auto accountReply = accountCommands_->answer(command, *json, username)) {
+        reply = std::move(*accountReply);
     } else if (command == "find_username") {
         reply = answerFind(*json);
     } else if (auto channelReply = answerChannel(command, *json, username); !channelReply.is_null()) {

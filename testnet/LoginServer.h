@@ -15,6 +15,8 @@ class RsaKeyPairImpl;
 
 namespace tovik::testnet {
 
+class LoginAccountCommands;
+
 // One account a login server knows.
 struct LoginAccount {
     std::string passwordHash;  // the lower-case MD5 hex of the password
@@ -38,6 +40,9 @@ public:
     // The accounts named so (ignoring case), or without a name those with the e-mail address.
     std::vector<std::string> namesMatching(const std::string& name, const std::string& email) const;
     void update(const std::string& username, const std::function<void(LoginAccount&)>& change);
+    void remove(const std::string& username);
+    // Every account in name order, under the lock: the visitor must not call back.
+    void forEach(const std::function<void(const std::string&, const LoginAccount&)>& visit) const;
 
 private:
     mutable std::mutex mutex_;
@@ -61,6 +66,7 @@ private:
 // - "set_buddy_list": the account's list replaced by "buddy_list";
 // - "find_username": the names of the accounts whose name ("username", ignoring
 //   case) or e-mail address ("email") is the one asked, under "username";
+// - the account commands of LoginAccountCommands;
 // - the channel commands of its LoginChannels; "remove_channel" also raises the
 //   account's list time stamp and answers it under "clts";
 // - any other command {"error": "unknown"}.
@@ -150,6 +156,7 @@ private:
     Behaviour behaviour_;
     std::vector<KeyRequest> requests_;
     std::shared_ptr<LoginChannels> channels_ = std::make_shared<LoginChannels>();
+    std::unique_ptr<LoginAccountCommands> accountCommands_;
     PacketServer server_;
 };
 

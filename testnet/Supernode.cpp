@@ -2,6 +2,8 @@
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
+#include "foundation/CryptoImpl.h"
+#include "foundation/RsaKeys.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 
@@ -439,6 +441,14 @@ void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {
 
 namespace {
 
+// Whether the body is plain or enciphered to this pair. A body for a peer stays
+// closed: the parser would otherwise try the process's own client key.
+bool opensWith(const std::shared_ptr<RsaKeyPair>& keys, const std::string& cryptKey) {
+    if (cryptKey.empty()) return true;
+    if (!keys || !keys->getKeyPrivate()) return false;
+    return keys->getKeyPrivate()->decrypt(CryptoImpl::instance()->decodeBase64(cryptKey)).has_value();
+}
+
 // The value of a header line ("key:value") of a text packet; "" without one.
 std::string headerValue(const std::vector<uint8_t>& packet, const std::string& key) {
     const std::string text(packet.begin(), packet.end());
@@ -466,19 +476,23 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         return noteEvent();
     }
     ProtocolParser parser;
+    std::shared_ptr<RsaKeyPair> keys;
     {
         std::lock_guard lock(mutex_);
-        if (keys_) parser.setKeyPair(keys_);
+        keys = keys_;
     }
+    if (keys) parser.setKeyPair(keys);
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));
     if (!parser.isDone() || parser.isFailed()) return noteEvent();
+    const bool readable = opensWith(keys, parser.cryptKey());
     if (!parser.to().empty()) {
         std::lock_guard lock(mutex_);
         routed_.push_back(packet);
     }
     switch (parser.contentType()) {
         case ContentTypeAudio: {
-            VoicePacket voice{viaPipe, parser.packetId(), parser.getBodyCopy().value_or(std::vector<uint8_t>())};
+            VoicePacket voice{viaPipe, parser.packetId(),
+                              readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>()};
             std::lock_guard lock(mutex_);
             voice_[parser.messageId()].push_back(std::move(voice));
             break;
@@ -494,7 +508,8 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         case ContentTypeJpeg:
         case ContentTypeJson: {
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
-                                    parser.getBodyString().value_or(""), packet, false, "", ""};
+                                    readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
+                                    "", ""};
             if (parser.contentType() == ContentTypeJpeg) {
                 if (session) session->uploadsOnly = true;
                 request.picture = true;

@@ -45,7 +45,7 @@ struct ReceivedRequest {
     std::string connectionId;
     std::string confirmationId;
     std::string to;                // the routing line's targets, "" without one
-    std::string body;
+    std::string body;              // "" when enciphered to a key other than the supernode's
     std::vector<uint8_t> packet;   // the whole text packet as received
     // A picture upload ("image/jpeg"): its "cmd" and "id" header lines; the body is
     // then the JPEG bytes, deciphered.
@@ -131,7 +131,8 @@ public:
     // Asks this one after those added before; the number removes it again.
     int addRequestAnswerer(RequestAnswerer answerer);
     void removeRequestAnswerer(int number);
-    // Bodies enciphered to this pair's public key are read with it.
+    // Bodies enciphered to this pair's public key are read with it; those
+    // enciphered to any other key stay closed.
     void setKeyPair(std::shared_ptr<RsaKeyPair> keys);
     // A json reply to the request: its connection and confirmation ids, the extra
     // header lines in order, then the body.

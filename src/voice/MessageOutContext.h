@@ -136,6 +136,8 @@ public:
     std::shared_ptr<HistoryItemAudioOut> getHistoryItem() const { return historyItemAudioOut_.get(); }
     std::shared_ptr<EncipherImpl> getEncipher() const { return encipher_.get(); }
     std::shared_ptr<Encoder> encoder() const { return encoder_.get(); }
+    // The stream the packets go out on; a reset replaces it.
+    std::shared_ptr<AudioStream> audioStream() const { return audioStream_.get(); }
     std::shared_ptr<NetworkMessageBegin> messageBegin() const { return messageBegin_.get(); }
     int32_t messageType() const { return messageType_; }
     bool serverRecording() const { return serverRecording_; }

@@ -184,7 +184,12 @@ bool TovikClient::isDirectCommunicationAllowed() const {
 
 void TovikClient::onPendingMessagesCountChanged() { sendEvent(Event::initWithType(EVENT_PENDING_MESSAGES_UPDATE)); }
 
-void TovikClient::onServerTcpSocketChanged() { messageManager_->resetActiveAudioStreams(); }
+void TovikClient::onServerTcpSocketChanged() {
+    // Only a TCP-only network carries the live audio over the pipe that was replaced.
+    const bool tcpOnly = isNetworkTypeWiFi() ? tcpOnlyWiFi_.load() : tcpOnlyMobile_.load();
+    if (!signedIn_ || signingOut_ || !tcpOnly) return;
+    messageManager_->resetActiveAudioStreams();
+}
 
 std::shared_ptr<NetworkAddress> TovikClient::getBestConfirmAddress(const std::string& name, bool isChannel) {
     const auto list = getContactList();

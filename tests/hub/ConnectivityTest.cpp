@@ -4,6 +4,7 @@
 
 #include "app/TovikAppDelegate.h"
 #include "kit/background/BackgroundTasks.h"
+#include "protocol/TovikProtocol.h"
 #include "ptt/WatchKitManager.h"
 #include "signin/SignInError.h"
 
@@ -132,6 +133,43 @@ TEST_P(BackgroundEntryTest, GoingToTheBackgroundSleepsUnlessTheWatchIsAwake) {
 INSTANTIATE_TEST_SUITE_P(Watch, BackgroundEntryTest,
                          ::testing::Values(BackgroundCase{"Asleep", false, 1}, BackgroundCase{"WatchAwake", true, 0}),
                          [](const auto& info) { return info.param.name; });
+
+struct TransportCase {
+    const char* name;
+    bool tcpOnly;  // else the relay's echo takes the transport to UDP
+};
+
+class BackgroundTransportTest : public ConnectivityTest, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(BackgroundTransportTest, GoingToTheBackgroundOverUdpCancelsTunnelsAndReleasesPushToTalk) {
+    const auto& c = GetParam();
+    Reachability::setStatusForTesting(Reachability::Status::WiFi);
+    TovikConfig::get()->setTcpOnlyWiFi(c.tcpOnly);
+    hub_->doUpdateTcp();
+    // The supernode's own UDP port is the relay, whose echo takes the transport off the pipe.
+    using P = TovikProtocol;
+    answerer_->setSubscribeReply({{P::location(), {"UDP 127.0.0.1:" + std::to_string(supernode_->udpPort()) + " 30"}},
+                                  {P::mediaKey(), "MDEyMzQ1Njc4OWFiY2RlZg=="},
+                                  {P::timeStamp(), 1700000000},
+                                  {P::serverFeatures(), 3}});
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    if (!c.tcpOnly) {
+        ASSERT_TRUE(eventually([&] {
+            kit::Clock::advance(1);
+            return !Server::get()->isTcpMode();
+        }));
+    }
+    kit::log::Capture lines;
+    hub_->onBackground();
+    EXPECT_TRUE(lines.contains("[QC] onBackground - Canceling all tunnels"));
+    EXPECT_EQ(lines.contains("[QC] onBackground - Canceling all tunnels -- not using TCP"), !c.tcpOnly);
+    EXPECT_EQ(lines.contains("[PTTController] pttUp [going background, TCP off]"), !c.tcpOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transport, BackgroundTransportTest,
+    ::testing::Values(TransportCase{"OverUdp", false}, TransportCase{"OverThePipe", true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ConnectivityTest, ThreeWatchSleepsWithinTenSecondsGiveOneSleep) {
     ASSERT_NO_FATAL_FAILURE(signIn());

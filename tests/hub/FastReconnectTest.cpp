@@ -81,6 +81,37 @@ TEST_F(FastReconnectTest, ChangedLocationsSubscribeAgainAndSendTheStatus) {
     EXPECT_EQ(signInsStarted(), 1);
 }
 
+TEST_F(FastReconnectTest, TheSupernodesListTimeStampReFetchesTheListUnlessBelowZeroOrTheSame) {
+    struct Case {
+        const char* name;
+        std::optional<int64_t> clts;
+        bool reFetches;
+    };
+    const std::vector<Case> cases = {
+        {"below 0", -1, false},
+        {"the same", 5, false},
+        {"0 against a stored list's", 0, true},
+        {"missing, read as 0", std::nullopt, true},
+        {"different", 6, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // An enterprise account's connector re-fetches the list from the login server, where it shows.
+    hub_->getLoginServerConnector()->setAccount(
+        std::make_shared<AccountEntry>("ann", StringHelper::md5hex("secret"), "", true));
+    ASSERT_EQ(hub_->getContactList()->getTimeStamp(), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fetches = commandsSeen("get_buddy_list");
+        answerer_->setReconnectReply(c.clts ? json{{"clts", *c.clts}} : json::object());
+        hub_->onReconnectRequired();
+        ASSERT_TRUE(eventually([&] { return !hub_->isFastReconnect(); }));
+        drain();
+        EXPECT_EQ(commandsSeen("get_buddy_list") - fetches, c.reFetches ? 1 : 0);
+        EXPECT_EQ(hub_->getContactList()->getTimeStamp(), 5) << "the login server's list is the one held";
+    }
+    EXPECT_EQ(signInsStarted(), 1);
+}
+
 struct FailureCase {
     const char* name;
     Answer answer;

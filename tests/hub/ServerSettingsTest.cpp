@@ -2,6 +2,8 @@
 // UDP switch at the supernode, and the settings event.
 #include "hub/HubNetworkTest.h"
 
+#include "contacts/User.h"
+#include "history/HistoryItemLocation.h"
 #include "transport/QualityOfService.h"
 
 namespace tovik {
@@ -77,6 +79,22 @@ TEST_F(ServerSettingsTest, TurningWiFiTcpOnlyOffWhileSignedInEnablesUdpAndReLogs
     hub_->updateTcp();
     EXPECT_TRUE(eventually([&] { return !commands_->commandsNamed("enable_udp").empty(); }));
     ASSERT_TRUE(completes(2));
+}
+
+TEST_F(ServerSettingsTest, LocationsForbiddenTwiceDropThePendingLocationRetriesOnTheChangeOnly) {
+    const auto bob = User::initWithName("bob");
+    hub_->getContactList()->add(bob);
+    const auto pendingLocation = [] {
+        return HistoryItemLocation::initWithTimestamp(0, false, std::string("bob"), false, nullptr, 1, 2, std::nullopt, 3);
+    };
+    bob->addRetryHistoryItem(pendingLocation());
+    hub_->setServerSettings({{"enableSendLocation", false}});
+    EXPECT_EQ(bob->getRetryHistoryItemsCopy()->size(), 0);
+    bob->addRetryHistoryItem(pendingLocation());
+    hub_->setServerSettings({{"enableSendLocation", false}});
+    EXPECT_EQ(bob->getRetryHistoryItemsCopy()->size(), 1) << "no change, nothing dropped";
+    hub_->setServerSettings({{"enableSendLocation", true}});
+    EXPECT_EQ(bob->getRetryHistoryItemsCopy()->size(), 1);
 }
 
 TEST_F(ServerSettingsTest, TheQualityMeterReportsToTheHub) {

@@ -54,6 +54,33 @@ TEST_F(ListSavesTest, TheClassicSaveStoresAndSendsOnlyUnsynchronisedLoadedListsO
     EXPECT_TRUE(login_.requests().empty());
 }
 
+TEST_F(ListSavesTest, TheClassicSaveUploadsTheWholeListAndIsSynchronisedOnlyWhenTheServerTakesIt) {
+    struct Case {
+        const char* what;
+        nlohmann::json answer;  // null: the server's own
+        bool synchronized;
+    };
+    const std::vector<Case> cases = {
+        {"refused", {{"error", "denied"}}, false},
+        {"taken", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        login_.setAnswer("set_buddy_list", c.answer);
+        const size_t before = login_.requests().size();
+        hub_->invalidateContactList();
+        onCommandThread([&] { hub_->doSaveContactList(); });
+        const std::string sent = list_->toJSON().dump();
+        EXPECT_EQ(storedList(), sent);
+        ASSERT_EQ(login_.requests().size(), before + 1);
+        EXPECT_EQ(login_.requests().back().command, "set_buddy_list");
+        EXPECT_EQ(nlohmann::json::parse(login_.requests().back().body)["buddy_list"], sent);
+        EXPECT_EQ(accounts_->find("ann")->buddyList, c.synchronized ? sent : "");
+        EXPECT_EQ(hub_->contactsSynchronized(), c.synchronized);
+        EXPECT_FALSE(hub_->processingContactList());
+    }
+}
+
 TEST_F(ListSavesTest, TheSupernodeRoadsSaveStoresLocallyOnlyAndNeverAListThatDidNotLoad) {
     hub_->invalidateContactList();
     onCommandThread([&] { hub_->doSaveContactListSSA(); });

@@ -5,9 +5,11 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
+#include "foundation/TimeHelper.h"
 #include "hub/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
+#include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
@@ -203,6 +205,102 @@ TEST_F(LoginServerCommandsTest, UserNameChecksRefuseControlsAndQuotesWithoutConn
     EXPECT_TRUE(available);
     EXPECT_FALSE(lastRequest().signedHeader);
     EXPECT_FALSE(lastRequest().encrypted);
+}
+
+
+// The test network's own answers, as a signed-in connector reads them.
+class LoginServerAccountAnswersTest : public LoginServerCommandsTest {
+protected:
+    void SetUp() override {
+        LoginServerCommandsTest::SetUp();
+        testnet::LoginAccount ann;
+        ann.passwordHash = kStored;
+        ann.email = "ann@example.org";
+        ann.phone = "+15550100";
+        ann.buddyList = R"({"clts":4,"contacts":[{"name":"echo"}]})";
+        ann.conversations = nlohmann::json::array({{{"id", "c1"}}});
+        ann.cts = 7;
+        server_.accounts()->add("ann", ann);
+        server_.accounts()->add("Bo", {});
+    }
+    testnet::LoginAccount stored() const { return *server_.accounts()->find("ann"); }
+
+    const std::string kStored = StringHelper::md5hex("secret");
+};
+
+TEST_F(LoginServerAccountAnswersTest, TheListsComeFromTheAccountAndAStoredCurrentListIsKept) {
+    auto* storage = PersistentStorageImpl::getInstance();
+    const auto list = nlohmann::json::parse(stored().buddyList);
+    EXPECT_EQ(connector_->getContacts(), list);
+    EXPECT_EQ(storage->getString(account_->getContactsFilename()), list.dump());
+    EXPECT_EQ(connector_->getContacts(), list) << "answered \"up to date\" for the stored text";
+    EXPECT_TRUE(connector_->regetConversationList());
+    server_.accounts()->update("ann", [](testnet::LoginAccount& a) { a.cts = 0; });
+    EXPECT_FALSE(connector_->regetConversationList()) << "a time stamp of 0 is no list";
+    EXPECT_TRUE(errors_->codes().empty());
+}
+
+TEST_F(LoginServerAccountAnswersTest, UserInfoAndItsUpdateNeedTheStoredPasswordsProof) {
+    EXPECT_EQ(connector_->getUserInfo(),
+              nlohmann::json({{"username", "ann"}, {"email", "ann@example.org"}, {"phone", "+15550100"}}));
+    EXPECT_FALSE(connector_->updateUserInfo("new@example.org", "", StringHelper::md5hex("wrong")));
+    EXPECT_EQ(stored().email, "ann@example.org");
+    EXPECT_TRUE(connector_->updateUserInfo("new@example.org", "", kStored));
+    EXPECT_EQ(stored().email, "new@example.org");
+    EXPECT_EQ(stored().phone, "");
+    EXPECT_EQ(errors_->codes(),
+              (std::vector<std::pair<int, std::string>>{{CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, "invalid password"}}));
+}
+
+TEST_F(LoginServerAccountAnswersTest, APasswordChangesOnlyWithTheOldPasswordsFreshProof) {
+    struct Case {
+        const char* name;
+        std::string oldPassword;
+        double clockSkew;  // the client's server time against the server's own
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"wrong old password", StringHelper::md5hex("wrong"), 0, false},
+        {"stale proof", kStored, -3600, false},
+        {"right and fresh", kStored, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeHelper::setTimeCorrection(kit::Clock::now() - c.clockSkew);
+        server_.accounts()->update("ann", [&](testnet::LoginAccount& a) { a.passwordHash = kStored; });
+        EXPECT_EQ(connector_->changePassword("fresh", c.oldPassword), c.changed);
+        EXPECT_EQ(stored().passwordHash, c.changed ? StringHelper::md5hex("fresh") : kStored);
+    }
+}
+
+TEST_F(LoginServerAccountAnswersTest, NamesAreCheckedAndUsersFoundByAddressOrNumber) {
+    struct Case {
+        std::string name;
+        bool available;
+    };
+    for (const auto& c : std::vector<Case>{{"ann", false}, {"bo", false}, {"zed", true}}) {
+        SCOPED_TRACE(c.name);
+        bool available = !c.available;
+        EXPECT_EQ(connector_->checkUsername(c.name, &available, nullptr), c.name);
+        EXPECT_EQ(available, c.available);
+    }
+    EXPECT_EQ(connector_->findUsers({{"emailaddresses", {"nobody@example.org", "ann@example.org"}}}),
+              nlohmann::json({{"userslist", {"ann"}}, {"emailaddresses", {"ann@example.org"}}}));
+    EXPECT_EQ(connector_->findUsers({{"phonenumbers", {"+15550100"}}, {"emailaddresses", nlohmann::json::array()}}),
+              nlohmann::json({{"userslist", {"ann"}}, {"emailaddresses", nlohmann::json::array()},
+                              {"phonenumbers", {"+15550100"}}}));
+    EXPECT_EQ(connector_->getUsersByName("BO").size(), 1u) << "the single-name search stays as it was";
+    EXPECT_TRUE(errors_->codes().empty());
+}
+
+TEST_F(LoginServerAccountAnswersTest, ARemovedAccountIsGoneForItsNextCommand) {
+    EXPECT_TRUE(connector_->removeAccount());
+    EXPECT_EQ(nlohmann::json::parse(lastRequest().body)["did"], hub_->getDeviceId());
+    EXPECT_FALSE(server_.accounts()->find("ann"));
+    EXPECT_TRUE(connector_->getUserInfo().empty());
+    EXPECT_FALSE(connector_->regetConversationList());
+    EXPECT_EQ(errors_->codes(),
+              (std::vector<std::pair<int, std::string>>{{CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, "invalid username"}}));
 }
 
 }  // namespace

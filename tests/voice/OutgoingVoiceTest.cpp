@@ -2,7 +2,9 @@
 // the virtual microphone on the manual clock.
 #include "OutgoingVoiceSupport.h"
 
+#include "config/TovikConfig.h"
 #include "kit/log/Log.h"
+#include "kit/net/Reachability.h"
 #include "support/Eventually.h"
 #include "voice/NetworkMessageBegin.h"
 
@@ -165,12 +167,58 @@ TEST_F(OutgoingVoice, ResettingTheStreamContinuesThePacketIds) {
     const auto context = startRecording(bob);
     ASSERT_TRUE(context);
     ASSERT_TRUE(run([&] { return peer->voice(context->messageId()).size() >= 3; }));
+    TovikConfig::get()->setTcpOnlyWiFi(true);
+    TovikConfig::get()->setTcpOnlyMobile(true);
+    client_->setSignedIn(false);
+    client_->doUpdateTcp();
+    client_->setSignedIn(true);
+    const auto before = context->audioStream();
     client_->onServerTcpSocketChanged();
+    ASSERT_NE(context->audioStream(), before);
     run([] { return false; }, 0.4);
     endAndDeliver();
     const auto received = peer->voice(context->messageId());
     ASSERT_EQ(received.size(), size_t(context->getDataSize()));
     for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].packetId, int64_t(i));
+}
+
+TEST_F(OutgoingVoice, ANewPipeMovesTheLiveStreamOnlyOnATcpOnlyNetworkWhileSignedIn) {
+    using kit::net::Reachability;
+    using Status = Reachability::Status;
+    struct Case {
+        const char* name;
+        Status network;
+        bool tcpOnlyWiFi, tcpOnlyMobile, signedIn, signingOut;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {"TCP-only on Wi-Fi", Status::WiFi, true, false, true, false, true},
+        {"TCP-only on mobile, on Wi-Fi", Status::WiFi, false, true, true, false, false},
+        {"TCP-only on mobile", Status::Cellular, false, true, true, false, true},
+        {"TCP-only on Wi-Fi, on mobile", Status::Cellular, true, false, true, false, false},
+        {"signing out", Status::WiFi, true, true, true, true, false},
+        {"not signed in", Status::WiFi, true, true, false, false, false},
+    };
+    useSpeech(16000);
+    const auto context = startRecording(bob);
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(run([&] { return context->audioStream() != nullptr; }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reachability::setStatusForTesting(c.network);
+        TovikConfig::get()->setTcpOnlyWiFi(c.tcpOnlyWiFi);
+        TovikConfig::get()->setTcpOnlyMobile(c.tcpOnlyMobile);
+        client_->setSignedIn(false);
+        client_->doUpdateTcp();  // takes the flags without a re-login while signed out
+        client_->setSignedIn(c.signedIn);
+        client_->setSigningOut(c.signingOut);
+        const auto before = context->audioStream();
+        client_->onServerTcpSocketChanged();
+        EXPECT_EQ(context->audioStream() != before, c.moved);
+    }
+    client_->setSigningOut(false);
+    client_->setSignedIn(true);
+    endAndDeliver();
 }
 
 TEST_F(OutgoingVoice, SigningOutTurnsALiveMessageIntoAnOfflineOne) {

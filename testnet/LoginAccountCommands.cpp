@@ -1,0 +1,118 @@
+#include "testnet/LoginAccountCommands.h"
+
+#include "foundation/StringHelper.h"
+#include "foundation/Text.h"
+#include "kit/clock/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovik::testnet {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json error(const char* text) { return {{"error", text}}; }
+
+std::string textOf(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool isList(const Json& body, const char* key) {
+    const auto it = body.find(key);
+    return it != body.end() && it->is_array();
+}
+
+// The proof's "ts" as text when it is an integer near the server's time.
+std::optional<std::string> freshTimestamp(const Json& body) {
+    const auto it = body.find("ts");
+    if (it == body.end() || !it->is_number_integer()) return std::nullopt;
+    const auto ts = it->get<int64_t>();
+    if (std::fabs(kit::Clock::now() - static_cast<double>(ts)) > LoginAccountCommands::kProofWindowSeconds)
+        return std::nullopt;
+    return std::to_string(ts);
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> LoginAccountCommands::answer(const std::string& command, const nlohmann::json& body,
+                                                           const std::string& user) {
+    if (command == "check_username") return checkUsername(body);
+    if (command == "find_username") {
+        if (!isList(body, "email") && !isList(body, "phone")) return std::nullopt;
+        return findByLists(body);
+    }
+    static const std::vector<std::string> kOwnCommands = {"get_buddy_list", "get_conversation_list", "get_user_info",
+                                                          "update_info",    "setpass",               "remove_account"};
+    if (std::find(kOwnCommands.begin(), kOwnCommands.end(), command) == kOwnCommands.end()) return std::nullopt;
+    const auto account = accounts_->find(user);
+    if (!account) return error("invalid username");
+    if (command == "get_buddy_list") {
+        if (textOf(body, "listhash") == StringHelper::md5hex(account->buddyList)) return Json{{"status", "up to date"}};
+        auto list = Json::parse(account->buddyList, nullptr, false);
+        return list.is_object() ? list : Json::object();
+    }
+    if (command == "get_conversation_list")
+        return Json{{"status", "success"}, {"cts", account->cts}, {"conversations", account->conversations}};
+    if (command == "get_user_info")
+        return Json{{"username", user}, {"email", account->email}, {"phone", account->phone}};
+    if (command == "update_info") return updateInfo(*account, body, user);
+    if (command == "setpass") return setPassword(*account, body, user);
+    accounts_->remove(user);
+    return Json::object();
+}
+
+nlohmann::json LoginAccountCommands::updateInfo(const LoginAccount& account, const Json& body,
+                                                const std::string& user) {
+    const std::string email = textOf(body, "email");
+    const std::string phone = textOf(body, "phone");
+    const auto ts = freshTimestamp(body);
+    if (!ts || textOf(body, "auth") != StringHelper::md5hex(account.passwordHash + email + phone + *ts))
+        return error("invalid password");
+    accounts_->update(user, [&](LoginAccount& stored) {
+        stored.email = email;
+        stored.phone = phone;
+    });
+    return Json::object();
+}
+
+nlohmann::json LoginAccountCommands::setPassword(const LoginAccount& account, const Json& body,
+                                                 const std::string& user) {
+    const std::string passhash = textOf(body, "passhash");
+    const auto ts = freshTimestamp(body);
+    if (passhash.empty() || !ts || textOf(body, "auth") != StringHelper::md5hex(account.passwordHash + passhash + *ts))
+        return error("invalid password");
+    accounts_->update(user, [&](LoginAccount& stored) { stored.passwordHash = passhash; });
+    return Json::object();
+}
+
+nlohmann::json LoginAccountCommands::checkUsername(const Json& body) const {
+    const std::string name = textOf(body, "username");
+    if (name.empty()) return error("invalid username");
+    const bool taken = !accounts_->namesMatching(name, "").empty();
+    return Json{{"status", taken ? "in use" : "not in use"}, {"username", name}};
+}
+
+nlohmann::json LoginAccountCommands::findByLists(const Json& body) const {
+    const auto wanted = [&](const char* key, const std::string& value) {
+        if (value.empty() || !isList(body, key)) return false;
+        const auto& list = body[key];
+        return std::find(list.begin(), list.end(), Json(value)) != list.end();
+    };
+    Json names = Json::array(), emails = Json::array(), phones = Json::array();
+    accounts_->forEach([&](const std::string& username, const LoginAccount& account) {
+        const bool byEmail = wanted("email", account.email);
+        const bool byPhone = wanted("phone", account.phone);
+        if (byEmail) emails.push_back(account.email);
+        if (byPhone) phones.push_back(account.phone);
+        if (byEmail || byPhone) names.push_back(username);
+    });
+    Json reply = {{"username", names}};
+    if (isList(body, "email")) reply["email"] = emails;
+    if (isList(body, "phone")) reply["phone"] = phones;
+    return reply;
+}
+
+}  // namespace tovik::testnet
