@@ -1,5 +1,6 @@
 #include "WebListFixture.h"
 
+#include "app/RemoteControlTalk.h"
 #include "app/TovikAppDelegate.h"
 #include "config/ServerThemeEntry.h"
 #include "config/TovikConfig.h"
@@ -262,7 +263,8 @@ TEST_F(WebListTest, ABadAnswerGivesEmptyResultsAndTheEventsStillGoOut) {
         EXPECT_TRUE(objectOf<std::vector<std::shared_ptr<ServerThemeEntry>>>(last<ObjectEvent>(EVENT_THEME_LIST_RECEIVED))
                         .empty());
         EXPECT_EQ(TovikConfig::get()->getCategoryList(), categories);
-        EXPECT_TRUE(Tovik::getApp().bluetoothRemoteControlAllowedList().empty());
+        EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(),
+                  std::vector<std::string>{RemoteControlTalk::kBuiltInAllowedDevice});
     }
 }
 
