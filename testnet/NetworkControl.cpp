@@ -2,6 +2,9 @@
 
 #include "testnet/TestNetwork.h"
 
+#include <map>
+#include <string>
+
 namespace tovik::testnet {
 
 NetworkControl::NetworkControl(TestNetwork& network)
@@ -34,6 +37,23 @@ NetworkControl::NetworkControl(TestNetwork& network)
         reply->succeed(network_.records());
     });
     addStayingOnlineOps();
+    addWebListOps();
+}
+
+void NetworkControl::addWebListOps() {
+    reader_.addOp("web_lists", [this](const nlohmann::json& request, const auto& reply) {
+        using Answer = ServicePages::ListAnswer;
+        static const std::map<std::string, Answer> answers = {{"listed", Answer::Listed},
+                                                              {"status500", Answer::Status500},
+                                                              {"empty", Answer::EmptyBody},
+                                                              {"notjson", Answer::NotJson},
+                                                              {"slow", Answer::Slow}};
+        const auto chosen = answers.find(ControlLineReader::text(request, "answer").value_or(""));
+        if (chosen == answers.end())
+            return reply->fail("\"answer\" must be \"listed\", \"status500\", \"empty\", \"notjson\" or \"slow\"");
+        network_.contentPages().pages().setListAnswer(chosen->second);
+        reply->succeed();
+    });
 }
 
 void NetworkControl::addStayingOnlineOps() {

@@ -20,6 +20,8 @@ class TestNetwork;
 //   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered
 //   "reconnect_answer"   "answer" "accept" (with the optional "reply" body: "clts",
 //                   "cts"), "refuse" or "hang" for the client's "reconnect"
+//   "web_lists"     how every web list answers: "answer" "listed", "status500",
+//                   "empty", "notjson" or "slow" (until the network stops)
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {
@@ -31,6 +33,7 @@ public:
 private:
     void push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply);
     void addStayingOnlineOps();
+    void addWebListOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;

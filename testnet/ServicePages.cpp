@@ -23,6 +23,7 @@ ServicePages::Hit ServicePages::record(const void* raw, const std::string& signe
     Hit hit;
     hit.method = request.method;
     hit.path = request.path;
+    hit.target = request.target;
     for (const auto& [name, value] : request.params) hit.params.emplace(name, value);
     for (const auto& [name, value] : request.headers) hit.headers[name] = value;
     hit.body = request.body;
@@ -45,6 +46,7 @@ ServicePages::Hit ServicePages::record(const void* raw, const std::string& signe
 }
 
 void ServicePages::route(httplib::Server& server) {
+    routeLists(server);
     server.Post("/report/", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");
         std::lock_guard lock(mutex_);

@@ -31,6 +31,15 @@ namespace tovik::testnet {
 //   POST /share/upload/<id>     the "Sign" over the id; answers the link
 //   GET  /greetings/<name>      200 with "voice of <name>"; "missing" is 404 with a body;
 //                               "slow" answers only once releaseSlowGreetings() is called
+//   POST /abusive-channel       JSON reports; answer {"status": "ok"}, or the text
+//   POST /abusive-user          setJsonReportAnswer gave; "Sign" checked with the user's key
+//   and the web lists (GET), each answering its setList body as JSON, or as
+//   setListAnswer switches all of them:
+//        /find_channels?name=&languages=   the search's parallel arrays
+//        /channels-suggest/<languages>     the trending array ("?filtered=false" too)
+//        /get?lang=...                     the service alert
+//        /bluetoothle/list  /alerts/list?lang=  /themes/list/themeList.txt
+//        /categories/list?lang=
 //
 // Any thread; requests are answered on the web server's threads.
 class ServicePages {
@@ -38,6 +47,8 @@ public:
     struct Hit {
         std::string method;
         std::string path;
+        // The request line's target as sent, still escaped.
+        std::string target;
         // Query and form fields, decoded.
         std::multimap<std::string, std::string> params;
         std::map<std::string, std::string> headers;
@@ -46,24 +57,38 @@ public:
         bool signatureValid = false;
     };
 
+    // How every web list answers.
+    enum class ListAnswer { Listed, Status500, EmptyBody, NotJson, Slow };
+
     void route(httplib::Server& server);
 
     void setReportAnswer(std::string answer);
     void setInvitationsAnswer(std::string body, std::string contentType = "application/json");
     // The sharing service checks "Sign" headers of that user with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
+    // Releases the slow greetings and the slow web lists.
     void releaseSlowGreetings();
+    void setListAnswer(ListAnswer answer);
+    // The body of the list served at the path (as in the table above, without the
+    // query); each starts with a small sample.
+    void setList(const std::string& path, nlohmann::json body);
+    void setJsonReportAnswer(std::string answer);
     // Requests so far whose path starts with the prefix, in order.
     std::vector<Hit> hits(const std::string& pathPrefix = "") const;
 
 private:
     Hit record(const void* request, const std::string& signedText);
+    void routeLists(httplib::Server& server);
+    void answerList(const void* request, void* response, const std::string& path);
     nlohmann::json shareMeta(const Hit& hit);
 
     mutable std::mutex mutex_;
     std::condition_variable slowReleased_;
     bool slowOpen_ = false;
     std::string reportAnswer_ = "1";
+    std::string jsonReportAnswer_ = R"({"status":"ok"})";
+    ListAnswer listAnswer_ = ListAnswer::Listed;
+    std::map<std::string, nlohmann::json> lists_;
     std::string invitationsBody_ = "[]";
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;

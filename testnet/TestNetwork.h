@@ -55,6 +55,8 @@ public:
     SupernodeCommands& commands() { return *commands_; }
     MediaServer& media() { return *media_; }
     PictureUploads& pictureUploads() { return *pictures_; }
+    // The plain-HTTP web side: the content host, the web lists and the reports.
+    WebServer& contentPages() { return *checkPage_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands

@@ -51,6 +51,8 @@ void printHelp() {
         "  close_pipe     the supernode closes its TCP connections\n"
         "  records        logons per login server, subscribes, status updates, kicks,\n"
         "                 picture uploads and media-server requests\n"
+        "  web_lists      how the web lists answer: \"answer\" listed, status500, empty,\n"
+        "                 notjson or slow\n"
         "The end of stdin ends the program.");
 }
 

@@ -1,9 +1,13 @@
 #include "app/TovikAppDelegate.h"
 
+#include "app/RemoteControlTalk.h"
+#include "audio/AudioHelperEx.h"
 #include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
+#include "kit/remote/VolumeKeys.h"
 #include "hub/Tovik.h"
 #include "kit/watch/WatchSession.h"
 #include "ptt/PTTController.h"
@@ -13,12 +17,25 @@
 
 namespace tovik {
 
-TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKitManager>()) {
+TovikAppDelegate::TovikAppDelegate()
+    : watchKitManager_(std::make_shared<WatchKitManager>()),
+      remoteControlTalk_(std::make_shared<RemoteControlTalk>(
+          std::make_shared<AppRemoteControlTarget>(), [] { return AudioHelperEx::instance().getOutputRoute(); },
+          [] { return Tovik::getClient()->activeContact() != nullptr; },
+          [] { AudioHelperEx::instance().touchAudio(); })) {
     Glimbar::sharedInstance().setDelegate(handle_);
     std::weak_ptr<WatchKitManager> manager = watchKitManager_;
     kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
         if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
     });
+    std::weak_ptr<RemoteControlTalk> talk = remoteControlTalk_;
+    kit::VolumeKeys::shared().setHandlers(
+        [talk] {
+            if (const auto keys = talk.lock()) keys->onPttDownVB();
+        },
+        [talk] {
+            if (const auto keys = talk.lock()) keys->onPttUpVB();
+        });
 }
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {

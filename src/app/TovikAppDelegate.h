@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RecentsCycling.h"
 #include "kit/clock/Clock.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ProgressHud.h"
@@ -23,9 +24,11 @@ namespace tovik {
 class Contact;
 class BlueToothAllowedRcEntry;
 class PendingMessageEvent;
+class RemoteControlTalk;
 class TovikConnection;
 class Slydeck;
 class ToastEvent;
+class UrlCommandHandler;
 class WatchKitManager;
 
 namespace kit::ui {
@@ -77,8 +80,9 @@ public:
     void reachabilityChanged();
     // The network is reachable now.
     static bool isConnected();
-    // The watch was last told "wake".
+    // The watch was last told "wake" resp. "sleep".
     void setWatchKitWake();
+    void setWatchKitSleep();
     // The application was launched into the background.
     bool startedInBackground() const { return startedInBackground_; }
     void setStartedInBackground(bool value) { startedInBackground_ = value; }
@@ -97,9 +101,16 @@ public:
     void onPttToggle(const std::string& source);
 
     // Bluetooth remote-control devices whose commands may work the push-to-talk
-    // button: appends each name not held yet (exact comparison).
+    // button: appends each name not held yet (exact comparison; RemoteControlTalk).
     void updateBluetoothRemoteControlAllowedList(const std::vector<BlueToothAllowedRcEntry>& list);
     std::vector<std::string> bluetoothRemoteControlAllowedList() const;
+    // The headset and media keys, the magic tap and the volume keys
+    // (app/TovikAppDelegateRemoteControl.cpp); made at launch.
+    const std::shared_ptr<RemoteControlTalk>& remoteControlTalk() const { return remoteControlTalk_; }
+    // The recents cycling of the next and previous keys, with its speech.
+    RecentsCycling& recentsCycling() { return recentsCycling_; }
+    // The links of the "tovik" scheme, made on first use with the hub's actions.
+    std::shared_ptr<UrlCommandHandler> urlCommands();
 
     // Signs in with the stored active account, or shows the welcome screen: the
     // sign-in owner installs what does it; without one nothing happens.
@@ -113,9 +124,9 @@ public:
     // than 2.0 s ago (its choice arrives as a route change just after it closes).
     bool isRouteViewVisible() const;
     void setRouteViewVisible(bool visible);
-    // Audio: headset and Bluetooth media buttons work the talk button (YES) or not.
-    void startRemoteControlEvents(bool start) { remoteControlEvents_.store(start); }
-    bool isReceivingRemoteControlEvents() const { return remoteControlEvents_.load(); }
+    // Audio: headset and Bluetooth media buttons work the talk button (RemoteControlTalk).
+    void startRemoteControlEvents(bool force);
+    bool isReceivingRemoteControlEvents() const;
 
     // ---- Window-level displays (app/TovikAppDelegateDisplays.cpp; main thread) ------
     static constexpr int kSnapshotTag = 23110;
@@ -204,9 +215,9 @@ private:
     std::atomic<bool> routeViewVisible_{false};
     // Monotonic time the route chooser stopped being the key window.
     std::atomic<double> routeViewHiddenAt_{-1e9};
-    std::atomic<bool> remoteControlEvents_{false};
-    mutable std::mutex rcAllowedMutex_;
-    std::vector<std::string> rcAllowedList_;  // under rcAllowedMutex_
+    const std::shared_ptr<RemoteControlTalk> remoteControlTalk_;
+    RecentsCycling recentsCycling_;
+    std::shared_ptr<UrlCommandHandler> urlCommands_;  // under mutex_
     // The network state the hub was last told of, under mutex_.
     int lastReachability_ = -1;
     std::string lastRadioTechnology_;

@@ -16,6 +16,7 @@ namespace tovik {
 using kit::net::Reachability;
 
 namespace {
+constexpr int kWatchAsleep = 1;
 constexpr int kWatchAwake = 2;
 }
 
@@ -59,6 +60,8 @@ void TovikAppDelegate::reachabilityChanged() {
 bool TovikAppDelegate::isConnected() { return Reachability::currentStatus() != Reachability::Status::NotReachable; }
 
 void TovikAppDelegate::setWatchKitWake() { watchKitManager_->setSleepWakeState(kWatchAwake); }
+
+void TovikAppDelegate::setWatchKitSleep() { watchKitManager_->setSleepWakeState(kWatchAsleep); }
 
 void TovikAppDelegate::applicationDidEnterBackground() {
     kit::BackgroundTasks::setInBackground(true);

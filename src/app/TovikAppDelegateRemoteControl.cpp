@@ -1,25 +1,31 @@
-// The Bluetooth remote-control devices allowed to work the push-to-talk button.
+// The keys that work the push-to-talk button and the recents, and the links of
+// the "tovik" scheme: the delegate hands them to their own classes.
 #include "app/TovikAppDelegate.h"
 
-#include "kit/log/Log.h"
-#include "ptt/BleDeviceEntry.h"
-
-#include <algorithm>
+#include "app/RemoteControlTalk.h"
+#include "app/UrlCommandHandler.h"
+#include "hub/Tovik.h"
 
 namespace tovik {
 
 void TovikAppDelegate::updateBluetoothRemoteControlAllowedList(const std::vector<BlueToothAllowedRcEntry>& list) {
-    std::lock_guard lock(rcAllowedMutex_);
-    for (const auto& entry : list) {
-        if (std::find(rcAllowedList_.begin(), rcAllowedList_.end(), entry.name) != rcAllowedList_.end()) continue;
-        TLOG_INFO("[QAD] adding new unknown Bluetooth RC device: {}", entry.name);
-        rcAllowedList_.push_back(entry.name);
-    }
+    remoteControlTalk_->updateBluetoothRemoteControlAllowedList(list);
 }
 
 std::vector<std::string> TovikAppDelegate::bluetoothRemoteControlAllowedList() const {
-    std::lock_guard lock(rcAllowedMutex_);
-    return rcAllowedList_;
+    return remoteControlTalk_->allowedDevices();
+}
+
+void TovikAppDelegate::startRemoteControlEvents(bool force) { remoteControlTalk_->startRemoteControlEvents(force); }
+
+bool TovikAppDelegate::isReceivingRemoteControlEvents() const { return remoteControlTalk_->remoteControlEvents(); }
+
+std::shared_ptr<UrlCommandHandler> TovikAppDelegate::urlCommands() {
+    // The hub first, outside the lock: making it asks this delegate.
+    const auto hub = Tovik::getClient();
+    std::lock_guard lock(mutex_);
+    if (!urlCommands_) urlCommands_ = std::make_shared<UrlCommandHandler>(hub, std::make_shared<HubUrlActions>(hub));
+    return urlCommands_;
 }
 
 }  // namespace tovik

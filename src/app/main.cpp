@@ -60,6 +60,8 @@ void printHelp() {
         "                     alertlevel    \"channel\" (\"level\" 0 to 3 sets it)\n"
         "                     picture       \"user\" or \"channel\", \"file\" (PNG or JPEG)\n"
         "                     review        \"id\" of a channel picture, \"approve\" true/false\n"
+        "                     url           a \"url\" of the tovik scheme, as a link opens it\n"
+        "                     answer        the \"button\" (0 first) of the dialog shown\n"
         "                     quit\n"
         "                   Passwords pass only this way, never as arguments.\n"
         "  --script FILE    the same requests, read from FILE\n"

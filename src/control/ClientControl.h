@@ -31,6 +31,8 @@ class TovikClient;
 //                   "wifi", "mobile" or "down"; optional "radio", the radio
 //                   technology's name
 //   "background", "foreground"  the application's transitions
+//   "url"           opens a link of the "tovik" scheme ("url"), as another application would
+//   "answer"        taps the button at "button" (0 the first) of the latest dialog shown
 //   "quit"          ends the program
 // and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no
@@ -68,6 +70,8 @@ private:
     // "network", "background" and "foreground" (control/ClientControlConnectivity.cpp).
     void addConnectivityOps();
     void setNetwork(const nlohmann::json& request, const Reply& reply);
+    // "url" and "answer" (control/ClientControlLinks.cpp).
+    void addLinkOps();
 
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<ControlEventWriter> events_;

@@ -63,9 +63,15 @@ void addServerListCommandRows(CommandDispatchTable& table);
 void addHistoryCommandRows(CommandDispatchTable& table);
 // The Bluetooth LE event relay's row (ptt/TovikClientBle.cpp).
 void addBlueToothLeCommandRows(CommandDispatchTable& table);
-// The known-button list download's row (operations/TovikClientKnownPeripherals.cpp).
+// The known-button list download's row (operations/TovikClientWebLists.cpp).
 void addKnownPeripheralCommandRows(CommandDispatchTable& table);
-// The server sleep and wake workers' rows (hub/TovikClientWatchKit.cpp).
+// The server sleep and wake workers' rows (operations/TovikClientWakeSleep.cpp).
 void addSleepWakeCommandRows(CommandDispatchTable& table);
+// The abuse reports' rows (operations/TovikClientReports.cpp).
+void addReportCommandRows(CommandDispatchTable& table);
+// The channel search and trending rows (operations/TovikClientChannelSearch.cpp).
+void addChannelSearchCommandRows(CommandDispatchTable& table);
+// The other web lists' rows (operations/TovikClientWebLists.cpp).
+void addWebListCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

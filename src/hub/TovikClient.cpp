@@ -122,6 +122,9 @@ TovikClient::TovikClient(std::string did)
     addServerListCommandRows(commandDispatchTable_);
     addConversationRows(incomingCommandTable_);
     addSleepWakeCommandRows(commandDispatchTable_);
+    addReportCommandRows(commandDispatchTable_);
+    addChannelSearchCommandRows(commandDispatchTable_);
+    addWebListCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

@@ -513,7 +513,7 @@ public:
     void bluetoothLeEvent(int event, const std::any& data);
     void doBluetoothLeEvent(int event, const std::any& data);
     // GET_BLUETOOTHLE_PERIPHERAL_LIST's worker: fetches the known-button list and
-    // merges it (operations/TovikClientKnownPeripherals.cpp). Command thread.
+    // merges it (operations/TovikClientWebLists.cpp). Command thread.
     void doGetKnownPeripheralListFromServer();
 
     // --- Contact and channel operations ---
@@ -641,6 +641,36 @@ public:
     void getSoundAlertsList();
     void getThemeList(const std::optional<std::string>& url);
     void getChannelCategories();
+
+    // --- Abuse reports (operations/TovikClientReports.cpp; command thread) ---
+    // Each is one POST signed with the account's pair when it is valid; success
+    // sends EVENT_CHANNEL_USER_REPORTED, EVENT_CHANNEL_REPORTED or
+    // EVENT_USER_REPORTED, and every report but a dropped picture report sends its
+    // analytics event. A reason type outside its list counts as 0.
+    void doReportChannelUser(const std::string& channel, const std::string& user, const std::string& message);
+    void doReportChannel(const std::string& channel, int64_t type, const std::string& message);
+    void doReportUser(const std::string& user, int64_t type, const std::string& message, const std::string& channel);
+    // Dropped with an error line when the author, the channel or the id is missing.
+    void doReportChannelImage(const std::shared_ptr<ImageMessage>& image);
+
+    // --- Web lists (operations/TovikClientChannelSearch.cpp, TovikClientWebLists.cpp; command thread) ---
+    // Each blocks on one GET for up to the HTTP time-out.
+    // Sends the channel search event, also empty after a failure.
+    void doSearchChannelEx(const std::string& text);
+    // A search under way is not interrupted.
+    void doCancelSearchChannel();
+    // Fills the contact list's trending list; sends EVENT_TRENDING_CHANNEL_LIST
+    // whenever the list's address is set.
+    void doGetTrendingChannels();
+    // Announces an alert not seen before (ServiceAlertEvent) and remembers it.
+    void doGetServiceAlerts();
+    // Sends EVENT_ALERTS_LIST_RECEIVED with the valid sounds, also none.
+    void doGetSoundAlertsList();
+    // From the given theme server, else the built-in one; sends
+    // EVENT_THEME_LIST_RECEIVED with the themes, also none.
+    void doGetThemeList(const std::string& themeServerUrl);
+    // Replaces the configuration's categories when the answer has any.
+    void doGetChannelCategoryList();
 
     // --- Contact-list edits on two roads (operations/TovikClientListEdits.cpp; any thread) ---
     // Each changes the local list at once; with the supernode road
@@ -1476,8 +1506,10 @@ public:
     // In the background and signed in: drops a pending sleep request and queues WAKE.
     void watchKitWake();
     bool watchKitSleepPending() const { return watchKitSleepPending_; }
-    // SLEEP's and WAKE's workers: while signed in, "sleep" resp. "wake" to the
-    // supernode without waiting for its answer (command thread).
+    // SLEEP's and WAKE's workers (operations/TovikClientWakeSleep.cpp; command
+    // thread), while signed in and not signing out. Sleep sends "sleep" without
+    // waiting and tells the watch; wake sends "wake" and waits, up to three times
+    // with 1 s between, and signs in anew after the third failure.
     void doSleep();
     void doWake();
 
@@ -1609,6 +1641,16 @@ private:
     static const std::vector<int> kReconnectIntervals;
     static const std::vector<std::string> kReportChannelType;
     static const std::vector<std::string> kReportUserType;
+
+    // The user report's and the picture report's POST and its outcome's log lines
+    // and event (operations/TovikClientReports.cpp).
+    void sendUserReport(const nlohmann::json& body, const char* worker, const std::string& reported);
+    // The trending fetch's languages: the user's profile languages or the hub's,
+    // each escaped, joined by "," (operations/TovikClientChannelSearch.cpp).
+    std::string trendingLanguages() const;
+    // The service alert's query, from "/get?lang=" on, each value escaped
+    // (operations/TovikClientWebLists.cpp).
+    std::string serviceAlertQuery() const;
 
     // The simplified sign-in's test: the server's key for the user is the client's
     // own, the list is not empty and its time stamp is current (hub/TovikClientSignIn.cpp).

@@ -2,28 +2,11 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
-#include "protocol/NetworkDialogueSupernodeOverTcp.h"
-#include "protocol/TovikProtocol.h"
 
 namespace tovik {
 
 namespace {
 constexpr double kWatchKitSleepDelaySeconds = 10.0;
-}
-
-void addSleepWakeCommandRows(CommandDispatchTable& table) {
-    table.add(InternalCommandId::SLEEP, [](TovikClient& hub, const CommandValue&) { hub.doSleep(); });
-    table.add(InternalCommandId::WAKE, [](TovikClient& hub, const CommandValue&) { hub.doWake(); });
-}
-
-void TovikClient::doSleep() {
-    if (!signedIn() || signingOut()) return;
-    std::make_shared<NetworkSimple>(shared_from_this(), TovikProtocol::sleep())->runAsync(nullptr);
-}
-
-void TovikClient::doWake() {
-    if (!signedIn() || signingOut()) return;
-    std::make_shared<NetworkSimple>(shared_from_this(), TovikProtocol::wake())->runAsync(nullptr);
 }
 
 void TovikClient::watchKitSleep() {

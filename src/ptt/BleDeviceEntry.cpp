@@ -53,8 +53,11 @@ std::string BleDeviceEntry::description() const {
 }
 
 KnownPeripheralList KnownPeripheralList::parse(std::string_view body) {
+    return fromJson(nlohmann::json::parse(body, nullptr, false));
+}
+
+KnownPeripheralList KnownPeripheralList::fromJson(const nlohmann::json& json) {
     KnownPeripheralList list;
-    const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) return list;
     const auto rows = json.find("bluetoothle");
     if (rows != json.end() && rows->is_array()) {

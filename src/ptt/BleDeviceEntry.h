@@ -2,6 +2,8 @@
 
 #include "kit/bluetooth/BleUuid.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +76,8 @@ struct KnownPeripheralList {
 
     // A body that is no JSON object gives an empty list.
     static KnownPeripheralList parse(std::string_view body);
+    // The same for a parsed root: anything but an object gives an empty list.
+    static KnownPeripheralList fromJson(const nlohmann::json& root);
 };
 
 }  // namespace tovik

@@ -320,8 +320,8 @@ TEST(KnownPeripheralDownload, MergesTheRowsAndHandsOnTheRemoteControls) {
     const auto& hub = Tovik::getClient();
     hub->startStopBlueToothLe();
     const auto manager = hub->getBlueToothLe();
-    EXPECT_TRUE(test::eventually([&] { return !Tovik::getApp().bluetoothRemoteControlAllowedList().empty(); }));
-    EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(), Strings{"Car Kit"});
+    EXPECT_TRUE(test::eventually([&] { return Tovik::getApp().bluetoothRemoteControlAllowedList().size() > 1; }));
+    EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(), (Strings{"DellKing PTT Mic", "Car Kit"}));
     const auto rows = manager->knownDevices().rows();
     ASSERT_EQ(rows.size(), 17u);
     EXPECT_EQ(rows[16]->name(), "ptt-m") << "replaced in place";

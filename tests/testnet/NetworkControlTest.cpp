@@ -63,6 +63,9 @@ TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthe
         {{{"op", "reconnect_answer"}, {"answer", "accept"}, {"reply", {{"clts", 3}}}}, true},
         {{{"op", "reconnect_answer"}, {"answer", "accept"}, {"reply", 3}}, false},
         {{{"op", "reconnect_answer"}, {"answer", "maybe"}}, false},
+        {{{"op", "web_lists"}, {"answer", "notjson"}}, true},
+        {{{"op", "web_lists"}, {"answer", "listed"}}, true},
+        {{{"op", "web_lists"}, {"answer", "broken"}}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(send(c.request).value("ok", !c.ok), c.ok) << c.request.dump();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovik {
+
+// A downloadable alert sound the service offers. A plain value record.
+struct AlertSoundEntry {
+    std::string name;
+    std::string url;
+    std::string group;
+    // Seconds.
+    int duration = 0;
+    // The alert types the sound fits.
+    std::vector<std::string> types;
+    // Where the downloaded sound is kept; empty until it is downloaded.
+    std::string localFile;
+
+    // A sound can be offered: it has a name and a URL and lasts.
+    bool isValid() const { return !name.empty() && !url.empty() && duration > 0; }
+};
+
+}  // namespace tovik

@@ -1,0 +1,118 @@
+// The abuse reports in JSON and the web lists of the service's web side.
+#include "testnet/ServicePages.h"
+
+#include <httplib.h>
+
+namespace tovik::testnet {
+
+namespace {
+
+const nlohmann::json& sampleList(const std::string& path) {
+    static const std::map<std::string, nlohmann::json> samples = {
+        {"/find_channels",
+         {{"channel_list", {"hikers", "divers"}},
+          {"subscribers", {12, 30}},
+          {"owner", {"ann", "bob"}},
+          {"channel_options", {1, 2}},
+          {"channel_description", {"up hills", "down seas"}},
+          {"channel_online", {3, 4}},
+          {"channel_thumbs", {"thumb-1", "thumb-2"}}}},
+        {"/channels-suggest/",
+         nlohmann::json::array({{{"name", "trending-1"},
+                                 {"channel_description", "most\nheard"},
+                                 {"users_online", 7},
+                                 {"users_count", 70},
+                                 {"channel_owner", "zoe"},
+                                 {"senders", 5},
+                                 {"messages", 50},
+                                 {"lang_details", {{{"name", "en"}, {"messages", 40}, {"part", 80}}}}}})},
+        {"/get",
+         {{"id", "alert-1"},
+          {"message", "Service is back"},
+          {"title", "Notice"},
+          {"link", "http://status.example/"},
+          {"positive", "Read"},
+          {"negative", "Later"}}},
+        {"/bluetoothle/list",
+         {{"bluetoothle",
+           {{{"name", "Clicker"},
+             {"buttonService", "0000FFE0-0000-1000-8000-00805F9B34FB"},
+             {"buttonCharacteristic", "0000FFE1-0000-1000-8000-00805F9B34FB"},
+             {"buttonMode", 11}}}},
+          {"bluetoothRemoteControl", {{{"name", "Car Kit"}}}}}},
+        {"/alerts/list",
+         {{"alerts",
+           {{{"name", "Chime"}, {"group", "soft"}, {"url", "http://sounds.example/chime.mp3"}, {"duration", 2},
+             {"types", {"alert"}}}}}}},
+        {"/themes/list/themeList.txt",
+         {{"themes",
+           {{{"displayName", "Night"},
+             {"url", "http://themes.example/themes/night.zip"},
+             {"description", "dark"},
+             {"version", 2.5}}}}}},
+        {"/categories/list", {{"categories", {{{"code", "music"}, {"displayName", "Music"}}}}}},
+    };
+    static const nlohmann::json none;
+    const auto it = samples.find(path);
+    return it != samples.end() ? it->second : none;
+}
+
+}  // namespace
+
+void ServicePages::routeLists(httplib::Server& server) {
+    for (const char* path : {"/abusive-channel", "/abusive-user"}) {
+        server.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+            record(&request, request.body);
+            std::lock_guard lock(mutex_);
+            response.set_content(jsonReportAnswer_, "application/json");
+        });
+    }
+    for (const char* path : {"/find_channels", "/get", "/bluetoothle/list", "/alerts/list",
+                             "/themes/list/themeList.txt", "/categories/list"}) {
+        server.Get(path, [this, path = std::string(path)](const httplib::Request& request, httplib::Response& response) {
+            answerList(&request, &response, path);
+        });
+    }
+    server.Get(R"(/channels-suggest/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+        answerList(&request, &response, "/channels-suggest/");
+    });
+}
+
+void ServicePages::answerList(const void* rawRequest, void* rawResponse, const std::string& path) {
+    record(rawRequest, "");
+    auto& response = *static_cast<httplib::Response*>(rawResponse);
+    std::unique_lock lock(mutex_);
+    switch (listAnswer_) {
+        case ListAnswer::Status500:
+            response.status = 500;
+            return response.set_content(R"({"error":"busy"})", "application/json");
+        case ListAnswer::EmptyBody:
+            return response.set_content("", "application/json");
+        case ListAnswer::NotJson:
+            return response.set_content("<html>maintenance</html>", "text/html");
+        case ListAnswer::Slow:
+            slowReleased_.wait(lock, [this] { return slowOpen_; });
+            break;
+        case ListAnswer::Listed:
+            break;
+    }
+    const auto it = lists_.find(path);
+    response.set_content((it != lists_.end() ? it->second : sampleList(path)).dump(), "application/json");
+}
+
+void ServicePages::setListAnswer(ListAnswer answer) {
+    std::lock_guard lock(mutex_);
+    listAnswer_ = answer;
+}
+
+void ServicePages::setList(const std::string& path, nlohmann::json body) {
+    std::lock_guard lock(mutex_);
+    lists_[path] = std::move(body);
+}
+
+void ServicePages::setJsonReportAnswer(std::string answer) {
+    std::lock_guard lock(mutex_);
+    jsonReportAnswer_ = std::move(answer);
+}
+
+}  // namespace tovik::testnet

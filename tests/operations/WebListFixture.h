@@ -1,0 +1,66 @@
+#pragma once
+
+#include "hub/TovikClient.h"
+#include "hub/events/Event.h"
+#include "kit/runloop/RunLoop.h"
+#include "signin/AccountManager.h"
+#include "support/Recorder.h"
+#include "support/StoredAccount.h"
+#include "support/TestDeployment.h"
+#include "testnet/WebServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace tovik::test {
+
+// Every event the hub delivers, in order.
+class DeliveredEvents : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override { events.add(event); }
+    Recorder<std::shared_ptr<const Event>> events;
+};
+
+// A hub of "ann" whose deployment sends every web list and report to one plain
+// testnet web server. The workers run on the test's thread: each blocks on its
+// request as it does on the command thread.
+class WebListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(web_.start());
+        ASSERT_TRUE(useDeployment([&](nlohmann::json& deployment) {
+            for (const char* host : {"contentServer", "channelSearchServer", "statisticsServer", "abuseReportServer",
+                                     "reportsServer", "serviceAlertServer"})
+                deployment["hosts"][host] = web_.authority();
+        }));
+        account_ = activateStoredAccount(std::make_shared<AccountEntry>("ann", "", false));
+        hub_ = std::make_shared<TovikClient>("device-1");
+        hub_->setUsername("ann");
+        hub_->addListener(listener_);
+    }
+
+    // The events delivered so far of that type.
+    std::vector<std::shared_ptr<const Event>> delivered(int type) {
+        kit::RunLoop::main()->runUntilIdle();
+        std::vector<std::shared_ptr<const Event>> found;
+        for (const auto& event : listener_->events.values())
+            if (event->type() == type) found.push_back(event);
+        return found;
+    }
+    template <class T>
+    std::shared_ptr<const T> last(int type) {
+        const auto events = delivered(type);
+        return events.empty() ? nullptr : std::dynamic_pointer_cast<const T>(events.back());
+    }
+    testnet::ServicePages& pages() { return web_.pages(); }
+
+    testnet::WebServer web_;
+    std::shared_ptr<AccountEntry> account_;
+    std::shared_ptr<TovikClient> hub_;
+    std::shared_ptr<DeliveredEvents> listener_ = std::make_shared<DeliveredEvents>();
+};
+
+}  // namespace tovik::test
