@@ -5,7 +5,6 @@
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/device/Device.h"
 #include "kit/log/Log.h"
@@ -26,12 +25,8 @@ constexpr int kFirstCommandCentrePlatform = 7;
 void AppRemoteControlTarget::onPttDown(const std::string& source) { Tovik::getApp().onPttDown(source); }
 void AppRemoteControlTarget::onPttUp(const std::string& source) { Tovik::getApp().onPttUp(source); }
 void AppRemoteControlTarget::onPttToggle(const std::string& source) { Tovik::getApp().onPttToggle(source); }
-void AppRemoteControlTarget::remoteControlNext() {
-    Tovik::getClient()->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_NEXT_ITEM));
-}
-void AppRemoteControlTarget::remoteControlPrevious() {
-    Tovik::getClient()->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_PREVIOUS_ITEM));
-}
+void AppRemoteControlTarget::remoteControlNext() { Tovik::getClient()->remoteControlNext(); }
+void AppRemoteControlTarget::remoteControlPrevious() { Tovik::getClient()->remoteControlPrevious(); }
 
 RemoteControlTalk::RemoteControlTalk(std::shared_ptr<RemoteControlTarget> target, RouteSource outputRoute,
                                      ContactCheck hasActiveContact, std::function<void()> touchAudio)

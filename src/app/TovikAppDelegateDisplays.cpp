@@ -31,7 +31,6 @@ using nlohmann::json;
 namespace {
 
 // The visible-screen numbers these displays look at.
-constexpr int kChannelUsersScreen = 12;
 constexpr int kRecentsScreen = 29;
 constexpr int kMediaViewerScreen = 50;
 constexpr int kLocationScreen = 80;

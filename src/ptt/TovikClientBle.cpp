@@ -193,12 +193,8 @@ void TovikClient::blueToothLE(BlueToothLE&, int buttonState) {
                 TovikConfig::get()->setPttContactLink(link);
             }
             break;
-        case 8:
-            sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_PREVIOUS_ITEM));
-            break;
-        case 16:
-            sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_NEXT_ITEM));
-            break;
+        case 8: remoteControlPrevious(); break;
+        case 16: remoteControlNext(); break;
         case 11:
             app.onPttToggle(PttInputSource::bluetoothLe());
             break;
