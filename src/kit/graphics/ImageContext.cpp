@@ -174,6 +174,15 @@ void ImageContext::endTransparencyLayer(double alpha) {
     cairo_paint_with_alpha(cairo_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
 }
 
+void ImageContext::beginMask() { cairo_push_group(cairo_); }
+
+void ImageContext::endMaskedLayer() {
+    cairo_pattern_t* mask = cairo_pop_group(cairo_);
+    cairo_pop_group_to_source(cairo_);
+    cairo_mask(cairo_, mask);
+    cairo_pattern_destroy(mask);
+}
+
 void ImageContext::moveToPoint(Point point) { cairo_move_to(cairo_, point.x, point.y); }
 void ImageContext::addLineToPoint(Point point) { cairo_line_to(cairo_, point.x, point.y); }
 void ImageContext::addRect(Rect rect) { cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height()); }

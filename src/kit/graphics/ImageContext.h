@@ -57,6 +57,10 @@ public:
     // Later drawing is gathered and then laid on at the alpha (group transparency).
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);
+    // Inside a transparency layer: the drawing from here on is the layer's mask, and
+    // endMaskedLayer lays the layer on only where the mask is opaque, by its alpha.
+    void beginMask();
+    void endMaskedLayer();
 
     // Paths: built up, then filled or stroked (which clears them).
     void moveToPoint(Point point);

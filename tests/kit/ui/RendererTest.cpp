@@ -41,6 +41,14 @@ GradientLayer halves() {
     return layer;
 }
 
+// A red view over the canvas with a blue square in its lower right, behind the mask.
+std::shared_ptr<View> masked(std::shared_ptr<View> mask) {
+    auto view = box({0, 0, 40, 40}, Color::redColor());
+    view->addSubview(box({20, 20, 20, 20}, Color::blueColor()));
+    view->maskView = std::move(mask);
+    return view;
+}
+
 int darkPixels(const Image& image) {
     int dark = 0;
     for (int y = 0; y < image.pixelHeight(); ++y)
@@ -120,6 +128,22 @@ TEST(RendererTest, PixelProbes) {
              c.addSubview(box({10, 0, 20, 20}, Color::greenColor()));
          },
          {20, 5}, {0, 255, 0, 255}},
+        {"a view shows where its mask is opaque",
+         [](View& c) { c.addSubview(masked(box({0, 0, 20, 40}, Color::blackColor()))); },
+         {10, 20}, {255, 0, 0, 255}},
+        {"a view shows nothing where its mask is clear",
+         [](View& c) { c.addSubview(masked(box({0, 0, 20, 40}, Color::blackColor()))); },
+         {30, 20}, {255, 255, 255, 255}},
+        {"a view shows by its mask's alpha, with its subviews",
+         [](View& c) { c.addSubview(masked(box({0, 0, 40, 40}, Color::white(0, 0.5)))); },
+         {30, 30}, {128, 128, 255, 255}},
+        {"a mask follows the view's own alpha",
+         [](View& c) {
+             auto view = masked(box({0, 0, 20, 40}, Color::blackColor()));
+             view->alpha = 0.5;
+             c.addSubview(view);
+         },
+         {10, 10}, {255, 128, 128, 255}},
     };
     for (const Case& c : cases) {
         auto root = canvas();
