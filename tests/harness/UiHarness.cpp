@@ -367,8 +367,7 @@ bool UiHarness::tapAlertButton(const std::string& title) {
         return false;
     }
     for (int i = 0; i < alert->numberOfButtons(); ++i) {
-        if (alert->buttonTitleAtIndex(i) != title) continue;
-        alert->tapButtonAtIndex(i);
+        if (alert->buttonTitleAtIndex(i) != title || !tap(alert->buttonAtIndex(i))) continue;
         advance(ButtonAlert::kDismissSeconds);
         return true;
     }
