@@ -182,6 +182,30 @@ TEST(RendererTest, ScaleAndOwnDrawing) {
     EXPECT_EQ(image->pixelAtPoint({20, 10}).red, 255);
 }
 
+TEST(RendererTest, WrappedLabelsKeepTheirAlignment) {
+    struct Case {
+        TextAlignment alignment;
+        int darkThird;  // 0 left, 1 middle, 2 right
+    };
+    for (const Case& c : {Case{TextAlignment::Left, 0}, Case{TextAlignment::Center, 1}, Case{TextAlignment::Right, 2}}) {
+        auto root = box({0, 0, 150, 40}, Color::whiteColor());
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 150, 40});
+        label->numberOfLines = 0;
+        label->textAlignment = c.alignment;
+        label->text = "Hi";
+        root->addSubview(label);
+        auto image = Renderer::render(*root, 1);
+        int dark[3] = {0, 0, 0};
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x) dark[x / 50] += image->pixelAt(x, y).red < 128 ? 1 : 0;
+        for (int third = 0; third < 3; ++third) {
+            if (third == c.darkThird) EXPECT_GT(dark[third], 10) << third;
+            else EXPECT_EQ(dark[third], 0) << "the text lies in third " << c.darkThird << ", not " << third;
+        }
+    }
+}
+
 TEST(RendererTest, TextsShowAndSecretsDoNot) {
     auto labelled = [](const std::string& text) {
         auto root = box({0, 0, 120, 30}, Color::whiteColor());
