@@ -18,8 +18,8 @@
 #include "harness/TreeDump.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "kit/bundle/Bundle.h"
 #include "kit/accessibility/ScreenReader.h"
+#include "kit/bundle/Bundle.h"
 #include "kit/camera/CameraFrames.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Screen.h"
@@ -135,7 +135,7 @@ bool UiHarness::signIn(const std::string& username, const std::string& password,
     entry.passwordHash = StringHelper::md5hex(password);
     entry.buddyList = contactList;
     network_->loginServers().accounts()->add(username, entry);
-    // As the sign-in screen does: the stored record keeps only the hash.
+    // As the control's sign-in does: the stored record keeps only the hash.
     auto account = AccountManager::getAccount(username, "");
     if (account) {
         account->setPassword(entry.passwordHash);
