@@ -55,12 +55,16 @@ bool TestNetwork::startSupernode(std::string* error) {
 
 bool TestNetwork::startLoginSide(std::string* error) {
     const auto fail = [error](const char* reason) { return (*error = reason, false); };
-    const auto& names = Deployment::get().serviceTlsNames;
-    if (names.empty()) return fail("the deployment names no service TLS name");
+    std::string tlsName = options_.serviceTlsName;
+    if (tlsName.empty()) {
+        const auto& names = Deployment::get().serviceTlsNames;
+        if (names.empty()) return fail("the deployment names no service TLS name");
+        tlsName = names.front();
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "testnet-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return fail("cannot make a folder for the test root");
     pki_ = pattern;
-    if (!(root_ = TestRoot::make(pki_, names.front()))) return fail("cannot make the test root");
+    if (!(root_ = TestRoot::make(pki_, tlsName))) return fail("cannot make the test root");
 
     cluster_ = std::make_unique<LoginCluster>(options_.loginServers);
     if (!cluster_->start(root_->serverIdentity())) return fail("cannot start the login servers");

@@ -36,6 +36,10 @@ public:
     struct Options {
         int loginServers = 3;
         SupernodeOptions supernode;
+        // The TLS name the test root certifies; empty: the deployment's first. A
+        // process that starts the network before its client reads the deployment
+        // names it here, since the deployment is read once per process.
+        std::string serviceTlsName;
     };
 
     explicit TestNetwork(Options options);

@@ -10,7 +10,6 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/UrlOpener.h"
-#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
 
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
     tovik::kit::log::addLogger(tovik::LocalLog::sharedInstance());
 
     std::shared_ptr<tovik::kit::ui::WindowBackend> backend;
-    std::shared_ptr<tovik::kit::ui::Window> screen;
     if (windowed) {
         std::string error;
         backend = tovik::kit::ui::WindowBackend::open(error);
@@ -149,10 +147,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tovik: --window needs a display (%s)\n", error.c_str());
             return 1;
         }
-        screen = std::make_shared<tovik::kit::ui::Window>();
-        screen->backgroundColor = tovik::kit::Color::whiteColor();
-        screen->makeKeyAndVisible();
-        screen->setRootViewController(std::make_shared<tovik::kit::ui::ViewController>());
+        // The application's own window on its root screen: the welcome stack.
+        auto& app = tovik::Tovik::getApp();
+        app.window()->backgroundColor = tovik::kit::Color::whiteColor();
+        app.showWelcomeScreen();
+        app.window()->makeKeyAndVisible();
         backend->attach();
         // A person is at the desktop: web links may go to the browser.
         tovik::kit::ui::UrlOpener::setSystemOpening(true);

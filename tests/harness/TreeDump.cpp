@@ -39,6 +39,7 @@ void dump(const View& view, int depth, std::string& out) {
     if (!view.accessibilityValue.empty()) line += fmt::format(" value=\"{}\"", view.accessibilityValue);
     if (!view.accessibilityHint.empty()) line += fmt::format(" hint=\"{}\"", view.accessibilityHint);
     if (view.accessibilityElementsHidden) line += " unread";
+    if (view.maskView) line += " masked";
     if (view.hidden) line += " hidden";
     if (view.alpha < 1) line += fmt::format(" alpha={}", view.alpha);
     out += line + "\n";

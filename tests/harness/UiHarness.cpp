@@ -3,11 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "foundation/StringHelper.h"
+#include "foundation/Version.h"
 #include "harness/TreeDump.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 #include "kit/accessibility/ScreenReader.h"
+#include "kit/bundle/Bundle.h"
 #include "kit/camera/CameraFrames.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Screen.h"
@@ -21,18 +33,29 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/MenuController.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/VolumeButtons.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/Renderer.h"
+#include "signin/AccountManager.h"
+#include "testnet/ResourcesFolder.h"
+#include "testnet/TestNetwork.h"
+#include "transport/Server.h"
 
 namespace tovik::test {
 
 using namespace kit::ui;
 
 namespace {
+// How long a sign-in through the network in the process may take in real time, and
+// how often the clock moves on meanwhile (so the transport resends what the pipe
+// took before it was ready, as the seconds would).
+constexpr double kSignInRealSeconds = 10;
+constexpr double kClockStepRealSeconds = 0.5;
+
 // Views this transparent do not show.
 constexpr double kUnseenAlpha = 0.01;
 
@@ -48,17 +71,26 @@ std::string textOf(const View& view) {
 }  // namespace
 
 UiHarness::UiHarness(const Setup& setup) : scale_(setup.scale) {
-    kit::Clock::useManualTime(0);
+    // The network's certificates are checked against the clock: it starts at today.
+    kit::Clock::useManualTime(setup.network ? -1 : 0);
     kit::Screen::setBounds({{0, 0}, setup.screen});
     kit::Screen::setScale(setup.scale);
     kit::ScreenReader::setRunning(setup.screenReader);
     if (setup.device) kit::Device::setFacts(*setup.device);
+    Version::setMesh(setup.enterprise);
+    if (setup.network) startNetwork();
     window_ = std::make_shared<Window>();
     window_->makeKeyAndVisible();
 }
 
 UiHarness::~UiHarness() {
+    if (network_) {
+        // The client lets go of the network before its servers go.
+        Server::get()->stop();
+        network_->supernode().stop();
+    }
     if (!::testing::Test::HasFailure()) return;
+    for (const auto& line : log_.texts()) std::fprintf(stderr, "%s\n", line.c_str());
     std::fprintf(stderr, "The screen at the failure:\n%s", tree().c_str());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::error_code error;
@@ -68,6 +100,68 @@ UiHarness::~UiHarness() {
     auto path = (folder / (name + ".png")).string();
     if (auto image = screenshot(); image && image->writeAtomically(path))
         std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
+}
+
+void UiHarness::startNetwork() {
+    const char* home = std::getenv("TOVIK_HOME");
+    ASSERT_NE(home, nullptr) << "the harness's network needs a data folder";
+    const auto shipped = kit::Bundle::resourcesFolder();
+    // Read here, not through the client's deployment: that is read once, and only
+    // after the network's folder is in place.
+    std::ifstream in(shipped / "deployment.json");
+    const auto deployment = nlohmann::json::parse(in, nullptr, false);
+    const auto names = deployment.is_object() ? deployment.value("serviceTlsNames", nlohmann::json::array())
+                                              : nlohmann::json::array();
+    ASSERT_TRUE(names.is_array() && !names.empty() && names.front().is_string())
+        << "the shipped deployment names no service TLS name";
+
+    testnet::TestNetwork::Options options;
+    options.loginServers = 1;
+    options.supernode.udpPort = testnet::SupernodeOptions::kSameAsTcp;
+    options.serviceTlsName = names.front().get<std::string>();
+    auto network = std::make_unique<testnet::TestNetwork>(options);
+    std::string error;
+    const auto resources = std::filesystem::path(home) / "testnet-resources";
+    ASSERT_TRUE(network->start(&error)) << error;
+    ASSERT_TRUE(testnet::ResourcesFolder::write(shipped, resources, network->deployment(), &error))
+        << error;
+    ASSERT_EQ(setenv("TOVIK_RESOURCES", resources.c_str(), 1), 0);
+    network_ = std::move(network);
+}
+
+bool UiHarness::signIn(const std::string& username, const std::string& password, const std::string& contactList) {
+    if (network_ == nullptr) return false;
+    testnet::LoginAccount entry;
+    entry.passwordHash = StringHelper::md5hex(password);
+    entry.buddyList = contactList;
+    network_->loginServers().accounts()->add(username, entry);
+    // As the control's sign-in does: the stored record keeps only the hash.
+    auto account = AccountManager::getAccount(username, "");
+    if (account) {
+        account->setPassword(entry.passwordHash);
+    } else {
+        account = std::make_shared<AccountEntry>(username, entry.passwordHash, "", false);
+        AccountManager::addAccount(account);
+    }
+    Tovik::getClient()->signIn(account, true, false);
+    return signedInWithin(kSignInRealSeconds);
+}
+
+bool UiHarness::signedInWithin(double realSeconds) {
+    using Steady = std::chrono::steady_clock;
+    const auto hub = Tovik::getClient();
+    const auto end = Steady::now() + std::chrono::duration<double>(realSeconds);
+    auto nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);
+    while (Steady::now() < end) {
+        pump();
+        if (hub->signedIn()) return true;
+        if (Steady::now() >= nextStep) {
+            kit::Clock::advance(1);
+            nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 void UiHarness::setRootViewController(const std::shared_ptr<ViewController>& root) {
@@ -273,8 +367,7 @@ bool UiHarness::tapAlertButton(const std::string& title) {
         return false;
     }
     for (int i = 0; i < alert->numberOfButtons(); ++i) {
-        if (alert->buttonTitleAtIndex(i) != title) continue;
-        alert->tapButtonAtIndex(i);
+        if (alert->buttonTitleAtIndex(i) != title || !tap(alert->buttonAtIndex(i))) continue;
         advance(ButtonAlert::kDismissSeconds);
         return true;
     }
@@ -352,6 +445,51 @@ bool UiHarness::isBusy() const {
     auto spinners = findAll<ActivityIndicatorView>();
     return std::any_of(spinners.begin(), spinners.end(), [](const auto& s) { return s->isAnimating(); });
 }
+
+std::vector<std::string> UiHarness::stack(const NavigationController& navigation) const {
+    std::vector<std::string> titles;
+    for (const auto& screen : navigation.viewControllers())
+        titles.push_back(screen->navigationItem()->title.empty() ? screen->title : screen->navigationItem()->title);
+    return titles;
+}
+
+std::string UiHarness::barTitle(const NavigationController& navigation) const {
+    const auto& bar = navigation.navigationBar();
+    auto top = bar->topItem();
+    if (bar->hidden || top == nullptr) return {};
+    return top->titleView ? textOf(*top->titleView) : top->title;
+}
+
+std::vector<std::string> UiHarness::barButtons(const NavigationController& navigation) const {
+    std::vector<std::string> titles;
+    const auto& bar = navigation.navigationBar();
+    auto top = bar->topItem();
+    if (bar->hidden || top == nullptr) return titles;
+    if (auto back = bar->backButton()) titles.push_back(back->title);
+    for (const auto* side : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+        for (const auto& item : *side) {
+            if (item->hasTitle()) titles.push_back(item->title);
+            else if (item->customView) titles.push_back(textOf(*item->customView));
+        }
+    }
+    return titles;
+}
+
+std::vector<std::string> UiHarness::tabTitles(const TabBarController& tabs) const {
+    std::vector<std::string> titles;
+    for (const auto& item : tabs.tabBar()->items) titles.push_back(item->title);
+    return titles;
+}
+
+std::optional<std::string> UiHarness::toast() const {
+    const auto& toast = Tovik::getApp().toastView();
+    if (!toast.isShowing()) return std::nullopt;
+    return toast.getMessage();
+}
+
+int UiHarness::visibleScreen() const { return Tovik::getVisibleScreen(); }
+
+std::string UiHarness::visibleScreenName() const { return Tovik::getVisibleScreenName(); }
 
 std::vector<std::string> UiHarness::rowTexts(const TableView& table) const {
     std::vector<std::string> texts;

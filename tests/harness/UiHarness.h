@@ -10,15 +10,21 @@
 #include "kit/device/Device.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "kit/log/Log.h"
 #include "kit/ui/MailComposeViewController.h"
 #include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/TouchRouter.h"
+
+namespace tovik::testnet {
+class TestNetwork;
+}
 
 namespace tovik::kit::ui {
 class AlertController;
 class AlertView;
 class ButtonAlert;
 class NavigationController;
+class TabBarController;
 class TableView;
 class View;
 class ViewController;
@@ -31,7 +37,8 @@ namespace tovik::test {
 // finds views by accessibility identifier, accessibility label or text, taps,
 // holds, swipes, pans, pinches and types, answers alerts, moves time on, and renders
 // the screen. Made in a test on the main thread; when the test has failed by the
-// time it goes, it prints the view tree and writes the screen as a PNG.
+// time it goes, it prints the log lines of its life and the view tree and writes
+// the screen as a PNG.
 class UiHarness {
 public:
     struct Setup {
@@ -40,6 +47,12 @@ public:
         double scale = 2;
         bool screenReader = false;
         std::optional<kit::Device::Facts> device;
+        // The enterprise edition instead of the consumer one.
+        bool enterprise = false;
+        // Runs testnet's network (one answering login server, the supernode, the
+        // profile, media and web servers) in the process and points the client's
+        // resources at it; made before anything reads the deployment.
+        bool network = false;
     };
 
     UiHarness() : UiHarness(Setup{}) {}
@@ -50,6 +63,15 @@ public:
 
     const std::shared_ptr<kit::ui::Window>& window() const { return window_; }
     void setRootViewController(const std::shared_ptr<kit::ui::ViewController>& root);
+
+    // The network of Setup::network; nullptr without one.
+    testnet::TestNetwork* network() const { return network_.get(); }
+    // Gives the network the account (a password and a contact list as the login
+    // server hands it out), stores it as the client's active account and signs the
+    // hub in, pumping the loop and moving the clock on a second now and then, until
+    // the hub is online: false when it is not within some seconds of real time.
+    bool signIn(const std::string& username, const std::string& password,
+                const std::string& contactList = R"({"clts":1,"contact_list":[]})");
 
     // Runs what is due on the main loop and lays out the shown windows.
     void pump();
@@ -129,6 +151,18 @@ public:
     std::vector<std::string> announcements() const;
     // Whether a busy spinner turns on the screen now.
     bool isBusy() const;
+    // The titles of a navigation stack's screens, bottom to top.
+    std::vector<std::string> stack(const kit::ui::NavigationController& navigation) const;
+    // The navigation bar's title and its buttons' titles (left, then right) as shown.
+    std::string barTitle(const kit::ui::NavigationController& navigation) const;
+    std::vector<std::string> barButtons(const kit::ui::NavigationController& navigation) const;
+    // The tab bar's item titles, left to right.
+    std::vector<std::string> tabTitles(const kit::ui::TabBarController& tabs) const;
+    // The application's toast text while one shows.
+    std::optional<std::string> toast() const;
+    // The visible-screen code the screen on top registered, and its name.
+    int visibleScreen() const;
+    std::string visibleScreenName() const;
     // The texts of the table's visible rows, top to bottom.
     std::vector<std::string> rowTexts(const kit::ui::TableView& table) const;
 
@@ -141,6 +175,11 @@ private:
     std::shared_ptr<kit::ui::View> findFirst(const std::function<bool(const kit::ui::View&)>& match) const;
     kit::Point centreOf(const kit::ui::View& view) const;
 
+    void startNetwork();
+    bool signedInWithin(double realSeconds);
+
+    kit::log::Capture log_;
+    std::unique_ptr<testnet::TestNetwork> network_;
     std::shared_ptr<kit::ui::Window> window_;
     kit::ui::TouchRouter finger_;
     kit::Point lastPress_;

@@ -16,6 +16,7 @@ public:
     void wait() override {
         std::unique_lock lock(mutex_);
         ++waits;
+        entered_.notify_all();
         woken_.wait(lock, [this] { return pending_; });
         pending_ = false;
     }
@@ -27,12 +28,18 @@ public:
         }
         woken_.notify_one();
     }
+    // Blocks until the loop has gone into its wait that many times.
+    void awaitWaits(int count) {
+        std::unique_lock lock(mutex_);
+        entered_.wait(lock, [&] { return waits >= count; });
+    }
     int waits = 0;
     int wakes = 0;
 
 private:
     std::mutex mutex_;
     std::condition_variable woken_;
+    std::condition_variable entered_;
     bool pending_ = false;
 };
 
@@ -41,9 +48,10 @@ TEST(RunLoopWaiterTest, AnIdleLoopWaitsInTheWaiterAndWorkFromAnotherThreadWakesI
     auto waiter = std::make_shared<CountingWaiter>();
     loop->setWaiter(waiter);
     std::vector<int> ran;
-    std::thread other([loop, &ran] {
-        // Each block queues the next from here only after the loop went idle.
+    std::thread other([loop, waiter, &ran] {
+        // Each block goes in only once the loop, idle, waits in the waiter.
         for (int i = 0; i < 3; ++i) {
+            waiter->awaitWaits(i + 1);
             loop->performAndWait([&ran, i] { ran.push_back(i); });
         }
         loop->stop();
@@ -52,7 +60,7 @@ TEST(RunLoopWaiterTest, AnIdleLoopWaitsInTheWaiterAndWorkFromAnotherThreadWakesI
     other.join();
     loop->setWaiter(nullptr);
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
-    EXPECT_GE(waiter->waits, 1);
+    EXPECT_GE(waiter->waits, 3);
     EXPECT_EQ(waiter->wakes, 4);  // three blocks and the stop
 }
 

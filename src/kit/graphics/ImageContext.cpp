@@ -16,6 +16,15 @@ int pixels(double points, double scale) {
     double value = std::lround(points * scale);
     return static_cast<int>(std::clamp(value, 0.0, 16384.0));
 }
+
+PangoAlignment pangoAlignment(ImageContext::TextAlign align) {
+    switch (align) {
+        case ImageContext::TextAlign::Center: return PANGO_ALIGN_CENTER;
+        case ImageContext::TextAlign::Right: return PANGO_ALIGN_RIGHT;
+        case ImageContext::TextAlign::Left: break;
+    }
+    return PANGO_ALIGN_LEFT;
+}
 }  // namespace
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
@@ -108,9 +117,10 @@ void ImageContext::strokeRoundedRectInside(Rect rect, double radius, double widt
 }
 
 void ImageContext::drawText(const std::string& text, Rect rect, const Font& font, const Color& color, TextMode mode,
-                            double lineWidth) {
+                            double lineWidth, TextAlign align) {
     if (text.empty()) return;
     PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Wrapped);
+    pango_layout_set_alignment(layout, pangoAlignment(align));
     cairo_save(cairo_);
     cairo_move_to(cairo_, rect.x(), rect.y());
     setSource(color);
@@ -131,9 +141,7 @@ void ImageContext::drawTextLine(const std::string& text, Rect rect, const Font& 
     PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Single);
     pango_layout_set_width(layout, static_cast<int>(rect.width() * PANGO_SCALE));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_alignment(layout, align == TextAlign::Center  ? PANGO_ALIGN_CENTER
-                                       : align == TextAlign::Right ? PANGO_ALIGN_RIGHT
-                                                                   : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(layout, pangoAlignment(align));
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     double height = static_cast<double>(logical.height) / PANGO_SCALE;
@@ -172,6 +180,15 @@ void ImageContext::beginTransparencyLayer() { cairo_push_group(cairo_); }
 void ImageContext::endTransparencyLayer(double alpha) {
     cairo_pop_group_to_source(cairo_);
     cairo_paint_with_alpha(cairo_, std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0));
+}
+
+void ImageContext::beginMask() { cairo_push_group(cairo_); }
+
+void ImageContext::endMaskedLayer() {
+    cairo_pattern_t* mask = cairo_pop_group(cairo_);
+    cairo_pop_group_to_source(cairo_);
+    cairo_mask(cairo_, mask);
+    cairo_pattern_destroy(mask);
 }
 
 void ImageContext::moveToPoint(Point point) { cairo_move_to(cairo_, point.x, point.y); }

@@ -40,10 +40,10 @@ public:
     void clipToRoundedRect(Rect rect, double radius);
     // A border of the width along the inside of the rounded rectangle.
     void strokeRoundedRectInside(Rect rect, double radius, double width, const Color& color);
-    // Draws the text from the top left of the rectangle, lines wrapped within its
-    // width; Stroke outlines the glyphs with the line width.
+    // Draws the text from the top of the rectangle, lines wrapped within its width
+    // and aligned in it; Stroke outlines the glyphs with the line width.
     void drawText(const std::string& text, Rect rect, const Font& font, const Color& color,
-                  TextMode mode = TextMode::Fill, double lineWidth = 1.0);
+                  TextMode mode = TextMode::Fill, double lineWidth = 1.0, TextAlign align = TextAlign::Left);
     // One line of text in the rectangle, aligned within its width, centred in its
     // height, cut with an ellipsis when too long.
     void drawTextLine(const std::string& text, Rect rect, const Font& font, const Color& color, TextAlign align);
@@ -57,6 +57,10 @@ public:
     // Later drawing is gathered and then laid on at the alpha (group transparency).
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);
+    // Inside a transparency layer: the drawing from here on is the layer's mask, and
+    // endMaskedLayer lays the layer on only where the mask is opaque, by its alpha.
+    void beginMask();
+    void endMaskedLayer();
 
     // Paths: built up, then filled or stroked (which clears them).
     void moveToPoint(Point point);

@@ -30,6 +30,10 @@ public:
 protected:
     void tellClicked(int index) override;
     void tellDismissed(int index) override;
+    bool isSheet() const override { return true; }
+    AlertFace::Choice::Look lookOfButton(int index) const override {
+        return index == destructiveButtonIndex ? AlertFace::Choice::Look::Destructive : ButtonAlert::lookOfButton(index);
+    }
 };
 
 }  // namespace tovik::kit::ui

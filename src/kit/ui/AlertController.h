@@ -38,8 +38,6 @@ private:
 class AlertController : public ViewController {
 public:
     enum class Style { ActionSheet = 0, Alert = 1 };
-    static constexpr double kWidth = 270;
-    static constexpr double kButtonHeight = 44;
 
     static std::shared_ptr<AlertController> alertControllerWithTitle(std::string title, std::string message,
                                                                      Style preferredStyle);

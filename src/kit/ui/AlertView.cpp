@@ -22,7 +22,6 @@ void AlertView::setAlertViewStyle(Style style) {
     auto add = [this](bool secure) {
         auto field = std::make_shared<TextField>();
         field->secureTextEntry = secure;
-        addSubview(field);
         fields_.push_back(field);
     };
     switch (style) {

@@ -44,6 +44,8 @@ public:
 protected:
     void tellClicked(int index) override;
     void tellDismissed(int index) override;
+    std::string faceMessage() const override { return message; }
+    std::vector<std::shared_ptr<TextField>> faceFields() const override { return fields_; }
 
 private:
     Style style_ = Style::Default;

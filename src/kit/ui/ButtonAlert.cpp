@@ -31,11 +31,31 @@ void ButtonAlert::showInWindow() {
     auto window = std::make_shared<Window>();
     window->windowLevel = Window::kLevelAlert;
     setFrame(window->bounds());
+    std::vector<AlertFace::Choice> choices;
+    std::weak_ptr<ButtonAlert> weakSelf = std::static_pointer_cast<ButtonAlert>(shared_from_this());
+    for (int i = 0; i < numberOfButtons(); ++i) {
+        choices.push_back({buttons_[static_cast<size_t>(i)], lookOfButton(i), [weakSelf, i] {
+                               if (auto self = weakSelf.lock()) self->tapButtonAtIndex(i);
+                           }});
+    }
+    face_ = AlertFace::make(title, faceMessage(), faceFields(), choices, isSheet());
+    face_->setFrame(bounds());
+    addSubview(face_);
     window->addSubview(shared_from_this());
     window->makeKeyAndVisible();
     alertWindows().push_back(window);
     window_ = window;
     dismissing_ = false;
+}
+
+AlertFace::Choice::Look ButtonAlert::lookOfButton(int index) const {
+    return index == cancelButtonIndex ? AlertFace::Choice::Look::Cancel : AlertFace::Choice::Look::Default;
+}
+
+std::shared_ptr<Button> ButtonAlert::buttonAtIndex(int index) const {
+    if (!isVisible() || face_ == nullptr || index < 0 || index >= static_cast<int>(face_->buttons().size()))
+        return nullptr;
+    return face_->buttons()[static_cast<size_t>(index)];
 }
 
 void ButtonAlert::tapButtonAtIndex(int index) {
@@ -56,6 +76,8 @@ void ButtonAlert::dismissWithClickedButtonIndex(int index, bool animated) {
         if (self == nullptr) return;
         auto window = self->window_.lock();
         self->removeFromSuperview();
+        if (self->face_) self->face_->removeFromSuperview();
+        self->face_.reset();
         auto& windows = alertWindows();
         windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
         if (window) window->hidden = true;

@@ -124,6 +124,10 @@ public:
     // Places the subviews in code; runs in the layout pass after the constraints.
     virtual void layoutSubviews() {}
 
+    // Where set, the view shows only where this view's drawing (placed by its frame
+    // in this view's own coordinates) is opaque, by its alpha. It is no subview: it
+    // takes no touches and is drawn for nothing else.
+    std::shared_ptr<View> maskView;
     // Gradients behind the view's own drawing and its subviews, back to front.
     std::vector<GradientLayer> sublayers;
     std::optional<Color> backgroundColor;

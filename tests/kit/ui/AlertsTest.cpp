@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TouchRouter.h"
 #include "kit/ui/Window.h"
 #include "support/ManualClockTest.h"
 
@@ -77,6 +80,47 @@ TEST_F(AlertsTest, PromptStylesHaveTheirFieldsAndFocusTheFirst) {
         alert->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(View::firstResponder(), nullptr);
     }
+}
+
+TEST_F(AlertsTest, TheFaceShowsTheTextsAndAButtonAChoiceWhileShown) {
+    auto answers = std::make_shared<Answers>();
+    auto alert = AlertView::make("alert_confirmation", "sure?", answers, "button_no", {"button_yes"});
+    alert->setAlertViewStyle(AlertView::Style::PlainTextInput);
+    EXPECT_EQ(alert->buttonAtIndex(0), nullptr);
+    alert->show();
+    ASSERT_NE(alert->buttonAtIndex(1), nullptr);
+    EXPECT_EQ(alert->buttonAtIndex(1)->currentTitle(), "button_yes");
+    EXPECT_EQ(alert->buttonAtIndex(2), nullptr);
+    EXPECT_TRUE(alert->textFieldAtIndex(0)->isDescendantOfView(alert.get()));
+    std::vector<std::string> texts;
+    std::function<void(const View&)> collect = [&](const View& v) {
+        if (auto label = dynamic_cast<const Label*>(&v); label && !label->text.empty()) texts.push_back(label->text);
+        for (const auto& sub : v.subviews()) collect(*sub);
+    };
+    collect(*alert);
+    EXPECT_EQ(texts, (std::vector<std::string>{"alert_confirmation", "sure?"}));
+    Window::windows().back()->layoutIfNeeded();
+    // A touch on the drawn button is a person's choice.
+    auto yes = alert->buttonAtIndex(1);
+    Rect box = yes->convertRectToView(yes->bounds(), nullptr);
+    TouchRouter finger;
+    finger.down({box.x() + 5, box.y() + 5});
+    finger.up({box.x() + 5, box.y() + 5});
+    advanceAndPump(ButtonAlert::kDismissSeconds);
+    EXPECT_EQ(answers->log, (std::vector<std::string>{"clicked 1", "dismissed 1"}));
+    EXPECT_EQ(alert->buttonAtIndex(1), nullptr);
+
+    // A sheet at the foot of the screen, its cancel choice last, whatever its index.
+    auto sheet = std::make_shared<ActionSheet>();
+    sheet->cancelButtonIndex = sheet->addButtonWithTitle("button_cancel");
+    sheet->destructiveButtonIndex = sheet->addButtonWithTitle("menu_delete_image");
+    sheet->showInView(std::make_shared<View>());
+    Window::windows().back()->layoutIfNeeded();
+    const auto cancel = sheet->buttonAtIndex(0)->convertRectToView(sheet->buttonAtIndex(0)->bounds(), nullptr);
+    const auto remove = sheet->buttonAtIndex(1)->convertRectToView(sheet->buttonAtIndex(1)->bounds(), nullptr);
+    EXPECT_GT(cancel.y(), remove.y());
+    EXPECT_GT(cancel.y(), sheet->bounds().height() / 2);
+    EXPECT_NE(sheet->buttonAtIndex(1)->titleColorForState(ControlState::Normal), std::nullopt);
 }
 
 TEST_F(AlertsTest, ActionSheetButtonsByIndex) {

@@ -8,9 +8,14 @@
 #include "harness/ImageComparison.h"
 #include "harness/UiHarness.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/MapView.h"
 #include "kit/ui/MenuController.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -39,6 +44,14 @@ GradientLayer halves() {
     layer.frame = {0, 0, 40, 40};
     layer.cornerRadius = 10;
     return layer;
+}
+
+// A red view over the canvas with a blue square in its lower right, behind the mask.
+std::shared_ptr<View> masked(std::shared_ptr<View> mask) {
+    auto view = box({0, 0, 40, 40}, Color::redColor());
+    view->addSubview(box({20, 20, 20, 20}, Color::blueColor()));
+    view->maskView = std::move(mask);
+    return view;
 }
 
 int darkPixels(const Image& image) {
@@ -120,6 +133,22 @@ TEST(RendererTest, PixelProbes) {
              c.addSubview(box({10, 0, 20, 20}, Color::greenColor()));
          },
          {20, 5}, {0, 255, 0, 255}},
+        {"a view shows where its mask is opaque",
+         [](View& c) { c.addSubview(masked(box({0, 0, 20, 40}, Color::blackColor()))); },
+         {10, 20}, {255, 0, 0, 255}},
+        {"a view shows nothing where its mask is clear",
+         [](View& c) { c.addSubview(masked(box({0, 0, 20, 40}, Color::blackColor()))); },
+         {30, 20}, {255, 255, 255, 255}},
+        {"a view shows by its mask's alpha, with its subviews",
+         [](View& c) { c.addSubview(masked(box({0, 0, 40, 40}, Color::white(0, 0.5)))); },
+         {30, 30}, {128, 128, 255, 255}},
+        {"a mask follows the view's own alpha",
+         [](View& c) {
+             auto view = masked(box({0, 0, 20, 40}, Color::blackColor()));
+             view->alpha = 0.5;
+             c.addSubview(view);
+         },
+         {10, 10}, {255, 128, 128, 255}},
     };
     for (const Case& c : cases) {
         auto root = canvas();
@@ -151,6 +180,30 @@ TEST(RendererTest, ScaleAndOwnDrawing) {
     EXPECT_EQ(image->scale(), 3);
     EXPECT_LT(image->pixelAtPoint({20, 20}).red, 40);
     EXPECT_EQ(image->pixelAtPoint({20, 10}).red, 255);
+}
+
+TEST(RendererTest, WrappedLabelsKeepTheirAlignment) {
+    struct Case {
+        TextAlignment alignment;
+        int darkThird;  // 0 left, 1 middle, 2 right
+    };
+    for (const Case& c : {Case{TextAlignment::Left, 0}, Case{TextAlignment::Center, 1}, Case{TextAlignment::Right, 2}}) {
+        auto root = box({0, 0, 150, 40}, Color::whiteColor());
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 150, 40});
+        label->numberOfLines = 0;
+        label->textAlignment = c.alignment;
+        label->text = "Hi";
+        root->addSubview(label);
+        auto image = Renderer::render(*root, 1);
+        int dark[3] = {0, 0, 0};
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x) dark[x / 50] += image->pixelAt(x, y).red < 128 ? 1 : 0;
+        for (int third = 0; third < 3; ++third) {
+            if (third == c.darkThird) EXPECT_GT(dark[third], 10) << third;
+            else EXPECT_EQ(dark[third], 0) << "the text lies in third " << c.darkThird << ", not " << third;
+        }
+    }
 }
 
 TEST(RendererTest, TextsShowAndSecretsDoNot) {
@@ -233,7 +286,8 @@ public:
     }
 };
 
-TEST(RendererTest, AReferenceScreenWithinTheTolerance) {
+// A list under a dark bar with a switch over it.
+std::shared_ptr<View> listScreen(std::shared_ptr<TableView>& table) {
     auto root = box({0, 0, 320, 480}, Color::whiteColor());
     auto bar = box({0, 0, 320, 64}, Color::rgb255(40, 40, 48));
     auto title = std::make_shared<Label>();
@@ -242,9 +296,9 @@ TEST(RendererTest, AReferenceScreenWithinTheTolerance) {
     title->textColor = Color::whiteColor();
     title->textAlignment = TextAlignment::Center;
     bar->addSubview(title);
-    auto table = std::make_shared<TableView>();
+    table = std::make_shared<TableView>();
     table->setFrame({0, 64, 320, 416});
-    auto rows = std::make_shared<Numbers>();
+    static const auto rows = std::make_shared<Numbers>();
     table->dataSource = rows;
     auto toggle = std::make_shared<Switch>();
     toggle->setFrame({250, 72, 51, 31});
@@ -252,17 +306,94 @@ TEST(RendererTest, AReferenceScreenWithinTheTolerance) {
     root->addSubview(table);
     root->addSubview(bar);
     root->addSubview(toggle);
-    auto image = Renderer::render(*root, 2);
+    return root;
+}
 
-    std::string reference = std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/rows.png";
-    if (std::getenv("TOVIK_WRITE_REFERENCE_SCREENS")) {
-        ASSERT_TRUE(image->writeAtomically(reference));
+// A sign-in form: fields (one secret), choices, a slider and buttons in two states.
+std::shared_ptr<View> formScreen() {
+    auto root = box({0, 0, 320, 480}, Color::white(0.94));
+    auto heading = std::make_shared<Label>();
+    heading->setFrame({20, 24, 280, 30});
+    heading->text = "Sign in";
+    heading->font = Font::boldSystemFont(22);
+    root->addSubview(heading);
+    auto name = std::make_shared<TextField>();
+    name->setFrame({20, 70, 280, 34});
+    name->borderStyle = TextField::BorderStyle::RoundedRect;
+    name->placeholder = "User name";
+    auto password = std::make_shared<TextField>();
+    password->setFrame({20, 114, 280, 34});
+    password->borderStyle = TextField::BorderStyle::RoundedRect;
+    password->secureTextEntry = true;
+    password->text = "secret";
+    auto edition = std::make_shared<SegmentedControl>(std::vector<std::string>{"Cloud", "Company", "Other"});
+    edition->setFrame({20, 164, 280, 30});
+    edition->setSelectedSegmentIndex(1);
+    auto volume = std::make_shared<Slider>();
+    volume->setFrame({20, 210, 280, 30});
+    volume->setValue(0.3);
+    auto signIn = std::make_shared<Button>();
+    signIn->setFrame({20, 260, 130, 44});
+    signIn->setTitle("Sign in", ControlState::Normal);
+    signIn->backgroundColor = Color::rgb255(30, 120, 220);
+    signIn->titleColors[ControlState::Normal] = Color::whiteColor();
+    auto create = std::make_shared<Button>();
+    create->setFrame({170, 260, 130, 44});
+    create->setTitle("Create", ControlState::Normal);
+    create->setTitle("Not now", ControlState::Disabled);
+    create->enabled = false;
+    for (const std::shared_ptr<View>& v : std::vector<std::shared_ptr<View>>{name, password, edition, volume, signIn, create})
+        root->addSubview(v);
+    return root;
+}
+
+TEST(RendererTest, ReferenceScreensWithinTheTolerance) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Image>()> draw;
+    };
+    const Case cases[] = {
+        {"rows",
+         [] {
+             std::shared_ptr<TableView> table;
+             return Renderer::render(*listScreen(table), 2);
+         }},
+        {"form", [] { return Renderer::render(*formScreen(), 2); }},
+        {"alert-over-map",
+         [] {
+             test::UiHarness ui({{320, 480}, 2, false, {}});
+             auto screen = std::make_shared<ViewController>();
+             ui.setRootViewController(screen);
+             auto map = std::make_shared<MapView>();
+             map->setFrame(screen->view()->bounds());
+             map->setRegion({{52.37, 4.89}, {0.2, 0.2}}, false);
+             map->addAnnotations({std::make_shared<PointAnnotation>(LocationCoordinate{52.37, 4.89}, "Ann"),
+                                  std::make_shared<PointAnnotation>(LocationCoordinate{52.42, 4.95}, "Bob")});
+             screen->view()->addSubview(map);
+             AlertView::make("Location", "Ann shares where she is", {}, "OK", {"Show"})->show();
+             ui.advance(ButtonAlert::kDismissSeconds);
+             return ui.screenshot();
+         }},
+    };
+    for (const Case& c : cases) {
+        auto image = c.draw();
+        const std::string reference = std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/" + c.name + ".png";
+        if (std::getenv("TOVIK_WRITE_REFERENCE_SCREENS")) {
+            ASSERT_TRUE(image->writeAtomically(reference)) << c.name;
+        }
+        auto expected = Image::fromFile(reference, 2);
+        ASSERT_NE(expected, nullptr) << reference;
+        auto difference = test::compareImages(*image, *expected);
+        EXPECT_TRUE(difference.alike({})) << c.name << ": " << difference.describe();
     }
-    auto expected = Image::fromFile(reference, 2);
-    ASSERT_NE(expected, nullptr) << reference;
-    auto difference = test::compareImages(*image, *expected);
-    EXPECT_TRUE(difference.alike({})) << difference.describe();
-    // A real change shows: another row text.
+}
+
+TEST(RendererTest, AChangedTextIsNoLongerTheReferenceScreen) {
+    std::shared_ptr<TableView> table;
+    auto root = listScreen(table);
+    auto expected = Image::fromFile(std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/rows.png", 2);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_TRUE(test::compareImages(*Renderer::render(*root, 2), *expected).alike({}));
     table->cellForRowAtIndexPath({0, 3})->textLabel->text = "Something else entirely";
     EXPECT_FALSE(test::compareImages(*Renderer::render(*root, 2), *expected).alike({24, 0.0005}));
 }

@@ -3,12 +3,19 @@
 #include <memory>
 #include <string>
 
+#include "app/TovikAppDelegate.h"
+#include "foundation/Version.h"
 #include "harness/UiHarness.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "testnet/TestNetwork.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
 
 namespace tovik::kit::ui {
@@ -94,6 +101,80 @@ TEST(UiHarnessTest, APersonTypesSendsAnswersAndGoesBack) {
     auto shot = ui.screenshot();
     EXPECT_EQ(shot->pixelWidth(), 750);
     EXPECT_NE(ui.tree().find("title=\"Send\""), std::string::npos);
+}
+
+// A screen that registers its visible-screen code as it appears.
+class CodedScreen : public ViewController {
+public:
+    CodedScreen(std::string name, int code) : code_(code) { navigationItem()->title = std::move(name); }
+
+protected:
+    void viewDidAppear(bool) override { Tovik::setVisibleScreen(code_); }
+
+private:
+    int code_;
+};
+
+TEST(UiHarnessTest, ReadsStacksBarsTabsToastsAndTheVisibleScreen) {
+    test::UiHarness ui;
+    auto contacts = std::make_shared<NavigationController>();
+    contacts->tabBarItem()->title = "Contacts";
+    contacts->pushViewController(std::make_shared<CodedScreen>("Contacts", 16));
+    auto recents = std::make_shared<NavigationController>();
+    recents->tabBarItem()->title = "Recents";
+    recents->pushViewController(std::make_shared<CodedScreen>("Recents", 29));
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({contacts, recents});
+    ui.setRootViewController(tabs);
+
+    EXPECT_EQ(ui.tabTitles(*tabs), (std::vector<std::string>{"Contacts", "Recents"}));
+    EXPECT_EQ(ui.visibleScreen(), 16);
+    EXPECT_EQ(ui.visibleScreenName(), "CONTACTS");
+    EXPECT_EQ(ui.barTitle(*contacts), "Contacts");
+    EXPECT_TRUE(ui.barButtons(*contacts).empty());
+
+    auto details = std::make_shared<CodedScreen>("Details", 14);
+    details->navigationItem()->setRightBarButtonItem(
+        BarButtonItem::withTitle("Edit", BarButtonItem::Style::Plain, [] {}));
+    contacts->pushViewController(details, true);
+    ui.advance(NavigationController::kTransitionSeconds);
+    EXPECT_EQ(ui.stack(*contacts), (std::vector<std::string>{"Contacts", "Details"}));
+    EXPECT_EQ(ui.barTitle(*contacts), "Details");
+    EXPECT_EQ(ui.barButtons(*contacts), (std::vector<std::string>{"Contacts", "Edit"}));
+    EXPECT_EQ(ui.visibleScreen(), 14);
+
+    tabs->setSelectedIndex(1);
+    ui.pump();
+    EXPECT_EQ(ui.visibleScreen(), 29);
+
+    EXPECT_EQ(ui.toast(), std::nullopt);
+    Tovik::getApp().showToastMessage("Ann is online");
+    ui.pump();
+    EXPECT_EQ(ui.toast(), "Ann is online");
+    Tovik::getApp().clearToastMessage();
+    ui.pump();
+    EXPECT_EQ(ui.toast(), std::nullopt);
+}
+
+TEST(UiHarnessTest, TheEditionIsTheSetupsChoice) {
+    for (bool enterprise : {true, false}) {
+        test::UiHarness::Setup setup;
+        setup.enterprise = enterprise;
+        test::UiHarness ui(setup);
+        EXPECT_EQ(Version::isMesh(), enterprise);
+    }
+}
+
+TEST(UiHarnessTest, SignsInThroughTheNetworkInTheProcess) {
+    test::UiHarness::Setup setup;
+    setup.network = true;
+    test::UiHarness ui(setup);
+    ASSERT_NE(ui.network(), nullptr);
+    ASSERT_TRUE(ui.signIn("ann", "secret", R"({"clts":5,"contact_list":[{"name":"bob"}]})"));
+    EXPECT_TRUE(Tovik::getClient()->signedIn());
+    const auto records = ui.network()->records();
+    EXPECT_EQ(records["logons"].at(0).get<int>(), 1);
+    EXPECT_EQ(records.value("subscribes", 0), 1);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ void drawLabel(ImageContext& context, Label& label) {
     if (label.numberOfLines == 1) {
         context.drawTextLine(label.text, label.bounds(), label.font, color, alignOf(label.textAlignment));
     } else {
-        context.drawText(label.text, label.bounds(), label.font, color);
+        context.drawText(label.text, label.bounds(), label.font, color, ImageContext::TextMode::Fill, 1.0,
+                         alignOf(label.textAlignment));
     }
 }
 

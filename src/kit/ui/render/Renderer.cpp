@@ -47,6 +47,7 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     }
     bool grouped = view.alpha < 1;
     if (grouped) context.beginTransparencyLayer();
+    if (view.maskView) context.beginTransparencyLayer();
     if (view.clipsToBounds) context.clipToRoundedRect(b, view.cornerRadius);
     if (view.backgroundColor) context.fillRoundedRect(b, view.cornerRadius, *view.backgroundColor);
     for (const GradientLayer& layer : view.sublayers)
@@ -59,6 +60,11 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     if (view.borderWidth > 0)
         context.strokeRoundedRectInside(b, view.cornerRadius, view.borderWidth,
                                         view.borderColor.value_or(Color::blackColor()));
+    if (view.maskView) {
+        context.beginMask();
+        drawTree(context, *view.maskView, true);
+        context.endMaskedLayer();
+    }
     if (grouped) context.endTransparencyLayer(view.alpha);
     context.restoreState();
 }

@@ -12,7 +12,7 @@ namespace tovik::kit::ui {
 
 class View;
 
-// Draws a view tree with kit/graphics: backgrounds, corners, borders and clips,
+// Draws a view tree with kit/graphics: backgrounds, corners, borders, clips, masks,
 // alpha as a group, transforms, the controls plainly (labels, images, buttons, text
 // fields with secrets masked, switches, sliders), each view's own drawing. Hidden
 // and fully transparent views are skipped with all they contain. Main thread only.
