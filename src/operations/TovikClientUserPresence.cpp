@@ -106,8 +106,9 @@ void TovikClient::onUserStatusUpdate(const StatusUpdate& update, const nlohmann:
         // from an offline or standby status nothing was on its way.
         runOnClientQueue([weakHub = weak_from_this(), user, oldStatus] {
             const auto hub = weakHub.lock();
-            if (hub && oldStatus != ContactStatusOffline && oldStatus != ContactStatusStandby)
-                hub->getMessageManager()->redirectMessagesOutToOffline(user);
+            if (!hub || oldStatus == ContactStatusOffline || oldStatus == ContactStatusStandby) return;
+            TLOG_INFO("[QC] {} moved: messages on their way continue offline", user->name().value_or(""));
+            hub->getMessageManager()->redirectMessagesOutToOffline(user);
         });
     }
     if (!mesh) {
