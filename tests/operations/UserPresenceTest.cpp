@@ -156,5 +156,43 @@ TEST_F(UserPresence, TheEnterpriseEditionNeitherAuthorizesNorSendsInvitations) {
     Version::setMesh(false);
 }
 
+// The supernode's key, counting the signature checks made with it.
+class CountingKey : public RsaKeyPublic {
+public:
+    explicit CountingKey(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
+    std::optional<std::string> serialize() const override { return key_->serialize(); }
+    bool deserialize(const std::string& text) override { return key_->deserialize(text); }
+    bool isValid() const override { return key_->isValid(); }
+    bool verify(const std::vector<uint8_t>& bytes, int64_t offset, int64_t length,
+                const std::string& signature) const override {
+        ++checks;
+        return key_->verify(bytes, offset, length, signature);
+    }
+    std::optional<std::vector<uint8_t>> encrypt(const std::vector<uint8_t>& bytes) const override {
+        return key_->encrypt(bytes);
+    }
+    mutable std::atomic<int> checks{0};
+
+private:
+    std::shared_ptr<RsaKeyPublic> key_;
+};
+
+TEST_F(UserPresence, ABulkCommandsSignatureIsCheckedOnceForAllItsElements) {
+    const auto counting = std::make_shared<CountingKey>(supernodePair_->getKeyPublic());
+    CurrentSupernode::install(std::make_shared<TestStage>(counting));
+    std::vector<json> updates;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "u" + std::to_string(i);
+        list_->add(User::initWithName(name));
+        updates.push_back(Pushes::userStatus(name, "online"));
+    }
+    fromSupernode(Pushes::bulk(updates));
+    EXPECT_EQ(counting->checks.load(), 1);
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(list_->getUser("u" + std::to_string(i))->isOnline());
+    // A forged bulk fails once, and nothing of it is applied.
+    forged(Pushes::bulk({Pushes::userStatus("bob", "away")}));
+    EXPECT_EQ(bob_->status(), ContactStatusOffline);
+}
+
 }  // namespace
 }  // namespace tovik::test
