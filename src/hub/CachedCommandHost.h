@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,9 +26,10 @@ public:
     // The run loop of the command thread ("Tovik_Pump").
     // nullptr while there is no command thread.
     virtual std::shared_ptr<kit::RunLoop> getClientRunloop() const = 0;
-    // Dispatches the parser's packet again as an incoming text packet.
+    // Dispatches a held command again as just arrived: its own body (one element
+    // of a bulk packet is held alone) with the parser of its packet.
     virtual void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
-                                      const std::shared_ptr<ProtocolParser>& parser) = 0;
+                                      const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) = 0;
     // Sends the body back to the contact behind a signed header on the connection.
     virtual void replyWithMessage(const std::shared_ptr<Contact>& contact,
                                   const std::shared_ptr<TovikConnection>& connection,

@@ -89,6 +89,10 @@ void addChannelInviteRow(IncomingCommandTable& table);
 void addConversationRows(IncomingCommandTable& table);
 // "status_update" (operations/TovikClientStatusFrame.cpp).
 void addStatusUpdateRow(IncomingCommandTable& table);
+// "vote" and "update_votes" (operations/TovikClientIncomingVotes.cpp).
+void addIncomingVoteRows(IncomingCommandTable& table);
+// "block_update" (operations/TovikClientBlockUpdates.cpp).
+void addBlockUpdateRow(IncomingCommandTable& table);
 // "alert", "channel_alert" and "send_location" (media/TovikClientAlerts.cpp).
 void addAlertRows(IncomingCommandTable& table);
 // "message", "end_message" and "connection_unreliable" (voice/TovikClientMessageIn.cpp).

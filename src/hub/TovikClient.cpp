@@ -108,6 +108,8 @@ TovikClient::TovikClient(std::string did)
     addChannelVoteCommandRows(commandDispatchTable_);
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
+    addIncomingVoteRows(incomingCommandTable_);
+    addBlockUpdateRow(incomingCommandTable_);
     addAlertRows(incomingCommandTable_);
     addVoiceMessageRows(incomingCommandTable_);
     addPictureRows(incomingCommandTable_);

@@ -401,13 +401,13 @@ public:
     void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
                               const std::shared_ptr<ProtocolParser>& parser) override;
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
-                              const std::shared_ptr<ProtocolParser>& parser) override;
+                              const std::shared_ptr<ProtocolParser>& parser);
     // A body that is no dictionary or has no "command" is logged and dropped; the
     // first row that takes the command goes to its handler, after the supernode
     // signature check where the row asks for it; any other is ignored. Nothing
     // here answers the peer.
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
-                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) override;
     // Dispatches each element of "commands" in order, with the bulk packet's
     // connection and header.
     void onBulkCommand(const std::shared_ptr<TovikConnection>& connection,
@@ -775,6 +775,26 @@ public:
     bool confirmInvitedUserByCode(const std::string& code, const std::string& username);
     // Event 114 with the channel's name.
     void onChannelUsersChanged(const std::shared_ptr<Contact>& channel);
+
+    // --- Pushed presence, votes and block updates (operations/, one file each; transport thread) ---
+    // Starts an invitation request for every outgoing channel invitation waiting
+    // for the user, taking them out of the list.
+    void handleChannelInvitations(const std::shared_ptr<Contact>& user);
+    // Queues KICK: another sign-in of the account replaced this one. Any thread.
+    void kick();
+    // "vote" and "update_votes": applied when the supernode or the channel itself
+    // signed them; a channel whose key is not known yet has them held for 5 s.
+    void onChannelVote(const std::shared_ptr<TovikConnection>& connection, const std::shared_ptr<ProtocolParser>& parser,
+                       const nlohmann::json& json);
+    void onChannelUpdateVotes(const std::shared_ptr<TovikConnection>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // "block_update": one change of a user's standing in a channel, applied when
+    // the supernode or the channel signed it.
+    void onChannelBlockUpdate(const std::shared_ptr<TovikConnection>& connection,
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // Deletes the user's newest picture on the channel unless a later voice
+    // message of the user follows it.
+    void removeUsersLastImage(const std::string& username, const std::shared_ptr<Channel>& channel);
 
     // --- Channel connect and disconnect (operations/TovikClientChannelConnect.cpp) ---
     // The workers of CONNECT_CHANNEL, DISCONNECT_CHANNEL, GET_CHANNEL_DETAILS,
@@ -1690,9 +1710,38 @@ private:
     void rollbackBuddyListEdit(const std::string& item, const std::string& name);
     void confirmBlockEdit(const nlohmann::json& json, const char* missingName);
     // The branches of a status update (operations/TovikClientStatusFrame.cpp).
-    void onOwnStatusMessage(const StatusUpdate& update);
-    void onStatusUpdateOf(const StatusUpdate& update, const std::string& subject,
+    void onOwnStatusMessage(const StatusUpdate& update, const std::shared_ptr<ProtocolParser>& parser);
+    void onStatusUpdateOf(const StatusUpdate& update, const nlohmann::json& json, const std::string& subject,
                           const std::shared_ptr<Contact>& contact);
+    // A listed user's presence (operations/TovikClientUserPresence.cpp).
+    void onUserStatusUpdate(const StatusUpdate& update, const nlohmann::json& json, const std::shared_ptr<User>& user);
+    // Unless the list is in step with the server, saves it on the road in use.
+    void saveContactListWhenOutOfStep();
+    // A channel's or conversation's state (operations/TovikClientChannelPresence.cpp).
+    void onChannelStatusUpdate(StatusUpdate update, const nlohmann::json& json, const std::string& name,
+                               const std::shared_ptr<Contact>& contact);
+    // The enterprise edition's resubscription of a channel that must stay
+    // connected, 5 s after an unexpected disconnect, on the client queue.
+    void scheduleChannelReconnect(const std::string& name);
+    // The online-user patch and its hash: YES when users were added or removed
+    // (operations/TovikClientChannelUserList.cpp).
+    static bool applyOnlineUserChanges(Channel& channel, const nlohmann::json& json);
+    // The conversation's name, participants and picture; NO when the user has
+    // left it, which ends the update.
+    bool applyConversationDetails(const std::shared_ptr<Conversation>& conversation, const nlohmann::json& json);
+    // A user outside the list: an invite code of ours or a contact request
+    // (operations/TovikClientReplacedSignIn.cpp).
+    void onContactRequest(const nlohmann::json& json, const std::string& username);
+    // Command thread: the login server's key for the account decides whether
+    // another sign-in replaced this one.
+    void checkReplacedSignIn(const std::shared_ptr<ProtocolParser>& parser, const std::string& username);
+    // The listed channel a pushed "vote" or "block_update" is about: "channel"
+    // when the current supernode signed it (verified YES), else the sender itself,
+    // whose signature is still to be checked (operations/TovikClientIncomingVotes.cpp).
+    std::shared_ptr<Channel> pushedChannelOf(ProtocolParser& parser, const nlohmann::json& json, bool& verified);
+    // Holds a vote command of a channel whose key is not known yet.
+    void holdForChannelKey(const std::shared_ptr<Channel>& channel, const std::shared_ptr<TovikConnection>& connection,
+                           const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
     // Sets processingContactList() unless it is set or the edition is the
     // enterprise one; YES when this caller may queue a save.
     bool claimContactListSave();
@@ -1757,6 +1806,9 @@ private:
     std::shared_ptr<QualityOfService> qos_;
     std::atomic<bool> useTLS_{false};
     std::atomic<bool> processingKick_{false};
+    // A key fetch for a packet under the account's own name is under way; others
+    // wait for its outcome instead of asking the login server again.
+    std::atomic<bool> ownKeyFetchPending_{false};
     // Sign-in state beside the flags above.
     std::atomic<bool> inRelogin_{false};
     std::atomic<bool> forceDisconnected_{false};

@@ -1,22 +1,14 @@
 #include "operations/StatusUpdate.h"
 
+#include "operations/JsonValues.h"
 #include "protocol/TovikProtocol.h"
 #include "transport/NetworkAddress.h"
 
 namespace tovik {
 namespace {
 
-std::optional<std::string> textAt(const nlohmann::json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
-std::optional<int64_t> integerAt(const nlohmann::json& body, const char* key) {
-    const auto it = body.find(key);
-    if (it == body.end() || !it->is_number()) return std::nullopt;
-    return it->is_number_float() ? static_cast<int64_t>(it->get<double>()) : it->get<int64_t>();
-}
+using json_values::integerAt;
+using json_values::textAt;
 
 std::shared_ptr<NetworkAddress> clientAddress(const std::string& text) {
     auto address = std::make_shared<NetworkAddress>(text, false);

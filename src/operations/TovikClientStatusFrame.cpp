@@ -8,6 +8,8 @@
 #include "contacts/User.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
+#include "app/TovikAppDelegate.h"
+#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "operations/StatusUpdate.h"
 #include "protocol/ProtocolParser.h"
@@ -51,7 +53,7 @@ void TovikClient::onStatusMessage(const std::shared_ptr<TovikConnection>&, const
     }
     const auto account = AccountManager::getActiveAccount();
     if (account && text::equalsIgnoreCase(sender, account->username())) {
-        onOwnStatusMessage(*update);
+        onOwnStatusMessage(*update, parser);
         return;
     }
     bool valid = false;
@@ -86,7 +88,14 @@ void TovikClient::onStatusMessage(const std::shared_ptr<TovikConnection>&, const
     }
     TLOG_INFO("[QC]-> {} status update for {} - {}", update->channelUpdate() ? "Channel" : "User",
               contact ? contact->name().value_or(subject) : subject, update->statusText);
-    onStatusUpdateOf(*update, subject, contact);
+    // The model's own failures (a picture that cannot be drawn, a store that
+    // cannot be written) end the update; what it changed so far stays.
+    try {
+        onStatusUpdateOf(*update, json, subject, contact);
+    } catch (const std::exception& exception) {
+        TLOG_ERROR("onStatusMessage: Exception: {}", exception.what());
+        Tovik::getApp().sendException(exception, "onStatusMessage");
+    }
 }
 
 std::string TovikClient::lastStatusUpdateCid() const {
@@ -99,16 +108,15 @@ void TovikClient::setLastStatusUpdateCid(std::string cid) {
     lastStatusUpdateCid_ = std::move(cid);
 }
 
-void TovikClient::onOwnStatusMessage(const StatusUpdate&) {
-    // The replaced sign-in belongs to the handling of the account's own updates.
-    TLOG_INFO("[QC] onStatusMessage: an update of the account's own sign-in");
-}
-
-void TovikClient::onStatusUpdateOf(const StatusUpdate& update, const std::string& subject,
+void TovikClient::onStatusUpdateOf(const StatusUpdate& update, const nlohmann::json& json, const std::string& subject,
                                    const std::shared_ptr<Contact>& contact) {
-    // The presence branches take it from here: users, channels, contact requests.
-    TLOG_DEBUG("[QC] onStatusMessage: {} {} codecs {} rank {}", subject, contact ? "listed" : "unlisted",
-               update.codecs, update.connectionRank);
+    if (update.channelUpdate()) {
+        onChannelStatusUpdate(update, json, subject, contact);
+    } else if (const auto user = std::dynamic_pointer_cast<User>(contact)) {
+        onUserStatusUpdate(update, json, user);
+    } else {
+        onContactRequest(json, subject);
+    }
 }
 
 }  // namespace tovik

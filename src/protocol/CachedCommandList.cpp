@@ -113,7 +113,7 @@ void CachedCommandList::handleCachedCommandsFor(const std::shared_ptr<Contact>& 
     for (const auto& entry : taken) {
         postInvalidateTimer(entry);
         if (execute) {
-            host_.onIncomingConnection(entry->connection(), entry->parser());
+            host_.onIncomingConnection(entry->connection(), entry->parser(), entry->json());
         } else {
             refuse(*entry);
         }

@@ -40,6 +40,8 @@ public:
     static constexpr int64_t kMaxInflatedLength = 1024 * 1024;
     // The buffer grows in steps of this many bytes.
     static constexpr int64_t kBufferStep = 512;
+    // At most this many keys' outcomes are kept with a packet.
+    static constexpr size_t kMaxCheckedKeys = 4;
 
     ProtocolParser();
     ProtocolParser(const ProtocolParser&) = delete;
@@ -94,6 +96,8 @@ public:
     void setKeyPair(std::shared_ptr<RsaKeyPair> keyPair);
 
     // Signature checks of the body as received (before deciphering and inflating).
+    // Each key's outcome is kept with the packet, so the elements of a bulk packet,
+    // which share its parser, cost one check per key and not one each.
     bool verifySignature(const std::shared_ptr<RsaKeyPublic>& key);
     // Signed by the current supernode, the one named in "un".
     bool isSupernodeSignatureValid();
@@ -138,6 +142,8 @@ private:
         int64_t inflatedDataSize = 0;
         std::vector<uint8_t> originalData;
         std::shared_ptr<const nlohmann::json> json;
+        // The keys this packet's signature was checked with, and the outcomes.
+        std::vector<std::pair<std::shared_ptr<RsaKeyPublic>, bool>> checkedKeys;
     };
 
     void writeLocked(const uint8_t* data, size_t size, int64_t start, int64_t count);
@@ -158,7 +164,7 @@ private:
     bool decipherLocked();
     bool inflateLocked();
     std::optional<std::string> getBodyStringLocked();
-    bool verifySignatureLocked(const std::shared_ptr<RsaKeyPublic>& key) const;
+    bool verifySignatureLocked(const std::shared_ptr<RsaKeyPublic>& key);
     // The bytes the sender signed: the body as received.
     std::vector<uint8_t> signedBytesLocked() const;
 

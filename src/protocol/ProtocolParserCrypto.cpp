@@ -53,10 +53,17 @@ bool ProtocolParser::verifySignature(const std::shared_ptr<RsaKeyPublic>& key) {
     return verifySignatureLocked(key);
 }
 
-bool ProtocolParser::verifySignatureLocked(const std::shared_ptr<RsaKeyPublic>& key) const {
+bool ProtocolParser::verifySignatureLocked(const std::shared_ptr<RsaKeyPublic>& key) {
     if (!key || header_.signature.empty() || !ready_) return false;
+    auto& checked = header_.checkedKeys;
+    for (const auto& [checkedKey, valid] : checked)
+        if (checkedKey == key) return valid;
     const auto signedBytes = signedBytesLocked();
-    return key->verify(signedBytes, 0, static_cast<int64_t>(signedBytes.size()), header_.signature);
+    const bool valid = key->verify(signedBytes, 0, static_cast<int64_t>(signedBytes.size()), header_.signature);
+    // A packet is checked with a key or two (the supernode's, its sender's); the
+    // bound keeps a packet from collecting keys without end.
+    if (checked.size() < kMaxCheckedKeys) checked.emplace_back(key, valid);
+    return valid;
 }
 
 bool ProtocolParser::isSupernodeSignatureValid() {

@@ -27,6 +27,7 @@ class NetworkMessageBegin;
 class SelectedContact;
 class TovikClient;
 class User;
+class Channel;
 class DataContainer;
 class HistoryItem;
 
@@ -190,6 +191,9 @@ public:
     void checkLastInMessageContact();
     // Queued: the queued incoming messages of every other contact go to the history.
     void endMessagesFromContact(const std::shared_ptr<Contact>& contact);
+    // Queued: stops the current incoming message on the channel when the user is
+    // its author (MessageManagerChannelAuthor.cpp); either nullptr is ignored.
+    void endMessagesFromContact(const std::shared_ptr<User>& user, const std::shared_ptr<Channel>& channel);
 
     // The conversation context rule: whether a message (contact, subchannel,
     // addressee, roles, author) belongs to the active conversation.

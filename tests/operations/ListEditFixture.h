@@ -37,7 +37,7 @@ protected:
         Constants::setLoginServerKey(login_.ownKey());
         Constants::setLoginServer(std::make_shared<NetworkAddress>(login_.address()));
         LoginServersConsumer::get()->setList({std::make_shared<NetworkAddress>(login_.address())});
-        hub_ = std::make_shared<TovikClient>();
+        hub_ = makeHub();
         hub_->start();
         ASSERT_TRUE(eventually([&] { return hub_->getLoginServerConnector() != nullptr; }));
         // A small fixed pair: making the account's own would take long.
@@ -57,6 +57,8 @@ protected:
         LoginServerConnector::setServerProtocolVersion(1);
         ClientKeyPairSource::install(nullptr);
     }
+
+    virtual std::shared_ptr<TovikClient> makeHub() { return std::make_shared<TovikClient>(); }
 
     std::string storedList() const {
         return PersistentStorageImpl::getInstance()->getString(account_->getContactsFilename());

@@ -23,7 +23,7 @@ class RecordingHost : public CachedCommandHost {
 public:
     std::shared_ptr<kit::RunLoop> getClientRunloop() const override { return loop; }
     void onIncomingConnection(const std::shared_ptr<TovikConnection>&,
-                              const std::shared_ptr<ProtocolParser>& parser) override {
+                              const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json&) override {
         replayed.push_back(parser);
         if (onReplay) onReplay();
     }
