@@ -1629,6 +1629,8 @@ private:
     void onOwnStatusMessage(const StatusUpdate& update);
     void onStatusUpdateOf(const StatusUpdate& update, const std::string& subject,
                           const std::shared_ptr<Contact>& contact);
+    // A listed user's status, locations, codecs and rank from its update.
+    void applyUserPresence(const StatusUpdate& update, Contact& user);
     // Sets processingContactList() unless it is set or the edition is the
     // enterprise one; YES when this caller may queue a save.
     bool claimContactListSave();

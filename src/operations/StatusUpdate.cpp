@@ -58,6 +58,8 @@ std::optional<StatusUpdate> StatusUpdate::read(const nlohmann::json& body) {
         }
     }
     update.connectionRank = integerAt(body, "cr").value_or(0);
+    update.publicKey = textAt(body, "public_key").value_or("");
+    update.featureFlags = integerAt(body, "f").value_or(0);
     return update;
 }
 

@@ -27,6 +27,8 @@ struct StatusUpdate {
     std::shared_ptr<NetworkAddress> altAddress;
     int64_t codecs = 1;  // Speex only when "codec" is absent
     int64_t connectionRank = 0;
+    std::string publicKey;     // "public_key"; "" when absent
+    int64_t featureFlags = 0;  // "f"; 0 when absent
 
     // A count of 0 or more makes it a channel's (or conversation's) update.
     bool channelUpdate() const { return onlineCount >= 0; }

@@ -6,7 +6,9 @@
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
 #include "contacts/User.h"
+#include "foundation/RsaKeysImpl.h"
 #include "foundation/Text.h"
+#include "protocol/CachedCommandList.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "operations/StatusUpdate.h"
@@ -109,6 +111,35 @@ void TovikClient::onStatusUpdateOf(const StatusUpdate& update, const std::string
     // The presence branches take it from here: users, channels, contact requests.
     TLOG_DEBUG("[QC] onStatusMessage: {} {} codecs {} rank {}", subject, contact ? "listed" : "unlisted",
                update.codecs, update.connectionRank);
+    if (contact && !update.channelUpdate() && contact->cType() == ContactTypeUser) applyUserPresence(update, *contact);
+}
+
+void TovikClient::applyUserPresence(const StatusUpdate& update, Contact& user) {
+    // Where a listed user is reached, with what key and codecs: what a message to
+    // it needs. Any accepted update marks the user authorized.
+    if (!update.publicKey.empty()) {
+        auto key = std::make_shared<RsaKeyPublicImpl>();
+        if (key->deserialize(update.publicKey)) {
+            user.setPublicKey(std::move(key));
+        } else {
+            TLOG_ERROR("[QC] Failed to deserialize public key for {}", user.name().value_or(""));
+            user.setPublicKey(nullptr);
+        }
+    }
+    auto* listed = dynamic_cast<User*>(&user);
+    const bool wasAuthorized = !listed || listed->authorized();
+    const int oldStatus = user.status();
+    user.setFeatureFlags(static_cast<int>(update.featureFlags));
+    user.setStatus(static_cast<int>(update.status));
+    if (listed) listed->setAuthorized(true);
+    user.setLocations(update.addresses ? update.addresses : std::make_shared<Contact::AddressQueue>());
+    user.setAltLocation(update.altAddress);
+    user.setCodecs(static_cast<int>(update.codecs));
+    user.setConnectionRank(static_cast<int>(update.connectionRank));
+    const auto shared = getContactList() ? getContactList()->getUser(user.name().value_or("")) : nullptr;
+    if (!wasAuthorized && shared) contactSubscribe(shared);
+    if (shared && shared->publicKey()) cachedCommandList()->handleCachedCommandsFor(shared, true);
+    if (shared) onContactChangedNotify(shared, oldStatus != user.status(), oldStatus != user.status());
 }
 
 }  // namespace tovik
