@@ -55,7 +55,7 @@ ClientRelays::ClientRelays(Supernode& supernode) : supernode_(supernode), impl_(
         impl_->context.run();
     });
     supernode_.setPipeRouter(
-        [this](const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) { onRouted(packet, targets); });
+        [this](const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) { return onRouted(packet, targets); });
 }
 
 ClientRelays::~ClientRelays() {
@@ -143,12 +143,17 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
     forward(relay, std::move(data), false);
 }
 
-void ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {
+bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {
+    bool taken = false;
     for (const auto& target : targets) {
         const std::string owner = ownerOf(target);
         if (owner.empty()) continue;
-        if (auto relay = relayOf(owner)) forward(relay, packet, true);
+        if (auto relay = relayOf(owner)) {
+            forward(relay, packet, true);
+            taken = true;
+        }
     }
+    return taken;
 }
 
 void ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe) {

@@ -49,7 +49,8 @@ private:
     struct Relay;
     std::shared_ptr<Relay> relayOf(const std::string& username) const;
     void onDatagram(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> data, std::string host, int port);
-    void onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets);
+    // Whether any target is a relay.
+    bool onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets);
     // Passes the packet through the user's shaper, then delivers each copy.
     void forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe);
     void deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe);

@@ -552,7 +552,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         routed_.push_back(packet);
     }
     if (session && parser.contentType() == ContentTypeJpeg) session->uploadsOnly = true;
-    notePacketOwner(parser.username(), session, sender);
+    if (!session || claimsPipe(parser)) notePacketOwner(parser.username(), session, sender);
     switch (parser.contentType()) {
         case ContentTypeAudio: {
             VoicePacket voice{viaPipe, parser.packetId(), parser.getBodyCopy().value_or(std::vector<uint8_t>())};
@@ -610,18 +610,36 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         default:
             break;
     }
-    if (viaPipe) routeOnward(packet);
+    if (viaPipe && routeOnward(packet) && parser.contentType() == ContentTypeJson)
+        if (const auto confirm = TovikProtocol::getConfirm(parser.connectionId(), parser.confirmationId());
+            confirm && !parser.connectionId().empty())
+            answer(*confirm, session, sender);
     noteEvent();
 }
 
-void Supernode::routeOnward(const std::vector<uint8_t>& packet) {
+bool Supernode::claimsPipe(ProtocolParser& parser) {
+    // A client's own connection becomes its pipe with its subscription or fast
+    // reconnect, and stays one by its keep-alives; its other connections to the
+    // supernode (single requests) never are.
+    if (parser.contentType() == ContentTypeSnka) return true;
+    if (parser.contentType() != ContentTypeJson) return false;
+    const auto body = nlohmann::json::parse(parser.getBodyString().value_or(""), nullptr, false);
+    if (!body.is_object()) return false;
+    const auto command = body.find(TovikProtocol::command());
+    if (command == body.end() || !command->is_string()) return false;
+    return (*command == TovikProtocol::subscribe() && body.contains(TovikProtocol::connectionCookie())) ||
+           *command == TovikProtocol::reconnect();
+}
+
+bool Supernode::routeOnward(const std::vector<uint8_t>& packet) {
     PipeRouter router;
     {
         std::lock_guard lock(mutex_);
         router = router_;
     }
-    if (!router) return;
-    if (auto routed = withoutRoutingLine(packet)) router(routed->first, routed->second);
+    if (!router) return false;
+    const auto routed = withoutRoutingLine(packet);
+    return routed && router(routed->first, routed->second);
 }
 
 void Supernode::answerKeepAlive(const std::shared_ptr<Session>& session,

@@ -146,15 +146,17 @@ public:
     void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data);
     // Writes to the TCP connection accepted last (the pipe); false without one.
     bool sendToPipe(std::vector<uint8_t> data);
-    // Writes to the user's own pipe: the connection that last carried a packet of
-    // that user name (any case); false without one.
+    // Writes to the user's own pipe: the connection on which that user name (any
+    // case) last subscribed, reconnected or sent a keep-alive; false without one.
     bool sendToPipeOf(const std::string& username, std::vector<uint8_t> data);
     // Where the user's datagrams last came from (a packet with its name); nullopt
     // before one.
     std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;
     // Called on the I/O thread for every TCP packet with a routing line: the packet
     // without that line and the line's entries ("host:port"), after the answerers.
-    using PipeRouter = std::function<void(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets)>;
+    // It answers whether it took the packet on; a json request taken on is then
+    // confirmed to its sender, as the sender's transport waits for.
+    using PipeRouter = std::function<bool(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets)>;
     void setPipeRouter(PipeRouter router);
 
     // --- What arrived ---
@@ -204,8 +206,10 @@ private:
                 const std::optional<std::pair<std::string, int>>& sender, double extraDelay = 0);
     void answerKeepAlive(const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender);
+    // Whether the packet makes its connection its sender's pipe.
+    static bool claimsPipe(ProtocolParser& parser);
     // Hands a packet with a routing line to the router, without the line.
-    void routeOnward(const std::vector<uint8_t>& packet);
+    bool routeOnward(const std::vector<uint8_t>& packet);
     void sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data);
     bool writeToLastSession(std::vector<uint8_t> data);
     bool writeToPipeOf(const std::string& username, std::vector<uint8_t> data);

@@ -30,12 +30,14 @@ std::string textOf(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 // Reads are bounded in real time.
 class FakeClient {
 public:
-    FakeClient(Supernode& supernode, std::string name) : name_(std::move(name)) {
+    FakeClient(Supernode& supernode, std::string name, bool pipe = true) : name_(std::move(name)) {
         pipe_.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(supernode.tcpPort())});
         udp_.open(asio::ip::udp::v4());
         udp_.bind({asio::ip::make_address("127.0.0.1"), 0});
-        // A request of its own names the pipe its own; no ids, so nothing answers.
-        pipeSend(Supernode::textPacket({{"ct", "json"}, {"un", name_}}, R"({"command":"hello"})"));
+        if (!pipe) return;
+        // A keep-alive makes the connection its pipe; its answer is read off here.
+        pipeSend(bytesOf("QM\nct:snka\nun:" + name_ + "\ncl:0\n\n"));
+        readPipe();
     }
     void pipeSend(const Bytes& packet) { asio::write(pipe_, asio::buffer(packet)); }
     void datagramTo(const std::string& location, const Bytes& data) {
@@ -103,7 +105,10 @@ protected:
         ASSERT_TRUE(supernode_.start(&error)) << error;
         alice_ = std::make_unique<FakeClient>(supernode_, "alice");
         bob_ = std::make_unique<FakeClient>(supernode_, "Bob");
-        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() == 2; }));
+        // A single request on a connection of its own does not take the pipe over.
+        FakeClient(supernode_, "alice", false).pipeSend(
+            Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, R"({"command":"check_user"})"));
+        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() == 1; }));
     }
     static Bytes routed(const std::string& location, const std::string& rest) {
         // "UDP host:port rank" -> "host:port"
