@@ -20,6 +20,9 @@ class TestNetwork;
 //                   (absent ones 0, the seed 1)
 //   "link_counts"   what the switches into user "to" did: "packets", "lost",
 //                   "duplicated", "added_ms"
+//   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
+//                   "output" (played), aligned: "correlation", "offset_ms" (where the
+//                   reference starts in the output) and "longest_silence_ms" within speech
 //   "channel"       puts channel "name" owned by "owner" into the login servers' directory
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them

@@ -1,7 +1,9 @@
 // The control's ops for the links between clients.
 #include "testnet/NetworkControl.h"
 
+#include "kit/audio/WavFile.h"
 #include "testnet/TestNetwork.h"
+#include "testnet/VoiceAnalysis.h"
 
 namespace tovik::testnet {
 
@@ -42,6 +44,23 @@ void NetworkControl::addRelayOps() {
         faults.jitterMs = *jitter;
         network_.relays().setFaults(*to, faults);
         reply->succeed();
+    });
+    reader_.addOp("compare", [](const nlohmann::json& request, const auto& reply) {
+        const auto reference = ControlLineReader::text(request, "reference");
+        const auto output = ControlLineReader::text(request, "output");
+        if (!reference || !output) return reply->fail("\"reference\" and \"output\" must be WAV file paths");
+        std::string error;
+        const auto said = kit::audio::WavFile::read(*reference, error);
+        const auto played = said ? kit::audio::WavFile::read(*output, error) : std::nullopt;
+        if (!said || !played) return reply->fail(error);
+        const auto saidLevels = VoiceAnalysis::envelope(said->samples, static_cast<int32_t>(said->sampleRate));
+        const auto playedLevels = VoiceAnalysis::envelope(played->samples, static_cast<int32_t>(played->sampleRate));
+        const auto alignment = VoiceAnalysis::align(saidLevels, playedLevels, static_cast<int>(playedLevels.size()));
+        reply->succeed({{"correlation", alignment.correlation},
+                        {"offset_ms", alignment.lagWindows * VoiceAnalysis::kWindowMs},
+                        {"longest_silence_ms", VoiceAnalysis::longestSilenceInSpeech(saidLevels, playedLevels,
+                                                                                     alignment.lagWindows) *
+                                                   VoiceAnalysis::kWindowMs}});
     });
     reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
