@@ -31,12 +31,12 @@ void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
     reader.addOp("talk", [hub](const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
         const auto user = ControlLineReader::text(request, "user");
         const auto channel = ControlLineReader::text(request, "channel");
-        if (!user == !channel) return reply->fail("name one \"user\" or one \"channel\"");
+        if (!user == !channel) return reply->fail("give either \"user\" or \"channel\"");
         const auto list = hub->getContactList();
         std::shared_ptr<Contact> contact;
         if (list && user) contact = list->getUser(*user);
         if (list && channel) contact = list->getChannel(*channel);
-        if (!contact) return reply->fail("no such contact in the list");
+        if (!contact) return reply->fail(user ? "no such user" : "no such channel");
         // The first press asks for the microphone, as the platform would.
         if (!Tovik::isMicrophoneEnabled()) SystemHelper::requestMicrophone();
         hub->messageStart(contact, nullptr, std::nullopt, 0);

@@ -109,6 +109,7 @@ TovikClient::TovikClient(std::string did)
     addChannelInviteRow(incomingCommandTable_);
     addStatusUpdateRow(incomingCommandTable_);
     addAlertRows(incomingCommandTable_);
+    addReceiptRows(incomingCommandTable_);
     addVoiceMessageRows(incomingCommandTable_);
     addPictureRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
