@@ -52,5 +52,24 @@ TEST(StatusUpdate, EachValueIsReadThroughItsTypeWithItsDefault) {
     EXPECT_EQ(StatusUpdate::read(json::object())->statusText, "None");
 }
 
+TEST(StatusUpdate, TheKeyAndTheFeatureFlagsAreReadByTheirTypesToo) {
+    const struct {
+        json body;
+        std::string key;
+        int64_t flags;
+    } cases[] = {
+        {json::object(), "", 0},
+        {{{"public_key", "K1"}, {"f", 3}}, "K1", 3},
+        {{{"public_key", 5}, {"f", "3"}}, "", 0},
+        {{{"public_key", nullptr}, {"f", 2.0}}, "", 2},
+    };
+    for (const auto& c : cases) {
+        const auto update = StatusUpdate::read(c.body);
+        ASSERT_TRUE(update) << c.body.dump();
+        EXPECT_EQ(update->publicKey, c.key) << c.body.dump();
+        EXPECT_EQ(update->featureFlags, c.flags) << c.body.dump();
+    }
+}
+
 }  // namespace
 }  // namespace tovik
