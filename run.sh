@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Release quietly, starts the loopback test network
-# and runs the client's main job against it through the client's control: it
-# registers a new user with a generated password, signs in and waits to be online,
-# signs out softly, signs in again (simplified: past the login servers), signs out
-# and quits. The client's replies and events are printed, one a line; both programs
-# stop at the end. Extra arguments go to the client, e.g. ./run.sh --help
+# and has two clients do the main job against it through their controls: alice and
+# bob register (with generated passwords), sign in and add each other; alice talks
+# a spoken phrase to bob twice, live, and bob's loudspeaker writes what he plays
+# to WAV files. Printed: each client's replies and events, bob's files, how well
+# each lines up with the phrase (correlation of the 20 ms envelopes) and the
+# mouth-to-ear time of each message (the first one at bob's default jitter
+# length). All programs stop at the end. Extra arguments go to both clients.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -20,47 +22,101 @@ if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 fi
 
 run=$(mktemp -d)
-"$build/testnet/testnet" --resources-out "$run/resources" >"$run/testnet.log" 2>&1 &
-testnet=$!
-stop_testnet() {
-  kill "$testnet" 2>/dev/null || true
-  wait "$testnet" 2>/dev/null || true
+mkdir -p "$run/in"
+# The phrase at the encoder's rate, a gap, the phrase again: alice's microphone.
+espeak-ng -v en -s 150 -w "$run/in/spoken.wav" "The quick brown fox jumps over the lazy dog."
+sox "$run/in/spoken.wav" -r 16000 -c 1 -b 16 -e signed-integer "$run/in/phrase.wav"
+sox "$run/in/phrase.wav" "$run/in/twice.wav" pad 0 3 repeat 1
+phrase_seconds=$(soxi -D "$run/in/phrase.wav")
+
+pids=()
+stop_all() {
+  for fd in 5 6 7; do eval "exec $fd>&-" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$run"
 }
-trap stop_testnet EXIT
-# The deployment file comes last: once it is there, the folder is complete.
-for _ in $(seq 200); do
-  [ -s "$run/resources/deployment.json" ] && break
-  kill -0 "$testnet" 2>/dev/null || { cat "$run/testnet.log" >&2; exit 1; }
-  sleep 0.05
-done
-[ -s "$run/resources/deployment.json" ] || { echo "run.sh: the test network did not start" >&2; exit 1; }
-echo "run.sh: the test network runs; the client's lines follow (its log is kept apart)"
-
-user=newcomer
-# The password exists only here and on the client's stdin.
-password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
-status=0
-TOVIK_HOME="$run/home" TOVIK_RESOURCES="$run/resources" \
-  "$build/src/tovik" --control "$@" 2>"$run/client.log" >"$run/client.out" <<EOF || status=$?
-{"id":1,"op":"register","username":"$user","password":"$password"}
-{"id":2,"op":"wait","event":"EVENT_ACCOUNT_CREATED","timeout":30}
-{"id":3,"op":"signin","username":"$user","password":"$password"}
-{"id":4,"op":"wait","event":"EVENT_SIGN_IN_COMPLETED","timeout":30}
-{"id":5,"op":"softsignout"}
-{"id":6,"op":"wait","event":"EVENT_SIGN_OUT_COMPLETED","timeout":30}
-{"id":7,"op":"signin"}
-{"id":8,"op":"wait","event":"EVENT_SIGN_IN_COMPLETED","timeout":30}
-{"id":9,"op":"signout"}
-{"id":10,"op":"wait","event":"EVENT_SIGN_OUT_COMPLETED","timeout":30}
-{"id":11,"op":"quit"}
-EOF
-cat "$run/client.out"
-if [ "$status" -ne 0 ] || grep -q '"ok":false' "$run/client.out"; then
-  echo "run.sh: the run did not go through; the client's log ends:" >&2
-  tail -n 30 "$run/client.log" >&2
+trap stop_all EXIT
+# start NAME FD PROGRAM ARGS...: the program reads its control lines from fd FD.
+start() {
+  local name=$1 fd=$2
+  shift 2
+  mkfifo "$run/$name.in"
+  "$@" <"$run/$name.in" >"$run/$name.out" 2>"$run/$name.log" &
+  pids+=($!)
+  eval "exec $fd>\"$run/$name.in\""
+}
+# expect NAME TEXT [SECONDS]: waits until the program's output holds the text.
+expect() {
+  for _ in $(seq $((${3:-30} * 20))); do
+    grep -qF -- "$2" "$run/$1.out" && return 0
+    sleep 0.05
+  done
+  echo "run.sh: $1 did not answer $2; its log ends:" >&2
+  tail -n 30 "$run/$1.log" >&2
   exit 1
-fi
-if grep -q '"id":11,"ok":true' "$run/client.out"; then
-  echo "run.sh: registered, signed in twice and signed out; both programs stop"
-fi
+}
+
+start testnet 5 "$build/testnet/testnet" --control --resources-out "$run/resources"
+expect testnet '"event":"ready"'
+echo "run.sh: the test network runs; the clients' lines follow (their logs are kept apart)"
+export TOVIK_RESOURCES="$run/resources"
+TOVIK_HOME="$run/alice" start alice 6 "$build/src/tovik" --control --audio-in "$run/in/twice.wav" "$@"
+TOVIK_HOME="$run/bob" start bob 7 "$build/src/tovik" --control --audio-out "$run/bob-out" "$@"
+for who in alice:6 bob:7; do
+  name=${who%:*} fd=${who#*:}
+  # The password exists only here and on the client's stdin.
+  password=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+  echo "{\"id\":1,\"op\":\"register\",\"username\":\"$name\",\"password\":\"$password\"}" >&"$fd"
+  echo '{"id":2,"op":"wait","event":"EVENT_ACCOUNT_CREATED","timeout":30}' >&"$fd"
+  expect "$name" '"id":2,"ok":true'
+  echo "{\"id\":3,\"op\":\"signin\",\"username\":\"$name\",\"password\":\"$password\"}" >&"$fd"
+  echo '{"id":4,"op":"wait","event":"EVENT_SIGN_IN_COMPLETED","timeout":30}' >&"$fd"
+  expect "$name" '"id":4,"ok":true'
+done
+echo '{"id":5,"op":"add","username":"bob"}' >&6
+echo '{"id":5,"op":"add","username":"alice"}' >&7
+for _ in $(seq 100); do
+  echo '{"id":1,"op":"records"}' >&5
+  sleep 0.1
+  grep -q '"about":"bob"' "$run/testnet.out" && grep -q '"about":"alice"' "$run/testnet.out" && break
+done
+for message in 1 2; do
+  echo "{\"id\":$((10 + message)),\"op\":\"talk\",\"user\":\"bob\"}" >&6
+  sleep "$(awk -v p="$phrase_seconds" 'BEGIN { print p + 0.4 }')"
+  echo "{\"id\":$((20 + message)),\"op\":\"release\"}" >&6
+  sleep 2.6
+done
+sleep 2
+for fd in 6 7; do echo '{"id":30,"op":"quit"}' >&"$fd"; done
+expect alice '"id":30,"ok":true'
+expect bob '"id":30,"ok":true'
+for name in alice bob; do
+  echo "--- $name"
+  cat "$run/$name.out"
+done
+echo "--- what bob played"
+start_in=$(grep -o '"event":"audio_in_start","monotonic":[0-9.]*' "$run/alice.out" | head -1 | sed 's/.*://')
+message=0
+for file in "$run"/bob-out/*.wav; do
+  seconds=$(soxi -D "$file")
+  # The alert sounds are segments of their own, far shorter than the phrase.
+  if awk -v s="$seconds" -v p="$phrase_seconds" 'BEGIN { exit !(s < p / 2) }'; then
+    echo "$(basename "$file"): ${seconds} s (an alert sound)"
+    continue
+  fi
+  message=$((message + 1))
+  echo "{\"id\":$((40 + message)),\"op\":\"compare\",\"reference\":\"$run/in/phrase.wav\",\"output\":\"$file\"}" >&5
+  expect testnet "\"id\":$((40 + message)),\"ok\":true"
+  line=$(grep "\"id\":$((40 + message))," "$run/testnet.out")
+  correlation=$(echo "$line" | grep -o '"correlation":[-0-9.e]*' | sed 's/.*://')
+  offset=$(echo "$line" | grep -o '"offset_ms":[-0-9]*' | sed 's/.*://')
+  segment=$(basename "$file" .wav | sed 's/.*-at-//')
+  # Where the phrase began on alice's microphone timeline: message 1 at 0 s, message 2
+  # after the phrase and the 3 s gap.
+  mouth=$(awk -v start="$start_in" -v m="$message" -v p="$phrase_seconds" -v at="$segment" -v off="$offset" \
+    'BEGIN { print (at + off / 1000 - (start + (m - 1) * (p + 3))) * 1000 }')
+  printf '%s: %.2f s, correlation %.3f, mouth-to-ear %.0f ms%s\n' "$(basename "$file")" "$seconds" "$correlation" \
+    "$mouth" "$([ "$message" = 1 ] && echo ' (the first message, at the default jitter length)')"
+done
+[ "$message" -ge 2 ] || { echo "run.sh: bob did not play both messages" >&2; tail -n 30 "$run/bob.log" >&2; exit 1; }
+echo "run.sh: alice talked to bob twice; all programs stop"

@@ -38,6 +38,7 @@ NetworkControl::NetworkControl(TestNetwork& network)
     });
     addStayingOnlineOps();
     addWebListOps();
+    addRelayOps();
 }
 
 void NetworkControl::addWebListOps() {
@@ -91,7 +92,12 @@ void NetworkControl::push(const nlohmann::json& request, const std::shared_ptr<C
     const auto packet = *isSigned ? network_.subscriptions().signedPacket(*body, connectionId, "", false)
                                   : SubscribeAnswerer::signedPacket(nullptr, network_.subscriptions().username(),
                                                                     connectionId, "", body->dump());
-    if (!network_.supernode().sendToPipe(packet)) return reply->fail("no client holds a pipe");
+    const auto to = ControlLineReader::text(request, "to");
+    if (to && !to->empty()) {
+        if (!network_.supernode().sendToPipeOf(*to, packet)) return reply->fail("that user holds no pipe");
+    } else if (!network_.supernode().sendToPipe(packet)) {
+        return reply->fail("no client holds a pipe");
+    }
     reply->succeed();
 }
 

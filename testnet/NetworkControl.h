@@ -13,7 +13,16 @@ class TestNetwork;
 //                   "error"} from now on; "error" null takes it back
 //   "close_pipe"    closes every TCP connection the supernode accepted
 //   "push"          sends "body" to the client through the pipe as the supernode,
-//                   with its signature when "signed" is true, else unsigned
+//                   with its signature when "signed" is true, else unsigned; with
+//                   "to", through that user's own pipe
+//   "link"          the switches of the packets relayed into user "to": "seed",
+//                   "loss", "delay_ms", "jitter_ms", "reorder", "duplicate"
+//                   (absent ones 0, the seed 1)
+//   "link_counts"   what the switches into user "to" did: "packets", "lost",
+//                   "duplicated", "added_ms"
+//   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
+//                   "output" (played), aligned: "correlation", "offset_ms" (where the
+//                   reference starts in the output) and "longest_silence_ms" within speech
 //   "channel"       puts channel "name" owned by "owner" into the login servers' directory
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
@@ -34,6 +43,7 @@ private:
     void push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply);
     void addStayingOnlineOps();
     void addWebListOps();
+    void addRelayOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;

@@ -35,6 +35,11 @@ void SubscribeAnswerer::setSubscribeReply(nlohmann::json body) {
     subscribeReply_ = std::move(body);
 }
 
+void SubscribeAnswerer::setOwnLocation(std::function<std::string(const std::string& username)> locate) {
+    std::lock_guard lock(mutex_);
+    locate_ = std::move(locate);
+}
+
 std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
     std::lock_guard lock(mutex_);
     return subscribes_;
@@ -97,14 +102,18 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
         !body.contains(P::connectionCookie())) {
         return std::nullopt;
     }
-    std::string reply;
+    nlohmann::json reply;
+    std::function<std::string(const std::string&)> locate;
     {
         std::lock_guard lock(mutex_);
         subscribes_.push_back(body);
-        reply = subscribeReply_.dump();
+        reply = subscribeReply_;
+        locate = locate_;
     }
+    if (locate && !request.sender.empty())
+        if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});
     return std::vector<std::vector<uint8_t>>{
-        signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
+        signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
 }
 
 }  // namespace tovik::testnet

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
     // The subscribe reply's body (default: one location, a media key, a time stamp
     // and feature flags 3).
     void setSubscribeReply(nlohmann::json body);
+    // Once set, a subscribing user's reply names as its location what this gives
+    // for its name ("" keeps the reply's own).
+    void setOwnLocation(std::function<std::string(const std::string& username)> locate);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
 
@@ -73,6 +77,7 @@ private:
     int answererNumber_ = 0;
     mutable std::mutex mutex_;
     nlohmann::json subscribeReply_;
+    std::function<std::string(const std::string& username)> locate_;
     std::vector<nlohmann::json> subscribes_;
     ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;
     nlohmann::json reconnectReply_ = {{"status", "success"}};

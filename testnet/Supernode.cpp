@@ -11,7 +11,9 @@
 #include <asio/ssl.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
+#include <utility>
 
 namespace tovik::testnet {
 
@@ -25,6 +27,34 @@ const std::optional<std::pair<std::string, int>> kNoDatagramSender;
 constexpr size_t kReadSize = 4096;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// A packet that came with a routing line ("QM\nto:a,b\n" and the rest of the
+// packet): the packet without it and the line's entries; nullopt for another.
+std::optional<std::pair<std::vector<uint8_t>, std::vector<std::string>>> withoutRoutingLine(
+    const std::vector<uint8_t>& packet) {
+    static const std::string kStart = "QM\nto:";
+    if (packet.size() < kStart.size() || !std::equal(kStart.begin(), kStart.end(), packet.begin())) return std::nullopt;
+    const auto end = std::find(packet.begin() + static_cast<std::ptrdiff_t>(kStart.size()), packet.end(), '\n');
+    if (end == packet.end()) return std::nullopt;
+    std::vector<std::string> targets;
+    std::string entry;
+    for (auto it = packet.begin() + static_cast<std::ptrdiff_t>(kStart.size()); it != end; ++it) {
+        if (*it == ',') {
+            targets.push_back(std::exchange(entry, {}));
+        } else {
+            entry += static_cast<char>(*it);
+        }
+    }
+    targets.push_back(entry);
+    std::vector<uint8_t> rest(packet.begin(), packet.begin() + 3);
+    rest.insert(rest.end(), end + 1, packet.end());
+    return std::make_pair(std::move(rest), std::move(targets));
+}
 
 }  // namespace
 
@@ -54,6 +84,8 @@ struct Supernode::Impl {
     std::thread thread;
     std::mutex sessionsMutex;
     std::vector<std::weak_ptr<Session>> sessions;
+    // Lower-case user name -> the connection that last carried its packets.
+    std::map<std::string, std::weak_ptr<Session>> pipes;
 };
 
 namespace {
@@ -369,6 +401,49 @@ bool Supernode::writeToLastSession(std::vector<uint8_t> data) {
     return true;
 }
 
+bool Supernode::sendToPipeOf(const std::string& username, std::vector<uint8_t> data) {
+    if (!writeToPipeOf(username, data)) return false;
+    repeatPush([this, username, data] { writeToPipeOf(username, data); });
+    return true;
+}
+
+bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> data) {
+    std::shared_ptr<Session> pipe;
+    {
+        std::lock_guard lock(impl_->sessionsMutex);
+        const auto found = impl_->pipes.find(lowerCase(username));
+        if (found != impl_->pipes.end()) pipe = found->second.lock();
+    }
+    if (!pipe) return false;
+    pipe->write(std::move(data));
+    return true;
+}
+
+std::optional<std::pair<std::string, int>> Supernode::datagramSenderOf(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto found = datagramSenders_.find(lowerCase(username));
+    if (found == datagramSenders_.end()) return std::nullopt;
+    return found->second;
+}
+
+void Supernode::setPipeRouter(PipeRouter router) {
+    std::lock_guard lock(mutex_);
+    router_ = std::move(router);
+}
+
+void Supernode::notePacketOwner(const std::string& username, const std::shared_ptr<Session>& session,
+                                const std::optional<std::pair<std::string, int>>& sender) {
+    if (username.empty()) return;
+    if (session) {
+        if (session->uploadsOnly) return;
+        std::lock_guard lock(impl_->sessionsMutex);
+        impl_->pipes[lowerCase(username)] = session;
+    } else if (sender) {
+        std::lock_guard lock(mutex_);
+        datagramSenders_[lowerCase(username)] = *sender;
+    }
+}
+
 std::vector<uint8_t> Supernode::textPacket(const std::vector<std::pair<std::string, std::string>>& headers,
                                            const std::string& body) {
     std::string text = "QM\n";
@@ -489,6 +564,8 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         std::lock_guard lock(mutex_);
         routed_.push_back(packet);
     }
+    if (session && parser.contentType() == ContentTypeJpeg) session->uploadsOnly = true;
+    if (!session || claimsPipe(parser)) notePacketOwner(parser.username(), session, sender);
     switch (parser.contentType()) {
         case ContentTypeAudio: {
             VoicePacket voice{viaPipe, parser.packetId(),
@@ -509,9 +586,8 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         case ContentTypeJson: {
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
                                     readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
-                                    "", ""};
+                                    "", "", parser.username()};
             if (parser.contentType() == ContentTypeJpeg) {
-                if (session) session->uploadsOnly = true;
                 request.picture = true;
                 request.command = headerValue(packet, "cmd");
                 request.uid = headerValue(packet, "id");
@@ -549,7 +625,36 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         default:
             break;
     }
+    if (viaPipe && routeOnward(packet) && parser.contentType() == ContentTypeJson)
+        if (const auto confirm = TovikProtocol::getConfirm(parser.connectionId(), parser.confirmationId());
+            confirm && !parser.connectionId().empty())
+            answer(*confirm, session, sender);
     noteEvent();
+}
+
+bool Supernode::claimsPipe(ProtocolParser& parser) {
+    // A client's own connection becomes its pipe with its subscription or fast
+    // reconnect, and stays one by its keep-alives; its other connections to the
+    // supernode (single requests) never are.
+    if (parser.contentType() == ContentTypeSnka) return true;
+    if (parser.contentType() != ContentTypeJson) return false;
+    const auto body = nlohmann::json::parse(parser.getBodyString().value_or(""), nullptr, false);
+    if (!body.is_object()) return false;
+    const auto command = body.find(TovikProtocol::command());
+    if (command == body.end() || !command->is_string()) return false;
+    return (*command == TovikProtocol::subscribe() && body.contains(TovikProtocol::connectionCookie())) ||
+           *command == TovikProtocol::reconnect();
+}
+
+bool Supernode::routeOnward(const std::vector<uint8_t>& packet) {
+    PipeRouter router;
+    {
+        std::lock_guard lock(mutex_);
+        router = router_;
+    }
+    if (!router) return false;
+    const auto routed = withoutRoutingLine(packet);
+    return routed && router(routed->first, routed->second);
 }
 
 void Supernode::answerKeepAlive(const std::shared_ptr<Session>& session,

@@ -52,6 +52,7 @@ struct ReceivedRequest {
     bool picture = false;
     std::string command;
     std::string uid;
+    std::string sender;            // the "un" header line, "" without one
 };
 
 // The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
@@ -146,6 +147,18 @@ public:
     void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data);
     // Writes to the TCP connection accepted last (the pipe); false without one.
     bool sendToPipe(std::vector<uint8_t> data);
+    // Writes to the user's own pipe: the connection on which that user name (any
+    // case) last subscribed, reconnected or sent a keep-alive; false without one.
+    bool sendToPipeOf(const std::string& username, std::vector<uint8_t> data);
+    // Where the user's datagrams last came from (a packet with its name); nullopt
+    // before one.
+    std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;
+    // Called on the I/O thread for every TCP packet with a routing line: the packet
+    // without that line and the line's entries ("host:port"), after the answerers.
+    // It answers whether it took the packet on; a json request taken on is then
+    // confirmed to its sender, as the sender's transport waits for.
+    using PipeRouter = std::function<bool(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets)>;
+    void setPipeRouter(PipeRouter router);
 
     // --- What arrived ---
     std::vector<ReceivedRequest> requests() const;
@@ -194,8 +207,16 @@ private:
                 const std::optional<std::pair<std::string, int>>& sender, double extraDelay = 0);
     void answerKeepAlive(const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender);
+    // Whether the packet makes its connection its sender's pipe.
+    static bool claimsPipe(ProtocolParser& parser);
+    // Hands a packet with a routing line to the router, without the line.
+    bool routeOnward(const std::vector<uint8_t>& packet);
     void sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data);
     bool writeToLastSession(std::vector<uint8_t> data);
+    bool writeToPipeOf(const std::string& username, std::vector<uint8_t> data);
+    // Remembers which pipe and datagram sender belong to the packet's user.
+    void notePacketOwner(const std::string& username, const std::shared_ptr<Session>& session,
+                         const std::optional<std::pair<std::string, int>>& sender);
     // Runs the push again after the repeat delay, when one is set.
     void repeatPush(std::function<void()> push);
     void noteEvent();
@@ -225,6 +246,9 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::vector<std::vector<uint8_t>> datagrams_;
     std::vector<std::vector<uint8_t>> routed_;
+    PipeRouter router_;
+    // Lower-case user name -> its datagram sender.
+    std::map<std::string, std::pair<std::string, int>> datagramSenders_;
     std::map<int32_t, std::vector<VoicePacket>> voice_;
     int64_t confirmations_ = 0;
     int64_t keepAlives_ = 0;

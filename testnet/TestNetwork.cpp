@@ -25,6 +25,8 @@ TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     commands_.reset();
+    presence_.reset();
+    relays_.reset();
     subscriptions_.reset();
     if (supernode_) supernode_->stop();
     if (media_) media_->stop();
@@ -45,6 +47,15 @@ bool TestNetwork::startSupernode(std::string* error) {
     // The subscribe first: its answer makes the connection the client's pipe, on
     // which the presence commands and the list edits follow.
     subscriptions_ = std::make_unique<SubscribeAnswerer>(*supernode_);
+    // Each client learns its own relay location from the subscribe and others'
+    // from presence, which watches before the commands answer.
+    relays_ = std::make_unique<ClientRelays>(*supernode_);
+    subscriptions_->setOwnLocation([relays = relays_.get()](const std::string& user) { return relays->locationOf(user); });
+    // Keys come from the login servers, which clients register with before any
+    // presence can pass.
+    presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_, [this](const std::string& user) {
+        return cluster_ ? cluster_->at(0).userKey(user) : std::string();
+    });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();
@@ -139,7 +150,8 @@ nlohmann::json TestNetwork::records() const {
             {"statusUpdates", commands_->commandsNamed("status_update").size()},
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},
-            {"media", mediaCommands()}};
+            {"media", mediaCommands()},
+            {"presence", presence_->pushes()}};
 }
 
 }  // namespace tovik::testnet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testnet/ClientPresence.h"
+#include "testnet/ClientRelays.h"
 #include "testnet/LoginServer.h"
 #include "testnet/MediaServer.h"
 #include "testnet/PictureUploads.h"
@@ -24,7 +26,8 @@ namespace tovik::testnet {
 // The whole loopback network a client signs in to: login servers that share
 // accounts and name each other (the first answers, the second is dead, the third
 // slow, any further one answers), the supernode with the subscribe, presence and
-// list answerers, the picture uploads onto a media server, the profile server, and the web side (the backup address pages
+// list answerers, a relay location for each signed-in client with presence
+// between them, the picture uploads onto a media server, the profile server, and the web side (the backup address pages
 // over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
 // test root made at the start; deployment() says how a client finds and trusts it.
 //
@@ -61,6 +64,8 @@ public:
     PictureUploads& pictureUploads() { return *pictures_; }
     // The plain-HTTP web side: the content host, the web lists and the reports.
     WebServer& contentPages() { return *checkPage_; }
+    ClientRelays& relays() { return *relays_; }
+    ClientPresence& presence() { return *presence_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
@@ -82,6 +87,8 @@ private:
     std::unique_ptr<LoginCluster> cluster_;
     std::unique_ptr<Supernode> supernode_;
     std::unique_ptr<SubscribeAnswerer> subscriptions_;
+    std::unique_ptr<ClientRelays> relays_;
+    std::unique_ptr<ClientPresence> presence_;
     std::unique_ptr<SupernodeCommands> commands_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

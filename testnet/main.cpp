@@ -50,9 +50,14 @@ void printHelp() {
         "  fail_command   the supernode answers \"command\" with \"error\" (null: no longer)\n"
         "  close_pipe     the supernode closes its TCP connections\n"
         "  records        logons per login server, subscribes, status updates, kicks,\n"
-        "                 picture uploads and media-server requests\n"
+        "                 picture uploads, media-server requests and presence pushes\n"
         "  web_lists      how the web lists answer: \"answer\" listed, status500, empty,\n"
         "                 notjson or slow\n"
+        "  link           the switches into client \"to\": \"loss\", \"delay_ms\", \"jitter_ms\",\n"
+        "                 \"reorder\", \"duplicate\" (0 to 1 or ms) and \"seed\"\n"
+        "  link_counts    what those switches did: packets, lost, duplicated, added_ms\n"
+        "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
+        "                 offset_ms, longest_silence_ms\n"
         "The end of stdin ends the program.");
 }
 

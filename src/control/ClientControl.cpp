@@ -1,6 +1,7 @@
 #include "control/ClientControl.h"
 
 #include "control/ControlPictureOps.h"
+#include "control/ControlVoiceOps.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "hub/TovikClient.h"
@@ -20,7 +21,7 @@ constexpr double kLongestAdvanceSeconds = 86400;
 
 ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Writer writer,
                              std::function<void()> quit)
-    : hub_(std::move(hub)), events_(std::make_shared<ControlEventWriter>(std::move(writer))) {
+    : hub_(std::move(hub)), events_(std::make_shared<ControlEventWriter>(writer)) {
     hub_->addListener(events_);
     reader_.addOp("register", [this](const auto& request, const auto& reply) { registerAccount(request, reply); });
     reader_.addOp("signin", [this](const auto& request, const auto& reply) { signIn(request, reply); });
@@ -42,6 +43,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
     addAlertOps();
     addPictureOps(reader_, hub_);
+    addVoiceOps(reader_, hub_, writer);
     addConnectivityOps();
     addLinkOps();
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {

@@ -99,5 +99,7 @@ void addAlertRows(IncomingCommandTable& table);
 void addVoiceMessageRows(IncomingCommandTable& table);
 // "image" to a user or a channel and the picture "receipt" (media/TovikClientPictures.cpp).
 void addPictureRows(IncomingCommandTable& table);
+// A voice, alert or location "receipt" (voice/TovikClientReceipts.cpp).
+void addReceiptRows(IncomingCommandTable& table);
 
 }  // namespace tovik

@@ -111,6 +111,7 @@ TovikClient::TovikClient(std::string did)
     addIncomingVoteRows(incomingCommandTable_);
     addBlockUpdateRow(incomingCommandTable_);
     addAlertRows(incomingCommandTable_);
+    addReceiptRows(incomingCommandTable_);
     addVoiceMessageRows(incomingCommandTable_);
     addPictureRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);

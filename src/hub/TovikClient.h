@@ -1483,6 +1483,9 @@ public:
     bool maxOfflineLocationsFor(const std::shared_ptr<Contact>& contact);
     // A verified "send_location" (transport thread): the reply, {"error":"invalid"}
     // for any sender but a user.
+    // An incoming receipt for one of the own entries, answered with the text this
+    // returns; only the entry's recipient changes it (voice/TovikClientReceipts.cpp).
+    std::string processReceipt(const nlohmann::json& json, const std::shared_ptr<Contact>& contact);
     std::string processSendLocation(const nlohmann::json& json, const std::shared_ptr<Contact>& contact,
                                     const std::shared_ptr<ChannelUser>& author, bool fromSupernode);
     void processSendLocationImpl(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,

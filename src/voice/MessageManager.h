@@ -64,6 +64,7 @@ public:
     ~MessageManager();
 
     TovikClient& client() const { return client_; }
+    MessageTunnelManager& tunnels() { return tunnels_; }
 
     // ===== Outgoing messages (MessageManagerOutgoing.cpp) =====
     // Queued: empties the engine; keep converts a live message to offline delivery
@@ -259,7 +260,7 @@ private:
 
     TovikClient& client_;
     QueueRunner runner_{std::string("MessageManager")};
-    MessageTunnelManager tunnels_;
+    MessageTunnelManager tunnels_{client_};
     std::atomic<int32_t> autoMessageCounter_{kFirstAutoMessageId};
     std::atomic<int32_t> disablePlayMessages_{0};
     mutable std::mutex liveMessagesSync_;

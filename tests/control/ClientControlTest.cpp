@@ -14,6 +14,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/SessionEvents.h"
+#include "kit/audio/AudioDevice.h"
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
@@ -317,6 +318,57 @@ TEST_F(ClientControlTest, AnAlertOrLocationThatCannotGoOutIsAnsweredSo) {
         }
         EXPECT_EQ(lines, std::vector<nlohmann::json>{error(c.request["id"], c.error)}) << c.request.dump();
     }
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(ClientControlTest, TalkNamesOneListedContactAndTheAudioTimelineComesAsEventLines) {
+    hub_->getContactList()->add(User::initWithName("bob"));
+    struct Case {
+        nlohmann::json request;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"op", "talk"}}, "give either \"user\" or \"channel\""},
+        {{{"op", "talk"}, {"user", "bob"}, {"channel", "news"}}, "give either \"user\" or \"channel\""},
+        {{{"op", "talk"}, {"user", "eve"}}, "no such user"},
+        {{{"op", "talk"}, {"channel", "news"}}, "no such channel"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        auto request = c.request;
+        request["id"] = ++id;
+        EXPECT_EQ(send(request), std::vector<nlohmann::json>{error(id, c.error)}) << request.dump();
+    }
+    ++id;
+    EXPECT_EQ(send({{"id", id}, {"op", "release"}}), std::vector<nlohmann::json>{ok(id)});
+
+    auto& device = kit::audio::AudioDevice::instance();
+    device.inputStartFrame(16000);
+    const auto started = take();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["event"], "audio_in_start");
+    EXPECT_DOUBLE_EQ(started[0]["monotonic"].get<double>(), *device.timelineStart());
+    device.inputStartFrame(16000);
+    EXPECT_TRUE(take().empty()) << "the timeline begins once";
+
+    const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "out";
+    std::string failure;
+    ASSERT_TRUE(device.virtualBackend()->setOutputFolder(folder, failure)) << failure;
+    {
+        auto sink = device.virtualBackend()->openOutput({16000, 1}, 12.5);
+        const std::vector<int16_t> samples(160, 7);
+        sink->write(samples.data(), samples.size());
+    }
+    const auto written = take();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0]["event"], "audio_out_segment");
+    EXPECT_EQ(written[0]["monotonic"], 12.5);
+    EXPECT_TRUE(std::filesystem::exists(written[0]["file"].get<std::string>()));
 }
 
 }  // namespace

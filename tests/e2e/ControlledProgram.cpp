@@ -149,6 +149,17 @@ ClientProgram::ClientProgram(const std::string& name, const std::string& resourc
                         {{"TOVIK_HOME", (dataFolder() / name).string()}, {"TOVIK_RESOURCES", resources}},
                         dataFolder() / (name + ".log")) {}
 
+ClientProgram::ClientProgram(const std::string& name, const std::string& resources,
+                             const std::vector<std::string>& arguments)
+    : ControlledProgram(TOVIK_CLIENT_PROGRAM,
+                        [&] {
+                            std::vector<std::string> all{"--control"};
+                            all.insert(all.end(), arguments.begin(), arguments.end());
+                            return all;
+                        }(),
+                        {{"TOVIK_HOME", (dataFolder() / name).string()}, {"TOVIK_RESOURCES", resources}},
+                        dataFolder() / (name + ".log")) {}
+
 nlohmann::json ClientProgram::wait(const std::string& event, std::optional<int> errorCode, double guard) {
     nlohmann::json request = {{"op", "wait"}, {"event", event}, {"timeout", guard}};
     if (errorCode) request["errorCode"] = *errorCode;

@@ -75,6 +75,8 @@ private:
 class ClientProgram : public ControlledProgram {
 public:
     ClientProgram(const std::string& name, const std::string& resources);
+    // On the real clock, with further arguments (--audio-in, --audio-out, ...).
+    ClientProgram(const std::string& name, const std::string& resources, const std::vector<std::string>& arguments);
 
     // The reply to {"op":"wait",...}: the event, or null when it did not come within
     // the guard (real seconds).

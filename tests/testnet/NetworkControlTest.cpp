@@ -48,7 +48,8 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"statusUpdates", 0},
                               {"kicks", 0},
                               {"pictureUploads", nlohmann::json::array()},
-                              {"media", nlohmann::json::array()}}));
+                              {"media", nlohmann::json::array()},
+                              {"presence", nlohmann::json::array()}}));
 }
 
 TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {
@@ -85,6 +86,27 @@ TEST_F(NetworkControlTest, TheLoginServersOpsAndTheSupernodesOpsShareOneReader) 
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}},
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}, {"error", 3}}})
         EXPECT_EQ(send(request), (nlohmann::json{{"ok", false}, {"error", refusal}})) << request.dump();
+}
+
+TEST_F(NetworkControlTest, TheLinkSwitchesTakeNumbersInRangeAndCountIntoTheirUser) {
+    struct Case {
+        nlohmann::json request;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {{{"op", "link"}, {"to", "bob"}, {"loss", 0.05}, {"jitter_ms", 40}, {"seed", 7}}, true},
+        {{{"op", "link"}, {"to", "bob"}, {"delay_ms", 10}, {"reorder", 0.1}, {"duplicate", 0.1}}, true},
+        {{{"op", "link"}, {"to", "bob"}, {"loss", 1.5}}, false},
+        {{{"op", "link"}, {"to", "bob"}, {"jitter_ms", "40"}}, false},
+        {{{"op", "link"}, {"loss", 0.1}}, false},
+        {{{"op", "link_counts"}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(send(c.request).value("ok", !c.ok), c.ok) << c.request.dump();
+    EXPECT_EQ(network_.relays().counts("bob").packets, 0);
+    const auto counts = send({{"op", "link_counts"}, {"to", "bob"}});
+    EXPECT_EQ(counts["packets"], 0);
+    EXPECT_EQ(counts["added_ms"], nlohmann::json::array());
+    EXPECT_FALSE(send({{"op", "push"}, {"to", "bob"}, {"body", {{"command", "x"}}}, {"signed", true}}).value("ok", true));
 }
 
 }  // namespace

@@ -50,9 +50,28 @@ std::uint64_t AudioDevice::underruns() const {
 
 std::int64_t AudioDevice::inputStartFrame(double sampleRate) {
     const double now = Clock::monotonic();
+    std::function<void(double)> began;
+    double start = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!timelineStart_) {
+            timelineStart_ = now;
+            began = timelineListener_;
+        }
+        start = *timelineStart_;
+    }
+    if (began) began(start);
+    return std::llround((now - start) * sampleRate);
+}
+
+std::optional<double> AudioDevice::timelineStart() const {
     std::lock_guard lock(mutex_);
-    if (!timelineStart_) timelineStart_ = now;
-    return std::llround((now - *timelineStart_) * sampleRate);
+    return timelineStart_;
+}
+
+void AudioDevice::setTimelineListener(std::function<void(double startMonotonic)> listener) {
+    std::lock_guard lock(mutex_);
+    timelineListener_ = std::move(listener);
 }
 
 std::shared_ptr<RunLoop> AudioDevice::callbackLoop() {

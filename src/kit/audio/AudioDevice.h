@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     // The timeline frame, at the given rate, of an input queue starting now; the
     // first input start begins the timeline.
     std::int64_t inputStartFrame(double sampleRate);
+    // The monotonic time the timeline began at; nullopt before the first input start.
+    std::optional<double> timelineStart() const;
+    // Called once, on the starting queue's thread, when the timeline begins.
+    void setTimelineListener(std::function<void(double startMonotonic)> listener);
 
     // The run loop on which queues made without one call back: a thread of the device.
     std::shared_ptr<RunLoop> callbackLoop();
@@ -53,6 +58,7 @@ private:
     std::array<int, 5> faults_{};
     std::uint64_t underruns_ = 0;
     std::optional<double> timelineStart_;
+    std::function<void(double)> timelineListener_;
 };
 
 }  // namespace tovik::kit::audio

@@ -115,17 +115,31 @@ void VirtualAudioBackend::append(std::size_t segment, const int16_t* samples, st
     target.insert(target.end(), samples, samples + frames * static_cast<std::size_t>(segments_[segment].format.channels));
 }
 
-void VirtualAudioBackend::close(std::size_t segment) {
+void VirtualAudioBackend::setSegmentListener(SegmentListener listener) {
     std::lock_guard lock(mutex_);
-    if (!outputFolder_) return;
-    OutputSegment& done = segments_[segment];
-    const auto file = *outputFolder_ / fmt::format("output-{:04}-at-{:.6f}.wav", segment + 1, done.startMonotonic);
-    WavAudio audio{done.format.sampleRate, done.format.channels, std::move(done.samples)};
-    done.samples.clear();
-    if (WavFile::write(file, audio))
+    segmentListener_ = std::move(listener);
+}
+
+void VirtualAudioBackend::close(std::size_t segment) {
+    SegmentListener written;
+    std::filesystem::path file;
+    double start = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!outputFolder_) return;
+        OutputSegment& done = segments_[segment];
+        start = done.startMonotonic;
+        file = *outputFolder_ / fmt::format("output-{:04}-at-{:.6f}.wav", segment + 1, start);
+        WavAudio audio{done.format.sampleRate, done.format.channels, std::move(done.samples)};
+        done.samples.clear();
+        if (!WavFile::write(file, audio)) {
+            TLOG_ERROR("[Audio] cannot write the output segment {}", file.string());
+            return;
+        }
         files_.push_back(file);
-    else
-        TLOG_ERROR("[Audio] cannot write the output segment {}", file.string());
+        written = segmentListener_;
+    }
+    if (written) written(file, start);
 }
 
 }  // namespace tovik::kit::audio

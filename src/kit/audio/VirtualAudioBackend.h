@@ -46,6 +46,10 @@ public:
     std::vector<OutputSegment> outputSegments() const;
     // The files written to the output folder so far, oldest first.
     std::vector<std::filesystem::path> outputFiles() const;
+    // Called, on the disposing queue's thread, for each file written to the output
+    // folder, with the monotonic time of its first sample.
+    using SegmentListener = std::function<void(const std::filesystem::path& file, double startMonotonic)>;
+    void setSegmentListener(SegmentListener listener);
 
     void capture(std::int64_t startFrame, std::size_t frames, const PcmFormat& format, int16_t* out) override;
     std::unique_ptr<OutputSink> openOutput(const PcmFormat& format, double startMonotonic) override;
@@ -64,6 +68,7 @@ private:
     bool discarding_ = false;
     std::vector<OutputSegment> segments_;
     std::vector<std::filesystem::path> files_;
+    SegmentListener segmentListener_;
 };
 
 }  // namespace tovik::kit::audio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "control/ControlLineReader.h"
+#include "control/ControlReply.h"
+
+#include <memory>
+
+namespace tovik {
+
+class TovikClient;
+
+// The voice ops of the client's control:
+//   "talk"     presses push-to-talk to the listed "user" (or "channel")
+//   "release"  lets go: ends the message being sent
+// and the audio timeline's event lines, written as they happen:
+//   {"event":"audio_in_start","monotonic":s}   the virtual microphone's timeline began
+//   {"event":"audio_out_segment","file":path,"monotonic":s}  an output segment was
+//                                      written; s is the time of its first sample
+// Times are kit::Clock::monotonic seconds. Main thread, as every op; the event
+// lines are written from the main run loop.
+void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer);
+
+}  // namespace tovik

@@ -1,0 +1,109 @@
+#include "testnet/ClientPresence.h"
+
+#include "foundation/JsonHelper.h"
+#include "protocol/TovikProtocol.h"
+#include "testnet/ClientRelays.h"
+#include "testnet/SubscribeAnswerer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
+namespace tovik::testnet {
+
+namespace {
+
+using nlohmann::json;
+using P = TovikProtocol;
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::vector<std::string> namesOf(const json& value) {
+    std::vector<std::string> names;
+    if (value.is_string()) names.push_back(value.get<std::string>());
+    if (value.is_array())
+        for (const auto& item : value)
+            if (item.is_string()) names.push_back(item.get<std::string>());
+    return names;
+}
+
+}  // namespace
+
+ClientPresence::ClientPresence(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer,
+                               KeyLookup keyOf)
+    : supernode_(supernode), relays_(relays), signer_(signer), keyOf_(std::move(keyOf)) {
+    answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) {
+        observe(request);
+        return std::optional<std::vector<std::vector<uint8_t>>>();
+    });
+}
+
+ClientPresence::~ClientPresence() { supernode_.removeRequestAnswerer(answererNumber_); }
+
+std::vector<json> ClientPresence::pushes() const {
+    std::lock_guard lock(mutex_);
+    return pushes_;
+}
+
+bool ClientPresence::mutualLocked(const std::string& one, const std::string& other) const {
+    const auto named = [this](const std::string& by, const std::string& name) {
+        const auto found = listeners_.find(by);
+        return found != listeners_.end() && found->second.count(name) > 0;
+    };
+    return named(one, other) && named(other, one);
+}
+
+void ClientPresence::observe(const ReceivedRequest& request) {
+    if (!request.viaPipe || !request.to.empty() || request.sender.empty() || request.picture) return;
+    const json body = json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return;
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    const std::string sender = lowerCase(request.sender);
+    // (listener, subject, the subject's own status body)
+    std::vector<std::tuple<std::string, std::string, json>> heard;
+    {
+        std::lock_guard lock(mutex_);
+        if (command == P::statusUpdate() && !body.contains(P::redirectTo())) {
+            present_[sender] = body;
+            for (const auto& [listener, names] : listeners_)
+                if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
+        } else if (command == P::subscribe() && !body.contains(P::connectionCookie())) {
+            std::vector<std::string> names;
+            for (const std::string* key : {&P::users(), &P::awaitingAuthorization()})
+                if (body.contains(*key))
+                    for (const auto& name : namesOf(body[*key])) names.push_back(lowerCase(name));
+            for (const auto& subject : names) {
+                if (subject == sender || !listeners_[sender].insert(subject).second) continue;
+                if (!mutualLocked(sender, subject)) continue;
+                if (const auto found = present_.find(subject); found != present_.end())
+                    heard.emplace_back(sender, subject, found->second);
+                if (const auto found = present_.find(sender); found != present_.end())
+                    heard.emplace_back(subject, sender, found->second);
+            }
+        }
+    }
+    for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
+}
+
+void ClientPresence::tell(const std::string& listener, const std::string& subject, json body) {
+    body[P::command()] = P::statusUpdate();
+    body[P::userName()] = subject;
+    if (!body.contains(P::status())) body[P::status()] = "online";
+    body.erase(P::altLocation());
+    const std::string location = relays_.locationOf(subject);
+    body[P::location()] = location.empty() ? json::array() : json::array({location});
+    if (keyOf_)
+        if (const std::string key = keyOf_(subject); !key.empty()) body[P::publicKey()] = key;
+    std::string connectionId;
+    {
+        std::lock_guard lock(mutex_);
+        connectionId = "presence-" + std::to_string(++pushesMade_);
+        pushes_.push_back({{"to", listener}, {"about", subject}});
+    }
+    supernode_.sendToPipeOf(listener, signer_.signedPacket(body, connectionId, ""));
+}
+
+}  // namespace tovik::testnet

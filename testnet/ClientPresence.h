@@ -1,0 +1,61 @@
+#pragma once
+
+#include "testnet/Supernode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace tovik::testnet {
+
+class ClientRelays;
+class SubscribeAnswerer;
+
+// Presence between the clients signed in to the supernode: a client's own
+// "status_update" through its pipe makes it present. Two clients whose
+// contact-list "subscribe" commands name each other (as users or awaiting
+// authorization) hear each other: a "status_update" signed by the supernode, the
+// client's own body with its name, its public key (when the lookup knows it) and
+// its relay location (never the port it sends from), down each listener's own
+// pipe; at once when the second of them subscribes, and at every later status.
+//
+// Watches the supernode's requests and answers none; put it before the
+// answerers that take "subscribe" and "status_update". Runs on the supernode's
+// I/O thread; must not outlive the supernode, the relays or the signer.
+class ClientPresence {
+public:
+    using KeyLookup = std::function<std::string(const std::string& username)>;
+    ClientPresence(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer, KeyLookup keyOf = {});
+    ~ClientPresence();
+
+    // The presence pushes sent, in order: {"to", "about"}.
+    std::vector<nlohmann::json> pushes() const;
+
+    ClientPresence(const ClientPresence&) = delete;
+    ClientPresence& operator=(const ClientPresence&) = delete;
+
+private:
+    void observe(const ReceivedRequest& request);
+    void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
+    // Both name each other. The lock is held.
+    bool mutualLocked(const std::string& one, const std::string& other) const;
+
+    Supernode& supernode_;
+    ClientRelays& relays_;
+    const SubscribeAnswerer& signer_;
+    const KeyLookup keyOf_;
+    int answererNumber_ = 0;
+    mutable std::mutex mutex_;
+    // Lower-case names: the last own status body of each present client, and who
+    // listens to whom.
+    std::map<std::string, nlohmann::json> present_;
+    std::map<std::string, std::set<std::string>> listeners_;
+    std::vector<nlohmann::json> pushes_;
+    int pushesMade_ = 0;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,197 @@
+#include "testnet/ClientRelays.h"
+
+#include "kit/ThreadName.h"
+#include "kit/clock/Clock.h"
+#include "testnet/Supernode.h"
+
+#include <asio.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+namespace tovik::testnet {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr size_t kMaxDatagram = 65536;
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isRelayKeepAlive(const std::vector<uint8_t>& data) { return data.size() >= 2 && data[0] == 'R' && data[1] == 'L'; }
+
+bool isTextPacket(const std::vector<uint8_t>& data) {
+    return data.size() > 2 && data[0] == 'Q' && data[1] == 'M' && data[2] == '\n';
+}
+
+}  // namespace
+
+struct ClientRelays::Impl {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    std::thread thread;
+};
+
+struct ClientRelays::Relay {
+    explicit Relay(asio::io_context& context) : socket(context) {}
+    std::string owner;
+    std::string hostAndPort;
+    asio::ip::udp::socket socket;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kMaxDatagram);
+    asio::ip::udp::endpoint sender;
+    LinkShaper shaper;
+    std::mutex mutex;
+    // Where the owner's relay keep-alives came from.
+    std::optional<asio::ip::udp::endpoint> keepAliveSender;
+};
+
+ClientRelays::ClientRelays(Supernode& supernode) : supernode_(supernode), impl_(std::make_unique<Impl>()) {
+    impl_->thread = std::thread([this] {
+        kit::setCurrentThreadName("testnet-relay");
+        impl_->context.run();
+    });
+    supernode_.setPipeRouter(
+        [this](const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) { return onRouted(packet, targets); });
+}
+
+ClientRelays::~ClientRelays() {
+    supernode_.setPipeRouter(nullptr);
+    alive_.reset();
+    asio::post(impl_->context, [this] {
+        std::lock_guard lock(mutex_);
+        asio::error_code ignored;
+        for (auto& [name, relay] : relays_) relay->socket.close(ignored);
+        impl_->context.stop();
+    });
+    impl_->thread.join();
+}
+
+std::string ClientRelays::locationOf(const std::string& username) {
+    const std::string name = lowerCase(username);
+    std::shared_ptr<Relay> relay;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = relays_.find(name); found != relays_.end())
+            return "UDP " + found->second->hostAndPort + " " + std::to_string(kRelayRank);
+        relay = std::make_shared<Relay>(impl_->context);
+        asio::error_code code;
+        relay->socket.open(asio::ip::udp::v4(), code);
+        if (!code) relay->socket.bind({asio::ip::make_address(kLoopback), 0}, code);
+        if (code) return "";
+        relay->owner = name;
+        relay->hostAndPort = std::string(kLoopback) + ":" + std::to_string(relay->socket.local_endpoint(code).port());
+        relays_[name] = relay;
+        owners_[relay->hostAndPort] = name;
+    }
+    auto receive = std::make_shared<std::function<void()>>();
+    *receive = [this, weakRelay = std::weak_ptr<Relay>(relay), weakReceive = std::weak_ptr<std::function<void()>>(receive)] {
+        auto self = weakRelay.lock();
+        if (!self) return;
+        self->socket.async_receive_from(asio::buffer(self->buffer), self->sender,
+                                        [this, weakRelay, next = weakReceive.lock()](const asio::error_code& code, size_t count) {
+                                            auto target = weakRelay.lock();
+                                            if (code == asio::error::operation_aborted || !target || !next) return;
+                                            if (!code)
+                                                onDatagram(target, {target->buffer.begin(), target->buffer.begin() + count},
+                                                           target->sender.address().to_string(), target->sender.port());
+                                            (*next)();
+                                        });
+    };
+    // The pending receive holds the loop's function while the socket is open.
+    asio::post(impl_->context, [receive] { (*receive)(); });
+    return "UDP " + relay->hostAndPort + " " + std::to_string(kRelayRank);
+}
+
+std::string ClientRelays::ownerOf(const std::string& hostAndPort) const {
+    std::lock_guard lock(mutex_);
+    const auto found = owners_.find(hostAndPort);
+    return found == owners_.end() ? std::string() : found->second;
+}
+
+std::shared_ptr<ClientRelays::Relay> ClientRelays::relayOf(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto found = relays_.find(lowerCase(username));
+    return found == relays_.end() ? nullptr : found->second;
+}
+
+void ClientRelays::setFaults(const std::string& username, LinkFaults faults) {
+    locationOf(username);
+    if (auto relay = relayOf(username)) relay->shaper.setFaults(faults);
+}
+
+LinkShaper::Counts ClientRelays::counts(const std::string& username) const {
+    const auto relay = relayOf(username);
+    return relay ? relay->shaper.counts() : LinkShaper::Counts{};
+}
+
+void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> data, std::string host, int port) {
+    if (isRelayKeepAlive(data)) {
+        asio::error_code code;
+        const asio::ip::udp::endpoint sender(asio::ip::make_address(host, code), static_cast<uint16_t>(port));
+        if (code) return;
+        {
+            std::lock_guard lock(relay->mutex);
+            relay->keepAliveSender = sender;
+        }
+        relay->socket.send_to(asio::buffer(data), sender, 0, code);
+        return;
+    }
+    forward(relay, std::move(data), false);
+}
+
+bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {
+    bool taken = false;
+    for (const auto& target : targets) {
+        const std::string owner = ownerOf(target);
+        if (owner.empty()) continue;
+        if (auto relay = relayOf(owner)) {
+            forward(relay, packet, true);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+void ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe) {
+    for (double delay : relay->shaper.next()) {
+        if (delay <= 0) {
+            deliver(relay, packet, viaPipe);
+            continue;
+        }
+        kit::Clock::scheduleAfter(delay, [this, alive = std::weak_ptr<int>(alive_), relay, packet, viaPipe] {
+            if (alive.lock()) deliver(relay, packet, viaPipe);
+        });
+    }
+}
+
+void ClientRelays::deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe) {
+    // What came through a pipe goes down a pipe; a datagram goes on as one while
+    // its owner's address is known.
+    if (!viaPipe) {
+        std::optional<asio::ip::udp::endpoint> target;
+        {
+            std::lock_guard lock(relay->mutex);
+            target = relay->keepAliveSender;
+        }
+        if (!target)
+            if (const auto sender = supernode_.datagramSenderOf(relay->owner)) {
+                asio::error_code code;
+                const auto address = asio::ip::make_address(sender->first, code);
+                if (!code) target = asio::ip::udp::endpoint(address, static_cast<uint16_t>(sender->second));
+            }
+        if (target) {
+            asio::post(impl_->context, [relay, packet, endpoint = *target] {
+                asio::error_code ignored;
+                relay->socket.send_to(asio::buffer(packet), endpoint, 0, ignored);
+            });
+            return;
+        }
+    }
+    if (isTextPacket(packet)) supernode_.sendToPipeOf(relay->owner, packet);
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "testnet/LinkShaper.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik::testnet {
+
+class Supernode;
+
+// One relay location per signed-in user on the loopback ("UDP 127.0.0.1:<port>
+// 30"), which other clients reach that user through. A datagram sent there goes
+// on to its owner: to where the owner's relay keep-alives ("RL...", echoed) or its
+// named datagrams to the supernode came from, else a text packet down the owner's
+// pipe. A packet that comes through any pipe with a routing line naming a relay
+// goes down that relay owner's pipe without the line. Every packet into a user
+// passes that direction's LinkShaper; delays run on kit::Clock.
+//
+// Runs its own I/O thread; every operation is safe from any thread. Must not
+// outlive the supernode, and detaches its router from it when it ends.
+class ClientRelays {
+public:
+    static constexpr int kRelayRank = 30;
+
+    explicit ClientRelays(Supernode& supernode);
+    ~ClientRelays();
+
+    // The user's relay location (names in any case are one user), opened on the
+    // first ask; "" when no socket could be opened.
+    std::string locationOf(const std::string& username);
+    // The owner of the relay at "host:port"; "" for none.
+    std::string ownerOf(const std::string& hostAndPort) const;
+
+    // The switches of the packets going into the user.
+    void setFaults(const std::string& username, LinkFaults faults);
+    LinkShaper::Counts counts(const std::string& username) const;
+
+    ClientRelays(const ClientRelays&) = delete;
+    ClientRelays& operator=(const ClientRelays&) = delete;
+
+    struct Impl;
+
+private:
+    struct Relay;
+    std::shared_ptr<Relay> relayOf(const std::string& username) const;
+    void onDatagram(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> data, std::string host, int port);
+    // Whether any target is a relay.
+    bool onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets);
+    // Passes the packet through the user's shaper, then delivers each copy.
+    void forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe);
+    void deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe);
+
+    Supernode& supernode_;
+    std::unique_ptr<Impl> impl_;
+    mutable std::mutex mutex_;
+    // Lower-case user name -> relay; "host:port" -> lower-case user name.
+    std::map<std::string, std::shared_ptr<Relay>> relays_;
+    std::map<std::string, std::string> owners_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tovik::testnet

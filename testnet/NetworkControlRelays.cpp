@@ -1,0 +1,76 @@
+// The control's ops for the links between clients.
+#include "testnet/NetworkControl.h"
+
+#include "kit/audio/WavFile.h"
+#include "testnet/TestNetwork.h"
+#include "testnet/VoiceAnalysis.h"
+
+namespace tovik::testnet {
+
+namespace {
+
+// The number at key, def when absent; nullopt for another kind or one outside
+// [0, most].
+std::optional<double> numberAt(const nlohmann::json& request, const char* key, double most, double def = 0) {
+    const auto found = request.find(key);
+    if (found == request.end()) return def;
+    if (!found->is_number()) return std::nullopt;
+    const double value = found->get<double>();
+    if (!(value >= 0 && value <= most)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void NetworkControl::addRelayOps() {
+    reader_.addOp("link", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto seed = numberAt(request, "seed", 4294967295.0, 1);
+        const auto loss = numberAt(request, "loss", 1);
+        const auto reorder = numberAt(request, "reorder", 1);
+        const auto duplicate = numberAt(request, "duplicate", 1);
+        const auto delay = numberAt(request, "delay_ms", 60000);
+        const auto jitter = numberAt(request, "jitter_ms", 60000);
+        if (!to || to->empty()) return reply->fail("\"to\" must be a user name");
+        if (!seed || !loss || !reorder || !duplicate || !delay || !jitter)
+            return reply->fail("\"loss\", \"reorder\" and \"duplicate\" must be 0 to 1, \"delay_ms\" and \"jitter_ms\" "
+                               "0 to 60000, \"seed\" a number of 0 or more");
+        LinkFaults faults;
+        faults.seed = static_cast<uint32_t>(*seed);
+        faults.loss = *loss;
+        faults.reorder = *reorder;
+        faults.duplicate = *duplicate;
+        faults.delayMs = *delay;
+        faults.jitterMs = *jitter;
+        network_.relays().setFaults(*to, faults);
+        reply->succeed();
+    });
+    reader_.addOp("compare", [](const nlohmann::json& request, const auto& reply) {
+        const auto reference = ControlLineReader::text(request, "reference");
+        const auto output = ControlLineReader::text(request, "output");
+        if (!reference || !output) return reply->fail("\"reference\" and \"output\" must be WAV file paths");
+        std::string error;
+        const auto said = kit::audio::WavFile::read(*reference, error);
+        const auto played = said ? kit::audio::WavFile::read(*output, error) : std::nullopt;
+        if (!said || !played) return reply->fail(error);
+        const auto saidLevels = VoiceAnalysis::envelope(said->samples, static_cast<int32_t>(said->sampleRate));
+        const auto playedLevels = VoiceAnalysis::envelope(played->samples, static_cast<int32_t>(played->sampleRate));
+        const auto alignment = VoiceAnalysis::align(saidLevels, playedLevels, static_cast<int>(playedLevels.size()));
+        reply->succeed({{"correlation", alignment.correlation},
+                        {"offset_ms", alignment.lagWindows * VoiceAnalysis::kWindowMs},
+                        {"longest_silence_ms", VoiceAnalysis::longestSilenceInSpeech(saidLevels, playedLevels,
+                                                                                     alignment.lagWindows) *
+                                                   VoiceAnalysis::kWindowMs}});
+    });
+    reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        if (!to || to->empty()) return reply->fail("\"to\" must be a user name");
+        const auto counts = network_.relays().counts(*to);
+        reply->succeed({{"packets", counts.packets},
+                        {"lost", counts.lost},
+                        {"duplicated", counts.duplicated},
+                        {"added_ms", counts.addedMs}});
+    });
+}
+
+}  // namespace tovik::testnet

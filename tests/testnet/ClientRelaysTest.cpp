@@ -1,0 +1,252 @@
+// The relays between clients on the supernode: each client's own pipe, relay
+// locations forwarding datagrams and routed pipe packets, the per-direction
+// switches, and presence naming the other's relay location.
+#include "testnet/ClientPresence.h"
+#include "testnet/ClientRelays.h"
+#include "testnet/LinkShaper.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "testnet/Supernode.h"
+
+#include "kit/clock/Clock.h"
+#include "protocol/ProtocolParser.h"
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <thread>
+
+namespace tovik::testnet {
+namespace {
+
+using nlohmann::json;
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::string textOf(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A client's two sockets as the supernode sees them: its pipe and its UDP socket.
+// Reads are bounded in real time.
+class FakeClient {
+public:
+    FakeClient(Supernode& supernode, std::string name, bool pipe = true) : name_(std::move(name)) {
+        pipe_.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(supernode.tcpPort())});
+        udp_.open(asio::ip::udp::v4());
+        udp_.bind({asio::ip::make_address("127.0.0.1"), 0});
+        if (!pipe) return;
+        // A keep-alive makes the connection its pipe; its answer is read off here.
+        pipeSend(bytesOf("QM\nct:snka\nun:" + name_ + "\ncl:0\n\n"));
+        readPipe();
+    }
+    void pipeSend(const Bytes& packet) { asio::write(pipe_, asio::buffer(packet)); }
+    void datagramTo(const std::string& location, const Bytes& data) {
+        // "UDP 127.0.0.1:<port> 30"
+        const auto colon = location.rfind(':');
+        const int port = std::stoi(location.substr(colon + 1));
+        udp_.send_to(asio::buffer(data), {asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)});
+    }
+    std::optional<Bytes> readPipe(double boundSeconds = 2) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto packet = takePacket()) return packet;
+            if (pipe_.available() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            std::array<uint8_t, 4096> chunk{};
+            const size_t count = pipe_.read_some(asio::buffer(chunk));
+            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return std::nullopt;
+    }
+    std::optional<Bytes> readDatagram(double boundSeconds = 2) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (udp_.available() > 0) {
+                Bytes data(65536);
+                asio::ip::udp::endpoint from;
+                data.resize(udp_.receive_from(asio::buffer(data), from));
+                return data;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+
+private:
+    // One whole text packet off the front of what the pipe delivered: its header
+    // up to the empty line, then "cl" bytes.
+    std::optional<Bytes> takePacket() {
+        const std::string text = textOf(pending_);
+        const size_t headerEnd = text.find("\n\n");
+        if (headerEnd == std::string::npos) return std::nullopt;
+        const size_t at = text.find("\ncl:");
+        if (at == std::string::npos || at > headerEnd) return std::nullopt;
+        const size_t end = headerEnd + 2 + std::stoul(text.substr(at + 4));
+        if (pending_.size() < end) return std::nullopt;
+        Bytes packet(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(end));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(end));
+        return packet;
+    }
+
+    std::string name_;
+    asio::io_context context_;
+    asio::ip::tcp::socket pipe_{context_};
+    asio::ip::udp::socket udp_{context_};
+    Bytes pending_;
+};
+
+class ClientRelaysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::Clock::useManualTime(1700000000);
+        std::string error;
+        ASSERT_TRUE(supernode_.start(&error)) << error;
+        alice_ = std::make_unique<FakeClient>(supernode_, "alice");
+        bob_ = std::make_unique<FakeClient>(supernode_, "Bob");
+        // A single request on a connection of its own does not take the pipe over.
+        FakeClient(supernode_, "alice", false).pipeSend(
+            Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, R"({"command":"check_user"})"));
+        ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() == 1; }));
+    }
+    static Bytes routed(const std::string& location, const std::string& rest) {
+        // "UDP host:port rank" -> "host:port"
+        const std::string target = location.substr(4, location.rfind(' ') - 4);
+        return bytesOf("QM\nto:" + target + "\n" + rest);
+    }
+
+    Supernode supernode_;
+    SubscribeAnswerer signer_{supernode_};
+    ClientRelays relays_{supernode_};
+    ClientPresence presence_{supernode_, relays_, signer_};
+    std::unique_ptr<FakeClient> alice_;
+    std::unique_ptr<FakeClient> bob_;
+};
+
+TEST_F(ClientRelaysTest, EachClientsPushesGoDownItsOwnPipe) {
+    ASSERT_TRUE(supernode_.sendToPipeOf("BOB", Supernode::textPacket({{"ct", "snal"}}, "")));
+    ASSERT_TRUE(supernode_.sendToPipeOf("alice", Supernode::textPacket({{"ct", "clka"}}, "")));
+    EXPECT_NE(textOf(bob_->readPipe().value_or(Bytes())).find("ct:snal"), std::string::npos);
+    EXPECT_NE(textOf(alice_->readPipe().value_or(Bytes())).find("ct:clka"), std::string::npos);
+    EXPECT_FALSE(supernode_.sendToPipeOf("carol", bytesOf("QM\ncl:0\n\n")));
+}
+
+TEST_F(ClientRelaysTest, ARelayEchoesItsKeepAliveAndForwardsDatagramsToTheOwnersAddress) {
+    const std::string bobs = relays_.locationOf("bob");
+    ASSERT_EQ(bobs.rfind("UDP 127.0.0.1:", 0), 0u);
+    EXPECT_EQ(bobs.substr(bobs.rfind(' ') + 1), "30");
+    EXPECT_EQ(relays_.locationOf("BOB"), bobs);
+    EXPECT_NE(relays_.locationOf("alice"), bobs);
+
+    bob_->datagramTo(bobs, bytesOf("RLcookie"));
+    EXPECT_EQ(textOf(bob_->readDatagram().value_or(Bytes())), "RLcookie");
+    alice_->datagramTo(bobs, bytesOf("\x01\x02voice"));
+    EXPECT_EQ(textOf(bob_->readDatagram().value_or(Bytes())), "\x01\x02voice");
+}
+
+TEST_F(ClientRelaysTest, ADatagramToARelayWhoseOwnerSentNoneGoesDownItsPipeWhenItIsAText) {
+    const std::string bobs = relays_.locationOf("bob");
+    alice_->datagramTo(bobs, bytesOf("\x01\x02voice"));
+    alice_->datagramTo(bobs, Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, "{}"));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), textOf(Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, "{}")));
+}
+
+TEST_F(ClientRelaysTest, APacketRoutedToARelayComesOutOfItsOwnersPipeWithoutTheRoutingLine) {
+    const std::string bobs = relays_.locationOf("bob");
+    alice_->pipeSend(routed(bobs, "ct:a\nmid:7\npid:0\ndur:60\ncl:3\n\nabc"));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), "QM\nct:a\nmid:7\npid:0\ndur:60\ncl:3\n\nabc");
+    // Routed to an address no relay holds: nobody gets it.
+    alice_->pipeSend(bytesOf("QM\nto:127.0.0.1:1\nct:a\nmid:7\npid:1\ndur:60\ncl:3\n\nabc"));
+    EXPECT_FALSE(bob_->readPipe(0.2));
+    EXPECT_FALSE(alice_->readPipe(0.1));
+}
+
+TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockAndDropOnlyThatDirection) {
+    const std::string bobs = relays_.locationOf("bob");
+    const std::string alices = relays_.locationOf("alice");
+    relays_.setFaults("bob", {.seed = 3, .loss = 0, .delayMs = 100, .jitterMs = 0});
+    relays_.setFaults("alice", {.seed = 3, .loss = 1});
+    alice_->pipeSend(routed(bobs, "ct:a\nmid:7\npid:0\ndur:60\ncl:1\n\nx"));
+    bob_->pipeSend(routed(alices, "ct:a\nmid:8\npid:0\ndur:60\ncl:1\n\ny"));
+    ASSERT_TRUE(supernode_.waitUntil([&] { return relays_.counts("bob").packets == 1 && relays_.counts("alice").packets == 1; }));
+    EXPECT_FALSE(bob_->readPipe(0.1));
+    kit::Clock::advance(0.1);
+    EXPECT_TRUE(bob_->readPipe());
+    EXPECT_FALSE(alice_->readPipe(0.1));
+    EXPECT_EQ(relays_.counts("alice").lost, 1);
+    EXPECT_EQ(relays_.counts("bob").addedMs, std::vector<double>{100});
+}
+
+TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOther) {
+    const auto send = [](FakeClient& client, const std::string& name, const json& body) {
+        client.pipeSend(Supernode::textPacket({{"ct", "json"}, {"un", name}}, body.dump()));
+    };
+    send(*alice_, "alice", {{"command", "status_update"}, {"status", "online"}, {"codec", {"opus"}}});
+    send(*bob_, "bob", {{"command", "status_update"}, {"status", "online"}});
+    send(*bob_, "bob", {{"command", "subscribe"}, {"keep_existing", true}, {"users", {"alice"}}});
+    EXPECT_FALSE(bob_->readPipe(0.2)) << "alice has not named bob yet";
+    send(*alice_, "alice", {{"command", "subscribe"}, {"keep_existing", true}, {"awaiting_auth", {"Bob"}}});
+
+    const auto heard = bob_->readPipe();
+    ASSERT_TRUE(heard);
+    ProtocolParser parser;
+    parser.write(*heard, 0, static_cast<int64_t>(heard->size()));
+    ASSERT_TRUE(parser.isDone());
+    EXPECT_EQ(parser.username(), signer_.username());
+    const auto body = json::parse(parser.getBodyString().value_or("null"));
+    EXPECT_EQ(body["username"], "alice");
+    EXPECT_EQ(body["location"], json::array({relays_.locationOf("alice")}));
+    EXPECT_EQ(body["codec"], json::array({"opus"}));
+    EXPECT_NE(textOf(*heard).find("\nsign:"), std::string::npos);
+    const auto told = alice_->readPipe();
+    ASSERT_TRUE(told);
+    EXPECT_NE(textOf(*told).find(relays_.locationOf("bob")), std::string::npos);
+
+    // A later status reaches the other; nobody hears of itself.
+    send(*alice_, "alice", {{"command", "status_update"}, {"status", "away"}});
+    const auto next = bob_->readPipe();
+    ASSERT_TRUE(next);
+    EXPECT_NE(textOf(*next).find("\"away\""), std::string::npos);
+    EXPECT_FALSE(alice_->readPipe(0.1));
+    EXPECT_EQ(presence_.pushes(), (std::vector<json>{{{"to", "alice"}, {"about", "bob"}},
+                                                      {{"to", "bob"}, {"about", "alice"}},
+                                                      {{"to", "bob"}, {"about", "alice"}}}));
+}
+
+TEST(LinkShaperTest, TheSwitchesDecideBySeedAndCountWhatTheyDid) {
+    struct Case {
+        LinkFaults faults;
+        double lostShare;
+        double duplicatedShare;
+        double leastMs;
+        double mostMs;
+    };
+    const std::vector<Case> cases = {
+        {{.seed = 1}, 0, 0, 0, 0},
+        {{.seed = 2, .loss = 0.05}, 0.05, 0, 0, 0},
+        {{.seed = 3, .delayMs = 10, .jitterMs = 40}, 0, 0, 10, 50},
+        {{.seed = 4, .duplicate = 0.5}, 0, 0.5, 0, 0},
+        {{.seed = 5, .jitterMs = 10, .reorder = 1}, 0, 0, 20, 30},
+    };
+    for (const auto& c : cases) {
+        LinkShaper shaper;
+        shaper.setFaults(c.faults);
+        std::vector<std::vector<double>> decided;
+        for (int i = 0; i < 2000; ++i) decided.push_back(shaper.next());
+        const auto counts = shaper.counts();
+        EXPECT_EQ(counts.packets, 2000);
+        EXPECT_NEAR(double(counts.lost) / 2000, c.lostShare, 0.02) << c.faults.seed;
+        EXPECT_NEAR(double(counts.duplicated) / 2000, c.duplicatedShare, 0.04) << c.faults.seed;
+        for (double ms : counts.addedMs) {
+            EXPECT_GE(ms, c.leastMs) << c.faults.seed;
+            EXPECT_LE(ms, c.mostMs) << c.faults.seed;
+        }
+        // The same seed decides the same again.
+        shaper.setFaults(c.faults);
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(shaper.next(), decided[size_t(i)]) << c.faults.seed;
+    }
+}
+
+}  // namespace
+}  // namespace tovik::testnet
