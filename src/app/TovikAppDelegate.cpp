@@ -4,7 +4,6 @@
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
-#include "hub/Tovik.h"
 #include "kit/watch/WatchSession.h"
 #include "ptt/PTTController.h"
 #include "ptt/WatchKitManager.h"
@@ -15,10 +14,6 @@ namespace tovik {
 
 TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKitManager>()) {
     Glimbar::sharedInstance().setDelegate(handle_);
-    std::weak_ptr<WatchKitManager> manager = watchKitManager_;
-    kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
-        if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
-    });
 }
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {
@@ -68,7 +63,8 @@ void TovikAppDelegate::autoSignIn() {
         std::lock_guard lock(mutex_);
         signIn = autoSignIn_;
     }
-    if (signIn) signIn();
+    if (signIn) return signIn();
+    signInStoredAccount();
 }
 
 void TovikAppDelegate::setAutoSignIn(std::function<void()> autoSignIn) {

@@ -4,12 +4,9 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/net/Reachability.h"
-#include "kit/background/BackgroundTasks.h"
 #include "ptt/WatchKitManager.h"
 
 #include <utility>
-#include "signin/AccountManager.h"
-#include "signin/BackgroundSignin.h"
 
 namespace tovik {
 
@@ -59,15 +56,5 @@ void TovikAppDelegate::reachabilityChanged() {
 bool TovikAppDelegate::isConnected() { return Reachability::currentStatus() != Reachability::Status::NotReachable; }
 
 void TovikAppDelegate::setWatchKitWake() { watchKitManager_->setSleepWakeState(kWatchAwake); }
-
-void TovikAppDelegate::applicationDidEnterBackground() {
-    kit::BackgroundTasks::setInBackground(true);
-    const auto account = AccountManager::getActiveAccount();
-    if (account && account->onlineStatus() != 0) {
-        std::make_shared<BackgroundSignin>()->run();
-    } else {
-        Tovik::getClient()->onBackground();
-    }
-}
 
 }  // namespace tovik

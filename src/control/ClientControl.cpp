@@ -43,6 +43,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     addAlertOps();
     addPictureOps(reader_, hub_);
     addConnectivityOps();
+    addShellOps();
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

@@ -30,7 +30,10 @@ class TovikClient;
 //   "network"       the network as the shell sees it: "state" "up" (Wi-Fi),
 //                   "wifi", "mobile" or "down"; optional "radio", the radio
 //                   technology's name
-//   "background", "foreground"  the application's transitions
+//   "background", "foreground", "active", "resign"  the application's
+//                   transitions as the system makes them
+//   "push"          a push from the service: "kind" "voip" or "remote" and its
+//                   "payload" (an object)
 //   "quit"          ends the program
 // and the contact, channel and conversation ops of ContactControl.
 // The outcomes of the hub's operations arrive as events. A password goes no
@@ -67,6 +70,8 @@ private:
     void alertLevel(const nlohmann::json& request, const Reply& reply);
     // "network", "background" and "foreground" (control/ClientControlConnectivity.cpp).
     void addConnectivityOps();
+    // The application's transitions and pushes (ClientControlShell.cpp).
+    void addShellOps();
     void setNetwork(const nlohmann::json& request, const Reply& reply);
 
     const std::shared_ptr<TovikClient> hub_;

@@ -1235,6 +1235,11 @@ public:
     // Queue GET_BLUETOOTHLE_PERIPHERAL_LIST and GET_OFFLINE_MESSAGES.
     void getKnownPeripheralListFromServer();
     void getOfflineMessages();
+    // The sender of the picture-message push the application was opened from; an
+    // offline picture from that sender counts as announced by the push
+    // (app/TovikClientPushNotification.cpp).
+    void setPushNotificationUsername(const std::string& username);
+    std::string pushNotificationUsername() const;
     // The active account has a user name and a password.
     bool isUserConfigured() const;
 
@@ -1752,6 +1757,8 @@ private:
     mutable std::recursive_mutex syncContactList_;
     std::string lastStatusUpdateCid_;  // under stateMutex_
     std::atomic<bool> profileListDirty_{false};
+    mutable std::mutex pushNotificationUsernameMutex_;
+    std::string pushNotificationUsername_;  // under pushNotificationUsernameMutex_
     std::atomic<bool> directCommunicationPermission_{true};
     std::vector<std::shared_ptr<NetworkAddress>> publicClientLocations_;
     std::vector<std::shared_ptr<NetworkAddress>> privateClientLocations_;  // under locationsSync_
