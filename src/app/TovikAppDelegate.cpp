@@ -14,6 +14,11 @@ namespace tovik {
 
 TovikAppDelegate::TovikAppDelegate() : watchKitManager_(std::make_shared<WatchKitManager>()) {
     Glimbar::sharedInstance().setDelegate(handle_);
+    // Until the launch: the watch's requests answered at once, on the caller's thread.
+    std::weak_ptr<WatchKitManager> manager = watchKitManager_;
+    kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
+        if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
+    });
 }
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {

@@ -54,11 +54,15 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
         alertType_.reset();
     }
     // The first use of the accessor: it makes the hub with its alerter.
+    // From now on each watch request is answered inside a background task; a
+    // platform without the watch link gets none.
     if (platformHasWatch()) {
         std::weak_ptr<TovikAppDelegate> weak = handle_;
         kit::WatchSession::setRequestHandler([weak](const nlohmann::json& request, kit::WatchSession::Reply reply) {
             if (const auto app = weak.lock()) app->handleWatchKitExtensionRequest(request, std::move(reply));
         });
+    } else {
+        kit::WatchSession::setRequestHandler(nullptr);
     }
     Glimbar::sharedInstance().setDelegate(handle_);
     cleanImageCache();
