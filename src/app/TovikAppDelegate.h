@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/AlertReview.h"
+#include "ptt/AddressBookDelegate.h"
+#include "ptt/AddressBookEntry.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/ui/AlertView.h"
@@ -49,6 +51,7 @@ class Window;
 // thread; the rest may be called from any thread unless its section says main thread.
 class TovikAppDelegate : public kit::ApplicationDelegate,
                          public AlertReviewDelegate,
+                         public AddressBookDelegate,
                          public GlimbarDelegate,
                          public kit::ui::ProgressHudDelegate,
                          public kit::ui::AlertViewDelegate,
@@ -187,6 +190,39 @@ public:
     std::shared_ptr<Contact> contactAlertFrom() const;
     // Selects the user when the contact list has it.
     void showUser(const std::string& name);
+
+    // ---- Invitations and follow-ups (app/TovikAppDelegateInvitations.cpp; main thread) ----
+    static constexpr double kInvitationChannelsDelaySeconds = 1;
+    static constexpr double kShowDelaySeconds = 0.3;
+    static constexpr double kContactCheckDays = 7;
+    static constexpr double kServiceAlertCheckSeconds = 3600;
+    // The invitation lookups run on a background queue; what they found is
+    // carried out on the main thread.
+    void handleInvitationCode(const std::string& code);
+    void handleInvitationCode(const std::string& code, const std::vector<std::string>& channelHashes);
+    void addChannelsFromInvitationHash(const std::vector<std::string>& names);
+    void addChannelsFromInvitation(const nlohmann::json& channels);
+    void addOrShowChannel(const std::string& name);
+    void addOrShowUser(const std::string& name);
+    void showChannel(const std::string& name);
+    void handleReport(const std::string& text);
+    void showReport(const std::string& text);
+    void checkForInvitationsUsingEmailAndPhone(const std::string& email, const std::string& phone);
+    // The channel added from a link, shown once the hub reports it added.
+    const std::string& showAddedChannel() const { return showAddedChannel_; }
+    // Matches the address book against the service at most once a week.
+    void checkTovikUsers();
+    void addressbookHelper(AddressbookHelper& helper, int32_t event, const std::string& message) override;
+    // The matching ended: announces the users not known yet, and keeps the known list.
+    void processNewUsers();
+    std::optional<std::vector<AddressBookEntry>> getNewContacts();
+    bool findingTovikUsers() const { return findingTovikUsers_; }
+    void setFindingTovikUsers(bool finding) { findingTovikUsers_ = finding; }
+    bool remindUpdateProfileOk() const { return remindUpdateProfileOk_; }
+    void askUserToUpdateProfile();
+    void checkForServiceAlerts();
+    void getChannelCategories();
+    const std::shared_ptr<AddressbookHelper>& addressBookHelper() const { return addressBookHelper_; }
 
     // ---- Connectivity (app/TovikAppDelegateConnectivity.cpp; any thread) ----
     // From now on every change the reachability reports reaches the hub.
@@ -359,6 +395,11 @@ private:
     std::optional<std::string> pushNotificationUsername_;
     std::shared_ptr<Contact> contactAlertFrom_;
     std::atomic<bool> remoteNotificationReceived_{false};
+    // Invitations and follow-ups, main thread (the flags also from the matching's queue).
+    std::atomic<bool> findingTovikUsers_{false};
+    bool displayNewContacts_ = false;
+    std::atomic<bool> remindUpdateProfileOk_{true};
+    std::string showAddedChannel_;
 
     // The window displays' state, main thread only.
     void pushAccountScreen(const std::shared_ptr<AccountScreen>& screen, bool animated);

@@ -92,6 +92,7 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
     listenForRemoteNotifications();
     kit::push::RemoteNotifications::registerUserNotificationSettings();
     addressBookHelper_ = AddressbookHelper::create();
+    addressBookHelper_->setDelegate(handle_);
     AnalyticsTrackerImpl::get().start(getInstallDate());
     const auto account = AccountManager::getActiveAccount();
     const int status = account ? account->onlineStatus() : 0;

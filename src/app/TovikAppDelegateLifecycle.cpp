@@ -207,14 +207,6 @@ void TovikAppDelegate::alertReview(AlertReview&, bool reschedule) {
     });
 }
 
-void TovikAppDelegate::workTimer() {
-    const auto& hub = Tovik::getClient();
-    if (!hub->signedIn()) return;
-    Recents::saveRecents();
-    if (hub->profileListDirty()) hub->doSaveProfileList();
-    TovikConfig::get()->saveConfigIfNeeded();
-}
-
 // ---- Screens over the background -------------------------------------------------------
 
 bool TovikAppDelegate::otherWindowsVisible() {
