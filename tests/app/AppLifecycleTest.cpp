@@ -11,6 +11,9 @@
 #include "kit/app/Application.h"
 #include "kit/background/BackgroundTasks.h"
 #include "kit/clock/Clock.h"
+#include "kit/device/Device.h"
+#include "kit/push/PushRegistry.h"
+#include "kit/watch/WatchSession.h"
 #include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
 #include "kit/runloop/RunLoop.h"
@@ -326,6 +329,45 @@ TEST_F(KillProtectionTest, TheFirstTickInTheForegroundStopsTheTimer) {
     resumeAfter(0.1);
     EXPECT_FALSE(app().killProtectionRunning());
 }
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+struct PlatformCase {
+    const char* name;
+    int major;
+    int minor;
+    bool watch;
+    bool voipRegistry;
+};
+
+class PlatformVersionTest : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PlatformVersionTest, TheWatchLinkCameWith8Point2AndTheVoipRegistryWith8) {
+    const auto& c = GetParam();
+    auto facts = kit::Device::facts();
+    facts.platformMajorVersion = c.major;
+    facts.platformMinorVersion = c.minor;
+    // Before the accessor's first use, which reads the version once.
+    kit::Device::setFacts(facts);
+    kit::Clock::useManualTime(0);
+    kit::Application::launch(Tovik::getApp().handle(), nlohmann::json::object(), false);
+    kit::RunLoop::main()->runUntilIdle();
+    kit::RunLoop::main()->runUntilIdle();
+    const bool answered = kit::WatchSession::receive(kit::WatchSession::encode({{"action", "wakeUp"}}), [](auto) {});
+    EXPECT_EQ(answered, c.watch);
+    EXPECT_EQ(kit::push::PushRegistry::registered(), c.voipRegistry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PlatformVersionTest,
+                         ::testing::Values(PlatformCase{"Seven", 7, 1, false, false},
+                                           PlatformCase{"EightOne", 8, 1, false, true},
+                                           PlatformCase{"EightTwo", 8, 2, true, true},
+                                           PlatformCase{"Nine", 9, 0, true, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tovik
