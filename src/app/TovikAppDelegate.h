@@ -380,7 +380,11 @@ private:
     // The timers, under mutex_.
     std::optional<kit::Clock::TimerId> timerRate_;
     std::optional<kit::Clock::TimerId> detailWorkTimer_;
-    std::shared_ptr<std::function<void()>> workTick_;  // the work timer's repeating tick
+    // Each arming of a timer has its number: a firing of an earlier one does nothing.
+    uint64_t reviewTimerArming_ = 0;
+    uint64_t workTimerArming_ = 0;
+    void armReviewTimerLocked();
+    void armWorkTimerLocked(uint64_t arming);
     std::shared_ptr<AlertReview> review_;
     std::shared_ptr<AddressbookHelper> addressBookHelper_;
     // Kill protection, main thread: the running timer's arming (0 when stopped).

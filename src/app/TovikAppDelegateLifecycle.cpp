@@ -136,9 +136,16 @@ void TovikAppDelegate::startReviewTimer() {
     std::lock_guard lock(mutex_);
     if (timerRate_ || !AlertReview::shouldStartTimer()) return;
     TLOG_INFO("[QAD] StartReviewTimer: Starting timer");
-    timerRate_ = kit::DispatchQueue::main()->after(kReviewTimerSeconds, [handle = handle_] {
+    armReviewTimerLocked();
+}
+
+void TovikAppDelegate::armReviewTimerLocked() {
+    const uint64_t arming = ++reviewTimerArming_;
+    timerRate_ = kit::DispatchQueue::main()->after(kReviewTimerSeconds, [handle = handle_, arming] {
         {
             std::lock_guard lock(handle->mutex_);
+            // A timer stopped while its firing was on its way does nothing.
+            if (arming != handle->reviewTimerArming_) return;
             handle->timerRate_.reset();
         }
         handle->rateApp();
@@ -147,6 +154,7 @@ void TovikAppDelegate::startReviewTimer() {
 
 void TovikAppDelegate::stopReviewTimer() {
     std::lock_guard lock(mutex_);
+    ++reviewTimerArming_;
     if (timerRate_) kit::Clock::cancel(*std::exchange(timerRate_, std::nullopt));
 }
 
@@ -159,26 +167,25 @@ void TovikAppDelegate::startWorkTimer() {
     std::lock_guard lock(mutex_);
     if (detailWorkTimer_) return;
     TLOG_INFO("[QAD] StartWorkTimer: Starting timer");
-    // Repeating: each tick arms the next while the timer is still wanted.
-    const auto tick = std::make_shared<std::function<void()>>();
-    std::weak_ptr<std::function<void()>> weakTick = tick;
-    *tick = [handle = handle_, weakTick] {
-        const auto again = weakTick.lock();
+    armWorkTimerLocked(++workTimerArming_);
+}
+
+void TovikAppDelegate::armWorkTimerLocked(uint64_t arming) {
+    detailWorkTimer_ = kit::DispatchQueue::main()->after(kWorkTimerSeconds, [handle = handle_, arming] {
         {
             std::lock_guard lock(handle->mutex_);
-            if (!handle->detailWorkTimer_ || !again) return;
-            handle->detailWorkTimer_ = kit::DispatchQueue::main()->after(kWorkTimerSeconds, [again] { (*again)(); });
+            if (arming != handle->workTimerArming_) return;
+            // Repeating: the next tick is armed before this one's work.
+            handle->armWorkTimerLocked(arming);
         }
         handle->workTimer();
-    };
-    workTick_ = tick;
-    detailWorkTimer_ = kit::DispatchQueue::main()->after(kWorkTimerSeconds, [tick] { (*tick)(); });
+    });
 }
 
 void TovikAppDelegate::stopWorkTimer() {
     std::lock_guard lock(mutex_);
+    ++workTimerArming_;
     if (detailWorkTimer_) kit::Clock::cancel(*std::exchange(detailWorkTimer_, std::nullopt));
-    workTick_.reset();
 }
 
 bool TovikAppDelegate::workTimerRunning() const {
@@ -198,13 +205,7 @@ void TovikAppDelegate::alertReview(AlertReview&, bool reschedule) {
     if (!reschedule) return;
     std::lock_guard lock(mutex_);
     if (timerRate_) kit::Clock::cancel(*timerRate_);
-    timerRate_ = kit::DispatchQueue::main()->after(kReviewTimerSeconds, [handle = handle_] {
-        {
-            std::lock_guard lock(handle->mutex_);
-            handle->timerRate_.reset();
-        }
-        handle->rateApp();
-    });
+    armReviewTimerLocked();
 }
 
 // ---- Screens over the background -------------------------------------------------------
