@@ -251,6 +251,20 @@ TEST_F(AppLifecycleTest, ResigningActiveStopsTheTimersAndBecomingActiveStartsThe
     EXPECT_TRUE(app().workTimerRunning());
 }
 
+TEST_F(AppLifecycleTest, AWorkTimerRestartedWhileAFiringIsOnItsWayRunsOnce) {
+    storeAccount(0, true, StringHelper::md5hex("secret"));
+    launch();
+    ASSERT_TRUE(app().workTimerRunning());
+    // The tick is queued on the main thread, not yet run, when the timer restarts.
+    kit::Clock::advance(TovikAppDelegate::kWorkTimerSeconds);
+    app().stopWorkTimer();
+    app().startWorkTimer();
+    const auto pending = kit::Clock::pendingTimerDelays();
+    pump();
+    EXPECT_EQ(kit::Clock::pendingTimerDelays(), pending) << "the stale tick armed no second timer";
+    EXPECT_TRUE(app().workTimerRunning());
+}
+
 TEST_F(AppLifecycleTest, TerminatingSavesAndDropsTheRemoteToken) {
     storeAccount(0, true, StringHelper::md5hex("secret"));
     launch();
