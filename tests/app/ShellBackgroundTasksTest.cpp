@@ -33,6 +33,11 @@ bool stepUntilEnded(double seconds, double step) {
     return ended();
 }
 
+// The task's block sleeps on the clock: its wait is pending beside the expiry.
+bool asleep() {
+    return eventually([] { return kit::Clock::pendingTimers() >= 2; });
+}
+
 // A subclass without a flag of its own: it shares its parent's.
 class LongerWait : public BackgroundWait {};
 
@@ -56,6 +61,7 @@ TEST_F(ShellBackgroundTasksTest, ASubclassWithoutItsOwnFlagSharesItsParentsOne) 
     EXPECT_FALSE(std::make_shared<LongerWait>()->run());
     EXPECT_TRUE(capture_.contains("[BTH] already running BackgroundWait"));
     EXPECT_TRUE(BackgroundWait::oneInstance());
+    ASSERT_TRUE(asleep());
     ASSERT_TRUE(stepUntilEnded(3, 0.5));
     EXPECT_FALSE(BackgroundWait::oneInstance());
     EXPECT_TRUE(std::make_shared<LongerWait>()->run());
@@ -74,7 +80,7 @@ TEST_F(ShellBackgroundTasksTest, AfterARefusedTaskTheNextOneRuns) {
 TEST_F(ShellBackgroundTasksTest, TheExpiryEndsTheShortWaitBeforeItsSleep) {
     BackgroundTasks::setRemainingTimeForTesting(1);
     ASSERT_TRUE(std::make_shared<BackgroundWait>()->run());
-    ASSERT_TRUE(eventually([] { return kit::Clock::pendingTimers() >= 2; }));
+    ASSERT_TRUE(asleep());
     kit::Clock::advance(1);
     EXPECT_TRUE(ended());
     EXPECT_TRUE(capture_.contains("[BTH] The time is up BackgroundWait"));
