@@ -11,9 +11,14 @@ namespace tovik {
 
 BackgroundTaskHandler::BackgroundTaskHandler(std::string taskName) : taskName_(std::move(taskName)) {}
 
+bool BackgroundTaskHandler::run() {
+    TLOG_INFO("[BTH] running - {}", taskName_);
+    return true;
+}
+
 bool BackgroundTaskHandler::execute(std::atomic<bool>* oneInstance, std::function<void()> block) {
     if (oneInstance && oneInstance->exchange(true)) {
-        TLOG_INFO("[BTH] {} already running", taskName_);
+        TLOG_INFO("[BTH] already running {}", taskName_);
         return false;
     }
     std::weak_ptr<BackgroundTaskHandler> weak = weak_from_this();
@@ -21,6 +26,7 @@ bool BackgroundTaskHandler::execute(std::atomic<bool>* oneInstance, std::functio
         if (const auto self = weak.lock()) self->onExpired();
     });
     if (task == kit::BackgroundTasks::kInvalidTask) {
+        TLOG_ERROR("[BTH] UIBackgroundTaskInvalid! {}", taskName_);
         if (oneInstance) *oneInstance = false;
         return false;
     }
@@ -47,7 +53,7 @@ void BackgroundTaskHandler::sleep(double seconds) {
 }
 
 void BackgroundTaskHandler::onExpired() {
-    TLOG_INFO("[BTH] {} expired", taskName_);
+    TLOG_INFO("[BTH] The time is up {}", taskName_);
     {
         std::lock_guard lock(sleepMutex_);
         endTask_ = true;

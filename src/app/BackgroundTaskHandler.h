@@ -10,9 +10,11 @@
 namespace tovik {
 
 // Runs one block inside a background task of the platform, on the high-priority
-// global queue. Least form: the one-instance flag, the expiry that sets endTask(),
-// the capped remaining time and the sleeps on kit::Clock that the background
-// sign-in tasks need. The object stays alive until its block has returned.
+// global queue, and ends the task when the block returns. A class that keeps one
+// task at a time has its own static flag, which its subclasses share, and passes it
+// to execute(); the others pass nullptr. The expiry sets endTask(), which the
+// blocks poll between their sleeps on kit::Clock. The object stays alive until its
+// block has returned. execute() may be called from any thread.
 class BackgroundTaskHandler : public std::enable_shared_from_this<BackgroundTaskHandler> {
 public:
     static constexpr double kRemainingTimeLogCap = 300;
@@ -21,6 +23,8 @@ public:
     virtual ~BackgroundTaskHandler() = default;
 
     const std::string& taskName() const { return taskName_; }
+    // Subclasses start their work here; the base only logs.
+    virtual bool run();
     // Refused (NO, with "already running") while oneInstance is set, and when the
     // platform refuses the background task; else sets the flag, runs the block
     // asynchronously and clears the flag and ends the task after it. oneInstance

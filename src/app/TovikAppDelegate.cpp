@@ -24,6 +24,7 @@ TovikAppDelegate::TovikAppDelegate()
           [] { return Tovik::getClient()->activeContact() != nullptr; },
           [] { AudioHelperEx::instance().touchAudio(); })) {
     Glimbar::sharedInstance().setDelegate(handle_);
+    // Until the launch: the watch's requests answered at once, on the caller's thread.
     std::weak_ptr<WatchKitManager> manager = watchKitManager_;
     kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
         if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
@@ -85,7 +86,8 @@ void TovikAppDelegate::autoSignIn() {
         std::lock_guard lock(mutex_);
         signIn = autoSignIn_;
     }
-    if (signIn) signIn();
+    if (signIn) return signIn();
+    signInStoredAccount();
 }
 
 void TovikAppDelegate::setAutoSignIn(std::function<void()> autoSignIn) {

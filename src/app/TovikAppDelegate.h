@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -12,15 +13,21 @@
 #include <vector>
 
 #include "app/RecentsCycling.h"
+#include "app/AlertReview.h"
+#include "ptt/AddressBookDelegate.h"
+#include "ptt/AddressBookEntry.h"
+#include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ProgressHud.h"
+#include "kit/watch/WatchSession.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/common/Glimbar.h"
 #include "ui/common/ToastView.h"
 
 namespace tovik {
 
+class AddressbookHelper;
 class Contact;
 class BlueToothAllowedRcEntry;
 class PendingMessageEvent;
@@ -37,20 +44,48 @@ class NavigationController;
 class Window;
 }  // namespace kit::ui
 
-// The application shell as the lower subsystems reach it through Tovik::getApp().
-// Least form: the crash-reporting hand-over, the radio rank, the background
-// period, the watch companion, the push-to-talk entry points, the automatic
-// sign-in and what the audio session manager asks of the shell, and the displays
-// that belong to the window rather than to one screen. Any thread, except where
-// the window displays say main thread.
-class TovikAppDelegate : public GlimbarDelegate,
+// The application shell as the lower subsystems reach it through Tovik::getApp():
+// the launch and the automatic sign-in, the lifecycle transitions with kill
+// protection and their timers, the pushes, the background tasks it starts, the
+// crash-reporting hand-over, the radio rank, the watch companion, the push-to-talk
+// entry points, what the audio session manager asks of the shell, and the displays
+// that belong to the window rather than to one screen. Its definitions are split by
+// concern into TovikAppDelegate*.cpp. The platform's callbacks come on the main
+// thread; the rest may be called from any thread unless its section says main thread.
+class TovikAppDelegate : public kit::ApplicationDelegate,
+                         public AlertReviewDelegate,
+                         public AddressBookDelegate,
+                         public GlimbarDelegate,
                          public kit::ui::ProgressHudDelegate,
                          public kit::ui::AlertViewDelegate,
                          public AccountScreensDelegate {
 public:
-    // Makes the watch service and hands it the watch link's requests; hears the
-    // taps on the status-bar overlay.
+    // Makes the watch service and hears the taps on the status-bar overlay; no
+    // launch work, since the first Tovik::getApp() may come on any thread.
     TovikAppDelegate();
+
+    // This delegate, which lives for the process, for the holders that want a
+    // shared or weak pointer.
+    const std::shared_ptr<TovikAppDelegate>& handle() const { return handle_; }
+
+    // ---- Launch (app/TovikAppDelegateLaunch.cpp; main thread) ----
+    static constexpr int kSignInScreen = 23;
+    static constexpr int kStoredAccount = 1;
+    // The launch steps in their order; always YES.
+    bool didFinishLaunchingWithOptions(const nlohmann::json& launchOptions) override;
+    // From platform version 8 on, the VoIP push registry hands its token and pushes
+    // to this delegate; before, nothing.
+    void registerForVoIPPushes();
+    // When the launch ran (seconds since 2001-01-01), and the seconds since.
+    double timeStarted() const { return timeStarted_; }
+    double timeRunning() const;
+    // "MM/dd/yy" of the first call ever (kept in the user defaults as "installDate").
+    std::string getInstallDate();
+    // Trims the picture cache's disk use on a background queue.
+    void cleanImageCache();
+    // The side menu is still building its screens (delayed notifications wait).
+    bool creatingRoot() const { return creatingRoot_; }
+    void setCreatingRoot(bool creating) { creatingRoot_ = creating; }
 
     // Reports a caught exception with the caller's text to the crash reporting.
     void sendException(const std::exception& exception, const std::string& error);
@@ -66,10 +101,131 @@ public:
     std::optional<double> backgroundStart() const;
     void setBackgroundStart(std::optional<double> start);
 
+    // ---- Background tasks (app/TovikAppDelegateBackgroundTasks.cpp; any thread) ----
     // Sends the hub's reply on the connection from a background task, so that it
-    // leaves while the application is in the background (least form: a block on the
-    // high-priority global queue, TovikAppDelegateBackgroundReply.cpp).
+    // leaves while the application is in the background.
     void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
+    // Stays awake until the supernode has answered one keep-alive.
+    void backgroundKeepAlive();
+    // A watch request, answered by the watch service inside a background task.
+    void handleWatchKitExtensionRequest(const nlohmann::json& request, kit::WatchSession::Reply reply);
+
+    // ---- Transitions (app/TovikAppDelegateLifecycle.cpp; main thread) ----
+    static constexpr double kReviewTimerSeconds = 300;
+    static constexpr double kWorkTimerSeconds = 120;
+    void applicationWillResignActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidBecomeActive() override;
+    void applicationWillTerminate() override;
+    // The review, work and recording-bar timers: a start while one runs does nothing.
+    // Any thread.
+    void startReviewTimer();
+    void stopReviewTimer();
+    void startWorkTimer();
+    void stopWorkTimer();
+    bool reviewTimerRunning() const;
+    bool workTimerRunning() const;
+    // The review timer fired: evaluates the prompt unless one is under way.
+    void rateApp();
+    // The prompt is done: forgotten, and asked again 300 s later when rescheduled.
+    void alertReview(AlertReview& review, bool reschedule) override;
+    const std::shared_ptr<AlertReview>& review() const { return review_; }
+    // Each tick: the waiting contact invitations are added again; while signed in
+    // the recents, the profile list and the configuration are saved.
+    void workTimer();
+    // A screen other than the main lists shows, so the screens stay in the
+    // background; the list screen to restore is kept in lastActiveScreen().
+    bool otherWindowsVisible();
+    void unLoadViews();
+    void reloadViews();
+    bool uiUnloadedInBackground() const { return uiUnloadedInBackground_; }
+    int lastActiveScreen() const { return lastActiveScreen_; }
+    bool shouldLoadTalkScreenAfterReloadViews();
+    // The speaker as the override says, not by the user.
+    void resetAudio();
+
+    // ---- Kill protection (app/TovikAppDelegateKillProtection.cpp; main thread) ----
+    // The timer ticks every kKillProtectionTick s in the background; a longer gap
+    // than the threshold means the system suspended the process in between. Nine
+    // resumes inside kResumeWindowSeconds mean it is about to kill it: a
+    // BackgroundWait keeps it awake.
+    static constexpr double kKillProtectionTick = 0.1;
+    static constexpr double kSuspendThreshold = 0.25;
+    static constexpr double kSuspendThresholdBefore8 = 0.125;
+    static constexpr double kResumeWindowSeconds = 320;
+    static constexpr std::size_t kResumeSlots = 9;
+    void setupKillProtection();
+    void stopKillProtectionTimer();
+    void suspendTimer();
+    void addResumeEntry();
+    bool killProtectionRunning() const { return killProtectionArming_ != 0; }
+    int suspendCount() const { return suspendCount_; }
+    // Seconds since 2001-01-01 of the resumes, 0 for a free slot; kept as doubles,
+    // since single precision is 64 s coarse at present times.
+    const std::array<double, kResumeSlots>& resumeTimes() const { return arrayResumes_; }
+
+    // ---- Pushes (app/TovikAppDelegatePushes.cpp; main thread) ----
+    // The VoIP token: stored as hex text, sent with the settings.
+    void pushRegistryDidUpdatePushCredentials(const std::vector<uint8_t>& token);
+    void pushRegistryDidReceiveIncomingPush(const nlohmann::json& payload);
+    // "command" "check_user" (exact): while signed in, a keep-alive in the background.
+    void handlePushKitPayload(const nlohmann::json& payload);
+    void didRegisterUserNotificationSettings();
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+    // A remote notification while running: the offline messages are fetched.
+    void didReceiveRemoteNotification(const nlohmann::json& payload);
+    // "declineAction" and "answerAction" do nothing; the completion is always called.
+    void handleActionWithIdentifier(const std::string& identifier, const nlohmann::json& payload,
+                                    const std::function<void()>& completion);
+    // The launch's remote notification, kept until the automatic sign-in is done.
+    void storeLaunchPushPayload(const nlohmann::json& payload);
+    // After the automatic sign-in (any thread): selects the sender of an alert, or
+    // hands a picture's sender to the hub; forgets the payload in every case.
+    void applyLaunchPushPayload();
+    std::optional<std::string> alertUsername() const;
+    std::optional<std::string> alertType() const;
+    std::optional<std::string> pushNotificationUsername() const;
+    bool remoteNotificationReceived() const { return remoteNotificationReceived_; }
+    void setRemoteNotificationReceived(bool received) { remoteNotificationReceived_ = received; }
+    // The contact of the launch push, when it was one.
+    std::shared_ptr<Contact> contactAlertFrom() const;
+    // Selects the user when the contact list has it.
+    void showUser(const std::string& name);
+
+    // ---- Invitations and follow-ups (app/TovikAppDelegateInvitations.cpp; main thread) ----
+    static constexpr double kInvitationChannelsDelaySeconds = 1;
+    static constexpr double kShowDelaySeconds = 0.3;
+    static constexpr double kContactCheckDays = 7;
+    static constexpr double kServiceAlertCheckSeconds = 3600;
+    // The invitation lookups run on a background queue; what they found is
+    // carried out on the main thread.
+    void handleInvitationCode(const std::string& code);
+    void handleInvitationCode(const std::string& code, const std::vector<std::string>& channelHashes);
+    void addChannelsFromInvitationHash(const std::vector<std::string>& names);
+    void addChannelsFromInvitation(const nlohmann::json& channels);
+    void addOrShowChannel(const std::string& name);
+    void addOrShowUser(const std::string& name);
+    void showChannel(const std::string& name);
+    void handleReport(const std::string& text);
+    void showReport(const std::string& text);
+    void checkForInvitationsUsingEmailAndPhone(const std::string& email, const std::string& phone);
+    // The channel added from a link, shown once the hub reports it added.
+    const std::string& showAddedChannel() const { return showAddedChannel_; }
+    // Matches the address book against the service at most once a week.
+    void checkTovikUsers();
+    void addressbookHelper(AddressbookHelper& helper, int32_t event, const std::string& message) override;
+    // The matching ended: announces the users not known yet, and keeps the known list.
+    void processNewUsers();
+    std::optional<std::vector<AddressBookEntry>> getNewContacts();
+    bool findingTovikUsers() const { return findingTovikUsers_; }
+    void setFindingTovikUsers(bool finding) { findingTovikUsers_ = finding; }
+    bool remindUpdateProfileOk() const { return remindUpdateProfileOk_; }
+    void askUserToUpdateProfile();
+    void checkForServiceAlerts();
+    void getChannelCategories();
+    const std::shared_ptr<AddressbookHelper>& addressBookHelper() const { return addressBookHelper_; }
 
     // ---- Connectivity (app/TovikAppDelegateConnectivity.cpp; any thread) ----
     // From now on every change the reachability reports reaches the hub.
@@ -86,9 +242,6 @@ public:
     // The application was launched into the background.
     bool startedInBackground() const { return startedInBackground_; }
     void setStartedInBackground(bool value) { startedInBackground_ = value; }
-    // The background entry's sign-in work: a background sign-in for an account not
-    // set to offline, else only the hub's background entry.
-    void applicationDidEnterBackground();
     // The watch service, made at launch; never nullptr.
     const std::shared_ptr<WatchKitManager>& getWatchKitManager() const { return watchKitManager_; }
     // Queues the push for the watch (WatchKitManager::notifyWatch).
@@ -112,8 +265,10 @@ public:
     // The links of the "tovik" scheme, made on first use with the hub's actions.
     std::shared_ptr<UrlCommandHandler> urlCommands();
 
-    // Signs in with the stored active account, or shows the welcome screen: the
-    // sign-in owner installs what does it; without one nothing happens.
+    // Signs in with the stored active account when auto-logon is on and its user
+    // name and password hash are stored (then waits for it in a BackgroundLogonStart),
+    // else shows the welcome screen; nothing while the sign-in screen shows. A test
+    // may install its own form instead. Any thread.
     void autoSignIn();
     void setAutoSignIn(std::function<void()> autoSignIn);
 
@@ -223,6 +378,43 @@ private:
     std::string lastRadioTechnology_;
     std::atomic<uint64_t> reachabilityListener_{0};
     std::atomic<bool> startedInBackground_{false};
+
+    // Launch and transitions, main thread.
+    void signInStoredAccount();
+    void listenForRemoteNotifications();
+    void observeSystemNotifications();
+    std::atomic<double> timeStarted_{0};
+    bool creatingRoot_ = false;
+    bool uiUnloadedInBackground_ = false;
+    int lastActiveScreen_ = 0;
+    bool talkScreenVisible_ = false;
+    // The timers, under mutex_.
+    std::optional<kit::Clock::TimerId> timerRate_;
+    std::optional<kit::Clock::TimerId> detailWorkTimer_;
+    // Each arming of a timer has its number: a firing of an earlier one does nothing.
+    uint64_t reviewTimerArming_ = 0;
+    uint64_t workTimerArming_ = 0;
+    void armReviewTimerLocked();
+    void armWorkTimerLocked(uint64_t arming);
+    std::shared_ptr<AlertReview> review_;
+    std::shared_ptr<AddressbookHelper> addressBookHelper_;
+    // Kill protection, main thread: the running timer's arming (0 when stopped).
+    uint64_t killProtectionArming_ = 0;
+    uint64_t lastKillProtectionArming_ = 0;
+    int suspendCount_ = 0;
+    double lastTime_ = 0;
+    std::array<double, kResumeSlots> arrayResumes_{};
+    // The launch push, under mutex_.
+    std::optional<std::string> alertUsername_;
+    std::optional<std::string> alertType_;
+    std::optional<std::string> pushNotificationUsername_;
+    std::shared_ptr<Contact> contactAlertFrom_;
+    std::atomic<bool> remoteNotificationReceived_{false};
+    // Invitations and follow-ups, main thread (the flags also from the matching's queue).
+    std::atomic<bool> findingTovikUsers_{false};
+    bool displayNewContacts_ = false;
+    std::atomic<bool> remindUpdateProfileOk_{true};
+    std::string showAddedChannel_;
 
     // The window displays' state, main thread only.
     void pushAccountScreen(const std::shared_ptr<AccountScreen>& screen, bool animated);

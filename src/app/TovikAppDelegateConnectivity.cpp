@@ -4,12 +4,9 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/net/Reachability.h"
-#include "kit/background/BackgroundTasks.h"
 #include "ptt/WatchKitManager.h"
 
 #include <utility>
-#include "signin/AccountManager.h"
-#include "signin/BackgroundSignin.h"
 
 namespace tovik {
 
@@ -62,15 +59,5 @@ bool TovikAppDelegate::isConnected() { return Reachability::currentStatus() != R
 void TovikAppDelegate::setWatchKitWake() { watchKitManager_->setSleepWakeState(kWatchAwake); }
 
 void TovikAppDelegate::setWatchKitSleep() { watchKitManager_->setSleepWakeState(kWatchAsleep); }
-
-void TovikAppDelegate::applicationDidEnterBackground() {
-    kit::BackgroundTasks::setInBackground(true);
-    const auto account = AccountManager::getActiveAccount();
-    if (account && account->onlineStatus() != 0) {
-        std::make_shared<BackgroundSignin>()->run();
-    } else {
-        Tovik::getClient()->onBackground();
-    }
-}
 
 }  // namespace tovik

@@ -24,7 +24,7 @@ std::shared_ptr<UrlCommandHandler> TovikAppDelegate::urlCommands() {
     // The hub first, outside the lock: making it asks this delegate.
     const auto hub = Tovik::getClient();
     std::lock_guard lock(mutex_);
-    if (!urlCommands_) urlCommands_ = std::make_shared<UrlCommandHandler>(hub, std::make_shared<HubUrlActions>(hub));
+    if (!urlCommands_) urlCommands_ = std::make_shared<UrlCommandHandler>(hub, std::make_shared<AppDelegateUrlActions>());
     return urlCommands_;
 }
 

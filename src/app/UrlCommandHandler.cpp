@@ -8,7 +8,6 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
@@ -53,46 +52,33 @@ void waitOneSecond() {
 
 // --- The hub's actions ---
 
-void HubUrlActions::handleInvitationCode(const std::string& code, const std::vector<std::string>& channels) {
-    hub_->addIncomingContactInvite(code);
-    for (const auto& hash : channels)
-        if (!hash.empty()) TLOG_INFO("[QAD] handleInvitationCode: channel hash {}", hash);
+void AppDelegateUrlActions::handleInvitationCode(const std::string& code, const std::vector<std::string>& channels) {
+    Tovik::getApp().handleInvitationCode(code, channels);
 }
 
-void HubUrlActions::addOrShowChannel(const std::optional<std::string>& name) {
-    if (!name || name->empty()) return;
-    if (const auto channel = hub_->getContactList()->getChannel(*name)) {
-        hub_->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_CHANNEL, channel));
-        return;
-    }
-    hub_->addChannel(*name);
+void AppDelegateUrlActions::addOrShowChannel(const std::optional<std::string>& name) {
+    if (name && !name->empty()) Tovik::getApp().addOrShowChannel(*name);
 }
 
-void HubUrlActions::addOrShowUser(const std::optional<std::string>& name) {
-    if (!name || name->empty()) return;
-    if (const auto user = hub_->getContactList()->getUser(*name)) {
-        hub_->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_USER, user));
-        return;
-    }
-    hub_->addContact(*name, false);
+void AppDelegateUrlActions::addOrShowUser(const std::optional<std::string>& name) {
+    if (name && !name->empty()) Tovik::getApp().addOrShowUser(*name);
 }
 
-void HubUrlActions::handleReport(const std::optional<std::string>& text) {
-    hub_->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_REPORT, std::any(), nameOf(text), std::string()));
+void AppDelegateUrlActions::handleReport(const std::optional<std::string>& text) {
+    Tovik::getApp().handleReport(text.value_or(""));
 }
 
-void HubUrlActions::signOut() { hub_->signOut(); }
+void AppDelegateUrlActions::signOut() { Tovik::getClient()->signOut(); }
 
-void HubUrlActions::showUser(const std::optional<std::string>& name) {
-    if (const auto user = hub_->getContactList()->getUser(nameOf(name))) hub_->setActiveContact(user);
+void AppDelegateUrlActions::showUser(const std::optional<std::string>& name) {
+    Tovik::getApp().showUser(name.value_or(""));
 }
 
-void HubUrlActions::showChannel(const std::optional<std::string>& name) {
-    if (const auto channel = hub_->getContactList()->getChannel(nameOf(name)))
-        hub_->sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_CHANNEL, channel));
+void AppDelegateUrlActions::showChannel(const std::optional<std::string>& name) {
+    Tovik::getApp().showChannel(name.value_or(""));
 }
 
-void HubUrlActions::getUserInfo() { hub_->getUserInfo(); }
+void AppDelegateUrlActions::getUserInfo() { Tovik::getClient()->getUserInfo(); }
 
 // --- Receiving links ---
 

@@ -27,13 +27,10 @@ public:
     virtual void getUserInfo() = 0;
 };
 
-// The actions through the hub, in their least form until the shell's invitation
-// and contact follow-ups take them over: the invitation is looked up and its
-// inviter asked for, a channel or user not yet in the list is added, shown ones go
-// out as the hub's visual events.
-class HubUrlActions : public AppUrlActions {
+// The application's own actions: the delegate's invitation and contact
+// follow-ups; signing out and the user's information go to the hub.
+class AppDelegateUrlActions : public AppUrlActions {
 public:
-    explicit HubUrlActions(std::shared_ptr<TovikClient> hub) : hub_(std::move(hub)) {}
     void handleInvitationCode(const std::string& code, const std::vector<std::string>& channels) override;
     void addOrShowChannel(const std::optional<std::string>& name) override;
     void addOrShowUser(const std::optional<std::string>& name) override;
@@ -42,9 +39,6 @@ public:
     void showUser(const std::optional<std::string>& name) override;
     void showChannel(const std::optional<std::string>& name) override;
     void getUserInfo() override;
-
-private:
-    std::shared_ptr<TovikClient> hub_;
 };
 
 // Receives the links of the "tovik" scheme: waits up to 15 s (on kit::Clock) for

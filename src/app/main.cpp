@@ -6,6 +6,7 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/ThreadName.h"
+#include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,13 +27,16 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: tovik [--help] [--control | --script FILE] [--manual-clock] [--window]\n"
-        "             [--audio-in FILE] [--audio-out FOLDER] [--audio-device]\n"
+        "Usage: tovik [--help] [--home FOLDER] [--control | --script FILE] [--manual-clock]\n"
+        "             [--window] [--audio-in FILE] [--audio-out FOLDER] [--audio-device]\n"
         "\n"
-        "The push-to-talk voice messaging client. It starts its main run loop, logs\n"
-        "its start line with its version (logs go to stderr) and ends, unless it is\n"
-        "driven or shows a window.\n"
+        "The push-to-talk voice messaging client. It launches on its main run loop\n"
+        "(signing the stored account in again when it was online), logs its start line\n"
+        "with its version (logs go to stderr) and ends, unless it is driven or shows a\n"
+        "window.\n"
         "\n"
+        "  --home FOLDER    keeps its data there (else $TOVIK_HOME, else\n"
+        "                   ~/.local/share/tovik)\n"
         "  --control        reads one JSON request a line on stdin until \"quit\" or the\n"
         "                   end of the input; writes each reply, {\"id\":..,\"ok\":true} or\n"
         "                   {\"id\":..,\"ok\":false,\"error\":\"..\"}, and every event, e.g.\n"
@@ -47,7 +52,8 @@ void printHelp() {
         "                                   real seconds (10)\n"
         "                     advance       \"seconds\" of the manual clock\n"
         "                     network       \"state\": up, wifi, mobile or down (\"radio\")\n"
-        "                     background, foreground\n"
+        "                     background, foreground, resign, active  the transitions\n"
+        "                     push          \"kind\": voip or remote, \"payload\" (an object)\n"
         "                     add, remove, block, unblock  \"username\"\n"
         "                     channeladd    \"channel\" (\"password\")\n"
         "                     channelconnect, channeldisconnect  \"channel\"\n"
@@ -64,7 +70,7 @@ void printHelp() {
         "                     talk          presses push-to-talk to a \"user\" or \"channel\"\n"
         "                     release       lets go; the microphone timeline's start and each\n"
         "                                   written output segment come as event lines\n"
-        "                     quit\n"
+        "                     quit          the application terminates (signs out)\n"
         "                   Passwords pass only this way, never as arguments.\n"
         "  --script FILE    the same requests, read from FILE\n"
         "  --manual-clock   time stands still but for \"advance\"\n"
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
     bool controlled = false;
     bool manualClock = false;
     const char* script = nullptr;
+    const char* home = nullptr;
     tovik::AudioDeviceChoice audio;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -94,6 +101,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--window") == 0) {
             windowed = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            home = argv[++i];
             continue;
         }
         if (std::strcmp(argv[i], "--control") == 0) {
@@ -132,6 +143,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovik: --script %s: %s\n", script, std::strerror(errno));
         return 2;
     }
+    // Before anything reads a stored value.
+    if (home && setenv("TOVIK_HOME", home, 1) != 0) {
+        std::fprintf(stderr, "tovik: --home %s: %s\n", home, std::strerror(errno));
+        return 2;
+    }
     if (manualClock) tovik::kit::Clock::useManualTime();
     if (!audio.soundCard) audio.takeEnvironment();
     if (const auto error = tovik::setUpAudioDevice(audio)) {
@@ -168,26 +184,24 @@ int main(int argc, char** argv) {
     std::unique_ptr<tovik::ControlInput> input;
     mainLoop->perform([&] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
-        // The hub hears of network changes from the start.
-        tovik::Tovik::getApp().startWatchingReachability();
+        tovik::kit::Application::setTerminationHandler([mainLoop] { mainLoop->stop(); });
+        tovik::kit::Application::launch(tovik::Tovik::getApp().handle(), nlohmann::json::object(), false);
         if (requests < 0) {
             if (!windowed) mainLoop->stop();
             return;
         }
         const auto writer = tovik::ControlInput::standardOutput();
-        const auto quit = [mainLoop] { mainLoop->stop(); };
+        const auto quit = [] { tovik::kit::Application::terminate(); };
         control = std::make_unique<tovik::ClientControl>(tovik::Tovik::getClient(), writer, quit);
         input = std::make_unique<tovik::ControlInput>(requests, control->reader(), writer, mainLoop, quit);
         input->start();
     });
     mainLoop->run();
     input.reset();
-    if (control) {
-        // What other threads still hand the main thread is dropped from now on, so the
-        // command thread can finish its current command without waiting for it.
-        mainLoop->finish();
-        tovik::Tovik::getClient()->shutDown();
-    }
+    // What other threads still hand the main thread is dropped from now on, so the
+    // command thread can finish its current command without waiting for it.
+    mainLoop->finish();
+    tovik::Tovik::getClient()->shutDown();
     if (backend) backend->detach();
     if (script) close(requests);
 

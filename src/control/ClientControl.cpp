@@ -46,6 +46,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     addVoiceOps(reader_, hub_, writer);
     addConnectivityOps();
     addLinkOps();
+    addShellOps();
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

@@ -31,7 +31,10 @@ class TovikClient;
 //   "network"       the network as the shell sees it: "state" "up" (Wi-Fi),
 //                   "wifi", "mobile" or "down"; optional "radio", the radio
 //                   technology's name
-//   "background", "foreground"  the application's transitions
+//   "background", "foreground", "active", "resign"  the application's
+//                   transitions as the system makes them
+//   "push"          a push from the service: "kind" "voip" or "remote" and its
+//                   "payload" (an object)
 //   "url"           opens a link of the "tovik" scheme ("url"), as another application would
 //   "answer"        taps the button at "button" (0 the first) of the latest dialog shown
 //   "quit"          ends the program
@@ -70,6 +73,8 @@ private:
     void alertLevel(const nlohmann::json& request, const Reply& reply);
     // "network", "background" and "foreground" (control/ClientControlConnectivity.cpp).
     void addConnectivityOps();
+    // The application's transitions and pushes (ClientControlShell.cpp).
+    void addShellOps();
     void setNetwork(const nlohmann::json& request, const Reply& reply);
     // "url" and "answer" (control/ClientControlLinks.cpp).
     void addLinkOps();

@@ -4,9 +4,6 @@
 
 #include "app/TovikAppDelegate.h"
 #include "hub/Tovik.h"
-#include "hub/TovikClient.h"
-#include "kit/background/BackgroundTasks.h"
-#include "kit/clock/Clock.h"
 #include "kit/net/Reachability.h"
 
 namespace tovik {
@@ -16,19 +13,6 @@ using kit::net::Reachability;
 void ClientControl::addConnectivityOps() {
     Tovik::getApp().startWatchingReachability();
     reader_.addOp("network", [this](const auto& request, const auto& reply) { setNetwork(request, reply); });
-    reader_.addOp("background", [](const auto&, const auto& reply) {
-        kit::BackgroundTasks::setInBackground(true);
-        auto& app = Tovik::getApp();
-        app.setBackgroundStart(kit::Clock::nowSinceReferenceDate());
-        app.applicationDidEnterBackground();
-        reply->succeed();
-    });
-    reader_.addOp("foreground", [this](const auto&, const auto& reply) {
-        kit::BackgroundTasks::setInBackground(false);
-        Tovik::getApp().setBackgroundStart(std::nullopt);
-        hub_->onForeground();
-        reply->succeed();
-    });
 }
 
 void ClientControl::setNetwork(const nlohmann::json& request, const Reply& reply) {

@@ -1603,9 +1603,11 @@ public:
 
     // --- Requests the screens and the remote control make (hub/TovikClientVisualRequests.cpp) ---
     // Each sends a VisualEvent of its kind for the screens to act on. Any thread.
-    void showChannel(const std::shared_ptr<Channel>& channel);
+    // The channel is the event's object when it is listed, its name the text.
+    void showChannel(const std::string& name);
     void showUser(const std::shared_ptr<User>& user);
-    void showReport(const std::any& report);
+    // The report's text is both the event's object and its text.
+    void showReport(const std::string& text);
     void newAddressBookContacts(const std::any& matches);
     void remindToUpdateProfile();
     // The notification kind as the object, the contact's name, the text; the
@@ -1615,7 +1617,8 @@ public:
     void remoteControlPrevious();
     // The photo-library permission toast.
     void noPhotoAccess();
-    // The user name the push notifications were registered for.
+    // The sender of the picture-message push the application was opened from; an
+    // offline picture from that sender counts as announced by the push.
     void setPushNotificationUsername(const std::string& user);
     std::string pushNotificationUsername() const;
     // Signs a fixed text with the hub's private key and verifies it with a key read

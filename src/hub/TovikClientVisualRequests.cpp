@@ -3,6 +3,7 @@
 #include "hub/TovikClient.h"
 
 #include "contacts/Channel.h"
+#include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
 #include "hub/Tovik.h"
@@ -11,16 +12,18 @@
 
 namespace tovik {
 
-void TovikClient::showChannel(const std::shared_ptr<Channel>& channel) {
-    sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_CHANNEL, channel));
+void TovikClient::showChannel(const std::string& name) {
+    const auto list = getContactList();
+    sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_CHANNEL, list ? list->getChannel(name) : nullptr,
+                                        name, ""));
 }
 
 void TovikClient::showUser(const std::shared_ptr<User>& user) {
     sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_USER, user));
 }
 
-void TovikClient::showReport(const std::any& report) {
-    sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_REPORT, report));
+void TovikClient::showReport(const std::string& text) {
+    sendEvent(VisualEvent::initWithType(VisualEvent::VISUAL_SHOW_REPORT, text, text, ""));
 }
 
 void TovikClient::newAddressBookContacts(const std::any& matches) {

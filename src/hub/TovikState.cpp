@@ -141,7 +141,8 @@ int Tovik::iOsMajorVersion() {
 
 int Tovik::iOsMinorVersion() {
     getClient();
-    static const int version = SystemInformation::minorVersion();
+    // The platform's, beside the major version; 9.0 has every feature looked for.
+    static const int version = kit::Device::facts().platformMinorVersion;
     return version;
 }
 

@@ -22,6 +22,7 @@ bool BackgroundLogonStart::run() {
                 Tovik::getApp().applicationDidEnterBackground();
             });
         }
+        Tovik::getApp().applyLaunchPushPayload();
         TLOG_INFO("[BLS] AutoSignin: End of backgroundLoginStart");
     });
 }

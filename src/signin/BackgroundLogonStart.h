@@ -5,7 +5,8 @@
 namespace tovik {
 
 // Runs beside the automatic sign-in at launch: waits up to 120 s for it, then lets
-// a launch into the background do the background entry's work. Any number may run.
+// a launch into the background do the background entry's work and applies the
+// launch's push. Any number may run.
 class BackgroundLogonStart : public BackgroundTaskHandler {
 public:
     static constexpr double kWaitStepSeconds = 1;
@@ -14,7 +15,7 @@ public:
     BackgroundLogonStart() : BackgroundTaskHandler("BackgroundLogonStart") {}
 
     // Starts the task (returns at once); NO when refused.
-    bool run();
+    bool run() override;
 };
 
 }  // namespace tovik

@@ -24,7 +24,7 @@ public:
 
     // Starts the task (returns at once): the hub enters the background, the
     // accounts are saved and backgroundLogin() runs. NO when refused.
-    bool run();
+    bool run() override;
     // The sign-in and keep-alive procedure, on the calling thread.
     void backgroundLogin();
 

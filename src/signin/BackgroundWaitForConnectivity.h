@@ -25,7 +25,7 @@ public:
     static void setOneInstance(bool value) { oneInstance_ = value; }
 
     // Starts the task (returns at once); NO when refused.
-    bool run();
+    bool run() override;
     // The state line for the label.
     void statusMessage(const std::string& label, const TovikClient& client, const AccountEntry& account) const;
 

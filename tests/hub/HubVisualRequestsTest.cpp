@@ -3,6 +3,7 @@
 #include "hub/TovikClient.h"
 
 #include "contacts/Channel.h"
+#include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
 #include "hub/Tovik.h"
@@ -40,6 +41,7 @@ protected:
 
 TEST_F(HubVisualRequests, EachRequestSendsItsVisualKindWithItsObject) {
     const auto news = Channel::initWithName("news");
+    hub->getContactList()->add(news);
     const auto bob = User::initWithName("bob");
     struct Case {
         const char* what;
@@ -50,11 +52,13 @@ TEST_F(HubVisualRequests, EachRequestSendsItsVisualKindWithItsObject) {
     };
     const auto none = [](const std::any& object) { return !object.has_value(); };
     const std::vector<Case> cases = {
-        {"channel", [&](TovikClient& h) { h.showChannel(news); }, VisualEvent::VISUAL_SHOW_CHANNEL,
+        {"listed channel", [](TovikClient& h) { h.showChannel("news"); }, VisualEvent::VISUAL_SHOW_CHANNEL,
          [&](const std::any& o) { return std::any_cast<std::shared_ptr<Channel>>(o) == news; }},
+        {"unlisted channel", [](TovikClient& h) { h.showChannel("loud"); }, VisualEvent::VISUAL_SHOW_CHANNEL,
+         [](const std::any& o) { return std::any_cast<std::shared_ptr<Channel>>(o) == nullptr; }},
         {"user", [&](TovikClient& h) { h.showUser(bob); }, VisualEvent::VISUAL_SHOW_USER,
          [&](const std::any& o) { return std::any_cast<std::shared_ptr<User>>(o) == bob; }},
-        {"report", [](TovikClient& h) { h.showReport(std::string("r-7")); }, VisualEvent::VISUAL_SHOW_REPORT,
+        {"report", [](TovikClient& h) { h.showReport("r-7"); }, VisualEvent::VISUAL_SHOW_REPORT,
          [](const std::any& o) { return std::any_cast<std::string>(o) == "r-7"; }},
         {"address-book matches", [](TovikClient& h) { h.newAddressBookContacts(3); },
          VisualEvent::VISUAL_ADDRESS_BOOK_MATCHES, [](const std::any& o) { return std::any_cast<int>(o) == 3; }},

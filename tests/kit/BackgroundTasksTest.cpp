@@ -1,6 +1,7 @@
 #include "kit/background/BackgroundTasks.h"
 
 #include "kit/clock/Clock.h"
+#include "kit/runloop/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,32 @@ TEST(BackgroundTasksTest, ARefusedBeginGivesNoTaskAndTheForegroundNeverExpires) 
     Clock::advance(BackgroundTasks::kDefaultAllowanceSeconds);
     EXPECT_TRUE(expired);
     BackgroundTasks::end(task);
+}
+
+TEST(BackgroundTasksTest, TheKeepAliveHandlerRunsOnTheMainQueueEveryIntervalInTheBackgroundOnly) {
+    Clock::useManualTime(0);
+    int calls = 0;
+    EXPECT_FALSE(BackgroundTasks::setKeepAliveTimeout(599, [&] { ++calls; }));
+    EXPECT_FALSE(BackgroundTasks::hasKeepAliveHandler());
+    ASSERT_TRUE(BackgroundTasks::setKeepAliveTimeout(600, [&] { ++calls; }));
+    const auto pump = [](double seconds) {
+        Clock::advance(seconds);
+        RunLoop::main()->runUntilIdle();
+    };
+    pump(600);
+    EXPECT_EQ(calls, 0) << "in the foreground";
+    BackgroundTasks::setInBackground(true);
+    pump(599);
+    EXPECT_EQ(calls, 0);
+    pump(1);
+    EXPECT_EQ(calls, 1);
+    pump(600);
+    EXPECT_EQ(calls, 2);
+    BackgroundTasks::clearKeepAliveTimeout();
+    pump(600);
+    EXPECT_EQ(calls, 2);
+    BackgroundTasks::setRefuseKeepAliveForTesting(true);
+    EXPECT_FALSE(BackgroundTasks::setKeepAliveTimeout(600, [&] { ++calls; }));
 }
 
 }  // namespace

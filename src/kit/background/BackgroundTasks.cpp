@@ -1,6 +1,7 @@
 #include "kit/background/BackgroundTasks.h"
 
 #include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 
 #include <algorithm>
@@ -22,6 +23,12 @@ struct State {
     BackgroundTasks::TaskId nextId = 1;
     std::map<BackgroundTasks::TaskId, std::function<void()>> tasks;
     Clock::TimerId expiryTimer = 0;
+    bool refuseKeepAlive = false;
+    double keepAliveSeconds = 0;
+    std::shared_ptr<std::function<void()>> keepAlive;
+    // Bumped on each arming: a timer of an earlier arming fires into nothing (no
+    // cancel, which would wait for a firing timer that waits for the mutex).
+    uint64_t keepAliveArming = 0;
 };
 
 State& state() {
@@ -30,6 +37,22 @@ State& state() {
 }
 
 void expire();
+void fireKeepAlive(uint64_t arming);
+
+// The keep-alive timer runs while a handler is installed and the application is
+// in the background.
+void armKeepAliveLocked(State& s) {
+    const uint64_t arming = ++s.keepAliveArming;
+    if (s.background && s.keepAlive) Clock::scheduleAfter(s.keepAliveSeconds, [arming] { fireKeepAlive(arming); });
+}
+
+void fireKeepAlive(uint64_t arming) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (arming != s.keepAliveArming) return;
+    if (const auto handler = s.keepAlive) DispatchQueue::main()->async([handler] { (*handler)(); });
+    armKeepAliveLocked(s);
+}
 
 // Arms the one timer at the deadline while there are tasks in the background.
 void armLocked(State& s) {
@@ -92,8 +115,43 @@ void BackgroundTasks::setInBackground(bool background) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (background && !s.background) s.deadline = Clock::monotonic() + kDefaultAllowanceSeconds;
+    const bool changed = s.background != background;
     s.background = background;
     armLocked(s);
+    if (changed) armKeepAliveLocked(s);
+}
+
+bool BackgroundTasks::setKeepAliveTimeout(double seconds, std::function<void()> handler) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.keepAlive.reset();
+    if (s.refuseKeepAlive || seconds < kMinimumKeepAliveSeconds || !handler) {
+        armKeepAliveLocked(s);
+        return false;
+    }
+    s.keepAliveSeconds = seconds;
+    s.keepAlive = std::make_shared<std::function<void()>>(std::move(handler));
+    armKeepAliveLocked(s);
+    return true;
+}
+
+void BackgroundTasks::clearKeepAliveTimeout() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.keepAlive.reset();
+    armKeepAliveLocked(s);
+}
+
+bool BackgroundTasks::hasKeepAliveHandler() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.keepAlive != nullptr;
+}
+
+void BackgroundTasks::setRefuseKeepAliveForTesting(bool refuse) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.refuseKeepAlive = refuse;
 }
 
 std::size_t BackgroundTasks::openTasks() {

@@ -10,7 +10,9 @@ namespace tovik::kit {
 // remaining time is unlimited; entering the background grants an allowance that
 // counts down on kit::Clock. A task begun with an expiry handler gets that handler
 // called (on the clock's timer thread) when the allowance runs out while the task
-// is open. A begin can be refused (tests switch it). Any thread.
+// is open. A begin can be refused (tests switch it). The keep-alive handler runs
+// on the main queue every interval while the application is in the background.
+// Any thread.
 class BackgroundTasks {
 public:
     using TaskId = uint64_t;
@@ -30,9 +32,18 @@ public:
     // How many tasks are open.
     static std::size_t openTasks();
 
+    // The platform accepts no keep-alive interval below this.
+    static constexpr double kMinimumKeepAliveSeconds = 600;
+    // Replaces the keep-alive handler; NO (and none installed) when the interval is
+    // too short or the platform refuses.
+    static bool setKeepAliveTimeout(double seconds, std::function<void()> handler);
+    static void clearKeepAliveTimeout();
+    static bool hasKeepAliveHandler();
+
     // The allowance left from now on, in the background.
     static void setRemainingTimeForTesting(double seconds);
     static void setRefuseForTesting(bool refuse);
+    static void setRefuseKeepAliveForTesting(bool refuse);
 };
 
 }  // namespace tovik::kit

@@ -17,6 +17,7 @@ public:
     enum BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
     // A platform with every feature the screens look for by version.
     static constexpr int kPlatformMajorVersion = 9;
+    static constexpr int kPlatformMinorVersion = 0;
 
     struct Facts {
         std::string name;              // the host name
@@ -32,6 +33,7 @@ public:
         // The radio's raw signal strength; -1 when there is none (a desktop).
         double signalStrength = -1;
         int platformMajorVersion = kPlatformMajorVersion;
+        int platformMinorVersion = kPlatformMinorVersion;
         bool hasCamera = true;
         bool canSendMail = true;
         bool canSendText = true;

@@ -1,0 +1,21 @@
+// The background tasks the shell starts for the hub, the transport and the watch.
+#include "app/TovikAppDelegate.h"
+
+#include "app/BackgroundKeepAlive.h"
+#include "app/BackgroundReplyWithCommand.h"
+#include "app/BackgroundWatchKit.h"
+
+namespace tovik {
+
+void TovikAppDelegate::backgroundReplyWithCommand(const std::string& reply,
+                                                  const std::shared_ptr<TovikConnection>& connection) {
+    std::make_shared<BackgroundReplyWithCommand>(reply, connection)->run();
+}
+
+void TovikAppDelegate::backgroundKeepAlive() { std::make_shared<BackgroundKeepAlive>()->run(); }
+
+void TovikAppDelegate::handleWatchKitExtensionRequest(const nlohmann::json& request, kit::WatchSession::Reply reply) {
+    std::make_shared<BackgroundWatchKit>(request, std::move(reply))->run();
+}
+
+}  // namespace tovik

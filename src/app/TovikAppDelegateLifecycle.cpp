@@ -1,0 +1,256 @@
+// The transitions between active, inactive, background and terminated, the
+// screens dropped and rebuilt over the background, and the delegate's timers.
+#include "app/TovikAppDelegate.h"
+
+#include "app/AlertReview.h"
+#include "app/Recents.h"
+#include "audio/AudioHelperEx.h"
+#include "config/TovikConfig.h"
+#include "contacts/ProfileList.h"
+#include "foundation/Constants.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/background/BackgroundTasks.h"
+#include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
+#include "kit/log/Log.h"
+#include "kit/ui/Window.h"
+#include "media/Pixstash.h"
+#include "ptt/AddressbookHelper.h"
+#include "signin/AccountManager.h"
+#include "signin/BackgroundSignin.h"
+#include "ui/common/Slydeck.h"
+
+namespace tovik {
+
+namespace {
+
+// The list screens that may be dropped and restored: recents, contacts, channels.
+constexpr int kListScreens[] = {29, 16, 13};
+constexpr double kAudioReturnDelaySeconds = 0.3;
+
+bool isListScreen(int code) {
+    for (const int list : kListScreens)
+        if (code == list) return true;
+    return false;
+}
+
+bool activeAccountOnline() {
+    const auto account = AccountManager::getActiveAccount();
+    return account && account->onlineStatus() != 0;
+}
+
+}  // namespace
+
+void TovikAppDelegate::applicationWillResignActive() {
+    TLOG_INFO("[QAD] applicationWillResignActive");
+    if (!otherWindowsVisible()) addSnapshotView();
+    Tovik::getClient()->willResignActive();
+    stopReviewTimer();
+    stopWorkTimer();
+}
+
+void TovikAppDelegate::applicationDidEnterBackground() {
+    TLOG_INFO("[QAD] applicationDidEnterBackground");
+    // The hub counts as in the background from now on, before its own entry runs.
+    if (!backgroundStart()) setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+    setupKillProtection();
+    Recents::saveRecents();
+    stopWorkTimer();
+    Tovik::saveAppEnteredForeground(0);
+    Tovik::setAppBadge(true);
+    const auto& hub = Tovik::getClient();
+    if (!activeAccountOnline()) {
+        const auto account = AccountManager::getActiveAccount();
+        TLOG_INFO("[QAD] Entering background, active account [{}] is offline just leave.",
+                  account ? account->username() + "@" + account->network() : std::string());
+        hub->onBackground();
+        return;
+    }
+    hub->saveContactList();
+    AudioHelperEx::instance().configureMixWithOthers();
+    const bool installed = kit::BackgroundTasks::setKeepAliveTimeout(
+        static_cast<double>(Constants::getSnkaIntervalMobile()),
+        [] { std::make_shared<BackgroundKeepAliveTimeout>()->run(); });
+    if (installed) TLOG_INFO("[QAD] Successfully installed keep-alive handler");
+    else TLOG_ERROR("[QAD] Failed to install keep-alive handler");
+    unLoadViews();
+    std::make_shared<BackgroundSignin>()->run();
+}
+
+void TovikAppDelegate::applicationWillEnterForeground() {
+    removeSnapshotView();
+    reloadViews();
+    setStartedInBackground(false);
+    setBackgroundStart(std::nullopt);
+    startRemoteControlEvents(true);
+    TLOG_INFO("[QAD] applicationWillEnterForeground");
+    Tovik::saveAppEnteredForeground(kit::Clock::nowSinceReferenceDate());
+    startReviewTimer();
+    startWorkTimer();
+    reachabilityChanged();
+    kit::BackgroundTasks::clearKeepAliveTimeout();
+    const auto& hub = Tovik::getClient();
+    const auto account = AccountManager::getActiveAccount();
+    const int networkStatus = static_cast<int>(isConnected());
+    TLOG_INFO("[QAD] signingIn: {} signedIn {} networkStatus: {} accountStatus: {}", hub->signingIn(), hub->signedIn(),
+              networkStatus, account ? account->onlineStatus() : 0);
+    if (!hub->signingIn() && hub->isUserConfigured() && isConnected() && account && account->onlineStatus() != 0 &&
+        account->everSuccessfullyLoggedIn() && !hub->signedIn())
+        hub->signIn();
+    hub->onForeground();
+    resetAudio();
+    AudioHelperEx::instance().configureMixWithOthers();
+}
+
+void TovikAppDelegate::applicationDidBecomeActive() {
+    Tovik::saveAppEnteredForeground(kit::Clock::nowSinceReferenceDate());
+    startReviewTimer();
+    startWorkTimer();
+    Tovik::setAppBadgeChannelAndContactRequests();
+    removeSnapshotView();
+    kit::DispatchQueue::main()->after(kAudioReturnDelaySeconds, [] { AudioHelperEx::instance().returnFromBackground(); });
+}
+
+void TovikAppDelegate::applicationWillTerminate() {
+    TLOG_INFO("[QAD] applicationWillTerminate");
+    Tovik::saveAppEnteredForeground(0);
+    stopReviewTimer();
+    stopWorkTimer();
+    stopKillProtectionTimer();
+    TovikConfig::get()->removeApnToken();
+    TovikConfig::get()->saveConfig();
+    AccountManager::saveAccountList();
+    Recents::saveRecents(true);
+    const auto& hub = Tovik::getClient();
+    if (hub->signedIn()) {
+        TLOG_ERROR("[QAD] Tovik Signing out");
+        hub->signOut();
+    }
+    startRemoteControlEvents(false);
+}
+
+// ---- Timers --------------------------------------------------------------------------
+
+void TovikAppDelegate::startReviewTimer() {
+    std::lock_guard lock(mutex_);
+    if (timerRate_ || !AlertReview::shouldStartTimer()) return;
+    TLOG_INFO("[QAD] StartReviewTimer: Starting timer");
+    armReviewTimerLocked();
+}
+
+void TovikAppDelegate::armReviewTimerLocked() {
+    const uint64_t arming = ++reviewTimerArming_;
+    timerRate_ = kit::DispatchQueue::main()->after(kReviewTimerSeconds, [handle = handle_, arming] {
+        {
+            std::lock_guard lock(handle->mutex_);
+            // A timer stopped while its firing was on its way does nothing.
+            if (arming != handle->reviewTimerArming_) return;
+            handle->timerRate_.reset();
+        }
+        handle->rateApp();
+    });
+}
+
+void TovikAppDelegate::stopReviewTimer() {
+    std::lock_guard lock(mutex_);
+    ++reviewTimerArming_;
+    if (timerRate_) kit::Clock::cancel(*std::exchange(timerRate_, std::nullopt));
+}
+
+bool TovikAppDelegate::reviewTimerRunning() const {
+    std::lock_guard lock(mutex_);
+    return timerRate_.has_value();
+}
+
+void TovikAppDelegate::startWorkTimer() {
+    std::lock_guard lock(mutex_);
+    if (detailWorkTimer_) return;
+    TLOG_INFO("[QAD] StartWorkTimer: Starting timer");
+    armWorkTimerLocked(++workTimerArming_);
+}
+
+void TovikAppDelegate::armWorkTimerLocked(uint64_t arming) {
+    detailWorkTimer_ = kit::DispatchQueue::main()->after(kWorkTimerSeconds, [handle = handle_, arming] {
+        {
+            std::lock_guard lock(handle->mutex_);
+            if (arming != handle->workTimerArming_) return;
+            // Repeating: the next tick is armed before this one's work.
+            handle->armWorkTimerLocked(arming);
+        }
+        handle->workTimer();
+    });
+}
+
+void TovikAppDelegate::stopWorkTimer() {
+    std::lock_guard lock(mutex_);
+    ++workTimerArming_;
+    if (detailWorkTimer_) kit::Clock::cancel(*std::exchange(detailWorkTimer_, std::nullopt));
+}
+
+bool TovikAppDelegate::workTimerRunning() const {
+    std::lock_guard lock(mutex_);
+    return detailWorkTimer_.has_value();
+}
+
+void TovikAppDelegate::rateApp() {
+    if (review_) return;
+    review_ = std::make_shared<AlertReview>(handle_);
+    review_->showReviewPrompt();
+}
+
+void TovikAppDelegate::alertReview(AlertReview&, bool reschedule) {
+    // The review may still be running its last lines: it goes after them.
+    kit::DispatchQueue::main()->async([review = std::move(review_)] {});
+    if (!reschedule) return;
+    std::lock_guard lock(mutex_);
+    if (timerRate_) kit::Clock::cancel(*timerRate_);
+    armReviewTimerLocked();
+}
+
+// ---- Screens over the background -------------------------------------------------------
+
+bool TovikAppDelegate::otherWindowsVisible() {
+    lastActiveScreen_ = 0;
+    talkScreenVisible_ = false;
+    const int visible = Tovik::getVisibleScreen();
+    if (!isListScreen(visible)) return true;
+    lastActiveScreen_ = visible;
+    return false;
+}
+
+void TovikAppDelegate::unLoadViews() {
+    if (otherWindowsVisible()) {
+        uiUnloadedInBackground_ = false;
+    } else {
+        uiUnloadedInBackground_ = true;
+        if (window()->rootViewController() == menuController_) window()->setRootViewController(nullptr);
+        menuController_.reset();
+    }
+    Pixstash::sharedImageCache()->clearMemory();
+    Tovik::getProfileList()->clearRequestedProfiles();
+    if (addressBookHelper_) addressBookHelper_->unloadAddressBook();
+}
+
+void TovikAppDelegate::reloadViews() {
+    if (!uiUnloadedInBackground_) return;
+    uiUnloadedInBackground_ = false;
+    creatingRoot_ = true;
+    menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
+    window()->setRootViewController(menuController_);
+}
+
+bool TovikAppDelegate::shouldLoadTalkScreenAfterReloadViews() {
+    if (!talkScreenVisible_ || uiUnloadedInBackground_) return false;
+    talkScreenVisible_ = false;
+    return true;
+}
+
+void TovikAppDelegate::resetAudio() {
+    auto& audio = AudioHelperEx::instance();
+    const bool speaker = audio.speakerActive();
+    TLOG_INFO("reset audio: {}", speaker ? "Yes" : "No");
+    audio.activateSpeaker(speaker, false);
+}
+
+}  // namespace tovik

@@ -1,0 +1,70 @@
+#include "kit/push/PushRegistry.h"
+
+#include "kit/dispatch/DispatchQueue.h"
+
+#include <openssl/rand.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tovik::kit::push {
+
+namespace {
+
+constexpr std::size_t kTokenBytes = 32;
+
+struct State {
+    std::mutex mutex;
+    std::shared_ptr<const PushRegistry::Handlers> handlers;
+    std::vector<uint8_t> token;
+};
+
+State& state() {
+    static State shared;
+    return shared;
+}
+
+}  // namespace
+
+void PushRegistry::registerVoIP(Handlers handlers) {
+    const auto shared = std::make_shared<const Handlers>(std::move(handlers));
+    {
+        std::lock_guard lock(state().mutex);
+        state().handlers = shared;
+    }
+    DispatchQueue::main()->async([shared, token = token()] {
+        if (shared->didUpdatePushCredentials) shared->didUpdatePushCredentials(token);
+    });
+}
+
+bool PushRegistry::registered() {
+    std::lock_guard lock(state().mutex);
+    return state().handlers != nullptr;
+}
+
+void PushRegistry::deliver(const nlohmann::json& payload) {
+    std::shared_ptr<const Handlers> handlers;
+    {
+        std::lock_guard lock(state().mutex);
+        handlers = state().handlers;
+    }
+    if (!handlers || !handlers->didReceiveIncomingPush) return;
+    DispatchQueue::main()->async([handlers, payload] { handlers->didReceiveIncomingPush(payload); });
+}
+
+std::vector<uint8_t> PushRegistry::token() {
+    std::lock_guard lock(state().mutex);
+    auto& token = state().token;
+    if (token.empty()) {
+        token.resize(kTokenBytes);
+        if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1) token.assign(kTokenBytes, 0);
+    }
+    return token;
+}
+
+void PushRegistry::setToken(std::vector<uint8_t> token) {
+    std::lock_guard lock(state().mutex);
+    state().token = std::move(token);
+}
+
+}  // namespace tovik::kit::push
