@@ -1,3 +1,4 @@
+#include "kit/runloop/RunLoop.h"
 #include "voice/MessageInContext.h"
 
 #include "audio/CodecId.h"
@@ -282,6 +283,9 @@ TEST_F(MessageInContextTest, PlaybackTimesOutAfterThirtySecondsWithoutADataReque
     const auto context = configured(channel_);
     context->onData(0, payload(1));
     context->play();
+    // The player prepares on its own loop and may ask for data then: that comes
+    // before the clock moves, so the last request is the one 31 s back.
+    ASSERT_TRUE(client_->getPlayerRecorderRunloop()->performAndWait([] {}));
     kit::Clock::advance(31);
     EXPECT_TRUE(context->isPlaybackTimedOut());
     context->pause();
