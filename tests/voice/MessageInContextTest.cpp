@@ -283,10 +283,13 @@ TEST_F(MessageInContextTest, PlaybackTimesOutAfterThirtySecondsWithoutADataReque
     const auto context = configured(channel_);
     context->onData(0, payload(1));
     context->play();
-    // The player prepares on its own loop and may ask for data then: that comes
-    // before the clock moves, so the last request is the one 31 s back.
+    // A running player asks for data as the clock moves, so the last request is set
+    // back rather than the clock moved on; the player's own first requests come first.
     ASSERT_TRUE(client_->getPlayerRecorderRunloop()->performAndWait([] {}));
-    kit::Clock::advance(31);
+    const double now = TimeHelper::getServerSystemTime();
+    context->setLastPlayTime(now - 29);
+    EXPECT_FALSE(context->isPlaybackTimedOut());
+    context->setLastPlayTime(now - 31);
     EXPECT_TRUE(context->isPlaybackTimedOut());
     context->pause();
     EXPECT_FALSE(context->isPlaybackTimedOut());
