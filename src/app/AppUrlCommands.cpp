@@ -28,31 +28,9 @@ std::string_view between(std::string_view s, std::string_view suffix) {
     if (s.size() < kPrefix.size() + suffix.size()) return {};
     return s.substr(kPrefix.size(), s.size() - kPrefix.size() - suffix.size());
 }
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
-std::optional<std::string> AppUrlCommands::percentDecoded(std::string_view text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
 
 bool AppUrlCommands::isSafeCode(std::string_view code) {
     if (code.empty()) return false;
@@ -87,17 +65,17 @@ AppUrlCommands AppUrlCommands::parse(std::string_view s) {
     }
     if (scheme && endsWith(s, kAddChannel)) {
         command.kind = Kind::AddChannel;
-        command.argument = percentDecoded(between(s, kAddChannel));
+        command.argument = text::percentDecoded(between(s, kAddChannel));
         return command;
     }
     if (scheme && endsWith(s, kAddUser)) {
         command.kind = Kind::AddUser;
-        command.argument = percentDecoded(between(s, kAddUser));
+        command.argument = text::percentDecoded(between(s, kAddUser));
         return command;
     }
     if (startsWith(s, kReport)) {
         command.kind = Kind::Report;
-        if (startsWith(s, kReportMessage)) command.argument = percentDecoded(s.substr(kReportMessage.size()));
+        if (startsWith(s, kReportMessage)) command.argument = text::percentDecoded(s.substr(kReportMessage.size()));
         return command;
     }
     if (scheme && endsWith(s, kSignOut)) {
@@ -106,12 +84,12 @@ AppUrlCommands AppUrlCommands::parse(std::string_view s) {
     }
     if (startsWith(s, kShowUser)) {
         command.kind = Kind::ShowUser;
-        command.argument = percentDecoded(s.substr(kShowUser.size()));
+        command.argument = text::percentDecoded(s.substr(kShowUser.size()));
         return command;
     }
     if (startsWith(s, kShowChannel)) {
         command.kind = Kind::ShowChannel;
-        command.argument = percentDecoded(s.substr(kShowChannel.size()));
+        command.argument = text::percentDecoded(s.substr(kShowChannel.size()));
         return command;
     }
     if (s == kPrefix) command.kind = Kind::UserInfo;

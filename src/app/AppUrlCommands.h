@@ -35,8 +35,6 @@ struct AppUrlCommands {
     // The command changes the account (invitations, additions, signing out), so a
     // person confirms it first.
     bool changesAccount() const;
-    // Percent escapes replaced as UTF-8; nullopt for a malformed escape.
-    static std::optional<std::string> percentDecoded(std::string_view text);
     // Letters, digits and - _ . ~ only, and not empty.
     static bool isSafeCode(std::string_view code);
 };

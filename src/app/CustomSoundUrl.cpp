@@ -1,19 +1,9 @@
 #include "app/CustomSoundUrl.h"
 
+#include "foundation/Text.h"
 #include "kit/storage/DataFolders.h"
 
 namespace tovik {
-
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::filesystem::path CustomSoundUrl::soundsFolder() { return kit::storage::documentsFolder() / "sounds"; }
 
@@ -37,20 +27,7 @@ std::string CustomSoundUrl::urlForPath(const std::filesystem::path& path) {
 std::optional<std::string> CustomSoundUrl::decodedLastComponent(const std::string& url) {
     const auto slash = url.find_last_of('/');
     const std::string component = slash == std::string::npos ? url : url.substr(slash + 1);
-    std::string decoded;
-    for (size_t i = 0; i < component.size(); ++i) {
-        if (component[i] != '%') {
-            decoded += component[i];
-            continue;
-        }
-        if (i + 2 >= component.size()) return std::nullopt;
-        const int high = hexValue(component[i + 1]);
-        const int low = hexValue(component[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += char(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
+    return text::percentDecoded(component);
 }
 
 bool CustomSoundUrl::isPlainFileName(const std::string& name) {

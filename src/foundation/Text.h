@@ -70,6 +70,8 @@ std::string replace(std::string_view text, std::string_view target, OptionalText
 // name such as "UTF-8" or "ISO-8859-1"). Nothing when the encoding is unknown or
 // cannot represent a character.
 std::optional<std::string> urlEncodeUsingEncoding(std::string_view text, std::string_view encoding = "UTF-8");
+// Every "%XX" replaced by its byte; nothing when a "%" is not followed by two hex digits.
+std::optional<std::string> percentDecoded(std::string_view text);
 // 32 lower-case hex digits of the MD5 digest of all of the text's UTF-8 bytes.
 std::string MD5(std::string_view text);
 

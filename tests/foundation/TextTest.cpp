@@ -24,6 +24,23 @@ using namespace std::string_literals;
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
+TEST(TextTest, PercentEscapesAreDecodedAndAMalformedOneGivesNothing) {
+    const struct {
+        const char* text;
+        std::optional<std::string> decoded;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a%20b%2fc", "a b/c"},
+        {"%E2%9E%A4", "\xE2\x9E\xA4"},
+        {"%41", "A"},
+        {"", ""},
+        {"50%", std::nullopt},
+        {"%4", std::nullopt},
+        {"%zz", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::percentDecoded(c.text), c.decoded) << c.text;
+}
+
 TEST(TextTest, Md5CoversEveryByteOfTheText) {
     EXPECT_EQ(StringHelper::md5hex("abc"), "900150983cd24fb0d6963f7d28e17f72");  // RFC 1321
     EXPECT_EQ(StringHelper::md5hex(""), "d41d8cd98f00b204e9800998ecf8427e");
