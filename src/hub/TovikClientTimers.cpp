@@ -1,5 +1,5 @@
 // The hub's contact-data timer, the gains and jitter-buffer defaults it hands out,
-// and the status update worker, which also brings the voice engine up to date.
+// and the status update worker.
 #include "hub/TovikClient.h"
 
 #include "config/TovikConfig.h"
@@ -10,11 +10,9 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
-#include "ptt/CallObserver.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
-#include "voice/MessageManager.h"
 
 #include <algorithm>
 
@@ -100,16 +98,6 @@ int TovikClient::getOfflineVoiceMessageCount() const { return std::max(0, TovikC
 void TovikClient::doUpdateStatus() {
     if (!signedIn()) return;
     forceUpdateStatus_ = false;
-    if (const auto& engine = getMessageManager()) {
-        const bool busy = isBusy();
-        engine->checkBusy(busy);
-        if (!busy) {
-            // Not busy lifts the in-call stop, but never during a phone call: its
-            // end lifts it then.
-            if (!CallObserver::instance().callActive()) engine->enableMessagePlayback(PlaybackDisableInCall);
-            engine->checkSolo(solo_ ? activeContact() : nullptr);
-        }
-    }
     const auto stage = supernodes();
     if (!stage) return;
     stage->updateStatus(getOnlineStatus(), getCustomStatusText(), nullptr, nullptr, [weakHub = weak_from_this()] {
