@@ -135,8 +135,8 @@ protected:
     }
     // Waits for the final part of that many sign-ins; a second of the clock now and
     // then lets the transport resend a status the pipe took before it was ready.
-    bool completes(int count) {
-        for (int second = 0; second < 10; ++second) {
+    bool completes(int count, int seconds = 10) {
+        for (int second = 0; second < seconds; ++second) {
             if (log_->waitFor(EVENT_SIGN_IN_COMPLETED, count, 1.0)) return true;
             kit::Clock::advance(1);
         }

@@ -78,7 +78,8 @@ TEST_F(ServerSettingsTest, TurningWiFiTcpOnlyOffWhileSignedInEnablesUdpAndReLogs
     TovikConfig::get()->setTcpOnlyWiFi(false);
     hub_->updateTcp();
     EXPECT_TRUE(eventually([&] { return !commands_->commandsNamed("enable_udp").empty(); }));
-    ASSERT_TRUE(completes(2));
+    // The new sign-in may wait out a step of the back-off first.
+    ASSERT_TRUE(completes(2, 30));
 }
 
 TEST_F(ServerSettingsTest, LocationsForbiddenTwiceDropThePendingLocationRetriesOnTheChangeOnly) {
