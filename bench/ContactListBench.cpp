@@ -6,10 +6,10 @@
 // (teams of about fifty), one channel in twenty, in no particular order. Prints each
 // ratio with its target, the load's growth from 10,000 to 100,000 and the growth of
 // the resident memory from before loading to the 100,000 list held.
+#include "BenchHome.h"
 #include "RatioReporter.h"
 
 #include "contacts/ContactList.h"
-#include "signin/AccountManager.h"
 
 #include <fmt/format.h>
 #include <malloc.h>
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -207,12 +206,9 @@ void printRatio(tovik::bench::RatioReporter& reporter, const char* label, const 
 
 int main(int argc, char** argv) {
     // The loader reads the account's settings; they go to a folder of this run.
-    std::string home = (std::filesystem::temp_directory_path() / "tovik-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) return 1;
-    setenv("TOVIK_HOME", home.c_str(), 1);
-    auto account = std::make_shared<tovik::AccountEntry>("me", "", false);
-    tovik::AccountManager::addAccount(account);
-    tovik::AccountManager::setActiveAccount(account);
+    const tovik::bench::BenchHome benchHome;
+    if (!benchHome.made()) return 1;
+    tovik::bench::activateBenchAccount();
 
     benchmark::Initialize(&argc, argv);
     Memory memory = measureMemory();
@@ -234,6 +230,5 @@ int main(int argc, char** argv) {
                 "resident growth, 100000 held", listMegabytes, listMegabytes < 100 ? "ok" : "ABOVE",
                 memory.heldMegabytes, memory.startMegabytes);
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -2,6 +2,7 @@
 // 20 bare main-queue tasks that hand the same event to the same listeners. Both
 // drain the main run loop on this (the main) thread. The ratio of the two times per
 // iteration is printed at the end (target: 1.5 or less).
+#include "BenchHome.h"
 #include "RatioReporter.h"
 
 #include "hub/Tovik.h"
@@ -13,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,9 +72,8 @@ BENCHMARK(BM_BareMainQueueTasks)->UseRealTime()->Repetitions(10);
 
 int main(int argc, char** argv) {
     // The hub keeps its files under a data folder of this run's own.
-    std::string home = (std::filesystem::temp_directory_path() / "tovik-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) return 1;
-    setenv("TOVIK_HOME", home.c_str(), 1);
+    const tovik::bench::BenchHome benchHome;
+    if (!benchHome.made()) return 1;
 
     benchmark::Initialize(&argc, argv);
     tovik::bench::RatioReporter reporter;
@@ -85,6 +84,5 @@ int main(int argc, char** argv) {
         std::printf("sendEvent to %d listeners / %d bare main-queue tasks: %.2f (target <= 1.5)\n", kListeners,
                     kListeners, ours / bare);
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -3,6 +3,7 @@
 // entries through serializeDb), the same rows loaded back into HistoryRow records,
 // and 1,000 rows rewritten by id. Each pair runs in one process; the ratio of the
 // bare time to ours is our share of the bare throughput (target >= 0.8).
+#include "BenchHome.h"
 #include "RatioReporter.h"
 
 #include <sqlite3.h>
@@ -282,9 +283,8 @@ BENCHMARK(BM_BareUpdate)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetiti
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = (fs::temp_directory_path() / "tovik-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return 1;
-    setenv("TOVIK_HOME", folder.c_str(), 1);
+    const tovik::bench::BenchHome benchHome;
+    if (!benchHome.made()) return 1;
     alerts();
     rows();
 
@@ -299,6 +299,5 @@ int main(int argc, char** argv) {
                         bare / ours);
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -4,6 +4,7 @@
 // the change notices gathered into one) against the bare work the same bytes need
 // at least: one nlohmann parse of the body and one check of its signature.
 // Prints the throughput ratio with its target (at least 0.5).
+#include "BenchHome.h"
 #include "RatioReporter.h"
 
 #include "contacts/ContactList.h"
@@ -11,18 +12,15 @@
 #include "foundation/RsaKeysImpl.h"
 #include "hub/TovikClient.h"
 #include "protocol/ProtocolParser.h"
-#include "signin/AccountManager.h"
 #include "signin/CurrentSupernode.h"
 #include "testnet/StatusPushes.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -138,12 +136,9 @@ BENCHMARK(BM_BareParseAndVerify)->Unit(benchmark::kMillisecond)->Repetitions(kRe
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string home = (std::filesystem::temp_directory_path() / "tovik-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) return 1;
-    setenv("TOVIK_HOME", home.c_str(), 1);
-    auto account = std::make_shared<tovik::AccountEntry>("me", "", false);
-    tovik::AccountManager::addAccount(account);
-    tovik::AccountManager::setActiveAccount(account);
+    const tovik::bench::BenchHome benchHome;
+    if (!benchHome.made()) return 1;
+    tovik::bench::activateBenchAccount();
 
     benchmark::Initialize(&argc, argv);
     tovik::bench::RatioReporter reporter;
@@ -157,6 +152,5 @@ int main(int argc, char** argv) {
                     ratio >= 0.5 ? "ok" : "BELOW");
     }
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -4,11 +4,11 @@
 // the message read back chunk by chunk through the read cache, against a pread per
 // chunk header and payload. The ratio of the bare time to ours is our share of the
 // bare throughput (target for the write >= 0.8).
+#include "BenchHome.h"
 #include "RatioReporter.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -127,9 +127,8 @@ BENCHMARK(BM_BareRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetition
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string home = (fs::temp_directory_path() / "tovik-bench-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) return 1;
-    setenv("TOVIK_HOME", home.c_str(), 1);
+    const tovik::bench::BenchHome benchHome;
+    if (!benchHome.made()) return 1;
     benchmark::Initialize(&argc, argv);
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -141,6 +140,5 @@ int main(int argc, char** argv) {
                         std::string(pair) == "Write" ? " (target >= 0.8)" : "");
     }
     benchmark::Shutdown();
-    fs::remove_all(home);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
+#include "testnet/LoginBodies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json error(const char* text) { return {{"error", text}}; }
-
-std::string textOf(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool isList(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_array();
-}
+using login_bodies::error;
+using login_bodies::isList;
+using login_bodies::textOf;
 
 // The proof's "ts" as text when it is an integer near the server's time.
 std::optional<std::string> freshTimestamp(const Json& body) {

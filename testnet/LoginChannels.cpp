@@ -1,6 +1,7 @@
 #include "testnet/LoginChannels.h"
 
 #include "foundation/Text.h"
+#include "testnet/LoginBodies.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,17 +12,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json error(const char* text) { return {{"error", text}}; }
-
-std::string textOf(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int64_t integerOf(const Json& body, const char* key) {
-    const auto it = body.find(key);
-    return it != body.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
+using login_bodies::error;
+using login_bodies::integerOf;
+using login_bodies::textOf;
 
 bool validName(const std::string& name) {
     if (name.empty()) return false;

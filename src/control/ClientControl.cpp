@@ -76,14 +76,8 @@ void ClientControl::signIn(const nlohmann::json& request, const Reply& reply) {
         return reply->succeed();
     }
     // Only the hash is kept, also in the stored record; the hub takes it as hashed.
-    const std::string hash = StringHelper::md5hex(text::trim(*password));
-    auto account = AccountManager::getAccount(text::trim(*username), "");
-    if (account) {
-        account->setPassword(hash);
-    } else {
-        account = std::make_shared<AccountEntry>(text::trim(*username), hash, "", false);
-        AccountManager::addAccount(account);
-    }
+    const auto account =
+        AccountManager::storeWithPasswordHash(text::trim(*username), StringHelper::md5hex(text::trim(*password)));
     hub_->signIn(account, true, false);
     reply->succeed();
 }

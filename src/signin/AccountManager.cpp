@@ -463,6 +463,17 @@ std::shared_ptr<AccountEntry> AccountManager::getAccount(const std::string& user
     return stored == state.list.end() ? nullptr : *stored;
 }
 
+std::shared_ptr<AccountEntry> AccountManager::storeWithPasswordHash(const std::string& username,
+                                                                    const std::string& passwordHash) {
+    if (auto account = getAccount(username, "")) {
+        account->setPassword(passwordHash);
+        return account;
+    }
+    auto account = std::make_shared<AccountEntry>(username, passwordHash, "", false);
+    addAccount(account);
+    return account;
+}
+
 bool AccountManager::accountExists(const std::string& username, const std::string& network) {
     return getAccount(username, network) != nullptr;
 }

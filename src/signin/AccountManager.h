@@ -165,6 +165,10 @@ public:
 
     // Stores a new account (made active when none with a user name is), then saves.
     static void addAccount(std::shared_ptr<AccountEntry> entry);
+    // The public network's stored account of the user with the password's hash as
+    // its credential: a stored one takes the hash, else a new one is stored with it.
+    static std::shared_ptr<AccountEntry> storeWithPasswordHash(const std::string& username,
+                                                               const std::string& passwordHash);
     // Forgets an account and its credential, then saves.
     static void removeAccount(const std::shared_ptr<AccountEntry>& entry);
     // The active account; an empty entry while none was chosen, never null.

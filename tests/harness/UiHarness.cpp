@@ -136,14 +136,7 @@ bool UiHarness::signIn(const std::string& username, const std::string& password,
     entry.buddyList = contactList;
     network_->loginServers().accounts()->add(username, entry);
     // As the control's sign-in does: the stored record keeps only the hash.
-    auto account = AccountManager::getAccount(username, "");
-    if (account) {
-        account->setPassword(entry.passwordHash);
-    } else {
-        account = std::make_shared<AccountEntry>(username, entry.passwordHash, "", false);
-        AccountManager::addAccount(account);
-    }
-    Tovik::getClient()->signIn(account, true, false);
+    Tovik::getClient()->signIn(AccountManager::storeWithPasswordHash(username, entry.passwordHash), true, false);
     return signedInWithin(kSignInRealSeconds);
 }
 

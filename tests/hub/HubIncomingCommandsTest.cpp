@@ -47,12 +47,6 @@ std::shared_ptr<ProtocolParser> packetFrom(const std::string& username, const nl
     return parser;
 }
 
-std::shared_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
-    auto parser = std::make_shared<ProtocolParser>();
-    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
-    return parser;
-}
-
 class HubIncomingCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -169,7 +163,7 @@ TEST_F(HubIncomingCommands, ARefusedCommandIsAnsweredSignedOnItsConnection) {
     EXPECT_TRUE(handled.empty());
 
     ASSERT_EQ(connection->sent().size(), 1u);
-    const auto reply = parse(connection->sent()[0]);
+    const auto reply = testing::parsedPacket(connection->sent()[0]);
     ASSERT_TRUE(reply->isDone());
     EXPECT_EQ(reply->username(), "ann");
     EXPECT_EQ(reply->connectionId(), "cid-7");
@@ -188,7 +182,7 @@ TEST_F(HubIncomingCommands, WithoutACommandThreadAHoldIsRefusedAtOnce) {
     EXPECT_FALSE(hub->cachedCommandList()->hold(alice, connection, parser, *parser->getJson()));
     EXPECT_EQ(hub->cachedCommandList()->size(), 0u);
     ASSERT_EQ(connection->sent().size(), 1u);
-    EXPECT_EQ(*parse(connection->sent()[0])->getJson(), nlohmann::json({{"error", "invalid signature"}}));
+    EXPECT_EQ(*testing::parsedPacket(connection->sent()[0])->getJson(), nlohmann::json({{"error", "invalid signature"}}));
 }
 
 TEST_F(HubIncomingCommands, ARepliesBodyDefaultsToSuccessAndNeedsAConnectionAndAContact) {
@@ -196,7 +190,7 @@ TEST_F(HubIncomingCommands, ARepliesBodyDefaultsToSuccessAndNeedsAConnectionAndA
     const auto connection = std::make_shared<AnsweringConnection>();
     hub->replyWithMessage(alice, connection, parser, std::nullopt);
     ASSERT_EQ(connection->sent().size(), 1u);
-    EXPECT_EQ(*parse(connection->sent()[0])->getJson(), nlohmann::json({{"status", "success"}}));
+    EXPECT_EQ(*testing::parsedPacket(connection->sent()[0])->getJson(), nlohmann::json({{"status", "success"}}));
 
     kit::log::Capture capture;
     hub->replyWithMessage(alice, nullptr, parser, "{}");

@@ -27,6 +27,7 @@
 #include "protocol/FixedKeyPair.h"
 #include "protocol/ScriptedConnection.h"
 #include "support/Eventually.h"
+#include "support/FixedSupernode.h"
 
 #include <gtest/gtest.h>
 
@@ -38,28 +39,11 @@ using Kind = IncomingCommandTable::VerifiedKind;
 constexpr const char* kSupernodeName = "vozudove1";
 const std::shared_ptr<TovikConnection> kNoConnection;
 
-std::shared_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
-    auto parser = std::make_shared<ProtocolParser>();
-    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
-    return parser;
-}
-
 // A packet from the user, signed with the pair when one is given.
 std::shared_ptr<ProtocolParser> packetFrom(const std::string& username, const nlohmann::json& body,
                                            const RsaKeyPairImpl* signer = nullptr) {
-    return parse(testnet::SubscribeAnswerer::signedPacket(signer, username, "cid-7", "rid-7", body.dump()));
+    return testing::parsedPacket(testnet::SubscribeAnswerer::signedPacket(signer, username, "cid-7", "rid-7", body.dump()));
 }
-
-// The current supernode as the dispatcher sees it.
-class Stage : public CurrentSupernode {
-public:
-    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
-    std::string currentUsername() const override { return kSupernodeName; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-
-private:
-    std::shared_ptr<RsaKeyPublic> key_;
-};
 
 TEST(IncomingCommandTable, RowsAreTriedInOrderByExactNameAndTheirTests) {
     IncomingCommandTable table;
@@ -99,7 +83,7 @@ protected:
     void SetUp() override {
         AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
-        CurrentSupernode::install(std::make_shared<Stage>(supernodePair->getKeyPublic()));
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair->getKeyPublic()));
         bob->setPublicKey(bobPair->getKeyPublic());
         hub->getContactList()->add(bob);
         hub->getContactList()->add(kim);
@@ -261,7 +245,7 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
         EXPECT_EQ(verified[0].fromSupernode, c.fromSupernode) << c.what;
         EXPECT_EQ(verified[0].author, c.author) << c.what;
         ASSERT_EQ(connection->sent().size(), 1u) << c.what;
-        const auto reply = parse(connection->sent()[0]);
+        const auto reply = testing::parsedPacket(connection->sent()[0]);
         EXPECT_EQ(*reply->getJson(), nlohmann::json({{"status", "success"}})) << c.what;
         EXPECT_TRUE(reply->verifySignature(ownPair->getKeyPublic())) << c.what;
     }
@@ -325,7 +309,7 @@ TEST_F(HubIncomingDispatch, AFeatureFlagsPushThatChangesTheFlagsIsAnnouncedAndTh
     // itself: the test's stands in for it again.
     hub->start();
     ASSERT_TRUE(test::eventually([&] { return hub->supernodes() != nullptr; }));
-    CurrentSupernode::install(std::make_shared<Stage>(supernodePair->getKeyPublic()));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair->getKeyPublic()));
     hub->setSignedIn(true);
     struct Case {
         const char* what;
@@ -398,8 +382,8 @@ TEST_F(HubIncomingOverTheTransport, AnAnswerToAnAddressRankedAboveTenGoesOverTcp
         auto locations = std::make_shared<Contact::AddressQueue>();
         locations->add(address);
         bob->setLocations(locations);
-        const auto request = parse(testnet::SubscribeAnswerer::signedPacket(bobPair.get(), "bob", id, "rid",
-                                                                            R"({"command":"alert"})"));
+        const std::shared_ptr<ProtocolParser> request = testing::parsedPacket(
+            testnet::SubscribeAnswerer::signedPacket(bobPair.get(), "bob", id, "rid", R"({"command":"alert"})"));
         const size_t routedBefore = supernode_.routedPackets().size();
         hub->replyWithMessage(bob, nullptr, request, std::nullopt);
         ASSERT_TRUE(supernode_.waitUntil([&] { return !requestsWith(id).empty(); })) << c.rank;
@@ -429,7 +413,7 @@ TEST_F(HubIncomingOverTheTransport, AnAlertFromAPeerIsAnsweredToItsReplyToAddres
 
 TEST_F(HubIncomingOverTheTransport, AnOfflineAlertTheSupernodeRelayedIsAnsweredThroughThePipe) {
     testnet::SubscribeAnswerer identity(supernode_, kSupernodeName);
-    CurrentSupernode::install(std::make_shared<Stage>(identity.publicKey()));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, identity.publicKey()));
     const nlohmann::json alert = {{"command", "alert"}, {"on_behalf", "bob"}};
     ASSERT_TRUE(supernode_.sendToPipe(identity.signedPacket(alert, "c-off", "r-off")));
     ASSERT_TRUE(supernode_.waitUntil([&] { return !requestsWith("c-off").empty(); }));

@@ -20,6 +20,7 @@
 #include "protocol/ProtocolParser.h"
 #include "signin/CurrentSupernode.h"
 #include "support/Eventually.h"
+#include "support/FixedSupernode.h"
 #include "support/StoredAccount.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/ContactPeer.h"
@@ -45,21 +46,6 @@
 
 namespace tovik::test {
 
-// The supernode of the test network as the client's stage names it.
-class PictureStage : public CurrentSupernode {
-public:
-    PictureStage(int port, std::shared_ptr<RsaKeyPublic> key) : port_(port), key_(std::move(key)) {}
-    std::string currentUsername() const override { return "supernode1"; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-    std::shared_ptr<NetworkAddress> currentLocation() const override {
-        return std::make_shared<NetworkAddress>("TCP 127.0.0.1:" + std::to_string(port_));
-    }
-
-private:
-    const int port_;
-    const std::shared_ptr<RsaKeyPublic> key_;
-};
-
 class PictureRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,7 +63,9 @@ protected:
         hub_->start();
         drainCommandThread();
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownKeys_));
-        CurrentSupernode::install(std::make_shared<PictureStage>(supernode_.tcpPort(), supernodeKeys_->getKeyPublic()));
+        // The supernode of the test network as the client's stage names it.
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(
+            "supernode1", supernodeKeys_->getKeyPublic(), "TCP 127.0.0.1:" + std::to_string(supernode_.tcpPort())));
         hub_->setUsername("ann");
         hub_->setReplyToAddress(std::make_shared<NetworkAddress>("UDP 198.51.100.4:5000 40"));
         hub_->checkHistory(true, nullptr);

@@ -25,7 +25,7 @@ protected:
         SignedInHubTest::SetUp();
         // Making the customization put the built-in login server back.
         Constants::setLoginServer(std::make_shared<NetworkAddress>(login_.address()));
-        CurrentSupernode::install(std::make_shared<TestStage>(supernodePair_->getKeyPublic()));
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair_->getKeyPublic()));
         hub_->setHistory(history_);
         hub_->addListener(events_);
     }

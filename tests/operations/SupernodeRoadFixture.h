@@ -5,6 +5,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/CurrentSupernode.h"
+#include "support/FixedSupernode.h"
 #include "support/Recorder.h"
 #include "testnet/SmartSupernode.h"
 #include "testnet/Supernode.h"
@@ -14,17 +15,6 @@
 namespace tovik::test {
 
 constexpr const char* kSupernodeName = "sn-lab1";
-
-// The current supernode as the hub sees it: its name and key.
-class TestStage : public CurrentSupernode {
-public:
-    explicit TestStage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
-    std::string currentUsername() const override { return kSupernodeName; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-
-private:
-    std::shared_ptr<RsaKeyPublic> key_;
-};
 
 // Every event the hub delivers, in order.
 class EventLog : public EventListener {
@@ -52,7 +42,7 @@ protected:
     void SetUp() override {
         SignedInHubTest::SetUp();
         LoginServerConnector::setServerProtocolVersion(2);
-        CurrentSupernode::install(std::make_shared<TestStage>(supernodePair_->getKeyPublic()));
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair_->getKeyPublic()));
         supernode_.setKeyPair(supernodePair_);
         smart_.attachTo(supernode_);
         smart_.setEchoSigner(supernodePair_, kSupernodeName);

@@ -260,7 +260,7 @@ TEST_F(StatusFrame, TheSupernodeSpeaksForAnyoneItSignsForAndAContactOnlyForItsel
 }
 
 TEST(SupernodeSignature, ThePipeVouchesOnlyOverTls) {
-    CurrentSupernode::install(std::make_shared<TestStage>(nullptr));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, nullptr));
     const auto packet = testnet::SubscribeAnswerer::signedPacket(nullptr, kSupernodeName, "c", "r", "{}");
     ProtocolParser parser;
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));

@@ -179,7 +179,7 @@ private:
 
 TEST_F(UserPresence, ABulkCommandsSignatureIsCheckedOnceForAllItsElements) {
     const auto counting = std::make_shared<CountingKey>(supernodePair_->getKeyPublic());
-    CurrentSupernode::install(std::make_shared<TestStage>(counting));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, counting));
     std::vector<json> updates;
     for (int i = 0; i < 40; ++i) {
         const std::string name = "u" + std::to_string(i);

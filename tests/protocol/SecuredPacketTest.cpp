@@ -15,6 +15,7 @@
 #include "protocol/PacketStreams.h"
 
 #include "FixedKeyPair.h"
+#include "support/FixedSupernode.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -205,24 +206,13 @@ TEST_F(SecuredPacket, StoppedInflationDoesNotDecipherTwice) {
     EXPECT_TRUE(capture.contains("[PP] ExtCon: Failed to decompress data"));
 }
 
-class FixedSupernode : public CurrentSupernode {
-public:
-    FixedSupernode(std::string name, std::shared_ptr<RsaKeyPublic> key) : name_(std::move(name)), key_(std::move(key)) {}
-    std::string currentUsername() const override { return name_; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-
-private:
-    std::string name_;
-    std::shared_ptr<RsaKeyPublic> key_;
-};
-
 TEST_F(SecuredPacket, SupernodeSignature) {
     const auto signedByAlice = parse(build("{}", false));
     kit::log::Capture capture;
     EXPECT_FALSE(signedByAlice->isSupernodeSignatureValid());  // no supernode stage
-    CurrentSupernode::install(std::make_shared<FixedSupernode>("ALICE", pair_->getKeyPublic()));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>("ALICE", pair_->getKeyPublic()));
     EXPECT_TRUE(signedByAlice->isSupernodeSignatureValid());
-    CurrentSupernode::install(std::make_shared<FixedSupernode>("bob", pair_->getKeyPublic()));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>("bob", pair_->getKeyPublic()));
     EXPECT_FALSE(signedByAlice->isSupernodeSignatureValid());
     EXPECT_TRUE(capture.contains("[Parser] isSupernodeSignatureValid - Invalid signature from SN: alice"));
     EXPECT_FALSE(parse(build("{}", false, false))->isSupernodeSignatureValid());

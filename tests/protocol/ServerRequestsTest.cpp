@@ -26,6 +26,7 @@
 #include "transport/Server.h"
 
 #include "ScriptedConnection.h"
+#include "support/FixedSupernode.h"
 #include "support/Eventually.h"
 #include "support/TrustPki.h"
 
@@ -45,25 +46,12 @@ using testing::ScriptedConnection;
 
 using testing::FixedKeyPair;
 
-class Stage : public CurrentSupernode {
-public:
-    Stage(bool tls, std::shared_ptr<RsaKeyPublic> key, std::string realm = "realm.example")
-        : tls_(tls), key_(std::move(key)), realm_(std::move(realm)) {}
-    std::string currentUsername() const override { return "vozudove1"; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-    bool useTls() const override { return tls_; }
-    std::shared_ptr<NetworkAddress> currentLocation() const override {
-        auto address = std::make_shared<NetworkAddress>("TCP 192.0.2.9:443");
-        address->setTls(tls_);
-        address->setTlsRealm(realm_);
-        return address;
-    }
-
-private:
-    bool tls_;
-    std::shared_ptr<RsaKeyPublic> key_;
-    std::string realm_;
-};
+// The current supernode at a fixed address, over TLS or not.
+std::shared_ptr<test::FixedSupernode> stage(bool tls, std::shared_ptr<RsaKeyPublic> key,
+                                            std::string realm = "realm.example") {
+    return std::make_shared<test::FixedSupernode>("vozudove1", std::move(key), "TCP 192.0.2.9:443", tls,
+                                                  std::move(realm));
+}
 
 // A pipe request whose connection the test scripts.
 class ScriptedPipeRequest : public NetworkSimple {
@@ -95,7 +83,7 @@ protected:
 TEST_F(ServerRequestsTest, APipePacketIsClearAndUnsignedOverTlsEncipheredAndSignedOtherwise) {
     auto supernodeKeys = std::make_shared<RsaKeyPairImpl>(1024);
     for (bool tls : {true, false}) {
-        CurrentSupernode::install(std::make_shared<Stage>(tls, supernodeKeys->getKeyPublic()));
+        CurrentSupernode::install(stage(tls, supernodeKeys->getKeyPublic()));
         auto request = std::make_shared<ScriptedPipeRequest>(client_, "sleep");
         request->conn->queueReply(jsonReply({{"status", "success"}}));
         request->runSynch();
@@ -414,7 +402,7 @@ TEST_F(ServerRequestsTest, MediaServersAreTriedInTurnUntilOneAnswers) {
 }
 
 TEST_F(ServerRequestsTest, MediaServersTakeTheSupernodesTlsAndWaitTwentySeconds) {
-    CurrentSupernode::install(std::make_shared<Stage>(true, nullptr));
+    CurrentSupernode::install(stage(true, nullptr));
     PictureGet request(client_, {"192.0.2.30:8000", "192.0.2.31:8000"}, "p1");
     const auto first = request.contexts()->getAtIndex(0)->address();
     EXPECT_TRUE(first->tls());
@@ -428,7 +416,7 @@ TEST_F(ServerRequestsTest, MediaServersTakeTheSupernodesTlsAndWaitTwentySeconds)
 // due at the deadline is the read's.
 TEST_F(ServerRequestsTest, AMediaServerThatDoesNotAnswerIsLeftThirtySecondsAfterTheSend) {
     kit::Clock::useManualTime(std::floor(kit::Clock::now()));
-    CurrentSupernode::install(std::make_shared<Stage>(false, nullptr));
+    CurrentSupernode::install(stage(false, nullptr));
     testnet::MediaServer silent, answering;
     silent.setAnswering(false);
     ASSERT_TRUE(silent.start());
@@ -472,7 +460,7 @@ protected:
         address->setTlsRealm(pki_.serviceName());
         return address;
     }
-    std::shared_ptr<Stage> tlsStage() const { return std::make_shared<Stage>(true, nullptr, pki_.serviceName()); }
+    std::shared_ptr<test::FixedSupernode> tlsStage() const { return stage(true, nullptr, pki_.serviceName()); }
 
     test::TrustPki pki_;
 };
@@ -519,7 +507,7 @@ protected:
         const auto pipe = subscribe->socketTcp();
         pipe->setDelegate(server);
         server->setSocketTcpPipe(pipe);
-        CurrentSupernode::install(std::make_shared<Stage>(tls, subscribe->supernodePublicKey()));
+        CurrentSupernode::install(stage(tls, subscribe->supernodePublicKey()));
     }
 
     testnet::LoginServer login_;

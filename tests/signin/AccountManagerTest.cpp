@@ -410,5 +410,15 @@ TEST(AccountManager, TheActiveAccountKeepsItsServersConfigurationAndLastContact)
     EXPECT_EQ(account->lastActiveContact(), "");
 }
 
+TEST(AccountManager, StoringWithAPasswordHashAddsTheAccountOnceAndThenUpdatesIt) {
+    const auto stored = AccountManager::storeWithPasswordHash("ann", "hash-1");
+    EXPECT_EQ(AccountManager::getAccount("ann", ""), stored);
+    EXPECT_EQ(stored->password(), "hash-1");
+    const size_t count = AccountManager::count();
+    EXPECT_EQ(AccountManager::storeWithPasswordHash("ann", "hash-2"), stored);
+    EXPECT_EQ(stored->password(), "hash-2");
+    EXPECT_EQ(AccountManager::count(), count);
+}
+
 }  // namespace
 }  // namespace tovik

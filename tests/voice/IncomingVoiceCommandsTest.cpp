@@ -29,6 +29,7 @@
 #include "protocol/ScriptedConnection.h"
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
+#include "support/FixedSupernode.h"
 
 #include <gtest/gtest.h>
 
@@ -37,20 +38,14 @@ namespace {
 
 constexpr const char* kSupernodeName = "vozudove1";
 
-std::shared_ptr<ProtocolParser> parse(const std::vector<uint8_t>& packet) {
-    auto parser = std::make_shared<ProtocolParser>();
-    parser->write(packet, 0, static_cast<int64_t>(packet.size()));
-    return parser;
-}
-
-class Stage : public CurrentSupernode {
-public:
-    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
-    std::string currentUsername() const override { return kSupernodeName; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-
-private:
-    std::shared_ptr<RsaKeyPublic> key_;
+// A packet from a sender, the reply it gets (null: none) and the line it logs.
+struct DispatchCase {
+    const char* name;
+    std::string username;
+    nlohmann::json body;
+    const RsaKeyPairImpl* signer;
+    nlohmann::json reply;
+    const char* log;
 };
 
 // The accessor's hub signed in as "ann" with users bob (with a key), kim (none yet),
@@ -67,7 +62,7 @@ protected:
         hub_->start();
         ASSERT_TRUE(test::eventually([&] { return hub_->supernodes() != nullptr; }));
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair_));
-        CurrentSupernode::install(std::make_shared<Stage>(supernodePair_->getKeyPublic()));
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair_->getKeyPublic()));
         bob_->setPublicKey(bobPair_->getKeyPublic());
         lee_->setPublicKey(leePair_->getKeyPublic());
         old_->setPublicKey(oldPair_->getKeyPublic());
@@ -103,18 +98,28 @@ protected:
         }
         return body;
     }
+    // Each case's packet dispatched in turn: its reply, and its log line where it names one.
+    void expectAnswers(const std::vector<DispatchCase>& cases) {
+        for (const auto& c : cases) {
+            kit::log::Capture capture;
+            EXPECT_EQ(dispatch(c.username, c.body, c.signer), c.reply) << c.name;
+            if (c.log) {
+                EXPECT_TRUE(capture.contains(c.log)) << c.name;
+            }
+        }
+    }
     // Dispatches the packet as it arrived on a connection; the reply's body, or
     // null when nothing was sent.
     nlohmann::json dispatch(const std::string& username, const nlohmann::json& body, const RsaKeyPairImpl* signer) {
         connection_ = std::make_shared<testing::ScriptedConnection>();
-        hub_->onIncomingConnection(connection_, parse(testnet::SubscribeAnswerer::signedPacket(
+        hub_->onIncomingConnection(connection_, testing::parsedPacket(testnet::SubscribeAnswerer::signedPacket(
                                                     signer, username, "cid-7", "rid-7", body.dump())));
         return replyOf(*connection_);
     }
     nlohmann::json replyOf(const testing::ScriptedConnection& connection) const {
         const auto sent = connection.sent();
         if (sent.empty()) return nullptr;
-        const auto reply = parse(sent.back());
+        const auto reply = testing::parsedPacket(sent.back());
         EXPECT_TRUE(reply->verifySignature(ownPair_->getKeyPublic()));
         return *reply->getJson();
     }
@@ -145,15 +150,7 @@ TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAMessageIsAnsweredAndLogged) {
     ASSERT_EQ(hub_->getMessageManager()->onMessageInBegin(news_, nullptr, 55, kCodecOpus, std::nullopt, 60, 0, nullptr,
                                                           std::nullopt, nullptr, 0, std::nullopt, std::nullopt, false),
               MessageManager::InBeginAccepted);
-    struct Case {
-        const char* name;
-        std::string username;
-        nlohmann::json body;
-        const RsaKeyPairImpl* signer;
-        nlohmann::json reply;
-        const char* log;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DispatchCase> cases = {
         {"accepted", "bob", message(4), bobPair_.get(), kSuccess, nullptr},
         {"an id as text", "bob", message("12"), bobPair_.get(), kSuccess, nullptr},
         {"no key: in the clear", "bob", message(13), bobPair_.get(), kSuccess, nullptr},
@@ -171,13 +168,7 @@ TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAMessageIsAnsweredAndLogged) {
         {"a stored delivery", kSupernodeName, with(message(11), {{"on_behalf", "lee"}, {"timestamp", 1e9 - 30}}),
          supernodePair_.get(), kSuccess, "Offline message from lee"},
     };
-    for (const auto& c : cases) {
-        kit::log::Capture capture;
-        EXPECT_EQ(dispatch(c.username, c.body, c.signer), c.reply) << c.name;
-        if (c.log) {
-            EXPECT_TRUE(capture.contains(c.log)) << c.name;
-        }
-    }
+    expectAnswers(cases);
     const auto engine = hub_->getMessageManager();
     for (int32_t id : {4, 12, 13, 11}) EXPECT_NE(engine->findIncoming(id), nullptr) << id;
     for (int32_t id : {5, 6, 7, 8, 9, 10}) EXPECT_EQ(engine->findIncoming(id), nullptr) << id;
@@ -253,15 +244,7 @@ TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAnEndIsAnsweredOrDropped) {
               MessageManager::InBeginAccepted);
     engine->onMessageInData(21, 19, std::vector<uint8_t>(20, 1));
     const nlohmann::json end = {{"command", "end_message"}, {"message_id", 21}, {"size", 40}};
-    struct Case {
-        const char* name;
-        std::string username;
-        nlohmann::json body;
-        const RsaKeyPairImpl* signer;
-        nlohmann::json reply;
-        const char* log;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DispatchCase> cases = {
         {"no signature", "bob", end, nullptr, nullptr, "(missing signature)"},
         {"an id that is not a number", "bob", with(end, {{"message_id", "abc"}}), bobPair_.get(), nullptr,
          "(invalid msgId)"},
@@ -281,13 +264,7 @@ TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfAnEndIsAnsweredOrDropped) {
         {"a stored delivery's end", kSupernodeName, with(end, {{"on_behalf", "bob"}, {"message_id", 78}}),
          supernodePair_.get(), kSuccess, nullptr},
     };
-    for (const auto& c : cases) {
-        kit::log::Capture capture;
-        EXPECT_EQ(dispatch(c.username, c.body, c.signer), c.reply) << c.name;
-        if (c.log) {
-            EXPECT_TRUE(capture.contains(c.log)) << c.name;
-        }
-    }
+    expectAnswers(cases);
     drain();
 }
 

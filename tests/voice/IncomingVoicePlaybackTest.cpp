@@ -17,6 +17,7 @@
 #include "testnet/VoicePeer.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
+#include "support/FixedSupernode.h"
 
 #include <gtest/gtest.h>
 
@@ -135,22 +136,11 @@ TEST_P(IncomingVoicePlayback, APhraseFromThePeerPlaysInOrderIntoTheLoudspeaker) 
               GetParam().minCorrelation);
 }
 
-// The current supernode, whose name and key sign what it relays.
-class Stage : public CurrentSupernode {
-public:
-    explicit Stage(std::shared_ptr<RsaKeyPublic> key) : key_(std::move(key)) {}
-    std::string currentUsername() const override { return "vozudove1"; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-
-private:
-    std::shared_ptr<RsaKeyPublic> key_;
-};
-
 using RelayedCommands = IncomingVoicePlayback;
 
 TEST_F(RelayedCommands, AStopRequestRelayedThroughThePipeIsAnsweredThroughThePipe) {
     const auto supernodeKeys = std::make_shared<RsaKeyPairImpl>(1024);
-    CurrentSupernode::install(std::make_shared<Stage>(supernodeKeys->getKeyPublic()));
+    CurrentSupernode::install(std::make_shared<test::FixedSupernode>("vozudove1", supernodeKeys->getKeyPublic()));
     const auto out = MessageOutContext::initWithClient(client_);
     out->setContact(client_->getContactList()->getUser("bob"));
     out->setMessageId(33);

@@ -12,6 +12,7 @@
 #include "testnet/SubscribeSupernode.h"
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
+#include "support/FixedSupernode.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,6 @@
 
 namespace tovik {
 namespace {
-
-// The current supernode as the sign-in left it: the test's supernode at its address.
-class Stage : public CurrentSupernode {
-public:
-    Stage(std::string address, bool tls, std::string realm, std::shared_ptr<RsaKeyPublic> key)
-        : address_(std::move(address)), tls_(tls), realm_(std::move(realm)), key_(std::move(key)) {}
-    std::string currentUsername() const override { return "vozudove1"; }
-    std::shared_ptr<RsaKeyPublic> currentPublicKey() const override { return key_; }
-    bool useTls() const override { return tls_; }
-    std::shared_ptr<NetworkAddress> currentLocation() const override {
-        auto location = std::make_shared<NetworkAddress>(address_);
-        location->setTls(tls_);
-        location->setTlsRealm(realm_);
-        return location;
-    }
-
-private:
-    std::string address_;
-    bool tls_;
-    std::string realm_;
-    std::shared_ptr<RsaKeyPublic> key_;
-};
 
 std::shared_ptr<RsaKeyPublic> keyOf(const testnet::SubscribeSupernode& supernode) {
     auto key = std::make_shared<RsaKeyPublicImpl>();
@@ -64,7 +43,9 @@ protected:
             ASSERT_TRUE(pki_.make());
         }
         ASSERT_TRUE(supernode_.start(tls ? std::optional(pki_.identity("service")) : std::nullopt));
-        CurrentSupernode::install(std::make_shared<Stage>(supernode_.address(), tls, pki_.serviceName(), std::move(key)));
+        // As the sign-in left it: the test's supernode at its address.
+        CurrentSupernode::install(std::make_shared<test::FixedSupernode>("vozudove1", std::move(key), supernode_.address(),
+                                                                        tls, pki_.serviceName()));
     }
     std::shared_ptr<NetworkSupernodeReconnect> reconnect() {
         auto request = std::make_shared<NetworkSupernodeReconnect>(client_);

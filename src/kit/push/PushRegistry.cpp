@@ -1,8 +1,7 @@
 #include "kit/push/PushRegistry.h"
 
 #include "kit/dispatch/DispatchQueue.h"
-
-#include <openssl/rand.h>
+#include "kit/push/DeviceToken.h"
 
 #include <memory>
 #include <mutex>
@@ -11,12 +10,10 @@ namespace tovik::kit::push {
 
 namespace {
 
-constexpr std::size_t kTokenBytes = 32;
-
 struct State {
     std::mutex mutex;
     std::shared_ptr<const PushRegistry::Handlers> handlers;
-    std::vector<uint8_t> token;
+    DeviceToken token;
 };
 
 State& state() {
@@ -52,19 +49,8 @@ void PushRegistry::deliver(const nlohmann::json& payload) {
     DispatchQueue::main()->async([handlers, payload] { handlers->didReceiveIncomingPush(payload); });
 }
 
-std::vector<uint8_t> PushRegistry::token() {
-    std::lock_guard lock(state().mutex);
-    auto& token = state().token;
-    if (token.empty()) {
-        token.resize(kTokenBytes);
-        if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1) token.assign(kTokenBytes, 0);
-    }
-    return token;
-}
+std::vector<uint8_t> PushRegistry::token() { return state().token.get(); }
 
-void PushRegistry::setToken(std::vector<uint8_t> token) {
-    std::lock_guard lock(state().mutex);
-    state().token = std::move(token);
-}
+void PushRegistry::setToken(std::vector<uint8_t> token) { state().token.set(std::move(token)); }
 
 }  // namespace tovik::kit::push

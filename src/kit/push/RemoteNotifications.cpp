@@ -1,8 +1,7 @@
 #include "kit/push/RemoteNotifications.h"
 
 #include "kit/dispatch/DispatchQueue.h"
-
-#include <openssl/rand.h>
+#include "kit/push/DeviceToken.h"
 
 #include <memory>
 #include <mutex>
@@ -11,13 +10,12 @@ namespace tovik::kit::push {
 
 namespace {
 
-constexpr std::size_t kTokenBytes = 32;
 using Handlers = RemoteNotifications::Handlers;
 
 struct State {
     std::mutex mutex;
     std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
-    std::vector<uint8_t> token;
+    DeviceToken token;
     std::optional<std::string> failure;
 };
 
@@ -73,20 +71,9 @@ void RemoteNotifications::deliverAction(const std::string& identifier, const nlo
     });
 }
 
-std::vector<uint8_t> RemoteNotifications::token() {
-    std::lock_guard lock(state().mutex);
-    auto& token = state().token;
-    if (token.empty()) {
-        token.resize(kTokenBytes);
-        if (RAND_bytes(token.data(), static_cast<int>(token.size())) != 1) token.assign(kTokenBytes, 0);
-    }
-    return token;
-}
+std::vector<uint8_t> RemoteNotifications::token() { return state().token.get(); }
 
-void RemoteNotifications::setToken(std::vector<uint8_t> token) {
-    std::lock_guard lock(state().mutex);
-    state().token = std::move(token);
-}
+void RemoteNotifications::setToken(std::vector<uint8_t> token) { state().token.set(std::move(token)); }
 
 void RemoteNotifications::setFailureForTesting(std::optional<std::string> error) {
     std::lock_guard lock(state().mutex);
