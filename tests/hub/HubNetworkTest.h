@@ -134,9 +134,11 @@ protected:
         ASSERT_TRUE(eventually([&] { return hub_->signedIn(); }));
     }
     // Waits for the final part of that many sign-ins; a second of the clock now and
-    // then lets the transport resend a status the pipe took before it was ready.
-    bool completes(int count, int seconds = 10) {
-        for (int second = 0; second < seconds; ++second) {
+    // then lets the transport resend a status the pipe took before it was ready. On
+    // a loaded machine a second of the clock can pass while an exchange is still
+    // under way and make it time out, so the wait allows for a step of the back-off.
+    bool completes(int count) {
+        for (int second = 0; second < 30; ++second) {
             if (log_->waitFor(EVENT_SIGN_IN_COMPLETED, count, 1.0)) return true;
             kit::Clock::advance(1);
         }

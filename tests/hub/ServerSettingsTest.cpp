@@ -78,8 +78,7 @@ TEST_F(ServerSettingsTest, TurningWiFiTcpOnlyOffWhileSignedInEnablesUdpAndReLogs
     TovikConfig::get()->setTcpOnlyWiFi(false);
     hub_->updateTcp();
     EXPECT_TRUE(eventually([&] { return !commands_->commandsNamed("enable_udp").empty(); }));
-    // The new sign-in may wait out a step of the back-off first.
-    ASSERT_TRUE(completes(2, 30));
+    ASSERT_TRUE(completes(2));
 }
 
 TEST_F(ServerSettingsTest, LocationsForbiddenTwiceDropThePendingLocationRetriesOnTheChangeOnly) {
