@@ -19,6 +19,7 @@
 #include "support/Eventually.h"
 #include "support/TestDeployment.h"
 #include "testnet/WebServer.h"
+#include "support/ClientQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -138,9 +139,7 @@ TEST_F(HubLoginResults, ANoticeThatIsNotUrgentGoesOutOnceForABurstThreeSecondsAf
     // The notices' timers run on the client queue: wait for what they queued.
     const auto advance = [&](double seconds) {
         kit::Clock::advance(seconds);
-        std::atomic<bool> drained{false};
-        hub->runOnClientQueue([&] { drained = true; });
-        ASSERT_TRUE(test::eventually([&] { return drained.load(); }));
+        ASSERT_TRUE(test::clientQueueDrained(*hub));
     };
     // Well past the hub's making, from which the last notice counts.
     advance(10);

@@ -8,6 +8,7 @@
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
 #include "protocol/PendingCommand.h"
+#include "support/ClientQueue.h"
 
 namespace tovik::test {
 namespace {
@@ -27,15 +28,10 @@ protected:
     // Moves the clock on and lets the client queue and the main thread catch up.
     void advance(double seconds) {
         kit::Clock::advance(seconds);
-        std::atomic<bool> drained{false};
-        hub_->runOnClientQueue([&] { drained = true; });
-        ASSERT_TRUE(eventually([&] { return drained.load(); }));
+        ASSERT_TRUE(clientQueueDrained(*hub_));
         kit::RunLoop::main()->runUntilIdle();
     }
-    size_t count(int type) const {
-        const auto types = events_->types();
-        return static_cast<size_t>(std::count(types.begin(), types.end(), type));
-    }
+    size_t count(int type) const { return events_->count(type); }
 
     std::shared_ptr<TovikClient> hub_;
     std::shared_ptr<ContactList> list_;

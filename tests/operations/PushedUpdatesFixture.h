@@ -7,8 +7,7 @@
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "testnet/StatusPushes.h"
-
-#include <algorithm>
+#include "support/ClientQueue.h"
 
 namespace tovik::test {
 
@@ -59,15 +58,10 @@ protected:
         onCommandThread([] {});
         kit::Clock::advance(seconds);
         onCommandThread([] {});
-        std::atomic<bool> drained{false};
-        hub_->runOnClientQueue([&] { drained = true; });
-        ASSERT_TRUE(eventually([&] { return drained.load(); }));
+        ASSERT_TRUE(clientQueueDrained(*hub_));
         kit::RunLoop::main()->runUntilIdle();
     }
-    size_t count(int type) const {
-        const auto types = events_->types();
-        return static_cast<size_t>(std::count(types.begin(), types.end(), type));
-    }
+    size_t count(int type) const { return events_->count(type); }
     template <typename T>
     std::vector<std::shared_ptr<const T>> eventsOf() const {
         std::vector<std::shared_ptr<const T>> found;

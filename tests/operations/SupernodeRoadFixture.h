@@ -12,6 +12,8 @@
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 
+#include <algorithm>
+
 namespace tovik::test {
 
 constexpr const char* kSupernodeName = "sn-lab1";
@@ -24,6 +26,10 @@ public:
         std::vector<int> types;
         for (const auto& event : events.values()) types.push_back(event->type());
         return types;
+    }
+    size_t count(int type) const {
+        const auto all = types();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), type));
     }
     std::vector<int> errorCodes() const {
         std::vector<int> codes;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
@@ -23,6 +22,7 @@
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
 #include "support/StoredAccount.h"
+#include "support/ClientQueue.h"
 
 namespace tovik {
 namespace {
@@ -255,9 +255,7 @@ TEST_F(TovikClientBleTest, TheCallAlertGoesOnlyToUsers) {
         kit::log::Capture capture;
         hub_->blueToothLE(*manager_, 2);
         // The alert goes out on the client queue; offline it waits for a resend.
-        std::atomic<bool> drained{false};
-        hub_->runOnClientQueue([&] { drained = true; });
-        ASSERT_TRUE(test::eventually([&] { return drained.load(); }));
+        ASSERT_TRUE(test::clientQueueDrained(*hub_));
         EXPECT_EQ(capture.contains("can't send while not online"), active == bob_);
     }
     const auto seen = screens(1);
