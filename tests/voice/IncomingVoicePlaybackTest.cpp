@@ -2,6 +2,8 @@
 // with a wrapped key, the enciphered Opus packets, "end_message"; the client
 // answers, stores, deciphers and plays it into the virtual loudspeaker, on the
 // manual clock.
+#include "audio/Decoder.h"
+#include "audio/Player.h"
 #include "audio/Signal.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
@@ -79,9 +81,21 @@ protected:
             kit::Clock::advance(step);
             AudioDevice::instance().callbackLoop()->performAndWait([] {});
             client_->getPlayerRecorderRunloop()->performAndWait([] {});
+            letThePlayerFill();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return done();
+    }
+    // The player fills the loudspeaker's buffers on a queue of its own. The clock
+    // moves on once that queue has had its turn, else under load a buffer comes
+    // late and the loudspeaker plays silence in its place. Only while the player
+    // has data for every buffer: a fill that waits for data waits for the clock.
+    void letThePlayerFill() const {
+        const auto current = engine()->getActiveMessageIn();
+        const auto decoder = current ? current->decoder() : nullptr;
+        if (!decoder) return;
+        const bool fed = current->isComplete() || current->slotCount() - current->playPosition() >= Player::kQueueBuffers;
+        if (fed) decoder->position();  // answered on the player's queue
     }
 
     std::shared_ptr<HubAudioHost> audioHost_;
