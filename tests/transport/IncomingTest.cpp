@@ -28,8 +28,9 @@ class IncomingEvents : public RecordingEvents {
 public:
     void onIncomingConnection(const std::shared_ptr<ConnectionUdp>& connection,
                               const std::shared_ptr<ProtocolParser>& parser) override {
-        RecordingEvents::onIncomingConnection(connection, parser);
+        // The thread first: a test that sees the delivery reads its thread.
         threads.add(std::this_thread::get_id());
+        RecordingEvents::onIncomingConnection(connection, parser);
         std::unique_lock lock(holdMutex);
         holding = hold;
         held.notify_all();
