@@ -272,6 +272,11 @@ public:
                                    double accuracy);
     bool updateMediaItemFlags(const std::optional<std::string>& guid, int32_t flags, int32_t retries,
                               const std::optional<std::string>& vid);
+    // The record's own flags, retries and id, read under the items' lock, so the
+    // last of two mirrors of one record stores its latest flags. The entry's copy
+    // of the record takes them, never the record itself: a snapshot written back
+    // would undo a flag another thread set meanwhile.
+    bool updateMediaItemFlags(const ImageMessage& message);
     bool updateMediaItemDetails(const std::shared_ptr<ImageMessage>& message);
     // Deletes this very entry (row and picture files at once); the delegate is not told.
     bool deleteMessage(const std::shared_ptr<HistoryItem>& item);

@@ -373,8 +373,30 @@ bool History::updateMediaItemFlags(const std::optional<std::string>& guid, int32
     return true;
 }
 
+bool History::updateMediaItemFlags(const ImageMessage& message) {
+    std::lock_guard guard(items_);
+    const std::string guid = message.messageGuid();
+    const int32_t flags = message.flags();
+    if (guid.empty()) {
+        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Missing Guid {} flags: {:x}", guid, flags);
+        return false;
+    }
+    auto media = getMediaMessageUsingGuid(guid);
+    if (!media) {
+        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Failed to locate history item {} flags: {:x}", guid, flags);
+        return false;
+    }
+    media->setFlags(flags);
+    media->setRetries(message.retries());
+    if (media->im().get() != &message) media->im()->setFlags(flags);
+    if (const std::string vid = message.vid(); !vid.empty()) media->setVid(vid);
+    updateMessage(media, false);
+    return true;
+}
+
 bool History::updateMediaItemDetails(const std::shared_ptr<ImageMessage>& message) {
     if (!message) return false;
+    std::lock_guard guard(items_);
     const std::string guid = message->messageGuid();
     const int32_t flags = message->flags();
     TLOG_INFO("[HSTRY] updateMediaItemDetails {} flags: {:x}", guid, flags);
@@ -382,7 +404,6 @@ bool History::updateMediaItemDetails(const std::shared_ptr<ImageMessage>& messag
         TLOG_ERROR("[HSTRY] updateMediaItemDetails: Missing Guid {} flags: {:x}", guid, flags);
         return false;
     }
-    std::lock_guard guard(items_);
     auto media = getMediaMessageUsingGuid(guid);
     if (!media) {
         TLOG_ERROR("[HSTRY] updateMediaItemDetails: Failed to locate history item {} flags: {:x}", guid, flags);
@@ -397,7 +418,7 @@ bool History::updateMediaItemDetails(const std::shared_ptr<ImageMessage>& messag
     media->setChannelUser(message->channelUser());
     media->setSubChannel(message->subChannel());
     media->setJsonReviewResponse(message->jsonReviewResponse());
-    media->im()->setFlags(flags);
+    if (media->im() != message) media->im()->setFlags(flags);
     if (!message->vid().empty()) media->setVid(message->vid());
     updateMessage(media, false);
     return true;

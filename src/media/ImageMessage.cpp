@@ -161,7 +161,7 @@ void ImageMessage::updateImageMessageFlags() {
         TLOG_ERROR("[QC] updateImageMessageFlags History is not open - signedIn: {}", int(client->signedIn()));
         return;
     }
-    if (!history->updateMediaItemFlags(messageGuid(), flags(), retries(), vid())) {
+    if (!history->updateMediaItemFlags(*this)) {
         TLOG_ERROR("[QC] updateImageMessageFlags: failed to update HistoryItem flags for {}", messageGuid());
         return;
     }

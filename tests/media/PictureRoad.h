@@ -128,13 +128,16 @@ protected:
         drainCommandThread();
     }
     static bool eventually(const std::function<bool()>& done) { return test::eventually(done, 10.0); }
-    // Ticks until the record's step is done: a tick that started an attempt (its
-    // retry count grew) is followed until the attempt ended, done or failed again.
+    // Ticks until the record's step is done: a tick that started an attempt (it
+    // stamps the record's last activity) is given the attempt's time before the
+    // clock moves on, since a moved clock times its requests out. Neither the
+    // retry count (a server's id sets it back) nor the failure bit (a notice's
+    // stays set while it is sent again) tells that an attempt has ended.
     bool tickUntil(const std::shared_ptr<ImageMessage>& im, const std::function<bool()>& done, int ticks = 8) {
         for (int i = 0; i < ticks && !done(); ++i) {
-            const int32_t retries = im->retries();
+            const double activity = im->lastActivity();
             nextTick();
-            if (im->retries() != retries) eventually([&] { return done() || im->hasFailed(); });
+            if (im->lastActivity() != activity) eventually(done);
         }
         return done();
     }
