@@ -81,9 +81,10 @@ TEST_P(Moderation, AnAcceptedActionIsMirroredRecordedAndAnnounced) {
     c.act(*client_);
     ASSERT_TRUE(answered("success: " + c.sent["username"].get<std::string>(), capture));
     const size_t announcements = c.roleEvent ? 2 : 1;
+    // A mute announces before it changes the lists and the history: all three are waited for.
     ASSERT_TRUE(test::eventually([&] {
         kit::RunLoop::main()->runUntilIdle();
-        return events_->types().size() >= announcements;
+        return events_->types().size() >= announcements && c.mirrored(*channel_) && !entries().empty();
     }));
     ASSERT_FALSE(location_->requests().empty());
     EXPECT_EQ(location_->requests().back().body, c.sent);
