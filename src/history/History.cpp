@@ -16,10 +16,12 @@
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItemAudioIn.h"
+#include "history/HistoryItemMedia.h"
 #include "history/HistoryItemTypes.h"
 #include "history/HistoryPumpThread.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "media/ImageMessage.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {
@@ -351,6 +353,13 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
                 duplicate = innerOf(other) == inner;
             }
             if (!duplicate) {
+                // A picture's record may have changed while its entry waited here,
+                // where no mirror of the record finds it: the entry is filed as it is now.
+                if (const auto media = std::dynamic_pointer_cast<HistoryItemMedia>(entry))
+                    if (const auto record = media->im()) {
+                        media->setFlags(record->flags());
+                        media->setRetries(record->retries());
+                    }
                 items_.insert(entry, position);
                 if (entry->getShow()) cycle.added.push_back(entry);
                 applyLimits(entry, cycle.deleted);

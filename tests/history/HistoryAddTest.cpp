@@ -134,6 +134,21 @@ TEST(HistoryAddPictures, APictureTakesItsVoteAndIsNeverStoredTwice) {
     EXPECT_EQ(open.history->getMessagesByType(HistoryItemKindImage, 100)->total(), 1);
 }
 
+TEST(HistoryAddPictures, APictureChangedWhileItsEntryWaitsToBeFiledIsFiledAsItIsNow) {
+    test::ActiveHistory open("pics", false);  // not loaded: nothing is filed yet
+    auto pal = test::listedUser("pal");
+    auto message = test::pictureFor(pal, "g2", 100);
+    ASSERT_TRUE(open.history->addImageMessageIn(message));
+    message->updateFlags(IF_THUMBNAIL_DOWNLOADED | IF_IMAGE_DOWNLOAD_FAILED);
+    message->setRetries(2);
+    EXPECT_FALSE(open.history->updateMediaItemFlags(*message)) << "no mirror finds an entry still waiting";
+    open.load();
+    ASSERT_TRUE(test::eventually([&] { return open.history->getMediaMessageUsingGuid("g2") != nullptr; }));
+    const auto entry = open.history->getMediaMessageUsingGuid("g2");
+    EXPECT_EQ(entry->flags(), IF_THUMBNAIL_DOWNLOADED | IF_IMAGE_DOWNLOAD_FAILED);
+    EXPECT_EQ(entry->retries(), 2);
+}
+
 TEST(HistoryAddPictures, TheMediaFolderIsPrunedOnlyAboveTwoThousandFiles) {
     struct Case {
         int filesBefore;
