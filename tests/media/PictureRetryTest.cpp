@@ -17,22 +17,25 @@ TEST_F(PictureRetry, EachSendingStepThatFailsOnceRecoversAtALaterTick) {
         int32_t failedBit;
         std::function<void()> heal;
         int errorCode;  // sent on the failure, 0 for none
+        // What the step running beside the failed one sets: the clock stays until
+        // it is done, else a tick times out its request as well.
+        int32_t besideBit;
     };
     const std::vector<Case> cases = {
         {"thumbnail upload", [this] { uploads_.failCommand("upload_image_thumb", "busy"); },
-         IF_THUMBNAIL_UPLOAD_FAILED, nullptr, 0},
+         IF_THUMBNAIL_UPLOAD_FAILED, nullptr, 0, 0},
         {"thumbnail reply without servers",
          [this] { uploads_.setNextThumbnailReply({{"id", "lost"}}); }, IF_THUMBNAIL_UPLOAD_FAILED,
-         nullptr, 50},
+         nullptr, 50, 0},
         {"full upload", [this] { uploads_.failCommand("upload_image", "busy"); },
-         IF_IMAGE_UPLOAD_FAILED, nullptr, 0},
+         IF_IMAGE_UPLOAD_FAILED, nullptr, 0, IF_CLIENT_NOTIFIED},
         {"notice", [this] { bob_->setReplyBody({{"error", "busy"}}); }, IF_CLIENT_NOTIFY_FAILED,
-         [this] { bob_->setReplyBody(nlohmann::json::object()); }, 51},
+         [this] { bob_->setReplyBody(nlohmann::json::object()); }, 51, IF_IMAGE_UPLOADED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.failOnce();
-        auto im = sendAndWait(bobUser_, c.failedBit);
+        auto im = sendAndWait(bobUser_, c.failedBit | c.besideBit);
         EXPECT_TRUE(listed(im->messageGuid())) << "a failed picture stays listed for the retry loop";
         if (c.errorCode) {
             EXPECT_TRUE(eventually([&] { return hasErrorCode(c.errorCode); }));
