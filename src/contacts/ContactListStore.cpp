@@ -460,25 +460,65 @@ public:
     explicit DocumentWriter(std::string& out)
         : out_(out),
           serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::replace) {}
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+    ~DocumentWriter() { flush(); }
 
-    void raw(char c) { out_.push_back(c); }
+    void raw(char c) {
+        if (used_ == sizeof pending_) flush();
+        pending_[used_++] = c;
+    }
     void text(const std::string& value) {
-        if (!isPlainText(value)) return serializer_.dump(json(value), false, false, 0);
-        out_.push_back('"');
-        out_ += value;
-        out_.push_back('"');
+        if (!isPlainText(value)) {
+            flush();
+            return serializer_.dump(json(value), false, false, 0);
+        }
+        raw('"');
+        append(value);
+        raw('"');
     }
     void key(const std::string& name, bool first) {
-        if (!first) out_.push_back(',');
+        if (!first) raw(',');
         text(name);
-        out_.push_back(':');
+        raw(':');
     }
-    void boolean(bool value) { out_ += value ? "true" : "false"; }
-    void value(const json& value) { serializer_.dump(value, false, false, 0); }
+    void boolean(bool value) { append(value ? "true" : "false"); }
+    void value(const json& value) {
+        flush();
+        serializer_.dump(value, false, false, 0);
+    }
+    // The length written so far, and going back to an earlier one.
+    size_t size() {
+        flush();
+        return out_.size();
+    }
+    void truncate(size_t size) {
+        flush();
+        out_.resize(size);
+    }
 
 private:
+    // Small pieces gather in pending_, so that the text grows a few hundred bytes at a time.
+    void append(std::string_view piece) {
+        if (piece.size() > sizeof pending_ - used_) {
+            flush();
+            if (piece.size() > sizeof pending_) {
+                out_ += piece;
+                return;
+            }
+        }
+        std::memcpy(pending_ + used_, piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void flush() {
+        out_.append(pending_, used_);
+        used_ = 0;
+    }
+
     std::string& out_;
     nlohmann::detail::serializer<json> serializer_;
+    char pending_[512];
+    size_t used_ = 0;
 };
 
 // The keys of a stored item, in the order the document's map keeps them.
@@ -885,26 +925,28 @@ std::string ContactList::toJSONText() {
 
     std::string out;
     out.reserve(64 + contacts.size() * 160);  // untouched room costs no memory
-    DocumentWriter writer(out);
-    writer.raw('{');
-    bool first = true;
-    for (const auto& [key, part] : parts) {
-        writer.key(key, first);
-        first = false;
-        if (key != Protocol::contactList()) {
-            writer.value(part);
-            continue;
+    {  // the writer hands over what it holds back when it goes
+        DocumentWriter writer(out);
+        writer.raw('{');
+        bool first = true;
+        for (const auto& [key, part] : parts) {
+            writer.key(key, first);
+            first = false;
+            if (key != Protocol::contactList()) {
+                writer.value(part);
+                continue;
+            }
+            const size_t itemsStart = writer.size();
+            MemberObjectTags objectTags(groups, contacts.size());
+            writeItems(writer, contacts, objectTags);
+            if (!objectTags.exact()) {
+                writer.truncate(itemsStart);
+                MemberTags memberTags(groups);
+                writeItems(writer, contacts, memberTags);
+            }
         }
-        const size_t itemsStart = out.size();
-        MemberObjectTags objectTags(groups, contacts.size());
-        writeItems(writer, contacts, objectTags);
-        if (!objectTags.exact()) {
-            out.resize(itemsStart);
-            MemberTags memberTags(groups);
-            writeItems(writer, contacts, memberTags);
-        }
+        writer.raw('}');
     }
-    writer.raw('}');
     return out;
 }
 

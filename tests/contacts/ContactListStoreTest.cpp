@@ -147,7 +147,7 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
     struct Case {
         const char* what;
         std::function<void(ContactList&)> build;
-        const char* document;  // what the text stands for
+        json document;  // what the text stands for
     };
     auto user = [](ContactList& list, const std::string& name, const std::string& fullName) {
         auto made = User::initWithName(name, fullName);
@@ -160,7 +160,7 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
         list.add(made);
     };
     const Case cases[] = {
-        {"an empty list", [](ContactList&) {}, R"({"clts": 0.0, "contact_list": []})"},
+        {"an empty list", [](ContactList&) {}, json::parse(R"({"clts": 0.0, "contact_list": []})")},
         {"users, channels and groups with every field",
          [&](ContactList& list) {
              auto ann = user(list, "ann", "Ann Lee");
@@ -184,7 +184,7 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
              list.addBlockedChannel("Zed");
              list.setTimeStamp(1700000000);
          },
-         R"({"clts": 1700000000.0, "ignore_list": [{"name": "spam"}], "muted_list": ["loud"],
+         json::parse(R"({"clts": 1700000000.0, "ignore_list": [{"name": "spam"}], "muted_list": ["loud"],
              "blocked_channels_list": [{"name": "Zed"}], "contact_list": [
              {"name": "ann", "full_name": "Ann Lee", "latitude": 1.5, "longitude": -0.1,
               "tags": [{"name": "Family"}, {"name": "Team"}]},
@@ -193,7 +193,7 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
              {"name": "cy", "full_name": "Cy", "latitude": 0.0, "longitude": 0.0},
              {"name": "News", "full_name": "", "channel": true, "connected": false, "images": false,
               "passhash": "ph1", "passwordOnlyHash": "po1"},
-             {"name": "Open", "full_name": "", "channel": true, "connected": true, "images": true}]})"},
+             {"name": "Open", "full_name": "", "channel": true, "connected": true, "images": true}]})")},
         {"escapes in every text, early, late and past the first word",
          [&](ContactList& list) {
              auto quote = user(list, "a\"b", "full name with \"quote\"");
@@ -205,7 +205,7 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
              list.add(news);
              group(list, "Te\"am \xc3\xa9quipe", {quote, slash, control, accents});
          },
-         R"({"clts": 0.0, "contact_list": [
+         json::parse(R"({"clts": 0.0, "contact_list": [
              {"name": "a\"b", "full_name": "full name with \"quote\"", "latitude": 0.0, "longitude": 0.0,
               "tags": [{"name": "Te\"am \u00e9quipe"}]},
              {"name": "back\\slash", "full_name": "0123456789\\", "latitude": 0.0, "longitude": 0.0,
@@ -214,15 +214,22 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
               "longitude": 0.0, "tags": [{"name": "Te\"am \u00e9quipe"}]},
              {"name": "News", "full_name": "", "channel": true, "connected": true, "images": true, "passhash": "p\"h"},
              {"name": "zo\u00eb", "full_name": "Zo\u00eb \u65e5\u672c \ud83d\ude00", "latitude": 0.0,
-              "longitude": 0.0, "tags": [{"name": "Te\"am \u00e9quipe"}]}]})"},
+              "longitude": 0.0, "tags": [{"name": "Te\"am \u00e9quipe"}]}]})")},
         {"invalid UTF-8 as the replacing dump writes it",
          [&](ContactList& list) {
              auto bad = user(list, "bad\xff", "cut \xe6\x97");
              group(list, "\xc3(", {bad});
          },
-         R"({"clts": 0.0, "contact_list": [
+         json::parse(R"({"clts": 0.0, "contact_list": [
              {"name": "bad\ufffd", "full_name": "cut \ufffd", "latitude": 0.0, "longitude": 0.0,
-              "tags": [{"name": "\ufffd("}]}]})"},
+              "tags": [{"name": "\ufffd("}]}]})")},
+        {"a text longer than the writer gathers at once",
+         [&](ContactList& list) { user(list, "long", std::string(1500, 'x')); },
+         json{{"clts", 0.0},
+              {"contact_list", json::array({json{{"name", "long"},
+                                                 {"full_name", std::string(1500, 'x')},
+                                                 {"latitude", 0.0},
+                                                 {"longitude", 0.0}}})}}},
         {"members that are other objects of the listed users' ids",
          [&](ContactList& list) {
              auto ann = user(list, "ann", "");
@@ -230,16 +237,16 @@ TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
              group(list, "Team", {ann});
              group(list, "Kept", {User::initWithName(std::string("BOB")), User::initWithName(std::string("zed"))});
          },
-         R"({"clts": 0.0, "contact_list": [
+         json::parse(R"({"clts": 0.0, "contact_list": [
              {"name": "ann", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Team"}]},
-             {"name": "bob", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Kept"}]}]})"},
+             {"name": "bob", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Kept"}]}]})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ContactList built;
         c.build(built);
         const std::string text = built.toJSONText();
-        EXPECT_EQ(text, json::parse(c.document).dump());
+        EXPECT_EQ(text, c.document.dump());
         EXPECT_EQ(text, built.toJSON().dump());
     }
 }
