@@ -20,6 +20,7 @@
 #include "config/TovikConfigKeys.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
+#include "contacts/GroupObjects.h"
 #include "contacts/ProfileJsonValues.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
@@ -620,20 +621,6 @@ void writeItem(DocumentWriter& writer, const Contact& contact, const User* user,
         first = false;
     }
     writer.raw('}');
-}
-
-// The group objects among the contacts, as ContactList::getGroupObjects picks them.
-std::vector<std::shared_ptr<Contact>> groupObjectsOf(const std::vector<std::shared_ptr<Contact>>& contacts) {
-    const bool mesh = Version::isMesh();
-    std::vector<std::shared_ptr<Contact>> groups;
-    for (const auto& contact : contacts) {
-        const Contact& object = *contact;
-        if (typeid(object) == typeid(User)) continue;  // most of them; no search through the class tree
-        bool wanted = mesh ? dynamic_cast<const GroupChannel*>(&object) != nullptr
-                           : dynamic_cast<const Group*>(&object) != nullptr;
-        if (wanted) groups.push_back(contact);
-    }
-    return groups;
 }
 
 // The stored items array: the users and channels of the contacts, in list order, each
