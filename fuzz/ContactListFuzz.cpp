@@ -3,7 +3,8 @@
 // stored form, the text is the document; as a sign-in reply, the reply's
 // "buddy_list" (a text or an object) is the document, with its "my_channel_list" and
 // "moderator" lists. The list loaded into already held content must keep it when the
-// document is no object, and the stored form it then writes must read back to itself.
+// document is no object, its stored text must be the dump of the document it stands
+// for, and the stored form it then writes must read back to itself.
 #include "FuzzSupport.h"
 
 #include "contacts/ContactList.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           (!load.document.contains("buddy_list") || load.document["buddy_list"].is_object());
     fuzz::require(list.loadFailed() == !isObject);
     if (!isObject && load.channels.is_null()) fuzz::require(list.toJSON() == held);
+    const std::string written = list.toJSONText();
+    fuzz::require(written == json::parse(written).dump());
     if (mesh || !isObject) return 0;
 
     // The consumer edition saves what it loaded; that must read back to itself.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "contacts/Group.h"
+#include "contacts/GroupObjects.h"
 #include "contacts/ProfileList.h"
 #include "foundation/IcuText.h"
 #include "foundation/Text.h"
@@ -342,16 +343,20 @@ std::shared_ptr<ContactList::Contacts> ContactList::getContactsCopy() const {
     return result;
 }
 
-std::vector<std::shared_ptr<Contact>> ContactList::getGroupObjects() const {
-    bool mesh = Version::isMesh();
-    std::vector<std::shared_ptr<Contact>> result;
-    for (const auto& contact : contacts_.getArray()) {
-        bool wanted = mesh ? dynamic_cast<const GroupChannel*>(contact.get()) != nullptr
-                           : dynamic_cast<const Group*>(contact.get()) != nullptr;
-        if (wanted) result.push_back(contact);
+std::vector<std::shared_ptr<Contact>> groupObjectsOf(const std::vector<std::shared_ptr<Contact>>& contacts) {
+    const bool mesh = Version::isMesh();
+    std::vector<std::shared_ptr<Contact>> groups;
+    for (const auto& contact : contacts) {
+        const Contact& object = *contact;
+        if (typeid(object) == typeid(User)) continue;
+        bool wanted = mesh ? dynamic_cast<const GroupChannel*>(&object) != nullptr
+                           : dynamic_cast<const Group*>(&object) != nullptr;
+        if (wanted) groups.push_back(contact);
     }
-    return result;
+    return groups;
 }
+
+std::vector<std::shared_ptr<Contact>> ContactList::getGroupObjects() const { return groupObjectsOf(contacts_.getArray()); }
 
 std::shared_ptr<ContactList::Contacts> ContactList::getPendingContacts() const {
     return contactsWhere([](const Contact& contact) { return contact.pendingCommand() != nullptr; });

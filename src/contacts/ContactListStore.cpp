@@ -4,11 +4,14 @@
 #include <functional>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "config/TovikConfigKeys.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
+#include "contacts/GroupObjects.h"
 #include "contacts/ProfileJsonValues.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
@@ -281,6 +285,109 @@ private:
     std::vector<Membership> memberships_;
 };
 
+// MemberTags for the common list, whose groups hold the list's own user objects:
+// the members are found by address, so that no member's id is read, and the tags
+// of a contact are those of the groups that hold that very object. They are the
+// tags MemberTags gives unless two objects among the contacts asked for and the
+// members share an id (a member kept from an earlier list, a contact renamed),
+// which exact() tells afterwards from the ids of the contacts asked for and of the
+// members that are none of them.
+class MemberObjectTags {
+public:
+    // For a pass that asks for at most that many contacts.
+    MemberObjectTags(const std::vector<std::shared_ptr<Contact>>& groups, size_t asked) {
+        std::vector<uint32_t> groupOfMember;
+        for (size_t index = 0; index < groups.size(); ++index) {
+            names_.push_back(groups[index]->name().value_or(std::string()));
+            for (auto& member : membersOf(*groups[index])) {
+                held_.push_back(std::move(member));
+                groupOfMember.push_back(static_cast<uint32_t>(index));
+            }
+        }
+        while ((size_t{1} << bits_) < 2 * held_.size()) ++bits_;
+        slots_.resize(size_t{1} << bits_);
+        for (size_t index = 0; index < held_.size(); ++index) {
+            Slot& slot = slotFor(held_[index].get());
+            slot.member = held_[index].get();
+            if (slot.count++ == 0) slot.group = groupOfMember[index];
+        }
+        // A member of more than one group has them listed in groupsOf_, in group order.
+        for (Slot& slot : slots_) {
+            if (slot.count < 2) continue;
+            slot.group = static_cast<uint32_t>(groupsOf_.size());
+            groupsOf_.resize(groupsOf_.size() + slot.count);
+        }
+        for (size_t index = 0; index < held_.size(); ++index) {
+            Slot& slot = slotFor(held_[index].get());
+            if (slot.count > 1) groupsOf_[slot.group + slot.listed++] = groupOfMember[index];
+        }
+        ids_.reserve(asked + held_.size());
+    }
+
+    // A contact that tagsOf will be asked for soon: its slot is fetched ahead.
+    void prefetch(const Contact* contact) const { __builtin_prefetch(&slots_[home(contact)]); }
+
+    void tagsOf(const Contact& contact, const std::optional<std::string>& name,
+                std::vector<const std::string*>& tags) {
+        tags.clear();
+        Identity identity(contact, &name);
+        if (identity.id) ids_.push_back(identity.hash());
+        Slot& slot = slotFor(&contact);
+        if (!slot.member) return;
+        slot.asked = true;
+        if (slot.count == 1) {
+            tags.push_back(&names_[slot.group]);
+            return;
+        }
+        size_t last = names_.size();
+        for (uint32_t index = slot.group; index < slot.group + slot.count; ++index) {
+            if (groupsOf_[index] != last) tags.push_back(&names_[groupsOf_[index]]);
+            last = groupsOf_[index];
+        }
+    }
+
+    // Whether every tagsOf so far gave what MemberTags would: no id is shared by two
+    // of the contacts asked for and the members that were not asked for. Equal
+    // hashes of different ids count as shared. Once, after the last tagsOf.
+    bool exact() {
+        for (const Slot& slot : slots_) {
+            if (!slot.member || slot.asked) continue;
+            Identity identity(*slot.member);
+            if (identity.id) ids_.push_back(identity.hash());
+        }
+        std::sort(ids_.begin(), ids_.end());
+        return std::adjacent_find(ids_.begin(), ids_.end()) == ids_.end();
+    }
+
+private:
+    // The memberships of one member object; free while member is nullptr.
+    struct Slot {
+        const Contact* member = nullptr;
+        uint32_t count = 0;
+        uint32_t group = 0;   // the group when count is 1, else where groupsOf_ lists them
+        uint32_t listed = 0;  // of them, while groupsOf_ is filled
+        bool asked = false;
+    };
+
+    // The top bits of the address times the golden ratio: neighbouring objects spread.
+    size_t home(const Contact* object) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    }
+    // The object's slot, or the free one where it would go.
+    Slot& slotFor(const Contact* object) {
+        size_t index = home(object);
+        while (slots_[index].member && slots_[index].member != object) index = (index + 1) & (slots_.size() - 1);
+        return slots_[index];
+    }
+
+    std::vector<std::string> names_;
+    std::vector<std::shared_ptr<User>> held_;  // keeps the members alive while their addresses serve
+    int bits_ = 4;
+    std::vector<Slot> slots_;  // 2^bits_ of them, open addressing, at least half free
+    std::vector<uint32_t> groupsOf_;
+    std::vector<size_t> ids_;  // hashes of the ids read, sorted by exact()
+};
+
 // Of the items of one name key and kind, the first in the document makes the contact;
 // the later ones leave the order (the places of a reversed load in list order, where
 // items that compare the same follow one another, the first last) and are logged in
@@ -320,37 +427,99 @@ bool namesChannel(const json& names, const std::string& name) {
                        [&](const json& entry) { return entry.is_string() && entry.get<std::string>() == name; });
 }
 
+// Whether the text needs neither JSON's escapes nor a UTF-8 check: printable ASCII
+// without quotes and backslashes. Eight bytes at a time: a word of ASCII bytes has
+// one below n (n at most 0x80) exactly when (word - n in each byte) & ~word & 0x80
+// in each byte is not zero; a quote or backslash is a zero byte of the word xor it.
+bool isPlainText(std::string_view text) {
+    constexpr uint64_t kEach = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    auto hasByteBelow = [](uint64_t word, uint64_t below) { return ((word - kEach * below) & ~word & kHigh) != 0; };
+    size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + index, 8);
+        if ((word & kHigh) != 0 || hasByteBelow(word, 0x20) || hasByteBelow(word ^ (kEach * '"'), 1) ||
+            hasByteBelow(word ^ (kEach * '\\'), 1))
+            return false;
+    }
+    for (; index < text.size(); ++index) {
+        const auto c = static_cast<unsigned char>(text[index]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
 // Writes JSON text exactly as json::dump() writes the same document, through the
 // library's own serializer for numbers and escaped texts; the caller gives an
-// object's keys in the order of the document's map.
+// object's keys in the order of the document's map. Invalid UTF-8 is written as the
+// dump's replacing handler writes it (U+FFFD for each bad sequence): the stored text
+// is always one the loader reads back, and a stray byte in a name received from the
+// network cannot stop the list from being saved.
 class DocumentWriter {
 public:
     explicit DocumentWriter(std::string& out)
-        : out_(out), serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ') {}
+        : out_(out),
+          serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::replace) {}
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+    ~DocumentWriter() { flush(); }
 
-    void raw(char c) { out_.push_back(c); }
+    void raw(char c) {
+        if (used_ == sizeof pending_) flush();
+        pending_[used_++] = c;
+    }
     void text(const std::string& value) {
-        // Plain printable ASCII stands as it is; anything else takes the library's
-        // escapes and UTF-8 checks.
-        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-            return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
-        });
-        if (!plain) return serializer_.dump(json(value), false, false, 0);
-        out_.push_back('"');
-        out_ += value;
-        out_.push_back('"');
+        if (!isPlainText(value)) {
+            flush();
+            return serializer_.dump(json(value), false, false, 0);
+        }
+        raw('"');
+        append(value);
+        raw('"');
     }
     void key(const std::string& name, bool first) {
-        if (!first) out_.push_back(',');
+        if (!first) raw(',');
         text(name);
-        out_.push_back(':');
+        raw(':');
     }
-    void boolean(bool value) { out_ += value ? "true" : "false"; }
-    void value(const json& value) { serializer_.dump(value, false, false, 0); }
+    void boolean(bool value) { append(value ? "true" : "false"); }
+    void value(const json& value) {
+        flush();
+        serializer_.dump(value, false, false, 0);
+    }
+    // The length written so far, and going back to an earlier one.
+    size_t size() {
+        flush();
+        return out_.size();
+    }
+    void truncate(size_t size) {
+        flush();
+        out_.resize(size);
+    }
 
 private:
+    // Small pieces gather in pending_, so that the text grows a few hundred bytes at a time.
+    void append(std::string_view piece) {
+        if (piece.size() > sizeof pending_ - used_) {
+            flush();
+            if (piece.size() > sizeof pending_) {
+                out_ += piece;
+                return;
+            }
+        }
+        std::memcpy(pending_ + used_, piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void flush() {
+        out_.append(pending_, used_);
+        used_ = 0;
+    }
+
     std::string& out_;
     nlohmann::detail::serializer<json> serializer_;
+    char pending_[512];
+    size_t used_ = 0;
 };
 
 // The keys of a stored item, in the order the document's map keeps them.
@@ -452,6 +621,39 @@ void writeItem(DocumentWriter& writer, const Contact& contact, const User* user,
         first = false;
     }
     writer.raw('}');
+}
+
+// The stored items array: the users and channels of the contacts, in list order, each
+// with the tags the source gives.
+template <class TagSource>
+void writeItems(DocumentWriter& writer, const std::vector<std::shared_ptr<Contact>>& contacts, TagSource& tagSource) {
+    writer.raw('[');
+    bool firstItem = true;
+    std::vector<const std::string*> tags;
+    // A long list's contacts lie all over the heap: the next ones are fetched ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t index = 0; index < contacts.size(); ++index) {
+        if (index + kAhead < contacts.size()) {
+            const Contact* next = contacts[index + kAhead].get();
+            // The writer reads fields all over a user object.
+            const char* ahead = reinterpret_cast<const char*>(next);
+            for (size_t offset = 0; offset < sizeof(User); offset += 64) __builtin_prefetch(ahead + offset);
+            if constexpr (requires { tagSource.prefetch(next); }) tagSource.prefetch(next);
+        }
+        const auto& contact = contacts[index];
+        // Most contacts are users: their exact class needs no search through the tree.
+        const Contact& object = *contact;
+        const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
+                                                           : dynamic_cast<const User*>(&object);
+        const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
+        const auto name = contact->name();
+        if ((!channel && !user) || ContactList::isConversationName(name)) continue;
+        if (!firstItem) writer.raw(',');
+        firstItem = false;
+        tagSource.tagsOf(object, name, tags);
+        writeItem(writer, object, user, channel, name, tags);
+    }
+    writer.raw(']');
 }
 
 }  // namespace
@@ -684,7 +886,8 @@ void ContactList::carryPendingChanges(const Contacts& pending) const {
 json ContactList::toJSON() { return json::parse(toJSONText()); }
 
 std::string ContactList::toJSONText() {
-    MemberTags memberTags(getGroupObjects());
+    const auto contacts = contacts_.getArray();
+    const auto groups = groupObjectsOf(contacts);
     // The small parts as documents of their own, the items written in place, all under
     // the root's keys in the map's order.
     std::map<std::string, json> parts;
@@ -707,47 +910,30 @@ std::string ContactList::toJSONText() {
     parts[Protocol::contactListTimestamp()] = getTimeStamp();
     parts[Protocol::contactList()] = nullptr;  // its place; written below
 
-    const auto contacts = contacts_.getArray();
     std::string out;
-    out.reserve(64 + contacts.size() * 96);
-    DocumentWriter writer(out);
-    writer.raw('{');
-    bool first = true;
-    for (const auto& [key, part] : parts) {
-        writer.key(key, first);
-        first = false;
-        if (key != Protocol::contactList()) {
-            writer.value(part);
-            continue;
-        }
-        writer.raw('[');
-        bool firstItem = true;
-        std::vector<const std::string*> tags;
-        // A long list's contacts lie all over the heap: the next ones are fetched ahead.
-        constexpr size_t kAhead = 16;
-        for (size_t index = 0; index < contacts.size(); ++index) {
-            if (index + kAhead < contacts.size()) {
-                const char* ahead = reinterpret_cast<const char*>(contacts[index + kAhead].get());
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
-                __builtin_prefetch(ahead + 128);
+    out.reserve(64 + contacts.size() * 160);  // untouched room costs no memory
+    {  // the writer hands over what it holds back when it goes
+        DocumentWriter writer(out);
+        writer.raw('{');
+        bool first = true;
+        for (const auto& [key, part] : parts) {
+            writer.key(key, first);
+            first = false;
+            if (key != Protocol::contactList()) {
+                writer.value(part);
+                continue;
             }
-            const auto& contact = contacts[index];
-            // Most contacts are users: their exact class needs no search through the tree.
-            const Contact& object = *contact;
-            const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
-                                                               : dynamic_cast<const User*>(&object);
-            const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
-            const auto name = contact->name();
-            if ((!channel && !user) || isConversationName(name)) continue;
-            if (!firstItem) writer.raw(',');
-            firstItem = false;
-            memberTags.tagsOf(object, name, tags);
-            writeItem(writer, object, user, channel, name, tags);
+            const size_t itemsStart = writer.size();
+            MemberObjectTags objectTags(groups, contacts.size());
+            writeItems(writer, contacts, objectTags);
+            if (!objectTags.exact()) {
+                writer.truncate(itemsStart);
+                MemberTags memberTags(groups);
+                writeItems(writer, contacts, memberTags);
+            }
         }
-        writer.raw(']');
+        writer.raw('}');
     }
-    writer.raw('}');
     return out;
 }
 

@@ -139,6 +139,118 @@ TEST_F(ContactListStoreTest, TheStoredTextEscapesAndNumbersAsTheDocumentsDump) {
     EXPECT_EQ(json::parse(text)["contact_list"].size(), 3u);
 }
 
+// The stored text against the dump of the document it stands for, over lists of
+// every item kind and field, escapes (also past the first eight bytes of a text and
+// in its last few), invalid UTF-8, empty lists, and groups whose members are the
+// list's own objects, other objects of the same ids, or both.
+TEST_F(ContactListStoreTest, TheStoredTextIsTheDumpOfTheDocument) {
+    struct Case {
+        const char* what;
+        std::function<void(ContactList&)> build;
+        json document;  // what the text stands for
+    };
+    auto user = [](ContactList& list, const std::string& name, const std::string& fullName) {
+        auto made = User::initWithName(name, fullName);
+        list.add(made);
+        return made;
+    };
+    auto group = [](ContactList& list, const std::string& name, const std::vector<std::shared_ptr<User>>& members) {
+        auto made = Group::initWithName(name);
+        for (const auto& member : members) made->addContact(member);
+        list.add(made);
+    };
+    const Case cases[] = {
+        {"an empty list", [](ContactList&) {}, json::parse(R"({"clts": 0.0, "contact_list": []})")},
+        {"users, channels and groups with every field",
+         [&](ContactList& list) {
+             auto ann = user(list, "ann", "Ann Lee");
+             ann->setLatitude(1.5f);
+             ann->setLongitude(-0.1f);
+             auto bob = user(list, "bob", "");
+             bob->setAuthorized(false);
+             auto cy = user(list, "cy", "Cy");
+             auto news = Channel::initWithName(std::string("News"));
+             news->setPasswordHash(std::string("ph1"));
+             news->setPasswordOnlyHash(std::string("po1"));
+             news->setIsEnabled(false);
+             news->setAllowImages(false);
+             list.add(news);
+             list.add(Channel::initWithName(std::string("Open")));
+             group(list, "Team", {bob, ann, bob});
+             group(list, "Family", {ann});
+             group(list, "Empty", {});
+             list.addIgnore("spam");
+             list.addMuted("loud");
+             list.addBlockedChannel("Zed");
+             list.setTimeStamp(1700000000);
+         },
+         json::parse(R"({"clts": 1700000000.0, "ignore_list": [{"name": "spam"}], "muted_list": ["loud"],
+             "blocked_channels_list": [{"name": "Zed"}], "contact_list": [
+             {"name": "ann", "full_name": "Ann Lee", "latitude": 1.5, "longitude": -0.1,
+              "tags": [{"name": "Family"}, {"name": "Team"}]},
+             {"name": "bob", "full_name": "", "awaiting_auth": true, "latitude": 0.0, "longitude": 0.0,
+              "tags": [{"name": "Team"}]},
+             {"name": "cy", "full_name": "Cy", "latitude": 0.0, "longitude": 0.0},
+             {"name": "News", "full_name": "", "channel": true, "connected": false, "images": false,
+              "passhash": "ph1", "passwordOnlyHash": "po1"},
+             {"name": "Open", "full_name": "", "channel": true, "connected": true, "images": true}]})")},
+        {"escapes in every text, early, late and past the first word",
+         [&](ContactList& list) {
+             auto quote = user(list, "a\"b", "full name with \"quote\"");
+             auto slash = user(list, "back\\slash", "0123456789\\");
+             auto control = user(list, "ctl\x01", "tab\there\nline\x1f end\x7f");
+             auto accents = user(list, "zo\xc3\xab", "Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80");
+             auto news = Channel::initWithName(std::string("News"));
+             news->setPasswordHash(std::string("p\"h"));
+             list.add(news);
+             group(list, "Te\"am \xc3\xa9quipe", {quote, slash, control, accents});
+         },
+         json::parse(R"({"clts": 0.0, "contact_list": [
+             {"name": "a\"b", "full_name": "full name with \"quote\"", "latitude": 0.0, "longitude": 0.0,
+              "tags": [{"name": "Te\"am \u00e9quipe"}]},
+             {"name": "back\\slash", "full_name": "0123456789\\", "latitude": 0.0, "longitude": 0.0,
+              "tags": [{"name": "Te\"am \u00e9quipe"}]},
+             {"name": "ctl\u0001", "full_name": "tab\there\nline\u001f end\u007f", "latitude": 0.0,
+              "longitude": 0.0, "tags": [{"name": "Te\"am \u00e9quipe"}]},
+             {"name": "News", "full_name": "", "channel": true, "connected": true, "images": true, "passhash": "p\"h"},
+             {"name": "zo\u00eb", "full_name": "Zo\u00eb \u65e5\u672c \ud83d\ude00", "latitude": 0.0,
+              "longitude": 0.0, "tags": [{"name": "Te\"am \u00e9quipe"}]}]})")},
+        {"invalid UTF-8 as the replacing dump writes it",
+         [&](ContactList& list) {
+             auto bad = user(list, "bad\xff", "cut \xe6\x97");
+             group(list, "\xc3(", {bad});
+         },
+         json::parse(R"({"clts": 0.0, "contact_list": [
+             {"name": "bad\ufffd", "full_name": "cut \ufffd", "latitude": 0.0, "longitude": 0.0,
+              "tags": [{"name": "\ufffd("}]}]})")},
+        {"a text longer than the writer gathers at once",
+         [&](ContactList& list) { user(list, "long", std::string(1500, 'x')); },
+         json{{"clts", 0.0},
+              {"contact_list", json::array({json{{"name", "long"},
+                                                 {"full_name", std::string(1500, 'x')},
+                                                 {"latitude", 0.0},
+                                                 {"longitude", 0.0}}})}}},
+        {"members that are other objects of the listed users' ids",
+         [&](ContactList& list) {
+             auto ann = user(list, "ann", "");
+             user(list, "bob", "");
+             group(list, "Team", {ann});
+             group(list, "Kept", {User::initWithName(std::string("BOB")), User::initWithName(std::string("zed"))});
+         },
+         json::parse(R"({"clts": 0.0, "contact_list": [
+             {"name": "ann", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Team"}]},
+             {"name": "bob", "full_name": "", "latitude": 0.0, "longitude": 0.0, "tags": [{"name": "Kept"}]}]})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactList built;
+        c.build(built);
+        const std::string text = built.toJSONText();
+        EXPECT_EQ(text, c.document.dump());
+        EXPECT_EQ(text, built.toJSON().dump());
+    }
+}
+
 TEST_F(ContactListStoreTest, EnterpriseSignInDocumentToModelAndBack) {
     Version::setMesh(true);
     test::activateStoredAccount(std::make_shared<AccountEntry>("me", "acme", true));
