@@ -119,6 +119,15 @@ TEST_F(LocalNotificationHandlingTest, NotificationsWaitForTheScreensAndAreHandle
     EXPECT_EQ(active(), "news") << "bob first, then news";
 }
 
+TEST_F(LocalNotificationHandlingTest, TheDevicesNotificationsReachTheDelegateOnceItListens) {
+    app.listenForLocalNotifications();
+    LocalNotification notification;
+    notification.userInfo = {{"id", bob->getId()}, {"type", "live"}};
+    LocalNotifications::presentLocalNotificationNow(notification);
+    advanceAndPump(0);
+    EXPECT_EQ(active(), "bob");
+}
+
 TEST_F(LocalNotificationHandlingTest, KindsWithoutADialogSelectTheirContactOrCancelEverything) {
     auto talk = Conversation::initWithId("c##1", "Talk", std::nullopt, 2, "bob", 0);
     hub->getContactList()->addConversation(talk, 0);
