@@ -52,8 +52,9 @@ class Window;
 // the launch and the automatic sign-in, the lifecycle transitions with kill
 // protection and their timers, the pushes, the background tasks it starts, the
 // crash-reporting hand-over, the radio rank, the watch companion, the push-to-talk
-// entry points, what the audio session manager asks of the shell, and the displays
-// that belong to the window rather than to one screen. Its definitions are split by
+// entry points, what the audio session manager asks of the shell, the displays
+// that belong to the window rather than to one screen, the reactions to the hub's
+// events, and the local notifications with their dialogs. Its definitions are split by
 // concern into TovikAppDelegate*.cpp. The platform's callbacks come on the main
 // thread; the rest may be called from any thread unless its section says main thread.
 class TovikAppDelegate : public kit::ApplicationDelegate,
@@ -112,7 +113,8 @@ public:
     void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
     // Stays awake until the supernode has answered one keep-alive.
     void backgroundKeepAlive();
-    // A watch request, answered by the watch service inside a background task.
+    // A watch request: in the background answered inside a background task, else
+    // by the watch service at once (app/TovikAppDelegateEvents.cpp).
     void handleWatchKitExtensionRequest(const nlohmann::json& request, kit::WatchSession::Reply reply);
 
     // ---- Transitions (app/TovikAppDelegateLifecycle.cpp; main thread) ----

@@ -292,6 +292,8 @@ void TovikAppDelegate::handleWatchKitExtensionRequest(const json& request, kit::
         std::make_shared<BackgroundWatchKit>(request, std::move(reply))->run();
         return;
     }
+    // Read once more: a request caught by a move to the background meanwhile is
+    // answered empty.
     if (inBackground()) {
         TLOG_WARN("[QAD] already in WatchKit backgroundHandler");
         if (reply) reply(std::nullopt);
