@@ -7,6 +7,7 @@
 #include "app/TovikAppDelegate.h"
 
 #include "config/ThemeSettings.h"
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
@@ -15,6 +16,7 @@
 #include "hub/TovikClient.h"
 #include "hub/events/ContactEvents.h"
 #include "hub/events/ErrorEvent.h"
+#include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/app/Application.h"
 #include "kit/background/BackgroundTasks.h"
@@ -47,6 +49,16 @@ std::shared_ptr<User> onlineUser(const std::string& name) {
     return user;
 }
 
+// The channels the hub asks the screens to show.
+class ShownChannels : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        const auto visual = std::dynamic_pointer_cast<const VisualEvent>(event);
+        if (visual && visual->visualType() == VisualEvent::VISUAL_SHOW_CHANNEL) channelsShown.push_back(visual->stringData());
+    }
+    std::vector<std::string> channelsShown;
+};
+
 class AppEventFixture : public test::ManualClockTest {
 public:
     void SetUp() override {
@@ -57,6 +69,7 @@ public:
         hub->getContactList()->add(bob);
         hub->getContactList()->add(news);
         watch = kit::FakeWatch::pair();
+        hub->addListener(visuals);
     }
     void TearDown() override { watch->unpair(); }
     static void pump(double seconds) { advanceAndPump(seconds); }
@@ -89,6 +102,7 @@ public:
     std::shared_ptr<User> bob = onlineUser("bob");
     std::shared_ptr<Channel> news = Channel::initWithName(std::string("news"));
     std::shared_ptr<kit::FakeWatch> watch;
+    std::shared_ptr<ShownChannels> visuals = std::make_shared<ShownChannels>();
 };
 
 // ---- One row per reaction ------------------------------------------------------------
@@ -272,6 +286,39 @@ const Reaction kReactions[] = {
          ASSERT_FALSE(opened.empty());
          EXPECT_EQ(opened.back(), "https://example.org/a");
      }},
+    {"AChannelAddedFromALinkIsShownOnce",
+     [](AppEventFixture& f) { f.app.addOrShowChannel("sports"); },
+     [](AppEventFixture&) { return plain(EVENT_CHANNEL_ADDED); }, 0,
+     [](AppEventFixture& f) {
+         EXPECT_EQ(f.app.showAddedChannel(), "");
+         EXPECT_EQ(f.visuals->channelsShown, std::vector<std::string>{"sports"});
+     }},
+    {"AFailedChannelAddForgetsTheChannelToShow",
+     [](AppEventFixture& f) { f.app.addOrShowChannel("sports"); },
+     [](AppEventFixture&) { return ErrorEvent::initWithError(CLIENT_ERROR_DUPLICATE_CHANNEL); }, 0,
+     [](AppEventFixture& f) {
+         EXPECT_EQ(f.app.showAddedChannel(), "");
+         f.app.onEvent(plain(EVENT_CHANNEL_ADDED));
+         AppEventFixture::pump(0);
+         EXPECT_TRUE(f.visuals->channelsShown.empty());
+     }},
+    {"TheEndOfTheAddressBookMatchingIsProcessedWhenItWasAsked",
+     [](AppEventFixture& f) { f.app.setFindingTovikUsers(true); },
+     [](AppEventFixture&) { return FindUsersResultEvent::initWithResults(nlohmann::json::array()); }, 0,
+     [](AppEventFixture& f) {
+         EXPECT_FALSE(f.app.findingTovikUsers());
+         EXPECT_GT(TovikConfig::get()->lastContactCheck(), 0) << "the matching's time is kept";
+     }},
+    {"AWaitingMessageShowsOnlyInSoloMode",
+     [](AppEventFixture& f) {
+         f.hub->setActiveContact(f.news);
+         f.hub->setSolo(true);
+     },
+     [](AppEventFixture& f) { return std::make_shared<PendingMessageEvent>(f.bob, nullptr); }, 0,
+     [](AppEventFixture&) { EXPECT_EQ(AppEventFixture::statusBarText(), "bob is talking"); }},
+    {"AWaitingMessageOutsideSoloModeShowsNothing", nothing,
+     [](AppEventFixture& f) { return std::make_shared<PendingMessageEvent>(f.bob, nullptr); }, 0,
+     [](AppEventFixture&) { EXPECT_EQ(AppEventFixture::statusBarText(), ""); }},
     {"ChangeOfTheActiveContactReachesTheWatch",
      [](AppEventFixture& f) {
                   f.hub->setActiveContact(f.bob);
