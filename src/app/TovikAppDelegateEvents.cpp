@@ -171,7 +171,9 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
          [](TovikAppDelegate& app, const EventPtr& event) {
              const auto* toast = dynamic_cast<const ToastEvent*>(event.get());
              if (toast == nullptr) return;
-             kit::DispatchQueue::main()->async([&app, event, toast] { app.handleToastEvent(*toast); });
+             // The queued work holds the event.
+             kit::DispatchQueue::main()->async(
+                 [&app, event] { app.handleToastEvent(static_cast<const ToastEvent&>(*event)); });
          }},
         {EVENT_PENDING_MESSAGES_UPDATE, [](TovikAppDelegate&, const EventPtr&) { Tovik::setAppBadge(); }},
         {EVENT_FIND_USERS_COMPLETED,

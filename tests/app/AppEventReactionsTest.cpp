@@ -30,6 +30,7 @@
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
 #include "support/StoredAccount.h"
+#include "support/TestDeployment.h"
 #include "ui/common/Glimbar.h"
 #include "ui/common/Slydeck.h"
 
@@ -59,7 +60,19 @@ public:
     std::vector<std::string> channelsShown;
 };
 
-class AppEventFixture : public test::ManualClockTest {
+// The web servers of the deployment on a closed local port: the follow-ups of a
+// sign-in fetch lists, which must neither leave the machine nor wait.
+struct ClosedWebHosts {
+    ClosedWebHosts() {
+        EXPECT_TRUE(test::useDeployment([](json& deployment) {
+            for (const char* host : {"contentServer", "channelSearchServer", "statisticsServer", "abuseReportServer",
+                                     "reportsServer", "serviceAlertServer", "invitationServer"})
+                deployment["hosts"][host] = "127.0.0.1:9";
+        }));
+    }
+};
+
+class AppEventFixture : private ClosedWebHosts, public test::ManualClockTest {
 public:
     void SetUp() override {
         test::ManualClockTest::SetUp();
