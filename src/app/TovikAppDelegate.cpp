@@ -66,8 +66,6 @@ void TovikAppDelegate::setBackgroundStart(std::optional<double> start) {
     backgroundStart_ = start;
 }
 
-void TovikAppDelegate::notifyWatch(const nlohmann::json& message) { watchKitManager_->notifyWatch(message); }
-
 void TovikAppDelegate::onPttDown(const std::string& source) {
     PTTController::instance().pttDown(source, [] { Tovik::getClient()->onMessageStateChanged(); });
 }

@@ -14,10 +14,12 @@
 
 #include "app/RecentsCycling.h"
 #include "app/AlertReview.h"
+#include "hub/events/Event.h"
 #include "ptt/AddressBookDelegate.h"
 #include "ptt/AddressBookEntry.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
+#include "kit/notify/LocalNotifications.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ProgressHud.h"
 #include "kit/watch/WatchSession.h"
@@ -30,6 +32,8 @@ namespace tovik {
 class AddressbookHelper;
 class Contact;
 class BlueToothAllowedRcEntry;
+class ErrorEvent;
+class ServiceAlertEvent;
 class PendingMessageEvent;
 class RemoteControlTalk;
 class TovikConnection;
@@ -48,8 +52,9 @@ class Window;
 // the launch and the automatic sign-in, the lifecycle transitions with kill
 // protection and their timers, the pushes, the background tasks it starts, the
 // crash-reporting hand-over, the radio rank, the watch companion, the push-to-talk
-// entry points, what the audio session manager asks of the shell, and the displays
-// that belong to the window rather than to one screen. Its definitions are split by
+// entry points, what the audio session manager asks of the shell, the displays
+// that belong to the window rather than to one screen, the reactions to the hub's
+// events, and the local notifications with their dialogs. Its definitions are split by
 // concern into TovikAppDelegate*.cpp. The platform's callbacks come on the main
 // thread; the rest may be called from any thread unless its section says main thread.
 class TovikAppDelegate : public kit::ApplicationDelegate,
@@ -58,7 +63,8 @@ class TovikAppDelegate : public kit::ApplicationDelegate,
                          public GlimbarDelegate,
                          public kit::ui::ProgressHudDelegate,
                          public kit::ui::AlertViewDelegate,
-                         public AccountScreensDelegate {
+                         public AccountScreensDelegate,
+                         public EventListener {
 public:
     // Makes the watch service and hears the taps on the status-bar overlay; no
     // launch work, since the first Tovik::getApp() may come on any thread.
@@ -107,7 +113,8 @@ public:
     void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
     // Stays awake until the supernode has answered one keep-alive.
     void backgroundKeepAlive();
-    // A watch request, answered by the watch service inside a background task.
+    // A watch request: in the background answered inside a background task, else
+    // by the watch service at once (app/TovikAppDelegateEvents.cpp).
     void handleWatchKitExtensionRequest(const nlohmann::json& request, kit::WatchSession::Reply reply);
 
     // ---- Transitions (app/TovikAppDelegateLifecycle.cpp; main thread) ----
@@ -361,6 +368,65 @@ public:
     const std::shared_ptr<Slydeck>& menuController();
     int accountType() const { return accountType_; }
 
+    // ---- Event reactions (app/TovikAppDelegateEvents.cpp; main thread) ----
+    static constexpr double kCheckUsersDelaySeconds = 2;
+    static constexpr double kProfileReminderDelaySeconds = 10;
+    static constexpr double kServiceAlertDelaySeconds = 1.5;
+    static constexpr double kWatchTaskSeconds = 4;
+    // The application-wide reaction to each hub event; types without one are ignored.
+    void onEvent(const std::shared_ptr<const Event>& event) override;
+    // A failed smart-supernode edit as a "command failed" toast; nothing when the
+    // edit has no text to show.
+    void showSmartSupernodeApiError(const ErrorEvent& event);
+    // Asks the hub for the user's information, whose answer feeds the e-mail and
+    // phone invitation check.
+    void getUserInfo();
+    bool needUserInfoResponse() const { return needUserInfoResponse_; }
+    // The last service alert, shown kServiceAlertDelaySeconds after it came.
+    std::shared_ptr<const ServiceAlertEvent> serviceAlert() const { return serviceAlert_; }
+    bool talkScreenVisible() const { return talkScreenVisible_; }
+
+    // ---- Local notifications and dialogs (app/TovikAppDelegateNotifications.cpp; main thread) ----
+    static constexpr int kCallAlertTag = 1;
+    static constexpr int kServiceAlertTag = 2;
+    static constexpr int kChannelAlertTag = 3;
+    static constexpr double kLinkDelaySeconds = 0.2;
+    // From now on the device's local notifications are delivered here.
+    void listenForLocalNotifications();
+    // A notification posted in the foreground, or tapped: held back until the side
+    // menu has its screens, then the contact or a dialog.
+    void didReceiveLocalNotification(const kit::notify::LocalNotification& notification);
+    // The screens exist: the held notifications are handled in arrival order.
+    void checkForDelayedAlerts();
+    const std::vector<kit::notify::LocalNotification>& delayedAlerts() const { return arrayDelayedAlerts_; }
+    void handleCallAlert(const kit::notify::LocalNotification& notification);
+    void handleChannelAlert(const kit::notify::LocalNotification& notification);
+    void handleImageMessageAlert(const kit::notify::LocalNotification& notification);
+    void handleLocationMessageAlert(const kit::notify::LocalNotification& notification);
+    // Nothing shown when the alert offers no answer at all.
+    void handleServiceAlert(const ServiceAlertEvent& alert);
+    void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
+    // Cancels the scheduled notifications of exactly that type, or all of them.
+    void cancelAllAlerts(const std::string& type);
+    void cancelAllAlerts();
+    // Cancels the scheduled notifications of the type, newest first; for a text
+    // alert, picture or location the newest is handled and the older ones stay.
+    void checkForAlerts(const std::string& type);
+    static std::optional<std::string> urlInMessage(const std::string& text);
+    void gotoUrl(const std::string& url);
+    // The text-alert dialog shown, at most one.
+    const std::shared_ptr<kit::ui::AlertView>& alertConfirm() const { return alertConfirm_; }
+
+    // ---- Links and audio notices (app/TovikAppDelegateLinks.cpp; main thread) ----
+    // A link opened by another application: the social network's own links go to
+    // it, the rest to the "tovik" scheme. Always YES.
+    bool openURL(const std::string& url, const std::string& sourceApplication) override;
+    // Runs the link kept in the configuration until a completed sign-in.
+    void checkForInviteFromConfig();
+    // The audio session's route changes and ended interruptions reach the
+    // remote-control keys.
+    void observeAudioNotices();
+
 private:
     mutable std::mutex mutex_;
     std::optional<double> backgroundStart_;
@@ -428,6 +494,17 @@ private:
     bool hudBusy_ = false;
     std::shared_ptr<kit::ui::AlertView> alertConfirm_;
     std::optional<kit::Clock::TimerId> recordingBarTimer_;
+
+    // Event reactions and notifications, main thread (the watch lock also from the
+    // watch's request thread).
+    std::atomic<bool> needUserInfoResponse_{false};
+    std::shared_ptr<const ServiceAlertEvent> serviceAlert_;
+    std::vector<kit::notify::LocalNotification> arrayDelayedAlerts_;
+    // Watch requests and notifications to the watch do not interleave; a request's
+    // handler may notify the watch on the same thread.
+    std::recursive_mutex watchMutex_;
+    // A newer text alert's dialog replaces the one shown.
+    void showTextAlertDialog(const Contact& contact, const std::string& message, const std::string& title, int tag);
     int accountType_ = 0;
 };
 

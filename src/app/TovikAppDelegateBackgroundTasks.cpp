@@ -3,7 +3,6 @@
 
 #include "app/BackgroundKeepAlive.h"
 #include "app/BackgroundReplyWithCommand.h"
-#include "app/BackgroundWatchKit.h"
 
 namespace tovik {
 
@@ -13,9 +12,5 @@ void TovikAppDelegate::backgroundReplyWithCommand(const std::string& reply,
 }
 
 void TovikAppDelegate::backgroundKeepAlive() { std::make_shared<BackgroundKeepAlive>()->run(); }
-
-void TovikAppDelegate::handleWatchKitExtensionRequest(const nlohmann::json& request, kit::WatchSession::Reply reply) {
-    std::make_shared<BackgroundWatchKit>(request, std::move(reply))->run();
-}
 
 }  // namespace tovik

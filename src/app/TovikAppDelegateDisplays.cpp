@@ -113,9 +113,10 @@ void TovikAppDelegate::welcomeViewController(WelcomeViewController&, int account
     }
 }
 
-void TovikAppDelegate::signInViewController(SignInViewController&, bool, const std::shared_ptr<AccountEntry>&) {
+void TovikAppDelegate::signInViewController(SignInViewController&, bool result, const std::shared_ptr<AccountEntry>&) {
     navController()->popViewControllerAnimated(true);
     removeNavBar();
+    if (result) checkForInviteFromConfig();
 }
 
 void TovikAppDelegate::createAccountViewController(CreateAccountViewController&, bool,

@@ -90,6 +90,9 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
         audio.activateSpeaker(false, false);
     }
     listenForRemoteNotifications();
+    listenForLocalNotifications();
+    observeAudioNotices();
+    Tovik::getClient()->addListener(handle_);
     kit::push::RemoteNotifications::registerUserNotificationSettings();
     addressBookHelper_ = AddressbookHelper::create();
     addressBookHelper_->setDelegate(handle_);

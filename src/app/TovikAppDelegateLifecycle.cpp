@@ -99,6 +99,7 @@ void TovikAppDelegate::applicationWillEnterForeground() {
         account->everSuccessfullyLoggedIn() && !hub->signedIn())
         hub->signIn();
     hub->onForeground();
+    checkForAlerts("alert");
     resetAudio();
     AudioHelperEx::instance().configureMixWithOthers();
 }

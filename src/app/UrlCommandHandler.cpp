@@ -78,7 +78,7 @@ void AppDelegateUrlActions::showChannel(const std::optional<std::string>& name) 
     Tovik::getApp().showChannel(name.value_or(""));
 }
 
-void AppDelegateUrlActions::getUserInfo() { Tovik::getClient()->getUserInfo(); }
+void AppDelegateUrlActions::getUserInfo() { Tovik::getApp().getUserInfo(); }
 
 // --- Receiving links ---
 
@@ -86,7 +86,6 @@ UrlCommandHandler::UrlCommandHandler(std::shared_ptr<TovikClient> hub, std::shar
     : hub_(std::move(hub)), actions_(std::move(actions)) {}
 
 bool UrlCommandHandler::openUrl(const std::string& url) {
-    TLOG_INFO("[QAD] URL: {}", url);
     kit::DispatchQueue::global(kit::DispatchQueue::Priority::Background)->async([self = shared_from_this(), url] {
         self->waitForSignIn(url);
     });

@@ -3,8 +3,7 @@
 #include "control/ClientControl.h"
 
 #include "app/TovikAppDelegate.h"
-#include "app/UrlCommandHandler.h"
-#include "hub/Tovik.h"
+#include "kit/app/Application.h"
 #include "kit/ui/ButtonAlert.h"
 
 namespace tovik {
@@ -15,7 +14,7 @@ void ClientControl::addLinkOps() {
     reader_.addOp("url", [](const auto& request, const auto& reply) {
         const auto url = Reader::text(request, "url");
         if (!url) return reply->fail("\"url\" must be a text");
-        Tovik::getApp().urlCommands()->openUrl(*url);
+        kit::Application::openURL(*url, "");
         reply->succeed();
     });
     reader_.addOp("answer", [](const auto& request, const auto& reply) {

@@ -23,6 +23,8 @@ bool BackgroundLogonStart::run() {
             });
         }
         Tovik::getApp().applyLaunchPushPayload();
+        // A link that came before the sign-in runs once it is done.
+        if (hub->signedIn()) kit::DispatchQueue::main()->async([] { Tovik::getApp().checkForInviteFromConfig(); });
         TLOG_INFO("[BLS] AutoSignin: End of backgroundLoginStart");
     });
 }

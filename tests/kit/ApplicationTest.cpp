@@ -28,6 +28,10 @@ public:
     }
     void applicationDidBecomeActive() override { calls.push_back("active"); }
     void applicationWillTerminate() override { calls.push_back("terminate"); }
+    bool openURL(const std::string& url, const std::string& source) override {
+        calls.push_back("url " + url + " from " + source);
+        return true;
+    }
     std::vector<std::string> calls;
 };
 
@@ -66,6 +70,14 @@ TEST(ApplicationTest, ALaunchInTheBackgroundStartsThereWithoutABackgroundEntry) 
     Application::becomeActive();  // not from the background
     Application::enterForeground();
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch {}", "foreground", "active"}));
+}
+
+TEST(ApplicationTest, ALinkFromAnotherApplicationReachesTheDelegateWhenThereIsOne) {
+    EXPECT_FALSE(Application::openURL("tovik://", "com.example")) << "no delegate yet";
+    const auto delegate = std::make_shared<Calls>();
+    Application::setDelegate(delegate);
+    EXPECT_TRUE(Application::openURL("tovik://", "com.example"));
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"url tovik:// from com.example"});
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // one-instance flag.
 #include "hub/HubNetworkTest.h"
 
+#include "config/TovikConfig.h"
 #include "kit/background/BackgroundTasks.h"
+#include "kit/runloop/RunLoop.h"
 #include "signin/BackgroundLogonStart.h"
 #include "signin/BackgroundSignin.h"
 #include "signin/BackgroundWaitForConnectivity.h"
@@ -178,6 +180,27 @@ TEST_F(BackgroundSignInTasksTest, TheLaunchTaskWaitsForTheSignInInOneSecondSteps
     stepFor(BackgroundLogonStart::kWaitSteps - 2, 1);
     EXPECT_EQ(BackgroundTasks::openTasks(), 1u);
     EXPECT_TRUE(stepUntilEnded(BackgroundLogonStart::kWaitSteps, 1));
+}
+
+TEST_F(BackgroundSignInTasksTest, TheLaunchTaskRunsALinkKeptBeforeTheSignInOnlyOnceSignedIn) {
+    auto* config = TovikConfig::get();
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    config->setInvitationCodeBeforeLogin("tovik://");
+    ASSERT_TRUE(std::make_shared<BackgroundLogonStart>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(eventually([&] {
+        kit::RunLoop::main()->runUntilIdle();
+        return !config->getInvitationCodeBeforeLogin();
+    }));
+
+    hub_->softSignOut(false);
+    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_OUT_COMPLETED));
+    config->setInvitationCodeBeforeLogin("tovik://");
+    ASSERT_TRUE(std::make_shared<BackgroundLogonStart>()->run());
+    stepFor(BackgroundLogonStart::kWaitSteps - 2, 1);
+    ASSERT_TRUE(stepUntilEnded(BackgroundLogonStart::kWaitSteps, 1));
+    kit::RunLoop::main()->runUntilIdle();
+    EXPECT_TRUE(config->getInvitationCodeBeforeLogin()) << "kept while signed out";
 }
 
 }  // namespace

@@ -83,4 +83,10 @@ void Application::setTerminationHandler(std::function<void()> handler) {
     state().terminationHandler = std::move(handler);
 }
 
+bool Application::openURL(const std::string& url, const std::string& sourceApplication) {
+    assert(RunLoop::isMainThread());
+    const auto delegate = state().delegate;
+    return delegate && delegate->openURL(url, sourceApplication);
+}
+
 }  // namespace tovik::kit

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tovik::kit {
 
@@ -17,6 +18,8 @@ public:
     virtual void applicationWillEnterForeground() = 0;
     virtual void applicationDidBecomeActive() = 0;
     virtual void applicationWillTerminate() = 0;
+    // Another application opens a link; YES when it was taken.
+    virtual bool openURL(const std::string& /*url*/, const std::string& /*sourceApplication*/) { return false; }
 };
 
 // Stand-in for the platform's application object on the main run loop: launches
@@ -49,6 +52,9 @@ public:
     // Tells the delegate, then the termination handler (main() stops its loop).
     static void terminate();
     static void setTerminationHandler(std::function<void()> handler);
+    // Hands a link from another application (named by sourceApplication) to the
+    // delegate; NO without one.
+    static bool openURL(const std::string& url, const std::string& sourceApplication);
 };
 
 }  // namespace tovik::kit

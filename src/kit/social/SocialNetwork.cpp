@@ -3,6 +3,7 @@
 #include "kit/runloop/RunLoop.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tovik::kit {
 
@@ -74,6 +75,23 @@ void SocialNetwork::postGraph(const std::string& path, const std::string& method
         error = script_.graphError;
     }
     complete(std::move(completion), std::move(error));
+}
+
+bool SocialNetwork::handleOpenUrl(const std::string& url, const std::string&) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != kCallbackScheme) return false;
+    std::lock_guard lock(mutex_);
+    handledUrls_.push_back(url);
+    return true;
+}
+
+std::vector<std::string> SocialNetwork::handledUrls() const {
+    std::lock_guard lock(mutex_);
+    return handledUrls_;
 }
 
 void SocialNetwork::complete(Completion completion, std::optional<std::string> error) {

@@ -40,6 +40,9 @@ public:
         std::vector<std::string> urls;
     };
 
+    // The scheme the network's login answers come back on.
+    static constexpr const char* kCallbackScheme = "tovik-social";
+
     static SocialNetwork& shared();
 
     void setScript(Script script);
@@ -54,6 +57,11 @@ public:
     bool presentShareDialog(const std::string& text, const std::vector<std::string>& urls);
     void postGraph(const std::string& path, const std::string& method, nlohmann::json parameters, Completion completion);
 
+    // A link opened by another application: YES, and kept, when it is one of the
+    // network's own answers (its callback scheme, in any letter case).
+    bool handleOpenUrl(const std::string& url, const std::string& sourceApplication);
+    std::vector<std::string> handledUrls() const;
+
     std::vector<Post> posts() const;
     std::vector<Dialog> dialogs() const;
 
@@ -66,6 +74,7 @@ private:
     std::vector<std::string> permissions_;
     std::vector<Post> posts_;
     std::vector<Dialog> dialogs_;
+    std::vector<std::string> handledUrls_;
 };
 
 }  // namespace tovik::kit

@@ -27,6 +27,8 @@ private:
 // two screens it holds. Main thread only.
 class Slydeck : public kit::ui::ViewController {
 public:
+    static constexpr double kDelayedAlertsSeconds = 0.3;
+
     explicit Slydeck(std::shared_ptr<kit::ui::NavigationController> root)
         : rootViewController_(std::move(root)), leftViewController_(std::make_shared<LeftNavigationViewController>()) {}
 
@@ -35,8 +37,17 @@ public:
     void setLeftViewController(std::shared_ptr<LeftNavigationViewController> left) {
         leftViewController_ = std::move(left);
     }
+    // Rebuilds the navigation-bar buttons, which show the Bluetooth LE state; the
+    // least form counts the rebuilds.
+    void resetNavButtons() { ++navButtonResets_; }
+    int navButtonResets() const { return navButtonResets_; }
+
+protected:
+    // Ends the delegate's root building, if under way, kDelayedAlertsSeconds later.
+    void viewDidLoad() override;
 
 private:
+    int navButtonResets_ = 0;
     std::shared_ptr<kit::ui::NavigationController> rootViewController_;
     std::shared_ptr<LeftNavigationViewController> leftViewController_;
 };

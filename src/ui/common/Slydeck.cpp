@@ -1,0 +1,21 @@
+#include "ui/common/Slydeck.h"
+
+#include "app/TovikAppDelegate.h"
+#include "hub/Tovik.h"
+#include "kit/dispatch/DispatchQueue.h"
+
+namespace tovik {
+
+void Slydeck::viewDidLoad() {
+    kit::ui::ViewController::viewDidLoad();
+    // Its screens exist now: the notifications that came while the launch built
+    // them are handled shortly after.
+    if (!Tovik::getApp().creatingRoot()) return;
+    kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [] {
+        auto& app = Tovik::getApp();
+        app.setCreatingRoot(false);
+        app.checkForDelayedAlerts();
+    });
+}
+
+}  // namespace tovik
