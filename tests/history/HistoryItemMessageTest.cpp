@@ -8,6 +8,7 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/SystemHelper.h"
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryItemLocation.h"
 #include "hub/Tovik.h"
@@ -297,7 +298,7 @@ TEST(HistoryItemMessageTexts, TitlesAndDescriptions) {
         }
         EXPECT_EQ(alert->generateTitle(), c.alertTitle);
         EXPECT_EQ(location->generateTitle(), c.locationTitle);
-        EXPECT_EQ(alert->generateDescription(), "tovik_me");
+        EXPECT_EQ(alert->generateDescription(), SystemHelper::localize("tovik_me"));
         EXPECT_EQ(location->generateDescription(), "send_location_default");
     }
 }

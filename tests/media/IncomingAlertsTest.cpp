@@ -116,7 +116,7 @@ TEST_F(IncomingAlertsTest, AUserAlertCarriesItsTimeTextAndEntry) {
         {"relayed without sts takes timestamp", {{"message", "b"}, {"timestamp", 1600000000}}, true, 1600000000, "b"},
         {"relayed without either", {{"message", "c"}}, true, 0, "c"},
         {"direct without sts: now", {{"message", "d"}}, false, 1800000000, "d"},
-        {"empty text", {{"message", ""}, {"id", 9}}, false, 1800000000, "tovik_me"},
+        {"empty text", {{"message", ""}, {"id", 9}}, false, 1800000000, SystemHelper::localize("tovik_me")},
     };
     for (const Case& c : cases) {
         kit::Clock::advance(10);
