@@ -13,7 +13,7 @@ namespace {
 struct State {
     std::mutex mutex;
     std::shared_ptr<const PushRegistry::Handlers> handlers;
-    DeviceToken token;
+    DeviceToken token{[](const nlohmann::json& payload) { PushRegistry::deliver(payload); }};
 };
 
 State& state() {

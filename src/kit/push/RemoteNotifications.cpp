@@ -15,7 +15,7 @@ using Handlers = RemoteNotifications::Handlers;
 struct State {
     std::mutex mutex;
     std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
-    DeviceToken token;
+    DeviceToken token{[](const nlohmann::json& payload) { RemoteNotifications::deliver(payload); }};
     std::optional<std::string> failure;
 };
 
