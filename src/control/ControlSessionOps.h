@@ -16,8 +16,11 @@ class TovikClient;
 //   "accept"   accepts the waiting contact request of "username" (adds the user
 //              as authorized); an error when no request from that user waits
 //   "history"  writes each entry of the open history as one line
-//              {"event":"history_entry",...}, oldest first, then answers their
-//              "count"; with "user" or "channel" only that contact's entries
+//              {"event":"history_entry","kind","incoming","contact","time",
+//              "status", and "duration_ms" or "text"}, oldest first, then answers their
+//              "count"; with "user" or "channel" only that contact's entries;
+//              with "enable" true or false turns the settings' history switch
+//              and answers once the history is open or closed
 // Main thread, as every op.
 void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);

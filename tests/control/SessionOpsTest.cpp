@@ -6,14 +6,16 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "control/ControlEventJson.h"
+#include "history/History.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/NotificationEvents.h"
-#include "kit/clock/Clock.h"
 #include "kit/notify/LocalNotifications.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/AlertView.h"
+#include "support/Eventually.h"
+#include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +26,6 @@ namespace {
 class SessionOps : public ::testing::Test {
 protected:
     void SetUp() override {
-        kit::Clock::useManualTime(1000);
         hub_->getContactList()->add(User::initWithName("bob"));
         hub_->getContactList()->add(Channel::initWithName("news"));
     }
@@ -82,9 +83,28 @@ TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
 }
 
 TEST_F(SessionOps, HistoryWantsAnOpenHistoryAndAListedContact) {
-    EXPECT_EQ(send({{"op", "history"}})["error"], "no history is open (sign in first)");
+    EXPECT_EQ(send({{"op", "history"}})["error"], "no history is open (sign in with history on)");
     EXPECT_EQ(send({{"op", "history"}, {"user", "carol"}})["error"], "no such user");
     EXPECT_TRUE(written("history_entry").empty());
+}
+
+TEST_F(SessionOps, TheSwitchOpensAndClosesTheHistoryBeforeItAnswers) {
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", std::string(), false));
+    hub_->setUsername("ann");
+    hub_->makeClientQueue();
+    EXPECT_EQ(send({{"op", "history"}, {"enable", "yes"}})["error"], "\"enable\" must be true or false");
+    for (const bool enable : {true, false}) {
+        nlohmann::json reply;
+        control_.reader().handle(nlohmann::json({{"id", 1}, {"op", "history"}, {"enable", enable}}).dump(),
+                                 [&](const std::string& line) { reply = nlohmann::json::parse(line); });
+        ASSERT_TRUE(test::eventually([&] { return !reply.is_null(); }));
+        EXPECT_EQ(reply["enabled"], enable);
+        EXPECT_EQ(hub_->getHistory() != nullptr && hub_->getHistory()->isOpened(), enable);
+        if (enable) {
+            EXPECT_EQ(send({{"op", "history"}})["count"], 0);
+        }
+    }
+    EXPECT_FALSE(send({{"op", "history"}})["ok"]);
 }
 
 TEST_F(SessionOps, ADialogAndALocalNotificationEachBecomeOneLine) {
