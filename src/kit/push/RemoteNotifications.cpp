@@ -19,9 +19,11 @@ struct State {
     std::optional<std::string> failure;
 };
 
+// Lives for the process: its listener's socket must not close in the exit
+// handlers, after the threads that close it have gone.
 State& state() {
-    static State shared;
-    return shared;
+    static auto* shared = new State();
+    return *shared;
 }
 
 std::shared_ptr<const Handlers> handlers() {
