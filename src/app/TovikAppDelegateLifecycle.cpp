@@ -236,7 +236,7 @@ void TovikAppDelegate::reloadViews() {
     if (!uiUnloadedInBackground_) return;
     uiUnloadedInBackground_ = false;
     creatingRoot_ = true;
-    menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
+    menuController_ = Slydeck::withEmptyRoot();
     window()->setRootViewController(menuController_);
 }
 

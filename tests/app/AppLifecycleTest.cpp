@@ -13,6 +13,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/device/Device.h"
 #include "kit/push/PushRegistry.h"
+#include "kit/remote/VolumeKeys.h"
 #include "kit/watch/WatchSession.h"
 #include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
@@ -118,6 +119,25 @@ TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
     EXPECT_TRUE(app().workTimerRunning());
     EXPECT_EQ(TovikConfig::get()->getLaunchCount(), 1);
     EXPECT_TRUE(signInAttempted(10));
+}
+
+TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsABlankScreen) {
+    TovikConfig::get()->setPttButtonMap(true);
+    app();
+    kit::VolumeKeys::shared().press();
+    pump();
+    EXPECT_FALSE(capture_.contains("[PTTController] pttDown [volume button]")) << "no launch work before the launch";
+    launch();
+    const auto root = app().menuController()->rootViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SafeNavigationController>(root));
+    ASSERT_EQ(root->viewControllers().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyViewController>(root->topViewController()));
+    EXPECT_EQ(app().window()->rootViewController(), app().menuController());
+    kit::VolumeKeys::shared().press();
+    pump();
+    EXPECT_TRUE(capture_.contains("[PTTController] pttDown [volume button]"));
+    kit::VolumeKeys::shared().release();
+    pump();
 }
 
 TEST_F(AppLifecycleTest, ALaunchInTheBackgroundStartsNoTimerAndCountsAsBackground) {
