@@ -215,6 +215,10 @@ bool TovikAppDelegate::otherWindowsVisible() {
     talkScreenVisible_ = false;
     const int visible = Tovik::getVisibleScreen();
     if (!isListScreen(visible)) return true;
+    // A modal screen over the left menu, such as the user's own settings, is kept.
+    if (menuController_ && menuController_->leftViewController() &&
+        menuController_->leftViewController()->presentedViewController())
+        return true;
     lastActiveScreen_ = visible;
     return false;
 }

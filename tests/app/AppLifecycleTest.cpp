@@ -235,6 +235,22 @@ TEST_F(AppLifecycleTest, AnotherScreenShowingKeepsTheScreensAndARefusedHandlerIs
     EXPECT_NE(app().window()->rootViewController(), nullptr);
 }
 
+TEST_F(AppLifecycleTest, AModalScreenOverTheLeftMenuKeepsTheScreensOverAListScreen) {
+    storeAccount(1, true, StringHelper::md5hex("secret"));
+    launch();
+    Tovik::setVisibleScreen(kContactsScreen);
+    const auto& left = app().menuController()->leftViewController();
+    const auto menuWindow = std::make_shared<kit::ui::Window>();
+    menuWindow->setRootViewController(left);
+    menuWindow->makeKeyAndVisible();
+    left->presentViewController(std::make_shared<kit::ui::ViewController>(), false);
+    ASSERT_TRUE(left->presentedViewController());
+    kit::Application::enterBackground();
+    pump();
+    EXPECT_FALSE(app().uiUnloadedInBackground());
+    EXPECT_EQ(app().lastActiveScreen(), 0);
+}
+
 struct ReturnCase {
     const char* name;
     Reachability::Status network;
