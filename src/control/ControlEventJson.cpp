@@ -41,6 +41,10 @@ nlohmann::ordered_json controlEventJson(const Event& event) {
     } else if (const auto* toast = dynamic_cast<const ToastEvent*>(&event)) {
         json["toastType"] = toast->toastType();
         if (const auto text = ToastText::textFor(*toast)) json["text"] = *text;
+    } else if (const auto* history = dynamic_cast<const HistoryChangedEvent*>(&event)) {
+        json["added"] = history->added().size();
+        json["deleted"] = history->deleted().size();
+        json["changed"] = history->changed().size();
     } else if (const auto* visual = dynamic_cast<const VisualEvent*>(&event)) {
         json["visualType"] = visual->visualType();
         if (const auto name = visual->stringData(); !name.empty()) json["contact"] = name;

@@ -9,6 +9,7 @@
 #include "history/History.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/notify/LocalNotifications.h"
@@ -125,7 +126,7 @@ TEST_F(SessionOps, ADialogAndALocalNotificationEachBecomeOneLine) {
     EXPECT_EQ(notifications[0]["soundName"], "alert.caf");
 }
 
-TEST(ControlEventJson, AToastCarriesItsTypeAndTheTextShownAndAStatusBarMessageItsContactAndText) {
+TEST(ControlEventJson, AToastCarriesItsTextAStatusBarMessageItsContactAndAHistoryChangeItsCounts) {
     const auto toast = controlEventJson(*ToastEvent::initWithType(ToastEvent::TT_TEXT, "bob", "Saved"));
     EXPECT_EQ(toast["toastType"], ToastEvent::TT_TEXT);
     EXPECT_EQ(toast["text"], "Saved");
@@ -136,6 +137,10 @@ TEST(ControlEventJson, AToastCarriesItsTypeAndTheTextShownAndAStatusBarMessageIt
     EXPECT_EQ(bar["visualType"], VisualEvent::VISUAL_CONTACT_NOTIFICATION);
     EXPECT_EQ(bar["contact"], "bob");
     EXPECT_EQ(bar["text"], "bob: hi");
+    const auto history = controlEventJson(*HistoryChangedEvent::initWithAdded({nullptr, nullptr}, {}, {nullptr}));
+    EXPECT_EQ(history["added"], 2);
+    EXPECT_EQ(history["deleted"], 0);
+    EXPECT_EQ(history["changed"], 1);
 }
 
 }  // namespace
