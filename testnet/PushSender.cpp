@@ -30,7 +30,8 @@ int PushSender::send(const std::string& username, Kind kind, const nlohmann::jso
     const std::string& token = kind == Kind::Voip ? tokens.voipToken : tokens.apnToken;
     const auto port = kit::push::LoopbackPush::portOf(token);
     if (!port) {
-        if (error) *error = username + " gave no " + (kind == Kind::Voip ? "VoIP" : "notification") + " token for this machine";
+        const char* named = kind == Kind::Voip ? "VoIP" : "notification";
+        if (error) *error = username + " gave no " + named + " token for this machine";
         return 0;
     }
     const auto datagram = kit::push::LoopbackPush::datagram(token, payload);

@@ -28,7 +28,8 @@ void sendToLoopback(int port, const std::vector<uint8_t>& datagram) {
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(sendto(descriptor, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+    const auto* address = reinterpret_cast<const sockaddr*>(&to);
+    EXPECT_EQ(sendto(descriptor, datagram.data(), datagram.size(), 0, address, sizeof to),
               static_cast<ssize_t>(datagram.size()));
     close(descriptor);
 }
