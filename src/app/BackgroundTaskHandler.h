@@ -15,8 +15,8 @@ namespace tovik {
 // task at a time has its own static flag, which its subclasses share, and passes it
 // to execute(); the others pass nullptr. The expiry, on the main thread, sets
 // endTask(), which the blocks poll between their sleeps on kit::Clock, and ends
-// the platform task. The object stays alive until its
-// block has returned. execute() may be called from any thread.
+// the platform task. The object stays alive until its block has returned.
+// execute() may be called from any thread.
 class BackgroundTaskHandler : public std::enable_shared_from_this<BackgroundTaskHandler> {
 public:
     static constexpr double kRemainingTimeLogCap = 300;
