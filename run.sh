@@ -3,10 +3,14 @@
 # and has two clients do the main job against it through their controls: alice and
 # bob register (with generated passwords), sign in and add each other; alice talks
 # a spoken phrase to bob twice, live, and bob's loudspeaker writes what he plays
-# to WAV files. Printed: each client's replies and events, bob's files, how well
-# each lines up with the phrase (correlation of the 20 ms envelopes) and the
-# mouth-to-ear time of each message (the first one at bob's default jitter
-# length). All programs stop at the end. Extra arguments go to both clients.
+# to WAV files. Then alice sends bob a text alert, a picture and her location; bob,
+# in the background, is woken by the push service's VoIP push; both print their
+# histories and quit, and bob starts once more and signs in by himself. Printed:
+# each client's replies and events, bob's files, how well each lines up with the
+# phrase (correlation of the 20 ms envelopes), the mouth-to-ear time of each
+# message (the first one at bob's default jitter length) and what each history
+# holds. The exit status is 0 only when both histories hold the whole exchange.
+# All programs stop at the end. Extra arguments go to both clients.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -31,11 +35,21 @@ phrase_seconds=$(soxi -D "$run/in/phrase.wav")
 
 pids=()
 stop_all() {
-  for fd in 5 6 7; do eval "exec $fd>&-" 2>/dev/null || true; done
+  for fd in 5 6 7 8; do eval "exec $fd>&-" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$run"
 }
 trap stop_all EXIT
+# expect_log NAME TEXT: waits until the program's log holds the text.
+expect_log() {
+  for _ in $(seq 200); do
+    grep -qF -- "$2" "$run/$1.log" && return 0
+    sleep 0.05
+  done
+  echo "run.sh: $1 did not log $2; its log ends:" >&2
+  tail -n 30 "$run/$1.log" >&2
+  exit 1
+}
 # start NAME FD PROGRAM ARGS...: the program reads its control lines from fd FD.
 start() {
   local name=$1 fd=$2
@@ -60,6 +74,10 @@ start testnet 5 "$build/testnet/testnet" --control --resources-out "$run/resourc
 expect testnet '"event":"ready"'
 echo "run.sh: the test network runs; the clients' lines follow (their logs are kept apart)"
 export TOVIK_RESOURCES="$run/resources"
+# Where alice's location services say she is.
+mkdir -p "$run/alice"
+echo '{"latitude":52.52,"longitude":13.405,"accuracy":10,"name":"Alexanderplatz","locality":"Berlin"}' \
+  >"$run/alice/location.json"
 TOVIK_HOME="$run/alice" start alice 6 "$build/src/tovik" --control --audio-in "$run/in/twice.wav" "$@"
 TOVIK_HOME="$run/bob" start bob 7 "$build/src/tovik" --control --audio-out "$run/bob-out" "$@"
 for who in alice:6 bob:7; do
@@ -72,6 +90,9 @@ for who in alice:6 bob:7; do
   echo "{\"id\":3,\"op\":\"signin\",\"username\":\"$name\",\"password\":\"$password\"}" >&"$fd"
   echo '{"id":4,"op":"wait","event":"EVENT_SIGN_IN_COMPLETED","timeout":30}' >&"$fd"
   expect "$name" '"id":4,"ok":true'
+  # The settings' history switch, off on a new device.
+  echo '{"id":6,"op":"history","enable":true}' >&"$fd"
+  expect "$name" '"id":6,"ok":true'
 done
 echo '{"id":5,"op":"add","username":"bob"}' >&6
 echo '{"id":5,"op":"add","username":"alice"}' >&7
@@ -87,6 +108,46 @@ for message in 1 2; do
   sleep 2.6
 done
 sleep 2
+
+echo "run.sh: alice sends bob a text alert, a picture and her location"
+echo '{"id":31,"op":"alert","user":"bob","text":"Call me when you hear this"}' >&6
+echo "{\"id\":32,\"op\":\"picture\",\"user\":\"bob\",\"file\":\"$PWD/resources/images/moderator.png\"}" >&6
+echo '{"id":33,"op":"location","user":"bob"}' >&6
+for id in 31 32 33; do expect alice "\"id\":$id,\"ok\":true"; done
+
+echo "run.sh: bob goes to the background; the push service wakes him with a VoIP push"
+echo '{"id":34,"op":"background"}' >&7
+expect bob '"id":34,"ok":true'
+echo '{"id":2,"op":"device_push","to":"bob","kind":"voip"}' >&5
+expect testnet '"id":2,"ok":true'
+expect_log bob '[QAD]PushKit CheckUser'
+echo '{"id":35,"op":"state"}' >&7
+expect bob '"id":35,"ok":true,"signedIn":true'
+echo "run.sh: bob answered the wake-up in the background and is still signed in"
+
+# history NAME FD KIND...: waits until NAME's history holds an entry of each kind
+# ("ao out bob": a voice message out to bob), asking again each second.
+history() {
+  local name=$1 fd=$2 asked=40
+  shift 2
+  for _ in $(seq 20); do
+    asked=$((asked + 1))
+    echo "{\"id\":$asked,\"op\":\"history\"}" >&"$fd"
+    expect "$name" "\"id\":$asked,\"ok\":true"
+    local missing=0 kind way contact
+    for entry in "$@"; do
+      read -r kind way contact <<<"$entry"
+      grep -qF "\"kind\":\"$kind\",\"incoming\":$([ "$way" = in ] && echo true || echo false),\"contact\":\"$contact\"" \
+        "$run/$name.out" || missing=1
+    done
+    [ "$missing" = 0 ] && return 0
+    sleep 1
+  done
+  echo "run.sh: $name's history lacks some of: $*" >&2
+  exit 1
+}
+history alice 6 "ao out bob" "am out bob" "im out bob" "loc out bob"
+history bob 7 "ai in alice" "am in alice" "loc in alice"
 for fd in 6 7; do echo '{"id":30,"op":"quit"}' >&"$fd"; done
 expect alice '"id":30,"ok":true'
 expect bob '"id":30,"ok":true'
@@ -119,4 +180,18 @@ for file in "$run"/bob-out/*.wav; do
     "$mouth" "$([ "$message" = 1 ] && echo ' (the first message, at the default jitter length)')"
 done
 [ "$message" -ge 2 ] || { echo "run.sh: bob did not play both messages" >&2; tail -n 30 "$run/bob.log" >&2; exit 1; }
-echo "run.sh: alice talked to bob twice; all programs stop"
+for name in alice bob; do
+  echo "--- $name's history"
+  grep '"event":"history_entry"' "$run/$name.out" | sort -u
+done
+
+echo "run.sh: bob starts again and signs in by himself"
+exec 7>&-
+wait "${pids[2]}" || true
+TOVIK_HOME="$run/bob" start bob-again 8 "$build/src/tovik" --control "$@"
+echo '{"id":1,"op":"wait","event":"EVENT_SIGN_IN_COMPLETED","timeout":30}' >&8
+expect bob-again '"id":1,"ok":true'
+echo '{"id":2,"op":"quit"}' >&8
+expect bob-again '"id":2,"ok":true'
+echo "run.sh: alice talked to bob twice and sent him an alert, a picture and her location;"
+echo "run.sh: bob was woken in the background and signed in again by himself; all programs stop"

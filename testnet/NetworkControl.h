@@ -31,6 +31,9 @@ class TestNetwork;
 //                   "cts"), "refuse" or "hang" for the client's "reconnect"
 //   "web_lists"     how every web list answers: "answer" "listed", "status500",
 //                   "empty", "notjson" or "slow" (until the network stops)
+//   "device_push"   the push service to user "to": "kind" "voip" sends the wake-up
+//                   push "check_user", "remote" a notification that "username" sent
+//                   a "type" ("a" alert, "i" picture); answers the "port" it went to
 // Made once the network has started; one caller at a time; must not outlive the
 // network.
 class NetworkControl {
@@ -44,6 +47,7 @@ private:
     void addStayingOnlineOps();
     void addWebListOps();
     void addRelayOps();
+    void addDevicePushOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;

@@ -89,6 +89,19 @@ std::vector<uint8_t> SubscribeAnswerer::signedPacket(const RsaKeyPairImpl* signe
     return Supernode::textPacket(headers, body);
 }
 
+SubscribeAnswerer::PushTokens SubscribeAnswerer::pushTokens(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto found = pushTokens_.find(username);
+    return found == pushTokens_.end() ? PushTokens{} : found->second;
+}
+
+void SubscribeAnswerer::rememberPushTokens(const std::string& username, const nlohmann::json& body) {
+    auto& tokens = pushTokens_[username];
+    if (const auto apn = JsonHelper::stringForKey(body, P::apnToken()); apn && !apn->empty()) tokens.apnToken = *apn;
+    if (const auto voip = JsonHelper::stringForKey(body, P::apnVoipToken()); voip && !voip->empty())
+        tokens.voipToken = *voip;
+}
+
 std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const ReceivedRequest& request) {
     // The contact-list "subscribe" through the pipe shares the command name; only
     // the client's own subscription carries its connection cookie.
@@ -107,6 +120,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     {
         std::lock_guard lock(mutex_);
         subscribes_.push_back(body);
+        if (!request.sender.empty()) rememberPushTokens(request.sender, body);
         reply = subscribeReply_;
         locate = locate_;
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,13 @@ public:
     void setOwnLocation(std::function<std::string(const std::string& username)> locate);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
+    // The push tokens a user's subscribes gave last ("apn_token", "apn_voip_token";
+    // an empty one was never given).
+    struct PushTokens {
+        std::string apnToken;
+        std::string voipToken;
+    };
+    PushTokens pushTokens(const std::string& username) const;
 
     // How a "reconnect" on a connection of its own is answered: Accept signs the
     // reconnect reply, Refuse signs an "error" reply, Hang answers nothing.
@@ -69,6 +77,8 @@ public:
 private:
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     std::vector<std::vector<uint8_t>> answerReconnect(const ReceivedRequest& request);
+    // Under the mutex.
+    void rememberPushTokens(const std::string& username, const nlohmann::json& body);
 
     Supernode& supernode_;
     const std::string username_;
@@ -79,6 +89,7 @@ private:
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
     std::vector<nlohmann::json> subscribes_;
+    std::map<std::string, PushTokens> pushTokens_;
     ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;
     nlohmann::json reconnectReply_ = {{"status", "success"}};
     int reconnects_ = 0;

@@ -58,6 +58,8 @@ void printHelp() {
         "  link_counts    what those switches did: packets, lost, duplicated, added_ms\n"
         "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
         "                 offset_ms, longest_silence_ms\n"
+        "  device_push    the push service to user \"to\": \"kind\" voip (the wake-up push)\n"
+        "                 or remote (a notification that \"username\" sent a \"type\", a or i)\n"
         "The end of stdin ends the program.");
 }
 

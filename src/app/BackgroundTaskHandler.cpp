@@ -30,6 +30,7 @@ bool BackgroundTaskHandler::execute(std::atomic<bool>* oneInstance, std::functio
         if (oneInstance) *oneInstance = false;
         return false;
     }
+    backgroundTask_ = task;
     TLOG_INFO("[BTH] {} started, time remaining: {:f}", taskName_, remainingBackgroundTime());
     kit::DispatchQueue::global(kit::DispatchQueue::Priority::High)
         ->async([self = shared_from_this(), oneInstance, task, block = std::move(block)] {
@@ -59,6 +60,9 @@ void BackgroundTaskHandler::onExpired() {
         endTask_ = true;
     }
     sleepCv_.notify_all();
+    // The platform's time is over whether or not the block has seen it yet; its
+    // own end later is ignored.
+    kit::BackgroundTasks::end(backgroundTask_);
 }
 
 }  // namespace tovik

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,10 @@ namespace tovik {
 // Runs one block inside a background task of the platform, on the high-priority
 // global queue, and ends the task when the block returns. A class that keeps one
 // task at a time has its own static flag, which its subclasses share, and passes it
-// to execute(); the others pass nullptr. The expiry sets endTask(), which the
-// blocks poll between their sleeps on kit::Clock. The object stays alive until its
-// block has returned. execute() may be called from any thread.
+// to execute(); the others pass nullptr. The expiry, on the main thread, sets
+// endTask(), which the blocks poll between their sleeps on kit::Clock, and ends
+// the platform task. The object stays alive until its block has returned.
+// execute() may be called from any thread.
 class BackgroundTaskHandler : public std::enable_shared_from_this<BackgroundTaskHandler> {
 public:
     static constexpr double kRemainingTimeLogCap = 300;
@@ -46,6 +48,8 @@ private:
 
     const std::string taskName_;
     std::atomic<bool> endTask_{false};
+    // The platform task of the running block; set before the expiry can come.
+    std::atomic<uint64_t> backgroundTask_{0};
     std::mutex sleepMutex_;
     std::condition_variable sleepCv_;
 };

@@ -7,7 +7,6 @@
 #include "kit/clock/Clock.h"
 #include "kit/crash/CrashReporter.h"
 #include "kit/net/Reachability.h"
-#include "kit/remote/VolumeKeys.h"
 #include "hub/Tovik.h"
 #include "kit/watch/WatchSession.h"
 #include "ptt/PTTController.h"
@@ -29,14 +28,6 @@ TovikAppDelegate::TovikAppDelegate()
     kit::WatchSession::setRequestHandler([manager](const nlohmann::json& request, kit::WatchSession::Reply reply) {
         if (const auto watch = manager.lock()) watch->handleWatchKitExtensionRequest(request, reply);
     });
-    std::weak_ptr<RemoteControlTalk> talk = remoteControlTalk_;
-    kit::VolumeKeys::shared().setHandlers(
-        [talk] {
-            if (const auto keys = talk.lock()) keys->onPttDownVB();
-        },
-        [talk] {
-            if (const auto keys = talk.lock()) keys->onPttUpVB();
-        });
 }
 
 void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {

@@ -70,8 +70,7 @@ const std::shared_ptr<kit::ui::NavigationController>& TovikAppDelegate::navContr
 }
 
 const std::shared_ptr<Slydeck>& TovikAppDelegate::menuController() {
-    if (!menuController_)
-        menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
+    if (!menuController_) menuController_ = Slydeck::withEmptyRoot();
     return menuController_;
 }
 

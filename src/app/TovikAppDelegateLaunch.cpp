@@ -3,6 +3,7 @@
 
 #include "app/AlertReview.h"
 #include "app/AnalyticsTrackerImpl.h"
+#include "app/RemoteControlTalk.h"
 #include "audio/AudioHelperEx.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
@@ -18,6 +19,7 @@
 #include "kit/log/Log.h"
 #include "kit/push/PushRegistry.h"
 #include "kit/push/RemoteNotifications.h"
+#include "kit/remote/VolumeKeys.h"
 #include "kit/ui/ApplicationState.h"
 #include "kit/ui/Window.h"
 #include "media/Pixstash.h"
@@ -75,7 +77,12 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
     timeStarted_ = kit::Clock::nowSinceReferenceDate();
     const auto config = TovikConfig::get();
     ThemeSettings::changeTheme(config->getThemeName());
+    // The first root: a blank screen in the side menu, with the theme's looks.
+    ThemeSettings::appearanceTovik();
+    ThemeSettings::customizeSegmentControl();
+    ThemeSettings::customizeTabBar();
     creatingRoot_ = true;
+    menuController_ = Slydeck::withEmptyRoot();
     removeNavBar();
     Tovik::getClient()->startStopBlueToothLe();
     window()->makeKeyAndVisible();
@@ -114,6 +121,16 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
         startReviewTimer();
         startWorkTimer();
     }
+    // The volume-down key is the push-to-talk button from now on.
+    std::weak_ptr<RemoteControlTalk> talk = remoteControlTalk_;
+    kit::VolumeKeys::shared().setHandlers(
+        [talk] {
+            if (const auto keys = talk.lock()) keys->onPttDownVB();
+        },
+        [talk] {
+            if (const auto keys = talk.lock()) keys->onPttUpVB();
+        });
+    ThemeSettings::customizeSegmentControl();
     SystemHelper::requestMicrophone();
     registerForVoIPPushes();
     return true;

@@ -216,6 +216,10 @@ bool TovikAppDelegate::otherWindowsVisible() {
     talkScreenVisible_ = false;
     const int visible = Tovik::getVisibleScreen();
     if (!isListScreen(visible)) return true;
+    // A modal screen over the left menu, such as the user's own settings, is kept.
+    if (menuController_ && menuController_->leftViewController() &&
+        menuController_->leftViewController()->presentedViewController())
+        return true;
     lastActiveScreen_ = visible;
     return false;
 }
@@ -237,7 +241,7 @@ void TovikAppDelegate::reloadViews() {
     if (!uiUnloadedInBackground_) return;
     uiUnloadedInBackground_ = false;
     creatingRoot_ = true;
-    menuController_ = std::make_shared<Slydeck>(std::make_shared<kit::ui::NavigationController>());
+    menuController_ = Slydeck::withEmptyRoot();
     window()->setRootViewController(menuController_);
 }
 

@@ -1,6 +1,7 @@
 #include "control/ClientControl.h"
 
 #include "control/ControlPictureOps.h"
+#include "control/ControlSessionOps.h"
 #include "control/ControlVoiceOps.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
@@ -21,7 +22,7 @@ constexpr double kLongestAdvanceSeconds = 86400;
 
 ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Writer writer,
                              std::function<void()> quit)
-    : hub_(std::move(hub)), events_(std::make_shared<ControlEventWriter>(writer)) {
+    : hub_(std::move(hub)), events_(std::make_shared<ControlEventWriter>(writer)), shown_(writer) {
     hub_->addListener(events_);
     reader_.addOp("register", [this](const auto& request, const auto& reply) { registerAccount(request, reply); });
     reader_.addOp("signin", [this](const auto& request, const auto& reply) { signIn(request, reply); });
@@ -47,6 +48,9 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     addConnectivityOps();
     addLinkOps();
     addShellOps();
+    addSelectOp(reader_, hub_);
+    addAcceptOp(reader_, hub_);
+    addHistoryOp(reader_, hub_, writer);
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

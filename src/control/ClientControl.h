@@ -3,6 +3,7 @@
 #include "control/ContactControl.h"
 #include "control/ControlEventWriter.h"
 #include "control/ControlLineReader.h"
+#include "control/ControlShownEvents.h"
 
 #include <functional>
 #include <memory>
@@ -37,8 +38,11 @@ class TovikClient;
 //                   "payload" (an object)
 //   "url"           opens a link of the "tovik" scheme ("url"), as another application would
 //   "answer"        taps the button at "button" (0 the first) of the latest dialog shown
+//   "select", "accept", "history"  the active contact, a contact request and the
+//                   history's entries (ControlSessionOps.h)
 //   "quit"          ends the program
-// and the contact, channel and conversation ops of ContactControl.
+// and the contact, channel and conversation ops of ContactControl. Dialogs and
+// local notifications come as event lines too (ControlShownEvents).
 // The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
 //
@@ -83,6 +87,7 @@ private:
     const std::shared_ptr<ControlEventWriter> events_;
     ControlLineReader reader_;
     ContactControl contacts_{hub_, reader_};
+    ControlShownEvents shown_;
 };
 
 }  // namespace tovik

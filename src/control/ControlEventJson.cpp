@@ -1,5 +1,6 @@
 #include "control/ControlEventJson.h"
 
+#include "app/ToastText.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
@@ -37,6 +38,17 @@ nlohmann::ordered_json controlEventJson(const Event& event) {
     } else if (const auto* picture = dynamic_cast<const ImageMessageEvent*>(&event)) {
         json["command"] = picture->command();
         json["id"] = picture->guid();
+    } else if (const auto* toast = dynamic_cast<const ToastEvent*>(&event)) {
+        json["toastType"] = toast->toastType();
+        if (const auto text = ToastText::textFor(*toast)) json["text"] = *text;
+    } else if (const auto* history = dynamic_cast<const HistoryChangedEvent*>(&event)) {
+        json["added"] = history->added().size();
+        json["deleted"] = history->deleted().size();
+        json["changed"] = history->changed().size();
+    } else if (const auto* visual = dynamic_cast<const VisualEvent*>(&event)) {
+        json["visualType"] = visual->visualType();
+        if (const auto name = visual->stringData(); !name.empty()) json["contact"] = name;
+        if (const auto text = visual->extraData(); !text.empty()) json["text"] = text;
     }
     return json;
 }

@@ -13,6 +13,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/device/Device.h"
 #include "kit/push/PushRegistry.h"
+#include "kit/remote/VolumeKeys.h"
 #include "kit/watch/WatchSession.h"
 #include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
@@ -120,6 +121,25 @@ TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
     EXPECT_TRUE(signInAttempted(10));
 }
 
+TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsABlankScreen) {
+    TovikConfig::get()->setPttButtonMap(true);
+    app();
+    kit::VolumeKeys::shared().press();
+    pump();
+    EXPECT_FALSE(capture_.contains("[PTTController] pttDown [volume button]")) << "no launch work before the launch";
+    launch();
+    const auto root = app().menuController()->rootViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SafeNavigationController>(root));
+    ASSERT_EQ(root->viewControllers().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyViewController>(root->topViewController()));
+    EXPECT_EQ(app().window()->rootViewController(), app().menuController());
+    kit::VolumeKeys::shared().press();
+    pump();
+    EXPECT_TRUE(capture_.contains("[PTTController] pttDown [volume button]"));
+    kit::VolumeKeys::shared().release();
+    pump();
+}
+
 TEST_F(AppLifecycleTest, ALaunchInTheBackgroundStartsNoTimerAndCountsAsBackground) {
     storeAccount(0, true, StringHelper::md5hex("secret"));
     launch(true);
@@ -213,6 +233,22 @@ TEST_F(AppLifecycleTest, AnotherScreenShowingKeepsTheScreensAndARefusedHandlerIs
     EXPECT_TRUE(capture_.contains("[QAD] Failed to install keep-alive handler", kit::log::Error));
     EXPECT_FALSE(app().uiUnloadedInBackground());
     EXPECT_NE(app().window()->rootViewController(), nullptr);
+}
+
+TEST_F(AppLifecycleTest, AModalScreenOverTheLeftMenuKeepsTheScreensOverAListScreen) {
+    storeAccount(1, true, StringHelper::md5hex("secret"));
+    launch();
+    Tovik::setVisibleScreen(kContactsScreen);
+    const auto& left = app().menuController()->leftViewController();
+    const auto menuWindow = std::make_shared<kit::ui::Window>();
+    menuWindow->setRootViewController(left);
+    menuWindow->makeKeyAndVisible();
+    left->presentViewController(std::make_shared<kit::ui::ViewController>(), false);
+    ASSERT_TRUE(left->presentedViewController());
+    kit::Application::enterBackground();
+    pump();
+    EXPECT_FALSE(app().uiUnloadedInBackground());
+    EXPECT_EQ(app().lastActiveScreen(), 0);
 }
 
 struct ReturnCase {

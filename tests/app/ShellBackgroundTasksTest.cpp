@@ -8,6 +8,7 @@
 #include "app/BackgroundWatchKit.h"
 #include "app/TovikAppDelegate.h"
 #include "kit/background/BackgroundTasks.h"
+#include "kit/runloop/RunLoop.h"
 #include "support/Eventually.h"
 
 #include <chrono>
@@ -21,7 +22,11 @@ using kit::BackgroundTasks;
 using test::eventually;
 
 bool ended() {
-    return eventually([] { return BackgroundTasks::openTasks() == 0; });
+    return eventually([] {
+        // The expiry comes on the main thread.
+        kit::RunLoop::main()->runUntilIdle();
+        return BackgroundTasks::openTasks() == 0;
+    });
 }
 
 // Steps the clock, leaving the task a moment after each step to wait again.

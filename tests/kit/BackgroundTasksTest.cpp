@@ -14,8 +14,12 @@ TEST(BackgroundTasksTest, TheAllowanceCountsDownOnTheClockAndExpiresOpenTasksOnl
     Clock::useManualTime();
     EXPECT_GT(BackgroundTasks::remainingTime(), 1e9);
     std::atomic<int> expired{0};
+    std::atomic<bool> onMainThread{false};
     BackgroundTasks::setRemainingTimeForTesting(20);
-    const auto open = BackgroundTasks::begin("open", [&] { ++expired; });
+    const auto open = BackgroundTasks::begin("open", [&] {
+        onMainThread = RunLoop::isMainThread();
+        ++expired;
+    });
     const auto ended = BackgroundTasks::begin("ended", [&] { expired += 10; });
     ASSERT_NE(open, BackgroundTasks::kInvalidTask);
     BackgroundTasks::end(ended);
@@ -23,7 +27,10 @@ TEST(BackgroundTasksTest, TheAllowanceCountsDownOnTheClockAndExpiresOpenTasksOnl
     EXPECT_DOUBLE_EQ(BackgroundTasks::remainingTime(), 15);
     EXPECT_EQ(expired, 0);
     Clock::advance(15);
+    EXPECT_EQ(expired, 0) << "the expiry waits for the main thread";
+    RunLoop::main()->runUntilIdle();
     EXPECT_EQ(expired, 1);
+    EXPECT_TRUE(onMainThread);
     EXPECT_DOUBLE_EQ(BackgroundTasks::remainingTime(), 0);
     BackgroundTasks::end(open);
     EXPECT_EQ(BackgroundTasks::openTasks(), 0u);
@@ -40,6 +47,7 @@ TEST(BackgroundTasksTest, ARefusedBeginGivesNoTaskAndTheForegroundNeverExpires) 
     EXPECT_FALSE(expired);
     BackgroundTasks::setInBackground(true);
     Clock::advance(BackgroundTasks::kDefaultAllowanceSeconds);
+    RunLoop::main()->runUntilIdle();
     EXPECT_TRUE(expired);
     BackgroundTasks::end(task);
 }

@@ -73,8 +73,8 @@ void expire() {
             if (handler) handlers.push_back(std::exchange(handler, nullptr));
     }
     TLOG_INFO("[BG] Background time expired, {} task(s)", handlers.size());
-    // Outside the lock: a handler ends its task.
-    for (const auto& handler : handlers) handler();
+    // On the main thread, as the platform calls them; a handler ends its task.
+    for (auto& handler : handlers) DispatchQueue::main()->async(std::move(handler));
 }
 
 }  // namespace

@@ -9,10 +9,9 @@ namespace tovik::kit {
 // Stand-in for the platform's background run time. In the foreground the
 // remaining time is unlimited; entering the background grants an allowance that
 // counts down on kit::Clock. A task begun with an expiry handler gets that handler
-// called (on the clock's timer thread) when the allowance runs out while the task
-// is open. A begin can be refused (tests switch it). The keep-alive handler runs
-// on the main queue every interval while the application is in the background.
-// Any thread.
+// called on the main queue when the allowance runs out while the task is open. A
+// begin can be refused (tests switch it). The keep-alive handler runs on the main
+// queue every interval while the application is in the background. Any thread.
 class BackgroundTasks {
 public:
     using TaskId = uint64_t;

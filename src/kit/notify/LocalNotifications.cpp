@@ -6,6 +6,8 @@
 
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/ui/NotificationCenter.h"
+#include "kit/ui/ShownNotices.h"
 
 namespace tovik::kit::notify {
 
@@ -46,6 +48,12 @@ void deliver(const LocalNotification& notification) {
         std::lock_guard lock(centre().mutex);
         centre().delivered.push_back(notification);
     }
+    const nlohmann::json shown = {{"id", notification.id},
+                                  {"alertBody", notification.alertBody},
+                                  {"soundName", notification.soundName},
+                                  {"userInfo", notification.userInfo}};
+    DispatchQueue::main()->async(
+        [shown] { ui::NotificationCenter::defaultCenter().post(ui::kLocalNotificationShownNotice, shown); });
     hand(notification, false);
 }
 

@@ -13,12 +13,14 @@ namespace {
 struct State {
     std::mutex mutex;
     std::shared_ptr<const PushRegistry::Handlers> handlers;
-    DeviceToken token;
+    DeviceToken token{[](const nlohmann::json& payload) { PushRegistry::deliver(payload); }};
 };
 
+// Lives for the process: its listener's socket must not close in the exit
+// handlers, after the threads that close it have gone.
 State& state() {
-    static State shared;
-    return shared;
+    static auto* shared = new State();
+    return *shared;
 }
 
 }  // namespace

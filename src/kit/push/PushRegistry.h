@@ -10,8 +10,9 @@ namespace tovik::kit::push {
 
 // Stand-in for the platform's VoIP push registry: once registered, the registry
 // hands its token and then every wake-up push's payload to the handlers, on the
-// main queue. The token is the service's address for this device; pushes come in
-// through deliver() (the service's sender, or a test). Any thread.
+// main queue. The token is the service's address for this device: unless set, it
+// names a loopback port whose pushes come in through deliver() (DeviceToken), as
+// do a test's. Any thread.
 class PushRegistry {
 public:
     struct Handlers {

@@ -15,13 +15,15 @@ using Handlers = RemoteNotifications::Handlers;
 struct State {
     std::mutex mutex;
     std::shared_ptr<const Handlers> handlers = std::make_shared<const Handlers>();
-    DeviceToken token;
+    DeviceToken token{[](const nlohmann::json& payload) { RemoteNotifications::deliver(payload); }};
     std::optional<std::string> failure;
 };
 
+// Lives for the process: its listener's socket must not close in the exit
+// handlers, after the threads that close it have gone.
 State& state() {
-    static State shared;
-    return shared;
+    static auto* shared = new State();
+    return *shared;
 }
 
 std::shared_ptr<const Handlers> handlers() {

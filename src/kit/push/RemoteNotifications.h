@@ -14,7 +14,8 @@ namespace tovik::kit::push {
 // (badge, sound and alert), the registration that answers with a token or a
 // failure, the notifications the service sends while the application runs and the
 // actions the user takes on one. Every answer comes through the handlers on the
-// main queue. Any thread.
+// main queue. Unless set, the token names a loopback port whose notifications come
+// in through deliver() (DeviceToken). Any thread.
 class RemoteNotifications {
 public:
     struct Handlers {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
+#include <nlohmann/json.hpp>
+
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/NotificationCenter.h"
+#include "kit/ui/ShownNotices.h"
 #include "kit/ui/Window.h"
 
 namespace tovik::kit::ui {
@@ -46,6 +50,8 @@ void ButtonAlert::showInWindow() {
     alertWindows().push_back(window);
     window_ = window;
     dismissing_ = false;
+    NotificationCenter::defaultCenter().post(
+        kAlertShownNotice, nlohmann::json{{"title", title}, {"message", faceMessage()}, {"buttons", buttons_}});
 }
 
 AlertFace::Choice::Look ButtonAlert::lookOfButton(int index) const {

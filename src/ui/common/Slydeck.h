@@ -4,6 +4,8 @@
 
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ViewController.h"
+#include "ui/common/EmptyViewController.h"
+#include "ui/common/SafeNavigationController.h"
 
 namespace tovik {
 
@@ -31,6 +33,12 @@ public:
 
     explicit Slydeck(std::shared_ptr<kit::ui::NavigationController> root)
         : rootViewController_(std::move(root)), leftViewController_(std::make_shared<LeftNavigationViewController>()) {}
+    // The first root, at launch and when the screens come back from the
+    // background: a blank screen inside a SafeNavigationController.
+    static std::shared_ptr<Slydeck> withEmptyRoot() {
+        return std::make_shared<Slydeck>(
+            SafeNavigationController::initWithRootViewController(std::make_shared<EmptyViewController>()));
+    }
 
     const std::shared_ptr<kit::ui::NavigationController>& rootViewController() const { return rootViewController_; }
     const std::shared_ptr<LeftNavigationViewController>& leftViewController() const { return leftViewController_; }

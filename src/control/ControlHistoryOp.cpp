@@ -1,0 +1,64 @@
+#include "control/ControlSessionOps.h"
+
+#include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
+#include "contacts/Contact.h"
+#include "history/History.h"
+#include "history/HistoryItem.h"
+#include "history/HistoryRow.h"
+#include "hub/TovikClient.h"
+
+namespace tovik {
+
+namespace {
+
+nlohmann::ordered_json textOrNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
+}
+
+nlohmann::ordered_json entryLine(const HistoryItem& item) {
+    const HistoryRow row = item.serializeDb();
+    nlohmann::ordered_json line;
+    line["event"] = "history_entry";
+    line["kind"] = textOrNull(row.type);
+    line["incoming"] = item.isIncoming();
+    // Voice entries name their contact through it, the others by name.
+    const auto contact = item.getContact();
+    line["contact"] = textOrNull(contact ? contact->name() : item.contactName());
+    line["time"] = item.getTimestamp().value_or(0);
+    line["status"] = HistoryItem::statusString(item.getStatus());
+    if (item.isAudio()) line["duration_ms"] = row.duration;
+    if (const auto description = item.generateDescription(); !description.empty()) line["text"] = description;
+    return line;
+}
+
+// The settings' history switch: stored, then the store opened or closed to match;
+// answered once that is done.
+void switchHistory(TovikClient& hub, const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
+    const auto enable = ControlLineReader::flag(request, "enable");
+    if (!enable) return reply->fail("\"enable\" must be true or false");
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = *enable;
+    TovikConfig::get()->saveConfig();
+    hub.checkHistory([reply, enable = *enable] { reply->succeed({{"enabled", enable}}); });
+}
+
+}  // namespace
+
+void addHistoryOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer) {
+    reader.addOp("history", [hub, writer](const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
+        if (request.contains("enable")) return switchHistory(*hub, request, reply);
+        const auto contact = listedContact(request, *hub, reply, true);
+        if (!contact) return;
+        const auto history = hub->getHistory();
+        if (!history || !history->isOpened()) return reply->fail("no history is open (sign in with history on)");
+        int count = 0;
+        for (const auto& item : history->items().queue()) {
+            if (!item || (*contact && !item->matchContact(*contact))) continue;
+            writer(ControlReply::line(entryLine(*item)));
+            ++count;
+        }
+        reply->succeed({{"count", count}});
+    });
+}
+
+}  // namespace tovik

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "control/ControlLineReader.h"
+
+#include <memory>
+
+namespace tovik {
+
+class Contact;
+class TovikClient;
+
+// Ops of the client's control that act as the user does on the contacts and the
+// history, one function each:
+//   "select"   makes the listed "user" or "channel" the active contact; without
+//              either, answers the active one ("active": its name, or null)
+//   "accept"   accepts the waiting contact request of "username" (adds the user
+//              as authorized); an error when no request from that user waits
+//   "history"  writes each entry of the open history as one line
+//              {"event":"history_entry","kind","incoming","contact","time",
+//              "status", and "duration_ms" or "text"}, oldest first, then answers their
+//              "count"; with "user" or "channel" only that contact's entries;
+//              with "enable" true or false turns the settings' history switch
+//              and answers once the history is open or closed
+// Main thread, as every op.
+void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
+void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
+void addHistoryOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer);
+
+// The contact that the request's "user" or "channel" names in the hub's list.
+// Absent with a failed reply when it names none, both or one not listed; nullptr
+// when it names neither and that is allowed.
+std::optional<std::shared_ptr<Contact>> listedContact(const nlohmann::json& request, const TovikClient& hub,
+                                                      const std::shared_ptr<ControlReply>& reply, bool optional);
+
+}  // namespace tovik

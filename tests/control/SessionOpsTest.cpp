@@ -1,0 +1,147 @@
+// The control's "select", "accept" and "history", and the event lines of what the
+// user is shown beside the screens: dialogs, local notifications and toasts.
+#include "control/ClientControl.h"
+
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "control/ControlEventJson.h"
+#include "history/History.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "hub/events/MessageEvents.h"
+#include "hub/events/NoticeEvents.h"
+#include "hub/events/NotificationEvents.h"
+#include "kit/notify/LocalNotifications.h"
+#include "kit/runloop/RunLoop.h"
+#include "kit/ui/AlertView.h"
+#include "support/Eventually.h"
+#include "support/StoredAccount.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tovik {
+namespace {
+
+class SessionOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hub_->getContactList()->add(User::initWithName("bob"));
+        hub_->getContactList()->add(Channel::initWithName("news"));
+    }
+    nlohmann::json send(nlohmann::json request) {
+        request["id"] = ++id_;
+        nlohmann::json reply;
+        control_.reader().handle(request.dump(), [&](const std::string& line) { reply = nlohmann::json::parse(line); });
+        kit::RunLoop::main()->runUntilIdle();
+        return reply;
+    }
+    // The control's own lines (events) of the given name.
+    std::vector<nlohmann::json> written(const std::string& event) {
+        kit::RunLoop::main()->runUntilIdle();
+        std::vector<nlohmann::json> found;
+        for (const auto& line : lines_)
+            if (line.value("event", "") == event) found.push_back(line);
+        return found;
+    }
+
+    std::shared_ptr<TovikClient> hub_ = Tovik::getClient();
+    std::vector<nlohmann::json> lines_;
+    int id_ = 0;
+    ClientControl control_{hub_, [this](const std::string& line) { lines_.push_back(nlohmann::json::parse(line)); },
+                           [] {}};
+};
+
+TEST_F(SessionOps, SelectMakesAListedContactActiveAndRefusesOthers) {
+    EXPECT_TRUE(send({{"op", "select"}})["active"].is_null());
+    EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}})["active"], "bob");
+    EXPECT_EQ(hub_->activeContact()->name(), "bob");
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}})["active"], "news");
+    const struct {
+        nlohmann::json request;
+        const char* error;
+    } refused[] = {
+        {{{"op", "select"}, {"user", "carol"}}, "no such user"},
+        {{{"op", "select"}, {"channel", "bob"}}, "no such channel"},
+        {{{"op", "select"}, {"user", "bob"}, {"channel", "news"}}, "give either \"user\" or \"channel\""},
+    };
+    for (const auto& entry : refused) EXPECT_EQ(send(entry.request)["error"], entry.error) << entry.request;
+    EXPECT_EQ(send({{"op", "select"}})["active"], "news") << "a refusal keeps the active contact";
+}
+
+TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
+    hub_->setSignedIn(true);
+    hub_->setSignInTime(0);
+    hub_->saveNotification(ContactRequestNotificationEvent::initWithName("Carol", 900));
+    ASSERT_EQ(hub_->getContactRequestNotificationCount(), 1);
+    EXPECT_EQ(send({{"op", "accept"}, {"username", "dave"}})["error"], "no contact request from that user waits");
+    EXPECT_EQ(send({{"op", "accept"}})["error"], "\"username\" must be a text, not empty");
+    EXPECT_EQ(hub_->getContactRequestNotificationCount(), 1);
+    EXPECT_EQ(send({{"op", "accept"}, {"username", "carol"}})["ok"], true) << "the name's case does not matter";
+    EXPECT_EQ(hub_->getContactRequestNotificationCount(), 0);
+    EXPECT_EQ(send({{"op", "accept"}, {"username", "carol"}})["ok"], false);
+}
+
+TEST_F(SessionOps, HistoryWantsAnOpenHistoryAndAListedContact) {
+    EXPECT_EQ(send({{"op", "history"}})["error"], "no history is open (sign in with history on)");
+    EXPECT_EQ(send({{"op", "history"}, {"user", "carol"}})["error"], "no such user");
+    EXPECT_TRUE(written("history_entry").empty());
+}
+
+TEST_F(SessionOps, TheSwitchOpensAndClosesTheHistoryBeforeItAnswers) {
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", std::string(), false));
+    hub_->setUsername("ann");
+    hub_->makeClientQueue();
+    EXPECT_EQ(send({{"op", "history"}, {"enable", "yes"}})["error"], "\"enable\" must be true or false");
+    for (const bool enable : {true, false}) {
+        nlohmann::json reply;
+        control_.reader().handle(nlohmann::json({{"id", 1}, {"op", "history"}, {"enable", enable}}).dump(),
+                                 [&](const std::string& line) { reply = nlohmann::json::parse(line); });
+        ASSERT_TRUE(test::eventually([&] { return !reply.is_null(); }));
+        EXPECT_EQ(reply["enabled"], enable);
+        EXPECT_EQ(hub_->getHistory() != nullptr && hub_->getHistory()->isOpened(), enable);
+        if (enable) {
+            EXPECT_EQ(send({{"op", "history"}})["count"], 0);
+        }
+    }
+    EXPECT_FALSE(send({{"op", "history"}})["ok"]);
+}
+
+TEST_F(SessionOps, ADialogAndALocalNotificationEachBecomeOneLine) {
+    auto alert = kit::ui::AlertView::make("Add bob?", "bob wants to be your contact", {}, std::string("No"), {"Yes"});
+    alert->show();
+    kit::notify::LocalNotification notification;
+    notification.alertBody = "bob: hello";
+    notification.soundName = "alert.caf";
+    kit::notify::LocalNotifications::presentLocalNotificationNow(notification);
+    const auto dialogs = written("dialog");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]["title"], "Add bob?");
+    EXPECT_EQ(dialogs[0]["message"], "bob wants to be your contact");
+    EXPECT_EQ(dialogs[0]["buttons"], nlohmann::json({"No", "Yes"}));
+    const auto notifications = written("notification");
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0]["alertBody"], "bob: hello");
+    EXPECT_EQ(notifications[0]["soundName"], "alert.caf");
+}
+
+TEST(ControlEventJson, AToastCarriesItsTextAStatusBarMessageItsContactAndAHistoryChangeItsCounts) {
+    const auto toast = controlEventJson(*ToastEvent::initWithType(ToastEvent::TT_TEXT, "bob", "Saved"));
+    EXPECT_EQ(toast["toastType"], ToastEvent::TT_TEXT);
+    EXPECT_EQ(toast["text"], "Saved");
+    const auto silent = controlEventJson(*ToastEvent::initWithType(ToastEvent::TT_SILENT_7, "bob", "x"));
+    EXPECT_FALSE(silent.contains("text"));
+    const auto bar = controlEventJson(
+        *VisualEvent::initWithType(VisualEvent::VISUAL_CONTACT_NOTIFICATION, std::any(1), "bob", "bob: hi"));
+    EXPECT_EQ(bar["visualType"], VisualEvent::VISUAL_CONTACT_NOTIFICATION);
+    EXPECT_EQ(bar["contact"], "bob");
+    EXPECT_EQ(bar["text"], "bob: hi");
+    const auto history = controlEventJson(*HistoryChangedEvent::initWithAdded({nullptr, nullptr}, {}, {nullptr}));
+    EXPECT_EQ(history["added"], 2);
+    EXPECT_EQ(history["deleted"], 0);
+    EXPECT_EQ(history["changed"], 1);
+}
+
+}  // namespace
+}  // namespace tovik
