@@ -85,13 +85,17 @@ void ClientPresence::observe(const ReceivedRequest& request) {
                 if (body.contains(*key))
                     for (const auto& name : namesOf(body[*key])) names.push_back(lowerCase(name));
             for (const auto& subject : names) {
-                if (subject == sender || !listeners_[sender].insert(subject).second) continue;
+                if (subject == sender) continue;
+                const bool added = listeners_[sender].insert(subject).second;
                 if (!mutualLocked(sender, subject)) {
                     requestLocked(sender, subject, heard);
                     continue;
                 }
+                // A client subscribing anew (after signing in again) hears its
+                // contacts again; they hear it once, when it first names them.
                 if (const auto found = present_.find(subject); found != present_.end())
                     heard.emplace_back(sender, subject, found->second);
+                if (!added) continue;
                 if (const auto found = present_.find(sender); found != present_.end())
                     heard.emplace_back(subject, sender, found->second);
             }

@@ -419,6 +419,18 @@ bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> 
     return true;
 }
 
+bool Supernode::hasPipeOf(const std::string& username) const {
+    std::lock_guard lock(impl_->sessionsMutex);
+    const auto found = impl_->pipes.find(lowerCase(username));
+    return found != impl_->pipes.end() && !found->second.expired();
+}
+
+std::optional<std::vector<uint8_t>> Supernode::unrouted(const std::vector<uint8_t>& packet) {
+    auto routed = withoutRoutingLine(packet);
+    if (!routed) return std::nullopt;
+    return std::move(routed->first);
+}
+
 std::optional<std::pair<std::string, int>> Supernode::datagramSenderOf(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const auto found = datagramSenders_.find(lowerCase(username));

@@ -1,6 +1,7 @@
 // Two client programs on the testnet program, on the real clock, each in the
 // other's list and keeping history: a picture, a text alert and a location from
-// ann reach bob through the relays between them.
+// ann reach bob through the relays between them, or through testnet's store
+// while bob is offline.
 #include "ControlledProgram.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,35 @@ TEST_F(TwoClientsMessages, AnAlertAndALocationReachTheOther) {
     const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
     EXPECT_TRUE(ok(location)) << location.dump() << ann_->log();
     EXPECT_FALSE(bob_->wait("EVENT_SEND_LOCATION").is_null()) << bob_->log();
+}
+
+// testnet keeps what comes for a user without a pipe, answering the sender as
+// the user would, and hands it over when the user asks for its stored messages
+// after signing in again; a refusal scripted for the user keeps nothing.
+TEST_F(TwoClientsMessages, WhatComesWhileBobIsOfflineReachesHimWhenHeSignsInAgain) {
+    const auto offline = [this](const char* count) { return testnet_.records()["offline"].value(count, -1); };
+    ASSERT_TRUE(ok(bob_->send({{"op", "softsignout"}})));
+    ASSERT_FALSE(bob_->wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << bob_->log();
+    // The pipe closes with the sign-out; the supernode sees it a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(ok(testnet_.send({{"op", "offline_refusal"}, {"to", "bob"}, {"error", "inbox full"}})));
+    EXPECT_TRUE(ok(ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "refused"}})));
+    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["refused"] == 1; }));
+    ASSERT_TRUE(ok(testnet_.send({{"op", "offline_refusal"}, {"to", "bob"}, {"error", nullptr}})));
+    const auto alert = ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "are you there"}});
+    EXPECT_TRUE(ok(alert)) << alert.dump() << ann_->log();
+    const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
+    EXPECT_TRUE(ok(location)) << location.dump() << ann_->log();
+    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["kept"] == 2; }))
+        << testnet_.records().dump();
+    EXPECT_EQ(offline("delivered"), 0);
+
+    ASSERT_TRUE(ok(bob_->send({{"op", "signin"}})));
+    ASSERT_FALSE(bob_->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob_->log();
+    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["delivered"] == 2; }))
+        << testnet_.records().dump();
+    EXPECT_FALSE(bob_->wait("EVENT_CALL_ALERT", std::nullopt, 3).is_null()) << bob_->log();
+    EXPECT_FALSE(bob_->wait("EVENT_SEND_LOCATION", std::nullopt, 3).is_null()) << bob_->log();
 }
 
 }  // namespace
