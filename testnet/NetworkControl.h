@@ -20,6 +20,9 @@ class TestNetwork;
 //                   (absent ones 0, the seed 1)
 //   "link_counts"   what the switches into user "to" did: "packets", "lost",
 //                   "duplicated", "added_ms"
+//   "offline_refusal"  requests kept for user "to" while offline are answered
+//                   {"error": "error"} ("authorise", "inbox full", "no recipient")
+//                   from now on; "error" null takes it back
 //   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
 //                   "output" (played), aligned: "correlation", "offset_ms" (where the
 //                   reference starts in the output) and "longest_silence_ms" within speech

@@ -62,6 +62,15 @@ void NetworkControl::addRelayOps() {
                                                                                      alignment.lagWindows) *
                                                    VoiceAnalysis::kWindowMs}});
     });
+    reader_.addOp("offline_refusal", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto error = request.find("error");
+        if (!to || to->empty() || error == request.end() || !(error->is_string() || error->is_null()))
+            return reply->fail("\"to\" must be a user name and \"error\" a text or null");
+        network_.offlineMessages().setRefusal(*to, error->is_null() ? std::nullopt
+                                                                    : std::optional(error->get<std::string>()));
+        reply->succeed();
+    });
     reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
         if (!to || to->empty()) return reply->fail("\"to\" must be a user name");

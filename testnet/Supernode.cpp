@@ -419,6 +419,18 @@ bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> 
     return true;
 }
 
+bool Supernode::hasPipeOf(const std::string& username) const {
+    std::lock_guard lock(impl_->sessionsMutex);
+    const auto found = impl_->pipes.find(lowerCase(username));
+    return found != impl_->pipes.end() && !found->second.expired();
+}
+
+std::optional<std::vector<uint8_t>> Supernode::unrouted(const std::vector<uint8_t>& packet) {
+    auto routed = withoutRoutingLine(packet);
+    if (!routed) return std::nullopt;
+    return std::move(routed->first);
+}
+
 std::optional<std::pair<std::string, int>> Supernode::datagramSenderOf(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const auto found = datagramSenders_.find(lowerCase(username));
@@ -588,6 +600,9 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                                     readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
                                     "", "", parser.username()};
             if (parser.contentType() == ContentTypeJpeg) {
+                // The bytes as sent: the text reading would re-encode what is not UTF-8.
+                const auto bytes = readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>();
+                request.body.assign(bytes.begin(), bytes.end());
                 request.picture = true;
                 request.command = headerValue(packet, "cmd");
                 request.uid = headerValue(packet, "id");

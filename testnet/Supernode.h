@@ -150,6 +150,11 @@ public:
     // Writes to the user's own pipe: the connection on which that user name (any
     // case) last subscribed, reconnected or sent a keep-alive; false without one.
     bool sendToPipeOf(const std::string& username, std::vector<uint8_t> data);
+    // Whether the user holds a pipe now, one sendToPipeOf would write to.
+    bool hasPipeOf(const std::string& username) const;
+    // A packet that came with a routing line as it goes on, without the line;
+    // nullopt for a packet without one.
+    static std::optional<std::vector<uint8_t>> unrouted(const std::vector<uint8_t>& packet);
     // Where the user's datagrams last came from (a packet with its name); nullopt
     // before one.
     std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;

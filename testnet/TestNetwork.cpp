@@ -25,6 +25,7 @@ TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     commands_.reset();
+    offline_.reset();
     presence_.reset();
     relays_.reset();
     subscriptions_.reset();
@@ -56,6 +57,7 @@ bool TestNetwork::startSupernode(std::string* error) {
     presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_, [this](const std::string& user) {
         return cluster_ ? cluster_->at(0).userKey(user) : std::string();
     });
+    offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();
@@ -137,6 +139,11 @@ nlohmann::json TestNetwork::mediaCommands() const {
     return commands;
 }
 
+nlohmann::json TestNetwork::offlineCounts() const {
+    const auto counts = offline_->counts();
+    return {{"kept", counts.kept}, {"refused", counts.refused}, {"delivered", counts.delivered}};
+}
+
 nlohmann::json TestNetwork::records() const {
     nlohmann::json logons = nlohmann::json::array();
     for (size_t i = 0; i < cluster_->size(); ++i) {
@@ -151,7 +158,8 @@ nlohmann::json TestNetwork::records() const {
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},
             {"media", mediaCommands()},
-            {"presence", presence_->pushes()}};
+            {"presence", presence_->pushes()},
+            {"offline", offlineCounts()}};
 }
 
 }  // namespace tovik::testnet

@@ -4,6 +4,7 @@
 #include "testnet/ClientRelays.h"
 #include "testnet/LoginServer.h"
 #include "testnet/MediaServer.h"
+#include "testnet/OfflineMessages.h"
 #include "testnet/PictureUploads.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/ResourcesFolder.h"
@@ -27,7 +28,8 @@ namespace tovik::testnet {
 // accounts and name each other (the first answers, the second is dead, the third
 // slow, any further one answers), the supernode with the subscribe, presence and
 // list answerers, a relay location for each signed-in client with presence
-// between them, the picture uploads onto a media server, the profile server, and the web side (the backup address pages
+// between them, the store of requests for users who are offline,
+// the picture uploads onto a media server, the profile server, and the web side (the backup address pages
 // over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
 // test root made at the start; deployment() says how a client finds and trusts it.
 //
@@ -66,10 +68,12 @@ public:
     WebServer& contentPages() { return *checkPage_; }
     ClientRelays& relays() { return *relays_; }
     ClientPresence& presence() { return *presence_; }
+    OfflineMessages& offlineMessages() { return *offline_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
-    // of the "pictureUploads" and those the media server was asked ("media").
+    // of the "pictureUploads" and those the media server was asked ("media"), and
+    // the requests for offline users kept, refused and handed over ("offline").
     nlohmann::json records() const;
 
     TestNetwork(const TestNetwork&) = delete;
@@ -80,6 +84,7 @@ private:
     bool startLoginSide(std::string* error);
     nlohmann::json pictureCommands() const;
     nlohmann::json mediaCommands() const;
+    nlohmann::json offlineCounts() const;
 
     Options options_;
     std::filesystem::path pki_;
@@ -89,6 +94,7 @@ private:
     std::unique_ptr<SubscribeAnswerer> subscriptions_;
     std::unique_ptr<ClientRelays> relays_;
     std::unique_ptr<ClientPresence> presence_;
+    std::unique_ptr<OfflineMessages> offline_;
     std::unique_ptr<SupernodeCommands> commands_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

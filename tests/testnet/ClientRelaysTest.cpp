@@ -1,14 +1,17 @@
 // The relays between clients on the supernode: each client's own pipe, relay
 // locations forwarding datagrams and routed pipe packets, the per-direction
-// switches, and presence naming the other's relay location.
+// switches, presence naming the other's relay location, and the store for
+// users without a pipe.
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/LinkShaper.h"
+#include "testnet/OfflineMessages.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 
 #include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
+#include "protocol/TovikProtocol.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
@@ -186,6 +189,10 @@ TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOthe
     send(*bob_, "bob", {{"command", "status_update"}, {"status", "online"}});
     send(*bob_, "bob", {{"command", "subscribe"}, {"keep_existing", true}, {"users", {"alice"}}});
     EXPECT_FALSE(bob_->readPipe(0.2)) << "alice has not named bob yet";
+    // Until she does, bob's naming her reaches her as his request.
+    const auto request = alice_->readPipe();
+    ASSERT_TRUE(request);
+    EXPECT_NE(textOf(*request).find("\"username\":\"bob\""), std::string::npos);
     send(*alice_, "alice", {{"command", "subscribe"}, {"keep_existing", true}, {"awaiting_auth", {"Bob"}}});
 
     const auto heard = bob_->readPipe();
@@ -210,8 +217,81 @@ TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOthe
     EXPECT_NE(textOf(*next).find("\"away\""), std::string::npos);
     EXPECT_FALSE(alice_->readPipe(0.1));
     EXPECT_EQ(presence_.pushes(), (std::vector<json>{{{"to", "alice"}, {"about", "bob"}},
+                                                      {{"to", "alice"}, {"about", "bob"}},
                                                       {{"to", "bob"}, {"about", "alice"}},
                                                       {{"to", "bob"}, {"about", "alice"}}}));
+}
+
+// The store for users without a pipe, beside the relays.
+class OfflineMessagesTest : public ClientRelaysTest {
+protected:
+    static Bytes request(const std::string& from, const std::string& id, const json& body) {
+        return Supernode::textPacket({{"ct", "json"}, {"un", from}, {"cid", id}, {"rid", "r-" + id}}, body.dump());
+    }
+    static json bodyOf(const std::optional<Bytes>& packet, std::string* sender = nullptr) {
+        if (!packet) return nullptr;
+        ProtocolParser parser;
+        parser.write(*packet, 0, static_cast<int64_t>(packet->size()));
+        if (sender) *sender = parser.username();
+        return json::parse(parser.getBodyString().value_or("null"), nullptr, false);
+    }
+    void askForStored(FakeClient& client, const std::string& name) {
+        client.pipeSend(request(name, "get-" + name, {{"command", "offline_get"}, {"channel_alerts", true}}));
+    }
+
+    OfflineMessages offline_{supernode_, relays_, signer_};
+};
+
+TEST_F(OfflineMessagesTest, AReadableAlertForAUserWithoutAPipeWaitsAndComesOnBehalfOfItsSender) {
+    const json alert = {{"command", "alert"}, {"message", "call me"}, {"to", "Carol"}, {"id", 4}, {"timestamp", 1}};
+    alice_->pipeSend(request("alice", "c1", alert));
+    EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getSuccessMessage())) << "answered as carol would";
+    EXPECT_EQ(offline_.keptFor("carol"), 1u);
+
+    FakeClient carol(supernode_, "carol");
+    askForStored(carol, "carol");
+    std::string sender;
+    json relayed = alert;
+    relayed["on_behalf"] = "alice";
+    EXPECT_EQ(bodyOf(carol.readPipe(), &sender), relayed);
+    EXPECT_EQ(sender, signer_.username()) << "the supernode's own signed command";
+    EXPECT_EQ(offline_.keptFor("carol"), 0u);
+    EXPECT_EQ(offline_.counts().delivered, 1u);
+    askForStored(carol, "carol");
+    // Only the confirmations of the two asks follow.
+    for (auto next = carol.readPipe(0.2); next; next = carol.readPipe(0.2))
+        EXPECT_EQ(textOf(*next).find("alert"), std::string::npos) << "handed over once";
+}
+
+TEST_F(OfflineMessagesTest, AnotherRequestRoutedToTheRelayOfAUserWithoutAPipeComesAsItCame) {
+    const std::string daves = relays_.locationOf("dave");
+    const Bytes sealed = request("alice", "c2", {{"command", "ping"}, {"to", "dave"}});
+    alice_->pipeSend(routed(daves, std::string(sealed.begin() + 3, sealed.end())));
+    EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getSuccessMessage()));
+    // Bob holds a pipe: what is routed to him goes on at once, nothing is kept.
+    alice_->pipeSend(routed(relays_.locationOf("bob"), std::string(sealed.begin() + 3, sealed.end())));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), textOf(sealed));
+    EXPECT_EQ(offline_.counts().kept, 1u);
+
+    FakeClient dave(supernode_, "dave");
+    askForStored(dave, "dave");
+    std::string sender;
+    const auto stored = dave.readPipe();
+    EXPECT_EQ(bodyOf(stored, &sender)["command"], "ping");
+    EXPECT_EQ(sender, "alice") << "neither an alert nor a location: passed on as it came";
+}
+
+TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {
+    for (const char* error : {"authorise", "inbox full", "no recipient"}) {
+        offline_.setRefusal("carol", error);
+        alice_->pipeSend(request("alice", error, {{"command", "alert"}, {"message", ""}, {"to", "carol"}}));
+        EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getErrorMessage(std::string(error))));
+    }
+    EXPECT_EQ(offline_.keptFor("carol"), 0u);
+    offline_.setRefusal("carol", std::nullopt);
+    alice_->pipeSend(request("alice", "c3", {{"command", "alert"}, {"message", ""}, {"to", "carol"}}));
+    EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getSuccessMessage()));
+    EXPECT_EQ(offline_.counts().refused, 3u);
 }
 
 TEST(LinkShaperTest, TheSwitchesDecideBySeedAndCountWhatTheyDid) {

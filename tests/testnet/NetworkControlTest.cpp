@@ -49,7 +49,8 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"kicks", 0},
                               {"pictureUploads", nlohmann::json::array()},
                               {"media", nlohmann::json::array()},
-                              {"presence", nlohmann::json::array()}}));
+                              {"presence", nlohmann::json::array()},
+                              {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}}}}));
 }
 
 TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {

@@ -1,0 +1,109 @@
+#include "testnet/OfflineMessages.h"
+
+#include "foundation/JsonHelper.h"
+#include "protocol/TovikProtocol.h"
+#include "testnet/ClientRelays.h"
+#include "testnet/SubscribeAnswerer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace tovik::testnet {
+
+namespace {
+
+using nlohmann::json;
+using P = TovikProtocol;
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isStorable(const json& body) {
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    return command == P::alert() || command == P::sendLocation();
+}
+
+}  // namespace
+
+OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer)
+    : supernode_(supernode), relays_(relays), signer_(signer) {
+    answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
+}
+
+OfflineMessages::~OfflineMessages() { supernode_.removeRequestAnswerer(answererNumber_); }
+
+std::string OfflineMessages::recipientOf(const ReceivedRequest& request, const json& body) const {
+    std::string user;
+    if (!request.to.empty()) {
+        std::stringstream targets(request.to);
+        for (std::string target; std::getline(targets, target, ',') && user.empty();) user = relays_.ownerOf(target);
+    } else if (isStorable(body)) {
+        user = lowerCase(JsonHelper::stringForKey(body, P::to()).value_or(""));
+    }
+    return user.empty() || supernode_.hasPipeOf(user) ? std::string() : user;
+}
+
+std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const ReceivedRequest& request) {
+    if (request.picture || request.connectionId.empty()) return std::nullopt;
+    const json body = json::parse(request.body, nullptr, false);
+    if (request.to.empty() && JsonHelper::stringForKey(body, P::command()).value_or("") == P::offlineGet()) {
+        if (!request.sender.empty()) deliver(lowerCase(request.sender));
+        return std::nullopt;
+    }
+    const std::string recipient = recipientOf(request, body);
+    if (recipient.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (const auto refusal = refusals_.find(recipient); refusal != refusals_.end()) {
+        ++counts_.refused;
+        return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal->second))};
+    }
+    Kept kept{request.sender, isStorable(body) ? body : json(),
+              Supernode::unrouted(request.packet).value_or(request.packet)};
+    kept_[recipient].push_back(std::move(kept));
+    ++counts_.kept;
+    return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
+}
+
+void OfflineMessages::deliver(const std::string& username) {
+    std::vector<Kept> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = kept_.find(username);
+        if (found == kept_.end()) return;
+        waiting = std::move(found->second);
+        kept_.erase(found);
+    }
+    for (auto& kept : waiting) {
+        std::vector<uint8_t> packet = std::move(kept.packet);
+        if (!kept.body.is_null()) {
+            kept.body[P::onBehalf()] = kept.sender;
+            std::lock_guard lock(mutex_);
+            packet = signer_.signedPacket(kept.body, "offline-" + std::to_string(++pushes_), "");
+        }
+        if (!supernode_.sendToPipeOf(username, std::move(packet))) continue;
+        std::lock_guard lock(mutex_);
+        ++counts_.delivered;
+    }
+}
+
+void OfflineMessages::setRefusal(const std::string& username, std::optional<std::string> error) {
+    std::lock_guard lock(mutex_);
+    if (error) refusals_[lowerCase(username)] = *error;
+    else refusals_.erase(lowerCase(username));
+}
+
+size_t OfflineMessages::keptFor(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const auto found = kept_.find(lowerCase(username));
+    return found == kept_.end() ? 0 : found->second.size();
+}
+
+OfflineMessages::Counts OfflineMessages::counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+}  // namespace tovik::testnet

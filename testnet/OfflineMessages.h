@@ -1,0 +1,74 @@
+#pragma once
+
+#include "testnet/Supernode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovik::testnet {
+
+class ClientRelays;
+class SubscribeAnswerer;
+
+// The supernode's store for users who are not online. A request for a user who
+// holds no pipe is kept, and the sender hears {"status":"success"} as from the
+// user: one routed to the user's relay location (as it came, since it may be
+// enciphered to the user), or an "alert" or "send_location" addressed to the
+// supernode itself and readable by it, naming the user in "to". When the user
+// asks for its stored messages ("offline_get"), the kept ones go down its pipe in
+// the order they came: a readable "alert" or "send_location" as the supernode's
+// own signed command with the sender under "on_behalf", any other as it came.
+// A refusal scripted for a user answers the sender {"error": <text>} ("authorise",
+// "inbox full", "no recipient") and keeps nothing.
+//
+// Answers on the supernode's I/O thread through its scripted answers (put it
+// before the answerers of the commands it leaves: it answers none but these); its
+// other operations may be called from any thread. Must not outlive the
+// supernode, the relays or the signer.
+class OfflineMessages {
+public:
+    OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer);
+    ~OfflineMessages();
+
+    // nullopt takes the refusal back.
+    void setRefusal(const std::string& username, std::optional<std::string> error);
+    // How many requests are kept for the user now.
+    size_t keptFor(const std::string& username) const;
+    // Since the start: requests kept, refused, and handed over.
+    struct Counts {
+        size_t kept = 0, refused = 0, delivered = 0;
+    };
+    Counts counts() const;
+
+    OfflineMessages(const OfflineMessages&) = delete;
+    OfflineMessages& operator=(const OfflineMessages&) = delete;
+
+private:
+    struct Kept {
+        std::string sender;
+        nlohmann::json body;          // the readable "alert" or "send_location", else null
+        std::vector<uint8_t> packet;  // as it goes on, without a routing line
+    };
+    std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
+    // The offline user the request is for; "" when it is for none.
+    std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
+    void deliver(const std::string& username);
+
+    Supernode& supernode_;
+    const ClientRelays& relays_;
+    const SubscribeAnswerer& signer_;
+    int answererNumber_ = 0;
+    mutable std::mutex mutex_;
+    // Lower-case user names.
+    std::map<std::string, std::vector<Kept>> kept_;
+    std::map<std::string, std::string> refusals_;
+    Counts counts_;
+    int pushes_ = 0;
+};
+
+}  // namespace tovik::testnet
