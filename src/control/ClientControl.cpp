@@ -1,6 +1,5 @@
 #include "control/ClientControl.h"
 
-#include "control/ControlHistorySwitch.h"
 #include "control/ControlPictureOps.h"
 #include "control/ControlSessionOps.h"
 #include "control/ControlVoiceOps.h"
@@ -45,7 +44,6 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
     addAlertOps();
     addPictureOps(reader_, hub_);
-    addHistorySwitchOp(reader_, hub_);
     addVoiceOps(reader_, hub_, writer);
     addConnectivityOps();
     addLinkOps();

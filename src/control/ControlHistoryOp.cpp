@@ -12,6 +12,9 @@ namespace tovik {
 
 namespace {
 
+// Opening the store may take a while to load its entries.
+constexpr double kSwitchGuardSeconds = 10;
+
 nlohmann::ordered_json textOrNull(const std::optional<std::string>& text) {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
 }
@@ -38,7 +41,7 @@ void switchHistory(TovikClient& hub, const nlohmann::json& request, const std::s
     const auto enable = ControlLineReader::flag(request, "enable");
     if (!enable) return reply->fail("\"enable\" must be true or false");
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = *enable;
-    TovikConfig::get()->saveConfig();
+    if (!TovikConfig::get()->saveConfig()) return reply->fail("the setting could not be stored");
     hub.checkHistory([reply, enable = *enable] { reply->succeed({{"enabled", enable}}); });
 }
 
@@ -58,7 +61,7 @@ void addHistoryOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>&
             ++count;
         }
         reply->succeed({{"count", count}});
-    });
+    }, kSwitchGuardSeconds);
 }
 
 }  // namespace tovik

@@ -335,30 +335,6 @@ TEST_F(ClientControlTest, AnAlertOrLocationThatCannotGoOutIsAnsweredSo) {
 namespace tovik {
 namespace {
 
-TEST_F(ClientControlTest, KeepHistoryStoresTheSwitchAndOpensOrClosesTheAccountsHistory) {
-    hub_->makeClientQueue();
-    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", StringHelper::md5hex("secret"), "", true));
-    EXPECT_EQ(send({{"op", "keephistory"}, {"id", 1}, {"on", "yes"}}),
-              std::vector<nlohmann::json>{error(1, "\"on\" must be true or false")});
-    EXPECT_FALSE(hub_->isHistoryAvailable());
-    for (const bool on : {true, false}) {
-        control_.reader().handle(nlohmann::json{{"op", "keephistory"}, {"id", 2}, {"on", on}}.dump(), writer());
-        // The reply comes once the store has opened or closed, among the store's events.
-        nlohmann::json reply;
-        for (int i = 0; i < 500 && reply.is_null(); ++i) {
-            for (const auto& line : take())
-                if (line.contains("ok")) reply = line;
-            if (reply.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(reply, ok(2)) << on;
-        EXPECT_EQ(hub_->isHistoryAvailable(), on);
-        const auto history = hub_->getHistory();
-        EXPECT_EQ(history && history->isOpened(), on);
-        // Stored: the next start reads the same switch.
-        EXPECT_EQ(nlohmann::json::parse(PersistentStorageImpl::getInstance()->getString("config"))["history"], on);
-    }
-}
-
 TEST_F(ClientControlTest, TalkNamesOneListedContactAndTheAudioTimelineComesAsEventLines) {
     hub_->getContactList()->add(User::initWithName("bob"));
     struct Case {

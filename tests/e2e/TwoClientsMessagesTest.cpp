@@ -38,7 +38,7 @@ protected:
             ASSERT_FALSE(client->wait("EVENT_ACCOUNT_CREATED").is_null()) << client->log();
             ASSERT_TRUE(ok(client->send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})));
             ASSERT_FALSE(client->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client->log();
-            ASSERT_TRUE(ok(client->send({{"op", "keephistory"}, {"on", true}}))) << client->log();
+            ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
         }
         ASSERT_TRUE(ok(ann_->send({{"op", "add"}, {"username", "bob"}})));
         ASSERT_TRUE(ok(bob_->send({{"op", "add"}, {"username", "ann"}})));
