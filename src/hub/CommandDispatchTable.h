@@ -76,5 +76,7 @@ void addWebListCommandRows(CommandDispatchTable& table);
 // The solo-mode change and the repeat of the last incoming message
 // (voice/TovikClientVoiceCommands.cpp).
 void addVoiceCommandRows(CommandDispatchTable& table);
+// The problem report's row (voice/TovikClientProblemReport.cpp).
+void addProblemReportCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

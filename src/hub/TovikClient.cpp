@@ -129,6 +129,7 @@ TovikClient::TovikClient(std::string did)
     addChannelSearchCommandRows(commandDispatchTable_);
     addWebListCommandRows(commandDispatchTable_);
     addVoiceCommandRows(commandDispatchTable_);
+    addProblemReportCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");
