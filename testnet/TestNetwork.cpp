@@ -25,6 +25,7 @@ TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     commands_.reset();
+    receiptRelay_.reset();
     presence_.reset();
     relays_.reset();
     subscriptions_.reset();
@@ -56,6 +57,7 @@ bool TestNetwork::startSupernode(std::string* error) {
     presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_, [this](const std::string& user) {
         return cluster_ ? cluster_->at(0).userKey(user) : std::string();
     });
+    receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();
@@ -151,7 +153,8 @@ nlohmann::json TestNetwork::records() const {
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},
             {"media", mediaCommands()},
-            {"presence", presence_->pushes()}};
+            {"presence", presence_->pushes()},
+            {"relayedReceipts", receiptRelay_->relayed()}};
 }
 
 }  // namespace tovik::testnet

@@ -2,6 +2,7 @@
 
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
+#include "testnet/ReceiptRelay.h"
 #include "testnet/LoginServer.h"
 #include "testnet/MediaServer.h"
 #include "testnet/PictureUploads.h"
@@ -66,6 +67,7 @@ public:
     WebServer& contentPages() { return *checkPage_; }
     ClientRelays& relays() { return *relays_; }
     ClientPresence& presence() { return *presence_; }
+    ReceiptRelay& receiptRelay() { return *receiptRelay_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<SubscribeAnswerer> subscriptions_;
     std::unique_ptr<ClientRelays> relays_;
     std::unique_ptr<ClientPresence> presence_;
+    std::unique_ptr<ReceiptRelay> receiptRelay_;
     std::unique_ptr<SupernodeCommands> commands_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

@@ -49,7 +49,8 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"kicks", 0},
                               {"pictureUploads", nlohmann::json::array()},
                               {"media", nlohmann::json::array()},
-                              {"presence", nlohmann::json::array()}}));
+                              {"presence", nlohmann::json::array()},
+                              {"relayedReceipts", nlohmann::json::array()}}));
 }
 
 TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {
