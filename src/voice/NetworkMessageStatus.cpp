@@ -148,7 +148,7 @@ std::optional<std::vector<uint8_t>> NetworkMessageStatus::getMessage(const std::
 
 int64_t NetworkMessageStatus::getTimeout() const { return Constants::statusUpdateTimeout(); }
 
-void NetworkMessageStatus::failContext(const char* step, const std::shared_ptr<Context>& context) {
+void NetworkMessageStatus::reportFailure(const char* step, const std::shared_ptr<Context>& context) {
     const auto sx = std::dynamic_pointer_cast<ContextSx>(context);
     TLOG_ERROR("[NMS] {} {} status to {} ({})", step, sx ? getTypeName(sx->itemType()).value_or("?") : "?",
                nameOf(sx ? sx->contact() : nullptr), context ? context->toString() : std::string("(null)"));
@@ -158,15 +158,15 @@ void NetworkMessageStatus::failContext(const char* step, const std::shared_ptr<C
 }
 
 void NetworkMessageStatus::onConnectError(const std::shared_ptr<Context>& context) {
-    failContext("Cannot send", context);
+    reportFailure("Cannot send", context);
 }
 
 void NetworkMessageStatus::onSendError(const std::shared_ptr<Context>& context) {
-    failContext("Send error for", context);
+    reportFailure("Send error for", context);
 }
 
 void NetworkMessageStatus::onReadError(const std::shared_ptr<Context>& context) {
-    failContext("Read error for", context);
+    reportFailure("Read error for", context);
 }
 
 bool NetworkMessageStatus::onReadComplete(const std::shared_ptr<Context>& context) {

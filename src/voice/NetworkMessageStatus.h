@@ -66,7 +66,7 @@ public:
 
 private:
     // The failed context's outcome, with the request left running for the others.
-    void failContext(const char* step, const std::shared_ptr<Context>& context);
+    void reportFailure(const char* step, const std::shared_ptr<Context>& context);
 
     const int32_t nst_;
 };

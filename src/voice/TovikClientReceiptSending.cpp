@@ -78,7 +78,9 @@ void TovikClient::performNotifyReceived(const std::shared_ptr<Contact>& contact,
     auto request = std::make_shared<NetworkMessageStatus>(shared_from_this(), NetworkMessageStatus::kSingle);
     if (!request->add(item, contact, kind, ReceiptStatusReceived, sid, TimeHelper::getServerSystemTime(), retrying)) {
         // No usable location: reported as failed, so that the entry is notified again.
-        completeSingleReceipt(false, item, contact, kind, logId, retrying, store);
+        runOnClientQueue([weak = weak_from_this(), item, contact, kind, logId, retrying, store] {
+            if (const auto hub = weak.lock()) hub->completeSingleReceipt(false, item, contact, kind, logId, retrying, store);
+        });
         if (retrying) doRequestRetryHistoryItem();
         return;
     }

@@ -15,6 +15,7 @@
 #include "voice/NetworkMessageStatus.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tovik {
 namespace {
@@ -121,6 +122,25 @@ TEST_F(ReceiptSending, AReceiptThatDoesNotGetThroughIsNotifiedAgain) {
         EXPECT_TRUE(bob->isRetryHistoryItem(entry)) << "and waits for bob too";
         EXPECT_EQ(peer_->requests().size() > heard, c.reachesPeer);
     }
+}
+
+// While online an incoming alert or location is receipted at once, also
+// without a history to file it in.
+TEST_F(ReceiptSending, AnIncomingAlertAndLocationSendTheirReceiptDirectly) {
+    listedBob(json::object());
+    const auto bob = std::dynamic_pointer_cast<User>(client_->getContactList()->getUser("bob"));
+    ASSERT_NE(bob, nullptr);
+    client_->setHistory(nullptr);
+    client_->processAlert({{"message", "hi"}, {"uid", "A1"}}, bob, false, nullptr);
+    client_->processSendLocation({{"latitude", 48.2}, {"longitude", 16.3}, {"uid", "L1"}}, bob, nullptr, false);
+    ASSERT_TRUE(peer_->waitForRequests(2, 10));
+    std::set<std::pair<std::string, std::string>> receipts;
+    for (const auto& request : peer_->requests()) {
+        ASSERT_TRUE(request.body);
+        EXPECT_EQ((*request.body)["command"], "receipt");
+        receipts.insert({(*request.body)["for"].get<std::string>(), (*request.body)["id"].get<std::string>()});
+    }
+    EXPECT_EQ(receipts, (std::set<std::pair<std::string, std::string>>{{"alert", "A1"}, {"location", "L1"}}));
 }
 
 TEST_F(ReceiptSending, AnEntryWithoutItsIdsFailsAndOneToAContactWithoutLocationsWaitsForIt) {
