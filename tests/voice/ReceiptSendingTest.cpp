@@ -179,6 +179,29 @@ TEST_F(ReceiptSending, ABatchTakesTheHandedEntryAndFiftyMoreDueReceipts) {
         << "the rest wait for the next batch";
 }
 
+// One receipt that cannot go out ends only itself: the others of the batch still
+// go and report.
+TEST_F(ReceiptSending, AFailedReceiptOfABatchLeavesTheOthersToGoOn) {
+    const auto bob = listedBob(json::object());
+    bob->setPublicKey(nullptr);
+    const auto carlPeer = add<testnet::ContactPeer>("carl");
+    auto carl = User::initWithName("carl");
+    carl->setStatus(ContactStatusOnline);
+    carl->setPublicKey(carlPeer->publicKey());
+    carl->setLocations(locationsOf({carlPeer}, 10));
+    client_->getContactList()->add(carl);
+    Tovik::getClient()->getContactList()->add(carl);
+    const auto handed = alertFrom(bob, "sid-bob");
+    std::vector<std::shared_ptr<HistoryItem>> carls;
+    for (int i = 0; i < 3; ++i) {
+        carls.push_back(alertFrom(carl, "sid-carl-" + std::to_string(i)));
+        store_->retryFailedItem(carls.back(), 0);
+    }
+    client_->runOnClientQueue([&] { client_->performBatchNotifyReceived(handed); });
+    for (const auto& entry : carls) EXPECT_TRUE(becomes(entry, DeliveryStatus::Delivered));
+    EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(handed); }, 10.0)) << "bob's is notified again";
+}
+
 TEST_F(ReceiptSending, ABatchMarksVoiceToAnOnlineContactWithoutOfflineVoiceDeliveredUnsent) {
     const auto bob = listedBob(json::object(), 0);
     auto entry = std::make_shared<HistoryItemAudioInNew>(History::generateId(), std::string("sid-v"));
