@@ -25,6 +25,7 @@ TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     commands_.reset();
+    receiptRelay_.reset();
     offline_.reset();
     presence_.reset();
     relays_.reset();
@@ -58,6 +59,7 @@ bool TestNetwork::startSupernode(std::string* error) {
         return cluster_ ? cluster_->at(0).userKey(user) : std::string();
     });
     offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
+    receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();
@@ -159,7 +161,8 @@ nlohmann::json TestNetwork::records() const {
             {"pictureUploads", pictureCommands()},
             {"media", mediaCommands()},
             {"presence", presence_->pushes()},
-            {"offline", offlineCounts()}};
+            {"offline", offlineCounts()},
+            {"relayedReceipts", receiptRelay_->relayed()}};
 }
 
 }  // namespace tovik::testnet

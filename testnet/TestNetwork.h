@@ -2,6 +2,7 @@
 
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
+#include "testnet/ReceiptRelay.h"
 #include "testnet/LoginServer.h"
 #include "testnet/MediaServer.h"
 #include "testnet/OfflineMessages.h"
@@ -69,6 +70,7 @@ public:
     ClientRelays& relays() { return *relays_; }
     ClientPresence& presence() { return *presence_; }
     OfflineMessages& offlineMessages() { return *offline_; }
+    ReceiptRelay& receiptRelay() { return *receiptRelay_; }
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<ClientRelays> relays_;
     std::unique_ptr<ClientPresence> presence_;
     std::unique_ptr<OfflineMessages> offline_;
+    std::unique_ptr<ReceiptRelay> receiptRelay_;
     std::unique_ptr<SupernodeCommands> commands_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

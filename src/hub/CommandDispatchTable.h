@@ -73,5 +73,10 @@ void addReportCommandRows(CommandDispatchTable& table);
 void addChannelSearchCommandRows(CommandDispatchTable& table);
 // The other web lists' rows (operations/TovikClientWebLists.cpp).
 void addWebListCommandRows(CommandDispatchTable& table);
+// The solo-mode change and the repeat of the last incoming message
+// (voice/TovikClientVoiceCommands.cpp).
+void addVoiceCommandRows(CommandDispatchTable& table);
+// The problem report's row (voice/TovikClientProblemReport.cpp).
+void addProblemReportCommandRows(CommandDispatchTable& table);
 
 }  // namespace tovik

@@ -128,6 +128,8 @@ TovikClient::TovikClient(std::string did)
     addReportCommandRows(commandDispatchTable_);
     addChannelSearchCommandRows(commandDispatchTable_);
     addWebListCommandRows(commandDispatchTable_);
+    addVoiceCommandRows(commandDispatchTable_);
+    addProblemReportCommandRows(commandDispatchTable_);
 
     TLOG_INFO("[QC] playerRecorder: Started");
     recorderThread_ = kit::Thread::start("Tovik_Player_Recorder");

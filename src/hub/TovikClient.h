@@ -11,6 +11,7 @@
 #include "hub/events/Event.h"
 #include "hub/events/EventManager.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/http/HttpClient.h"
 #include "kit/http/UrlConnection.h"
 #include "foundation/Queue.h"
 #include "history/HistoryDelegate.h"
@@ -40,6 +41,7 @@ class CallAlertFilter;
 class ChannelInvitation;
 class CodecFactory;
 class ConnectionUdp;
+class ContextSx;
 class ChannelInvitation;
 class Contact;
 class ContactData;
@@ -460,9 +462,26 @@ public:
                           bool isAutoStart);
     void resetPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& item);
     bool shouldNotifyAboutUnansweredMessages() const;
-    // The delivery receipt of a completed incoming message; a hook until receipts
-    // are sent.
+    // The delivery receipt of a completed incoming message (client queue).
     void notifyAudioIn(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioIn>& item);
+
+    // --- Outgoing receipts (voice/TovikClientReceiptSending.cpp) ---
+    // One "received" to the sender of an incoming entry; an entry's own kind and
+    // ids replace the three arguments. Without ids the entry fails, without
+    // locations it waits on the contact's retry list; retrying asks for the next
+    // retry entry when done. Caller's thread.
+    void performNotifyReceived(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& item,
+                               int32_t itemType, const std::string& serverId, const std::string& historyId,
+                               bool retrying);
+    // The receipt of the retried entry with up to 50 more due within 300 s, in one
+    // request. Client queue.
+    void performBatchNotifyReceived(const std::shared_ptr<HistoryItem>& item);
+    // Each receipt's outcome (request thread); the work moves to the client queue
+    // and is dropped there when the history store changed meanwhile.
+    void onNetworkMessageStatusNotifyComplete(bool success, const std::shared_ptr<ContextSx>& context,
+                                              const std::optional<std::string>& error);
+    void onNetworkMessageStatusBatchNotifyComplete(bool success, const std::shared_ptr<ContextSx>& context,
+                                                   const std::optional<std::string>& error);
 
     // --- Contact requests waiting for the user (hub/TovikClientNotifications.cpp) ---
     // Stores the notification (a contact request once per requester, in the
@@ -1037,6 +1056,9 @@ public:
     // configuration (off when absent), unless the enterprise server set "history",
     // which then decides. Any thread.
     bool isHistoryAvailable() const;
+    // Stores the user's switch, saves the configuration and opens or closes the
+    // store to match. Any thread.
+    void enableHistory(bool enable);
 
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when
@@ -1236,6 +1258,16 @@ public:
     // Their worker (type 2 picture, 3 voice): EVENT_PROFILEITEM_REMOVED, or
     // ErrorEvent 34. Command thread.
     void doDeleteProfileItem(const std::string& name, int type);
+
+    // --- The problem report (voice/TovikClientProblemReport.cpp) ---
+    // SUBMIT_REPORT's worker: posts the text with the device, connection, memory,
+    // configuration and log sections, blocking up to the 15 s time-out, and sends
+    // EVENT_REPORT_SENT for the answer "1" alone, else error 13. Command thread.
+    void doSubmitReport(const std::optional<std::string>& reportText);
+    // The report's text; configForLog is the configuration taken before it.
+    std::string problemReportText(const std::optional<std::string>& reportText, const std::string& configForLog) const;
+    // The POST of the text to the edition's report page.
+    kit::HttpRequest problemReportRequest(const std::string& report) const;
 
     // --- Invitations, votes and problem reports (signin/TovikClientInvitations.cpp) ---
     // Queue CHANNEL_INVITATION, CHANNEL_VOTE and SUBMIT_REPORT; empty arguments
@@ -1445,6 +1477,12 @@ public:
     // --- Voice (voice/TovikClientMessageState.cpp; any thread) ---
     // Queues MESSAGE_REPEAT_LAST, whose worker replays the last incoming message.
     void repeatLastIncomingMessage();
+    // The workers of MESSAGE_REPEAT_LAST and SOLO_MODE_CHANGE; the latter lets
+    // the engine look at its waiting messages again for solo mode with the active
+    // contact (none while solo mode is off) and sends EVENT_SOLO_MODE_CHANGE
+    // (voice/TovikClientVoiceCommands.cpp). Command thread.
+    void doRepeatLastIncomingMessage();
+    void doSoloModeChange();
 
     // --- Text alerts (media/TovikClientAlerts.cpp; any thread) ---
     // Sends a text alert with the text (and no events or location) to the user by name.
@@ -1509,9 +1547,10 @@ public:
     // The completion (client queue): the entry's status, its resend or retry list,
     // a lost authorization and the user check; answers the result to report.
     bool completeUserMessage(const UserMessageOutcome& outcome);
-    // The delivery receipt of an incoming alert or location: the history's
-    // renotify sends it (nothing without an entry).
-    void notifyReceived(const std::shared_ptr<HistoryItem>& entry);
+    // The delivery receipt of an incoming alert or location: sent at once while
+    // online, else left to the history's renotify (nothing without an entry).
+    void notifyReceived(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& entry,
+                        int32_t kind, const std::string& serverId, const std::string& historyId);
 
     // --- Channel alert levels (media/TovikClientChannelAlerts.cpp; any thread) ---
     // The success block runs on a global queue once the supernode's level is stored.
@@ -1664,6 +1703,12 @@ public:
 
 private:
     static const std::vector<int> kReconnectIntervals;
+
+    // A single receipt's outcome on the client queue, while store is the hub's
+    // (voice/TovikClientReceiptSending.cpp).
+    void completeSingleReceipt(bool success, const std::shared_ptr<HistoryItem>& item,
+                               const std::shared_ptr<Contact>& contact, int32_t kind, const std::string& logId,
+                               bool retrying, const std::shared_ptr<History>& store);
     static const std::vector<std::string> kReportChannelType;
     static const std::vector<std::string> kReportUserType;
 

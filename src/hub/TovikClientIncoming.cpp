@@ -260,6 +260,13 @@ void TovikClient::onSupernodePush(const std::shared_ptr<TovikConnection>& /*conn
         updateStatus();
         return;
     }
+    if (equalsIgnoringCase(action, P::actionGetLog())) {
+        // Queued: the upload may take its whole time-out, which this thread cannot
+        // spare.
+        const std::string title = textOf(json, P::title());
+        submitReport("Submitted using web-console push." + (title.empty() ? std::string() : "\n" + title));
+        return;
+    }
     TLOG_ERROR("Unknown action: {}", action);
 }
 

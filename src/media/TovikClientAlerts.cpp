@@ -126,7 +126,7 @@ void TovikClient::processAlertImpl(const std::shared_ptr<Contact>& contact, cons
         else sink->onChannelAlert();
     }
 
-    if (isUser && !serverId.empty()) notifyReceived(entry);
+    if (isUser && !serverId.empty()) notifyReceived(contact, entry, HistoryItemKindAlert, serverId, historyId);
 }
 
 }  // namespace tovik
@@ -333,7 +333,12 @@ void TovikClient::sendChannelAlert(const std::shared_ptr<Contact>& channel, cons
     });
 }
 
-void TovikClient::notifyReceived(const std::shared_ptr<HistoryItem>& entry) {
+void TovikClient::notifyReceived(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>& entry,
+                                 int32_t kind, const std::string& serverId, const std::string& historyId) {
+    if (isOnline()) {
+        performNotifyReceived(contact, entry, kind, serverId, historyId, false);
+        return;
+    }
     const auto store = getHistory();
     if (store && entry) store->messageRenotify(entry, false);
 }

@@ -76,7 +76,7 @@ void TovikClient::processSendLocationImpl(const std::shared_ptr<Contact>& contac
                       accuracy, true);
     onPendingMessagesCountChanged();
     if (const auto sink = alerter()) sink->onLocationMessageAlert();
-    if (!serverId.empty()) notifyReceived(entry);
+    if (!serverId.empty()) notifyReceived(contact, entry, HistoryItemKindLocation, serverId, historyId);
     sendEvent(Event::initWithType(EVENT_SEND_LOCATION));
 }
 

@@ -2,7 +2,10 @@
 // server and whether a message may be recorded now.
 #include "hub/TovikClient.h"
 
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/Contact.h"
+#include "history/History.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/VoiceAvailability.h"
 #include "voice/MessageManager.h"
@@ -16,8 +19,16 @@ std::shared_ptr<RsaKeyPublic> TovikClient::getPublicKey(const std::shared_ptr<Co
     return connector->getPublicKey(contact->name().value_or(""), network);
 }
 
-bool TovikClient::getVoicesEnabled(const std::shared_ptr<Contact>& contact, bool /*skipOfflineModeCheck*/) const {
-    return contact && contact->supportsOfflineAudio() && getOfflineVoiceMessageCount() > 0;
+bool TovikClient::getVoicesEnabled(const std::shared_ptr<Contact>& contact, bool skipOfflineModeCheck) const {
+    if (!contact) return false;
+    if (contact->isOnline() && isOnline()) return true;
+    const auto channel = std::dynamic_pointer_cast<Channel>(contact);
+    if ((channel && !channel->isEnabled()) || contact->isEcho()) return false;
+    if (!TovikConfig::get()->asynchronousMode()) return false;
+    const auto store = getHistory();
+    if (!store || store->isLoading()) return false;
+    if (skipOfflineModeCheck) return true;
+    return contact->cType() == ContactTypeUser && getOfflineVoiceMessageCount() > 0;
 }
 
 void TovikClient::checkVoicesEnabled(const std::shared_ptr<Contact>& contact, bool forceOffline,

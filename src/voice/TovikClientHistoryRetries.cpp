@@ -1,16 +1,27 @@
-// The hub's retries of history entries, in the form the history needs until the
-// tunnels and the other kinds' senders take them over: stored voice is read back
-// and handed to the engine's resend, every other kind goes back to the store's
-// retry list.
+// The hub's retries of history entries, by kind: the receipts of received entries
+// go with the batch of due receipts, sent voice is read back and resent, sent
+// alerts and locations go through their senders. Each entry leads to exactly one
+// request for the next, now or when its send completes.
+#include "config/TovikConfig.h"
 #include "contacts/Contact.h"
-#include "history/History.h"
 #include "contacts/User.h"
+#include "foundation/TimeHelper.h"
+#include "history/History.h"
 #include "history/HistoryItemAlert.h"
+#include "history/HistoryItemAudioIn.h"
 #include "history/HistoryItemAudioOut.h"
+#include "history/HistoryItemKind.h"
 #include "history/HistoryItemLocation.h"
 #include "hub/TovikClient.h"
 
 namespace tovik {
+
+namespace {
+// A contact in standby takes an entry only while its inbox for that kind is open.
+bool takesNow(const Contact& contact, bool inboxEnabled) {
+    return contact.status() != ContactStatusStandby || inboxEnabled;
+}
+}  // namespace
 
 void TovikClient::doRequestRetryHistoryItem() {
     if (!isOnline()) return;
@@ -24,25 +35,51 @@ void TovikClient::doRetryHistoryItem(const std::shared_ptr<HistoryItem>& item) {
         store->retryMessage(item);
         return;
     }
-    auto audioOut = std::dynamic_pointer_cast<HistoryItemAudioOut>(item);
-    auto contact = item->getContact();
-    if (audioOut && contact) {
-        performSendVoice(contact, audioOut);
+    if (!item->willRetry()) {
+        doRequestRetryHistoryItem();
         return;
     }
-    const auto user = std::dynamic_pointer_cast<User>(contact);
-    if (auto alert = std::dynamic_pointer_cast<HistoryItemAlert>(item); alert && user) {
-        performSendUserAlert(user, alert, "", nullptr, 0, "", true, alert->sendingLocation());
-        return;
+    const std::string id = item->itemId().value_or("");
+    const auto waitOn = [&](const std::shared_ptr<Contact>& contact) {
+        contact->addRetryHistoryItem(item);
+        doRequestRetryHistoryItem();
+    };
+    const auto contactGone = [&](int32_t kind) {
+        logHistoryStatus(kind, id, "failed (contact not found)", true, true);
+        store->setMessageStatus(item, DeliveryStatus::Failed, TimeHelper::getServerSystemTime());
+        doRequestRetryHistoryItem();
+    };
+    // A user of the contact list who takes messages, or nullptr.
+    const auto listedUser = [&]() -> std::shared_ptr<User> {
+        const auto user = std::dynamic_pointer_cast<User>(item->getContact(getContactList()));
+        return user && user->shouldMessage() ? user : nullptr;
+    };
+
+    if (const auto alert = std::dynamic_pointer_cast<HistoryItemAlert>(item)) {
+        if (alert->isIncoming()) return performBatchNotifyReceived(item);
+        const auto user = listedUser();
+        if (!user) return contactGone(HistoryItemKindAlert);
+        if (!takesNow(*user, user->isAlertInboxEnabled())) return waitOn(user);
+        return performSendUserAlert(user, alert, "", nullptr, 0, "", true, alert->sendingLocation());
     }
-    if (auto location = std::dynamic_pointer_cast<HistoryItemLocation>(item); location && user) {
-        performSendLocation(user, location->latitude(), location->longitude(),
-                            location->reverseGeocodedLocation().value_or(""), location->accuracy(), location, 0, "",
-                            true, nullptr);
-        return;
+    if (std::dynamic_pointer_cast<HistoryItemAudioIn>(item)) return performBatchNotifyReceived(item);
+    if (const auto audioOut = std::dynamic_pointer_cast<HistoryItemAudioOut>(item)) {
+        const auto contact = item->getContact();
+        if (!contact || !contact->shouldMessage()) return contactGone(HistoryItemKindAudioOut);
+        if (!takesNow(*contact, contact->isVoiceInboxEnabled())) return waitOn(contact);
+        return performSendVoice(contact, audioOut);
     }
-    // No sender for this kind yet: it waits for its next turn.
-    store->retryMessage(item);
+    const auto location = std::dynamic_pointer_cast<HistoryItemLocation>(item);
+    if (location && TovikConfig::get()->allowSendLocationMessages()) {
+        if (location->isIncoming()) return performBatchNotifyReceived(item);
+        const auto user = listedUser();
+        if (!user) return contactGone(HistoryItemKindLocation);
+        if (!takesNow(*user, user->isLocationInboxEnabled())) return waitOn(user);
+        return performSendLocation(user, location->latitude(), location->longitude(),
+                                   location->reverseGeocodedLocation().value_or(""), location->accuracy(), location, 0,
+                                   "", true, nullptr);
+    }
+    // Pictures are retried by the picture code; locations wait while they are off.
     doRequestRetryHistoryItem();
 }
 
@@ -50,7 +87,7 @@ void TovikClient::performSendVoice(const std::shared_ptr<Contact>& contact,
                                    const std::shared_ptr<HistoryItemAudioOut>& audioOut) {
     auto store = getHistory();
     if (!store || !contact || !audioOut) return;
-    auto locations = contact->locations();
+    const auto locations = contact->locations();
     if (!locations || locations->empty()) {
         logAudioStatus(audioOut->itemId().value_or(""), "(PSV)failed to send (no locations)", true, true);
         contact->addRetryHistoryItem(audioOut);

@@ -21,4 +21,11 @@ bool TovikClient::isHistoryAvailable() const {
     return JsonHelper::boolForKey(*config->getConfig(), TovikConfigKeys::cShistory());
 }
 
+void TovikClient::enableHistory(bool enable) {
+    auto* config = TovikConfig::get();
+    (*config->getConfig())[TovikConfigKeys::cShistory()] = enable;
+    config->saveConfig();
+    checkHistory();
+}
+
 }  // namespace tovik

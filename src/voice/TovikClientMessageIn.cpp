@@ -438,9 +438,4 @@ bool TovikClient::shouldNotifyAboutUnansweredMessages() const {
     return TovikConfig::get()->getNotifyAboutUnansweredMessages();
 }
 
-void TovikClient::notifyAudioIn(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioIn>& item) {
-    TLOG_INFO("[QC] Delivery receipt due to {} for {}", contact ? contact->name().value_or("") : "(null)",
-              item && item->getServerId() ? *item->getServerId() : "");
-}
-
 }  // namespace tovik

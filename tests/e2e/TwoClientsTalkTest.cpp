@@ -109,6 +109,14 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     EXPECT_GE(alignment.correlation, link.leastCorrelation) << link.name;
     // Two packets of 60 ms are three windows each.
     EXPECT_LE(VoiceAnalysis::longestSilenceInSpeech(reference, output, alignment.lagWindows), 6) << link.name;
+    // Each message bob heard sends alice its receipt, which she answers with success.
+    const auto logged = [](const ClientProgram& client, const std::string& line) {
+        for (int i = 0; i < 100 && client.log().find(line) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return client.log().find(line) != std::string::npos;
+    };
+    EXPECT_TRUE(logged(alice, "[QC]->processReceipt")) << link.name;
+    EXPECT_TRUE(logged(bob, "[NMS] Sent audio status to")) << link.name << bob.log();
     for (auto* client : {&alice, &bob}) {
         EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
         EXPECT_EQ(client->finish(), 0) << client->log();

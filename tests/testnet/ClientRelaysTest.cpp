@@ -6,10 +6,13 @@
 #include "testnet/ClientRelays.h"
 #include "testnet/LinkShaper.h"
 #include "testnet/OfflineMessages.h"
+#include "testnet/ReceiptRelay.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 
 #include "kit/clock/Clock.h"
+#include "foundation/JsonHelper.h"
+#include "foundation/RsaKeysImpl.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 
@@ -123,6 +126,7 @@ protected:
     SubscribeAnswerer signer_{supernode_};
     ClientRelays relays_{supernode_};
     ClientPresence presence_{supernode_, relays_, signer_};
+    ReceiptRelay receipts_{supernode_, signer_};
     std::unique_ptr<FakeClient> alice_;
     std::unique_ptr<FakeClient> bob_;
 };
@@ -292,6 +296,51 @@ TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {
     alice_->pipeSend(request("alice", "c3", {{"command", "alert"}, {"message", ""}, {"to", "carol"}}));
     EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getSuccessMessage()));
     EXPECT_EQ(offline_.counts().refused, 3u);
+}
+
+// A retried receipt sent to the supernode, enciphered for its key, reaches the
+// user it names through that user's pipe, signed by the supernode on the
+// sender's behalf; one for a user without a pipe is refused.
+TEST_F(ClientRelaysTest, AReceiptForTheSupernodeGoesOnToItsRecipientOnBehalfOfItsSender) {
+    RsaKeyPublicImpl supernodeKey;
+    ASSERT_TRUE(supernodeKey.deserialize(signer_.publicKeyText()));
+    const auto sendReceipt = [&](const std::string& to, const std::string& connectionId) {
+        const json body = {{"command", "receipt"}, {"for", "audio"}, {"to", to}, {"id", "h-1"},
+                           {"ts", 1.5},            {"status", "received"}};
+        const auto bytes = JsonHelper::JSONData(body).value_or(Bytes());
+        const auto key = std::make_shared<RsaKeyPublicImpl>(supernodeKey);
+        const auto packet = TovikProtocol::getEncryptedPacket(0, bytes, std::string("bob"), connectionId, "f-1", false,
+                                                              std::string(), "", -1, "", "", "", key, nullptr, false);
+        ASSERT_TRUE(packet);
+        bob_->pipeSend(*packet);
+    };
+    const auto answerOf = [](const Bytes& packet) {
+        ProtocolParser parser;
+        parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+        return json::parse(parser.getBodyString().value_or("null"), nullptr, false);
+    };
+
+    sendReceipt("alice", "c-1");
+    const auto relayed = alice_->readPipe();
+    ASSERT_TRUE(relayed);
+    ProtocolParser parser;
+    parser.write(*relayed, 0, static_cast<int64_t>(relayed->size()));
+    ASSERT_TRUE(parser.isDone());
+    EXPECT_EQ(parser.username(), signer_.username());
+    EXPECT_NE(textOf(*relayed).find("\nsign:"), std::string::npos);
+    const auto body = json::parse(parser.getBodyString().value_or("null"));
+    EXPECT_EQ(body["on_behalf"], "bob");
+    EXPECT_EQ(body["id"], "h-1");
+    EXPECT_EQ(body["status"], "received");
+    const auto answer = bob_->readPipe();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answerOf(*answer), (json{{"status", "success"}}));
+
+    sendReceipt("carol", "c-2");
+    const auto refused = bob_->readPipe();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(answerOf(*refused), (json{{"error", "no recipient"}}));
+    EXPECT_EQ(receipts_.relayed().size(), 1u);
 }
 
 TEST(LinkShaperTest, TheSwitchesDecideBySeedAndCountWhatTheyDid) {

@@ -50,7 +50,8 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"pictureUploads", nlohmann::json::array()},
                               {"media", nlohmann::json::array()},
                               {"presence", nlohmann::json::array()},
-                              {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}}}}));
+                              {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}}},
+                              {"relayedReceipts", nlohmann::json::array()}}));
 }
 
 TEST_F(NetworkControlTest, TheStayingOnlineSwitchesTakeTheirChoicesAndRefuseOthers) {
