@@ -1,7 +1,5 @@
 #include "control/ControlSessionOps.h"
 
-#include "config/TovikConfig.h"
-#include "config/TovikConfigKeys.h"
 #include "contacts/Contact.h"
 #include "history/History.h"
 #include "history/HistoryItem.h"
@@ -40,9 +38,7 @@ nlohmann::ordered_json entryLine(const HistoryItem& item) {
 void switchHistory(TovikClient& hub, const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
     const auto enable = ControlLineReader::flag(request, "enable");
     if (!enable) return reply->fail("\"enable\" must be true or false");
-    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = *enable;
-    if (!TovikConfig::get()->saveConfig()) return reply->fail("the setting could not be stored");
-    hub.checkHistory([reply, enable = *enable] { reply->succeed({{"enabled", enable}}); });
+    hub.enableHistory(*enable, [reply, enable = *enable] { reply->succeed({{"enabled", enable}}); });
 }
 
 }  // namespace

@@ -1057,8 +1057,8 @@ public:
     // which then decides. Any thread.
     bool isHistoryAvailable() const;
     // Stores the user's switch, saves the configuration and opens or closes the
-    // store to match. Any thread.
-    void enableHistory(bool enable);
+    // store to match, then runs onComplete (if given). Any thread.
+    void enableHistory(bool enable, std::function<void()> onComplete = nullptr);
 
     // --- Supernode keys (voice/TovikClientSupernodeKeys.cpp) ---
     // The public key of the supernode at the host (an address text when

@@ -21,11 +21,12 @@ bool TovikClient::isHistoryAvailable() const {
     return JsonHelper::boolForKey(*config->getConfig(), TovikConfigKeys::cShistory());
 }
 
-void TovikClient::enableHistory(bool enable) {
+void TovikClient::enableHistory(bool enable, std::function<void()> onComplete) {
     auto* config = TovikConfig::get();
     (*config->getConfig())[TovikConfigKeys::cShistory()] = enable;
     config->saveConfig();
-    checkHistory();
+    if (onComplete) checkHistory(std::move(onComplete));
+    else checkHistory();
 }
 
 }  // namespace tovik
