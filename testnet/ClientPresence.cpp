@@ -67,17 +67,29 @@ void ClientPresence::observe(const ReceivedRequest& request) {
     {
         std::lock_guard lock(mutex_);
         if (command == P::statusUpdate() && !body.contains(P::redirectTo())) {
+            const bool arriving = present_.count(sender) == 0;
             present_[sender] = body;
             for (const auto& [listener, names] : listeners_)
                 if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
-        } else if (command == P::subscribe() && !body.contains(P::connectionCookie())) {
+            // Requests that waited for their subject to come, and those of the sender.
+            if (arriving)
+                for (const auto& [requester, names] : listeners_)
+                    if (names.count(sender) > 0) requestLocked(requester, sender, heard);
+            for (const auto& subject : listeners_[sender]) requestLocked(sender, subject, heard);
+        } else if ((command == P::subscribe() && !body.contains(P::connectionCookie())) || command == P::addContact()) {
+            // The classic road subscribes to the list; the smart supernode's adds one name.
             std::vector<std::string> names;
-            for (const std::string* key : {&P::users(), &P::awaitingAuthorization()})
+            const std::vector<const std::string*> keys =
+                command == P::addContact() ? std::vector{&P::name()} : std::vector{&P::users(), &P::awaitingAuthorization()};
+            for (const std::string* key : keys)
                 if (body.contains(*key))
                     for (const auto& name : namesOf(body[*key])) names.push_back(lowerCase(name));
             for (const auto& subject : names) {
                 if (subject == sender || !listeners_[sender].insert(subject).second) continue;
-                if (!mutualLocked(sender, subject)) continue;
+                if (!mutualLocked(sender, subject)) {
+                    requestLocked(sender, subject, heard);
+                    continue;
+                }
                 if (const auto found = present_.find(subject); found != present_.end())
                     heard.emplace_back(sender, subject, found->second);
                 if (const auto found = present_.find(sender); found != present_.end())
@@ -86,6 +98,15 @@ void ClientPresence::observe(const ReceivedRequest& request) {
         }
     }
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
+}
+
+void ClientPresence::requestLocked(const std::string& requester, const std::string& subject,
+                                   std::vector<std::tuple<std::string, std::string, json>>& heard) {
+    if (requester == subject || mutualLocked(requester, subject)) return;
+    const auto status = present_.find(requester);
+    if (status == present_.end() || present_.count(subject) == 0) return;
+    if (!requested_.emplace(requester, subject).second) return;
+    heard.emplace_back(subject, requester, status->second);
 }
 
 void ClientPresence::tell(const std::string& listener, const std::string& subject, json body) {

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace tovik::testnet {
 
@@ -17,11 +20,13 @@ class SubscribeAnswerer;
 
 // Presence between the clients signed in to the supernode: a client's own
 // "status_update" through its pipe makes it present. Two clients whose
-// contact-list "subscribe" commands name each other (as users or awaiting
-// authorization) hear each other: a "status_update" signed by the supernode, the
+// contact-list "subscribe" commands (as users or awaiting authorization) or
+// smart-supernode "add_contact" edits name each other hear each other: a "status_update" signed by the supernode, the
 // client's own body with its name, its public key (when the lookup knows it) and
 // its relay location (never the port it sends from), down each listener's own
 // pipe; at once when the second of them subscribes, and at every later status.
+// A client that names another who does not name it asks to become its contact:
+// its status goes once to the other, as soon as both are present.
 //
 // Watches the supernode's requests and answers none; put it before the
 // answerers that take "subscribe" and "status_update". Runs on the supernode's
@@ -43,6 +48,10 @@ private:
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
     // Both name each other. The lock is held.
     bool mutualLocked(const std::string& one, const std::string& other) const;
+    // The requester's status for the subject, once, when both are present and the
+    // subject does not name the requester. The lock is held.
+    void requestLocked(const std::string& requester, const std::string& subject,
+                       std::vector<std::tuple<std::string, std::string, nlohmann::json>>& heard);
 
     Supernode& supernode_;
     ClientRelays& relays_;
@@ -54,6 +63,8 @@ private:
     // listens to whom.
     std::map<std::string, nlohmann::json> present_;
     std::map<std::string, std::set<std::string>> listeners_;
+    // (requester, subject) pairs told.
+    std::set<std::pair<std::string, std::string>> requested_;
     std::vector<nlohmann::json> pushes_;
     int pushesMade_ = 0;
 };

@@ -588,6 +588,9 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                                     readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
                                     "", "", parser.username()};
             if (parser.contentType() == ContentTypeJpeg) {
+                // The bytes as sent: the text reading would re-encode what is not UTF-8.
+                const auto bytes = readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>();
+                request.body.assign(bytes.begin(), bytes.end());
                 request.picture = true;
                 request.command = headerValue(packet, "cmd");
                 request.uid = headerValue(packet, "id");

@@ -65,6 +65,7 @@ void printHelp() {
         "                     alertlevel    \"channel\" (\"level\" 0 to 3 sets it)\n"
         "                     picture       \"user\" or \"channel\", \"file\" (PNG or JPEG)\n"
         "                     review        \"id\" of a channel picture, \"approve\" true/false\n"
+        "                     keephistory   \"on\" true/false: the message history switch\n"
         "                     url           a \"url\" of the tovik scheme, as a link opens it\n"
         "                     answer        the \"button\" (0 first) of the dialog shown\n"
         "                     talk          presses push-to-talk to a \"user\" or \"channel\"\n"

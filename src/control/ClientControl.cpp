@@ -1,5 +1,6 @@
 #include "control/ClientControl.h"
 
+#include "control/ControlHistorySwitch.h"
 #include "control/ControlPictureOps.h"
 #include "control/ControlVoiceOps.h"
 #include "foundation/StringHelper.h"
@@ -43,6 +44,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
     addAlertOps();
     addPictureOps(reader_, hub_);
+    addHistorySwitchOp(reader_, hub_);
     addVoiceOps(reader_, hub_, writer);
     addConnectivityOps();
     addLinkOps();

@@ -27,6 +27,7 @@ class TovikClient;
 //   "location"      the location services' next position to a "user"
 //   "alertlevel"    the user's alert level of a "channel"; with "level" (0 to 3) sets it
 //   "picture", "review"  picture messages (ControlPictureOps.h)
+//   "keephistory"   the history switch (ControlHistorySwitch.h)
 //   "talk", "release"  push-to-talk, with the audio timeline's events (ControlVoiceOps.h)
 //   "network"       the network as the shell sees it: "state" "up" (Wi-Fi),
 //                   "wifi", "mobile" or "down"; optional "radio", the radio

@@ -238,6 +238,7 @@ void TovikClient::imageMessageNotifyContact(const std::shared_ptr<ImageMessage>&
         if (error == TovikProtocol::errorChannelNoRecipient()) {
             TLOG_ERROR("[QC+IM] doImageMessageNotifyContact: No recipients");
             hub->giveUpImageMessage(im);
+            hub->sendEvent(ToastEvent::initWithType(ToastEvent::TT_NO_RECIPIENTS, nameOf(im->contact()), std::string()));
         } else if (error == TovikProtocol::errorChannelReadonly()) {
             TLOG_ERROR("[QC+IM] doImageMessageNotifyContact: Channel read Only error - Failing");
             hub->giveUpImageMessage(im);

@@ -11,8 +11,8 @@
 #include "foundation/Version.h"
 #include "hub/events/ChannelEvents.h"
 #include "hub/events/ErrorEvent.h"
-#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "operations/ServerListPages.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServerError.h"
 
@@ -26,63 +26,6 @@ using Id = InternalCommandId;
 using nlohmann::json;
 
 constexpr int64_t kAdminBlockedPage = 200;
-
-std::string textOf(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int64_t integerOf(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<int64_t>() : 0;
-}
-
-const json& arrayOf(const json& object, const char* key) {
-    static const json empty = json::array();
-    const auto it = object.find(key);
-    return it != object.end() && it->is_array() ? *it : empty;
-}
-
-// One blocked or muted entry of an answer: the release time is -1 for no end.
-struct ModerationItem {
-    std::string user, by;
-    double time = 0, release = -1;
-    bool released() const { return release != -1 && release < kit::Clock::now(); }
-};
-
-ModerationItem itemOf(const json& entry) {
-    ModerationItem item;
-    if (!entry.is_object()) return item;
-    item.user = textOf(entry, "n");
-    item.by = textOf(entry, "m");
-    const auto t = entry.find("t");
-    item.time = t != entry.end() && t->is_number() ? t->get<double>() : kit::Clock::now();
-    const auto r = entry.find("r");
-    if (r != entry.end() && r->is_number()) item.release = r->get<double>();
-    return item;
-}
-
-// The entries of a blocked or muted page that are still in force, as records,
-// each also kept in the channel when saving.
-template <class Entry>
-std::vector<std::shared_ptr<Entry>> keptEntries(const json& items, const char* worker,
-                                                const std::function<void(const std::shared_ptr<Entry>&)>& keep) {
-    std::vector<std::shared_ptr<Entry>> result;
-    for (const auto& raw : items) {
-        const auto item = itemOf(raw);
-        if (!item.user.empty() && item.released())
-            TLOG_ERROR("[QC] {} - Skipping {} already released from block", worker, item.user);
-        if (item.user.empty() || item.released()) {
-            TLOG_ERROR("[QC] {} - Missing user", worker);
-            continue;
-        }
-        auto entry = Entry::initWithUser(item.user, item.by, item.time);
-        entry->setReleaseTime(item.release);
-        result.push_back(entry);
-        if (keep) keep(entry);
-    }
-    return result;
-}
 
 void addPagedRow(CommandDispatchTable& table, int id,
                  void (TovikClient::*worker)(const std::string&, int64_t, int64_t, bool, const std::string&, bool)) {
@@ -123,13 +66,13 @@ void TovikClient::doGetBlockedChannelUsers(const std::string& channelName, int64
         return;
     }
     // The server's total counts every blocked user, not only this page's.
-    channel->setBlockedUsersExTotalCount(static_cast<int>(integerOf(*answer, "users_blocked")));
-    if (saveInChannel) channel->resetBlockedEx();
-    auto kept = keptEntries<BlockedUserEntry>(arrayOf(*answer, "blocked"), "doGetBlockedChannelUsers",
-                                              [&](const std::shared_ptr<BlockedUserEntry>& entry) {
-                                                  if (saveInChannel) channel->addBlockedUserEx(entry);
-                                              });
-    sendEvent(BlockedChannelUsersEvent::initWithChannel(channelName, std::move(kept)));
+    auto page = ServerListPages::blocked(*answer);
+    channel->setBlockedUsersExTotalCount(page.total);
+    if (saveInChannel) {
+        channel->resetBlockedEx();
+        for (const auto& entry : page.entries) channel->addBlockedUserEx(entry);
+    }
+    sendEvent(BlockedChannelUsersEvent::initWithChannel(channelName, std::move(page.entries)));
 }
 
 void TovikClient::doGetMutedChannelUsers(const std::string& channelName, int64_t offset, int64_t limit, bool exact,
@@ -145,13 +88,13 @@ void TovikClient::doGetMutedChannelUsers(const std::string& channelName, int64_t
         sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_MUTED_CHANNEL_USERS_FAILED));
         return;
     }
-    channel->setMutedUsersExTotalCount(static_cast<int>(integerOf(*answer, "users_muted")));
-    if (saveInChannel) channel->resetMutedEx();
-    auto kept = keptEntries<MutedUserEntry>(arrayOf(*answer, "muted"), "doGetMutedChannelUsers",
-                                            [&](const std::shared_ptr<MutedUserEntry>& entry) {
-                                                if (saveInChannel) channel->addMutedUserEx(entry);
-                                            });
-    sendEvent(MutedChannelUsersEvent::initWithChannel(channelName, std::move(kept)));
+    auto page = ServerListPages::muted(*answer);
+    channel->setMutedUsersExTotalCount(page.total);
+    if (saveInChannel) {
+        channel->resetMutedEx();
+        for (const auto& entry : page.entries) channel->addMutedUserEx(entry);
+    }
+    sendEvent(MutedChannelUsersEvent::initWithChannel(channelName, std::move(page.entries)));
 }
 
 void TovikClient::doGetTrustedChannelUsersEx(const std::string& channelName, int64_t offset, int64_t limit,
@@ -167,21 +110,13 @@ void TovikClient::doGetTrustedChannelUsersEx(const std::string& channelName, int
         sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_TRUSTED_CHANNEL_USERS_FAILED));
         return;
     }
-    channel->setTrustedUsersExTotalCount(static_cast<int>(integerOf(*answer, "trusted_users")));
-    if (saveInChannel) channel->resetTrustedUsers();
-    const auto& items = arrayOf(*answer, "trusted");
-    std::vector<std::string> names;
-    for (const auto& item : items) {
-        const std::string name = item.is_string() ? item.get<std::string>() : std::string();
-        if (name.empty()) {
-            TLOG_ERROR("[QC] doGetTrustedChannelUsers - Missing user");
-            continue;
-        }
-        names.push_back(name);
-        if (saveInChannel) channel->addTrusted(name);
+    auto page = ServerListPages::trusted(*answer);
+    channel->setTrustedUsersExTotalCount(page.total);
+    if (saveInChannel) {
+        channel->resetTrustedUsers();
+        for (const auto& name : page.names) channel->addTrusted(name);
     }
-    if (channel->trustedUsersExTotalCount() == 0) channel->setTrustedUsersExTotalCount(static_cast<int>(items.size()));
-    sendEvent(TrustedChannelUsersEvent::initWithChannel(channelName, std::move(names)));
+    sendEvent(TrustedChannelUsersEvent::initWithChannel(channelName, std::move(page.names)));
 }
 
 void TovikClient::doIsUserBlockedOnServer(const std::string& user, const std::string& channelName) {
@@ -191,18 +126,7 @@ void TovikClient::doIsUserBlockedOnServer(const std::string& user, const std::st
     const auto connector = getLoginServerConnector();
     const auto answer =
         channel && connector ? connector->getBlockedEx(channelName, 0, 0, true, user, nullptr) : std::nullopt;
-    bool blocked = false;
-    if (answer) {
-        // Any entry of the user still in force blocks, however many the server lists.
-        for (const auto& raw : arrayOf(*answer, "blocked")) {
-            const auto item = itemOf(raw);
-            if (!text::equalsIgnoreCase(item.user, user)) continue;
-            if (item.released())
-                TLOG_ERROR("[QC] doIsUserBlockedOnServer - Skipping {} already released from block", user);
-            else
-                blocked = true;
-        }
-    }
+    const bool blocked = answer && ServerListPages::blocks(*answer, user);
     sendEvent(BlockedChannelUsersEvent::initWithChannel(channel ? channelName : std::string(), user, blocked));
 }
 

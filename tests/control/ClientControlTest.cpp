@@ -18,6 +18,9 @@
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
+#include "support/StoredAccount.h"
+#include "foundation/PersistentStorageImpl.h"
+#include "history/History.h"
 
 #include "kit/net/Reachability.h"
 
@@ -45,12 +48,17 @@ protected:
     }
     std::vector<nlohmann::json> take() {
         kit::RunLoop::main()->runUntilIdle();
+        std::lock_guard lock(linesMutex_);
         auto lines = std::move(lines_);
         lines_.clear();
         return lines;
     }
+    // Replies may come from the hub's queues.
     ControlReply::Writer writer() {
-        return [this](const std::string& line) { lines_.push_back(nlohmann::json::parse(line)); };
+        return [this](const std::string& line) {
+            std::lock_guard lock(linesMutex_);
+            lines_.push_back(nlohmann::json::parse(line));
+        };
     }
     static nlohmann::json ok(int id, nlohmann::json fields = nlohmann::json::object()) {
         fields["id"] = id;
@@ -62,6 +70,7 @@ protected:
     }
 
     std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>("device");
+    std::mutex linesMutex_;
     std::vector<nlohmann::json> lines_;
     int quits_ = 0;
     ClientControl control_{hub_, writer(), [this] { ++quits_; }};
@@ -325,6 +334,30 @@ TEST_F(ClientControlTest, AnAlertOrLocationThatCannotGoOutIsAnsweredSo) {
 
 namespace tovik {
 namespace {
+
+TEST_F(ClientControlTest, KeepHistoryStoresTheSwitchAndOpensOrClosesTheAccountsHistory) {
+    hub_->makeClientQueue();
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", StringHelper::md5hex("secret"), "", true));
+    EXPECT_EQ(send({{"op", "keephistory"}, {"id", 1}, {"on", "yes"}}),
+              std::vector<nlohmann::json>{error(1, "\"on\" must be true or false")});
+    EXPECT_FALSE(hub_->isHistoryAvailable());
+    for (const bool on : {true, false}) {
+        control_.reader().handle(nlohmann::json{{"op", "keephistory"}, {"id", 2}, {"on", on}}.dump(), writer());
+        // The reply comes once the store has opened or closed, among the store's events.
+        nlohmann::json reply;
+        for (int i = 0; i < 500 && reply.is_null(); ++i) {
+            for (const auto& line : take())
+                if (line.contains("ok")) reply = line;
+            if (reply.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(reply, ok(2)) << on;
+        EXPECT_EQ(hub_->isHistoryAvailable(), on);
+        const auto history = hub_->getHistory();
+        EXPECT_EQ(history && history->isOpened(), on);
+        // Stored: the next start reads the same switch.
+        EXPECT_EQ(nlohmann::json::parse(PersistentStorageImpl::getInstance()->getString("config"))["history"], on);
+    }
+}
 
 TEST_F(ClientControlTest, TalkNamesOneListedContactAndTheAudioTimelineComesAsEventLines) {
     hub_->getContactList()->add(User::initWithName("bob"));

@@ -1,14 +1,17 @@
 // Two client programs signed in to the testnet program add each other, add,
 // connect and disconnect a channel and open a conversation through their
 // controls, on the classic road (login server protocol 1) and the smart
-// supernode's (2); a conversation invitation counts only with the supernode's
-// signature.
+// supernode's (2); an add reaches the other as a contact request; a
+// conversation invitation counts only with the supernode's signature.
 #include "ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace tovik::test {
 namespace {
@@ -55,6 +58,36 @@ TEST_P(ContactsEndToEnd, TwoClientsAddEachOtherAChannelAndAConversation) {
     EXPECT_FALSE(ann.wait("EVENT_CONVERSATION_CREATED").is_null()) << ann.log();
 
     ASSERT_TRUE(ok(ann.send({{"op", "remove"}, {"username", "bob"}})));
+    for (auto* client : {&ann, &bob}) {
+        EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
+        EXPECT_EQ(client->finish(), 0) << client->log();
+    }
+}
+
+// On the real clock: ann's add reaches bob as a contact request, bob's add of ann
+// answers it, and from then on each hears the other's presence.
+TEST_P(ContactsEndToEnd, AnAddCrossesAsARequestAndTheAnswerMakesThemContacts) {
+    ClientProgram ann("ann", testnet_.resources(), {});
+    ClientProgram bob("bob", testnet_.resources(), {});
+    registerAndSignIn(ann, "ann");
+    registerAndSignIn(bob, "bob");
+
+    ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
+    const auto request = bob.wait("EVENT_NOTIFICATION");
+    ASSERT_FALSE(request.is_null()) << bob.log();
+    const auto presence = [&] { return testnet_.records()["presence"]; };
+    EXPECT_EQ(presence(), json::array({{{"to", "bob"}, {"about", "ann"}}}));
+    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "ann"}})));
+    ASSERT_FALSE(bob.wait("EVENT_CONTACT_ADDED").is_null()) << bob.log();
+    json heard;
+    for (int i = 0; i < 100; ++i) {
+        heard = presence();
+        if (heard.size() >= 3) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(std::find(heard.begin(), heard.end(), json{{"to", "ann"}, {"about", "bob"}}) != heard.end())
+        << heard.dump();
+    EXPECT_TRUE(bob.wait("EVENT_NOTIFICATION", std::nullopt, 0.5).is_null()) << "the request came once";
     for (auto* client : {&ann, &bob}) {
         EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
         EXPECT_EQ(client->finish(), 0) << client->log();

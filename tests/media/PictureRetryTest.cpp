@@ -3,6 +3,9 @@
 // up, and the notice's error words end or keep it as they say.
 #include "PictureRoad.h"
 
+#include "hub/events/NoticeEvents.h"
+#include "kit/runloop/RunLoop.h"
+
 #include <cmath>
 
 namespace tovik::test {
@@ -77,13 +80,23 @@ TEST_F(PictureRetry, TheNoticesErrorWordsEndThePictureOrLeaveItAsItIs) {
         std::vector<std::string> errors;  // the answers to the notice, in turn
         bool listedAfter;
         int32_t flagsSet;
+        size_t noRecipientToasts;  // of kind 14 about bob, counted over the cases so far
     };
     const std::vector<Case> cases = {
-        {"no recipient", {"no recipient"}, false, IF_THUMBNAIL_UPLOADED},
-        {"channel read-only", {"channel_readonly"}, false, IF_THUMBNAIL_UPLOADED},
-        {"invalid request after a failure", {"busy", "invalid request"}, false, IF_CLIENT_NOTIFY_FAILED},
-        {"another error after a failure", {"busy", "busy"}, true, IF_CLIENT_NOTIFY_FAILED},
-        {"authorise", {"authorise"}, false, IF_NOT_AUTHORIZED},
+        {"no recipient", {"no recipient"}, false, IF_THUMBNAIL_UPLOADED, 1},
+        {"channel read-only", {"channel_readonly"}, false, IF_THUMBNAIL_UPLOADED, 1},
+        {"invalid request after a failure", {"busy", "invalid request"}, false, IF_CLIENT_NOTIFY_FAILED, 1},
+        {"another error after a failure", {"busy", "busy"}, true, IF_CLIENT_NOTIFY_FAILED, 1},
+        {"authorise", {"authorise"}, false, IF_NOT_AUTHORIZED, 1},
+    };
+    const auto noRecipientToasts = [this] {
+        kit::RunLoop::main()->runUntilIdle();
+        size_t count = 0;
+        for (const auto& event : eventLog_->events.values())
+            if (const auto* toast = dynamic_cast<const ToastEvent*>(event.get()))
+                count += toast->toastType() == ToastEvent::TT_NO_RECIPIENTS && toast->subject() == "bob" &&
+                         toast->strObject().empty();
+        return count;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,6 +118,7 @@ TEST_F(PictureRetry, TheNoticesErrorWordsEndThePictureOrLeaveItAsItIs) {
         if (!c.listedAfter && c.errors.back() != "authorise") {
             EXPECT_EQ(im->retries(), 10) << "given up";
         }
+        EXPECT_TRUE(eventually([&] { return noRecipientToasts() == c.noRecipientToasts; })) << noRecipientToasts();
         if (&c == &cases.back()) break;
         bob_->stop();
         bob_ = std::make_shared<testnet::ContactPeer>("bob", bobKeys_);

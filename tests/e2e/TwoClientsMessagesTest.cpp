@@ -1,0 +1,101 @@
+// Two client programs on the testnet program, on the real clock, each in the
+// other's list and keeping history: a picture, a text alert and a location from
+// ann reach bob through the relays between them.
+#include "ControlledProgram.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tovik::test {
+namespace {
+
+using nlohmann::json;
+
+bool ok(const json& reply) { return reply.value("ok", false); }
+std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
+
+class TwoClientsMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
+        // Where ann's location services put her.
+        std::filesystem::create_directories(dataFolder() / "ann");
+        std::ofstream(dataFolder() / "ann" / "location.json") << json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
+        ann_.emplace("ann", testnet_.resources(), std::vector<std::string>{});
+        bob_.emplace("bob", testnet_.resources(), std::vector<std::string>{});
+        for (auto* client : {&*ann_, &*bob_}) {
+            const std::string name = client == &*ann_ ? "ann" : "bob";
+            ASSERT_TRUE(ok(client->send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})));
+            ASSERT_FALSE(client->wait("EVENT_ACCOUNT_CREATED").is_null()) << client->log();
+            ASSERT_TRUE(ok(client->send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})));
+            ASSERT_FALSE(client->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client->log();
+            ASSERT_TRUE(ok(client->send({{"op", "keephistory"}, {"on", true}}))) << client->log();
+        }
+        ASSERT_TRUE(ok(ann_->send({{"op", "add"}, {"username", "bob"}})));
+        ASSERT_TRUE(ok(bob_->send({{"op", "add"}, {"username", "ann"}})));
+        // Each has heard the other's presence.
+        ASSERT_TRUE(recordsShow([](const json& records) {
+            int heard = 0;
+            for (const auto& push : records["presence"])
+                heard += push == json{{"to", "ann"}, {"about", "bob"}} || push == json{{"to", "bob"}, {"about", "ann"}};
+            return heard >= 2;
+        })) << testnet_.records().dump();
+    }
+    void TearDown() override {
+        for (auto* client : {&ann_, &bob_}) {
+            if (!*client) continue;
+            EXPECT_TRUE(ok((*client)->send({{"op", "quit"}})));
+            EXPECT_EQ((*client)->finish(), 0) << (*client)->log();
+        }
+    }
+    // Waits (real time, bounded) until testnet's records pass the check.
+    bool recordsShow(const std::function<bool(const json&)>& check) {
+        for (int i = 0; i < 100; ++i) {
+            if (check(testnet_.records())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The picture event of that command, waited for.
+    static json pictureEvent(ClientProgram& client, const std::string& command) {
+        for (auto event = client.wait("EVENT_IMAGE_MESSAGE"); !event.is_null(); event = client.wait("EVENT_IMAGE_MESSAGE"))
+            if (event.value("command", "") == command) return event;
+        return nullptr;
+    }
+
+    TestnetProgram testnet_;
+    std::optional<ClientProgram> ann_;
+    std::optional<ClientProgram> bob_;
+};
+
+TEST_F(TwoClientsMessages, APictureArrivesWholeAndIsReceipted) {
+    const std::string file = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
+    ASSERT_TRUE(ok(ann_->send({{"op", "picture"}, {"user", "bob"}, {"file", file}})));
+    for (const char* step : {"image", "download_image_thumb", "download_image"})
+        EXPECT_FALSE(pictureEvent(*bob_, step).is_null()) << step << bob_->log();
+    // Bob's receipt has ann take the picture off the media server.
+    EXPECT_EQ(pictureEvent(*ann_, "remove_image").value("id", ""), "pic1") << ann_->log();
+    EXPECT_TRUE(recordsShow([](const json& records) {
+        return records["media"] == json::array({"download_image_thumb", "download_image", "remove_image"});
+    })) << testnet_.records().dump();
+}
+
+TEST_F(TwoClientsMessages, AnAlertAndALocationReachTheOther) {
+    const auto alert = ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "call me"}});
+    EXPECT_TRUE(ok(alert)) << alert.dump() << ann_->log();
+    EXPECT_FALSE(bob_->wait("EVENT_CALL_ALERT").is_null()) << bob_->log();
+    const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
+    EXPECT_TRUE(ok(location)) << location.dump() << ann_->log();
+    EXPECT_FALSE(bob_->wait("EVENT_SEND_LOCATION").is_null()) << bob_->log();
+}
+
+}  // namespace
+}  // namespace tovik::test
