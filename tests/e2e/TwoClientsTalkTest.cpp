@@ -1,6 +1,7 @@
 // Two client programs on the testnet program, each in the other's list: alice
 // talks a spoken phrase to bob twice, live over the relays, and what bob plays
-// lines up with the phrase, on a clean link and on links with loss or delay.
+// lines up with the phrase, on a clean link and on links with loss or delay; the
+// second message goes over the tunnel the first one set up.
 #include "ControlledProgram.h"
 
 #include "kit/audio/WavFile.h"
@@ -73,6 +74,8 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     registerAndSignIn(alice, "alice");
     registerAndSignIn(bob, "bob");
+    // A tunnel carries the next message only for a client that keeps history.
+    for (auto* client : {&alice, &bob}) ASSERT_TRUE(ok(client->send({{"op", "keephistory"}, {"on", true}}))) << client->log();
     json faults = link.faults;
     faults["op"] = "link";
     faults["to"] = "bob";
@@ -109,6 +112,8 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     EXPECT_GE(alignment.correlation, link.leastCorrelation) << link.name;
     // Two packets of 60 ms are three windows each.
     EXPECT_LE(VoiceAnalysis::longestSilenceInSpeech(reference, output, alignment.lagWindows), 6) << link.name;
+    // The first message set up a tunnel, and the second came over it without a begin.
+    EXPECT_NE(bob.log().find("[MM] Resuming tunnel in"), std::string::npos) << link.name;
     for (auto* client : {&alice, &bob}) {
         EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
         EXPECT_EQ(client->finish(), 0) << client->log();
