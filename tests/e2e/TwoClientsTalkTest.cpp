@@ -1,7 +1,8 @@
 // Two client programs on the testnet program, each in the other's list: alice
 // talks a spoken phrase to bob twice, live over the relays, and what bob plays
-// lines up with the phrase, on a clean link and on links with loss or delay; the
-// second message goes over the tunnel the first one set up.
+// lines up with the phrase, on a clean link and on links with loss or delay; on
+// the clean and the delayed link the second message goes over the tunnel the
+// first one set up.
 #include "ControlledProgram.h"
 
 #include "kit/audio/WavFile.h"
@@ -32,6 +33,9 @@ struct Link {
     const char* name;
     json faults;      // the switches of the packets into bob
     double leastCorrelation;
+    // Lost packets may cost the tunnel its set-up or a keep-alive, and the next
+    // message then begins anew.
+    bool keepsTunnel;
 };
 
 class TwoClientsTalk : public ::testing::TestWithParam<Link> {
@@ -113,7 +117,9 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     // Two packets of 60 ms are three windows each.
     EXPECT_LE(VoiceAnalysis::longestSilenceInSpeech(reference, output, alignment.lagWindows), 6) << link.name;
     // The first message set up a tunnel, and the second came over it without a begin.
-    EXPECT_NE(bob.log().find("[MM] Resuming tunnel in"), std::string::npos) << link.name;
+    if (link.keepsTunnel) {
+        EXPECT_NE(bob.log().find("[MM] Resuming tunnel in"), std::string::npos) << link.name;
+    }
     for (auto* client : {&alice, &bob}) {
         EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
         EXPECT_EQ(client->finish(), 0) << client->log();
@@ -121,9 +127,9 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TwoClientsTalk,
-                         ::testing::Values(Link{"clean", json::object(), 0.9},
-                                           Link{"loss", {{"loss", 0.05}, {"seed", 5}}, 0.8},
-                                           Link{"delay", {{"delay_ms", 30}, {"jitter_ms", 40}, {"seed", 6}}, 0.9}),
+                         ::testing::Values(Link{"clean", json::object(), 0.9, true},
+                                           Link{"loss", {{"loss", 0.05}, {"seed", 5}}, 0.8, false},
+                                           Link{"delay", {{"delay_ms", 30}, {"jitter_ms", 40}, {"seed", 6}}, 0.9, true}),
                          [](const ::testing::TestParamInfo<Link>& info) { return std::string(info.param.name); });
 
 }  // namespace
