@@ -59,6 +59,21 @@ void VoicePeer::setPipe(const Supernode* supernode) {
     pipe_ = supernode;
 }
 
+void VoicePeer::setTunnelId(int32_t tunnelId) {
+    std::lock_guard lock(mutex_);
+    tunnelId_ = tunnelId;
+}
+
+int32_t VoicePeer::tunnelId() const {
+    std::lock_guard lock(mutex_);
+    return tunnelId_;
+}
+
+std::vector<nlohmann::json> VoicePeer::tunnelCommands() const {
+    std::lock_guard lock(mutex_);
+    return tunnelCommands_;
+}
+
 std::vector<nlohmann::json> VoicePeer::messages() const {
     std::lock_guard lock(mutex_);
     return messages_;
@@ -131,6 +146,19 @@ std::vector<uint8_t> VoicePeer::answerMessage(const ReceivedRequest& request, co
     return signedReply(request, success.dump(), signature_);
 }
 
+std::vector<uint8_t> VoicePeer::answerTunnelCommand(const ReceivedRequest& request, const nlohmann::json& body) {
+    std::lock_guard lock(mutex_);
+    tunnelCommands_.push_back(body);
+    if (body.value(P::command(), std::string()) != P::messageSetup())
+        return reply(request, P::getSuccessMessage(), 0, &keys(), username());
+    if (body.contains(P::messageKey())) {
+        const auto wrapped = CryptoImpl::instance()->decodeBase64(body[P::messageKey()].get<std::string>());
+        if (const auto key = keys().getKeyPrivate()->decrypt(wrapped)) keys_[tunnelId_] = *key;
+    }
+    const nlohmann::json success{{P::commandStatus(), P::commandSuccess()}, {P::messageId(), tunnelId_}};
+    return reply(request, success.dump(), 0, &keys(), username());
+}
+
 std::vector<uint8_t> VoicePeer::answerEnd(const ReceivedRequest& request, const nlohmann::json& body) {
     const int32_t id = messageIdOf(body);
     const int64_t size = body.value(P::size(), int64_t(0));
@@ -150,6 +178,9 @@ std::vector<std::vector<uint8_t>> VoicePeer::answerRequest(const ReceivedRequest
     const std::string command = body && body->is_object() ? body->value(P::command(), std::string()) : "";
     if (command == P::messageBegin()) return {answerMessage(request, *body)};
     if (command == P::messageEnd()) return {answerEnd(request, *body)};
+    if (command == P::messageSetup() || command == P::messageKeepAlive() || command == P::messagePause() ||
+        command == P::messageCancel() || command == P::messageCancelAll())
+        return {answerTunnelCommand(request, *body)};
     return ContactPeer::answerRequest(request, body);
 }
 

@@ -17,6 +17,9 @@ namespace tovik::testnet {
 // scripted, and deciphers the voice packets that reached it, over UDP at its own
 // location and, when given the supernode, through the pipe. As an offline
 // location it takes a set number of messages and answers "inbox full" after.
+// It accepts every tunnel set-up under one tunnel id (its key kept like a
+// message's, so the tunnel's packets decipher under that id) and answers the
+// other tunnel commands with success.
 //
 // Its own I/O thread answers; every operation may be called from any thread.
 class VoicePeer : public ContactPeer {
@@ -44,6 +47,9 @@ public:
     void setOfflineLimit(int messages);
     // Voice routed through this supernode's pipe counts too.
     void setPipe(const Supernode* supernode);
+    // The id a set-up is answered with.
+    void setTunnelId(int32_t tunnelId);
+    int32_t tunnelId() const;
 
     // --- The sending side (VoicePeerSending.cpp) ---
     // A voice message this peer sends to a client.
@@ -82,6 +88,8 @@ public:
     // The "message" and "end_message" bodies in arrival order.
     std::vector<nlohmann::json> messages() const;
     std::vector<nlohmann::json> ends() const;
+    // "message_setup", "message_ka", "message_pause" and the cancels, in arrival order.
+    std::vector<nlohmann::json> tunnelCommands() const;
     // The unwrapped key of a message; empty when it came in the clear.
     std::vector<uint8_t> messageKey(int32_t messageId) const;
     // The message's packets in arrival order, deciphered with its key.
@@ -95,6 +103,7 @@ private:
     std::vector<uint8_t> signedReply(const ReceivedRequest& request, const std::string& body, Signature signature) const;
     std::vector<uint8_t> answerMessage(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> answerEnd(const ReceivedRequest& request, const nlohmann::json& body);
+    std::vector<uint8_t> answerTunnelCommand(const ReceivedRequest& request, const nlohmann::json& body);
 
     const std::shared_ptr<RsaKeyPairImpl> forger_;
     mutable std::mutex mutex_;
@@ -107,6 +116,8 @@ private:
     const Supernode* pipe_ = nullptr;
     std::vector<nlohmann::json> messages_;
     std::vector<nlohmann::json> ends_;
+    std::vector<nlohmann::json> tunnelCommands_;
+    int32_t tunnelId_ = 4321;
     std::map<int32_t, std::vector<uint8_t>> keys_;
     Faults faults_;
     std::mt19937 random_{1};

@@ -97,6 +97,9 @@ void addBlockUpdateRow(IncomingCommandTable& table);
 void addAlertRows(IncomingCommandTable& table);
 // "message", "end_message" and "connection_unreliable" (voice/TovikClientMessageIn.cpp).
 void addVoiceMessageRows(IncomingCommandTable& table);
+// "message_setup", "message_pause", "message_cancel", "message_cancel_all" and
+// "message_ka" (voice/TovikClientTunnelCommands.cpp).
+void addTunnelCommandRows(IncomingCommandTable& table);
 // "image" to a user or a channel and the picture "receipt" (media/TovikClientPictures.cpp).
 void addPictureRows(IncomingCommandTable& table);
 // A voice, alert or location "receipt" (voice/TovikClientReceipts.cpp).

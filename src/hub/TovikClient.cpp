@@ -113,6 +113,7 @@ TovikClient::TovikClient(std::string did)
     addAlertRows(incomingCommandTable_);
     addReceiptRows(incomingCommandTable_);
     addVoiceMessageRows(incomingCommandTable_);
+    addTunnelCommandRows(incomingCommandTable_);
     addPictureRows(incomingCommandTable_);
     addSharingCommandRows(commandDispatchTable_);
     addHistoryCommandRows(commandDispatchTable_);

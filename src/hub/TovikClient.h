@@ -450,6 +450,20 @@ public:
     // a new sign-in.
     void onConnectionUnreliable(const std::shared_ptr<TovikConnection>& connection,
                                 const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // The tunnel commands of a listed user, signed with the user's key
+    // (voice/TovikClientTunnelCommands.cpp; transport thread): "message_setup"
+    // creates or refreshes the user's incoming tunnel and answers its id,
+    // "message_pause" ends the message running over it, "message_cancel" and
+    // "message_cancel_all" end both of the user's tunnels, "message_ka" keeps the
+    // incoming one alive. An unnamed or unlisted sender gets no answer.
+    void onMessageSetup(const std::shared_ptr<TovikConnection>& connection,
+                        const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onMessagePause(const std::shared_ptr<TovikConnection>& connection,
+                        const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    void onMessageCancel(const std::shared_ptr<TovikConnection>& connection,
+                         const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json, bool isAll);
+    void onMessageKeepAlive(const std::shared_ptr<TovikConnection>& connection,
+                            const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
     // Sends the reply behind a signed header on the connection, then detaches it.
     void replyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
     // An audio packet: to the voice engine unchanged.

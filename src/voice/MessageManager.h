@@ -30,6 +30,8 @@ class User;
 class Channel;
 class DataContainer;
 class HistoryItem;
+class MessageTunnelIn;
+class MessageTunnelOut;
 
 // The bits that stop playback and refuse new outgoing messages.
 enum PlaybackDisableFactor : int32_t {
@@ -48,7 +50,8 @@ enum PlaybackDisableFactor : int32_t {
 // be called from any thread.
 //
 // Definitions by concern: outgoing messages (MessageManagerOutgoing.cpp), incoming
-// messages (MessageManagerIncoming.cpp). Tunnels live in MessageTunnelManager.
+// messages (MessageManagerIncoming.cpp), the engine's use of tunnels
+// (MessageManagerTunnels.cpp). The tunnels themselves live in MessageTunnelManager.
 class MessageManager : public std::enable_shared_from_this<MessageManager> {
 public:
     using Packets = Queue<std::optional<std::vector<uint8_t>>>;
@@ -241,6 +244,30 @@ public:
     void setVolume(int32_t volume);
     bool isNewConversation() const { return false; }
 
+    // ===== Tunnels (MessageManagerTunnels.cpp) =====
+    // An old desktop client for Windows, which takes no incoming tunnel.
+    static bool isOldWindowsClient(const Contact& contact);
+    // Sync on the queue: creates the contact's incoming tunnel, or resets the one
+    // it has; nullptr for no contact or an old desktop client.
+    std::shared_ptr<MessageTunnelIn> onTunnelInCreate(const std::shared_ptr<Contact>& contact, int32_t codecId,
+                                                      const std::vector<uint8_t>& codecHeader, int32_t duration,
+                                                      const std::shared_ptr<AesKey>& key, const std::string& uid);
+    // Caller's thread: NO when the contact has no incoming tunnel. The pause ends
+    // the tunnel's current message as complete, the cancel as not complete.
+    bool onTunnelInPause(const std::shared_ptr<Contact>& contact, const std::string& uid, int32_t size,
+                         const std::shared_ptr<DataContainer>& lostPackets);
+    bool onTunnelInCancel(const std::shared_ptr<Contact>& contact);
+    // Both tunnels of the contact; ends the outgoing message that runs over its
+    // tunnel. nullptr is ignored.
+    void onTunnelCancelAll(const std::shared_ptr<Contact>& contact);
+    bool onTunnelInKeepAlive(const std::shared_ptr<Contact>& contact, int32_t messageId);
+    // On the queue, right after a live begin to a user: sets up a tunnel for the
+    // next message.
+    void startTunnel(const std::shared_ptr<Contact>& contact, const std::shared_ptr<Encoder>& encoder);
+    // On the queue: the working tunnel a new message to the contact in that codec
+    // may use instead of a begin request, or nullptr.
+    std::shared_ptr<MessageTunnelOut> reusableTunnel(const std::shared_ptr<Contact>& contact, int32_t codecId) const;
+
     MessageManager(const MessageManager&) = delete;
     MessageManager& operator=(const MessageManager&) = delete;
 
@@ -256,6 +283,10 @@ private:
     std::shared_ptr<class AesKey> messageKeyFor(const std::shared_ptr<MessageOutContext>& context,
                                                 const std::shared_ptr<Contact>& contact) const;
     std::shared_ptr<MessageOutContext> findContext(int32_t messageId, bool removeRetry);
+    // The tunnel path of an incoming packet whose message id names no message (on the queue).
+    void onTunnelInData(int64_t tunnelId, int64_t packetId, const std::vector<uint8_t>& data);
+    // An id for a new incoming tunnel that no incoming message or tunnel uses.
+    int32_t freeTunnelInId() const;
     std::shared_ptr<TovikClient> hub() const;
 
     TovikClient& client_;

@@ -123,8 +123,7 @@ void MessageManager::onMessageInData(int64_t messageId, int64_t packetId, const 
         }
         TLOG_VERBOSE("[MM] Context not found in {} for message id: {} packet {} trying tunnel",
                      self->inActive_.size(), messageId, packetId);
-        // Incoming tunnels are not set up here: a packet of an unknown message is dropped.
-        TLOG_ERROR("[MM] onMessageInData - Error - MessageId: {} Tunnel: {} valid: {}", messageId, "(null)", "NO");
+        self->onTunnelInData(messageId, packetId, data);
     });
 }
 

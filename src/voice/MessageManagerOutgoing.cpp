@@ -17,6 +17,7 @@
 #include "kit/log/Log.h"
 #include "ptt/CallObserver.h"
 #include "voice/MessageOutContext.h"
+#include "voice/MessageTunnel.h"
 #include "voice/NetworkMessageBegin.h"
 
 #include <cmath>
@@ -102,10 +103,23 @@ bool MessageManager::startMessageOnQueue(const std::shared_ptr<Contact>& contact
         TLOG_ERROR("[MM]->SM None of recipients supports any of encoders that we have");
         return false;
     }
-    const auto encoder = client_.getCodecFactory()->createEncoder(codec, selectConnectionRankForContact(contact));
+    const auto tunnel = reusableTunnel(contact, codec);
+    const auto& factory = client_.getCodecFactory();
+    const auto encoder = tunnel ? factory->createEncoder(codec, tunnel->getEncoderConfig())
+                                : factory->createEncoder(codec, selectConnectionRankForContact(contact));
     if (!encoder) {
         TLOG_ERROR("[MM]->SM Can't create encoder");
         return false;
+    }
+    if (tunnel) {
+        // The tunnel's id, key and location stand in for the begin request.
+        tunnel->createFirstPacketId();
+        context->setMessageId(tunnel->tunnelId());
+        context->setKey(tunnel->key());
+        context->configureTunnel(contact, encoder, tunnel, std::nullopt);
+        setOutContext(context);
+        context->prepareEncoder();
+        return true;
     }
     context->setMessageId(generateMessageOutId());
     bool live = false;
@@ -169,6 +183,7 @@ bool MessageManager::beginLive(const std::shared_ptr<MessageOutContext>& context
     if (!request) return false;
     context->configureLive(contact, subChannel, channelUser, roles, encoder, request, std::string());
     request->runAsync([context, request] { context->onConnectOver(request); });
+    if (contact->cType() == ContactTypeUser) startTunnel(contact, encoder);
     return true;
 }
 

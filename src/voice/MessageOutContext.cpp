@@ -16,6 +16,7 @@
 #include "transport/AudioStream.h"
 #include "transport/Server.h"
 #include "voice/MessageManager.h"
+#include "voice/MessageTunnel.h"
 #include "voice/NetworkMessageBegin.h"
 
 #include <cmath>
@@ -108,6 +109,7 @@ void MessageOutContext::configureLive(const std::shared_ptr<Contact>& contact,
     setChannelUser(channelUser);
     eid_.set(eid);
     if (encoder) encoder->setListener(weak_from_this());
+    tunnel_.set(nullptr);
     messageType_ = MessageOutTypeLive;
     contact->disableTunnel(true);
     if (auto item = getHistoryItem())
@@ -126,6 +128,7 @@ void MessageOutContext::configureOffline(const std::shared_ptr<Contact>& contact
         setChannelUserRoles(0);
         encoder_.set(encoder);
         messageBegin_.set(nullptr);
+        tunnel_.set(nullptr);
         messageType_ = MessageOutTypeOffline;
         takeEncoderDetails(encoder);
         if (auto item = getHistoryItem()) item->setContact(contact, std::nullopt, std::nullopt);
@@ -230,6 +233,7 @@ void MessageOutContext::onEncoderData(const PacketData& data, int32_t length) {
     const auto packets = audioData();
     if (closed_ && packets->empty()) return;  // a stray packet after close
     if (!data || length <= 0 || data->size() < static_cast<size_t>(length)) return;
+    if (!keepsTunnelOrGoesOffline()) return stopRecordingAtLimit();
     const int64_t n = packets->size();
     const int64_t limit = offlineLimitMs();
     const int64_t withThis = int64_t(packetDuration()) * (n + 1);
@@ -256,6 +260,10 @@ void MessageOutContext::onEncoderData(const PacketData& data, int32_t length) {
         const auto encoder = encoder_.get();
         const int64_t elapsed = int64_t(encoder ? encoder->getPacketDuration() : packetDuration()) * (n + 1);
         if (elapsed >= 1) recordBitrate_ = static_cast<int32_t>(std::trunc(recordDataAmount_ * 1000 / elapsed));
+        if (const auto tunnel = tunnel_.get()) {
+            tunnel->resetLastUsed();
+            tunnel->setLastPacketId(tunnel->firstPacketId() + static_cast<int32_t>(n));
+        }
         packets->add(copy);
     }
     if (connected_) send();
@@ -368,7 +376,8 @@ void MessageOutContext::onConnectSuccedeed(const std::shared_ptr<NetworkMessageB
     if (address) {
         streamLocation_.set(address);
         auto stream = Server::get()->createAudioStream(address, messageId(), packetDuration());
-        if (stream) stream->setFirstPacketId(0);
+        const auto tunnel = tunnel_.get();
+        if (stream) stream->setFirstPacketId(tunnel ? tunnel->firstPacketId() : 0);
         audioStream_.set(std::move(stream));
     }
     lock.unlock();

@@ -23,6 +23,7 @@ class EncipherImpl;
 class Encoder;
 class History;
 class HistoryItemAudioOut;
+class MessageTunnelOut;
 class NetworkAddress;
 class NetworkMessageBegin;
 class TovikClient;
@@ -72,6 +73,10 @@ public:
                        const std::shared_ptr<Encoder>& encoder,
                        const std::shared_ptr<NetworkMessageBegin>& networkMessageBegin,
                        const std::optional<std::string>& eid);
+    // Over a working tunnel, whose id and key the engine has given the context:
+    // connected at once, the stream continuing the tunnel's packet numbering.
+    void configureTunnel(const std::shared_ptr<Contact>& contact, const std::shared_ptr<Encoder>& encoder,
+                         const std::shared_ptr<MessageTunnelOut>& tunnel, const std::optional<std::string>& eid);
     void configureOffline(const std::shared_ptr<Contact>& contact, const std::shared_ptr<Encoder>& encoder);
     void configureRetry(const std::shared_ptr<Contact>& contact, int32_t duration,
                         const std::shared_ptr<AudioData>& data,
@@ -120,7 +125,8 @@ public:
     void retry();
 
     // --- Queries (any thread) ---
-    bool isTunneled() const { return false; }
+    bool isTunneled() const { return tunnel_.get() != nullptr; }
+    std::shared_ptr<MessageTunnelOut> tunnel() const { return tunnel_.get(); }
     bool isAsynchronous() const { return async_; }
     bool isConnecting() const;
     bool isConnected() const;
@@ -162,6 +168,10 @@ private:
     void stopRecordingAtLimit();
     void stopTimer();
     void runEndRequest(const std::shared_ptr<class NetworkMessageEnd>& request);
+    // Ends a tunnel message of n packets with the pause request (MessageOutContextTunnel.cpp).
+    void pauseTunnel(const std::shared_ptr<MessageTunnelOut>& tunnel, int32_t packets);
+    // The store's tunnel check: NO when the message must stop for a broken tunnel.
+    bool keepsTunnelOrGoesOffline();
     std::optional<std::vector<uint8_t>> encipheredHeader() const;
     void onAlertCompletedRun();
 
@@ -209,6 +219,7 @@ private:
     LockedField<std::shared_ptr<HistoryItemAudioOut>> historyItemAudioOut_;
     LockedField<std::shared_ptr<NetworkAddress>> streamLocation_;
     LockedField<std::shared_ptr<NetworkMessageBegin>> messageBegin_;
+    LockedField<std::shared_ptr<MessageTunnelOut>> tunnel_;
     LockedField<std::optional<std::string>> eid_;
     LockedField<std::shared_ptr<kit::RunLoopTimer>> timer_;
 };

@@ -33,6 +33,16 @@ bool MessageOutContext::disconnect() {
         engine->onBackgroundDeliveryComplete();
         return true;
     }
+    if (const auto tunnel = tunnel_.get()) {
+        const auto packets = static_cast<int32_t>(getDataSize());
+        if (packets > 0) {
+            pauseTunnel(tunnel, packets);
+        } else {
+            finished_ = true;
+            engine->onBackgroundDeliveryComplete();
+        }
+        return true;
+    }
     const auto stream = audioStream_.get();
     const auto begin = messageBegin_.get();
     if (!stream && !begin) {
@@ -209,7 +219,12 @@ bool MessageOutContext::convertToOffline() {
     std::lock_guard lock(lock_);
     if (!supportsOffline_ || !historyIsCurrent()) return false;
     if (messageType_ != MessageOutTypeLive) return messageType_ == MessageOutTypeOffline;
-    TLOG_INFO("[MOC] Switching message to offline due to client sign out");
+    if (tunnel_.get()) {
+        tunnel_.set(nullptr);
+        TLOG_INFO("[MOC] Switching tunnel message to offline due to client sign out");
+    } else {
+        TLOG_INFO("[MOC] Switching message to offline due to client sign out");
+    }
     messageType_ = MessageOutTypeOffline;
     if (const auto contact = this->contact()) contact->disableTunnel(false);
     uncountLive();

@@ -1,6 +1,8 @@
 // Two client programs on the testnet program, each in the other's list: alice
 // talks a spoken phrase to bob twice, live over the relays, and what bob plays
-// lines up with the phrase, on a clean link and on links with loss or delay.
+// lines up with the phrase, on a clean link and on links with loss or delay; on
+// the clean and the delayed link the second message goes over the tunnel the
+// first one set up.
 #include "ControlledProgram.h"
 
 #include "kit/audio/WavFile.h"
@@ -31,6 +33,9 @@ struct Link {
     const char* name;
     json faults;      // the switches of the packets into bob
     double leastCorrelation;
+    // Lost packets may cost the tunnel its set-up or a keep-alive, and the next
+    // message then begins anew.
+    bool keepsTunnel;
 };
 
 class TwoClientsTalk : public ::testing::TestWithParam<Link> {
@@ -73,6 +78,8 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     registerAndSignIn(alice, "alice");
     registerAndSignIn(bob, "bob");
+    // A tunnel carries the next message only for a client that keeps history.
+    for (auto* client : {&alice, &bob}) ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
     json faults = link.faults;
     faults["op"] = "link";
     faults["to"] = "bob";
@@ -117,6 +124,10 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     };
     EXPECT_TRUE(logged(alice, "[QC]->processReceipt")) << link.name;
     EXPECT_TRUE(logged(bob, "[NMS] Sent audio status to")) << link.name << bob.log();
+    // The first message set up a tunnel, and the second came over it without a begin.
+    if (link.keepsTunnel) {
+        EXPECT_NE(bob.log().find("[MM] Resuming tunnel in"), std::string::npos) << link.name;
+    }
     for (auto* client : {&alice, &bob}) {
         EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
         EXPECT_EQ(client->finish(), 0) << client->log();
@@ -124,9 +135,9 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TwoClientsTalk,
-                         ::testing::Values(Link{"clean", json::object(), 0.9},
-                                           Link{"loss", {{"loss", 0.05}, {"seed", 5}}, 0.8},
-                                           Link{"delay", {{"delay_ms", 30}, {"jitter_ms", 40}, {"seed", 6}}, 0.9}),
+                         ::testing::Values(Link{"clean", json::object(), 0.9, true},
+                                           Link{"loss", {{"loss", 0.05}, {"seed", 5}}, 0.8, false},
+                                           Link{"delay", {{"delay_ms", 30}, {"jitter_ms", 40}, {"seed", 6}}, 0.9, true}),
                          [](const ::testing::TestParamInfo<Link>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include "hub/HubNetworkTest.h"
 
 #include "app/TovikAppDelegate.h"
+#include "audio/CodecId.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
 #include "kit/background/BackgroundTasks.h"
 #include "protocol/TovikProtocol.h"
 #include "ptt/WatchKitManager.h"
 #include "signin/SignInError.h"
+#include "voice/MessageInContext.h"
+#include "voice/MessageManager.h"
+#include "voice/MessageTunnel.h"
 
 namespace tovik {
 namespace {
@@ -170,6 +176,31 @@ INSTANTIATE_TEST_SUITE_P(
     Transport, BackgroundTransportTest,
     ::testing::Values(TransportCase{"OverUdp", false}, TransportCase{"OverThePipe", true}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(ConnectivityTest, GoingToTheBackgroundOverThePipeKeepsTunnelsWhileATunneledMessageComesIn) {
+    Reachability::setStatusForTesting(Reachability::Status::WiFi);
+    TovikConfig::get()->setTcpOnlyWiFi(true);
+    hub_->doUpdateTcp();
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    auto bob = User::initWithName("bob");
+    bob->setStatus(ContactStatusOnline);
+    hub_->getContactList()->add(bob);
+    bob = hub_->getContactList()->getUser("bob");
+    const auto& engine = hub_->getMessageManager();
+    const auto tunnel = engine->onTunnelInCreate(bob, kCodecOpus, {0x80, 0x3E, 3, 20}, 60, nullptr, "uid-1");
+    ASSERT_NE(tunnel, nullptr);
+    engine->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+    ASSERT_TRUE(eventually([&] {
+        const auto current = engine->getActiveMessageIn();
+        return current && current->isTunneled();
+    }));
+    kit::log::Capture lines;
+    hub_->onBackground();
+    EXPECT_TRUE(lines.contains("[QC] onBackground - Keeping tunnels as we have active messages going"));
+    EXPECT_FALSE(lines.contains("[QC] onBackground - Canceling all tunnels"));
+    EXPECT_EQ(engine->tunnels().findTunnelIn(bob), tunnel);
+    engine->getActiveMessageIn()->close();
+}
 
 TEST_F(ConnectivityTest, ThreeWatchSleepsWithinTenSecondsGiveOneSleep) {
     ASSERT_NO_FATAL_FAILURE(signIn());

@@ -9,6 +9,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
+#include "foundation/AesKey.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeysImpl.h"
 #include "hub/ClientKeyPairSource.h"
@@ -24,6 +25,7 @@
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"
+#include "voice/MessageTunnel.h"
 
 #include "protocol/FixedKeyPair.h"
 #include "protocol/ScriptedConnection.h"
@@ -309,6 +311,124 @@ TEST_F(IncomingVoiceCommandsTest, AnUnreliableConnectionSignsInAgainOnlyWhileSig
         EXPECT_TRUE(test::eventually([&] { return relogins == c.relogins; })) << c.name;
     }
     EXPECT_TRUE(hub_->isNetworkTypeWiFi() ? hub_->tcpOnlyWiFi() : hub_->tcpOnlyMobile());
+}
+
+// ---- Tunnel commands ----------------------------------------------------------------------
+
+nlohmann::json setup() {
+    return {{"command", "message_setup"},
+            {"to", "ann"},
+            {"codec", "opus"},
+            {"duration", 60},
+            {"codec_header", CryptoImpl::instance()->encodeBase64({0x80, 0x3E, 3, 20})},
+            {"uid", "uid-1"}};
+}
+
+TEST_F(IncomingVoiceCommandsTest, EachOutcomeOfATunnelSetupIsAnsweredOrLeftUnanswered) {
+    hub_->getContactList()->getUser("lee")->setFeatureFlags(ContactFeatureVoiceEncryption);
+    const auto winPair = std::make_shared<RsaKeyPairImpl>(1024);
+    auto win = User::initWithName("win");
+    win->setPublicKey(winPair->getKeyPublic());
+    win->setVersion(0);
+    win->setPlatform(0x10000);
+    hub_->getContactList()->add(win);
+    win = hub_->getContactList()->getUser("win");
+    const std::vector<uint8_t> keyBytes(32, 7);
+    const auto wrapped = CryptoImpl::instance()->encodeBase64(*hub_->getRSAKeyPair()->getKeyPublic()->encrypt(keyBytes));
+    struct SetupCase {
+        const char* name;
+        std::string username;
+        nlohmann::json body;
+        const RsaKeyPairImpl* signer;
+        bool background;
+        nlohmann::json reply;  // "tunnel": success with the sender's tunnel id
+        const char* log;
+    };
+    const nlohmann::json tunnel = "tunnel";
+    const std::vector<SetupCase> cases = {
+        {"accepted", "bob", setup(), bobPair_.get(), false, tunnel, "[MM] Creating tunnel in"},
+        {"a key the contact may not use is ignored", "bob", with(setup(), {{"key", wrapped}}), bobPair_.get(), false,
+         tunnel, nullptr},
+        {"with a key", "lee", with(setup(), {{"key", wrapped}}), leePair_.get(), false, tunnel, nullptr},
+        {"no username", "", setup(), bobPair_.get(), false, nullptr, "[QC] Skipping tunnel setup (missing username)"},
+        {"an unknown sender", "eve", setup(), bobPair_.get(), false, nullptr,
+         "[QC] Skipping tunnel setup (authorize) from eve"},
+        {"a channel", "news", setup(), bobPair_.get(), false, nullptr, "[QC] Skipping tunnel setup (authorize) from news"},
+        {"no signature", "bob", setup(), nullptr, false, error("missing signature"),
+         "[QC] Skipping tunnel setup (missing signature) from bob"},
+        {"in the background", "bob", setup(), bobPair_.get(), true, error("iOS in background"),
+         "[QC] Skipping tunnel setup (in background) from bob"},
+        {"a forged signature", "bob", setup(), leePair_.get(), false, error("invalid signature"),
+         "[QC] Tunnel setup  invalid signature from bob"},
+        {"an unsupported codec", "bob", with(setup(), {{"codec", "g729"}}), bobPair_.get(), false,
+         error("unsupported codec"), "[QC] Skipping tunnel setup (unsupported codec g729 from bob"},
+        {"no codec", "bob", with(setup(), {{"codec", nullptr}}), bobPair_.get(), false, error("unsupported codec"),
+         nullptr},
+        {"a key that does not unwrap", "lee", with(setup(), {{"key", "AAAA"}}), leePair_.get(), false,
+         error("invalid block key"), "[QC] Skipping tunnel setup (invalid key) from lee"},
+        {"an old desktop client", "win", setup(), winPair.get(), false, nullptr,
+         "[QC] Skipping tunnel setup from old windows client from win"},
+    };
+    const auto& tunnels = hub_->getMessageManager()->tunnels();
+    for (const auto& c : cases) {
+        hub_->setBackground(c.background);
+        kit::log::Capture capture;
+        const auto reply = dispatch(c.username, c.body, c.signer);
+        hub_->setBackground(false);
+        if (c.reply == tunnel) {
+            const auto in = tunnels.findTunnelIn(hub_->getContactList()->getUser(c.username));
+            ASSERT_NE(in, nullptr) << c.name;
+            EXPECT_EQ(reply, nlohmann::json({{"status", "success"}, {"message_id", in->tunnelId()}})) << c.name;
+        } else {
+            EXPECT_EQ(reply, c.reply) << c.name;
+        }
+        if (c.log) {
+            EXPECT_TRUE(capture.contains(c.log)) << c.name;
+        }
+    }
+    EXPECT_EQ(tunnels.findTunnelIn(bob_)->key(), nullptr);
+    ASSERT_NE(tunnels.findTunnelIn(lee_)->key(), nullptr);
+    EXPECT_EQ(tunnels.findTunnelIn(lee_)->key()->getKeyData(), keyBytes);
+    EXPECT_EQ(tunnels.findTunnelIn(win), nullptr);
+}
+
+TEST_F(IncomingVoiceCommandsTest, PausesKeepAlivesAndCancelsAreAnsweredByWhatTheEngineFound) {
+    const nlohmann::json pause = {{"command", "message_pause"}, {"uid", "uid-2"}, {"size", 2}};
+    const nlohmann::json keepAlive = {{"command", "message_ka"}};
+    const nlohmann::json cancel = {{"command", "message_cancel"}};
+    const nlohmann::json cancelAll = {{"command", "message_cancel_all"}};
+    // Before bob has a tunnel.
+    expectAnswers({
+        {"a pause without a tunnel", "bob", pause, bobPair_.get(), error("unknown"), "[MM] onTunnelPause from bob"},
+        {"a keep-alive without a tunnel", "bob", with(keepAlive, {{"message_id", 1}}), bobPair_.get(), error("unknown"),
+         nullptr},
+        {"a cancel without a tunnel", "bob", cancel, bobPair_.get(), kSuccess, nullptr},
+        {"a pause from nobody listed", "eve", pause, bobPair_.get(), nullptr,
+         "[QC] Skipping tunnel pause (authorize) from eve"},
+        {"a keep-alive unsigned", "bob", keepAlive, nullptr, error("missing signature"),
+         "[QC] Skipping tunnel KA (missing signature) from bob"},
+        {"a cancel forged", "bob", cancel, leePair_.get(), error("invalid signature"),
+         "[QC] Skipping tunnel cancel (invalid signature) from bob"},
+    });
+    const auto engine = hub_->getMessageManager();
+    const auto tunnel = engine->onTunnelInCreate(bob_, kCodecOpus, {}, 60, nullptr, "uid-1");
+    const int32_t id = tunnel->tunnelId();
+    engine->onMessageInData(id, 0, std::vector<uint8_t>(20, 1));
+    drain();
+    expectAnswers({
+        {"a keep-alive without an id", "bob", keepAlive, bobPair_.get(), error("unknown"), nullptr},
+        {"a keep-alive with another id", "bob", with(keepAlive, {{"message_id", id + 1}}), bobPair_.get(),
+         error("unknown"), nullptr},
+        {"a keep-alive", "bob", with(keepAlive, {{"message_id", id}}), bobPair_.get(), kSuccess, nullptr},
+        // One of two packets came: half is lost.
+        {"a pause after lost packets", "bob", pause, bobPair_.get(), error("lost packets"),
+         "[MM] Pausing tunnel in"},
+        {"a pause", "bob", pause, bobPair_.get(), kSuccess, nullptr},
+        {"a cancel of all", "bob", cancelAll, bobPair_.get(), kSuccess, nullptr},
+    });
+    EXPECT_EQ(tunnel->uid(), "uid-2");
+    EXPECT_EQ(engine->tunnels().findTunnelIn(bob_), nullptr);
+    drain();
 }
 
 }  // namespace

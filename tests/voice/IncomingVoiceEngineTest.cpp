@@ -12,8 +12,10 @@
 #include "foundation/TimeHelper.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageOutContext.h"
+#include "voice/MessageTunnel.h"
 
 #include "history/HistoryItemAudioIn.h"
 
@@ -355,6 +357,150 @@ TEST_F(IncomingVoiceEngineTest, ANewIncomingMessageIsOneOfTheConversationAtMostF
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->messageId(), 2);
     EXPECT_EQ(engine()->findNewIncomingMessage(kim_, std::nullopt, std::nullopt, 0), nullptr);
+}
+
+// ---- Incoming tunnels ---------------------------------------------------------------------
+
+class IncomingTunnelTest : public IncomingVoiceEngineTest {
+protected:
+    std::shared_ptr<MessageTunnelIn> open(const std::shared_ptr<Contact>& contact, const std::string& uid = "uid-t") {
+        return engine()->onTunnelInCreate(contact, kCodecOpus, kOpusHeader, 60, nullptr, uid);
+    }
+    std::vector<std::shared_ptr<MessageInContext>> messagesOf(const std::shared_ptr<Contact>& contact) const {
+        std::vector<std::shared_ptr<MessageInContext>> found;
+        for (const auto& message : engine()->getInActive())
+            if (message->getContact()->isSame(contact)) found.push_back(message);
+        return found;
+    }
+};
+
+TEST_F(IncomingTunnelTest, PacketsStartAMessageFirstAndAfterAJumpJoinTheCurrentOneAndAreLateAfterAPause) {
+    const auto tunnel = open(bob_);
+    ASSERT_NE(tunnel, nullptr);
+    enum Expect { NewMessage, SameMessage, Late };
+    struct Step {
+        bool pauseFirst;
+        int64_t packetId;
+        Expect expect;
+    };
+    const std::vector<Step> steps = {
+        {false, 400, NewMessage},   // a fresh tunnel's first packet
+        {false, 1000, NewMessage},  // 600 past the last packet
+        {false, 1200, SameMessage},
+        {true, 1300, Late},         // within 500 of the last packet, after a pause
+        {false, 1900, NewMessage},
+    };
+    size_t messages = 0;
+    for (const auto& step : steps) {
+        if (step.pauseFirst) {
+            ASSERT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 3, nullptr));
+        }
+        kit::log::Capture capture;
+        engine()->onMessageInData(tunnel->tunnelId(), step.packetId, std::vector<uint8_t>(20, 1));
+        drain();
+        if (step.expect == NewMessage) ++messages;
+        const auto received = messagesOf(bob_);
+        ASSERT_EQ(received.size(), messages) << step.packetId;
+        EXPECT_EQ(capture.contains("[MM] Skip this packet, it's late"), step.expect == Late) << step.packetId;
+        if (step.expect == Late) continue;
+        const auto& current = received.back();
+        EXPECT_EQ(tunnel->autoId(), current->messageId()) << step.packetId;
+        EXPECT_GE(current->messageId(), MessageManager::kFirstAutoMessageId);
+        EXPECT_TRUE(current->isTunneled());
+        EXPECT_EQ(current->firstTunnelPacketValue(), tunnel->firstPacketId());
+        // The packet lands in its slot counted from the message's first packet.
+        EXPECT_EQ(current->slotCount(), step.packetId - tunnel->firstPacketId() + 1) << step.packetId;
+        EXPECT_EQ(tunnel->lastPacketId(), step.packetId);
+    }
+    // The next message's history id is the one the pause named.
+    EXPECT_EQ(tunnel->uid(), "uid-next");
+}
+
+TEST_F(IncomingTunnelTest, APacketForNoMessageAndNoValidTunnelIsDroppedWithTheErrorLine) {
+    const auto tunnel = open(bob_);
+    kit::log::Capture capture;
+    engine()->onMessageInData(tunnel->tunnelId() + 1, 0, std::vector<uint8_t>(20, 1));
+    drain();
+    EXPECT_TRUE(capture.contains("[MM] onMessageInData - Error - MessageId: " + std::to_string(tunnel->tunnelId() + 1) +
+                                 " Tunnel: (null) valid: NO"));
+    // 45 s without a keep-alive: the tunnel is no longer valid.
+    kit::Clock::advance(MessageTunnelIn::kInValiditySeconds + 1);
+    engine()->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+    drain();
+    EXPECT_TRUE(capture.contains("Tunnel: " + std::to_string(tunnel->tunnelId()) + " valid: NO"));
+    EXPECT_TRUE(messagesOf(bob_).empty());
+}
+
+TEST_F(IncomingTunnelTest, ASecondSetupRefreshesTheTunnelUnderItsIdAndAnOldWindowsClientGetsNone) {
+    const auto first = open(bob_);
+    ASSERT_NE(first, nullptr);
+    const auto again = engine()->onTunnelInCreate(bob_, kCodecSpeex, {1, 2}, 20, nullptr, "uid-2");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->codecId(), kCodecSpeex);
+    EXPECT_EQ(again->packetDuration(), 20);
+    // No incoming message or other tunnel shares the id.
+    EXPECT_EQ(engine()->tunnels().findTunnelInWithId(first->tunnelId()), first);
+    EXPECT_NE(open(kim_)->tunnelId(), first->tunnelId());
+
+    EXPECT_EQ(open(nullptr), nullptr);
+    auto old = User::initWithName("old");
+    old->setVersion(0);
+    old->setPlatform(0x10000);
+    EXPECT_EQ(open(old), nullptr);
+    old->setVersion(2);
+    EXPECT_NE(open(old), nullptr);
+}
+
+TEST_F(IncomingTunnelTest, APauseEndsTheCurrentMessageCompleteACancelEndsItIncomplete) {
+    for (const bool pause : {true, false}) {
+        EXPECT_FALSE(engine()->onTunnelInPause(bob_, "u", 5, nullptr));
+        EXPECT_FALSE(engine()->onTunnelInCancel(bob_));
+        const auto tunnel = open(bob_);
+        engine()->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+        drain();
+        const auto message = engine()->findIncoming(static_cast<int32_t>(tunnel->autoId()));
+        ASSERT_NE(message, nullptr);
+        const auto lost = std::make_shared<DataContainer>(false);
+        if (pause) {
+            EXPECT_TRUE(engine()->onTunnelInPause(bob_, "u", 5, lost));
+            EXPECT_EQ(tunnel->autoId(), -1);
+            // Four of the five packets announced never came.
+            EXPECT_TRUE(lost->boolValue());
+            EXPECT_NE(engine()->tunnels().findTunnelIn(bob_), nullptr);
+        } else {
+            EXPECT_TRUE(engine()->onTunnelInCancel(bob_));
+            EXPECT_EQ(engine()->tunnels().findTunnelIn(bob_), nullptr);
+        }
+        EXPECT_TRUE(message->isComplete()) << pause;
+        engine()->onTunnelCancelAll(bob_);
+        engine()->findInActiveMessage(message->messageId(), true);
+    }
+}
+
+TEST_F(IncomingTunnelTest, AKeepAliveNeedsTheTunnelsIdAndACancelAllEndsTheMessageOverTheOutgoingTunnel) {
+    EXPECT_FALSE(engine()->onTunnelInKeepAlive(bob_, 1));
+    EXPECT_FALSE(engine()->onTunnelInKeepAlive(nullptr, 1));
+    const auto tunnel = open(bob_);
+    kit::Clock::advance(30);
+    EXPECT_FALSE(engine()->onTunnelInKeepAlive(bob_, tunnel->tunnelId() + 1));
+    EXPECT_TRUE(engine()->onTunnelInKeepAlive(bob_, tunnel->tunnelId()));
+    kit::Clock::advance(30);
+    EXPECT_TRUE(tunnel->isValid());
+
+    auto out = std::make_shared<MessageTunnelOut>(bob_);
+    out->setTunnelId(77);
+    engine()->tunnels().addTunnelOut(out);
+    const auto message = MessageOutContext::initWithClient(hub_);
+    message->setContact(bob_);
+    message->setMessageId(77);
+    engine()->setOutContext(message);
+    kit::log::Capture capture;
+    engine()->onTunnelCancelAll(bob_);
+    drain();
+    EXPECT_TRUE(capture.contains("[MM] Cancelling tunnel out [77] from bob"));
+    EXPECT_EQ(engine()->tunnels().findTunnelIn(bob_), nullptr);
+    EXPECT_EQ(engine()->tunnels().findTunnelOut(bob_), nullptr);
+    EXPECT_EQ(engine()->getActiveMessageOut(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
 #include "support/Eventually.h"
+#include "voice/MessageTunnel.h"
 #include "voice/NetworkMessageBegin.h"
 
 #include <thread>
@@ -272,6 +273,154 @@ TEST_F(OutgoingVoice, PacketsKeepTheirIdsWhenTheRecorderAndTheDeliveryTimerSendA
         EXPECT_EQ(packet.packetId, packet.plain[0] | packet.plain[1] << 8) << "the id is the packet's position";
     }
     context->close();
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+// A message over the tunnel, from the press to the pause the peer took.
+struct TunnelMessage {
+    std::shared_ptr<MessageOutContext> context;
+    nlohmann::json pause;
+};
+
+class OutgoingTunnel : public OutgoingVoice {
+protected:
+    // Talks for a while and releases; runs until the peer had the message's pause
+    // (or, without a tunnel, its end).
+    TunnelMessage talk() {
+        const size_t pauses = pausesSoFar().size();
+        const auto context = startRecording(bob);
+        EXPECT_TRUE(context);
+        if (!context) return {};
+        run([] { return false; }, 0.6);
+        if (!context->isTunneled()) {
+            endAndDeliver();
+            // The end's answer gives the tunnel back to the next message.
+            EXPECT_TRUE(run([&] { return bob->isTunnelEnabled(); }));
+            return {context, nullptr};
+        }
+        client_->messageEnd();
+        EXPECT_TRUE(run([&] { return pausesSoFar().size() > pauses && engine()->getBackgroundMessagesOut().empty(); }));
+        const auto all = pausesSoFar();
+        return {context, all.size() > pauses ? all.back() : nlohmann::json()};
+    }
+    std::vector<nlohmann::json> pausesSoFar() const {
+        std::vector<nlohmann::json> pauses;
+        for (const auto& command : peer->tunnelCommands())
+            if (command.value("command", "") == "message_pause") pauses.push_back(command);
+        return pauses;
+    }
+};
+
+TEST_F(OutgoingTunnel, TheNextMessagesToAUserGoOverTheTunnelWithoutABeginAndJumpTheirPacketIds) {
+    useSpeech(16000);
+    const auto first = talk();
+    ASSERT_TRUE(first.context);
+    EXPECT_FALSE(first.context->isTunneled());
+    const auto commands = peer->tunnelCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0]["command"], "message_setup");
+    EXPECT_EQ(commands[0]["codec"], "opus");
+    const auto tunnel = engine()->tunnels().findTunnelOut(bob);
+    ASSERT_NE(tunnel, nullptr);
+    EXPECT_TRUE(tunnel->isWorking());
+    EXPECT_EQ(tunnel->tunnelId(), peer->tunnelId());
+
+    int64_t expectedFirst = 0;
+    for (int message = 0; message < 2; ++message) {
+        SCOPED_TRACE(message);
+        const std::string uid = tunnel->uid();
+        const auto over = talk();
+        ASSERT_TRUE(over.context);
+        ASSERT_TRUE(over.context->isTunneled());
+        EXPECT_EQ(over.context->messageId(), peer->tunnelId());
+        EXPECT_EQ(over.context->getHistoryItem()->itemId().value_or(""), uid) << "the id the last set-up or pause named";
+        EXPECT_EQ(peer->messages().size(), 1u) << "no begin request";
+        EXPECT_EQ(over.pause["size"], over.context->getDataSize());
+        EXPECT_EQ(over.pause["uid"], tunnel->uid());
+        EXPECT_NE(tunnel->uid(), uid);
+        // The tunnel's packets decipher with its key and number on from the last message.
+        const auto packets = stored(over.context);
+        std::vector<VoicePeer::Packet> received;
+        for (const auto& packet : peer->voice(peer->tunnelId()))
+            if (packet.packetId >= expectedFirst && packet.packetId < expectedFirst + int64_t(packets.size()))
+                received.push_back(packet);
+        ASSERT_EQ(received.size(), packets.size());
+        for (size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_EQ(received[i].packetId, expectedFirst + int64_t(i));
+            EXPECT_EQ(received[i].plain, packets[i]);
+        }
+        expectedFirst += int64_t(packets.size()) - 1 + MessageTunnelOut::kPacketIdJump;
+    }
+    EXPECT_TRUE(run([&] { return history->statusCodes().size() >= 3; }));
+    EXPECT_EQ(engine()->liveMessages(), 0);
+}
+
+TEST_F(OutgoingTunnel, ATunnelIsNotReusedForAnotherCodecNorWhileTheContactTurnedItOff) {
+    useSpeech(16000);
+    ASSERT_TRUE(talk().context);
+    ASSERT_TRUE(engine()->tunnels().findTunnelOut(bob));
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+    };
+    const std::vector<Case> cases = {
+        {"another codec", [&] { bob->setCodecs(2); }, [&] { bob->setCodecs(7); }},
+        {"turned off by the contact", [&] { bob->disableTunnel(true); }, [&] { bob->disableTunnel(false); }},
+        {"no history", [&] { client_->setHistory(nullptr); }, [&] { client_->setHistory(history); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const auto context = startRecording(bob);
+        ASSERT_TRUE(context);
+        EXPECT_FALSE(context->isTunneled());
+        client_->messageEnd();
+        run([&] { return engine()->getActiveMessageOut() == nullptr; });
+        c.undo();
+    }
+}
+
+TEST_F(OutgoingTunnel, ATunnelBrokenWhileRecordingTurnsTheMessageOfflineOrStopsIt) {
+    useSpeech(16000);
+    ASSERT_TRUE(talk().context);
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline);
+        bob->setFeatureFlags(offline ? ContactFeatureOfflineAudio | ContactFeatureVoiceEncryption
+                                     : ContactFeatureVoiceEncryption);
+        const auto tunnel = engine()->tunnels().findTunnelOut(bob);
+        ASSERT_TRUE(tunnel && tunnel->isWorking());
+        const auto context = startRecording(bob);
+        ASSERT_TRUE(context && context->isTunneled());
+        ASSERT_EQ(engine()->liveMessages(), 1);
+        kit::log::Capture capture;
+        // A halt waits on the recorder's queue for the recorder's end, which only
+        // the clock lets pass: no waiting on that queue meanwhile.
+        const auto advance = [](const std::function<bool()>& done) {
+            for (int step = 0; step < 200 && !done(); ++step) {
+                kit::Clock::advance(0.02);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        tunnel->setIsWorking(false);
+        ASSERT_TRUE(advance([&] { return !context->isTunneled() || engine()->getActiveMessageOut() == nullptr; }));
+        if (offline) {
+            EXPECT_TRUE(capture.contains("[MOC]->OED Switching tunnel message to offline due to broken tunnel"));
+            EXPECT_EQ(context->messageType(), MessageOutTypeOffline);
+            EXPECT_EQ(engine()->liveMessages(), 0);
+            client_->messageEnd();
+        } else {
+            EXPECT_TRUE(capture.contains("[MOC]->OED Halting outgoing message due to broken tunnel"));
+        }
+        EXPECT_TRUE(advance([&] { return engine()->getActiveMessageOut() == nullptr; }));
+        // A new tunnel for the next round.
+        tunnel->setIsWorking(true);
+    }
 }
 
 }  // namespace
