@@ -3,7 +3,9 @@
 #include "foundation/TimeHelper.h"
 #include "kit/device/Device.h"
 #include "kit/location/LocationManager.h"
+#include "kit/ui/MapView.h"
 #include "media/LocationHelper.h"
+#include "media/MapKitHelper.h"
 #include "support/ManualClockTest.h"
 
 namespace tovik {
@@ -252,6 +254,15 @@ TEST_F(LocationHelperTest, ReverseGeocodingGivesNameAndLocalityOrNothing) {
     helper->reverseGeocodeGeoLocation(GeoLocation{}, [&](const auto&, const auto&) { ++calls; });
     pump();
     EXPECT_EQ(calls, 0) << "a fix without the services' location gets no answer";
+}
+
+TEST(MapKitHelperTest, EveryMapScreenGetsTheOneMapViewAsTheLastOneLeftIt) {
+    const auto first = MapKitHelper::sharedMapView();
+    ASSERT_NE(first, nullptr);
+    first->addAnnotation(std::make_shared<kit::ui::PointAnnotation>());
+    const auto again = MapKitHelper::sharedMapView();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->annotations().size(), 1u);
 }
 
 }  // namespace
