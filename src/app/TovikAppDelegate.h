@@ -385,6 +385,12 @@ public:
     // The last service alert, shown kServiceAlertDelaySeconds after it came.
     std::shared_ptr<const ServiceAlertEvent> serviceAlert() const { return serviceAlert_; }
     bool talkScreenVisible() const { return talkScreenVisible_; }
+    // Logs the memory in use; the system's low-memory warning asks for it.
+    void report_memory();
+    // The system clock was set: the server-time helper takes the new clock.
+    void onSysTimeChanged();
+    // Registers the two above for the system's notices.
+    void observeSystemNotices();
 
     // ---- Local notifications and dialogs (app/TovikAppDelegateNotifications.cpp; main thread) ----
     static constexpr int kCallAlertTag = 1;

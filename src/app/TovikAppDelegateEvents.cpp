@@ -10,8 +10,10 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/FileImpl.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
@@ -21,8 +23,11 @@
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/background/BackgroundTasks.h"
+#include "kit/device/MemoryUse.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
+#include "kit/ui/ApplicationState.h"
+#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "media/ImageMessage.h"
@@ -302,6 +307,33 @@ void TovikAppDelegate::handleWatchKitExtensionRequest(const json& request, kit::
         return;
     }
     watchKitManager_->handleWatchKitExtensionRequest(request, reply);
+}
+
+void TovikAppDelegate::report_memory() {
+    const auto use = kit::MemoryUse::current();
+    if (!use) {
+        TLOG_DEBUG("[QAD] Memory in use could not be read");
+        return;
+    }
+    TLOG_INFO("[QAD] Memory in use: {}", FileImpl::memoryFormatter(static_cast<int64_t>(use->residentBytes)));
+}
+
+void TovikAppDelegate::onSysTimeChanged() {
+    TLOG_INFO("[QAD] onSysTimeChanged");
+    TimeHelper::onSystemTimeChanged();
+}
+
+void TovikAppDelegate::observeSystemNotices() {
+    auto& centre = kit::ui::NotificationCenter::defaultCenter();
+    std::weak_ptr<TovikAppDelegate> weakSelf = handle_;
+    centre.addObserver(kit::ui::ApplicationState::kDidReceiveMemoryWarningNotification,
+                       [weakSelf](const kit::ui::Notification&) {
+                           if (const auto self = weakSelf.lock()) self->report_memory();
+                       });
+    centre.addObserver(kit::ui::ApplicationState::kSignificantTimeChangeNotification,
+                       [weakSelf](const kit::ui::Notification&) {
+                           if (const auto self = weakSelf.lock()) self->onSysTimeChanged();
+                       });
 }
 
 }  // namespace tovik

@@ -99,6 +99,7 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
     listenForRemoteNotifications();
     listenForLocalNotifications();
     observeAudioNotices();
+    observeSystemNotices();
     Tovik::getClient()->addListener(handle_);
     kit::push::RemoteNotifications::registerUserNotificationSettings();
     addressBookHelper_ = AddressbookHelper::create();

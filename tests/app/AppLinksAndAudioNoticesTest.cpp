@@ -1,6 +1,6 @@
 // Links other applications open (the social network's own answers first), the link
-// kept until a sign-in from the sign-in screen, and the audio session's notices
-// reaching the remote-control keys.
+// kept until a sign-in from the sign-in screen, the audio session's notices
+// reaching the remote-control keys, and the system's memory and clock notices.
 #include "app/RemoteControlTalk.h"
 #include "app/TovikAppDelegate.h"
 
@@ -11,7 +11,9 @@
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/audio/AudioSession.h"
+#include "kit/log/Log.h"
 #include "kit/social/SocialNetwork.h"
+#include "kit/ui/ApplicationState.h"
 #include "kit/ui/NotificationCenter.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
@@ -78,6 +80,20 @@ TEST_F(AppLinksTest, RouteChangesAndEndedInterruptionsReachTheRemoteControlKeys)
     kit::ui::NotificationCenter::defaultCenter().post("playbackInterruptionEnded");
     EXPECT_EQ(keys->currentOutputRoute(), "Speaker");
     EXPECT_FALSE(keys->allowedRemoteControlDevice());
+}
+
+TEST_F(AppLinksTest, ALowMemoryWarningLogsTheMemoryInUseAndAClockChangeIsLogged) {
+    app.observeSystemNotices();
+    kit::log::Capture capture;
+    auto& centre = kit::ui::NotificationCenter::defaultCenter();
+    centre.post(kit::ui::ApplicationState::kDidReceiveMemoryWarningNotification);
+    const auto texts = capture.texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("[QAD] Memory in use: ", 0) == 0 && text.size() > 21;
+    }));
+    EXPECT_FALSE(capture.contains("[QAD] onSysTimeChanged"));
+    centre.post(kit::ui::ApplicationState::kSignificantTimeChangeNotification);
+    EXPECT_TRUE(capture.contains("[QAD] onSysTimeChanged"));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ public:
     // Posted by the lifecycle when memory runs short and when the process ends.
     static constexpr const char* kDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarning";
     static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminate";
+    // Posted when the system clock is set.
+    static constexpr const char* kSignificantTimeChangeNotification = "ApplicationSignificantTimeChange";
     enum class State { Active = 0, Inactive = 1, Background = 2 };
 
     static State state();
