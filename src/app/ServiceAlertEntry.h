@@ -3,6 +3,7 @@
 #include "foundation/Text.h"
 
 #include <string>
+#include <utility>
 
 namespace tovik {
 
@@ -12,16 +13,20 @@ struct ServiceAlertEntry {
     std::string alertId;
     double ts = 0;
 
+    static ServiceAlertEntry initWithId(std::string alertId, double timeStamp) {
+        return ServiceAlertEntry{std::move(alertId), timeStamp};
+    }
+
     // The same alert: identifiers equal ignoring case.
     bool operator==(const ServiceAlertEntry& other) const { return text::equalsIgnoreCase(alertId, other.alertId); }
 
     // By identifier ignoring case.
-    static bool orderedById(const ServiceAlertEntry& a, const ServiceAlertEntry& b) {
+    static bool getCompareBlock(const ServiceAlertEntry& a, const ServiceAlertEntry& b) {
         return text::compareIgnoreCase(a.alertId, b.alertId) < 0;
     }
     // Newer first, by exact time: a comparison that took times within a second as
     // equal would be no ordering, and a cut after it could drop newer alerts.
-    static bool newerFirst(const ServiceAlertEntry& a, const ServiceAlertEntry& b) { return a.ts > b.ts; }
+    static bool getCompareBlockTimeStamp(const ServiceAlertEntry& a, const ServiceAlertEntry& b) { return a.ts > b.ts; }
 };
 
 }  // namespace tovik

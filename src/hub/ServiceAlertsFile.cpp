@@ -24,9 +24,9 @@ std::vector<ServiceAlertEntry> ServiceAlertsFile::parse(const std::string& text)
         alerts.push_back(std::move(alert));
     }
     // Newest first by exact time, a strict order: the cut keeps the ones seen last.
-    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::newerFirst);
+    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::getCompareBlockTimeStamp);
     if (alerts.size() > kKeptAlerts) alerts.resize(kKeptAlerts);
-    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::orderedById);
+    std::stable_sort(alerts.begin(), alerts.end(), ServiceAlertEntry::getCompareBlock);
     return alerts;
 }
 

@@ -36,7 +36,7 @@ bool TovikClient::addServiceAlert(const ServiceAlertEntry& alert) {
         std::lock_guard lock(serviceAlertsMutex_);
         auto& alerts = arrayServiceAlerts_;
         if (std::find(alerts.begin(), alerts.end(), alert) != alerts.end()) return false;
-        alerts.insert(std::upper_bound(alerts.begin(), alerts.end(), alert, ServiceAlertEntry::orderedById), alert);
+        alerts.insert(std::upper_bound(alerts.begin(), alerts.end(), alert, ServiceAlertEntry::getCompareBlock), alert);
     }
     saveServiceAlerts();
     return true;

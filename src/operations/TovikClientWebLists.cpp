@@ -82,7 +82,7 @@ void TovikClient::doGetServiceAlerts() {
         const auto root = fetchWebList(base + serviceAlertQuery(), {"[QC] doGetServiceAlert: urlError :", true, true, true});
         const auto answer = parseServiceAlert(root);
         if (!answer) return;
-        if (!addServiceAlert({answer->alertId, kit::Clock::nowSinceReferenceDate()})) {
+        if (!addServiceAlert(ServiceAlertEntry::initWithId(answer->alertId, kit::Clock::nowSinceReferenceDate()))) {
             TLOG_INFO("[QC] doGetServiceAlerts: ServiceAlert already exists: {}", answer->alertId);
             return;
         }
