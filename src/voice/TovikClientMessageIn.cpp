@@ -3,8 +3,10 @@
 // reports about incoming messages.
 #include "hub/TovikClient.h"
 
+#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "app/TovikAppDelegate.h"
+#include "audio/AudioHelperEx.h"
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
@@ -20,7 +22,9 @@
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "history/HistoryItemAudioIn.h"
+#include "hub/events/MessageEvents.h"
 #include "hub/IncomingCommandTable.h"
+#include "hub/AudioHost.h"
 #include "hub/IncomingSender.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
@@ -419,15 +423,39 @@ void TovikClient::onIncomingAudio(int64_t messageId, int64_t packetId, const std
 }
 
 void TovikClient::onMessageInBegin(const std::shared_ptr<MessageInContext>& context) {
+    if (!context) return;
     TLOG_INFO("[QC] Incoming message begins: {}", context->description());
+    auto& audio = AudioHelperEx::instance();
+    if (AudioHost::isSmartAudioSession() && !audio.isAudioSessionActive()) audio.activateAudio(true);
+    const auto sink = alerter();
+    if (!sink) return;
+    if (messageManager_->isNewConversation()) {
+        sink->onConversationInBegin();
+        return;
+    }
+    const auto author = messageManager_->getIncomingAuthorChannelUser();
+    sink->onMessageInBegin(context->getContact(), author ? author->name() : std::string(), {});
 }
 
 void TovikClient::onMessageInEnd(const std::shared_ptr<MessageInContext>& context) {
+    if (const auto sink = alerter()) sink->onMessageInEnd();
+    if (!context) return;
     TLOG_INFO("[QC] Incoming message ends: {}", context->description());
+    // What the user listened to, counted by the kind of conversation.
+    const int32_t listened = context->getDuration();
+    auto* config = TovikConfig::get();
+    const auto channel = std::dynamic_pointer_cast<Channel>(context->getContact());
+    if (channel && channel->isPasswordProtected()) config->savePrivateGroupListenTime(listened);
+    else if (channel) config->savePublicListenTime(listened);
+    else config->savePrivateListenTime(listened);
 }
 
-void TovikClient::onPendingMessage(const std::shared_ptr<Contact>&, const std::shared_ptr<ChannelUser>&, bool) {
+void TovikClient::onPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& author,
+                                   bool autoStart) {
     onPendingMessagesCountChanged();
+    sendEvent(PendingMessageEvent::initWithContact(contact, author));
+    if (autoStart) return;
+    if (const auto sink = alerter()) sink->onPendingMessage(contact, author ? author->name() : std::string());
 }
 
 void TovikClient::resetPendingMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItem>&) {

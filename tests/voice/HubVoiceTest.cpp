@@ -3,12 +3,16 @@
 #include "OutgoingVoiceSupport.h"
 
 #include "config/TovikConfig.h"
+#include "app/Alerter.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "foundation/Version.h"
 #include "hub/Command.h"
+#include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
+#include "voice/MessageInContext.h"
 #include "voice/NetworkMessageBegin.h"
 
 namespace tovik {
@@ -259,6 +263,61 @@ TEST_F(HubVoice, AFinishedMessageCountsTalkTimeByKind) {
 
 namespace tovik {
 namespace {
+
+// What the alerter hears of incoming messages.
+class IncomingAlerter : public Alerter {
+public:
+    void onMessageInEnd() override { ends.add(1); }
+    void onPendingMessage(const std::shared_ptr<Contact>& contact, const std::string& author) override {
+        pending.add(contact->name().value_or("") + " by " + author);
+    }
+    test::Recorder<int> ends;
+    test::Recorder<std::string> pending;
+};
+
+TEST_F(HubVoice, AnIncomingMessageThatEndsCountsListenTimeByKind) {
+    const auto alerter = std::make_shared<IncomingAlerter>();
+    client_->setAlerter(alerter);
+    auto locked = Channel::initWithName("vault");
+    locked->setPasswordProtected(true);
+    struct Case {
+        std::shared_ptr<Contact> contact;
+        int (TovikConfig::*counted)() const;
+    };
+    const Case cases[] = {{Channel::initWithName("news"), &TovikConfig::getPublicListenTime},
+                          {locked, &TovikConfig::getPrivateGroupListenTime},
+                          {bob, &TovikConfig::getPrivateListenTime}};
+    auto* config = TovikConfig::get();
+    for (const auto& c : cases) {
+        auto context = MessageInContext::initWithClient(client_, 7);
+        context->setContact(c.contact);
+        context->setPacketDuration(60);
+        for (int i = 0; i < 3; ++i) context->audioData()->add(std::vector<uint8_t>{1});
+        const int before[] = {config->getPublicListenTime(), config->getPrivateGroupListenTime(),
+                              config->getPrivateListenTime()};
+        const int countedBefore = (config->*c.counted)();
+        client_->onMessageInEnd(context);
+        EXPECT_EQ((config->*c.counted)(), countedBefore + 180) << c.contact->name().value_or("");
+        const int after[] = {config->getPublicListenTime(), config->getPrivateGroupListenTime(),
+                             config->getPrivateListenTime()};
+        EXPECT_EQ(after[0] + after[1] + after[2], before[0] + before[1] + before[2] + 180) << "one counter only";
+    }
+    EXPECT_EQ(alerter->ends.values().size(), 3u);
+}
+
+TEST_F(HubVoice, APendingMessageIsAnnouncedAndAlertedUnlessItStartsByItself) {
+    const auto alerter = std::make_shared<IncomingAlerter>();
+    client_->setAlerter(alerter);
+    const auto news = Channel::initWithName("news");
+    client_->onPendingMessage(news, ChannelUser::initWithName("ann"), false);
+    client_->onPendingMessage(bob, nullptr, true);
+    EXPECT_EQ(alerter->pending.values(), std::vector<std::string>{"news by ann"});
+    const auto announced = eventLog->of<PendingMessageEvent>();
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[0]->contact(), news);
+    EXPECT_EQ(announced[0]->author()->name(), "ann");
+    EXPECT_EQ(announced[1]->contact(), bob);
+}
 
 TEST_F(HubVoice, ReleasingAfterMoreThanFiveSecondsChecksTheRecipientOnce) {
     test::Recorder<std::string> checked;
