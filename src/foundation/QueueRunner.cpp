@@ -14,12 +14,31 @@ QueueRunner::~QueueRunner() {
 }
 
 void QueueRunner::runSync(const std::function<void()>& block) {
+    if (*closed_) return;
     if (kit::DispatchQueue::getSpecific(&dqMarker_) != nullptr)
         block();
     else
-        queue_->sync(block);
+        queue_->sync([&block, closed = closed_] {
+            if (!*closed) block();
+        });
 }
 
-void QueueRunner::runAsync(std::function<void()> block) { queue_->async(std::move(block)); }
+void QueueRunner::runAsync(std::function<void()> block) {
+    queue_->async([block = std::move(block), closed = closed_] {
+        if (!*closed) block();
+    });
+}
+
+kit::Clock::TimerId QueueRunner::runAfter(double seconds, std::function<void()> block) {
+    return queue_->after(seconds, [block = std::move(block), closed = closed_] {
+        if (!*closed) block();
+    });
+}
+
+void QueueRunner::close() {
+    *closed_ = true;
+    // Waits behind the running block; those queued meanwhile see the flag.
+    queue_->sync([] {});
+}
 
 }  // namespace tovik

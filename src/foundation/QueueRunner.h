@@ -2,6 +2,7 @@
 
 #include "kit/dispatch/DispatchQueue.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,8 +15,9 @@ namespace tovik {
 // runner's queue runs at once on the calling thread, so code on the queue may call
 // back into its own runner without blocking itself; from anywhere else it waits
 // behind the blocks already queued. runSync() and runAsync() may be called from
-// any thread. Two runners whose blocks wait for each other with runSync() block
-// each other: callers avoid that order.
+// any thread. A closed runner runs nothing more: for blocks that refer to an
+// owner which may end before they have run. Two runners whose blocks wait for
+// each other with runSync() block each other: callers avoid that order.
 class QueueRunner {
 public:
     // The queue is labelled with the name; without one, with the class name.
@@ -25,6 +27,12 @@ public:
 
     void runSync(const std::function<void()>& block);
     void runAsync(std::function<void()> block);
+    // Queues the block `seconds` from now on kit::Clock.
+    kit::Clock::TimerId runAfter(double seconds, std::function<void()> block);
+
+    // Drops the blocks still waiting and every later one, and returns once the
+    // block running now is done (at once when called from that block).
+    void close();
 
     // The serial queue, for callers that submit work themselves or hand it to a
     // service as its callback queue.
@@ -41,6 +49,8 @@ private:
     // Its address is this runner's key in the queue-specific data: distinct per runner.
     const char dqMarker_ = 0;
     const std::shared_ptr<kit::DispatchQueue> queue_;
+    // Shared with the queued blocks, which may outlive the runner.
+    const std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace tovik

@@ -64,6 +64,9 @@ public:
     ~MessageManager();
 
     TovikClient& client() const { return client_; }
+    // The hub's end: the engine's work still queued is dropped, as is any queued
+    // later, since it reads the hub; returns once the block running now is done.
+    void close();
     MessageTunnelManager& tunnels() { return tunnels_; }
 
     // ===== Outgoing messages (MessageManagerOutgoing.cpp) =====
@@ -256,6 +259,7 @@ private:
     std::shared_ptr<class AesKey> messageKeyFor(const std::shared_ptr<MessageOutContext>& context,
                                                 const std::shared_ptr<Contact>& contact) const;
     std::shared_ptr<MessageOutContext> findContext(int32_t messageId, bool removeRetry);
+    // nullptr once the hub has begun to end.
     std::shared_ptr<TovikClient> hub() const;
 
     TovikClient& client_;
