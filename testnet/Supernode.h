@@ -53,6 +53,8 @@ struct ReceivedRequest {
     std::string command;
     std::string uid;
     std::string sender;            // the "un" header line, "" without one
+    // The TCP connection that carried it, as sendToOtherPipesOf() names it; 0 for a datagram.
+    std::uintptr_t connection = 0;
 };
 
 // The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
@@ -150,6 +152,10 @@ public:
     // Writes to the user's own pipe: the connection on which that user name (any
     // case) last subscribed, reconnected or sent a keep-alive; false without one.
     bool sendToPipeOf(const std::string& username, std::vector<uint8_t> data);
+    // Writes to the pipe of each client signed in as that user name (any case), but
+    // not to the connection given (a request's, which hears back on its own).
+    void sendToOtherPipesOf(const std::string& username, const std::vector<uint8_t>& data,
+                            std::uintptr_t exceptConnection);
     // Where the user's datagrams last came from (a packet with its name); nullopt
     // before one.
     std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;
