@@ -263,7 +263,7 @@ private:
     std::shared_ptr<TovikClient> hub() const;
 
     TovikClient& client_;
-    QueueRunner runner_{std::string("MessageManager")};
+    QueueRunner runner_{std::string("MessageManager"), QueueRunner::Closable::Yes};
     MessageTunnelManager tunnels_{client_};
     std::atomic<int32_t> autoMessageCounter_{kFirstAutoMessageId};
     std::atomic<int32_t> disablePlayMessages_{0};

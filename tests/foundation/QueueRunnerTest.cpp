@@ -91,9 +91,9 @@ TEST(QueueRunner, UnnamedRunnersBearTheClassNameAndStillHaveTheirOwnKeys) {
 
 // Closing waits for the block that runs and drops what waits or comes later,
 // whether queued, delayed or run synchronously; a block may close its own runner.
-TEST(QueueRunner, CloseWaitsForTheRunningBlockAndDropsEveryOther) {
+TEST(QueueRunner, AClosableRunnerClosedWaitsForTheRunningBlockAndDropsEveryOther) {
     tovik::kit::Clock::useManualTime();
-    QueueRunner runner("MessageManager");
+    QueueRunner runner("MessageManager", QueueRunner::Closable::Yes);
     tovik::test::Recorder<> recorder;
     std::atomic<bool> started{false};
     std::atomic<bool> release{false};
@@ -109,7 +109,7 @@ TEST(QueueRunner, CloseWaitsForTheRunningBlockAndDropsEveryOther) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         release = true;
     });
-    runner.close();
+    EXPECT_TRUE(runner.close());
     recorder.add(4);
     releaser.join();
     runner.runAsync([&] { recorder.add(5); });
@@ -118,7 +118,7 @@ TEST(QueueRunner, CloseWaitsForTheRunningBlockAndDropsEveryOther) {
     runner.queue()->sync([] {});
     EXPECT_EQ(recorder.values(), (std::vector<int>{1, 4}));
 
-    QueueRunner own("Player");
+    QueueRunner own("Player", QueueRunner::Closable::Yes);
     std::atomic<bool> done{false};
     own.runAsync([&] {
         own.close();
@@ -130,4 +130,10 @@ TEST(QueueRunner, CloseWaitsForTheRunningBlockAndDropsEveryOther) {
     EXPECT_TRUE(tovik::kit::RunLoop::main()->runUntil([&] { return done.load(); }));
     own.queue()->sync([] {});
     EXPECT_EQ(recorder.values(), (std::vector<int>{1, 4, 7}));
+
+    // Only a closable runner can be closed: any other goes on running what it gets.
+    QueueRunner plain("Recorder");
+    EXPECT_FALSE(plain.close());
+    plain.runSync([&] { recorder.add(10); });
+    EXPECT_EQ(recorder.values().back(), 10);
 }
