@@ -70,6 +70,10 @@ bool isConversationCommand(const std::string& command) {
 }  // namespace
 
 void SmartSupernode::attachTo(Supernode& supernode) {
+    {
+        std::lock_guard lock(mutex_);
+        supernode_ = &supernode;
+    }
     supernode.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
 }
 
@@ -96,8 +100,18 @@ std::optional<std::vector<std::vector<uint8_t>>> SmartSupernode::answer(const Re
         answered_.emplace(key, *reply);
     }
     std::vector<std::vector<uint8_t>> packets{Supernode::replyTo(request, *reply)};
-    if (!repeat && *reply == P::getSuccessMessage() && NetworkSmartSupernodeApi::verifyCommand(command))
-        if (auto echo = echoOf(body)) packets.push_back(std::move(*echo));
+    if (!repeat && *reply == P::getSuccessMessage() && NetworkSmartSupernodeApi::verifyCommand(command)) {
+        if (auto push = pushAfter(body)) {
+            Supernode* supernode = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                supernode = supernode_;
+            }
+            if (push->forEveryClient && supernode)
+                supernode->sendToOtherPipesOf(header.username(), push->packet, request.connection);
+            packets.push_back(std::move(push->packet));
+        }
+    }
     return packets;
 }
 
@@ -223,21 +237,24 @@ std::string SmartSupernode::edit(const Json& body) {
     return P::getSuccessMessage();
 }
 
-std::optional<std::vector<uint8_t>> SmartSupernode::echoOf(const Json& body) {
+std::optional<SmartSupernode::Push> SmartSupernode::pushAfter(const Json& body) {
     std::lock_guard lock(mutex_);
     if (!echoSigner_) return std::nullopt;
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     Json pushed;
+    bool echo = true;
     if (auto undo = std::find(rollBackNext_.begin(), rollBackNext_.end(), command); undo != rollBackNext_.end()) {
         rollBackNext_.erase(undo);
         pushed = {{P::command(), P::rollback()}, {"data", body}};
+        echo = false;
     } else {
         pushed = body;
         pushed[P::contactListTimestamp()] = ++clts_;
     }
     // A push carries a connection id of its own, as every packet the client takes in.
-    return SubscribeAnswerer::signedPacket(echoSigner_.get(), supernodeName_, "echo-" + std::to_string(clts_), "",
-                                           pushed.dump());
+    return Push{SubscribeAnswerer::signedPacket(echoSigner_.get(), supernodeName_, "echo-" + std::to_string(clts_), "",
+                                                pushed.dump()),
+                echo};
 }
 
 void SmartSupernode::setEchoSigner(std::shared_ptr<const RsaKeyPairImpl> signer, std::string supernodeName) {

@@ -62,9 +62,10 @@ public:
     void setReputation(const std::string& channel, const std::string& user, Reputation figures);
     // The next request of that command gets this body, whatever it asks.
     void setNextReply(const std::string& command, std::string body);
-    // Once set, each accepted edit is also echoed through the same connection as
-    // the supernode's signed command (the edit with a raised "clts"), as the
-    // supernode tells every client of the account; null stops the echoes.
+    // Once set, each accepted edit is also echoed as the supernode's signed command
+    // (the edit with a raised "clts") through the connection that sent it and, once
+    // attached, through the pipe of every other client of the account, as the
+    // supernode tells them all; null stops the echoes.
     void setEchoSigner(std::shared_ptr<const RsaKeyPairImpl> signer, std::string supernodeName);
     // The next accepted edit of that command is answered and then undone: a
     // signed "rollback" whose "data" is the edit as sent, in place of its echo.
@@ -90,11 +91,18 @@ private:
     std::string topUsers(const std::string& channel, const Json& body) const;
     std::string conversationCommand(const std::string& command, const Json& body, const std::string& sender);
     std::string edit(const Json& body);
-    // The echo or rollback packet of an accepted edit; nullopt without a signer.
-    std::optional<std::vector<uint8_t>> echoOf(const Json& body);
+    // What the supernode pushes after an accepted edit: its echo, for every client
+    // of the account, or the rollback, for the sender alone.
+    struct Push {
+        std::vector<uint8_t> packet;
+        bool forEveryClient = false;
+    };
+    // Nothing without a signer.
+    std::optional<Push> pushAfter(const Json& body);
     Json conversationReply(const ConversationRecord& record) const;
 
     mutable std::mutex mutex_;
+    Supernode* supernode_ = nullptr;
     std::vector<std::string> users_;
     // channel -> user -> figures, users in the order they were set
     std::map<std::string, std::vector<std::pair<std::string, Reputation>>> reputation_;

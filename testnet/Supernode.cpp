@@ -84,8 +84,8 @@ struct Supernode::Impl {
     std::thread thread;
     std::mutex sessionsMutex;
     std::vector<std::weak_ptr<Session>> sessions;
-    // Lower-case user name -> the connection that last carried its packets.
-    std::map<std::string, std::weak_ptr<Session>> pipes;
+    // Lower-case user name -> the pipes of its clients, the one claimed last at the back.
+    std::map<std::string, std::vector<std::weak_ptr<Session>>> pipes;
 };
 
 namespace {
@@ -412,7 +412,7 @@ bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> 
     {
         std::lock_guard lock(impl_->sessionsMutex);
         const auto found = impl_->pipes.find(lowerCase(username));
-        if (found != impl_->pipes.end()) pipe = found->second.lock();
+        if (found != impl_->pipes.end() && !found->second.empty()) pipe = found->second.back().lock();
     }
     if (!pipe) return false;
     pipe->write(std::move(data));
@@ -422,13 +422,27 @@ bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> 
 bool Supernode::hasPipeOf(const std::string& username) const {
     std::lock_guard lock(impl_->sessionsMutex);
     const auto found = impl_->pipes.find(lowerCase(username));
-    return found != impl_->pipes.end() && !found->second.expired();
+    return found != impl_->pipes.end() && !found->second.empty() && !found->second.back().expired();
 }
 
 std::optional<std::vector<uint8_t>> Supernode::unrouted(const std::vector<uint8_t>& packet) {
     auto routed = withoutRoutingLine(packet);
     if (!routed) return std::nullopt;
     return std::move(routed->first);
+}
+
+void Supernode::sendToOtherPipesOf(const std::string& username, const std::vector<uint8_t>& data,
+                                   std::uintptr_t exceptConnection) {
+    std::vector<std::shared_ptr<Session>> targets;
+    {
+        std::lock_guard lock(impl_->sessionsMutex);
+        const auto found = impl_->pipes.find(lowerCase(username));
+        if (found == impl_->pipes.end()) return;
+        for (const auto& weak : found->second)
+            if (auto pipe = weak.lock(); pipe && reinterpret_cast<std::uintptr_t>(pipe.get()) != exceptConnection)
+                targets.push_back(std::move(pipe));
+    }
+    for (const auto& pipe : targets) pipe->write(data);
 }
 
 std::optional<std::pair<std::string, int>> Supernode::datagramSenderOf(const std::string& username) const {
@@ -449,7 +463,12 @@ void Supernode::notePacketOwner(const std::string& username, const std::shared_p
     if (session) {
         if (session->uploadsOnly) return;
         std::lock_guard lock(impl_->sessionsMutex);
-        impl_->pipes[lowerCase(username)] = session;
+        auto& pipes = impl_->pipes[lowerCase(username)];
+        std::erase_if(pipes, [&](const std::weak_ptr<Session>& pipe) {
+            const auto held = pipe.lock();
+            return !held || held == session;
+        });
+        pipes.push_back(session);
     } else if (sender) {
         std::lock_guard lock(mutex_);
         datagramSenders_[lowerCase(username)] = *sender;
@@ -599,6 +618,7 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
             ReceivedRequest request{viaPipe, parser.connectionId(), parser.confirmationId(), parser.to(),
                                     readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
                                     "", "", parser.username()};
+            request.connection = reinterpret_cast<std::uintptr_t>(session.get());
             if (parser.contentType() == ContentTypeJpeg) {
                 // The bytes as sent: the text reading would re-encode what is not UTF-8.
                 const auto bytes = readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>();

@@ -53,6 +53,8 @@ struct ReceivedRequest {
     std::string command;
     std::string uid;
     std::string sender;            // the "un" header line, "" without one
+    // The TCP connection that carried it, as sendToOtherPipesOf() names it; 0 for a datagram.
+    std::uintptr_t connection = 0;
 };
 
 // The supernode's transport side on the loopback: UDP and TCP (plain and TLS)
@@ -155,6 +157,10 @@ public:
     // A packet that came with a routing line as it goes on, without the line;
     // nullopt for a packet without one.
     static std::optional<std::vector<uint8_t>> unrouted(const std::vector<uint8_t>& packet);
+    // Writes to the pipe of each client signed in as that user name (any case), but
+    // not to the connection given (a request's, which hears back on its own).
+    void sendToOtherPipesOf(const std::string& username, const std::vector<uint8_t>& data,
+                            std::uintptr_t exceptConnection);
     // Where the user's datagrams last came from (a packet with its name); nullopt
     // before one.
     std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;

@@ -140,6 +140,8 @@ TovikClient::TovikClient(std::string did)
 }
 
 TovikClient::~TovikClient() {
+    // The engine's queued work reads this hub: none of it may run from here on.
+    messageManager_->close();
     audioHost_->detach();
     kit::ProcessSlot<AudioHost>::clearIf(audioHost_.get());
     *ended_ = true;

@@ -1644,8 +1644,9 @@ public:
     bool isSolo() const;
     // How many voice messages a contact may keep for the user offline; never negative.
     int getOfflineVoiceMessageCount() const;
-    // UPDATE_STATUS's worker: while signed in, sends the user's status through
-    // the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
+    // UPDATE_STATUS's worker: while signed in, tells the voice engine the busy
+    // state (not busy: playback allowed again outside a phone call, solo mode
+    // applied), sends the user's status through the pipe; a refusal while still signed in sets forceUpdateStatus() and asks
     // for the fast reconnect. Command thread.
     void doUpdateStatus();
     // REGET_CONTACTS's worker: asks the login server for the contact list again.

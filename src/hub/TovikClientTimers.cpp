@@ -1,5 +1,5 @@
 // The hub's contact-data timer, the gains and jitter-buffer defaults it hands out,
-// and the status update worker.
+// and the status update worker, which also brings the voice engine up to date.
 #include "hub/TovikClient.h"
 
 #include "config/TovikConfig.h"
@@ -13,6 +13,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
+#include "voice/MessageManager.h"
 
 #include <algorithm>
 
@@ -98,6 +99,15 @@ int TovikClient::getOfflineVoiceMessageCount() const { return std::max(0, TovikC
 void TovikClient::doUpdateStatus() {
     if (!signedIn()) return;
     forceUpdateStatus_ = false;
+    if (const auto& engine = getMessageManager()) {
+        const bool busy = isBusy();
+        engine->checkBusy(busy);
+        if (!busy) {
+            // The engine keeps the in-call stop while a phone call lasts.
+            engine->enableMessagePlayback(PlaybackDisableInCall);
+            engine->checkSolo(solo_ ? activeContact() : nullptr);
+        }
+    }
     const auto stage = supernodes();
     if (!stage) return;
     stage->updateStatus(getOnlineStatus(), getCustomStatusText(), nullptr, nullptr, [weakHub = weak_from_this()] {

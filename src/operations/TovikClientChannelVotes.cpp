@@ -11,6 +11,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "history/History.h"
 #include "hub/events/ChannelEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
@@ -89,7 +90,7 @@ void TovikClient::doChannelVote(const std::string& channelName, const std::strin
     }
     auto request = std::make_shared<NetworkChannelVote>(shared_from_this(), channel, action, vid);
     std::weak_ptr<NetworkChannelVote> weakRequest = request;
-    request->runAsync([weakHub = weak_from_this(), weakRequest, channelName, vid] {
+    request->runAsync([weakHub = weak_from_this(), weakRequest, channelName, vid, action] {
         const auto hub = weakHub.lock();
         const auto vote = weakRequest.lock();
         if (!hub || !vote) return;
@@ -98,6 +99,10 @@ void TovikClient::doChannelVote(const std::string& channelName, const std::strin
             const auto list = hub->getContactList();
             if (const auto voted = list ? list->getChannel(channelName) : nullptr)
                 voted->setVotesLeft(static_cast<int>(vote->votesLeft()));
+            if (const auto history = hub->getHistory())
+                history->updateHistoryItemVoteActivity(vid, static_cast<int32_t>(vote->likes()),
+                                                       static_cast<int32_t>(vote->unlikes()),
+                                                       static_cast<int32_t>(vote->timestamp()), action);
         } else {
             TLOG_ERROR("[QC] doChannelVote failed vid:{}", vid);
         }

@@ -93,6 +93,10 @@ void Server::startWithUsername(const std::string& username, std::weak_ptr<Server
         queues_ = std::make_shared<Queues>();
     }
     lastReadScanSecond_ = -1;
+    // A pass queued on the last run loop may have been cut short by the stop or
+    // never run at all: the new loop has none, and a stale mark would hold every
+    // request of this run back until a timed pass.
+    passQueued_ = false;
     if (!isBackground) startAsyncUdpSocket();
     const double now = kit::Clock::nowSinceReferenceDate();
     epTime_ = now;

@@ -67,6 +67,9 @@ public:
     ~MessageManager();
 
     TovikClient& client() const { return client_; }
+    // The hub's end: the engine's work still queued is dropped, as is any queued
+    // later, since it reads the hub; returns once the block running now is done.
+    void close();
     MessageTunnelManager& tunnels() { return tunnels_; }
 
     // ===== Outgoing messages (MessageManagerOutgoing.cpp) =====
@@ -287,10 +290,11 @@ private:
     void onTunnelInData(int64_t tunnelId, int64_t packetId, const std::vector<uint8_t>& data);
     // An id for a new incoming tunnel that no incoming message or tunnel uses.
     int32_t freeTunnelInId() const;
+    // nullptr once the hub has begun to end.
     std::shared_ptr<TovikClient> hub() const;
 
     TovikClient& client_;
-    QueueRunner runner_{std::string("MessageManager")};
+    QueueRunner runner_{std::string("MessageManager"), QueueRunner::Closable::Yes};
     MessageTunnelManager tunnels_{client_};
     std::atomic<int32_t> autoMessageCounter_{kFirstAutoMessageId};
     std::atomic<int32_t> disablePlayMessages_{0};

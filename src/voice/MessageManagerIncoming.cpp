@@ -78,6 +78,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
             channel->setLastActiveSubchannel(std::string());
         }
         const auto hubPointer = hub();
+        if (!hubPointer) return;
         const auto context = MessageInContext::initWithClient(hubPointer, messageId);
         if (!context->configure(contact, author, duration, timestamp, codecId, header, aesKey, false, subChannel,
                                 channelUser, role, serverId)) {
@@ -460,7 +461,11 @@ void MessageManager::disableMessagePlayback(int32_t factor) {
 
 void MessageManager::enableMessagePlayback(int32_t factor) {
     auto self = shared_from_this();
-    runner_.runAsync([self, factor] {
+    runner_.runAsync([self, factor]() mutable {
+        // The call observer sets its flag before it queues its own change, so a
+        // lift read here never undoes the stop of a call that has begun.
+        if ((factor & PlaybackDisableInCall) != 0 && CallObserver::instance().callActive())
+            factor &= ~PlaybackDisableInCall;
         const int32_t before = self->disablePlayMessages_.fetch_and(~factor);
         const int32_t after = before & ~factor;
         if (before != 0 && after == 0) {
@@ -550,10 +555,10 @@ void MessageManager::checkInCachedTimerOnQueue() {
         if (!self || !*running) return;
         self->checkInCachedOnQueue();
         if (!*running) return;
-        if (auto next = weakTick.lock()) self->runner_.queue()->after(kInCachedInterval, [next] { (*next)(); });
+        if (auto next = weakTick.lock()) self->runner_.runAfter(kInCachedInterval, [next] { (*next)(); });
     };
     // Each pending delay keeps the tick alive; the tick holds itself only weakly.
-    runner_.queue()->after(kInCachedInterval, [tick] { (*tick)(); });
+    runner_.runAfter(kInCachedInterval, [tick] { (*tick)(); });
 }
 
 void MessageManager::checkInCachedOnQueue() {

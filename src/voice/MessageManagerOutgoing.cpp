@@ -28,7 +28,9 @@ MessageManager::MessageManager(TovikClient& client) : client_(client) {}
 
 MessageManager::~MessageManager() = default;
 
-std::shared_ptr<TovikClient> MessageManager::hub() const { return client_.shared_from_this(); }
+std::shared_ptr<TovikClient> MessageManager::hub() const { return client_.weak_from_this().lock(); }
+
+void MessageManager::close() { runner_.close(); }
 
 void MessageManager::setOutContext(std::shared_ptr<MessageOutContext> context) {
     std::lock_guard lock(outContextMutex_);
@@ -95,8 +97,10 @@ bool MessageManager::startMessageOnQueue(const std::shared_ptr<Contact>& contact
         TLOG_ERROR("[MM]->SM There are no online contact selected");
         return false;
     }
+    const auto owner = hub();
+    if (!owner) return false;
     const bool offline = !contact->isOnline();
-    auto context = MessageOutContext::initWithClient(hub());
+    auto context = MessageOutContext::initWithClient(owner);
     context->setServerRecording(TovikConfig::get()->isServerRecording());
     const int32_t codec = selectCodec(contact, offline);
     if (codec < 1) {
@@ -179,7 +183,9 @@ bool MessageManager::beginLive(const std::shared_ptr<MessageOutContext>& context
                                          encoder->getPacketDuration(),
                                          channelUser ? std::optional<std::string>(channelUser->name()) : std::nullopt,
                                          subChannel};
-    const auto request = NetworkMessageBegin::initWithClient(hub(), contact, std::move(message));
+    const auto owner = hub();
+    if (!owner) return false;
+    const auto request = NetworkMessageBegin::initWithClient(owner, contact, std::move(message));
     if (!request) return false;
     context->configureLive(contact, subChannel, channelUser, roles, encoder, request, std::string());
     request->runAsync([context, request] { context->onConnectOver(request); });
@@ -225,7 +231,9 @@ void MessageManager::resendMessage(const std::shared_ptr<Contact>& contact,
             hub.logAudioStatus(itemId, "invalid data", true, true);
             return failed();
         }
-        auto context = MessageOutContext::initWithClient(self->hub(), item, std::move(onDone));
+        const auto owner = self->hub();
+        if (!owner) return;
+        auto context = MessageOutContext::initWithClient(owner, item, std::move(onDone));
         context->setServerRecording(TovikConfig::get()->isServerRecording());
         context->setMessageId(self->generateMessageOutId());
         std::optional<std::vector<uint8_t>> codecHeader = header;
@@ -245,13 +253,13 @@ void MessageManager::resendMessage(const std::shared_ptr<Contact>& contact,
                                              duration,
                                              item->channelUser() ? std::optional<std::string>(item->channelUser()->name()) : std::nullopt,
                                              item->subChannel()};
-        const auto request = NetworkMessageBegin::initWithClient(self->hub(), contact, std::move(message));
+        const auto request = NetworkMessageBegin::initWithClient(owner, contact, std::move(message));
         if (!request) {
             hub.logAudioStatus(itemId, "no locations", true, true);
             return failed();
         }
         context->configureRetry(contact, duration, data, request);
-        std::weak_ptr<TovikClient> weakHub = self->hub();
+        std::weak_ptr<TovikClient> weakHub = owner;
         request->runAsync([weakHub, context, request] {
             if (const auto strong = weakHub.lock())
                 strong->runOnClientQueue([context, request] { context->onConnectOver(request); });

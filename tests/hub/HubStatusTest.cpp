@@ -2,10 +2,14 @@
 #include "hub/TovikClient.h"
 
 #include "config/TovikConfig.h"
+#include "hub/Tovik.h"
+#include "kit/calls/CallCenter.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
+#include "ptt/CallObserver.h"
+#include "voice/MessageManager.h"
 
 #include "support/Eventually.h"
 #include "support/Recorder.h"
@@ -142,6 +146,43 @@ TEST(HubStatusRace, ConcurrentSettersAnnounceEachChangeOnce) {
     EXPECT_EQ(events->types, std::vector<int>{EVENT_ONLINE_STATUS_CHANGED});
 }
 
+
+// A status update while not busy lets playback go on again, unless a phone call holds it.
+TEST(HubStatusUpdate, NotBusyLiftsTheInCallStopOnlyOutsideACall) {
+    const auto calls = kit::calls::FakeCallCenter::install();
+    const auto& hub = Tovik::getClient();
+    const auto& engine = hub->getMessageManager();
+    hub->setSignedIn(true);
+    hub->setOnlineStatus(1);
+
+    engine->disableMessagePlayback(PlaybackDisableInCall);
+    ASSERT_TRUE(eventually([&] { return engine->disablePlayMessages() == PlaybackDisableInCall; }));
+    hub->doUpdateStatus();
+    EXPECT_TRUE(eventually([&] { return engine->disablePlayMessages() == 0; }));
+
+    calls->startCall("c-1");
+    CallObserver::instance().checkCallState();
+    ASSERT_TRUE(eventually([&] { return CallObserver::instance().callActive(); }));
+    ASSERT_TRUE(eventually([&] { return engine->disablePlayMessages() == PlaybackDisableInCall; }));
+    hub->doUpdateStatus();
+    // The engine's queue is serial: once this later change shows, the update's ran.
+    engine->disableMessagePlayback(PlaybackDisableHistoryOpened);
+    ASSERT_TRUE(eventually([&] { return (engine->disablePlayMessages() & PlaybackDisableHistoryOpened) != 0; }));
+    EXPECT_EQ(engine->disablePlayMessages(), PlaybackDisableInCall | PlaybackDisableHistoryOpened);
+}
+
+// Hubs that end right after their status updates: the engine work those queued
+// must never reach the hub once it has gone (the sanitizer watches the reads).
+TEST(HubStatusUpdate, AnEndingHubLeavesNoEngineWorkBehindThatReadsIt) {
+    for (int round = 0; round < 30; ++round) {
+        auto hub = std::make_shared<TovikClient>("device-1");
+        const auto engine = hub->getMessageManager();
+        hub->setSignedIn(true);
+        for (int update = 0; update < 20; ++update) hub->doUpdateStatus();
+        hub.reset();
+        engine->checkInActive();
+    }
+}
 
 }  // namespace
 }  // namespace tovik

@@ -5,6 +5,9 @@
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
+#include "history/History.h"
+#include "history/HistoryItemAudioIn.h"
+#include "history/VoteList.h"
 #include "hub/events/ChannelEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/runloop/RunLoop.h"
@@ -46,27 +49,44 @@ protected:
     std::shared_ptr<EventLog> events_ = std::make_shared<EventLog>();
 };
 
-TEST_F(ChannelVoteTest, OnlyAReplySignedByTheChannelCountsAndSetsTheVotesLeft) {
+TEST_F(ChannelVoteTest, OnlyAReplySignedByTheChannelCountsAndSetsTheVotesLeftAndTheVotedMessage) {
     signers_->add("news", ContactTypeChannel, channelKeys_->getKeyPublic());
     const auto forger = std::make_shared<RsaKeyPairImpl>(1024);
+    const auto history = std::make_shared<History>();
+    client_->setHistory(history);
     struct Case {
         const char* what;
         std::shared_ptr<RsaKeyPairImpl> signer;
+        json reply;
         bool success;
+        int32_t time;
     };
-    for (const auto& c : {Case{"signed by the channel", channelKeys_, true}, Case{"forged", forger, false}}) {
+    const json counted = {{"like", 7}, {"unlike", 2}, {"ts", 1700000000}, {"votes", 4}};
+    const json undated = {{"like", 7}, {"unlike", 2}, {"votes", 4}};
+    for (const auto& c : {Case{"signed by the channel", channelKeys_, counted, true, 1700000000},
+                          Case{"without a time", channelKeys_, undated, true, -1},
+                          Case{"forged", forger, counted, false, 0}}) {
         SCOPED_TRACE(c.what);
         client_->getContactList()->remove(Channel::initWithName("news"));
         events_ = std::make_shared<EventLog>();
         client_->addListener(events_);
+        auto message = std::make_shared<HistoryItemAudioIn>();
+        message->setTimestamp(1);
+        message->setVid(std::string("v-17"));
+        history->items().reset();
+        history->items().insertSorted(message, HistoryItem::getCompareBlockTime());
         auto at = add<testnet::ChannelLocation>("news", channelKeys_);
-        at->setVoteReply({{"like", 7}, {"unlike", 2}, {"ts", 1700000000}, {"votes", 4}});
+        at->setVoteReply(c.reply);
         at->signVotesAs("news", c.signer);
         const auto channel = listedChannel(at);
         channel->setVotesLeft(9);
         client_->doChannelVote("news", "v-17", "like");
         EXPECT_EQ(voteOutcome(), c.success);
         EXPECT_EQ(channel->votesLeft(), c.success ? 4 : 9);
+        EXPECT_EQ(message->voteLikes(), c.success ? 7 : 0);
+        EXPECT_EQ(message->voteUnlikes(), c.success ? 2 : 0);
+        EXPECT_EQ(message->lastVoteUpdate(), c.time);
+        EXPECT_EQ(message->voteState(), c.success ? VoteListEntry::VoteLike : VoteListEntry::VoteNone);
     }
 }
 

@@ -70,6 +70,31 @@ TEST_F(BackgroundSignInTasksTest, SignedInAlreadyItOnlyClearsTheKeepAliveWait) {
     EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), 1);
 }
 
+// A sign-in from the background: the run puts the transport it started into the
+// background too (the task had gone there before that transport existed) and ends
+// still signing in; only the supernode's word on the status signs the hub in, and
+// the task's wait finds it so and confirms the pipe with a keep-alive.
+TEST_F(BackgroundSignInTasksTest, ARunFromTheBackgroundPutsItsTransportThereAndWaitsForTheStatus) {
+    commands_->setSilent("status_update", true);
+    BackgroundTasks::setRemainingTimeForTesting(100);
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    ASSERT_TRUE(eventually([&] { return !commands_->commandsNamed("status_update").empty(); }));
+    ASSERT_TRUE(log_->waitFor(EVENT_TRACKER));  // the run's last step
+    EXPECT_EQ(lines("[QC] onBackground - Now In background"), 2u);
+    EXPECT_TRUE(Server::get()->isTcpOnly());
+    EXPECT_TRUE(hub_->signingIn());
+    EXPECT_FALSE(hub_->signedIn());
+
+    // A resend of the status is answered within the task's first wait.
+    commands_->setSilent("status_update", false);
+    ASSERT_TRUE(completes(1));
+    EXPECT_TRUE(hub_->signedIn());
+    ASSERT_TRUE(stepUntilEnded(20, 1));
+    EXPECT_EQ(lines("[BL] Failed to signed in!"), 0u);
+    EXPECT_EQ(lines("[BL] Calling server backgroundKeepAlive"), 1u);
+    EXPECT_TRUE(capture_.contains("[BL] finished"));
+}
+
 struct LeaveCase {
     const char* name;
     int lastError;

@@ -7,12 +7,13 @@
 #include "testnet/LinkShaper.h"
 #include "testnet/OfflineMessages.h"
 #include "testnet/ReceiptRelay.h"
+#include "testnet/SmartSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 
-#include "kit/clock/Clock.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
+#include "kit/clock/Clock.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 
@@ -137,6 +138,38 @@ TEST_F(ClientRelaysTest, EachClientsPushesGoDownItsOwnPipe) {
     EXPECT_NE(textOf(bob_->readPipe().value_or(Bytes())).find("ct:snal"), std::string::npos);
     EXPECT_NE(textOf(alice_->readPipe().value_or(Bytes())).find("ct:clka"), std::string::npos);
     EXPECT_FALSE(supernode_.sendToPipeOf("carol", bytesOf("QM\ncl:0\n\n")));
+}
+
+// An accepted list edit is echoed to every client of the account: the sender hears
+// the answer and the echo on its own pipe, its other device the echo alone, another
+// user nothing; a rollback goes to the sender only.
+TEST_F(ClientRelaysTest, AListEditsEchoReachesEveryPipeOfTheAccountAndNoOther) {
+    SmartSupernode smart;
+    smart.attachTo(supernode_);
+    smart.setEchoSigner(std::make_shared<RsaKeyPairImpl>(1024), "sn-1");
+    FakeClient otherDevice(supernode_, "ALICE");
+    const auto commandOf = [](const std::optional<Bytes>& packet) {
+        ProtocolParser parser;
+        if (packet) parser.write(*packet, 0, static_cast<int64_t>(packet->size()));
+        const auto body = json::parse(parser.getBodyString().value_or(""), nullptr, false);
+        return body.is_object() ? body.value("command", std::string("(no command)")) : std::string("(none)");
+    };
+    const auto edit = [&](const std::string& ids) {
+        alice_->pipeSend(Supernode::textPacket({{"ct", "json"}, {"un", "alice"}, {"cid", ids}, {"rid", ids}},
+                                               R"({"command":"add_contact","name":"carol"})"));
+    };
+    edit("e1");
+    EXPECT_EQ(commandOf(alice_->readPipe()), "(no command)");  // the answer: {"status":"success"}
+    EXPECT_EQ(commandOf(alice_->readPipe()), "add_contact");
+    EXPECT_EQ(commandOf(otherDevice.readPipe()), "add_contact");
+    EXPECT_FALSE(bob_->readPipe(0.2));
+
+    smart.rollBackNext("add_contact");
+    edit("e2");
+    alice_->readPipe();
+    EXPECT_EQ(commandOf(alice_->readPipe()), "rollback");
+    EXPECT_FALSE(otherDevice.readPipe(0.2));
+    supernode_.setRequestAnswerer(nullptr);
 }
 
 TEST_F(ClientRelaysTest, ARelayEchoesItsKeepAliveAndForwardsDatagramsToTheOwnersAddress) {

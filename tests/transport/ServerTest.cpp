@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace tovik::test {
 namespace {
@@ -269,6 +271,30 @@ TEST_F(EngineTest, StopFailsThePendingSendsAndRefusesNewOnes) {
     kit::log::Capture capture;
     Server::get()->stop();
     EXPECT_TRUE(capture.contains("[SVR] Stop: Not Running"));
+}
+
+// A pass queued just before a stop runs into the stop and ends early: the next
+// start must still send its first request at once, not at its first timed pass.
+TEST_F(EngineTest, APassCutShortByAStopDoesNotHoldUpTheNextStartsRequests) {
+    supernode_.setAnswer(testnet::Supernode::Answer::Nothing);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(Server::get()->runLoop()->perform([&] {
+        held = true;
+        while (!release) std::this_thread::yield();
+    }));
+    ASSERT_TRUE(eventually([&] { return held.load(); }));
+    Server::get()->queueProcessEvent();
+    std::thread stopper([] { Server::get()->stop(); });
+    ASSERT_TRUE(eventually([] { return Server::get()->isStopping(); }));
+    release = true;
+    stopper.join();
+
+    startEngine();
+    auto subscription = std::make_shared<RecordingSubscription>();
+    std::vector<std::shared_ptr<NetworkAddress>> targets{supernodeUdp()};
+    ASSERT_TRUE(Server::get()->sendWithConnectionId("c5", "r5", &targets, request("c5", "r5"), subscription, true, 10));
+    EXPECT_TRUE(eventually([&] { return supernode_.requests().size() == 1; }));
 }
 
 TEST_F(EngineTest, ASecondStartOnlyLogs) {
