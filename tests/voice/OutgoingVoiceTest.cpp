@@ -304,7 +304,11 @@ protected:
             return {context, nullptr};
         }
         client_->messageEnd();
-        EXPECT_TRUE(run([&] { return pausesSoFar().size() > pauses && engine()->getBackgroundMessagesOut().empty(); }));
+        // The peer has the pause when it records it; the tunnel is the next message's once its answer came.
+        EXPECT_TRUE(run([&] {
+            return pausesSoFar().size() > pauses && engine()->getBackgroundMessagesOut().empty() &&
+                   bob->isTunnelEnabled();
+        }));
         const auto all = pausesSoFar();
         return {context, all.size() > pauses ? all.back() : nlohmann::json()};
     }
