@@ -41,11 +41,12 @@ public:
 // act only while the audio goes to a device on the allowed list (names compared
 // ignoring case); toggle, next and previous act whenever remote control is on in
 // the configuration; the magic tap always toggles. The responder path also needs
-// an active contact. The allowed list starts with one built-in device and only
+// an active contact. The allowed list starts with the built-in devices and only
 // grows. Main thread, but for the allowed list, which locks itself.
 class RemoteControlTalk : public std::enable_shared_from_this<RemoteControlTalk> {
 public:
-    static constexpr const char* kBuiltInAllowedDevice = "DellKing PTT Mic";
+    // The devices allowed from the start, from the resources' "RemoteControlDevices.json".
+    static std::vector<std::string> builtInAllowedDevices();
     static constexpr double kTouchAudioDelaySeconds = 0.3;
     using RouteSource = std::function<std::string()>;
     using ContactCheck = std::function<bool()>;
@@ -97,7 +98,7 @@ private:
     std::atomic<bool> ccRegistered_{false};
     mutable std::mutex mutex_;
     std::string currentOutputRoute_;  // under mutex_
-    std::vector<std::string> allowed_{kBuiltInAllowedDevice};  // under mutex_
+    std::vector<std::string> allowed_ = builtInAllowedDevices();  // under mutex_
 };
 
 }  // namespace tovik

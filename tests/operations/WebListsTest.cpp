@@ -264,7 +264,7 @@ TEST_F(WebListTest, ABadAnswerGivesEmptyResultsAndTheEventsStillGoOut) {
                         .empty());
         EXPECT_EQ(TovikConfig::get()->getCategoryList(), categories);
         EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(),
-                  std::vector<std::string>{RemoteControlTalk::kBuiltInAllowedDevice});
+                  RemoteControlTalk::builtInAllowedDevices());
     }
 }
 
