@@ -49,6 +49,9 @@ PictureNotice PictureNotice::fromJson(const nlohmann::json& json) {
     notice.author = textOf(json, "author");
     notice.authorFullName = textOf(json, "author_full_name");
     notice.originalSender = textOf(json, "original_sender");
+    notice.crosslink = textOf(json, "crosslink");
+    notice.companyName = textOf(json, "company_name");
+    notice.companyLogo = textOf(json, "company_logo");
     notice.review = flagOf(json, TovikProtocol::review());
     notice.reviewedBy = textOf(json, TovikProtocol::reviewedBy());
     const auto approved = json.find(TovikProtocol::approved());

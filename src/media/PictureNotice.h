@@ -23,6 +23,7 @@ struct PictureNotice {
     std::string onBehalf;     // users: the first sender of a stored picture
     // Channels.
     std::string author, authorFullName, originalSender;
+    std::string crosslink, companyName, companyLogo;  // "crosslink", "company_name", "company_logo"
     bool review = false;
     std::string reviewedBy;
     bool hasApproved = false, approved = false;

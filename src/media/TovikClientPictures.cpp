@@ -9,6 +9,7 @@
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
+#include "contacts/Crosslink.h"
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
@@ -69,6 +70,20 @@ void loadPictures(ImageMessage& im) {
 }
 
 bool isReceivedStatus(const std::string& status) { return text::equalsIgnoreCase(status, "received"); }
+
+std::optional<std::string> orNone(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+// The status-bar notice of a picture that a push announced.
+constexpr int kStatusBarPicture = 4;
+
+// A channel picture's crosslink: the list's own, else one made from the notice.
+std::shared_ptr<Crosslink> noticeCrosslink(const ContactList& contacts, const PictureNotice& notice) {
+    if (notice.crosslink.empty()) return nullptr;
+    if (auto listed = contacts.getCrosslink(notice.crosslink)) return listed;
+    return Crosslink::create(notice.crosslink, orNone(notice.companyName), orNone(notice.companyLogo));
+}
 
 }  // namespace
 
@@ -319,6 +334,8 @@ void TovikClient::onImageMessageNotifyUser(const std::shared_ptr<TovikConnection
     im->setContact(contacts->getUser(sender));
     im->setContactName(sender);
     im->updateFlags(IF_CLIENT_NOTIFICATION);
+    // A stored picture from the user the last push named was announced by that push.
+    if (onBehalf && text::equalsIgnoreCase(sender, pushNotificationUsername())) im->setFromPushNotification(true);
     if (!unFinishedMessageList_->add(im)) {
         TLOG_ERROR("[QC+IM] onImageMessageNotifyUser - Ignore duplicate imageMessageNotify");
         return;
@@ -356,7 +373,9 @@ void TovikClient::onImageMessageNotifyChannel(const std::shared_ptr<TovikConnect
     }
     const auto author = notice.author.empty()
                             ? nullptr
-                            : std::make_shared<ChannelUser>(notice.author, notice.authorFullName, 0);
+                            : ChannelUser::initWithName(notice.author, notice.authorFullName, 0, 0,
+                                                        noticeCrosslink(*contacts, notice),
+                                                        orNone(notice.originalSender));
     auto im = std::make_shared<ImageMessage>(notice.id);
     const auto history = getHistory();
     const auto entry = history ? history->getMediaMessageUsingGuid(notice.id) : nullptr;
@@ -469,7 +488,14 @@ void onThumbnailStored(TovikClient& hub, const std::shared_ptr<ImageMessage>& im
     Recents::addEntry(im->contact(), "", true, im->messageGuid(), authorName(*im), historyId, false);
     hub.sendEvent(ImageMessageEvent::initWithCommand(TovikProtocol::downloadImageThumbnail(), im->messageGuid(),
                                                      im->contact()));
-    if (const auto alerter = hub.alerter()) alerter->onImageMessageAlert(im->contact(), im->author(), im->messageGuid());
+    if (im->fromPushNotification()) {
+        // The push already told the user: a quiet notice instead of an alert.
+        im->setFromPushNotification(false);
+        hub.setPushNotificationUsername("");
+        hub.statusBarNotificationEvent(kStatusBarPicture, im->contact(), im->messageGuid());
+    } else if (const auto alerter = hub.alerter()) {
+        alerter->onImageMessageAlert(im->contact(), im->author(), im->messageGuid());
+    }
     hub.onPendingMessagesCountChanged();
 }
 

@@ -3,7 +3,11 @@
 // with its moderator's review.
 #include "PictureRoad.h"
 
+#include "contacts/ChannelUser.h"
+#include "contacts/Crosslink.h"
+#include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
 
 #include <filesystem>
 
@@ -96,6 +100,42 @@ TEST_F(PictureReceive, AStoredPictureComesFromTheSupernodeOnBehalfOfItsSender) {
     notice["id"] = "kept2";
     hub_->onImageMessageNotifyUser(nullptr, packetFrom("supernode1", bobKeys_.get(), notice), notice);
     EXPECT_EQ(listed("kept2"), nullptr) << "not signed by the supernode: dropped";
+}
+
+TEST_F(PictureReceive, AStoredPictureThePushAnnouncedAnswersThePushWithAQuietNotice) {
+    offerPicture("kept3");
+    hub_->setPushNotificationUsername("BOB");
+    auto notice = noticeOf("kept3", media_.address());
+    notice["on_behalf"] = "bob";
+    hub_->onImageMessageNotifyUser(nullptr, packetFrom("supernode1", supernodeKeys_.get(), notice), notice);
+    EXPECT_TRUE(eventually([&] { return hub_->pushNotificationUsername().empty(); })) << "the push has been answered";
+    const auto notices = [&] {
+        kit::RunLoop::main()->runUntilIdle();
+        std::vector<std::shared_ptr<const VisualEvent>> found;
+        for (const auto& event : eventLog_->events.values())
+            if (auto visual = std::dynamic_pointer_cast<const VisualEvent>(event);
+                visual && visual->visualType() == VisualEvent::VISUAL_CONTACT_NOTIFICATION)
+                found.push_back(visual);
+        return found;
+    };
+    ASSERT_TRUE(eventually([&] { return !notices().empty(); }));
+    EXPECT_EQ(std::any_cast<int>(notices()[0]->object()), 4);
+    EXPECT_EQ(notices()[0]->extraData(), "kept3");
+}
+
+TEST_F(PictureReceive, AChannelPicturesAuthorCarriesTheNoticesCrosslink) {
+    offerPicture("cl1");
+    listedChannel();
+    receiveChannelNotice("cl1", {{"crosslink", "acme-1"}, {"company_name", "Acme"}, {"original_sender", "carl@acme"}});
+    ASSERT_TRUE(eventually([&] { return listed("cl1") != nullptr || storedFlags("cl1").has_value(); }));
+    const auto im = listed("cl1") ? listed("cl1") : hub_->getHistory()->getMediaMessageUsingGuid("cl1")->imageMessage();
+    const auto author = std::dynamic_pointer_cast<ChannelUserCrosslink>(im->author());
+    ASSERT_NE(author, nullptr) << "a crosslinked author";
+    EXPECT_EQ(author->name(), "carl");
+    ASSERT_NE(author->getCrosslink(), nullptr);
+    EXPECT_EQ(author->getCrosslink()->getId(), "acme-1");
+    EXPECT_EQ(author->getCrosslink()->getCompany(), std::optional<std::string>("Acme"));
+    EXPECT_EQ(author->getCrosslinkSenderName(), std::optional<std::string>("carl@acme"));
 }
 
 TEST_F(PictureReceive, AReceiptChangesAPictureOnlyFromItsRecipient) {
