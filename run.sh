@@ -147,7 +147,7 @@ history() {
   exit 1
 }
 history alice 6 "ao out bob" "am out bob" "im out bob" "loc out bob"
-history bob 7 "ai in alice" "am in alice" "loc in alice"
+history bob 7 "ai in alice" "am in alice" "im in alice" "loc in alice"
 for fd in 6 7; do echo '{"id":30,"op":"quit"}' >&"$fd"; done
 expect alice '"id":30,"ok":true'
 expect bob '"id":30,"ok":true'

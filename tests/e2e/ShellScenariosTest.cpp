@@ -94,7 +94,7 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
     EXPECT_TRUE(ok(alice.send({{"op", "location"}, {"user", "bob"}}))) << alice.log();
 
     const std::multiset<std::string> sent = {"ao out bob", "am out bob", "im out bob", "loc out bob"};
-    const std::multiset<std::string> heard = {"ai in alice", "am in alice", "loc in alice"};
+    const std::multiset<std::string> heard = {"ai in alice", "am in alice", "im in alice", "loc in alice"};
     const auto holds = [](const std::multiset<std::string>& history, const std::multiset<std::string>& wanted) {
         for (const auto& entry : wanted)
             if (history.count(entry) == 0) return false;
