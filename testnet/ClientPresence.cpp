@@ -1,4 +1,5 @@
 #include "testnet/ClientPresence.h"
+#include "testnet/UserNames.h"
 
 #include "foundation/JsonHelper.h"
 #include "protocol/TovikProtocol.h"
@@ -15,11 +16,6 @@ namespace {
 
 using nlohmann::json;
 using P = TovikProtocol;
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::vector<std::string> namesOf(const json& value) {
     std::vector<std::string> names;

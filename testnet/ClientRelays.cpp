@@ -1,4 +1,5 @@
 #include "testnet/ClientRelays.h"
+#include "testnet/UserNames.h"
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr size_t kMaxDatagram = 65536;
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 bool isRelayKeepAlive(const std::vector<uint8_t>& data) { return data.size() >= 2 && data[0] == 'R' && data[1] == 'L'; }
 

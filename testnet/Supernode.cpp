@@ -1,4 +1,5 @@
 #include "testnet/Supernode.h"
+#include "testnet/UserNames.h"
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
@@ -27,11 +28,6 @@ const std::optional<std::pair<std::string, int>> kNoDatagramSender;
 constexpr size_t kReadSize = 4096;
 
 std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // A packet that came with a routing line ("QM\nto:a,b\n" and the rest of the
 // packet): the packet without it and the line's entries; nullopt for another.
