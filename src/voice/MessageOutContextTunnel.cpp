@@ -3,7 +3,6 @@
 // history id of the tunnel's next message.
 #include "voice/MessageOutContext.h"
 
-#include "config/TovikConfig.h"
 #include "contacts/Contact.h"
 #include "history/History.h"
 #include "history/HistoryItemAudioOut.h"
@@ -19,27 +18,12 @@ void MessageOutContext::configureTunnel(const std::shared_ptr<Contact>& contact,
                                         const std::shared_ptr<MessageTunnelOut>& tunnel,
                                         const std::optional<std::string>& eid) {
     {
+        // A live message to the user whose tunnel stands in for the begin request.
         std::lock_guard lock(lock_);
-        setContact(contact);
-        async_ = history_ && contact->cType() == ContactTypeUser && !contact->isEcho() &&
-                 TovikConfig::get()->asynchronousMode();
-        supportsOffline_ = contact->supportsOfflineAudio();
-        setSubChannel(std::nullopt);
-        setChannelUser(nullptr);
-        setChannelUserRoles(0);
-        encoder_.set(encoder);
-        eid_.set(eid);
+        configureLive(contact, std::nullopt, nullptr, 0, encoder, nullptr, eid);
         tunnel_.set(tunnel);
-        messageBegin_.set(nullptr);
-        messageType_ = MessageOutTypeLive;
-        contact->disableTunnel(true);
-        takeEncoderDetails(encoder);
-        if (auto item = getHistoryItem()) {
-            item->setItemId(tunnel->uid());
-            item->setContact(contact, std::nullopt, std::nullopt);
-        }
+        if (auto item = getHistoryItem()) item->setItemId(tunnel->uid());
         tunnel->resetLastUsed();
-        countLive();
     }
     onConnectSuccedeed(nullptr, tunnel->address(), std::nullopt);
 }
