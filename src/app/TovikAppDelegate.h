@@ -480,6 +480,8 @@ private:
     std::optional<std::string> alertUsername_;
     std::optional<std::string> alertType_;
     std::optional<std::string> pushNotificationUsername_;
+    // The notification's listed contact, kept as the one the last alert came from.
+    std::shared_ptr<Contact> rememberAlertContact(const nlohmann::json& info);
     std::shared_ptr<Contact> contactAlertFrom_;
     std::atomic<bool> remoteNotificationReceived_{false};
     // Invitations and follow-ups, main thread (the flags also from the matching's queue).

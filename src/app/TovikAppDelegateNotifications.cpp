@@ -110,16 +110,20 @@ void TovikAppDelegate::checkForDelayedAlerts() {
     arrayDelayedAlerts_.clear();
 }
 
+std::shared_ptr<Contact> TovikAppDelegate::rememberAlertContact(const json& info) {
+    auto contact = contactOf(info);
+    if (!contact) return nullptr;
+    std::lock_guard lock(mutex_);
+    contactAlertFrom_ = contact;
+    return contact;
+}
+
 // ---- Text alerts ----------------------------------------------------------------------
 
 void TovikAppDelegate::handleCallAlert(const LocalNotification& notification) {
     const json& info = notification.userInfo;
-    const auto contact = contactOf(info);
+    const auto contact = rememberAlertContact(info);
     if (!contact) return;
-    {
-        std::lock_guard lock(mutex_);
-        contactAlertFrom_ = contact;
-    }
     if (postedInBackground(info)) {
         showUser(contact->name().value_or(""));
         return cancelAllAlerts("alert");
@@ -131,12 +135,8 @@ void TovikAppDelegate::handleCallAlert(const LocalNotification& notification) {
 
 void TovikAppDelegate::handleChannelAlert(const LocalNotification& notification) {
     const json& info = notification.userInfo;
-    const auto contact = contactOf(info);
+    const auto contact = rememberAlertContact(info);
     if (!contact) return;
-    {
-        std::lock_guard lock(mutex_);
-        contactAlertFrom_ = contact;
-    }
     if (postedInBackground(info)) {
         showChannel(contact->name().value_or(""));
         return cancelAllAlerts("channel_alert");
@@ -170,12 +170,8 @@ void TovikAppDelegate::showTextAlertDialog(const Contact& contact, const std::st
 
 void TovikAppDelegate::handleImageMessageAlert(const LocalNotification& notification) {
     const json& info = notification.userInfo;
-    const auto contact = contactOf(info);
+    const auto contact = rememberAlertContact(info);
     if (!contact) return;
-    {
-        std::lock_guard lock(mutex_);
-        contactAlertFrom_ = contact;
-    }
     const std::string guid = textOf(info, "messageGuid");
     if (postedInBackground(info)) {
         cancelAllAlerts("image_alert");
@@ -190,12 +186,8 @@ void TovikAppDelegate::handleImageMessageAlert(const LocalNotification& notifica
 
 void TovikAppDelegate::handleLocationMessageAlert(const LocalNotification& notification) {
     const json& info = notification.userInfo;
-    const auto contact = contactOf(info);
+    const auto contact = rememberAlertContact(info);
     if (!contact) return;
-    {
-        std::lock_guard lock(mutex_);
-        contactAlertFrom_ = contact;
-    }
     const std::string serverId = textOf(info, "serverId");
     if (postedInBackground(info)) {
         cancelAllAlerts("location");
