@@ -5,6 +5,7 @@
 #include "app/Recents.h"
 #include "app/SmartSupernodeErrorText.h"
 #include "app/TovikAppDelegate.h"
+#include "AppFixture.h"
 
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
@@ -72,15 +73,11 @@ struct ClosedWebHosts {
     }
 };
 
-class AppEventFixture : private ClosedWebHosts, public test::ManualClockTest {
+class AppEventFixture : private ClosedWebHosts, public test::AppFixture {
 public:
+    AppEventFixture() : AppFixture(onlineUser("bob")) {}
     void SetUp() override {
-        test::ManualClockTest::SetUp();
-        kit::Clock::useManualTime(1'700'000'000);
-        test::activateStoredAccount(std::make_shared<AccountEntry>("Me", "pw", "", false));
-        news->setFullName(std::string("News Room"));
-        hub->getContactList()->add(bob);
-        hub->getContactList()->add(news);
+        AppFixture::SetUp();
         watch = kit::FakeWatch::pair();
         hub->addListener(visuals);
     }
@@ -105,15 +102,7 @@ public:
     static std::optional<RecentEntry> recentOf(const std::shared_ptr<Contact>& contact) {
         return Recents::getEntry(contact);
     }
-    static std::shared_ptr<kit::ui::AlertView> shownDialog() {
-        const auto alerts = kit::ui::ButtonAlert::visibleAlerts();
-        return alerts.empty() ? nullptr : std::dynamic_pointer_cast<kit::ui::AlertView>(alerts.back());
-    }
 
-    const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
-    TovikAppDelegate& app = Tovik::getApp();
-    std::shared_ptr<User> bob = onlineUser("bob");
-    std::shared_ptr<Channel> news = Channel::initWithName(std::string("news"));
     std::shared_ptr<kit::FakeWatch> watch;
     std::shared_ptr<ShownChannels> visuals = std::make_shared<ShownChannels>();
 };

@@ -3,6 +3,7 @@
 // reaching the remote-control keys, and the system's memory and clock notices.
 #include "app/RemoteControlTalk.h"
 #include "app/TovikAppDelegate.h"
+#include "AppFixture.h"
 
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
@@ -24,22 +25,12 @@
 namespace tovik {
 namespace {
 
-class AppLinksTest : public test::ManualClockTest {
+class AppLinksTest : public test::AppFixture {
 protected:
     void SetUp() override {
-        test::ManualClockTest::SetUp();
-        test::activateStoredAccount(std::make_shared<AccountEntry>("Me", "pw", "", false));
-        hub->getContactList()->add(bob);
+        AppFixture::SetUp();
         kit::Application::setDelegate(app.handle());
     }
-    std::string active() const {
-        const auto contact = hub->activeContact();
-        return contact ? contact->name().value_or("") : "";
-    }
-
-    const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
-    TovikAppDelegate& app = Tovik::getApp();
-    std::shared_ptr<User> bob = User::initWithName(std::string("bob"));
 };
 
 TEST_F(AppLinksTest, TheSocialNetworkTakesItsOwnLinksAndTheSchemeTheRest) {

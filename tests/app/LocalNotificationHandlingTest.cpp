@@ -4,6 +4,7 @@
 // dialog and the cancelling of scheduled notifications.
 #include "app/Recents.h"
 #include "app/TovikAppDelegate.h"
+#include "AppFixture.h"
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -43,15 +44,10 @@ public:
     test::Recorder<int> functions;
 };
 
-class LocalNotificationHandlingTest : public test::ManualClockTest {
+class LocalNotificationHandlingTest : public test::AppFixture {
 protected:
     void SetUp() override {
-        test::ManualClockTest::SetUp();
-        kit::Clock::useManualTime(1'700'000'000);
-        test::activateStoredAccount(std::make_shared<AccountEntry>("Me", "pw", "", false));
-        news->setFullName(std::string("News Room"));
-        hub->getContactList()->add(bob);
-        hub->getContactList()->add(news);
+        AppFixture::SetUp();
         hub->addListener(notices);
         kit::ui::UrlOpener::clearRecord();
     }
@@ -82,19 +78,7 @@ protected:
             types.push_back(scheduled.userInfo.value("type", ""));
         return types;
     }
-    static std::shared_ptr<kit::ui::AlertView> shownDialog() {
-        const auto alerts = kit::ui::ButtonAlert::visibleAlerts();
-        return alerts.empty() ? nullptr : std::dynamic_pointer_cast<kit::ui::AlertView>(alerts.back());
-    }
-    std::string active() const {
-        const auto contact = hub->activeContact();
-        return contact ? contact->name().value_or("") : "";
-    }
 
-    const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
-    TovikAppDelegate& app = Tovik::getApp();
-    std::shared_ptr<User> bob = User::initWithName(std::string("bob"));
-    std::shared_ptr<Channel> news = Channel::initWithName(std::string("news"));
     std::shared_ptr<StatusBarNotices> notices = std::make_shared<StatusBarNotices>();
 
 private:
