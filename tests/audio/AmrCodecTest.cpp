@@ -2,7 +2,7 @@
 #include "audio/AmrDecoderInstance.h"
 #include "audio/AmrEncoderInstance.h"
 #include "audio/Gain.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "audio/AmrDecoderInstance.h"
 #include "audio/OpusCodec.h"
 #include "audio/SpeexCodec.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <gtest/gtest.h>
 #include <opus/opus.h>

@@ -1,7 +1,7 @@
 #include "Signal.h"
 #include "audio/OpusCodec.h"
 #include "audio/OpusDecoderInstance.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <gtest/gtest.h>
 #include <opus/opus.h>

@@ -8,7 +8,7 @@
 #include "audio/CodecFactory.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <gtest/gtest.h>
 

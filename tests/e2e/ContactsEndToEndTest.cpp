@@ -3,7 +3,7 @@
 // controls, on the classic road (login server protocol 1) and the smart
 // supernode's (2); an add reaches the other as a contact request; a
 // conversation invitation counts only with the supernode's signature.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 // The client program as a user meets it, against the testnet program on the real
 // clock: the exchange of ./run.sh ending in both histories, a backgrounded client
 // woken by the push service's VoIP push, and a restart that signs in by itself.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include "kit/audio/WavFile.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // A client program staying online against the testnet program: a closed pipe is
 // bridged by the fast reconnect, a lost network signs out and its return signs in.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

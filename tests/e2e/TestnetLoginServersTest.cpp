@@ -11,7 +11,7 @@
 #include "signin/LoginServers.h"
 #include "transport/NetworkAddress.h"
 
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 #include "protocol/FixedKeyPair.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A client program sends a picture through the testnet program, driven through its
 // control: the thumbnail and the full picture reach the media server by way of the
 // supernode, each step reported as an event.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Client programs signing in to the testnet program, both driven through their
 // controls: registration and sign-in, the soft sign-out and the simplified sign-in,
 // the countdown after dead login servers and after a stopped network.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

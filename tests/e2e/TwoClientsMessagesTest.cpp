@@ -2,7 +2,7 @@
 // other's list and keeping history: a picture, a text alert and a location from
 // ann reach bob through the relays between them, or through testnet's store
 // while bob is offline.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,10 +3,10 @@
 // lines up with the phrase, on a clean link and on links with loss or delay; on
 // the clean and the delayed link the second message goes over the tunnel the
 // first one set up.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include "kit/audio/WavFile.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 #include "testnet/VoiceAnalysis.h"
 
 #include <gtest/gtest.h>

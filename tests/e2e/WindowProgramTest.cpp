@@ -1,7 +1,7 @@
 // tovik --window as a person starts it: on an X server of the test's own, a window
 // showing the client's root screen while the control answers beside it; closing
 // the window ends the program. Without a display it says so and ends.
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "testnet/SubscribeAnswerer.h"
 #include "voice/MessageOutContext.h"
 #include "support/Eventually.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 #include "testnet/VoicePeer.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"

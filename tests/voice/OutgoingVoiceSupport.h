@@ -13,7 +13,7 @@
 #include "kit/runloop/RunLoop.h"
 #include "protocol/PeerNetwork.h"
 #include "support/Recorder.h"
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 #include "testnet/VoicePeer.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"

@@ -1,4 +1,4 @@
-#include "ControlledProgram.h"
+#include "drivers/ControlledProgram.h"
 
 #include "support/Eventually.h"
 

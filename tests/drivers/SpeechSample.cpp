@@ -1,4 +1,4 @@
-#include "support/SpeechSample.h"
+#include "drivers/SpeechSample.h"
 
 #include <cstdlib>
 #include <filesystem>
