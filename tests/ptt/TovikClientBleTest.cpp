@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
@@ -71,6 +74,20 @@ protected:
         pump();
     }
     static void pump() { kit::RunLoop::main()->runUntilIdle(); }
+    // Pumps until the condition holds. Another thread's block for the main queue
+    // may be on its way while the loop looks idle, and a block queued behind it
+    // waits with it.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        return test::eventually([&] {
+            pump();
+            return done();
+        });
+    }
+    // The disconnections the screens heard, each after the reconnection it asked for.
+    std::size_t disconnectionsHeard() const {
+        const auto seen = screens_->seen.values();
+        return std::size_t(std::count(seen.begin(), seen.end(), "ble 3"));
+    }
     // The screens' events once the command thread relayed the expected count.
     Strings screens(std::size_t count) {
         test::eventually([&] {
@@ -82,7 +99,7 @@ protected:
     void connectButton(const std::string& name) {
         FakeCentral::PeripheralSpec spec{name, kChosen, {{"ffe0", {{"ffe1"}}}}, -50};
         manager_->connectPeripheral(central_->addPeripheral(spec));
-        pump();
+        pumpUntil([&] { return manager_->getConnectedPeripheral() != nullptr; });
     }
     void select(const std::shared_ptr<Contact>& contact) {
         hub_->setActiveContact(contact);
@@ -152,17 +169,16 @@ TEST_F(TovikClientBleTest, TheChosenButtonReconnectsAfterATimeoutOrItsOwnDrop) {
                          Case{42, false}, Case{std::nullopt, false}}) {
         SCOPED_TRACE(c.code.value_or(-1));
         const auto before = central_->connects().size();
+        const auto heard = disconnectionsHeard();
         if (c.code) {
             central_->drop(peripheral, *c.code);
         } else {
             manager_->disconnectActivePeripheral();
         }
-        pump();
+        ASSERT_TRUE(pumpUntil([&] { return disconnectionsHeard() > heard; }));
         EXPECT_EQ(central_->connects().size() - before, c.reconnects ? 1u : 0u);
-        if (!c.reconnects) {
-            manager_->connectPeripheral(peripheral);
-            pump();
-        }
+        if (!c.reconnects) manager_->connectPeripheral(peripheral);
+        ASSERT_TRUE(pumpUntil([&] { return manager_->getConnectedPeripheral() == peripheral; }));
     }
 }
 
