@@ -44,8 +44,16 @@ std::vector<json> ClientPresence::pushes() const {
     return pushes_;
 }
 
+void ClientPresence::addPeer(const std::string& username, const std::string& location) {
+    std::lock_guard lock(mutex_);
+    const std::string name = lowerCase(username);
+    peers_[name] = location;
+    present_[name] = {{P::status(), "online"}};
+}
+
 bool ClientPresence::mutualLocked(const std::string& one, const std::string& other) const {
     const auto named = [this](const std::string& by, const std::string& name) {
+        if (peers_.count(by) > 0) return true;
         const auto found = listeners_.find(by);
         return found != listeners_.end() && found->second.count(name) > 0;
     };
@@ -110,11 +118,17 @@ void ClientPresence::requestLocked(const std::string& requester, const std::stri
 }
 
 void ClientPresence::tell(const std::string& listener, const std::string& subject, json body) {
+    std::string peerLocation;
+    {
+        std::lock_guard lock(mutex_);
+        if (peers_.count(listener) > 0) return;
+        if (const auto peer = peers_.find(subject); peer != peers_.end()) peerLocation = peer->second;
+    }
     body[P::command()] = P::statusUpdate();
     body[P::userName()] = subject;
     if (!body.contains(P::status())) body[P::status()] = "online";
     body.erase(P::altLocation());
-    const std::string location = relays_.locationOf(subject);
+    const std::string location = peerLocation.empty() ? relays_.locationOf(subject) : peerLocation;
     body[P::location()] = location.empty() ? json::array() : json::array({location});
     if (keyOf_)
         if (const std::string key = keyOf_(subject); !key.empty()) body[P::publicKey()] = key;

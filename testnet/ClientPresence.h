@@ -37,6 +37,11 @@ public:
     ClientPresence(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer, KeyLookup keyOf = {});
     ~ClientPresence();
 
+    // A user who is no client of this supernode (a peer of testnet's own at its
+    // own location): present from now on, and a contact of everyone who names it.
+    // It hears nobody.
+    void addPeer(const std::string& username, const std::string& location);
+
     // The presence pushes sent, in order: {"to", "about"}.
     std::vector<nlohmann::json> pushes() const;
 
@@ -63,6 +68,8 @@ private:
     // listens to whom.
     std::map<std::string, nlohmann::json> present_;
     std::map<std::string, std::set<std::string>> listeners_;
+    // Lower-case names of the peers -> their locations.
+    std::map<std::string, std::string> peers_;
     // (requester, subject) pairs told.
     std::set<std::pair<std::string, std::string>> requested_;
     std::vector<nlohmann::json> pushes_;

@@ -3,6 +3,8 @@
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
+#include "protocol/AudioPacketHeader.h"
+#include "protocol/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
 #include <asio.hpp>
@@ -22,6 +24,20 @@ bool isRelayKeepAlive(const std::vector<uint8_t>& data) { return data.size() >= 
 
 bool isTextPacket(const std::vector<uint8_t>& data) {
     return data.size() > 2 && data[0] == 'Q' && data[1] == 'M' && data[2] == '\n';
+}
+
+// A voice datagram in the form a pipe carries it (the text header of a TCP audio
+// packet, the payload behind it); nullopt for another datagram. The binary
+// header names no packet duration: the pipe form's is 0.
+std::optional<std::vector<uint8_t>> pipeAudioOf(const std::vector<uint8_t>& datagram, const std::string& relay) {
+    if (datagram.size() < AudioPacketHeader::kSize) return std::nullopt;
+    const auto header = AudioPacketHeader::decode(datagram.data());
+    if (!header.isAcceptable() || header.contentLength != datagram.size() - AudioPacketHeader::kSize) return std::nullopt;
+    const auto routed = TovikProtocol::getTcpAudioHeaderWithAddressString(relay, header.messageId, header.packetId, 0,
+                                                                          header.contentLength);
+    auto piped = routed ? Supernode::unrouted(*routed) : std::nullopt;
+    if (piped) piped->insert(piped->end(), datagram.begin() + AudioPacketHeader::kSize, datagram.end());
+    return piped;
 }
 
 }  // namespace
@@ -166,7 +182,7 @@ void ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint
 
 void ClientRelays::deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe) {
     // What came through a pipe goes down a pipe; a datagram goes on as one while
-    // its owner's address is known.
+    // its owner's address is known, else down the pipe (voice in the pipe's form).
     if (!viaPipe) {
         std::optional<asio::ip::udp::endpoint> target;
         {
@@ -187,7 +203,11 @@ void ClientRelays::deliver(const std::shared_ptr<Relay>& relay, const std::vecto
             return;
         }
     }
-    if (isTextPacket(packet)) supernode_.sendToPipeOf(relay->owner, packet);
+    if (isTextPacket(packet)) {
+        supernode_.sendToPipeOf(relay->owner, packet);
+    } else if (!viaPipe) {
+        if (auto voice = pipeAudioOf(packet, relay->hostAndPort)) supernode_.sendToPipeOf(relay->owner, std::move(*voice));
+    }
 }
 
 }  // namespace tovik::testnet

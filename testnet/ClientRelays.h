@@ -16,8 +16,8 @@ class Supernode;
 // One relay location per signed-in user on the loopback ("UDP 127.0.0.1:<port>
 // 30"), which other clients reach that user through. A datagram sent there goes
 // on to its owner: to where the owner's relay keep-alives ("RL...", echoed) or its
-// named datagrams to the supernode came from, else a text packet down the owner's
-// pipe. A packet that comes through any pipe with a routing line naming a relay
+// named datagrams to the supernode came from, else a text packet or a voice packet
+// (in the pipe's form) down the owner's pipe. A packet that comes through any pipe with a routing line naming a relay
 // goes down that relay owner's pipe without the line. Every packet into a user
 // passes that direction's LinkShaper; delays run on kit::Clock.
 //

@@ -39,6 +39,7 @@ NetworkControl::NetworkControl(TestNetwork& network)
     addStayingOnlineOps();
     addWebListOps();
     addRelayOps();
+    addVoicePeerOps();
     addDevicePushOps();
 }
 

@@ -34,6 +34,12 @@ class TestNetwork;
 //                   "cts"), "refuse" or "hang" for the client's "reconnect"
 //   "web_lists"     how every web list answers: "answer" "listed", "status500",
 //                   "empty", "notjson" or "slow" (until the network stops)
+//   "voice_peer"    makes the third sender "username", a user who is no client
+//                   (one per network): present with its key to everyone who names it
+//   "voice_peer_talk"  the third sender talks the 16 kHz mono WAV "wav" to user "to"
+//                   live through that user's relay, each 60 ms packet 0 to
+//                   "lateness_ms" late ("seed" draws it); answers when it has ended:
+//                   "packets", "added_ms" (the lateness of each)
 //   "device_push"   the push service to user "to": "kind" "voip" sends the wake-up
 //                   push "check_user", "remote" a notification that "username" sent
 //                   a "type" ("a" alert, "i" picture); answers the "port" it went to
@@ -51,11 +57,13 @@ private:
     void addWebListOps();
     void addRelayOps();
     void addDevicePushOps();
+    void addVoicePeerOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;
     LoginServerControl loginServers_;
     int pushes_ = 0;
+    int32_t voicePeerMessages_ = 0;
 };
 
 }  // namespace tovik::testnet

@@ -1,6 +1,8 @@
 #include "testnet/TestNetwork.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/RsaKeys.h"
+#include "testnet/UserNames.h"
 
 #include <stdlib.h>
 
@@ -144,6 +146,23 @@ nlohmann::json TestNetwork::mediaCommands() const {
 nlohmann::json TestNetwork::offlineCounts() const {
     const auto counts = offline_->counts();
     return {{"kept", counts.kept}, {"refused", counts.refused}, {"delivered", counts.delivered}};
+}
+
+std::shared_ptr<VoicePeer> TestNetwork::voicePeer(const std::string& username) {
+    std::lock_guard lock(voicePeerMutex_);
+    if (voicePeer_) return lowerCase(voicePeer_->username()) == lowerCase(username) ? voicePeer_ : nullptr;
+    auto peer = std::make_shared<VoicePeer>(username);
+    const auto key = peer->publicKey()->serialize();
+    if (!key || !peer->start()) return nullptr;
+    for (size_t i = 0; i < cluster_->size(); ++i) cluster_->at(i).setUserKey(username, *key);
+    // Rank 10: reached over UDP only, since no pipe leads to it.
+    presence_->addPeer(username, peer->location(10));
+    return voicePeer_ = std::move(peer);
+}
+
+std::shared_ptr<VoicePeer> TestNetwork::existingVoicePeer() {
+    std::lock_guard lock(voicePeerMutex_);
+    return voicePeer_;
 }
 
 nlohmann::json TestNetwork::records() const {

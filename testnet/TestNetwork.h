@@ -14,12 +14,14 @@
 #include "testnet/Supernode.h"
 #include "testnet/SupernodeCommands.h"
 #include "testnet/TestRoot.h"
+#include "testnet/VoicePeer.h"
 #include "testnet/WebServer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -72,6 +74,13 @@ public:
     OfflineMessages& offlineMessages() { return *offline_; }
     ReceiptRelay& receiptRelay() { return *receiptRelay_; }
 
+    // A sender that is no client: the voice peer named so, made on the first call,
+    // with its key on the login servers and present to everyone who names it;
+    // nullptr when it cannot listen or a peer of another name was made before.
+    std::shared_ptr<VoicePeer> voicePeer(const std::string& username);
+    // The voice peer made before; nullptr for none.
+    std::shared_ptr<VoicePeer> existingVoicePeer();
+
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
     // of the "pictureUploads" and those the media server was asked ("media"), and
@@ -105,6 +114,8 @@ private:
     std::unique_ptr<ProfileServer> profiles_;
     std::unique_ptr<WebServer> pages_;
     std::unique_ptr<WebServer> checkPage_;
+    std::mutex voicePeerMutex_;
+    std::shared_ptr<VoicePeer> voicePeer_;
 };
 
 }  // namespace tovik::testnet

@@ -84,6 +84,13 @@ public:
     void sendVoice(const std::string& host, int port, int32_t messageId, const std::vector<std::vector<uint8_t>>& packets,
                    int64_t firstPacketId = 0);
     void sendEnd(const std::string& host, int port, int32_t messageId, int32_t size);
+    // Talks live, as a client's microphone does: "message", each packet at its time
+    // in the phrase (packets a duration apart) plus a lateness of 0 to latenessMs
+    // (uniform, drawn from seed), then "end_message". The first packet waits for
+    // the client's answer to "message", for two seconds at most. Blocks for the
+    // length of the phrase; answers the lateness given to each packet, in ms.
+    std::vector<double> talk(const std::string& host, int port, const OutgoingMessage& message,
+                             const std::vector<std::vector<uint8_t>>& packets, double latenessMs, uint32_t seed);
 
     // The "message" and "end_message" bodies in arrival order.
     std::vector<nlohmann::json> messages() const;
@@ -104,6 +111,8 @@ private:
     std::vector<uint8_t> answerMessage(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> answerEnd(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> answerTunnelCommand(const ReceivedRequest& request, const nlohmann::json& body);
+    // The key a message was sent with; empty when it went in the clear.
+    std::vector<uint8_t> sentKey(int32_t messageId) const;
 
     const std::shared_ptr<RsaKeyPairImpl> forger_;
     mutable std::mutex mutex_;

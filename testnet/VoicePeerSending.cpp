@@ -10,6 +10,9 @@
 #include "protocol/AudioPacketHeader.h"
 #include "protocol/TovikProtocol.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tovik::testnet {
 
@@ -68,24 +71,44 @@ void VoicePeer::sendMessage(const std::string& host, int port, const OutgoingMes
     sendCommand(host, port, body, "m-" + std::to_string(message.messageId));
 }
 
+std::vector<uint8_t> VoicePeer::sentKey(int32_t messageId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = sentKeys_.find(messageId);
+    return found == sentKeys_.end() ? std::vector<uint8_t>() : found->second;
+}
+
+namespace {
+
+// One packet as it goes out: enciphered when the message has a key, behind the
+// binary audio header. One encipherer serves a message's packets in turn.
+std::vector<uint8_t> voiceDatagram(EncipherImpl* encipher, int32_t messageId, int64_t packetId,
+                                   std::vector<uint8_t> payload) {
+    if (encipher) payload = encipher->encode(payload, 0, int64_t(payload.size())).value_or(payload);
+    const auto header = AudioPacketHeader::make(messageId, packetId, int64_t(payload.size())).encode();
+    std::vector<uint8_t> datagram(header.begin(), header.end());
+    datagram.insert(datagram.end(), payload.begin(), payload.end());
+    return datagram;
+}
+
+std::unique_ptr<EncipherImpl> encipherFor(const std::vector<uint8_t>& key) {
+    if (key.empty()) return nullptr;
+    auto encipher = std::make_unique<EncipherImpl>();
+    encipher->setKey(std::make_shared<AesKeyImpl>(key));
+    return encipher;
+}
+
+}  // namespace
+
 void VoicePeer::sendVoice(const std::string& host, int port, int32_t messageId,
                           const std::vector<std::vector<uint8_t>>& packets, int64_t firstPacketId) {
+    const auto encipher = encipherFor(sentKey(messageId));
     std::vector<std::vector<uint8_t>> datagrams;
     {
         std::lock_guard lock(mutex_);
-        std::vector<uint8_t> key;
-        if (const auto found = sentKeys_.find(messageId); found != sentKeys_.end()) key = found->second;
-        EncipherImpl encipher;
-        if (!key.empty()) encipher.setKey(std::make_shared<AesKeyImpl>(key));
         std::uniform_real_distribution<double> chance(0, 1);
         for (size_t index = 0; index < packets.size(); ++index) {
             if (chance(random_) < faults_.loss) continue;
-            std::vector<uint8_t> payload = packets[index];
-            if (!key.empty()) payload = encipher.encode(payload, 0, int64_t(payload.size())).value_or(payload);
-            const auto header =
-                AudioPacketHeader::make(messageId, firstPacketId + int64_t(index), int64_t(payload.size())).encode();
-            std::vector<uint8_t> datagram(header.begin(), header.end());
-            datagram.insert(datagram.end(), payload.begin(), payload.end());
+            auto datagram = voiceDatagram(encipher.get(), messageId, firstPacketId + int64_t(index), packets[index]);
             datagrams.push_back(datagram);
             if (faults_.duplicate) datagrams.push_back(std::move(datagram));
         }
@@ -93,6 +116,33 @@ void VoicePeer::sendVoice(const std::string& host, int port, int32_t messageId,
             for (size_t i = 1; i < datagrams.size(); i += 2) std::swap(datagrams[i - 1], datagrams[i]);
     }
     for (auto& datagram : datagrams) sendDatagram(host, port, std::move(datagram));
+}
+
+std::vector<double> VoicePeer::talk(const std::string& host, int port, const OutgoingMessage& message,
+                                    const std::vector<std::vector<uint8_t>>& packets, double latenessMs,
+                                    uint32_t seed) {
+    const size_t answersBefore = requests().size();
+    sendMessage(host, port, message);
+    waitForRequests(answersBefore + 1, 2.0);
+
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> lateness(0, latenessMs);
+    std::vector<double> added(packets.size());
+    for (auto& ms : added) ms = lateness(random);
+    // The packets in the order their times come, which lateness may change.
+    std::vector<size_t> order(packets.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto dueMs = [&](size_t i) { return double(i) * message.duration + added[i]; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return dueMs(a) < dueMs(b); });
+
+    const auto encipher = encipherFor(sentKey(message.messageId));
+    const auto start = std::chrono::steady_clock::now();
+    for (const size_t index : order) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(dueMs(index) * 1000)));
+        sendDatagram(host, port, voiceDatagram(encipher.get(), message.messageId, int64_t(index), packets[index]));
+    }
+    sendEnd(host, port, message.messageId, int32_t(packets.size()));
+    return added;
 }
 
 void VoicePeer::sendEnd(const std::string& host, int port, int32_t messageId, int32_t size) {

@@ -61,6 +61,9 @@ void printHelp() {
         "                 \"error\" (authorise, inbox full, no recipient; null: no longer)\n"
         "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
         "                 offset_ms, longest_silence_ms\n"
+        "  voice_peer     makes the third sender \"username\", a user who is no client\n"
+        "  voice_peer_talk  it talks the 16 kHz WAV \"wav\" to client \"to\" live, each\n"
+        "                 packet 0 to \"lateness_ms\" late (\"seed\"): packets, added_ms\n"
         "  device_push    the push service to user \"to\": \"kind\" voip (the wake-up push)\n"
         "                 or remote (a notification that \"username\" sent a \"type\", a or i)\n"
         "The end of stdin ends the program.");

@@ -33,8 +33,9 @@ struct Link {
     const char* name;
     json faults;      // the switches of the packets into bob
     double leastCorrelation;
-    // Lost packets may cost the tunnel its set-up or a keep-alive, and the next
-    // message then begins anew.
+    // A lost end request holds the sender's tunnel back until it is answered or
+    // fails, and the next message then begins anew: with the loss link's seed the
+    // first message's end request is lost.
     bool keepsTunnel;
 };
 

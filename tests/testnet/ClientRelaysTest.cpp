@@ -14,6 +14,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
+#include "protocol/AudioPacketHeader.h"
 #include "protocol/ProtocolParser.h"
 #include "protocol/TovikProtocol.h"
 
@@ -185,10 +186,19 @@ TEST_F(ClientRelaysTest, ARelayEchoesItsKeepAliveAndForwardsDatagramsToTheOwners
     EXPECT_EQ(textOf(bob_->readDatagram().value_or(Bytes())), "\x01\x02voice");
 }
 
-TEST_F(ClientRelaysTest, ADatagramToARelayWhoseOwnerSentNoneGoesDownItsPipeWhenItIsAText) {
+TEST_F(ClientRelaysTest, ADatagramToARelayWhoseOwnerSentNoneGoesDownItsPipeAsATextOrAsVoiceInThePipesForm) {
     const std::string bobs = relays_.locationOf("bob");
+    const auto header = AudioPacketHeader::make(7, 3, 3).encode();
+    Bytes voice(header.begin(), header.end());
+    for (const char c : std::string("abc")) voice.push_back(uint8_t(c));
+    Bytes cutShort = voice;
+    cutShort.pop_back();
+    // Neither a text nor a whole voice packet: dropped.
     alice_->datagramTo(bobs, bytesOf("\x01\x02voice"));
+    alice_->datagramTo(bobs, cutShort);
+    alice_->datagramTo(bobs, voice);
     alice_->datagramTo(bobs, Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, "{}"));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), "QM\nct:a\nmid:7\npid:3\ndur:0\ncl:3\n\nabc");
     EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), textOf(Supernode::textPacket({{"ct", "json"}, {"un", "alice"}}, "{}")));
 }
 

@@ -2,11 +2,14 @@
 #include "testnet/NetworkControl.h"
 
 #include "foundation/StringHelper.h"
+#include "kit/audio/WavFile.h"
 #include "testnet/TestNetwork.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace tovik::testnet {
@@ -109,6 +112,43 @@ TEST_F(NetworkControlTest, TheLinkSwitchesTakeNumbersInRangeAndCountIntoTheirUse
     EXPECT_EQ(counts["packets"], 0);
     EXPECT_EQ(counts["added_ms"], nlohmann::json::array());
     EXPECT_FALSE(send({{"op", "push"}, {"to", "bob"}, {"body", {{"command", "x"}}}, {"signed", true}}).value("ok", true));
+}
+
+TEST_F(NetworkControlTest, TheVoicePeerIsOneUserAndTalksOnlyWhatItCan) {
+    const auto wav = std::filesystem::path(std::getenv("TOVIK_HOME")) / "said.wav";
+    ASSERT_TRUE(kit::audio::WavFile::write(wav, {16000, 1, std::vector<int16_t>(1600)}));
+    const auto stereo = std::filesystem::path(std::getenv("TOVIK_HOME")) / "stereo.wav";
+    ASSERT_TRUE(kit::audio::WavFile::write(stereo, {16000, 2, std::vector<int16_t>(3200)}));
+    const nlohmann::json talk = {{"op", "voice_peer_talk"}, {"to", "bob"}, {"wav", wav.string()}};
+    const auto with = [&](nlohmann::json changes) {
+        auto request = talk;
+        request.update(changes);
+        return request;
+    };
+    struct Case {
+        nlohmann::json request;
+        std::string error;  // empty: it succeeds
+    };
+    const std::vector<Case> cases = {
+        {talk, "no voice peer: \"voice_peer\" makes it"},
+        {{{"op", "voice_peer"}}, "\"username\" must be a user name"},
+        {{{"op", "voice_peer"}, {"username", "carol"}}, ""},
+        {{{"op", "voice_peer"}, {"username", "Carol"}}, ""},
+        {{{"op", "voice_peer"}, {"username", "dave"}}, "the voice peer cannot start under that name"},
+        {with({{"lateness_ms", -1}}), "\"lateness_ms\" must be 0 to 10000 and \"seed\" a number of 0 or more"},
+        {with({{"seed", "7"}}), "\"lateness_ms\" must be 0 to 10000 and \"seed\" a number of 0 or more"},
+        {with({{"wav", stereo.string()}}), "the voice peer talks 16 kHz mono"},
+        // Bob never registered: no key to send him the message key with.
+        {talk, "the login servers know no key of bob"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = send(c.request);
+        if (c.error.empty()) EXPECT_TRUE(answer.value("ok", false)) << c.request.dump() << answer.dump();
+        else EXPECT_EQ(answer.value("error", ""), c.error) << c.request.dump();
+    }
+    // Its key is on the login servers, where presence and clients find it.
+    ASSERT_TRUE(network_.existingVoicePeer());
+    EXPECT_FALSE(network_.loginServers().at(0).userKey("carol").empty());
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The control's ops for the third sender, a voice peer that talks to a client
+// with lateness of its own.
+#include "testnet/NetworkControl.h"
+
+#include "foundation/RsaKeysImpl.h"
+#include "kit/audio/WavFile.h"
+#include "testnet/TestNetwork.h"
+
+namespace tovik::testnet {
+
+namespace {
+
+constexpr uint32_t kPeerRate = 16000;
+constexpr double kMostLatenessMs = 10000;
+
+// Host and port of "UDP <host>:<port> <rank>"; nullopt for another form.
+std::optional<std::pair<std::string, int>> udpEndpointOf(const std::string& location) {
+    const auto colon = location.rfind(':');
+    if (location.rfind("UDP ", 0) != 0 || colon == std::string::npos) return std::nullopt;
+    const int port = std::atoi(location.c_str() + colon + 1);
+    if (port <= 0) return std::nullopt;
+    return std::pair(location.substr(4, colon - 4), port);
+}
+
+}  // namespace
+
+void NetworkControl::addVoicePeerOps() {
+    reader_.addOp("voice_peer", [this](const nlohmann::json& request, const auto& reply) {
+        const auto username = ControlLineReader::text(request, "username");
+        if (!username || username->empty()) return reply->fail("\"username\" must be a user name");
+        if (!network_.voicePeer(*username)) return reply->fail("the voice peer cannot start under that name");
+        reply->succeed();
+    });
+    reader_.addOp("voice_peer_talk", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto wav = ControlLineReader::text(request, "wav");
+        // Absent: no lateness, seed 1; of another kind: out of range.
+        const auto numberOr = [&](const char* key, double absent) {
+            return request.contains(key) ? ControlLineReader::number(request, key).value_or(-1) : absent;
+        };
+        const double lateness = numberOr("lateness_ms", 0);
+        const double seed = numberOr("seed", 1);
+        if (!to || to->empty() || !wav) return reply->fail("\"to\" must be a user name and \"wav\" a WAV file path");
+        if (!(lateness >= 0 && lateness <= kMostLatenessMs) || !(seed >= 0 && seed <= 4294967295.0))
+            return reply->fail("\"lateness_ms\" must be 0 to 10000 and \"seed\" a number of 0 or more");
+        std::string error;
+        const auto speech = kit::audio::WavFile::read(*wav, error);
+        if (!speech) return reply->fail(error);
+        if (speech->sampleRate != kPeerRate || speech->channels != 1)
+            return reply->fail("the voice peer talks 16 kHz mono");
+        const auto peer = network_.existingVoicePeer();
+        if (!peer) return reply->fail("no voice peer: \"voice_peer\" makes it");
+        auto key = std::make_shared<RsaKeyPublicImpl>();
+        if (!key->deserialize(network_.loginServers().at(0).userKey(*to)))
+            return reply->fail("the login servers know no key of " + *to);
+        const auto relay = udpEndpointOf(network_.relays().locationOf(*to));
+        if (!relay) return reply->fail("no relay location for " + *to);
+
+        VoicePeer::OutgoingMessage message;
+        message.messageId = ++voicePeerMessages_;
+        message.header = VoicePeer::opusHeader();
+        message.recipientKey = key;
+        const auto packets = VoicePeer::encodeOpus(speech->samples);
+        const auto added = peer->talk(relay->first, relay->second, message, packets, lateness, uint32_t(seed));
+        reply->succeed({{"packets", packets.size()}, {"added_ms", added}});
+    });
+}
+
+}  // namespace tovik::testnet

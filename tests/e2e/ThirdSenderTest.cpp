@@ -1,0 +1,106 @@
+// A sender that is no client of the network, with lateness of its own: bob plays
+// what it says, and buffers its next message by the lateness he measured in the
+// first instead of his default length.
+#include "drivers/ControlledProgram.h"
+#include "drivers/SpeechSample.h"
+
+#include "kit/audio/WavFile.h"
+#include "testnet/VoiceAnalysis.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace tovik::test {
+namespace {
+
+using nlohmann::json;
+using testnet::VoiceAnalysis;
+
+constexpr int32_t kRate = 16000;
+constexpr double kPacketMs = 60;
+constexpr double kLatenessMs = 240;
+
+bool ok(const json& reply) { return reply.value("ok", false); }
+std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
+
+// The packet counts of bob's "Jitter buffer" lines, one per message, in order.
+std::vector<int> jitterLengths(const std::string& log) {
+    static const std::regex line(R"(\[MIC\]->C Jitter buffer: (\d+) vs available)");
+    std::vector<int> lengths;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        lengths.push_back(std::stoi((*it)[1].str()));
+    return lengths;
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(share * double(values.size())))];
+}
+
+TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
+    const auto phrase = speechSample(kRate);
+    ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
+    const auto wav = dataFolder() / "carol.wav";
+    ASSERT_TRUE(kit::audio::WavFile::write(wav, {kRate, 1, phrase}));
+    TestnetProgram testnet;
+    ASSERT_EQ(testnet.ready().value("event", ""), "ready") << testnet.log();
+    ASSERT_TRUE(ok(testnet.send({{"op", "voice_peer"}, {"username", "carol"}}))) << testnet.log();
+
+    ClientProgram bob("bob", testnet.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
+    ASSERT_TRUE(ok(bob.send({{"op", "register"}, {"username", "bob"}, {"password", "pw-bob"}})));
+    ASSERT_FALSE(bob.wait("EVENT_ACCOUNT_CREATED").is_null()) << bob.log();
+    ASSERT_TRUE(ok(bob.send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}})));
+    ASSERT_FALSE(bob.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob.log();
+    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "carol"}})));
+    const auto heard = [&] {
+        for (const auto& push : testnet.records().value("presence", json::array()))
+            if (push.value("to", "") == "bob" && push.value("about", "") == "carol") return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && !heard(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(heard()) << testnet.records().dump();
+
+    std::vector<double> lateness;
+    for (uint32_t seed : {7u, 8u}) {
+        const auto talked = testnet.send(
+            {{"op", "voice_peer_talk"}, {"to", "bob"}, {"wav", wav.string()}, {"lateness_ms", kLatenessMs}, {"seed", seed}});
+        ASSERT_TRUE(ok(talked)) << talked.dump() << testnet.log();
+        for (const auto& ms : talked["added_ms"]) lateness.push_back(ms.get<double>());
+        // Bob plays the message out, to its end, before the next.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(ok(bob.send({{"op", "state"}})));
+
+    std::vector<int16_t> played;
+    for (const auto& event : bob.events()) {
+        if (event.value("event", "") != "audio_out_segment") continue;
+        std::string error;
+        const auto audio = kit::audio::WavFile::read(event.value("file", ""), error);
+        if (audio && audio->samples.size() > played.size()) played = audio->samples;
+    }
+    ASSERT_GT(played.size(), phrase.size() / 2) << bob.log();
+    const auto reference = VoiceAnalysis::envelope(phrase, kRate);
+    const auto output = VoiceAnalysis::envelope(played, kRate);
+    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+
+    const auto lengths = jitterLengths(bob.log());
+    ASSERT_EQ(lengths.size(), 2u) << bob.log();
+    // The first at bob's default of 0.8 s, the second near the lateness carol added.
+    EXPECT_EQ(lengths[0], int(std::ceil(800 / kPacketMs)));
+    const double latest = percentile(lateness, 0.97) / kPacketMs;
+    EXPECT_GE(lengths[1], int(std::floor(latest)));
+    EXPECT_LE(lengths[1], int(std::ceil(latest)) + 2);
+    EXPECT_TRUE(ok(bob.send({{"op", "quit"}})));
+    EXPECT_EQ(bob.finish(), 0) << bob.log();
+}
+
+}  // namespace
+}  // namespace tovik::test
