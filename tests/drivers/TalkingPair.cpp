@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 
 namespace tovik::test {
 
@@ -84,6 +85,14 @@ PlayedSegment longestSegment(const std::vector<PlayedSegment>& segments) {
         return one.audio.samples.size() < other.audio.samples.size();
     });
     return longest == segments.end() ? PlayedSegment{} : *longest;
+}
+
+std::vector<int> jitterLengths(const std::string& log) {
+    static const std::regex line(R"(\[MIC\]->C Jitter buffer: (\d+) vs available)");
+    std::vector<int> lengths;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        lengths.push_back(std::stoi((*it)[1].str()));
+    return lengths;
 }
 
 std::vector<int16_t> repeatedPhrase(const std::vector<int16_t>& phrase, int32_t sampleRate, int count,

@@ -47,6 +47,10 @@ std::vector<PlayedSegment> playedSegments(const std::vector<nlohmann::json>& eve
 // The longest of them; empty audio when there is none.
 PlayedSegment longestSegment(const std::vector<PlayedSegment>& segments);
 
+// The jitter length in packets that each incoming message started with, in order,
+// from a client's log ("[MIC]->C Jitter buffer: <n> vs available: <m>").
+std::vector<int> jitterLengths(const std::string& log);
+
 // A microphone timeline: leadSeconds of silence, then count copies of the phrase,
 // each starting periodSeconds after the one before, silence between.
 std::vector<int16_t> repeatedPhrase(const std::vector<int16_t>& phrase, int32_t sampleRate, int count,
