@@ -62,6 +62,7 @@ constexpr double kGapSeconds = 2.0;    // from the end of a phrase to the next p
 constexpr double kHoldSeconds = 0.3;   // the press lasts this long past the phrase
 constexpr int kTimingWindowMs = 5;     // finer than the 20 ms envelope, for the offset
 constexpr uint32_t kLossySeed = 11;
+constexpr double kIdleSeconds = 12;   // a message without its end plays on until it idles
 constexpr int kThirdSenderMessages = 5;
 constexpr int kThirdSenderLatenessMs = 120;
 
@@ -324,6 +325,7 @@ void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
         return;
     }
     const auto present = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         for (const auto& push : testnet.records().value("presence", json::array()))
             if (push.value("to", "") == "bob" && push.value("about", "") == "carol") return true;
         return false;
@@ -416,37 +418,44 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
         sleepUntil(phraseAt.back() + phraseSeconds + kHoldSeconds);
         pair.alice.send({{"op", "release"}});
     }
-    // Bob plays the last message to its end and writes its segment when his player
-    // lets its output go.
-    const double lastWindow = phraseAt.back() - kLeadSeconds;
-    const auto lastWritten = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pair.bob.send({{"op", "state"}});
-        const auto& events = pair.bob.events();
-        return std::any_of(events.begin(), events.end(), [&](const json& event) {
-            return event.value("event", "") == "audio_out_segment" && event.value("monotonic", 0.0) >= lastWindow;
-        });
+    // Bob plays the messages in the order they came, each in a segment of its own
+    // (alert sounds are short ones of their own), written when his player lets its
+    // output go; a message whose end was lost holds the next ones back until it idles.
+    const auto voiceSegments = [&] {
+        std::vector<test::PlayedSegment> voice;
+        for (auto& segment : test::playedSegments(pair.bob.events()))
+            if (double(segment.audio.frames()) / segment.audio.sampleRate >= phraseSeconds / 2)
+                voice.push_back(std::move(segment));
+        return voice;
     };
-    test::eventually(lastWritten, period + 5);
-    const auto segments = test::playedSegments(pair.bob.events());
+    std::vector<test::PlayedSegment> segments;
+    test::eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pair.bob.send({{"op", "state"}});
+            segments = voiceSegments();
+            return segments.size() >= size_t(kMessages);
+        },
+        period + kIdleSeconds);
     const std::string bobLog = pair.bob.log();
     const auto [rate, packetMs] = playerFormat(bobLog);
 
+    // Message k is the first voice segment not yet taken that starts after alice
+    // said it.
     std::vector<double> mouthToEar, correlations;
     std::optional<double> first;
     std::string byMessage;
+    size_t next = 0;
     for (int message = 0; message < kMessages; ++message) {
-        const double window = phraseAt[size_t(message)] - kLeadSeconds;
-        std::vector<test::PlayedSegment> his;
-        for (const auto& segment : segments)
-            if (segment.startMonotonic >= window && segment.startMonotonic < window + period) his.push_back(segment);
-        const auto played = test::longestSegment(his);
+        const double said = phraseAt[size_t(message)];
+        while (next < segments.size() && segments[next].startMonotonic < said - kLeadSeconds) ++next;
         char text[64];
         std::snprintf(text, sizeof text, " -");
-        if (!played.audio.samples.empty()) {
+        if (next < segments.size()) {
+            const auto& played = segments[next++];
             const auto placement = place(phrase, kInputRate, played.audio.samples, int32_t(played.audio.sampleRate),
                                          played.startMonotonic);
-            const double ms = (placement.playedAt - phraseAt[size_t(message)]) * 1000;
+            const double ms = (placement.playedAt - said) * 1000;
             correlations.push_back(placement.correlation);
             if (message == 0) first = ms;
             else mouthToEar.push_back(ms);
@@ -464,7 +473,8 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
     std::printf("    envelope correlation: median %.3f, least %.3f\n", median(correlations),
                 percentile(correlations, 0));
     const auto counts = testnet.send({{"op", "link_counts"}, {"to", "bob"}});
-    printLearning("alice (steady)", test::jitterLengths(bobLog), packetMs, addedMs(counts));
+    const auto lengths = test::jitterLengths(bobLog);
+    printLearning("alice (steady)", lengths, packetMs, addedMs(counts));
     if (withThirdSender) thirdSender(pair, phraseFile);
     if (const auto failure = pair.quit(); !failure.empty()) std::printf("    %s\n", failure.substr(0, 400).c_str());
 
@@ -483,6 +493,9 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
     std::printf("    bare libopus over UDP: median %.0f ms (%zu of %d heard, correlation median %.3f); "
                 "ours / bare: %.2f\n",
                 bareMedian, bareMs.size(), kBareMessages, median(bareCorrelations), learnt / bareMedian);
+    // What the client holds back on purpose: the jitter length it learnt for alice.
+    std::printf("    gap to bare %.0f ms, of which bob's learnt jitter length %d ms\n", learnt - bareMedian,
+                lengths.empty() ? 0 : lengths.back() * packetMs);
     std::fflush(stdout);
 }
 

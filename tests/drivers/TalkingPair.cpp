@@ -3,9 +3,11 @@
 #include "support/Eventually.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
+#include <thread>
 
 namespace tovik::test {
 
@@ -54,6 +56,7 @@ std::string TalkingPair::connect(const json& bobLink) {
     if (alice.wait("EVENT_CONTACT_LIST_CHANGED").is_null()) return failed("alice's list did not change", alice);
     // Presence of each other, through the relays, before the first press.
     const auto heard = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto records = testnet.records();
         return records.contains("presence") && records["presence"].size() >= 2;
     };
