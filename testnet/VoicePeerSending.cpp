@@ -85,9 +85,8 @@ std::vector<uint8_t> voiceDatagram(EncipherImpl* encipher, int32_t messageId, in
                                    std::vector<uint8_t> payload) {
     if (encipher) payload = encipher->encode(payload, 0, int64_t(payload.size())).value_or(payload);
     const auto header = AudioPacketHeader::make(messageId, packetId, int64_t(payload.size())).encode();
-    std::vector<uint8_t> datagram(header.begin(), header.end());
-    datagram.insert(datagram.end(), payload.begin(), payload.end());
-    return datagram;
+    payload.insert(payload.begin(), header.begin(), header.end());
+    return payload;
 }
 
 std::unique_ptr<EncipherImpl> encipherFor(const std::vector<uint8_t>& key) {

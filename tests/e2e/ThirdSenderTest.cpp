@@ -3,6 +3,7 @@
 // first instead of his default length.
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
 
 #include "kit/audio/WavFile.h"
 #include "testnet/VoiceAnalysis.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 namespace tovik::test {
@@ -30,15 +30,6 @@ constexpr double kLatenessMs = 240;
 
 bool ok(const json& reply) { return reply.value("ok", false); }
 std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
-// The packet counts of bob's "Jitter buffer" lines, one per message, in order.
-std::vector<int> jitterLengths(const std::string& log) {
-    static const std::regex line(R"(\[MIC\]->C Jitter buffer: (\d+) vs available)");
-    std::vector<int> lengths;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        lengths.push_back(std::stoi((*it)[1].str()));
-    return lengths;
-}
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -79,13 +70,7 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     }
     ASSERT_TRUE(ok(bob.send({{"op", "state"}})));
 
-    std::vector<int16_t> played;
-    for (const auto& event : bob.events()) {
-        if (event.value("event", "") != "audio_out_segment") continue;
-        std::string error;
-        const auto audio = kit::audio::WavFile::read(event.value("file", ""), error);
-        if (audio && audio->samples.size() > played.size()) played = audio->samples;
-    }
+    const auto played = longestSegment(playedSegments(bob.events())).audio.samples;
     ASSERT_GT(played.size(), phrase.size() / 2) << bob.log();
     const auto reference = VoiceAnalysis::envelope(phrase, kRate);
     const auto output = VoiceAnalysis::envelope(played, kRate);

@@ -3,7 +3,7 @@
 // lines up with the phrase, on a clean link and on links with loss or delay; on
 // the clean and the delayed link the second message goes over the tunnel the
 // first one set up.
-#include "drivers/ControlledProgram.h"
+#include "drivers/TalkingPair.h"
 
 #include "kit/audio/WavFile.h"
 #include "drivers/SpeechSample.h"
@@ -45,28 +45,10 @@ protected:
         phrase_ = speechSample(kRate);
         ASSERT_FALSE(phrase_.empty()) << "espeak-ng and sox make the phrase";
         // The phrase, a gap, the phrase again: alice's microphone timeline.
-        std::vector<int16_t> twice = phrase_;
-        twice.resize(twice.size() + size_t(kGapSeconds * kRate), 0);
-        twice.insert(twice.end(), phrase_.begin(), phrase_.end());
-        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "alice-in.wav", {kRate, 1, twice}));
+        const double period = double(phrase_.size()) / kRate + kGapSeconds;
+        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "alice-in.wav",
+                                               {kRate, 1, repeatedPhrase(phrase_, kRate, 2, period)}));
         ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
-    }
-    void registerAndSignIn(ClientProgram& client, const std::string& name) {
-        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})));
-        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
-        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})));
-        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
-    }
-    // The longest of the segments bob wrote since the count given.
-    static std::vector<int16_t> longestSegment(const std::vector<json>& events) {
-        std::vector<int16_t> longest;
-        for (const auto& event : events) {
-            if (event.value("event", "") != "audio_out_segment") continue;
-            std::string error;
-            const auto audio = kit::audio::WavFile::read(event.value("file", ""), error);
-            if (audio && audio->samples.size() > longest.size()) longest = audio->samples;
-        }
-        return longest;
     }
 
     TestnetProgram testnet_;
@@ -75,26 +57,10 @@ protected:
 
 TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     const auto& link = GetParam();
-    ClientProgram alice("alice", testnet_.resources(), {"--audio-in", (dataFolder() / "alice-in.wav").string()});
-    ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
-    registerAndSignIn(alice, "alice");
-    registerAndSignIn(bob, "bob");
-    // A tunnel carries the next message only for a client that keeps history.
-    for (auto* client : {&alice, &bob}) ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
-    json faults = link.faults;
-    faults["op"] = "link";
-    faults["to"] = "bob";
-    ASSERT_TRUE(ok(testnet_.send(faults)));
-    ASSERT_TRUE(ok(alice.send({{"op", "add"}, {"username", "bob"}})));
-    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "alice"}})));
-    ASSERT_FALSE(alice.wait("EVENT_CONTACT_LIST_CHANGED").is_null()) << alice.log();
-    // Presence of each other, through the relays, before the first press.
-    const auto heard = [&] {
-        const auto records = testnet_.records();
-        return records.contains("presence") && records["presence"].size() >= 2;
-    };
-    for (int i = 0; i < 100 && !heard(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(heard()) << testnet_.records().dump();
+    TalkingPair pair(testnet_, dataFolder() / "alice-in.wav");
+    ASSERT_EQ(pair.connect(link.faults), "");
+    auto& alice = pair.alice;
+    auto& bob = pair.bob;
 
     const double phraseSeconds = double(phrase_.size()) / kRate;
     for (int message = 0; message < 2; ++message) {
@@ -108,7 +74,7 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     // Bob's player has finished and written its segments.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(ok(bob.send({{"op", "state"}})));
-    const auto played = longestSegment(bob.events());
+    const auto played = longestSegment(playedSegments(bob.events())).audio.samples;
     ASSERT_GT(played.size(), phrase_.size() / 2) << bob.log();
 
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
@@ -129,10 +95,7 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
     if (link.keepsTunnel) {
         EXPECT_NE(bob.log().find("[MM] Resuming tunnel in"), std::string::npos) << link.name;
     }
-    for (auto* client : {&alice, &bob}) {
-        EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
-        EXPECT_EQ(client->finish(), 0) << client->log();
-    }
+    EXPECT_EQ(pair.quit(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TwoClientsTalk,

@@ -1,0 +1,525 @@
+// Mouth-to-ear of live voice between two client programs on the testnet program:
+// alice talks a spoken phrase to bob six times (the first at bob's default jitter
+// length, the others with her length learnt), with 60 ms and with 20 ms Opus
+// packets, on a clean link and on one with seeded loss and jitter. A message's
+// mouth-to-ear is when bob plays the phrase (the segment's first sample plus the
+// phrase's aligned offset in it) minus when it was on alice's microphone (the
+// timeline's start plus the phrase's offset in her input). The reference, in the
+// same run and case: the phrase paced in real time through bare libopus, over a
+// loopback UDP socket pair with the same kind of seeded faults, decoded at
+// arrival, timed alike. Then what bob learnt per sender against the lateness
+// testnet added: alice's steady link, and a third sender with injected lateness.
+// Printed, not asserted; not run by CI.
+#include "BenchHome.h"
+
+#include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
+#include "kit/audio/WavFile.h"
+#include "kit/clock/Clock.h"
+#include "kit/storage/AtomicFile.h"
+#include "kit/storage/PropertyList.h"
+#include "support/Eventually.h"
+#include "testnet/LinkShaper.h"
+#include "testnet/VoiceAnalysis.h"
+
+#include <nlohmann/json.hpp>
+#include <opus/opus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tovik;
+using nlohmann::json;
+using testnet::LinkFaults;
+using testnet::LinkShaper;
+using testnet::VoiceAnalysis;
+namespace fs = std::filesystem;
+
+constexpr int32_t kInputRate = 16000;  // alice's microphone file
+constexpr int kMessages = 6;
+constexpr int kBareMessages = 5;
+constexpr double kLeadSeconds = 0.2;   // silence before the first phrase on alice's timeline
+constexpr double kGapSeconds = 2.0;    // from the end of a phrase to the next press
+constexpr double kHoldSeconds = 0.3;   // the press lasts this long past the phrase
+constexpr int kTimingWindowMs = 5;     // finer than the 20 ms envelope, for the offset
+constexpr uint32_t kLossySeed = 11;
+constexpr double kIdleSeconds = 12;   // a message without its end plays on until it idles
+constexpr int kThirdSenderMessages = 5;
+constexpr int kThirdSenderLatenessMs = 120;
+
+struct Configuration {
+    const char* name;
+    int frameMs;
+    double targetMs;
+};
+const Configuration kConfigurations[] = {{"Opus 1 x 60 ms", 60, 250}, {"Opus 1 x 20 ms", 20, 150}};
+
+struct LinkCase {
+    const char* name;
+    LinkFaults faults;
+};
+const LinkCase kLinks[] = {{"clean", {}},
+                           {"5 % loss, 0 to 40 ms jitter", {kLossySeed, 0.05, 0, 40, 0, 0}}};
+
+// testnet's "link" switches for the faults.
+json linkSwitches(const LinkFaults& faults) {
+    if (faults.loss == 0 && faults.jitterMs == 0 && faults.delayMs == 0) return json::object();
+    return {{"loss", faults.loss}, {"delay_ms", faults.delayMs}, {"jitter_ms", faults.jitterMs}, {"seed", faults.seed}};
+}
+
+double now() { return kit::Clock::monotonic(); }
+void sleepUntil(double monotonic) {
+    const double left = monotonic - now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
+// Nearest rank; NaN for no values.
+double percentile(std::vector<double> values, double percent) {
+    if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(percent / 100 * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+double median(const std::vector<double>& values) { return percentile(values, 50); }
+
+// Where the phrase plays in a recording, and how well it lines up.
+struct Placement {
+    double playedAt = 0;  // monotonic seconds of the phrase's first sample
+    double correlation = -1;
+};
+Placement place(const std::vector<int16_t>& phrase, int32_t phraseRate, const std::vector<int16_t>& output,
+                int32_t outputRate, double outputStart) {
+    const auto said = VoiceAnalysis::envelope(phrase, phraseRate);
+    const auto played = VoiceAnalysis::envelope(output, outputRate);
+    const auto coarse = VoiceAnalysis::align(said, played, int(played.size()));
+    const auto saidFine = VoiceAnalysis::envelope(phrase, phraseRate, kTimingWindowMs);
+    const auto playedFine = VoiceAnalysis::envelope(output, outputRate, kTimingWindowMs);
+    const auto fine = VoiceAnalysis::align(saidFine, playedFine, int(playedFine.size()));
+    return {outputStart + fine.lagWindows * kTimingWindowMs / 1000.0, coarse.correlation};
+}
+
+// ---- The bare pipeline ------------------------------------------------------------
+
+// The phrase paced in real time through libopus at the client's rate and packet
+// duration (its bitrate is the library's default, as the client's is), each packet
+// a datagram from one loopback UDP socket to another after the shaper's delay, or
+// never; the receiver decodes each at arrival, those missing before it by the
+// library's concealment, and plays it at once or right after the one before. A
+// packet arriving after a later one was decoded is too late and dropped.
+class BareVoicePath {
+public:
+    BareVoicePath(int32_t rate, int frameMs, LinkFaults faults) : rate_(rate), frameSamples_(rate * frameMs / 1000) {
+        shaper_.setFaults(faults);
+        int error = OPUS_OK;
+        encoder_ = opus_encoder_create(rate, 1, OPUS_APPLICATION_VOIP, &error);
+        if (error != OPUS_OK) encoder_ = nullptr;
+        decoder_ = opus_decoder_create(rate, 1, &error);
+        if (error != OPUS_OK) decoder_ = nullptr;
+        receiver_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sender_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ready_ = encoder_ && decoder_ && receiver_ >= 0 && sender_ >= 0 &&
+                 bind(receiver_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 getsockname(receiver_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                 connect(sender_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BareVoicePath() {
+        if (encoder_) opus_encoder_destroy(encoder_);
+        if (decoder_) opus_decoder_destroy(decoder_);
+        if (receiver_ >= 0) close(receiver_);
+        if (sender_ >= 0) close(sender_);
+    }
+    BareVoicePath(const BareVoicePath&) = delete;
+    BareVoicePath& operator=(const BareVoicePath&) = delete;
+
+    // The phrase's mouth-to-ear through this path, and its placement; nothing when
+    // the path could not be set up or nothing arrived.
+    std::optional<std::pair<double, Placement>> talk(const std::vector<int16_t>& phrase) {
+        if (!ready_) return std::nullopt;
+        opus_decoder_ctl(decoder_, OPUS_RESET_STATE);
+        nextExpected_ = 0;
+        output_.clear();
+        std::atomic<bool> sending{true};
+        std::thread receiving([&] { receive(sending); });
+        const double micStart = now() + 0.05;
+        send(phrase, micStart);
+        // The last delayed packet may still be on its way.
+        sleepUntil(now() + 0.1);
+        sending = false;
+        receiving.join();
+        if (output_.empty()) return std::nullopt;
+        const auto placement = place(phrase, rate_, output_, rate_, outputStart_);
+        return std::pair{placement.playedAt - micStart, placement};
+    }
+
+private:
+    void send(const std::vector<int16_t>& phrase, double micStart) {
+        const double packetSeconds = double(frameSamples_) / rate_;
+        const size_t packets = (phrase.size() + size_t(frameSamples_) - 1) / size_t(frameSamples_);
+        std::multimap<double, std::vector<uint8_t>> delayed;
+        std::vector<int16_t> frame(static_cast<size_t>(frameSamples_));
+        size_t captured = 0;
+        while (captured < packets || !delayed.empty()) {
+            // A packet's samples are all on the microphone at the end of its span.
+            const double nextCapture = captured < packets ? micStart + double(captured + 1) * packetSeconds
+                                                          : std::numeric_limits<double>::infinity();
+            const double nextSend = delayed.empty() ? std::numeric_limits<double>::infinity() : delayed.begin()->first;
+            sleepUntil(std::min(nextCapture, nextSend));
+            if (nextSend <= nextCapture) {
+                const auto& datagram = delayed.begin()->second;
+                (void)::send(sender_, datagram.data(), datagram.size(), 0);
+                delayed.erase(delayed.begin());
+                continue;
+            }
+            const size_t first = captured * size_t(frameSamples_);
+            std::fill(frame.begin(), frame.end(), 0);
+            std::copy(phrase.begin() + std::ptrdiff_t(first),
+                      phrase.begin() + std::ptrdiff_t(std::min(phrase.size(), first + frame.size())), frame.begin());
+            std::vector<uint8_t> datagram(4 + kMaxPacketBytes);
+            const uint32_t sequence = htonl(uint32_t(captured));
+            std::copy_n(reinterpret_cast<const uint8_t*>(&sequence), 4, datagram.begin());
+            const int length = opus_encode(encoder_, frame.data(), frameSamples_, datagram.data() + 4, kMaxPacketBytes);
+            ++captured;
+            if (length <= 0) continue;
+            datagram.resize(4 + size_t(length));
+            for (const double delay : shaper_.next()) delayed.emplace(nextCapture + delay, datagram);
+        }
+    }
+
+    void receive(const std::atomic<bool>& sending) {
+        std::vector<uint8_t> datagram(4 + kMaxPacketBytes);
+        std::vector<int16_t> decoded(static_cast<size_t>(frameSamples_));
+        while (true) {
+            pollfd watched{receiver_, POLLIN, 0};
+            if (poll(&watched, 1, 10) <= 0) {
+                if (!sending) return;
+                continue;
+            }
+            const ssize_t length = recv(receiver_, datagram.data(), datagram.size(), 0);
+            const double arrival = now();
+            if (length <= 4) continue;
+            uint32_t sequence = 0;
+            std::copy_n(datagram.begin(), 4, reinterpret_cast<uint8_t*>(&sequence));
+            sequence = ntohl(sequence);
+            // Too late: its place was concealed already.
+            if (sequence < nextExpected_) continue;
+            std::vector<int16_t> concealment;
+            for (; nextExpected_ < sequence; ++nextExpected_) {
+                const int concealed = opus_decode(decoder_, nullptr, 0, decoded.data(), frameSamples_, 0);
+                concealment.insert(concealment.end(), decoded.begin(), decoded.begin() + std::max(concealed, 0));
+            }
+            const int samples = opus_decode(decoder_, datagram.data() + 4, opus_int32(length - 4), decoded.data(),
+                                            frameSamples_, 0);
+            if (samples > 0) play(concealment, decoded.data(), size_t(samples), arrival);
+            nextExpected_ = sequence + 1;
+        }
+    }
+
+    // The packet plays at its arrival, or right after what plays before it; the
+    // concealment of those missing before it fills the silence just before it, and
+    // pushes the packet later only where that silence is too short.
+    void play(const std::vector<int16_t>& concealment, const int16_t* samples, size_t count, double arrival) {
+        if (output_.empty()) outputStart_ = arrival;
+        const auto due = static_cast<size_t>(std::max<long long>(std::llround((arrival - outputStart_) * rate_), 0));
+        const size_t at = std::max(output_.size(), due > concealment.size() ? due - concealment.size() : 0);
+        output_.resize(at, 0);
+        output_.insert(output_.end(), concealment.begin(), concealment.end());
+        output_.insert(output_.end(), samples, samples + count);
+    }
+
+    static constexpr int kMaxPacketBytes = 1500;
+    const int32_t rate_;
+    const int frameSamples_;
+    LinkShaper shaper_;
+    OpusEncoder* encoder_ = nullptr;
+    OpusDecoder* decoder_ = nullptr;
+    int receiver_ = -1;
+    int sender_ = -1;
+    bool ready_ = false;
+    uint32_t nextExpected_ = 0;
+    std::vector<int16_t> output_;
+    double outputStart_ = 0;
+};
+
+// ---- The client programs -----------------------------------------------------------
+
+// A copy of testnet's resources folder whose default configuration sets the Opus
+// frame size: a client without a stored configuration runs with it. "" on failure.
+std::string resourcesWithFrameSize(const std::string& resources, const fs::path& target, int frameMs) {
+    std::error_code error;
+    fs::copy(resources, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    const fs::path file = target / "TovikDefaultConfig.plist";
+    const auto bytes = kit::storage::readWholeFile(file);
+    auto config = bytes ? kit::storage::PropertyList::decode(*bytes) : std::nullopt;
+    if (error || !config || !config->is_object()) return "";
+    (*config)["opusFrameSize"] = frameMs;
+    const auto written = kit::storage::PropertyList::encodeXml(*config);
+    if (!written || !kit::storage::writeFileAtomically(file, *written, 0644)) return "";
+    return target.string();
+}
+
+// The rate and packet duration bob's player was prepared with last; zeros for none.
+std::pair<int32_t, int> playerFormat(const std::string& log) {
+    static const std::regex line(R"(preparePlayer: (\d+) Hz, \d+ bps, (\d+) ms)");
+    std::pair<int32_t, int> format{0, 0};
+    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found)
+        format = {std::stoi((*found)[1]), std::stoi((*found)[2])};
+    return format;
+}
+
+std::string lengthsText(const std::vector<int>& lengths) {
+    std::string text;
+    for (const int length : lengths) text += (text.empty() ? "" : " ") + std::to_string(length);
+    return text.empty() ? "none" : text;
+}
+
+std::vector<double> addedMs(const json& reply) {
+    std::vector<double> added;
+    if (reply.contains("added_ms") && reply["added_ms"].is_array())
+        for (const auto& value : reply["added_ms"])
+            if (value.is_number()) added.push_back(value.get<double>());
+    return added;
+}
+
+void printLearning(const char* sender, const std::vector<int>& lengths, int packetMs,
+                   const std::vector<double>& added) {
+    const int last = lengths.empty() ? 0 : lengths.back();
+    std::printf("    learning, %s: bob's length by message %s packets (last %d ms) vs the lateness testnet "
+                "added, 97th percentile %.1f ms (%zu packets)\n",
+                sender, lengthsText(lengths).c_str(), last * packetMs, percentile(added, 97), added.size());
+}
+
+// The third sender: testnet's voice peer carol talks the phrase to bob several
+// times with injected lateness; bob learns her length apart from alice's.
+void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
+    auto& testnet = pair.testnet;
+    const auto made = testnet.send({{"op", "voice_peer"}, {"username", "carol"}});
+    if (!made.value("ok", false)) {
+        std::printf("    learning, carol: no third sender (%s)\n", made.dump().c_str());
+        return;
+    }
+    if (!pair.bob.send({{"op", "add"}, {"username", "carol"}}).value("ok", false)) {
+        std::printf("    learning, carol: bob could not add her\n");
+        return;
+    }
+    const auto present = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto& push : testnet.records().value("presence", json::array()))
+            if (push.value("to", "") == "bob" && push.value("about", "") == "carol") return true;
+        return false;
+    };
+    if (!test::eventually(present, 5)) std::printf("    (bob was not told carol's presence; trying anyway)\n");
+    const size_t before = test::jitterLengths(pair.bob.log()).size();
+    std::vector<double> added;
+    for (int message = 0; message < kThirdSenderMessages; ++message) {
+        const auto reply = testnet.send({{"op", "voice_peer_talk"},
+                                         {"to", "bob"},
+                                         {"wav", phraseFile.string()},
+                                         {"lateness_ms", kThirdSenderLatenessMs},
+                                         {"seed", 7 + message}},
+                                        30);
+        if (!reply.value("ok", false)) {
+            std::printf("    learning, carol: message %d failed (%s)\n", message + 1, reply.dump().c_str());
+            return;
+        }
+        const auto lateness = addedMs(reply);
+        added.insert(added.end(), lateness.begin(), lateness.end());
+        // Bob plays the rest of what he holds.
+        sleepUntil(now() + 1.5);
+    }
+    const auto all = test::jitterLengths(pair.bob.log());
+    const std::vector<int> hers(all.begin() + std::ptrdiff_t(std::min(before, all.size())), all.end());
+    char sender[64];
+    std::snprintf(sender, sizeof sender, "carol (0 to %d ms late)", kThirdSenderLatenessMs);
+    printLearning(sender, hers, 60, added);
+}
+
+// One configuration on one link: six messages from alice to bob, then the bare
+// pipeline five times.
+void runCase(const Configuration& configuration, const LinkCase& link, const std::vector<int16_t>& phrase,
+             const fs::path& folder, bool withThirdSender) {
+    std::printf("%s, %s:\n", configuration.name, link.name);
+    std::fflush(stdout);
+    fs::create_directories(folder);
+    setenv("TOVIK_HOME", folder.c_str(), 1);
+    test::TestnetProgram testnet;
+    if (testnet.ready().value("event", "") != "ready") {
+        std::printf("    testnet did not start: %s\n", testnet.log().c_str());
+        return;
+    }
+    std::string aliceResources;
+    if (configuration.frameMs != 60) {
+        aliceResources = resourcesWithFrameSize(testnet.resources(), folder / "alice-resources", configuration.frameMs);
+        if (aliceResources.empty()) {
+            std::printf("    no resources folder with the frame size\n");
+            return;
+        }
+    }
+    const double phraseSeconds = double(phrase.size()) / kInputRate;
+    const double period = phraseSeconds + kGapSeconds + kLeadSeconds;
+    const fs::path input = folder / "alice-in.wav";
+    const fs::path phraseFile = folder / "phrase.wav";
+    if (!kit::audio::WavFile::write(input, {kInputRate, 1,
+                                            test::repeatedPhrase(phrase, kInputRate, kMessages, period, kLeadSeconds)}) ||
+        !kit::audio::WavFile::write(phraseFile, {kInputRate, 1, phrase})) {
+        std::printf("    the microphone files could not be written\n");
+        return;
+    }
+    test::TalkingPair pair(testnet, input, aliceResources);
+    if (const auto failure = pair.connect(linkSwitches(link.faults)); !failure.empty()) {
+        std::printf("    %s\n", failure.c_str());
+        return;
+    }
+
+    // Message k's phrase is on alice's timeline at its start plus the lead plus k periods.
+    std::optional<double> timeline;
+    std::vector<double> phraseAt;
+    for (int message = 0; message < kMessages; ++message) {
+        if (timeline) sleepUntil(*timeline + message * period);
+        if (!pair.alice.send({{"op", "talk"}, {"user", "bob"}}).value("ok", false)) {
+            std::printf("    alice could not talk\n");
+            return;
+        }
+        // The timeline begins with her first recording; its event line comes when it comes.
+        for (int attempt = 0; attempt < 100 && !timeline; ++attempt) {
+            for (const auto& event : pair.alice.events())
+                if (event.value("event", "") == "audio_in_start") timeline = event.value("monotonic", 0.0);
+            if (timeline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            pair.alice.send({{"op", "state"}});
+        }
+        if (!timeline) {
+            std::printf("    alice's microphone did not start\n");
+            return;
+        }
+        phraseAt.push_back(*timeline + kLeadSeconds + message * period);
+        sleepUntil(phraseAt.back() + phraseSeconds + kHoldSeconds);
+        pair.alice.send({{"op", "release"}});
+    }
+    // Bob plays the messages in the order they came, each in a segment of its own
+    // (alert sounds are short ones of their own), written when his player lets its
+    // output go; a message whose end was lost holds the next ones back until it idles.
+    const auto voiceSegments = [&] {
+        std::vector<test::PlayedSegment> voice;
+        for (auto& segment : test::playedSegments(pair.bob.events()))
+            if (double(segment.audio.frames()) / segment.audio.sampleRate >= phraseSeconds / 2)
+                voice.push_back(std::move(segment));
+        return voice;
+    };
+    std::vector<test::PlayedSegment> segments;
+    test::eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pair.bob.send({{"op", "state"}});
+            segments = voiceSegments();
+            return segments.size() >= size_t(kMessages);
+        },
+        period + kIdleSeconds);
+    const std::string bobLog = pair.bob.log();
+    const auto [rate, packetMs] = playerFormat(bobLog);
+
+    // Message k is the first voice segment not yet taken that starts after alice
+    // said it.
+    std::vector<double> mouthToEar, correlations;
+    std::optional<double> first;
+    std::string byMessage;
+    size_t next = 0;
+    for (int message = 0; message < kMessages; ++message) {
+        const double said = phraseAt[size_t(message)];
+        while (next < segments.size() && segments[next].startMonotonic < said - kLeadSeconds) ++next;
+        char text[64];
+        std::snprintf(text, sizeof text, " -");
+        if (next < segments.size()) {
+            const auto& played = segments[next++];
+            const auto placement = place(phrase, kInputRate, played.audio.samples, int32_t(played.audio.sampleRate),
+                                         played.startMonotonic);
+            const double ms = (placement.playedAt - said) * 1000;
+            correlations.push_back(placement.correlation);
+            if (message == 0) first = ms;
+            else mouthToEar.push_back(ms);
+            std::snprintf(text, sizeof text, " %.0f (%.2f)", ms, placement.correlation);
+        }
+        byMessage += text;
+    }
+    std::printf("    bob's player: %d Hz, %d ms packets; mouth-to-ear ms (correlation) by message:%s\n", rate,
+                packetMs, byMessage.c_str());
+    const double learnt = median(mouthToEar);
+    std::printf("    first message %.0f ms; learnt (messages 2 to %d) median %.0f ms, 95th percentile %.0f ms; "
+                "median / target %.0f ms: %.2f\n",
+                first.value_or(std::nan("")), kMessages, learnt, percentile(mouthToEar, 95), configuration.targetMs,
+                learnt / configuration.targetMs);
+    std::printf("    envelope correlation: median %.3f, least %.3f\n", median(correlations),
+                percentile(correlations, 0));
+    const auto counts = testnet.send({{"op", "link_counts"}, {"to", "bob"}});
+    const auto lengths = test::jitterLengths(bobLog);
+    printLearning("alice (steady)", lengths, packetMs, addedMs(counts));
+    if (withThirdSender) thirdSender(pair, phraseFile);
+    if (const auto failure = pair.quit(); !failure.empty()) std::printf("    %s\n", failure.substr(0, 400).c_str());
+
+    // The bare pipeline at the rate bob's player ran at.
+    const auto barePhrase = rate == kInputRate ? phrase : test::speechSample(rate);
+    BareVoicePath bare(rate > 0 ? rate : kInputRate, configuration.frameMs, link.faults);
+    std::vector<double> bareMs, bareCorrelations;
+    for (int message = 0; message < kBareMessages; ++message) {
+        if (const auto heard = bare.talk(barePhrase)) {
+            bareMs.push_back(heard->first * 1000);
+            bareCorrelations.push_back(heard->second.correlation);
+        }
+        sleepUntil(now() + 0.2);
+    }
+    const double bareMedian = median(bareMs);
+    std::printf("    bare libopus over UDP: median %.0f ms (%zu of %d heard, correlation median %.3f); "
+                "ours / bare: %.2f\n",
+                bareMedian, bareMs.size(), kBareMessages, median(bareCorrelations), learnt / bareMedian);
+    // What the client holds back on purpose: the jitter length it learnt for alice.
+    std::printf("    gap to bare %.0f ms, of which bob's learnt jitter length %d ms\n", learnt - bareMedian,
+                lengths.empty() ? 0 : lengths.back() * packetMs);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+    tovik::bench::BenchHome home;
+    if (!home.made()) {
+        std::fprintf(stderr, "no data folder\n");
+        return 1;
+    }
+    const fs::path folder = std::getenv("TOVIK_HOME");
+    const auto phrase = tovik::test::speechSample(kInputRate);
+    if (phrase.empty()) {
+        std::fprintf(stderr, "espeak-ng and sox make the phrase\n");
+        return 1;
+    }
+    int number = 0;
+    for (const auto& configuration : kConfigurations)
+        for (const auto& link : kLinks) {
+            ++number;
+            // The third sender talks in the first case, to a bob on defaults and a clean link.
+            runCase(configuration, link, phrase, folder / ("case-" + std::to_string(number)), number == 1);
+            setenv("TOVIK_HOME", folder.c_str(), 1);
+        }
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "drivers/TalkingPair.h"
+
+#include "support/Eventually.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+namespace tovik::test {
+
+namespace {
+
+using nlohmann::json;
+
+std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
+bool ok(const json& reply) { return reply.value("ok", false); }
+
+std::string failed(const std::string& what, const ControlledProgram& program) {
+    return what + "; its log:\n" + program.log();
+}
+
+std::string registerAndSignIn(ClientProgram& client, const std::string& name) {
+    if (!ok(client.send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})) ||
+        client.wait("EVENT_ACCOUNT_CREATED").is_null())
+        return failed(name + " was not registered", client);
+    if (!ok(client.send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})) ||
+        client.wait("EVENT_SIGN_IN_COMPLETED").is_null())
+        return failed(name + " did not sign in", client);
+    return "";
+}
+
+}  // namespace
+
+TalkingPair::TalkingPair(TestnetProgram& network, const std::filesystem::path& aliceInput,
+                         const std::string& aliceResources)
+    : testnet(network),
+      alice("alice", aliceResources.empty() ? network.resources() : aliceResources,
+            {"--audio-in", aliceInput.string()}),
+      bob("bob", network.resources(), {"--audio-out", (dataFolder() / "bob-out").string()}) {}
+
+std::string TalkingPair::connect(const json& bobLink) {
+    for (auto [client, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
+        if (auto failure = registerAndSignIn(*client, name); !failure.empty()) return failure;
+        if (!ok(client->send({{"op", "history"}, {"enable", true}})))
+            return failed(std::string(name) + " kept no history", *client);
+    }
+    json link = bobLink;
+    link["op"] = "link";
+    link["to"] = "bob";
+    if (!ok(testnet.send(link))) return failed("testnet refused the link " + link.dump(), testnet);
+    if (!ok(alice.send({{"op", "add"}, {"username", "bob"}}))) return failed("alice could not add bob", alice);
+    if (!ok(bob.send({{"op", "add"}, {"username", "alice"}}))) return failed("bob could not add alice", bob);
+    if (alice.wait("EVENT_CONTACT_LIST_CHANGED").is_null()) return failed("alice's list did not change", alice);
+    // Presence of each other, through the relays, before the first press.
+    const auto heard = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto records = testnet.records();
+        return records.contains("presence") && records["presence"].size() >= 2;
+    };
+    if (!eventually(heard, 5)) return failed("no presence: " + testnet.records().dump(), testnet);
+    return "";
+}
+
+std::string TalkingPair::quit() {
+    for (auto* client : {&alice, &bob}) {
+        if (!ok(client->send({{"op", "quit"}})) || client->finish() != 0) return failed("a client did not quit", *client);
+    }
+    return "";
+}
+
+std::vector<PlayedSegment> playedSegments(const std::vector<json>& events, size_t from) {
+    std::vector<PlayedSegment> segments;
+    for (size_t i = from; i < events.size(); ++i) {
+        const auto& event = events[i];
+        if (event.value("event", "") != "audio_out_segment") continue;
+        std::string error;
+        if (auto audio = kit::audio::WavFile::read(event.value("file", ""), error))
+            segments.push_back({event.value("monotonic", 0.0), std::move(*audio)});
+    }
+    return segments;
+}
+
+PlayedSegment longestSegment(const std::vector<PlayedSegment>& segments) {
+    const auto longest = std::max_element(segments.begin(), segments.end(), [](const auto& one, const auto& other) {
+        return one.audio.samples.size() < other.audio.samples.size();
+    });
+    return longest == segments.end() ? PlayedSegment{} : *longest;
+}
+
+std::vector<int> jitterLengths(const std::string& log) {
+    static const std::regex line(R"(\[MIC\]->C Jitter buffer: (\d+) vs available)");
+    std::vector<int> lengths;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        lengths.push_back(std::stoi((*it)[1].str()));
+    return lengths;
+}
+
+std::vector<int16_t> repeatedPhrase(const std::vector<int16_t>& phrase, int32_t sampleRate, int count,
+                                    double periodSeconds, double leadSeconds) {
+    const auto at = [&](double seconds) { return static_cast<size_t>(std::llround(seconds * sampleRate)); };
+    std::vector<int16_t> timeline(at(leadSeconds + (count - 1) * periodSeconds) + phrase.size(), 0);
+    for (int copy = 0; copy < count; ++copy)
+        std::copy(phrase.begin(), phrase.end(), timeline.begin() + static_cast<std::ptrdiff_t>(at(leadSeconds + copy * periodSeconds)));
+    return timeline;
+}
+
+}  // namespace tovik::test
