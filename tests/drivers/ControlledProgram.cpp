@@ -16,11 +16,7 @@
 
 namespace tovik::test {
 
-namespace {
-
 std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
-}  // namespace
 
 ControlledProgram::ControlledProgram(const std::string& program, const std::vector<std::string>& arguments,
                                      const Environment& environment, std::filesystem::path logFile)
@@ -165,6 +161,16 @@ nlohmann::json ClientProgram::wait(const std::string& event, std::optional<int> 
     if (errorCode) request["errorCode"] = *errorCode;
     const auto reply = send(request, guard + 5);
     return reply.value("ok", false) ? reply["event"] : nlohmann::json();
+}
+
+std::string ClientProgram::registerAndSignIn(const std::string& name) {
+    nlohmann::json request = {{"op", "register"}, {"username", name}, {"password", "pw-" + name}};
+    if (!ok(send(request)) || wait("EVENT_ACCOUNT_CREATED").is_null())
+        return name + " was not registered; its log:\n" + log();
+    request["op"] = "signin";
+    if (!ok(send(request)) || wait("EVENT_SIGN_IN_COMPLETED").is_null())
+        return name + " did not sign in; its log:\n" + log();
+    return "";
 }
 
 std::pair<int, std::string> runClient(const std::string& arguments) {

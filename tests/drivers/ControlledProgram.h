@@ -12,6 +12,11 @@
 
 namespace tovik::test {
 
+// Whether a control reply says the request succeeded.
+inline bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
+// The run's data folder ($TOVIK_HOME), where the programs keep theirs.
+std::filesystem::path dataFolder();
+
 // A program driven through its control as a child process: requests go to its
 // stdin one a line, replies and events come from its stdout; its stderr (the log)
 // goes to a file. Reads are bounded in real time, so a broken program fails the
@@ -81,6 +86,9 @@ public:
     // The reply to {"op":"wait",...}: the event, or null when it did not come within
     // the guard (real seconds).
     nlohmann::json wait(const std::string& event, std::optional<int> errorCode = std::nullopt, double guard = 15);
+    // Registers the user (the password "pw-" and the name) and signs this client in
+    // as it: "" once both have happened, else what failed, with the client's log.
+    std::string registerAndSignIn(const std::string& name);
 };
 
 // Runs the client program to its end with these arguments: its exit status and

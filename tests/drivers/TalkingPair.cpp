@@ -15,21 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-bool ok(const json& reply) { return reply.value("ok", false); }
-
 std::string failed(const std::string& what, const ControlledProgram& program) {
     return what + "; its log:\n" + program.log();
-}
-
-std::string registerAndSignIn(ClientProgram& client, const std::string& name) {
-    if (!ok(client.send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})) ||
-        client.wait("EVENT_ACCOUNT_CREATED").is_null())
-        return failed(name + " was not registered", client);
-    if (!ok(client.send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})) ||
-        client.wait("EVENT_SIGN_IN_COMPLETED").is_null())
-        return failed(name + " did not sign in", client);
-    return "";
 }
 
 }  // namespace
@@ -43,7 +30,7 @@ TalkingPair::TalkingPair(TestnetProgram& network, const std::filesystem::path& a
 
 std::string TalkingPair::connect(const json& bobLink) {
     for (auto [client, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-        if (auto failure = registerAndSignIn(*client, name); !failure.empty()) return failure;
+        if (auto failure = client->registerAndSignIn(name); !failure.empty()) return failure;
         if (!ok(client->send({{"op", "history"}, {"enable", true}})))
             return failed(std::string(name) + " kept no history", *client);
     }

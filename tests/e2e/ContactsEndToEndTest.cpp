@@ -18,20 +18,12 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
-
 class ContactsEndToEnd : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
         for (size_t server : {0u, 2u}) ASSERT_TRUE(testnet_.switchLoginServer(server, {{"v", GetParam()}}));
         ASSERT_TRUE(ok(testnet_.send({{"op", "channel"}, {"name", "club"}, {"owner", "bob"}})));
-    }
-    void registerAndSignIn(ClientProgram& client, const std::string& username) {
-        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", username}, {"password", "pw-" + username}})));
-        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
-        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", username}, {"password", "pw-" + username}})));
-        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
     }
 
     TestnetProgram testnet_;
@@ -40,8 +32,8 @@ protected:
 TEST_P(ContactsEndToEnd, TwoClientsAddEachOtherAChannelAndAConversation) {
     ClientProgram ann("ann", testnet_.resources());
     ClientProgram bob("bob", testnet_.resources());
-    registerAndSignIn(ann, "ann");
-    registerAndSignIn(bob, "bob");
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
 
     ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
     EXPECT_FALSE(ann.wait("EVENT_CONTACT_ADDED").is_null()) << ann.log();
@@ -69,8 +61,8 @@ TEST_P(ContactsEndToEnd, TwoClientsAddEachOtherAChannelAndAConversation) {
 TEST_P(ContactsEndToEnd, AnAddCrossesAsARequestAndTheAnswerMakesThemContacts) {
     ClientProgram ann("ann", testnet_.resources(), {});
     ClientProgram bob("bob", testnet_.resources(), {});
-    registerAndSignIn(ann, "ann");
-    registerAndSignIn(bob, "bob");
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
 
     ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
     const auto request = bob.wait("EVENT_NOTIFICATION");
@@ -97,7 +89,7 @@ TEST_P(ContactsEndToEnd, AnAddCrossesAsARequestAndTheAnswerMakesThemContacts) {
 TEST_P(ContactsEndToEnd, AnUnsignedInvitationIsDroppedAndTheSupernodesJoins) {
     ASSERT_TRUE(ok(testnet_.send({{"op", "account"}, {"username", "bob"}, {"password", "pw-bob"}})));
     ClientProgram ann("ann", testnet_.resources());
-    registerAndSignIn(ann, "ann");
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
     ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
     ASSERT_FALSE(ann.wait("EVENT_CONTACT_ADDED").is_null()) << ann.log();
 

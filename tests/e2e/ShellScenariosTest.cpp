@@ -24,9 +24,6 @@ using nlohmann::json;
 
 constexpr int32_t kRate = 16000;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
 // Polls until the check holds, for at most the bound (real time).
 bool becomes(const std::function<bool()>& check, double boundSeconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
@@ -40,12 +37,6 @@ bool becomes(const std::function<bool()>& check, double boundSeconds = 10) {
 class ShellScenarios : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log(); }
-    static void registerAndSignIn(ClientProgram& client, const std::string& name) {
-        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})));
-        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
-        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})));
-        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
-    }
     // The entries the history op writes, as "kind" and "in" or "out", with their
     // contact.
     static std::multiset<std::string> historyOf(ClientProgram& client) {
@@ -75,7 +66,7 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
     ClientProgram alice("alice", testnet_.resources(), {"--audio-in", (dataFolder() / "alice-in.wav").string()});
     ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     for (auto [client, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-        registerAndSignIn(*client, name);
+        ASSERT_EQ(client->registerAndSignIn(name), "");
         ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
     }
     ASSERT_TRUE(ok(alice.send({{"op", "add"}, {"username", "bob"}})));
@@ -112,7 +103,7 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
 
 TEST_F(ShellScenarios, ABackgroundedClientWokenByAVoipPushKeepsItsConnection) {
     ClientProgram bob("bob", testnet_.resources(), {});
-    registerAndSignIn(bob, "bob");
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     ASSERT_TRUE(ok(bob.send({{"op", "background"}})));
     // The token comes with the settings of the sign-in; a user without one gets none.
     EXPECT_FALSE(ok(testnet_.send({{"op", "device_push"}, {"to", "nobody"}, {"kind", "voip"}})));
@@ -138,7 +129,7 @@ TEST_F(ShellScenarios, ABackgroundedClientWokenByAVoipPushKeepsItsConnection) {
 TEST_F(ShellScenarios, ARestartSignsInByItself) {
     {
         ClientProgram bob("bob", testnet_.resources(), {});
-        registerAndSignIn(bob, "bob");
+        ASSERT_EQ(bob.registerAndSignIn("bob"), "");
         EXPECT_TRUE(ok(bob.send({{"op", "quit"}})));
         ASSERT_EQ(bob.finish(), 0) << bob.log();
     }

@@ -16,12 +16,8 @@ class StayingOnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
-        ASSERT_TRUE(ok(ann_.send({{"op", "register"}, {"username", "ann"}, {"password", "pw-ann"}})));
-        ASSERT_FALSE(ann_.wait("EVENT_ACCOUNT_CREATED").is_null()) << ann_.log();
-        ASSERT_TRUE(ok(ann_.send({{"op", "signin"}, {"username", "ann"}, {"password", "pw-ann"}})));
-        ASSERT_FALSE(ann_.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << ann_.log();
+        ASSERT_EQ(ann_.registerAndSignIn("ann"), "");
     }
-    static bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
     // Polls the client's state until the check holds (real time, bounded).
     bool stateBecomes(const std::function<bool(const nlohmann::json&)>& check) {
         for (int attempt = 0; attempt < 100; ++attempt) {

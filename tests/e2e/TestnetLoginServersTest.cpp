@@ -25,7 +25,7 @@
 namespace tovik::test {
 namespace {
 
-std::string resourcesFolder() { return (std::filesystem::path(std::getenv("TOVIK_HOME")) / "testnet-resources").string(); }
+std::string resourcesFolder() { return (dataFolder() / "testnet-resources").string(); }
 
 // A client of this process signing "ann" in through the folder the program wrote,
 // which it reads before anything else reads the deployment.

@@ -13,16 +13,11 @@
 namespace tovik::test {
 namespace {
 
-bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
-
 TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     TestnetProgram testnet;
     ASSERT_EQ(testnet.ready().value("event", ""), "ready") << testnet.log();
     ClientProgram ann("ann", testnet.resources());
-    ASSERT_TRUE(ok(ann.send({{"op", "register"}, {"username", "ann"}, {"password", "pw-ann"}})));
-    ASSERT_FALSE(ann.wait("EVENT_ACCOUNT_CREATED").is_null()) << ann.log();
-    ASSERT_TRUE(ok(ann.send({{"op", "signin"}, {"username", "ann"}, {"password", "pw-ann"}})));
-    ASSERT_FALSE(ann.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << ann.log();
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
 
     const std::string file = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "nobody"}, {"file", file}}))) << "not in the list";

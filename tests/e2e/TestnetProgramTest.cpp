@@ -19,23 +19,14 @@ class TestnetProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log(); }
 
-    // Registers the user with its own client, then signs that client in.
-    void registerAndSignIn(ClientProgram& client, const std::string& username) {
-        ASSERT_TRUE(ok(client.send({{"op", "register"}, {"username", username}, {"password", "pw-" + username}})));
-        ASSERT_FALSE(client.wait("EVENT_ACCOUNT_CREATED").is_null()) << client.log();
-        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", username}, {"password", "pw-" + username}})));
-        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
-    }
-    static bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
-
     TestnetProgram testnet_;
 };
 
 TEST_F(TestnetProgramTest, TwoClientsRegisterAndSignInThroughTheAnsweringLoginServer) {
     ClientProgram ann("ann", testnet_.resources());
     ClientProgram bob("bob", testnet_.resources());
-    registerAndSignIn(ann, "ann");
-    registerAndSignIn(bob, "bob");
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     const auto state = ann.send({{"op", "state"}});
     EXPECT_EQ(state.value("signedIn", false), true);
     EXPECT_EQ(state.value("username", ""), "ann");
@@ -51,7 +42,7 @@ TEST_F(TestnetProgramTest, TwoClientsRegisterAndSignInThroughTheAnsweringLoginSe
 
 TEST_F(TestnetProgramTest, ASoftSignOutKeepsTheKeysSoTheNextSignInSkipsTheLoginServers) {
     ClientProgram ann("ann", testnet_.resources());
-    registerAndSignIn(ann, "ann");
+    ASSERT_EQ(ann.registerAndSignIn("ann"), "");
     const int logons = testnet_.records()["logons"].at(0).get<int>();
     ASSERT_TRUE(ok(ann.send({{"op", "softsignout"}})));
     const auto signedOut = ann.wait("EVENT_SIGN_OUT_COMPLETED");
@@ -110,7 +101,7 @@ TEST(TestnetProgramStart, TheClientRefusesToStartWhenNoSoundCardOpens) {
 }
 
 TEST(TestnetProgramStart, AScriptGivesTheSameRepliesAndOneThatCannotBeReadStopsTheStart) {
-    const auto script = std::filesystem::path(std::getenv("TOVIK_HOME")) / "requests";
+    const auto script = dataFolder() / "requests";
     std::ofstream(script) << R"({"id":1,"op":"state"})" << "\n"
                           << R"({"id":2,"op":"wait","event":"EVENT_KICKED","timeout":0.2})" << "\n"
                           << R"({"id":3,"op":"quit"})" << "\n";

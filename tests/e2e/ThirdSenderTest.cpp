@@ -28,9 +28,6 @@ constexpr int32_t kRate = 16000;
 constexpr double kPacketMs = 60;
 constexpr double kLatenessMs = 240;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(share * double(values.size())))];
@@ -46,10 +43,7 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     ASSERT_TRUE(ok(testnet.send({{"op", "voice_peer"}, {"username", "carol"}}))) << testnet.log();
 
     ClientProgram bob("bob", testnet.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
-    ASSERT_TRUE(ok(bob.send({{"op", "register"}, {"username", "bob"}, {"password", "pw-bob"}})));
-    ASSERT_FALSE(bob.wait("EVENT_ACCOUNT_CREATED").is_null()) << bob.log();
-    ASSERT_TRUE(ok(bob.send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}})));
-    ASSERT_FALSE(bob.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob.log();
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "carol"}})));
     const auto heard = [&] {
         for (const auto& push : testnet.records().value("presence", json::array()))

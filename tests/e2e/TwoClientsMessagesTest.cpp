@@ -20,9 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
 class TwoClientsMessages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,10 +31,7 @@ protected:
         bob_.emplace("bob", testnet_.resources(), std::vector<std::string>{});
         for (auto* client : {&*ann_, &*bob_}) {
             const std::string name = client == &*ann_ ? "ann" : "bob";
-            ASSERT_TRUE(ok(client->send({{"op", "register"}, {"username", name}, {"password", "pw-" + name}})));
-            ASSERT_FALSE(client->wait("EVENT_ACCOUNT_CREATED").is_null()) << client->log();
-            ASSERT_TRUE(ok(client->send({{"op", "signin"}, {"username", name}, {"password", "pw-" + name}})));
-            ASSERT_FALSE(client->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client->log();
+            ASSERT_EQ(client->registerAndSignIn(name), "");
             ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
         }
         ASSERT_TRUE(ok(ann_->send({{"op", "add"}, {"username", "bob"}})));

@@ -26,9 +26,6 @@ using testnet::VoiceAnalysis;
 constexpr int32_t kRate = 16000;
 constexpr double kGapSeconds = 3;
 
-bool ok(const json& reply) { return reply.value("ok", false); }
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
 struct Link {
     const char* name;
     json faults;      // the switches of the packets into bob

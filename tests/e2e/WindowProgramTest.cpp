@@ -31,8 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
-
 // The program's sanitizer options without its leak check at exit, which a process
 // that opened a window skips (skipLeakCheckAtExit says why).
 std::string withoutLeakCheck() {
