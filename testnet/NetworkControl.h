@@ -3,6 +3,8 @@
 #include "control/ControlLineReader.h"
 #include "testnet/LoginServerControl.h"
 
+#include <optional>
+
 namespace tovik::testnet {
 
 class TestNetwork;
@@ -52,6 +54,9 @@ public:
     const ControlLineReader& reader() const { return reader_; }
 
 private:
+    // The number at key, def when absent; nullopt for another kind or one outside
+    // [0, most].
+    static std::optional<double> numberAt(const nlohmann::json& request, const char* key, double most, double def = 0);
     void push(const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply);
     void addStayingOnlineOps();
     void addWebListOps();

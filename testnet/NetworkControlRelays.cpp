@@ -7,11 +7,8 @@
 
 namespace tovik::testnet {
 
-namespace {
-
-// The number at key, def when absent; nullopt for another kind or one outside
-// [0, most].
-std::optional<double> numberAt(const nlohmann::json& request, const char* key, double most, double def = 0) {
+std::optional<double> NetworkControl::numberAt(const nlohmann::json& request, const char* key, double most,
+                                               double def) {
     const auto found = request.find(key);
     if (found == request.end()) return def;
     if (!found->is_number()) return std::nullopt;
@@ -19,8 +16,6 @@ std::optional<double> numberAt(const nlohmann::json& request, const char* key, d
     if (!(value >= 0 && value <= most)) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 void NetworkControl::addRelayOps() {
     reader_.addOp("link", [this](const nlohmann::json& request, const auto& reply) {

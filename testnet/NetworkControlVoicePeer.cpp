@@ -34,14 +34,10 @@ void NetworkControl::addVoicePeerOps() {
     reader_.addOp("voice_peer_talk", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
         const auto wav = ControlLineReader::text(request, "wav");
-        // Absent: no lateness, seed 1; of another kind: out of range.
-        const auto numberOr = [&](const char* key, double absent) {
-            return request.contains(key) ? ControlLineReader::number(request, key).value_or(-1) : absent;
-        };
-        const double lateness = numberOr("lateness_ms", 0);
-        const double seed = numberOr("seed", 1);
+        const auto lateness = numberAt(request, "lateness_ms", kMostLatenessMs);
+        const auto seed = numberAt(request, "seed", 4294967295.0, 1);
         if (!to || to->empty() || !wav) return reply->fail("\"to\" must be a user name and \"wav\" a WAV file path");
-        if (!(lateness >= 0 && lateness <= kMostLatenessMs) || !(seed >= 0 && seed <= 4294967295.0))
+        if (!lateness || !seed)
             return reply->fail("\"lateness_ms\" must be 0 to 10000 and \"seed\" a number of 0 or more");
         std::string error;
         const auto speech = kit::audio::WavFile::read(*wav, error);
@@ -61,7 +57,7 @@ void NetworkControl::addVoicePeerOps() {
         message.header = VoicePeer::opusHeader();
         message.recipientKey = key;
         const auto packets = VoicePeer::encodeOpus(speech->samples);
-        const auto added = peer->talk(relay->first, relay->second, message, packets, lateness, uint32_t(seed));
+        const auto added = peer->talk(relay->first, relay->second, message, packets, *lateness, uint32_t(*seed));
         reply->succeed({{"packets", packets.size()}, {"added_ms", added}});
     });
 }
