@@ -2,21 +2,17 @@
 
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "kit/bundle/Bundle.h"
 #include "kit/clock/Clock.h"
 #include "kit/device/Device.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "ptt/BleDeviceEntry.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace tovik {
 
@@ -42,16 +38,14 @@ RemoteControlTalk::RemoteControlTalk(std::shared_ptr<RemoteControlTarget> target
 
 std::vector<std::string> RemoteControlTalk::builtInAllowedDevices() {
     std::vector<std::string> names;
-    const auto path = kit::Bundle::resourcePath("RemoteControlDevices", "json");
-    std::ifstream file(path ? *path : std::filesystem::path());
-    const auto json = nlohmann::json::parse(file, nullptr, false);
-    const auto allowed = json.is_object() ? json.find("allowed") : json.end();
-    if (json.is_object() && allowed != json.end() && allowed->is_array()) {
-        for (const auto& name : *allowed)
-            if (name.is_string()) names.push_back(name.get<std::string>());
-    } else {
+    const auto devices = JsonHelper::loadFromResourceWithName("RemoteControlDevices");
+    const auto allowed = devices ? JsonHelper::arrayForKey(*devices, "allowed") : std::nullopt;
+    if (!allowed) {
         TLOG_ERROR("[QAD] the built-in remote-control devices could not be read");
+        return names;
     }
+    for (const auto& name : *allowed)
+        if (name.is_string()) names.push_back(name.get<std::string>());
     return names;
 }
 

@@ -11,6 +11,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/FileImpl.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
@@ -78,11 +79,6 @@ const std::string* textIn(const std::any& object) { return std::any_cast<std::st
 json jsonIn(const std::any& object) {
     const auto* value = std::any_cast<json>(&object);
     return value != nullptr ? *value : json();
-}
-
-std::string resultText(const json& results, const char* key) {
-    const auto found = results.is_object() ? results.find(key) : results.end();
-    return found != results.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 void afterOnMain(double seconds, std::function<void()> work) {
@@ -190,7 +186,8 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
              const auto* info = dynamic_cast<const UserInfoEvent*>(event.get());
              if (info == nullptr || !app.needUserInfoResponse_.exchange(false)) return;
              const json results = info->results();
-             app.checkForInvitationsUsingEmailAndPhone(resultText(results, "email"), resultText(results, "phone"));
+             app.checkForInvitationsUsingEmailAndPhone(JsonHelper::stringForKey(results, "email").value_or(""),
+                                                      JsonHelper::stringForKey(results, "phone").value_or(""));
          }},
         {EVENT_VISUAL,
          [](TovikAppDelegate& app, const EventPtr& event) {

@@ -9,6 +9,7 @@
 #include "audio/AudioHelperEx.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
@@ -37,17 +38,9 @@ constexpr const char* kSettingsUrl = "app-settings:";
 constexpr int kPictureFunction = 4;
 constexpr int kLocationFunction = 6;
 
-std::string textOf(const json& info, const char* key) {
-    const auto found = info.is_object() ? info.find(key) : info.end();
-    return found != info.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
+std::string textOf(const json& info, const char* key) { return JsonHelper::stringForKey(info, key).value_or(""); }
 
-bool postedInBackground(const json& info) {
-    const auto found = info.is_object() ? info.find("background") : info.end();
-    if (found == info.end()) return false;
-    if (found->is_boolean()) return found->get<bool>();
-    return found->is_number() && found->get<double>() != 0;
-}
+bool postedInBackground(const json& info) { return JsonHelper::boolForKey(info, "background"); }
 
 std::string idOf(const json& info) {
     const std::string id = textOf(info, "id");
