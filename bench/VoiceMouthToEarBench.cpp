@@ -92,13 +92,7 @@ void sleepUntil(double monotonic) {
     if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
 }
 
-// Nearest rank; NaN for no values.
-double percentile(std::vector<double> values, double percent) {
-    if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(percent / 100 * double(values.size())));
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
-}
+using test::percentile;
 double median(const std::vector<double>& values) { return percentile(values, 50); }
 
 // Where the phrase plays in a recording, and how well it lines up.

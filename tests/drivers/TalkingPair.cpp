@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -83,6 +84,13 @@ std::vector<int> jitterLengths(const std::string& log) {
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
         lengths.push_back(std::stoi((*it)[1].str()));
     return lengths;
+}
+
+double percentile(std::vector<double> values, double percent) {
+    if (values.empty()) return std::numeric_limits<double>::quiet_NaN();
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(percent / 100 * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 std::vector<int16_t> repeatedPhrase(const std::vector<int16_t>& phrase, int32_t sampleRate, int count,

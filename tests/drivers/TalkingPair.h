@@ -51,6 +51,9 @@ PlayedSegment longestSegment(const std::vector<PlayedSegment>& segments);
 // from a client's log ("[MIC]->C Jitter buffer: <n> vs available: <m>").
 std::vector<int> jitterLengths(const std::string& log);
 
+// The nearest-rank percentile (0 to 100) of the values; NaN for none.
+double percentile(std::vector<double> values, double percent);
+
 // A microphone timeline: leadSeconds of silence, then count copies of the phrase,
 // each starting periodSeconds after the one before, silence between.
 std::vector<int16_t> repeatedPhrase(const std::vector<int16_t>& phrase, int32_t sampleRate, int count,

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,11 +26,6 @@ using testnet::VoiceAnalysis;
 constexpr int32_t kRate = 16000;
 constexpr double kPacketMs = 60;
 constexpr double kLatenessMs = 240;
-
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(share * double(values.size())))];
-}
 
 TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     const auto phrase = speechSample(kRate);
@@ -74,7 +68,7 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     ASSERT_EQ(lengths.size(), 2u) << bob.log();
     // The first at bob's default of 0.8 s, the second near the lateness carol added.
     EXPECT_EQ(lengths[0], int(std::ceil(800 / kPacketMs)));
-    const double latest = percentile(lateness, 0.97) / kPacketMs;
+    const double latest = percentile(lateness, 97) / kPacketMs;
     EXPECT_GE(lengths[1], int(std::floor(latest)));
     EXPECT_LE(lengths[1], int(std::ceil(latest)) + 2);
     EXPECT_TRUE(ok(bob.send({{"op", "quit"}})));
