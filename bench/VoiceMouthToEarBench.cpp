@@ -320,9 +320,7 @@ void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
     }
     const auto present = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const auto& push : testnet.records().value("presence", json::array()))
-            if (push.value("to", "") == "bob" && push.value("about", "") == "carol") return true;
-        return false;
+        return testnet.toldPresence("bob", "carol");
     };
     if (!test::eventually(present, 5)) std::printf("    (bob was not told carol's presence; trying anyway)\n");
     const size_t before = test::jitterLengths(pair.bob.log()).size();

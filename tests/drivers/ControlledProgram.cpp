@@ -140,6 +140,13 @@ bool TestnetProgram::switchLoginServer(size_t index, nlohmann::json switches) {
 
 nlohmann::json TestnetProgram::records() { return send({{"op", "records"}}); }
 
+bool TestnetProgram::toldPresence(const std::string& to, const std::string& about) {
+    const nlohmann::json push = {{"to", to}, {"about", about}};
+    for (const auto& told : records().value("presence", nlohmann::json::array()))
+        if (told == push) return true;
+    return false;
+}
+
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources)
     : ControlledProgram(TOVIK_CLIENT_PROGRAM, {"--control", "--manual-clock"},
                         {{"TOVIK_HOME", (dataFolder() / name).string()}, {"TOVIK_RESOURCES", resources}},

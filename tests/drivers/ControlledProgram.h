@@ -70,6 +70,8 @@ public:
     // Switches of one login server (LoginServerControl); whether it took them.
     bool switchLoginServer(size_t index, nlohmann::json switches);
     nlohmann::json records();
+    // Whether the records show that user `to` was told the presence of user `about`.
+    bool toldPresence(const std::string& to, const std::string& about);
 
 private:
     nlohmann::json ready_;

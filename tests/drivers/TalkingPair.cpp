@@ -45,8 +45,7 @@ std::string TalkingPair::connect(const json& bobLink) {
     // Presence of each other, through the relays, before the first press.
     const auto heard = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto records = testnet.records();
-        return records.contains("presence") && records["presence"].size() >= 2;
+        return testnet.toldPresence("alice", "bob") && testnet.toldPresence("bob", "alice");
     };
     if (!eventually(heard, 5)) return failed("no presence: " + testnet.records().dump(), testnet);
     return "";

@@ -5,6 +5,7 @@
 
 #include "kit/audio/WavFile.h"
 #include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,18 +64,10 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
     std::filesystem::create_directories(dataFolder() / "alice");
     std::ofstream(dataFolder() / "alice" / "location.json")
         << R"({"latitude":52.52,"longitude":13.405,"accuracy":10,"name":"Alexanderplatz","locality":"Berlin"})";
-    ClientProgram alice("alice", testnet_.resources(), {"--audio-in", (dataFolder() / "alice-in.wav").string()});
-    ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
-    for (auto [client, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-        ASSERT_EQ(client->registerAndSignIn(name), "");
-        ASSERT_TRUE(ok(client->send({{"op", "history"}, {"enable", true}}))) << client->log();
-    }
-    ASSERT_TRUE(ok(alice.send({{"op", "add"}, {"username", "bob"}})));
-    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "alice"}})));
-    ASSERT_TRUE(becomes([&] {
-        const auto records = testnet_.records();
-        return records.contains("presence") && records["presence"].size() >= 2;
-    })) << testnet_.records().dump();
+    TalkingPair pair(testnet_, dataFolder() / "alice-in.wav");
+    ASSERT_EQ(pair.connect(json::object()), "");
+    auto& alice = pair.alice;
+    auto& bob = pair.bob;
 
     ASSERT_TRUE(ok(alice.send({{"op", "talk"}, {"user", "bob"}}))) << alice.log();
     std::this_thread::sleep_for(std::chrono::milliseconds(int(1000.0 * phrase.size() / kRate) + 400));
@@ -95,10 +88,7 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
     std::multiset<std::string> bobs;
     EXPECT_TRUE(becomes([&] { return holds(alices = historyOf(alice), sent); }, 15)) << alice.log();
     EXPECT_TRUE(becomes([&] { return holds(bobs = historyOf(bob), heard); }, 15)) << bob.log();
-    for (auto* client : {&alice, &bob}) {
-        EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
-        EXPECT_EQ(client->finish(), 0) << client->log();
-    }
+    EXPECT_EQ(pair.quit(), "");
 }
 
 TEST_F(ShellScenarios, ABackgroundedClientWokenByAVoipPushKeepsItsConnection) {

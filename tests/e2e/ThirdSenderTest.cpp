@@ -4,6 +4,7 @@
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
+#include "support/Eventually.h"
 
 #include "kit/audio/WavFile.h"
 #include "testnet/VoiceAnalysis.h"
@@ -39,13 +40,10 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     ClientProgram bob("bob", testnet.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "carol"}})));
-    const auto heard = [&] {
-        for (const auto& push : testnet.records().value("presence", json::array()))
-            if (push.value("to", "") == "bob" && push.value("about", "") == "carol") return true;
-        return false;
-    };
-    for (int i = 0; i < 100 && !heard(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(heard()) << testnet.records().dump();
+    ASSERT_TRUE(eventually([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return testnet.toldPresence("bob", "carol");
+    })) << testnet.records().dump();
 
     std::vector<double> lateness;
     for (uint32_t seed : {7u, 8u}) {
