@@ -124,15 +124,17 @@ std::vector<uint8_t> VoicePeer::signedReply(const ReceivedRequest& request, cons
     return reply(request, body);
 }
 
-std::vector<uint8_t> VoicePeer::answerMessage(const ReceivedRequest& request, const nlohmann::json& body) {
-    const int32_t id = messageIdOf(body);
-    if (body.contains(P::messageKey())) {
-        const auto wrapped = CryptoImpl::instance()->decodeBase64(body[P::messageKey()].get<std::string>());
-        if (const auto key = keys().getKeyPrivate()->decrypt(wrapped)) {
-            std::lock_guard lock(mutex_);
-            keys_[id] = *key;
-        }
+void VoicePeer::keepMessageKey(int32_t id, const nlohmann::json& body) {
+    if (!body.contains(P::messageKey())) return;
+    const auto wrapped = CryptoImpl::instance()->decodeBase64(body[P::messageKey()].get<std::string>());
+    if (const auto key = keys().getKeyPrivate()->decrypt(wrapped)) {
+        std::lock_guard lock(mutex_);
+        keys_[id] = *key;
     }
+}
+
+std::vector<uint8_t> VoicePeer::answerMessage(const ReceivedRequest& request, const nlohmann::json& body) {
+    keepMessageKey(messageIdOf(body), body);
     std::lock_guard lock(mutex_);
     messages_.push_back(body);
     MessageAnswer answer = messageAnswer_;
@@ -147,16 +149,17 @@ std::vector<uint8_t> VoicePeer::answerMessage(const ReceivedRequest& request, co
 }
 
 std::vector<uint8_t> VoicePeer::answerTunnelCommand(const ReceivedRequest& request, const nlohmann::json& body) {
-    std::lock_guard lock(mutex_);
-    tunnelCommands_.push_back(body);
-    if (body.value(P::command(), std::string()) != P::messageSetup())
-        return reply(request, P::getSuccessMessage(), 0, &keys(), username());
-    if (body.contains(P::messageKey())) {
-        const auto wrapped = CryptoImpl::instance()->decodeBase64(body[P::messageKey()].get<std::string>());
-        if (const auto key = keys().getKeyPrivate()->decrypt(wrapped)) keys_[tunnelId_] = *key;
+    int32_t tunnelId;
+    {
+        std::lock_guard lock(mutex_);
+        tunnelCommands_.push_back(body);
+        tunnelId = tunnelId_;
     }
-    const nlohmann::json success{{P::commandStatus(), P::commandSuccess()}, {P::messageId(), tunnelId_}};
-    return reply(request, success.dump(), 0, &keys(), username());
+    if (body.value(P::command(), std::string()) != P::messageSetup())
+        return signedReply(request, P::getSuccessMessage(), Signature::Own);
+    keepMessageKey(tunnelId, body);
+    const nlohmann::json success{{P::commandStatus(), P::commandSuccess()}, {P::messageId(), tunnelId}};
+    return signedReply(request, success.dump(), Signature::Own);
 }
 
 std::vector<uint8_t> VoicePeer::answerEnd(const ReceivedRequest& request, const nlohmann::json& body) {

@@ -111,6 +111,8 @@ private:
     std::vector<uint8_t> answerMessage(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> answerEnd(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> answerTunnelCommand(const ReceivedRequest& request, const nlohmann::json& body);
+    // Unwraps the body's message key, if any, and keeps it for the id.
+    void keepMessageKey(int32_t id, const nlohmann::json& body);
     // The key a message was sent with; empty when it went in the clear.
     std::vector<uint8_t> sentKey(int32_t messageId) const;
 
