@@ -126,7 +126,6 @@ public:
 
     // --- Queries (any thread) ---
     bool isTunneled() const { return tunnel_.get() != nullptr; }
-    std::shared_ptr<MessageTunnelOut> tunnel() const { return tunnel_.get(); }
     bool isAsynchronous() const { return async_; }
     bool isConnecting() const;
     bool isConnected() const;

@@ -24,7 +24,7 @@ enum ReceiptStatus : int32_t {
 // "receipt" commands to the senders of incoming entries: one context per receipt,
 // to the contact's valid locations, or on a retry to its alternate location over
 // TCP, enciphered for that supernode. Each context reports its own outcome to the
-// hub (a single receipt or a batch, by nst()), exactly once: a receipt that cannot
+// hub (a single receipt or a batch, by the status type), exactly once: a receipt that cannot
 // be sent, for want of a key or a connection, is reported as failed like one that
 // was refused, and it never ends the other receipts of the request.
 //
@@ -38,14 +38,12 @@ public:
     // statusType: kSingle or kBatch; any other reports nothing.
     NetworkMessageStatus(std::shared_ptr<TovikClient> client, int32_t statusType);
 
-    int32_t nst() const { return nst_; }
-
     // YES when a context was added: without a contact, a body for the kind or a
     // usable location, nothing is added.
     bool add(const std::shared_ptr<HistoryItem>& item, const std::shared_ptr<Contact>& contact, int32_t itemType,
              int32_t status, const std::string& serverId, double time, bool retrying);
     int getContextCount() const;
-    // Hands one receipt's outcome to the hub's completion for nst().
+    // Hands one receipt's outcome to the hub's completion for the status type.
     void onComplete(bool success, const std::shared_ptr<ContextSx>& context, const std::optional<std::string>& error);
 
     // The name sent in "for": "audio", "alert", "image" or "location"; none for

@@ -78,11 +78,11 @@ kit::HttpRequest TovikClient::problemReportRequest(const std::string& report) co
                           request.headers.end());
     request.headers.emplace_back("User-Agent", fmt::format("{}{}/{}", customization->appName(),
                                                            network.empty() ? "" : "@Vemtrix", "iOS"));
-    // Both values are escaped whole, the user name's "&" and "=" included, so
-    // that no text can add a field of its own.
-    HubWebRequest::setBody(request, "&username=" + HubWebRequest::escaped(username) +
-                                        "&version=" + Version::getAppVersionRead() +
-                                        "&data=" + HubWebRequest::escaped(report));
+    // Each value is escaped whole, the user name's "&" and "=" included, so that
+    // no text can add a field of its own.
+    HubWebRequest::setBody(request, HubWebRequest::formBody({{"username", username},
+                                                             {"version", Version::getAppVersionRead()},
+                                                             {"data", report}}));
     return request;
 }
 

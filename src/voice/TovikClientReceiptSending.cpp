@@ -35,13 +35,44 @@ struct ReceiptOf {
     std::string logId;
     bool retrying = false;
 
+    ReceiptOf(std::shared_ptr<HistoryItem> entry, std::shared_ptr<Contact> to, int32_t itemKind, std::string id,
+              bool retry)
+        : item(std::move(entry)), contact(std::move(to)), kind(itemKind), logId(std::move(id)), retrying(retry) {}
     explicit ReceiptOf(const ContextSx& context)
-        : item(context.historyItem()),
-          contact(context.contact()),
-          kind(context.itemType()),
-          logId(logIdOf(kind, context.serverId(), item ? item->itemId().value_or("") : std::string())),
-          retrying(context.retrying()) {}
+        : ReceiptOf(context.historyItem(), context.contact(), context.itemType(),
+                    logIdOf(context.itemType(), context.serverId(),
+                            context.historyItem() ? context.historyItem()->itemId().value_or("") : std::string()),
+                    context.retrying()) {}
 };
+
+// What a single or batched receipt's outcome (tag names which, in the log) does
+// to its entry: failed when its contact left the list, delivered on success.
+// Returns the listed contact of a receipt that did not get through and whose
+// entry is still to be notified again; nullptr otherwise.
+std::shared_ptr<Contact> undeliveredReceiptContact(TovikClient& hub, const std::string& tag, bool success,
+                                                   const ReceiptOf& receipt, const std::shared_ptr<History>& store) {
+    const auto found = hub.getContactList()->find(receipt.contact);
+    const double now = TimeHelper::getServerSystemTime();
+    if (!found) {
+        hub.logHistoryStatus(receipt.kind, receipt.logId, tag + "failed (contact not found)", receipt.retrying, true);
+        if (store && receipt.item) store->setMessageStatus(receipt.item, DeliveryStatus::Failed, now);
+        return nullptr;
+    }
+    if (success) {
+        hub.logHistoryStatus(receipt.kind, receipt.logId, tag + "notified", receipt.retrying, false);
+        if (store && receipt.item) store->setMessageStatus(receipt.item, DeliveryStatus::Delivered, now);
+        return nullptr;
+    }
+    hub.logHistoryStatus(receipt.kind, receipt.logId, tag + "failed to notify", receipt.retrying, true);
+    return store && receipt.item ? found : nullptr;
+}
+
+// The entry of an undelivered receipt is notified again, and waits for its
+// contact while both are online and the contact is not in standby.
+void renotify(TovikClient& hub, Contact& found, const ReceiptOf& receipt, History& store) {
+    store.messageRenotify(receipt.item, hub.isOnline());
+    if (hub.isOnline() && found.isOnline() && !inStandby(found)) found.addRetryHistoryItem(receipt.item);
+}
 }  // namespace
 
 void TovikClient::notifyAudioIn(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioIn>& item) {
@@ -105,22 +136,9 @@ void TovikClient::completeSingleReceipt(bool success, const std::shared_ptr<Hist
                                         const std::shared_ptr<Contact>& contact, int32_t kind, const std::string& logId,
                                         bool retrying, const std::shared_ptr<History>& store) {
     if (getHistory() != store) return;
-    const auto found = getContactList()->find(contact);
-    const double now = TimeHelper::getServerSystemTime();
-    if (!found) {
-        logHistoryStatus(kind, logId, "(ONMSNC)failed (contact not found)", retrying, true);
-        if (store && item) store->setMessageStatus(item, DeliveryStatus::Failed, now);
-        return;
-    }
-    if (success) {
-        logHistoryStatus(kind, logId, "(ONMSNC)notified", retrying, false);
-        if (store && item) store->setMessageStatus(item, DeliveryStatus::Delivered, now);
-        return;
-    }
-    logHistoryStatus(kind, logId, "(ONMSNC)failed to notify", retrying, true);
-    if (!store || !item) return;
-    store->messageRenotify(item, isOnline());
-    if (isOnline() && found->isOnline() && !inStandby(*found)) found->addRetryHistoryItem(item);
+    const ReceiptOf receipt(item, contact, kind, logId, retrying);
+    if (const auto found = undeliveredReceiptContact(*this, "(ONMSNC)", success, receipt, store))
+        renotify(*this, *found, receipt, *store);
 }
 
 void TovikClient::performBatchNotifyReceived(const std::shared_ptr<HistoryItem>& item) {
@@ -179,29 +197,13 @@ void TovikClient::onNetworkMessageStatusBatchNotifyComplete(bool success, const 
     runOnClientQueue([weak = weak_from_this(), success, receipt, error = error.value_or(""), store = getHistory()] {
         const auto hub = weak.lock();
         if (!hub || hub->getHistory() != store) return;
-        const auto found = hub->getContactList()->find(receipt.contact);
-        const double now = TimeHelper::getServerSystemTime();
-        if (!found) {
-            hub->logHistoryStatus(receipt.kind, receipt.logId, "(ONMSBNC)failed (contact not found)", true, true);
-            if (store && receipt.item) store->setMessageStatus(receipt.item, DeliveryStatus::Failed, now);
-            return;
-        }
-        if (success) {
-            hub->logHistoryStatus(receipt.kind, receipt.logId, "(ONMSBNC)notified", true, false);
-            if (store && receipt.item) store->setMessageStatus(receipt.item, DeliveryStatus::Delivered, now);
-            return;
-        }
-        hub->logHistoryStatus(receipt.kind, receipt.logId, "(ONMSBNC)failed to notify", true, true);
-        if (!store || !receipt.item) return;
-        const bool online = hub->isOnline();
-        if (!inStandby(*found) || error != TovikProtocol::errorInboxFull()) {
-            store->messageRenotify(receipt.item, online);
-            if (online && found->isOnline() && !inStandby(*found)) found->addRetryHistoryItem(receipt.item);
-            return;
-        }
+        const auto found = undeliveredReceiptContact(*hub, "(ONMSBNC)", success, receipt, store);
+        if (!found) return;
+        if (!inStandby(*found) || error != TovikProtocol::errorInboxFull())
+            return renotify(*hub, *found, receipt, *store);
         // A standby contact's full inbox: its receipts wait until it takes them again.
         found->disableDefaultInbox();
-        if (online) found->addRetryHistoryItem(receipt.item);
+        if (hub->isOnline()) found->addRetryHistoryItem(receipt.item);
     });
 }
 

@@ -45,6 +45,25 @@ std::shared_ptr<Contact> tunnelSender(TovikClient& hub, const ProtocolParser* pa
 
 std::string nameOf(const Contact& contact) { return contact.name().value_or(""); }
 
+// The sender of a "pause", "cancel" or "KA" whose signature is there and valid;
+// nullptr otherwise, with the refusal answered.
+std::shared_ptr<Contact> signedTunnelSender(TovikClient& hub, const std::shared_ptr<TovikConnection>& connection,
+                                            const std::shared_ptr<ProtocolParser>& parser, const char* what) {
+    auto contact = tunnelSender(hub, parser.get(), what);
+    if (!contact) return nullptr;
+    if (parser->signature().empty()) {
+        TLOG_ERROR("[QC] Skipping tunnel {} (missing signature) from {}", what, nameOf(*contact));
+        hub.replyWithMessage(contact, connection, parser, P::getErrorMessage(kMissingSignature));
+        return nullptr;
+    }
+    if (!parser->isContactSignatureValid(false)) {
+        TLOG_ERROR("[QC] Skipping tunnel {} (invalid signature) from {}", what, nameOf(*contact));
+        hub.replyWithMessage(contact, connection, parser, P::getErrorMessage(P::errorInvalidSignature()));
+        return nullptr;
+    }
+    return contact;
+}
+
 // A message key in "key" unwrapped with the account's private key: nullopt when
 // none is given or the pair cannot open it, a key that may be invalid otherwise.
 std::optional<std::shared_ptr<AesKey>> unwrappedKey(TovikClient& hub, const nlohmann::json& json) {
@@ -131,17 +150,9 @@ void TovikClient::onMessageSetup(const std::shared_ptr<TovikConnection>& connect
 
 void TovikClient::onMessagePause(const std::shared_ptr<TovikConnection>& connection,
                                  const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
-    const auto contact = tunnelSender(*this, parser.get(), "pause");
+    const auto contact = signedTunnelSender(*this, connection, parser, "pause");
     if (!contact) return;
     const auto answer = [&](const std::string& text) { replyWithMessage(contact, connection, parser, text); };
-    if (parser->signature().empty()) {
-        TLOG_ERROR("[QC] Skipping tunnel pause (missing signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(kMissingSignature));
-    }
-    if (!parser->isContactSignatureValid(false)) {
-        TLOG_ERROR("[QC] Skipping tunnel pause (invalid signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(P::errorInvalidSignature()));
-    }
     const std::string uid = JsonHelper::stringForKey(json, P::uid()).value_or("");
     const auto size = static_cast<int32_t>(JsonHelper::integerForKey(json, P::size(), 0));
     const auto lost = std::make_shared<DataContainer>(false);
@@ -152,37 +163,21 @@ void TovikClient::onMessagePause(const std::shared_ptr<TovikConnection>& connect
 
 void TovikClient::onMessageCancel(const std::shared_ptr<TovikConnection>& connection,
                                   const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json&, bool) {
-    const auto contact = tunnelSender(*this, parser.get(), "cancel");
+    const auto contact = signedTunnelSender(*this, connection, parser, "cancel");
     if (!contact) return;
-    const auto answer = [&](const std::string& text) { replyWithMessage(contact, connection, parser, text); };
-    if (parser->signature().empty()) {
-        TLOG_ERROR("[QC] Skipping tunnel cancel (missing signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(kMissingSignature));
-    }
-    if (!parser->isContactSignatureValid(false)) {
-        TLOG_ERROR("[QC] Skipping tunnel cancel (invalid signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(P::errorInvalidSignature()));
-    }
     getMessageManager()->onTunnelCancelAll(contact);
-    answer(P::getSuccessMessage());
+    replyWithMessage(contact, connection, parser, P::getSuccessMessage());
 }
 
 void TovikClient::onMessageKeepAlive(const std::shared_ptr<TovikConnection>& connection,
                                      const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
-    const auto contact = tunnelSender(*this, parser.get(), "KA");
+    const auto contact = signedTunnelSender(*this, connection, parser, "KA");
     if (!contact) return;
-    const auto answer = [&](const std::string& text) { replyWithMessage(contact, connection, parser, text); };
-    if (parser->signature().empty()) {
-        TLOG_ERROR("[QC] Skipping tunnel KA (missing signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(kMissingSignature));
-    }
-    if (!parser->isContactSignatureValid(false)) {
-        TLOG_ERROR("[QC] Skipping tunnel KA (invalid signature) from {}", nameOf(*contact));
-        return answer(P::getErrorMessage(P::errorInvalidSignature()));
-    }
     const auto messageId = static_cast<int32_t>(JsonHelper::integerForKey(json, P::messageId(), -1));
-    answer(getMessageManager()->onTunnelInKeepAlive(contact, messageId) ? P::getSuccessMessage()
-                                                                        : P::getErrorMessage(P::errorUnknown()));
+    replyWithMessage(contact, connection, parser,
+                     getMessageManager()->onTunnelInKeepAlive(contact, messageId)
+                         ? P::getSuccessMessage()
+                         : P::getErrorMessage(P::errorUnknown()));
 }
 
 }  // namespace tovik

@@ -9,7 +9,7 @@
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryItemAudioOut.h"
 #include "history/HistoryItemLocation.h"
-#include "history/RetryItem.h"
+#include "RetryList.h"
 #include "hub/Command.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -37,10 +37,6 @@ protected:
         hub_->setSignedIn(true);
     }
     void TearDown() override { hub_->setHistory(nullptr); }
-    bool awaitingRetry(const std::shared_ptr<HistoryItem>& entry) const {
-        const auto records = store_->retryItemsCopy();
-        return std::any_of(records.begin(), records.end(), [&](const auto& record) { return record->item() == entry; });
-    }
     std::shared_ptr<HistoryItem> alertOut(const std::shared_ptr<Contact>& to) {
         auto entry = store_->addAlertOut(std::string("hi"), to, TimeHelper::getServerSystemTime(), false, std::nullopt,
                                          0, nullptr, 1, false);
@@ -110,7 +106,7 @@ TEST_F(HistoryRetryWorker, OfflineTheEntryGoesBackToTheStoreAndLocationsWaitWhil
     const auto entry = alertOut(bob_);
     hub_->setSignedIn(false);
     hub_->doRetryHistoryItem(entry);
-    EXPECT_TRUE(awaitingRetry(entry));
+    EXPECT_TRUE(test::awaitingRetry(*store_, entry));
     EXPECT_FALSE(bob_->isRetryHistoryItem(entry));
 
     hub_->setSignedIn(true);

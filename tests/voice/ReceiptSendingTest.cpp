@@ -9,7 +9,7 @@
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryItemAudioIn.h"
 #include "history/HistoryItemKind.h"
-#include "history/RetryItem.h"
+#include "RetryList.h"
 #include "hub/Tovik.h"
 #include "protocol/ContextSx.h"
 #include "voice/NetworkMessageStatus.h"
@@ -53,10 +53,6 @@ protected:
         EXPECT_TRUE(entry && entry->itemId());
         store_->items().add(entry);
         return entry;
-    }
-    bool awaitingRetry(const std::shared_ptr<HistoryItem>& entry) const {
-        const auto records = store_->retryItemsCopy();
-        return std::any_of(records.begin(), records.end(), [&](const auto& record) { return record->item() == entry; });
     }
     bool becomes(const std::shared_ptr<HistoryItem>& entry, int32_t status) const {
         return test::eventually([&] { return entry->getStatus() == status; }, 10.0);
@@ -117,7 +113,7 @@ TEST_F(ReceiptSending, AReceiptThatDoesNotGetThroughIsNotifiedAgain) {
         const size_t heard = peer_->requests().size();
         const auto entry = alertFrom(bob, "sid-" + std::to_string(i));
         client_->performNotifyReceived(bob, entry, HistoryItemKindAlert, "", "", false);
-        EXPECT_TRUE(test::eventually([&] { return awaitingRetry(entry); }, 10.0));
+        EXPECT_TRUE(test::eventually([&] { return test::awaitingRetry(*store_, entry); }, 10.0));
         EXPECT_EQ(entry->getStatus(), DeliveryStatus::None);
         EXPECT_TRUE(bob->isRetryHistoryItem(entry)) << "and waits for bob too";
         EXPECT_EQ(peer_->requests().size() > heard, c.reachesPeer);
@@ -219,7 +215,7 @@ TEST_F(ReceiptSending, InboxFullFromAStandbyContactClosesItsInboxAndLaterBatches
     ASSERT_TRUE(peer_->waitForRequests(1, 10));
     ASSERT_TRUE(test::eventually([&] { return !bob->isDefaultInboxEnabled(); }, 10.0));
     EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(first); }));
-    EXPECT_FALSE(awaitingRetry(first)) << "not notified again while the inbox is full";
+    EXPECT_FALSE(test::awaitingRetry(*store_, first)) << "not notified again while the inbox is full";
 
     const auto second = alertFrom(bob, "sid-2");
     client_->runOnClientQueue([&] { client_->performBatchNotifyReceived(second); });
