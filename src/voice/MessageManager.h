@@ -275,6 +275,8 @@ public:
     MessageManager& operator=(const MessageManager&) = delete;
 
 private:
+    // A contact's name for the log lines; "(null)" without one.
+    static std::string logNameOf(const std::shared_ptr<Contact>& contact);
     // The queued part of startMessage; answers whether the start went through.
     bool startMessageOnQueue(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& channelUser,
                              const std::string& subChannel, int32_t roles);

@@ -27,11 +27,11 @@
 
 namespace tovik {
 
-namespace {
-
-std::string nameOf(const std::shared_ptr<Contact>& contact) {
+std::string MessageManager::logNameOf(const std::shared_ptr<Contact>& contact) {
     return contact ? contact->name().value_or("") : std::string("(null)");
 }
+
+namespace {
 
 std::optional<std::string> channelUserName(const std::shared_ptr<MessageInContext>& context) {
     const auto user = context->channelUser();
@@ -87,7 +87,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
         const auto factory = client_.getCodecFactory();
         const std::string speaker = author ? author->name() : std::string();
         TLOG_INFO("[MM]->MIB Incoming message [{}] from {} in {} ({}) {} pkts/sec", messageId, speaker,
-                  nameOf(contact), factory ? factory->getCodecName(static_cast<CodecId>(codecId)).value_or("") : "",
+                  logNameOf(contact), factory ? factory->getCodecName(static_cast<CodecId>(codecId)).value_or("") : "",
                   duration > 0 ? 1000 / duration : 0);
         const auto out = getActiveMessageOut();
         if (channel && out && out->contact() && out->contact()->isSame(contact)) {
@@ -95,8 +95,8 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
             if (isSameContext(contact, subChannel, channelUser ? std::optional(channelUser->name()) : std::nullopt,
                               role, author ? std::optional(author->name()) : std::nullopt, out->contact(),
                               out->subChannel(), outUser ? std::optional(outUser->name()) : std::nullopt)) {
-                TLOG_INFO("[MM]->MIB Should halt outgoing message to {}", nameOf(contact));
-                TLOG_INFO("[MM]->MIB Halting outgoing message to {}", nameOf(contact));
+                TLOG_INFO("[MM]->MIB Should halt outgoing message to {}", logNameOf(contact));
+                TLOG_INFO("[MM]->MIB Halting outgoing message to {}", logNameOf(contact));
                 endOutMessage();
             }
         }
@@ -172,7 +172,7 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
     const auto g = context->getContact();
     if (!context->hasData()) {
         findInActiveMessage(context->messageId(), true);
-        TLOG_INFO("[MM]->MIRP Skip empty message from {}", nameOf(g));
+        TLOG_INFO("[MM]->MIRP Skip empty message from {}", logNameOf(g));
         return;
     }
     const auto author = authorName(context);
@@ -181,7 +181,7 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
     if (f) {
         if (f->status() == 0) {
             findInActiveMessage(context->messageId(), true);
-            TLOG_INFO("[MM]->MIRP Skip message from offline {}", nameOf(g));
+            TLOG_INFO("[MM]->MIRP Skip message from offline {}", logNameOf(g));
             return;
         }
         channelKnown = true;
@@ -194,8 +194,8 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
         context->disableAutoStart(bit);
         canStart = false;
     };
-    if (client_.isBusy()) block(AutoStartBlockBusy, "[MM]->MIRP Skip message from " + nameOf(g) + " (busy mode)");
-    if (g && g->muted()) block(AutoStartBlockMuted, "[MM]->MIRP Skip message from " + nameOf(g) + " (muted)");
+    if (client_.isBusy()) block(AutoStartBlockBusy, "[MM]->MIRP Skip message from " + logNameOf(g) + " (busy mode)");
+    if (g && g->muted()) block(AutoStartBlockMuted, "[MM]->MIRP Skip message from " + logNameOf(g) + " (muted)");
     bool moderatingSame = false;
     const auto selected = selectedTarget();
     const auto a = selected ? selected->contact() : nullptr;
@@ -207,12 +207,12 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
                               *selected)) {
                 moderatingSame = true;
             } else {
-                block(AutoStartBlockModerating, "[MM]->MIRP Skip message from " + nameOf(g) + " (moderating)");
+                block(AutoStartBlockModerating, "[MM]->MIRP Skip message from " + logNameOf(g) + " (moderating)");
             }
         }
         if (client_.isSolo() && !a->isSame(g)) {
             block(AutoStartBlockSolo,
-                  "[MM]->MIRP Skip message from another contact in solo mode: " + author.value_or(nameOf(g)));
+                  "[MM]->MIRP Skip message from another contact in solo mode: " + author.value_or(logNameOf(g)));
         }
     }
     const auto fChannel = std::dynamic_pointer_cast<Channel>(f);
@@ -303,7 +303,7 @@ std::shared_ptr<MessageInContext> MessageManager::findInReadyMessage(bool start,
         const auto channel = listedChannel(client_.getContactList(), m->getContact());
         if (channel && channel->status() == 0) {
             TLOG_INFO("[MM]->FIRM Not playing a message from {} in {} (disconnected) MessgeId: {}",
-                      m->getSpeakerUsername(), nameOf(m->getContact()), m->messageId());
+                      m->getSpeakerUsername(), logNameOf(m->getContact()), m->messageId());
             inActive_.removeObjectsInArray({m});
             continue;
         }
@@ -397,7 +397,7 @@ void MessageManager::onAlertCompleted() {
     runner_.runAsync([self] {
         const auto current = self->getActiveMessageIn();
         if (!current) return;
-        TLOG_INFO("[MM] Incoming alert completed: {}", nameOf(current->getContact()));
+        TLOG_INFO("[MM] Incoming alert completed: {}", logNameOf(current->getContact()));
         if (current->autoStart()) {
             current->play();
         } else {
@@ -420,7 +420,7 @@ void MessageManager::countPendingMessage(const std::shared_ptr<MessageInContext>
         c->decrementPendingMessageCount();
         client_.onPendingMessagesCountChanged();
     }
-    TLOG_INFO("[MM] {} pending count: {}", nameOf(c), c->getPendingMessagesCount());
+    TLOG_INFO("[MM] {} pending count: {}", logNameOf(c), c->getPendingMessagesCount());
 }
 
 void MessageManager::setMessageRead(const std::shared_ptr<MessageInContext>& context, bool isRead) {

@@ -32,10 +32,6 @@ namespace {
 constexpr int64_t kSameMessageDistance = 500;
 constexpr int kWindowsPlatformBit = 0x10000;
 
-std::string nameOf(const std::shared_ptr<Contact>& contact) {
-    return contact ? contact->name().value_or("") : std::string("(null)");
-}
-
 int32_t packetsPerSecond(int32_t duration) { return duration > 0 ? 1000 / duration : 0; }
 
 }  // namespace
@@ -67,7 +63,7 @@ std::shared_ptr<MessageTunnelIn> MessageManager::onTunnelInCreate(const std::sha
             fresh->setUid(uid);
             if (!tunnels_.addTunnelIn(fresh)) return;
             tunnel = std::move(fresh);
-            TLOG_INFO("[MM] Creating tunnel in [{}] from {} codec:{} pksec:{}", tunnel->tunnelId(), nameOf(contact),
+            TLOG_INFO("[MM] Creating tunnel in [{}] from {} codec:{} pksec:{}", tunnel->tunnelId(), logNameOf(contact),
                       client_.getCodecFactory()->getCodecName(codecId).value_or(""), packetsPerSecond(duration));
         }
         tunnel->reset(codecId, codecHeader, duration, key);
@@ -77,10 +73,10 @@ std::shared_ptr<MessageTunnelIn> MessageManager::onTunnelInCreate(const std::sha
 
 bool MessageManager::onTunnelInPause(const std::shared_ptr<Contact>& contact, const std::string& uid, int32_t size,
                                      const std::shared_ptr<DataContainer>& lostPackets) {
-    TLOG_INFO("[MM] onTunnelPause from {}", nameOf(contact));
+    TLOG_INFO("[MM] onTunnelPause from {}", logNameOf(contact));
     const auto tunnel = tunnels_.findTunnelIn(contact);
     if (!tunnel) return false;
-    TLOG_INFO("[MM] Pausing tunnel in [{}] from: {}", tunnel->tunnelId(), nameOf(contact));
+    TLOG_INFO("[MM] Pausing tunnel in [{}] from: {}", tunnel->tunnelId(), logNameOf(contact));
     if (tunnel->autoId() > 0)
         onMessageInEnd(contact, static_cast<int32_t>(tunnel->autoId()), true, size, lostPackets);
     tunnel->setAutoId(-1);
@@ -91,7 +87,7 @@ bool MessageManager::onTunnelInPause(const std::shared_ptr<Contact>& contact, co
 bool MessageManager::onTunnelInCancel(const std::shared_ptr<Contact>& contact) {
     const auto tunnel = tunnels_.removeTunnelIn(contact);
     if (!tunnel) return false;
-    TLOG_INFO("[MM] Cancelling tunnel in [{}] from {}", tunnel->tunnelId(), nameOf(contact));
+    TLOG_INFO("[MM] Cancelling tunnel in [{}] from {}", tunnel->tunnelId(), logNameOf(contact));
     if (tunnel->autoId() > 0) onMessageInEnd(contact, static_cast<int32_t>(tunnel->autoId()), false, 0, nullptr);
     return true;
 }
@@ -101,7 +97,7 @@ void MessageManager::onTunnelCancelAll(const std::shared_ptr<Contact>& contact) 
     onTunnelInCancel(contact);
     const auto tunnel = tunnels_.removeTunnelOut(contact);
     if (!tunnel) return;
-    TLOG_INFO("[MM] Cancelling tunnel out [{}] from {}", tunnel->tunnelId(), nameOf(contact));
+    TLOG_INFO("[MM] Cancelling tunnel out [{}] from {}", tunnel->tunnelId(), logNameOf(contact));
     const auto out = getActiveMessageOut();
     if (!out || out->messageId() != tunnel->tunnelId()) return;
     endOutMessage();
@@ -143,11 +139,11 @@ void MessageManager::onTunnelInData(int64_t tunnelId, int64_t packetId, const st
                                                 std::string(), false);
         if (result != InBeginAccepted) {
             TLOG_ERROR("[MM] Failed to Resume tunnel in [{}] from {} error: {}", tunnel->tunnelId(),
-                       nameOf(tunnel->contact()), result);
+                       logNameOf(tunnel->contact()), result);
             TLOG_ERROR("[MM]  onMessageInData - Tunnel autoId <= 0 : {}", 0);
             return;
         }
-        TLOG_INFO("[MM] Resuming tunnel in [{}] from {}", tunnel->tunnelId(), nameOf(tunnel->contact()));
+        TLOG_INFO("[MM] Resuming tunnel in [{}] from {}", tunnel->tunnelId(), logNameOf(tunnel->contact()));
         tunnel->setAutoId(autoId);
         tunnel->setFirstPacketId(first);
         if (const auto message = findIncoming(static_cast<int32_t>(autoId))) message->setFirstTunnelPacket(first);
@@ -178,7 +174,7 @@ void MessageManager::startTunnel(const std::shared_ptr<Contact>& contact, const 
         return;
     tunnels_.cancelAllTunnelsOut(contact);
     if (tunnels_.findTunnelOut(contact)) {
-        TLOG_INFO("[MM] Already have tunnel started for {}", nameOf(contact));
+        TLOG_INFO("[MM] Already have tunnel started for {}", logNameOf(contact));
         return;
     }
     if (!Contact::hasOnlineStatus(contact->status()) || selectCodec(contact, false) < 1) return;
@@ -212,7 +208,7 @@ void MessageManager::startTunnel(const std::shared_ptr<Contact>& contact, const 
         const auto self = weakSelf.lock();
         if (!self) return;
         if (!request->success()) {
-            TLOG_ERROR("[MM] Failed to start tunnel out to {} ({}) {}Hz {} pkt/sec ", nameOf(contact), codecName,
+            TLOG_ERROR("[MM] Failed to start tunnel out to {} ({}) {}Hz {} pkt/sec ", logNameOf(contact), codecName,
                        sampleRate, packetsPerSecond(duration));
             if (self->tunnels_.findTunnelOut(contact) == tunnel) self->tunnels_.removeTunnelOut(contact);
             return;
