@@ -112,13 +112,9 @@ TEST_F(BackupServers, TheHotspotCheck) {
 }
 
 TEST(BackupServersOverHttps, PagesVerifyAgainstTheRootTheDeploymentNames) {
-    const auto tls = test::makeWebTls();
-    ASSERT_TRUE(tls);
     testnet::WebServer web;
-    ASSERT_TRUE(web.start(tls->identity));
-    ASSERT_TRUE(test::useDeployment([&](json& deployment) {
+    ASSERT_TRUE(test::serveTrusted(web, [&](json& deployment) {
         deployment["backupAddressPages"]["consumer"] = {web.url("/alternate/consumer.html")};
-        deployment["extraHttpsRootFile"] = tls->rootFile;
     }));
     Version::setMesh(false);
 

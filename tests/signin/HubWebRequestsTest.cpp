@@ -32,14 +32,10 @@ public:
 class HubWebRequests : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto tls = test::makeWebTls();
-        ASSERT_TRUE(tls);
         ASSERT_TRUE(site.start());
-        ASSERT_TRUE(secure.start(tls->identity));
-        ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
+        ASSERT_TRUE(test::serveTrusted(secure, [&](nlohmann::json& deployment) {
             deployment["hosts"]["invitationServer"] = site.authority();
             deployment["hosts"]["mainWebDomain"] = secure.authority();
-            deployment["extraHttpsRootFile"] = tls->rootFile;
         }));
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann+b@x", "secret", "", false));
         hub = std::make_shared<TovikClient>("device-1");

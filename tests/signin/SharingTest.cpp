@@ -80,13 +80,9 @@ public:
 class Sharing : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto tls = test::makeWebTls();
-        ASSERT_TRUE(tls);
-        ASSERT_TRUE(web.start(tls->identity));
-        ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
+        ASSERT_TRUE(test::serveTrusted(web, [&](nlohmann::json& deployment) {
             deployment["customization"]["sharingHost"] = web.authority();
             deployment["customization"]["sharingScheme"] = "https";
-            deployment["extraHttpsRootFile"] = tls->rootFile;
         }));
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "secret", "", false));
         hub = std::make_shared<TovikClient>("device-1");

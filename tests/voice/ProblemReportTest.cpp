@@ -31,13 +31,8 @@ public:
 class ProblemReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto tls = test::makeWebTls();
-        ASSERT_TRUE(tls);
-        ASSERT_TRUE(web.start(tls->identity));
-        ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
-            deployment["hosts"]["mainWebDomain"] = web.authority();
-            deployment["extraHttpsRootFile"] = tls->rootFile;
-        }));
+        ASSERT_TRUE(test::serveTrusted(
+            web, [&](nlohmann::json& deployment) { deployment["hosts"]["mainWebDomain"] = web.authority(); }));
     }
     // The hub of the account, listened to.
     std::shared_ptr<TovikClient> hubOf(const std::string& username, const std::string& network) {
