@@ -10,18 +10,12 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "protocol/PendingCommand.h"
-#include "support/Recorder.h"
+#include "support/EventTypes.h"
 
 namespace tovik::test {
 namespace {
 
 using nlohmann::json;
-
-class Types : public EventListener {
-public:
-    void onEvent(const std::shared_ptr<const Event>& event) override { types.add(event->type()); }
-    Recorder<int> types;
-};
 
 class IncomingEdits : public SignedInHubTest {
 protected:
@@ -43,7 +37,7 @@ protected:
     }
 
     std::shared_ptr<User> bob_ = User::initWithName("bob");
-    std::shared_ptr<Types> types_ = std::make_shared<Types>();
+    std::shared_ptr<EventTypes> types_ = std::make_shared<EventTypes>();
 };
 
 TEST_F(IncomingEdits, AnAddedUserNotListedYetJoinsUnauthorisedUnlessTheSupernodeSaysOtherwise) {

@@ -15,8 +15,8 @@
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
+#include "support/EventTypes.h"
 #include "support/Eventually.h"
-#include "support/Recorder.h"
 #include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
@@ -136,14 +136,8 @@ TEST_F(HistoryRetryWorker, OfflineVoiceNeedsTheSwitchALoadedStoreAndAnOfflineCou
     EXPECT_FALSE(hub_->getVoicesEnabled(nullptr, true));
 }
 
-class Types : public EventListener {
-public:
-    void onEvent(const std::shared_ptr<const Event>& event) override { types.add(event->type()); }
-    test::Recorder<int> types;
-};
-
 TEST_F(HistoryRetryWorker, SoloModeWithoutAnActiveContactStillAnnouncesTheChange) {
-    const auto listener = std::make_shared<Types>();
+    const auto listener = std::make_shared<test::EventTypes>();
     hub_->addListener(listener);
     hub_->setSolo(true);
     EXPECT_TRUE(test::eventually([&] {
