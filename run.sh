@@ -40,16 +40,6 @@ stop_all() {
   rm -rf "$run"
 }
 trap stop_all EXIT
-# expect_log NAME TEXT: waits until the program's log holds the text.
-expect_log() {
-  for _ in $(seq 200); do
-    grep -qF -- "$2" "$run/$1.log" && return 0
-    sleep 0.05
-  done
-  echo "run.sh: $1 did not log $2; its log ends:" >&2
-  tail -n 30 "$run/$1.log" >&2
-  exit 1
-}
 # start NAME FD PROGRAM ARGS...: the program reads its control lines from fd FD.
 start() {
   local name=$1 fd=$2
@@ -59,16 +49,21 @@ start() {
   pids+=($!)
   eval "exec $fd>\"$run/$name.in\""
 }
-# expect NAME TEXT [SECONDS]: waits until the program's output holds the text.
-expect() {
-  for _ in $(seq $((${3:-30} * 20))); do
-    grep -qF -- "$2" "$run/$1.out" && return 0
+# wait_for NAME FILE TEXT SECONDS VERB: waits until the program's FILE ("out" or
+# "log") holds the text; else says the program did not VERB it and stops.
+wait_for() {
+  for _ in $(seq $(($4 * 20))); do
+    grep -qF -- "$3" "$run/$1.$2" && return 0
     sleep 0.05
   done
-  echo "run.sh: $1 did not answer $2; its log ends:" >&2
+  echo "run.sh: $1 did not $5 $3; its log ends:" >&2
   tail -n 30 "$run/$1.log" >&2
   exit 1
 }
+# expect NAME TEXT [SECONDS]: waits until the program's output holds the text.
+expect() { wait_for "$1" out "$2" "${3:-30}" answer; }
+# expect_log NAME TEXT: waits until the program's log holds the text.
+expect_log() { wait_for "$1" log "$2" 10 log; }
 
 start testnet 5 "$build/testnet/testnet" --control --resources-out "$run/resources"
 expect testnet '"event":"ready"'

@@ -35,8 +35,8 @@ std::optional<std::vector<std::vector<uint8_t>>> ReceiptRelay::answer(const Rece
         std::lock_guard lock(mutex_);
         relayed_.push_back(body);
     }
-    const json reply = sent ? json{{P::status(), "success"}} : json{{"error", "no recipient"}};
-    return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, reply.dump())};
+    const std::string reply = sent ? P::getSuccessMessage() : P::getErrorMessage("no recipient");
+    return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, reply)};
 }
 
 std::vector<json> ReceiptRelay::relayed() const {

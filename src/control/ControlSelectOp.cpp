@@ -19,7 +19,7 @@ std::optional<std::shared_ptr<Contact>> listedContact(const nlohmann::json& requ
     }
     if (!user && !channel) {
         if (optional) return std::shared_ptr<Contact>();
-        reply->fail("give \"user\" or \"channel\"");
+        reply->fail("give either \"user\" or \"channel\"");
         return std::nullopt;
     }
     const auto list = hub.getContactList();

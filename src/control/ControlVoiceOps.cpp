@@ -1,8 +1,6 @@
 #include "control/ControlVoiceOps.h"
 
-#include "contacts/Channel.h"
-#include "contacts/ContactList.h"
-#include "contacts/User.h"
+#include "control/ControlSessionOps.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -29,17 +27,11 @@ void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
         writeOnMain(writer, {{"event", "audio_out_segment"}, {"file", file.string()}, {"monotonic", start}});
     });
     reader.addOp("talk", [hub](const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
-        const auto user = ControlLineReader::text(request, "user");
-        const auto channel = ControlLineReader::text(request, "channel");
-        if (!user == !channel) return reply->fail("give either \"user\" or \"channel\"");
-        const auto list = hub->getContactList();
-        std::shared_ptr<Contact> contact;
-        if (list && user) contact = list->getUser(*user);
-        if (list && channel) contact = list->getChannel(*channel);
-        if (!contact) return reply->fail(user ? "no such user" : "no such channel");
+        const auto contact = listedContact(request, *hub, reply, false);
+        if (!contact) return;
         // The first press asks for the microphone, as the platform would.
         if (!Tovik::isMicrophoneEnabled()) SystemHelper::requestMicrophone();
-        hub->messageStart(contact, nullptr, std::nullopt, 0);
+        hub->messageStart(*contact, nullptr, std::nullopt, 0);
         reply->succeed();
     });
     reader.addOp("release", [hub](const nlohmann::json&, const std::shared_ptr<ControlReply>& reply) {

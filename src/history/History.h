@@ -357,6 +357,9 @@ private:
     template <class Kind, class Test>
     std::shared_ptr<Kind> findNewest(Test test);
     bool deleteMessageLocked(const std::shared_ptr<HistoryItem>& item);
+    // The picture entry an update of the operation names, or nothing (with an
+    // error line) when the guid is empty or no entry has it. Under the items lock.
+    std::shared_ptr<HistoryItemMedia> mediaToUpdate(const char* operation, const std::string& guid, int32_t flags);
 
     // ---- Limits ----
     // Counts a newly filed entry in its group and applies that group's limit;

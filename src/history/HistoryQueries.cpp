@@ -353,18 +353,22 @@ void History::updateHistoryItemLocation(const std::shared_ptr<HistoryItemLocatio
     updateMessage(item, false);
 }
 
+std::shared_ptr<HistoryItemMedia> History::mediaToUpdate(const char* operation, const std::string& guid,
+                                                         int32_t flags) {
+    if (guid.empty()) {
+        TLOG_ERROR("[HSTRY] {}: Missing Guid {} flags: {:x}", operation, guid, flags);
+        return nullptr;
+    }
+    auto media = getMediaMessageUsingGuid(guid);
+    if (!media) TLOG_ERROR("[HSTRY] {}: Failed to locate history item {} flags: {:x}", operation, guid, flags);
+    return media;
+}
+
 bool History::updateMediaItemFlags(const std::optional<std::string>& guid, int32_t flags, int32_t retries,
                                    const std::optional<std::string>& vid) {
-    if (!guid || guid->empty()) {
-        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Missing Guid {} flags: {:x}", orEmpty(guid), flags);
-        return false;
-    }
     std::lock_guard guard(items_);
-    auto media = getMediaMessageUsingGuid(guid);
-    if (!media) {
-        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Failed to locate history item {} flags: {:x}", *guid, flags);
-        return false;
-    }
+    const auto media = mediaToUpdate("updateMediaItemFlags", orEmpty(guid), flags);
+    if (!media) return false;
     media->setFlags(flags);
     media->setRetries(retries);
     media->im()->setFlags(flags);
@@ -377,15 +381,8 @@ bool History::updateMediaItemFlags(const ImageMessage& message) {
     std::lock_guard guard(items_);
     const std::string guid = message.messageGuid();
     const int32_t flags = message.flags();
-    if (guid.empty()) {
-        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Missing Guid {} flags: {:x}", guid, flags);
-        return false;
-    }
-    auto media = getMediaMessageUsingGuid(guid);
-    if (!media) {
-        TLOG_ERROR("[HSTRY] updateMediaItemFlags: Failed to locate history item {} flags: {:x}", guid, flags);
-        return false;
-    }
+    const auto media = mediaToUpdate("updateMediaItemFlags", guid, flags);
+    if (!media) return false;
     media->setFlags(flags);
     media->setRetries(message.retries());
     if (media->im().get() != &message) media->im()->setFlags(flags);
@@ -400,15 +397,8 @@ bool History::updateMediaItemDetails(const std::shared_ptr<ImageMessage>& messag
     const std::string guid = message->messageGuid();
     const int32_t flags = message->flags();
     TLOG_INFO("[HSTRY] updateMediaItemDetails {} flags: {:x}", guid, flags);
-    if (guid.empty()) {
-        TLOG_ERROR("[HSTRY] updateMediaItemDetails: Missing Guid {} flags: {:x}", guid, flags);
-        return false;
-    }
-    auto media = getMediaMessageUsingGuid(guid);
-    if (!media) {
-        TLOG_ERROR("[HSTRY] updateMediaItemDetails: Failed to locate history item {} flags: {:x}", guid, flags);
-        return false;
-    }
+    const auto media = mediaToUpdate("updateMediaItemDetails", guid, flags);
+    if (!media) return false;
     media->setFlags(flags);
     media->setTimeAquired(static_cast<int32_t>(HistoryItem::wholeSeconds(message->timeAquired())));
     media->setRetries(message->retries());

@@ -36,10 +36,10 @@ protected:
     }
     static bool ended() {
         return eventually([] {
-        // The expiry comes on the main thread.
-        kit::RunLoop::main()->runUntilIdle();
-        return BackgroundTasks::openTasks() == 0;
-    });
+            // The expiry comes on the main thread.
+            kit::RunLoop::main()->runUntilIdle();
+            return BackgroundTasks::openTasks() == 0;
+        });
     }
     // Steps the clock until the task's block has returned, leaving the task a
     // moment after each step to wait again.

@@ -1,9 +1,9 @@
 #include "kit/social/SocialNetwork.h"
 
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/UrlOpener.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tovik::kit {
 
@@ -78,12 +78,7 @@ void SocialNetwork::postGraph(const std::string& path, const std::string& method
 }
 
 bool SocialNetwork::handleOpenUrl(const std::string& url, const std::string&) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos) return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != kCallbackScheme) return false;
+    if (ui::UrlOpener::schemeOf(url) != kCallbackScheme) return false;
     std::lock_guard lock(mutex_);
     handledUrls_.push_back(url);
     return true;
