@@ -11,6 +11,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "hub/ScreenNameTable.h"
+#include "hub/StatusBarFunction.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/MessageEvents.h"
@@ -36,7 +37,6 @@ constexpr int kMediaViewerScreen = 50;
 constexpr int kLocationScreen = 80;
 
 // The status-bar message function types.
-enum StatusBarFunction { kContactMessage = 0, kPictureMessage = 4, kRecording = 5, kLocationMessage = 6 };
 
 bool inBackground() { return Tovik::getClient()->background(); }
 
@@ -174,7 +174,7 @@ void TovikAppDelegate::statusBarOverlayPressed(const json& message) {
     const auto& hub = Tovik::getClient();
     std::shared_ptr<Contact> contact;
     if (!name.empty()) contact = hub->getContactList()->getContact(name, type);
-    if (function == kContactMessage && contact) {
+    if (function == StatusBarContactMessage && contact) {
         hub->selectContact(contact);
         statusBarOverlayHide();
         return;
@@ -183,15 +183,15 @@ void TovikAppDelegate::statusBarOverlayPressed(const json& message) {
         case 1:
         case 2:
         case 3: hub->statusBarNotificationEvent(function, contact, name); break;
-        case kPictureMessage:
-        case kLocationMessage: {
-            const int screen = function == kPictureMessage ? kMediaViewerScreen : kLocationScreen;
+        case StatusBarPictureMessage:
+        case StatusBarLocationMessage: {
+            const int screen = function == StatusBarPictureMessage ? kMediaViewerScreen : kLocationScreen;
             if (Tovik::getVisibleScreen() == screen) break;
             if (contact) hub->selectContact(contact);
             hub->statusBarNotificationEvent(function, contact, textOf(message, "MessageString"));
             break;
         }
-        case kRecording: return;
+        case StatusBarRecording: return;
         default: break;
     }
     statusBarOverlayHide();
@@ -222,7 +222,7 @@ void TovikAppDelegate::showHideStatusRecordingMain() {
         const auto contact = hub->getMessageManager()->getOutgoingContact();
         const std::string name = contact ? contact->displayName() : std::string();
         showStatusBarMessage(SystemHelper::localize("statusbar_you_are_talking_to", "%contact%", name),
-                             std::string("microphone_w.png"), "", kRecording, 0);
+                             std::string("microphone_w.png"), "", StatusBarRecording, 0);
     }
     stopRecordingBarTimer();
     startRecordingBarTimer();

@@ -12,6 +12,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "hub/StatusBarFunction.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"
@@ -34,9 +35,6 @@ using kit::notify::LocalNotifications;
 constexpr const char* kAuthorMark = " \u27a4 ";
 // Where the system keeps the application's own settings page.
 constexpr const char* kSettingsUrl = "app-settings:";
-// The status-bar functions of a picture and a location.
-constexpr int kPictureFunction = 4;
-constexpr int kLocationFunction = 6;
 
 std::string textOf(const json& info, const char* key) { return JsonHelper::stringForKey(info, key).value_or(""); }
 
@@ -168,12 +166,12 @@ void TovikAppDelegate::handleImageMessageAlert(const LocalNotification& notifica
     const std::string guid = textOf(info, "messageGuid");
     if (postedInBackground(info)) {
         cancelAllAlerts("image_alert");
-        Tovik::getClient()->statusBarNotificationEvent(kPictureFunction, contact, guid);
+        Tovik::getClient()->statusBarNotificationEvent(StatusBarPictureMessage, contact, guid);
         Recents::addEntry(contact, "", true, guid, textOf(info, "author"), "", false);
         return;
     }
     if (const auto alerter = Tovik::getClient()->alerter()) alerter->onImageMessageAlert();
-    showStatusBarMessage(statusBarMessage(notification, *contact, guid, "nav_image.png", kPictureFunction));
+    showStatusBarMessage(statusBarMessage(notification, *contact, guid, "nav_image.png", StatusBarPictureMessage));
     cancelAllAlerts("image_alert");
 }
 
@@ -184,12 +182,12 @@ void TovikAppDelegate::handleLocationMessageAlert(const LocalNotification& notif
     const std::string serverId = textOf(info, "serverId");
     if (postedInBackground(info)) {
         cancelAllAlerts("location");
-        Tovik::getClient()->statusBarNotificationEvent(kLocationFunction, contact, serverId);
+        Tovik::getClient()->statusBarNotificationEvent(StatusBarLocationMessage, contact, serverId);
         return;
     }
     if (const auto alerter = Tovik::getClient()->alerter()) alerter->onLocationMessageAlert();
     showStatusBarMessage(statusBarMessage(notification, *contact, serverId, "notification__location_received.png",
-                                          kLocationFunction));
+                                          StatusBarLocationMessage));
     cancelAllAlerts("location");
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/Version.h"
 #include "history/History.h"
 #include "history/HistoryItemMedia.h"
+#include "hub/StatusBarFunction.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
@@ -74,9 +75,6 @@ bool isReceivedStatus(const std::string& status) { return text::equalsIgnoreCase
 std::optional<std::string> orNone(const std::string& text) {
     return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
-
-// The status-bar notice of a picture that a push announced.
-constexpr int kStatusBarPicture = 4;
 
 // A channel picture's crosslink: the list's own, else one made from the notice.
 std::shared_ptr<Crosslink> noticeCrosslink(const ContactList& contacts, const PictureNotice& notice) {
@@ -492,7 +490,7 @@ void onThumbnailStored(TovikClient& hub, const std::shared_ptr<ImageMessage>& im
         // The push already told the user: a quiet notice instead of an alert.
         im->setFromPushNotification(false);
         hub.setPushNotificationUsername("");
-        hub.statusBarNotificationEvent(kStatusBarPicture, im->contact(), im->messageGuid());
+        hub.statusBarNotificationEvent(StatusBarPictureMessage, im->contact(), im->messageGuid());
     } else if (const auto alerter = hub.alerter()) {
         alerter->onImageMessageAlert(im->contact(), im->author(), im->messageGuid());
     }
