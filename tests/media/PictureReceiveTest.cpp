@@ -182,7 +182,12 @@ TEST_F(PictureReceive, AChannelPictureWaitsForTheModeratorsSingleVerdict) {
 
         const size_t before = newsAt_->requests().size();
         hub_->imageMessageReview(c.id, c.approve);
-        ASSERT_TRUE(eventually([&] { return entry->reviewedBy() == "ann"; }));
+        // The verdict reaches the picture record first and the entry's own flags
+        // after, when the history copies it over.
+        ASSERT_TRUE(eventually([&] {
+            return entry->reviewedBy() == "ann" && entry->jsonReviewResponse().empty() &&
+                   ((entry->flags() & IF_IMAGE_APPROVED) != 0) == c.approve;
+        }));
         EXPECT_EQ((entry->flags() & IF_IMAGE_APPROVED) != 0, c.approve);
         EXPECT_TRUE(entry->jsonReviewResponse().empty());
         ASSERT_EQ(newsAt_->requests().size(), before + 1);
