@@ -40,7 +40,11 @@ void MessageOutContext::updateHistoryRecentStatus() {
 
 void MessageOutContext::saveToHistory() {
     if (messageType_ == MessageOutTypeRetry) return;
-    // The recorder's end and close() may both get here; the entry is saved once.
+    // The recorder's end and close() may both get here; the entry is saved once,
+    // and under the context's lock, as close() saves it: a close() running beside
+    // the save would otherwise end the encoder's readiness between the claim and
+    // the check of the connection, and the message would be neither stored nor resent.
+    std::lock_guard lock(lock_);
     if (saved_.exchange(true)) return;
     const auto item = getHistoryItem();
     item->setLive(false);
