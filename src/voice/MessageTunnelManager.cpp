@@ -249,9 +249,12 @@ void MessageTunnelManager::onTunnelTimer() {
 }
 
 // ---- Peer requests --------------------------------------------------------------
+// None leaves once the hub has begun to end: its end waits for the engine's running block.
 
 void MessageTunnelManager::startKeepAlive(const std::shared_ptr<MessageTunnelOut>& tunnel) {
-    auto request = NetworkMessageKeepAlive::initWithClient(client_.shared_from_this(), tunnel, tunnel->address());
+    const auto hub = client_.weak_from_this().lock();
+    if (!hub) return;
+    auto request = NetworkMessageKeepAlive::initWithClient(hub, tunnel, tunnel->address());
     if (!request) return;
     // The outcome touches only the tunnel, without the manager's lock.
     request->runAsync([request, weakTunnel = std::weak_ptr<MessageTunnelOut>(tunnel)] {
@@ -267,8 +270,9 @@ void MessageTunnelManager::startKeepAlive(const std::shared_ptr<MessageTunnelOut
 }
 
 void MessageTunnelManager::startCancel(const std::shared_ptr<Contact>& contact, bool cancelAll) {
-    if (auto request = NetworkMessageCancel::initWithClient(client_.shared_from_this(), contact, cancelAll))
-        request->runAsync([request] {});
+    const auto hub = client_.weak_from_this().lock();
+    if (!hub) return;
+    if (auto request = NetworkMessageCancel::initWithClient(hub, contact, cancelAll)) request->runAsync([request] {});
 }
 
 std::shared_ptr<Contact> MessageTunnelManager::outgoingContact() const {
