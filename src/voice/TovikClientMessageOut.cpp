@@ -140,7 +140,9 @@ void TovikClient::onMessageOutFailed(const std::shared_ptr<Contact>& contact) {
     if (contact && !contact->locations()) {
         lastOutgoingMessageTime_ = 0;
         TLOG_INFO("[QC] Missing locations -- re-subscribe to this contact");
-        std::make_shared<NetworkContactSubscribe>(shared_from_this(), contact)->runAsync({});
+        // Called from the engine's queue, whose running block the hub's end waits for.
+        if (const auto self = weak_from_this().lock())
+            std::make_shared<NetworkContactSubscribe>(self, contact)->runAsync({});
     }
 }
 
