@@ -8,15 +8,9 @@ namespace tovik {
 
 namespace {
 
-CodecHandleTable<AmrEncoderInstance>& encoders() {
-    static CodecHandleTable<AmrEncoderInstance> table;
-    return table;
-}
+CodecHandleTable<AmrEncoderInstance>& encoders() { return CodecHandleTable<AmrEncoderInstance>::process(); }
 
-CodecHandleTable<AmrDecoderInstance>& decoders() {
-    static CodecHandleTable<AmrDecoderInstance> table;
-    return table;
-}
+CodecHandleTable<AmrDecoderInstance>& decoders() { return CodecHandleTable<AmrDecoderInstance>::process(); }
 
 }  // namespace
 

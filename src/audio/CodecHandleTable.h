@@ -18,6 +18,13 @@ class CodecHandleTable {
 public:
     static constexpr int32_t kGrowth = 10;
 
+    // The process's table of this instance type. Never destroyed: a player or
+    // recorder on another thread may still code while the process ends.
+    static CodecHandleTable& process() {
+        static auto* table = new CodecHandleTable();
+        return *table;
+    }
+
     // The new handle, or 0 for a null instance.
     int32_t add(std::shared_ptr<Instance> instance) {
         if (!instance) return 0;

@@ -23,8 +23,9 @@ JitterStats::JitterStats(const std::string& senderKey, double defaultLength, dou
       totalStats_(getStats().statFor(senderKey, defaultLength)) {}
 
 JitterSenderTable& JitterStats::getStats() {
-    static JitterSenderTable table;
-    return table;
+    // Never destroyed: the engine may still take packets on another thread while the process ends.
+    static auto* table = new JitterSenderTable();
+    return *table;
 }
 
 void JitterStats::notifyWrite(double time, int32_t sequenceNumber, bool) {

@@ -8,15 +8,9 @@ namespace tovik {
 
 namespace {
 
-CodecHandleTable<OpusEncoderInstance>& encoders() {
-    static CodecHandleTable<OpusEncoderInstance> table;
-    return table;
-}
+CodecHandleTable<OpusEncoderInstance>& encoders() { return CodecHandleTable<OpusEncoderInstance>::process(); }
 
-CodecHandleTable<OpusDecoderInstance>& decoders() {
-    static CodecHandleTable<OpusDecoderInstance> table;
-    return table;
-}
+CodecHandleTable<OpusDecoderInstance>& decoders() { return CodecHandleTable<OpusDecoderInstance>::process(); }
 
 }  // namespace
 

@@ -8,15 +8,9 @@ namespace tovik {
 
 namespace {
 
-CodecHandleTable<SpeexEncoderInstance>& encoders() {
-    static CodecHandleTable<SpeexEncoderInstance> table;
-    return table;
-}
+CodecHandleTable<SpeexEncoderInstance>& encoders() { return CodecHandleTable<SpeexEncoderInstance>::process(); }
 
-CodecHandleTable<SpeexDecoderInstance>& decoders() {
-    static CodecHandleTable<SpeexDecoderInstance> table;
-    return table;
-}
+CodecHandleTable<SpeexDecoderInstance>& decoders() { return CodecHandleTable<SpeexDecoderInstance>::process(); }
 
 }  // namespace
 
