@@ -14,9 +14,10 @@ struct PlayedList {
     std::mutex mutex;
     std::vector<PlayedSound> sounds;
 
+    // Never destroyed: a sound may still start on another thread while the process ends.
     static PlayedList& get() {
-        static PlayedList instance;
-        return instance;
+        static auto* instance = new PlayedList();
+        return *instance;
     }
 };
 

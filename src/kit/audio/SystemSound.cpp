@@ -28,9 +28,10 @@ struct SystemSounds {
     std::vector<double> vibrations;
     std::set<std::shared_ptr<OneShot>> playing;
 
+    // Never destroyed: a sound's end still reaches it on the audio thread while the process ends.
     static SystemSounds& get() {
-        static SystemSounds instance;
-        return instance;
+        static auto* instance = new SystemSounds();
+        return *instance;
     }
 };
 
