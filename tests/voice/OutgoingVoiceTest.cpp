@@ -69,7 +69,7 @@ TEST_F(OutgoingVoice, ASpokenPhraseReachesThePeerInOrderAndDeciphered) {
     EXPECT_TRUE(run([&] { return history->statusCodes() == std::vector<int32_t>{DeliveryStatus::Sent}; }));
     // Shown from the first packet, stored with its packets once recording ended.
     EXPECT_EQ(history->added, (std::vector<std::shared_ptr<HistoryItem>>(2, context->getHistoryItem())));
-    EXPECT_EQ(engine()->liveMessages(), 0);
+    EXPECT_TRUE(run([&] { return engine()->liveMessages() == 0; })) << "the context leaves the live count last";
 }
 
 TEST_F(OutgoingVoice, AnAsynchronousMessageRecordsBeforeTheAnswerAndDeliversInTheBackground) {
@@ -231,7 +231,7 @@ TEST_F(OutgoingVoice, SigningOutTurnsALiveMessageIntoAnOfflineOne) {
     engine()->reset(true);
     ASSERT_TRUE(run([&] { return context->messageType() == MessageOutTypeOffline; }));
     EXPECT_EQ(engine()->getActiveMessageOut(), context) << "it goes on recording";
-    EXPECT_EQ(engine()->liveMessages(), 0);
+    EXPECT_TRUE(run([&] { return engine()->liveMessages() == 0; })) << "the context leaves the live count last";
     EXPECT_TRUE(run([&] { return !client_->liveMessageOutActive(); })) << "history retries resume";
 }
 
@@ -361,7 +361,7 @@ TEST_F(OutgoingTunnel, TheNextMessagesToAUserGoOverTheTunnelWithoutABeginAndJump
         expectedFirst += int64_t(packets.size()) - 1 + MessageTunnelOut::kPacketIdJump;
     }
     EXPECT_TRUE(run([&] { return history->statusCodes().size() >= 3; }));
-    EXPECT_EQ(engine()->liveMessages(), 0);
+    EXPECT_TRUE(run([&] { return engine()->liveMessages() == 0; })) << "the context leaves the live count last";
 }
 
 TEST_F(OutgoingTunnel, ATunnelIsNotReusedForAnotherCodecNorWhileTheContactTurnedItOff) {
