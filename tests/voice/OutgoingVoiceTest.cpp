@@ -111,10 +111,10 @@ TEST_F(OutgoingVoice, AFullInboxEndsALiveMessageWithItsCodes) {
     client_->setHistory(nullptr);  // no history: the message waits for its answer
     peer->setMessageAnswer(VoicePeer::MessageAnswer::InboxFull);
     client_->messageStart(bob, nullptr, std::nullopt, 0);
-    ASSERT_TRUE(run([&] { return !eventLog->errorCodes().empty(); }));
+    // The codes come as two events, beside the engine letting the message go.
+    ASSERT_TRUE(run([&] { return eventLog->errorCodes().size() >= 2 && !engine()->getActiveMessageOut(); }));
     EXPECT_EQ(eventLog->errorCodes(), (std::vector<int>{CLIENT_ERROR_MESSAGE_INBOX_FULL, CLIENT_ERROR_MESSAGE_FAILED}));
     EXPECT_FALSE(bob->isVoiceInboxEnabled());
-    EXPECT_FALSE(engine()->getActiveMessageOut());
 }
 
 TEST_F(OutgoingVoice, AnOfflineContactGetsAnAmrMessageStoredForLater) {
