@@ -318,11 +318,7 @@ void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
         std::printf("    learning, carol: bob could not add her\n");
         return;
     }
-    const auto present = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return testnet.toldPresence("bob", "carol");
-    };
-    if (!test::eventually(present, 5)) std::printf("    (bob was not told carol's presence; trying anyway)\n");
+    if (!testnet.awaitPresence("bob", "carol")) std::printf("    (bob was not told carol's presence; trying anyway)\n");
     const size_t before = test::jitterLengths(pair.bob.log()).size();
     std::vector<double> added;
     for (int message = 0; message < kThirdSenderMessages; ++message) {

@@ -36,8 +36,6 @@ constexpr int kRecentsScreen = 29;
 constexpr int kMediaViewerScreen = 50;
 constexpr int kLocationScreen = 80;
 
-// The status-bar message function types.
-
 bool inBackground() { return Tovik::getClient()->background(); }
 
 int integerOf(const json& message, const char* key) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace tovik::test {
 
@@ -140,11 +141,17 @@ bool TestnetProgram::switchLoginServer(size_t index, nlohmann::json switches) {
 
 nlohmann::json TestnetProgram::records() { return send({{"op", "records"}}); }
 
-bool TestnetProgram::toldPresence(const std::string& to, const std::string& about) {
+bool TestnetProgram::awaitPresence(const std::string& to, const std::string& about, double seconds) {
     const nlohmann::json push = {{"to", to}, {"about", about}};
-    for (const auto& told : records().value("presence", nlohmann::json::array()))
-        if (told == push) return true;
-    return false;
+    return eventually(
+        [&] {
+            // Each look is a round trip for all the records: a gentle pace.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const auto& told : records().value("presence", nlohmann::json::array()))
+                if (told == push) return true;
+            return false;
+        },
+        seconds);
 }
 
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources)

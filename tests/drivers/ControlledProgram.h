@@ -70,8 +70,9 @@ public:
     // Switches of one login server (LoginServerControl); whether it took them.
     bool switchLoginServer(size_t index, nlohmann::json switches);
     nlohmann::json records();
-    // Whether the records show that user `to` was told the presence of user `about`.
-    bool toldPresence(const std::string& to, const std::string& about);
+    // Waits until the records show that user `to` was told the presence of user
+    // `about`, for at most the bound (real seconds); whether it was.
+    bool awaitPresence(const std::string& to, const std::string& about, double seconds = 5);
 
 private:
     nlohmann::json ready_;

@@ -1,14 +1,9 @@
 #include "drivers/TalkingPair.h"
 
-#include "support/Eventually.h"
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <regex>
-#include <thread>
 
 namespace tovik::test {
 
@@ -43,11 +38,8 @@ std::string TalkingPair::connect(const json& bobLink) {
     if (!ok(bob.send({{"op", "add"}, {"username", "alice"}}))) return failed("bob could not add alice", bob);
     if (alice.wait("EVENT_CONTACT_LIST_CHANGED").is_null()) return failed("alice's list did not change", alice);
     // Presence of each other, through the relays, before the first press.
-    const auto heard = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return testnet.toldPresence("alice", "bob") && testnet.toldPresence("bob", "alice");
-    };
-    if (!eventually(heard, 5)) return failed("no presence: " + testnet.records().dump(), testnet);
+    if (!testnet.awaitPresence("alice", "bob") || !testnet.awaitPresence("bob", "alice"))
+        return failed("no presence: " + testnet.records().dump(), testnet);
     return "";
 }
 

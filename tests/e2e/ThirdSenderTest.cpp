@@ -4,7 +4,6 @@
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
-#include "support/Eventually.h"
 
 #include "kit/audio/WavFile.h"
 #include "testnet/VoiceAnalysis.h"
@@ -14,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -40,10 +38,7 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     ClientProgram bob("bob", testnet.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "carol"}})));
-    ASSERT_TRUE(eventually([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return testnet.toldPresence("bob", "carol");
-    })) << testnet.records().dump();
+    ASSERT_TRUE(testnet.awaitPresence("bob", "carol")) << testnet.records().dump();
 
     std::vector<double> lateness;
     for (uint32_t seed : {7u, 8u}) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
