@@ -7,8 +7,8 @@
 #include "RatioReporter.h"
 
 #include "hub/TovikClient.h"
-#include "protocol/NetworkDialogueSupernodeOverTcp.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/NetworkDialogueSupernodeOverTcp.h"
+#include "wire/ProtocolParser.h"
 #include "testnet/Supernode.h"
 #include "transport/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"

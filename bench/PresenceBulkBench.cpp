@@ -11,8 +11,8 @@
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
 #include "hub/TovikClient.h"
-#include "protocol/ProtocolParser.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/ProtocolParser.h"
+#include "wire/CurrentSupernode.h"
 #include "testnet/StatusPushes.h"
 
 #include <fmt/format.h>

@@ -2,12 +2,12 @@
 // and read back (verify, unwrap, decipher, inflate) by TovikProtocol and ProtocolParser,
 // against the same sequence of bare zlib and OpenSSL EVP calls on keys of the account's
 // size. The ratio of their throughputs is printed at the end (target: 0.8 or more).
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include "RatioReporter.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

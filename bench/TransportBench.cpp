@@ -4,7 +4,7 @@
 // packet the bench built for that request, for the bare loop it echoes. Prints the
 // ratio of the median round trips; target: at most 2.
 #include "kit/ThreadName.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "transport/Server.h"
 
 #include <asio.hpp>

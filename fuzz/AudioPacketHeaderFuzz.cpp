@@ -6,9 +6,9 @@
 // TCP its address), are refused or read back as one packet with those texts.
 #include "FuzzSupport.h"
 
-#include "protocol/AudioPacketHeader.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/AudioPacketHeader.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 #include <cstddef>

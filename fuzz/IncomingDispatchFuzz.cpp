@@ -8,8 +8,8 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "hub/TovikClient.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "audio/CodecId.h"
 #include "foundation/AesKeyImpl.h"
 #include "hub/TovikClient.h"
-#include "protocol/AudioPacketHeader.h"
+#include "wire/AudioPacketHeader.h"
 #include "voice/MessageInContext.h"
 
 #include <cstddef>

@@ -10,8 +10,8 @@
 #include "media/NetworkPictureRemove.h"
 #include "media/NetworkPictureSend.h"
 #include "media/PictureNotice.h"
-#include "protocol/Context.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/Context.h"
+#include "wire/ProtocolParser.h"
 
 #include <cstddef>
 #include <cstdint>

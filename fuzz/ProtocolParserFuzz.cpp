@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to ProtocolParser three ways: in one write, in chunks of a size
 // taken from the first byte, and as the transport feeds its pipe (as many bytes as
 // the parser asks for); each complete packet is read through every body access.
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 
 #include "foundation/RsaKeys.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "kit/log/Log.h"
 
 #include <cstddef>

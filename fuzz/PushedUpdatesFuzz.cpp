@@ -12,11 +12,11 @@
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
+#include "wire/CurrentSupernode.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/RsaKeysImpl.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik::testnet {
 

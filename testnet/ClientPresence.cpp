@@ -2,7 +2,7 @@
 #include "testnet/UserNames.h"
 
 #include "foundation/JsonHelper.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/SubscribeAnswerer.h"
 

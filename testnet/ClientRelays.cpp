@@ -3,8 +3,8 @@
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
-#include "protocol/AudioPacketHeader.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/AudioPacketHeader.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
 #include <asio.hpp>

@@ -2,8 +2,8 @@
 
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <chrono>
 #include <sstream>

@@ -5,8 +5,8 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/LoginAccountCommands.h"
 #include "testnet/Supernode.h"
 

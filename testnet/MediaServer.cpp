@@ -1,7 +1,7 @@
 #include "testnet/MediaServer.h"
 
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
 namespace tovik::testnet {

@@ -1,6 +1,6 @@
 #include "testnet/PacketServer.h"
 
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 
 #include <asio.hpp>
 #include <asio/ssl.hpp>

@@ -1,6 +1,6 @@
 #include "testnet/PictureUploads.h"
 
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <chrono>
 #include <thread>

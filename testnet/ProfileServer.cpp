@@ -4,8 +4,8 @@
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Utils.h"
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "testnet/PushSender.h"
 
 #include "kit/push/LoopbackPush.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/SubscribeAnswerer.h"
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 #include "testnet/ReceiptRelay.h"
 
 #include "foundation/JsonHelper.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/SubscribeAnswerer.h"
 
 namespace tovik::testnet {

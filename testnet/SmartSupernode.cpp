@@ -3,9 +3,9 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
-#include "protocol/NetworkSmartSupernodeApi.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/NetworkSmartSupernodeApi.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/SubscribeAnswerer.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik::testnet {
 

@@ -1,8 +1,8 @@
 #include "testnet/SubscribeSupernode.h"
 
 #include "foundation/RsaKeysImpl.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 

@@ -5,8 +5,8 @@
 #include "kit/clock/Clock.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeys.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <asio.hpp>
 #include <asio/ssl.hpp>

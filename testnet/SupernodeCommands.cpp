@@ -1,7 +1,7 @@
 #include "testnet/SupernodeCommands.h"
 
 #include "foundation/JsonHelper.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 #include <chrono>

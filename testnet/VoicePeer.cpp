@@ -4,7 +4,7 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/DecipherImpl.h"
 #include "foundation/RsaKeysImpl.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik::testnet {
 

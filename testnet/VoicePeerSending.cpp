@@ -7,8 +7,8 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/EncipherImpl.h"
 #include "foundation/RsaKeys.h"
-#include "protocol/AudioPacketHeader.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/AudioPacketHeader.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 #include <chrono>

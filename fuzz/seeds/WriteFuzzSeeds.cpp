@@ -22,7 +22,7 @@
 #include "kit/storage/KeyValueStore.h"
 #include "kit/storage/PropertyList.h"
 #include "kit/watch/WatchSession.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <minizip/zip.h>
 #include <plist/plist.h>
@@ -248,12 +248,12 @@ void writeQrCodeSeeds() {
 void writePacketSeeds() {
     auto header = TovikProtocol::getUdpAudioHeaderWithMessageId(7, 3, 4);
     header.insert(header.end(), {1, 2, 3, 4});
-    writeSeed("protocol", "audio_packet_header", "udp-voice", header);
-    writeSeed("protocol", "audio_packet_header", "confirm", *TovikProtocol::getConfirm("cid-1", "rid-2"));
-    writeSeed("protocol", "audio_packet_header", "keep-alive", *TovikProtocol::getSnKeepAlive("ann"));
+    writeSeed("wire", "audio_packet_header", "udp-voice", header);
+    writeSeed("wire", "audio_packet_header", "confirm", *TovikProtocol::getConfirm("cid-1", "rid-2"));
+    writeSeed("wire", "audio_packet_header", "keep-alive", *TovikProtocol::getSnKeepAlive("ann"));
     auto voice = *TovikProtocol::getTcpAudioHeaderWithAddressString("bob", 7, 3, 60, 4);
     voice.insert(voice.end(), {1, 2, 3, 4});
-    writeSeed("protocol", "audio_packet_header", "tcp-voice", voice);
+    writeSeed("wire", "audio_packet_header", "tcp-voice", voice);
 }
 
 // Requests as the watch sends them, one with an archived list holding a picture.

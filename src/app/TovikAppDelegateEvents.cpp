@@ -32,7 +32,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "media/ImageMessage.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "ptt/WatchKitHelper.h"
 #include "ptt/WatchKitManager.h"
 #include "transport/NetworkInfoImpl.h"

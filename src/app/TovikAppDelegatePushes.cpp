@@ -10,7 +10,7 @@
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "kit/push/RemoteNotifications.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 #include <cctype>

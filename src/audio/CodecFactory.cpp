@@ -9,7 +9,7 @@
 #include "audio/EncoderSpeex.h"
 #include "config/TovikConfig.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/Utils.h"
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "transport/NetworkAddress.h"
 

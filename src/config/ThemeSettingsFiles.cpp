@@ -9,7 +9,7 @@
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
 #include "kit/storage/PropertyList.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

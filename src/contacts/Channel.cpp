@@ -14,8 +14,8 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/PendingCommand.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -8,7 +8,7 @@
 #include "foundation/Constants.h"
 #include "foundation/Text.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

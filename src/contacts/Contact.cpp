@@ -10,8 +10,8 @@
 #include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/PendingCommand.h"
+#include "wire/TovikProtocol.h"
 #include "transport/AddressRank.h"
 #include "transport/NetworkAddress.h"
 

@@ -5,7 +5,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/ProfileList.h"
 #include "hub/Tovik.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -5,7 +5,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "contacts/ProfileJsonValues.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

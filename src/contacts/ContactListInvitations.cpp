@@ -6,7 +6,7 @@
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

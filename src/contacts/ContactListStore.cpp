@@ -26,7 +26,7 @@
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

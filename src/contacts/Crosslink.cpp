@@ -5,7 +5,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

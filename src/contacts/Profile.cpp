@@ -8,7 +8,7 @@
 #include "contacts/ProfileJsonValues.h"
 #include "foundation/Text.h"
 #include "media/Pixstash.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

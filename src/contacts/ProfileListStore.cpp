@@ -10,7 +10,7 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {

@@ -7,8 +7,8 @@
 #include "contacts/ProfileList.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/PendingCommand.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -4,7 +4,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <mutex>
 

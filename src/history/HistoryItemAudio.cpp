@@ -9,7 +9,7 @@
 #include "foundation/Utils.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -16,7 +16,7 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 
 namespace tovik {

@@ -8,7 +8,7 @@
 #include "history/HistoryItemAudioIn.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "hub/AlternateAddressPage.h"
 
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 #include <span>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/ContactSignerLookup.h"
+#include "wire/ContactSignerLookup.h"
 
 #include <memory>
 #include <mutex>

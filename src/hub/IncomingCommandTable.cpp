@@ -2,7 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

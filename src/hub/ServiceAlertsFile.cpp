@@ -1,6 +1,6 @@
 #include "hub/ServiceAlertsFile.h"
 
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "app/ServiceAlertEntry.h"
 #include "hub/AccountKeyPair.h"
-#include "hub/CachedCommandHost.h"
+#include "requests/CachedCommandHost.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/IncomingCommandTable.h"
 #include "hub/CommandsQueue.h"

@@ -3,7 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/RsaKeys.h"
 #include "foundation/SystemHelper.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
@@ -11,7 +11,7 @@
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkPublicKeyGet.h"
+#include "requests/NetworkPublicKeyGet.h"
 #include "signin/AccountManager.h"
 #include "transport/NetworkInfoImpl.h"
 

@@ -12,7 +12,7 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/runloop/Thread.h"
-#include "protocol/CachedCommandList.h"
+#include "requests/CachedCommandList.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
 #include "signin/Supernodes.h"

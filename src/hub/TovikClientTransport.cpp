@@ -7,7 +7,7 @@
 #include "foundation/Constants.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkSupernodeSubscribe.h"
+#include "requests/NetworkSupernodeSubscribe.h"
 #include "signin/AccountManager.h"
 #include "signin/BackgroundWaitForConnectivity.h"
 #include "signin/LoginServerConnector.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
-#include "protocol/Context.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/Context.h"
+#include "wire/ProtocolParser.h"
 
 namespace tovik {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "contacts/LockedField.h"
-#include "protocol/NetworkDialogueToContact.h"
+#include "requests/NetworkDialogueToContact.h"
 
 namespace tovik {
 

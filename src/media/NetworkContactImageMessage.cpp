@@ -8,8 +8,8 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

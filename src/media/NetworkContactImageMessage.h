@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/NetworkDialogueToContact.h"
+#include "requests/NetworkDialogueToContact.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "foundation/JsonHelper.h"
-#include "protocol/Context.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/Context.h"
+#include "wire/ProtocolParser.h"
 
 namespace tovik {
 

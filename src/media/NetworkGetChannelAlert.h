@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "protocol/NetworkDialogueSupernodeOverTcp.h"
+#include "requests/NetworkDialogueSupernodeOverTcp.h"
 
 namespace tovik {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "media/GeoLocation.h"
-#include "protocol/NetworkDialogueSupernodeOverTcp.h"
+#include "requests/NetworkDialogueSupernodeOverTcp.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/NetworkDialogueToMediaServer.h"
+#include "requests/NetworkDialogueToMediaServer.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "foundation/JsonHelper.h"
 #include "media/ImageMessage.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <nlohmann/json.hpp>
 

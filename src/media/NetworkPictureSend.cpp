@@ -4,9 +4,9 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
+#include "wire/CurrentSupernode.h"
 #include "transport/ConnectionTcp.h"
 #include "transport/NetworkAddress.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/JsonHelper.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/Context.h"
+#include "requests/Context.h"
 #include "transport/NetworkAddress.h"
 #include "voice/MessageManager.h"
 

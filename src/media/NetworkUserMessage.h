@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/NetworkDialogueToContact.h"
+#include "requests/NetworkDialogueToContact.h"
 
 namespace tovik {
 

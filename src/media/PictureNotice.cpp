@@ -2,7 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "media/ImageMessage.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <cmath>
 #include <limits>

@@ -33,7 +33,7 @@
 #include "kit/log/Log.h"
 #include "media/CallAlertFilter.h"
 #include "media/MessageJson.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -24,7 +24,7 @@
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
 #include "media/MessageJson.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -28,9 +28,9 @@
 #include "media/NetworkPictureRemove.h"
 #include "media/NetworkPictureSend.h"
 #include "media/PictureNotice.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
+#include "wire/CurrentSupernode.h"
 #include "transport/Server.h"
 #include "voice/UnFinishedMessageList.h"
 

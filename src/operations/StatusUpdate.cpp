@@ -1,7 +1,7 @@
 #include "operations/StatusUpdate.h"
 
 #include "operations/JsonValues.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "transport/NetworkAddress.h"
 
 namespace tovik {

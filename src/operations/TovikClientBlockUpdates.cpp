@@ -16,7 +16,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/JsonValues.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
 #include "voice/MessageManager.h"

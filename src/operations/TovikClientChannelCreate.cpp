@@ -7,7 +7,7 @@
 #include "foundation/StringHelper.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkContactSubscribe.h"
+#include "requests/NetworkContactSubscribe.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 

@@ -18,9 +18,9 @@
 #include "kit/log/Log.h"
 #include "operations/JsonValues.h"
 #include "operations/StatusUpdate.h"
-#include "protocol/CachedCommandList.h"
-#include "protocol/NetworkContactSubscribe.h"
-#include "protocol/NetworkContactUnsubscribe.h"
+#include "requests/CachedCommandList.h"
+#include "requests/NetworkContactSubscribe.h"
+#include "requests/NetworkContactUnsubscribe.h"
 #include "signin/LoginServerConnector.h"
 #include "voice/MessageManager.h"
 

@@ -17,12 +17,12 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
-#include "protocol/DuplicateEntry.h"
-#include "protocol/DuplicateManager.h"
-#include "protocol/NetworkChannelUserInvite.h"
-#include "protocol/NetworkChannelVote.h"
-#include "protocol/NetworkGetUserRepRank.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/DuplicateEntry.h"
+#include "requests/DuplicateManager.h"
+#include "requests/NetworkChannelUserInvite.h"
+#include "requests/NetworkChannelVote.h"
+#include "requests/NetworkGetUserRepRank.h"
+#include "wire/ProtocolParser.h"
 #include "signin/AccountManager.h"
 
 #include <array>

@@ -13,7 +13,7 @@
 #include "hub/events/ContactEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 
 #include <algorithm>

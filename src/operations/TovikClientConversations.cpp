@@ -16,10 +16,10 @@
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkConversationCommand.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
-#include "signin/CurrentSupernode.h"
+#include "requests/NetworkConversationCommand.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
+#include "wire/CurrentSupernode.h"
 
 #include <algorithm>
 

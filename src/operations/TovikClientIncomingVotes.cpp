@@ -10,8 +10,8 @@
 #include "hub/events/ChannelEvents.h"
 #include "kit/log/Log.h"
 #include "operations/JsonValues.h"
-#include "protocol/CachedCommandList.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/CachedCommandList.h"
+#include "wire/ProtocolParser.h"
 
 namespace tovik {
 namespace {

@@ -12,8 +12,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
-#include "protocol/NetworkSmartSupernodeApi.h"
-#include "protocol/PendingCommand.h"
+#include "requests/NetworkSmartSupernodeApi.h"
+#include "requests/PendingCommand.h"
 
 #include <algorithm>
 

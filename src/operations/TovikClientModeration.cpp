@@ -11,7 +11,7 @@
 #include "hub/events/ChannelEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkChannelAdminUpdate.h"
+#include "requests/NetworkChannelAdminUpdate.h"
 
 namespace tovik {
 

@@ -8,7 +8,7 @@
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
 #include "foundation/RsaKeys.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/events/Event.h"
 #include "hub/events/NoticeEvents.h"

@@ -12,9 +12,9 @@
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "operations/StatusUpdate.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "signin/AccountManager.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/CurrentSupernode.h"
 #include "transport/Server.h"
 
 namespace tovik {

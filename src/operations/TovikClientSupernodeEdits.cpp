@@ -15,8 +15,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/PendingCommand.h"
+#include "wire/ProtocolParser.h"
 #include "voice/MessageManager.h"
 
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include "kit/log/Log.h"
 #include "operations/JsonValues.h"
 #include "operations/StatusUpdate.h"
-#include "protocol/CachedCommandList.h"
-#include "protocol/NetworkChannelUserInvite.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/CachedCommandList.h"
+#include "requests/NetworkChannelUserInvite.h"
+#include "wire/TovikProtocol.h"
 #include "voice/MessageManager.h"
 
 namespace tovik {

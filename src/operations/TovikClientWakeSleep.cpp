@@ -6,8 +6,8 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkDialogueSupernodeOverTcp.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/NetworkDialogueSupernodeOverTcp.h"
+#include "wire/TovikProtocol.h"
 
 #include <condition_variable>
 #include <mutex>

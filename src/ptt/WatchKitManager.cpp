@@ -25,7 +25,7 @@
 #include "media/ImageMessage.h"
 #include "media/ImageResize.h"
 #include "media/Pixstash.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "ptt/PTTController.h"
 #include "ptt/WatchKitHelper.h"
 #include "signin/AccountManager.h"

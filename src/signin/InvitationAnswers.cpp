@@ -4,7 +4,7 @@
 #include "contacts/Contact.h"
 #include "contacts/User.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "foundation/Constants.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/NetworkPublicKeyGet.h"
+#include "requests/NetworkPublicKeyGet.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "transport/NetworkAddress.h"

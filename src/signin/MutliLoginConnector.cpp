@@ -3,7 +3,7 @@
 #include "foundation/Constants.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"

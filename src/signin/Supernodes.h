@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Queue.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/CurrentSupernode.h"
 
 #include <atomic>
 #include <cstdint>

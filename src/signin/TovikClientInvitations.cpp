@@ -13,7 +13,7 @@
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "signin/HubWebRequest.h"
 #include "signin/InvitationAnswers.h"

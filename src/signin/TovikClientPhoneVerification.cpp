@@ -1,7 +1,7 @@
 // Sending a phone verification's code to the supernode.
 #include "contacts/Channel.h"
 #include "hub/TovikClient.h"
-#include "protocol/NetworkVerifyPhone.h"
+#include "requests/NetworkVerifyPhone.h"
 
 namespace tovik {
 

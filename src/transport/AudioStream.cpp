@@ -2,7 +2,7 @@
 
 #include "kit/log/Log.h"
 #include "kit/net/UdpSocket.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "transport/QAsyncSocket.h"
 
 namespace tovik {

@@ -1,7 +1,7 @@
 #include "transport/ConnectionTcp.h"
 
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 
 #include <algorithm>
 #include <cmath>

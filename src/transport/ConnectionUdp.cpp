@@ -2,7 +2,7 @@
 
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "transport/Server.h"
 
 namespace tovik {

@@ -1,7 +1,7 @@
 #include "transport/PipeRoutingHeader.h"
 
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "transport/AddressRank.h"
 
 #include <algorithm>

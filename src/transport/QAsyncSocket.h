@@ -3,7 +3,7 @@
 #include "foundation/QueueRunner.h"
 #include "foundation/TovikTrustManager.h"
 #include "kit/net/TcpSocket.h"
-#include "transport/BlockingStreamReader.h"
+#include "wire/BlockingStreamReader.h"
 #include "transport/NetworkAddress.h"
 #include "transport/Synchronizer.h"
 

@@ -4,8 +4,8 @@
 #include "hub/Tovik.h"
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <fmt/format.h>
 

@@ -6,8 +6,8 @@
 #include "transport/AddressRank.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #include "transport/ServerInput.h"
 
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 
 namespace tovik {
 

@@ -7,7 +7,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "transport/QualityOfService.h"
 
 namespace tovik {

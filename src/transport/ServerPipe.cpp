@@ -3,7 +3,7 @@
 #include "transport/Server.h"
 
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 
 namespace tovik {
 

@@ -6,8 +6,8 @@
 #include "foundation/ByteRange.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include "foundation/CryptoImpl.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <fmt/format.h>
 

@@ -10,7 +10,7 @@
 #include "foundation/TimeHelper.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "voice/MessageInContext.h"
 
 namespace tovik {

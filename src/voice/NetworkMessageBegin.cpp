@@ -8,8 +8,8 @@
 #include "foundation/Text.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "transport/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>

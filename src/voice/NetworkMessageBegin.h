@@ -2,7 +2,7 @@
 
 #include "contacts/LockedField.h"
 #include "foundation/Queue.h"
-#include "protocol/NetworkDialogueToContact.h"
+#include "requests/NetworkDialogueToContact.h"
 
 #include <atomic>
 #include <optional>

@@ -6,8 +6,8 @@
 #include "foundation/RsaKeys.h"
 #include "foundation/Text.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "transport/NetworkAddress.h"
 #include "voice/MessageTunnel.h"
 

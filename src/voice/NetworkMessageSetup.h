@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts/LockedField.h"
-#include "protocol/NetworkDialogueToContact.h"
+#include "requests/NetworkDialogueToContact.h"
 
 #include <atomic>
 #include <cstdint>

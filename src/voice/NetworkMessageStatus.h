@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/NetworkDialogue.h"
+#include "requests/NetworkDialogue.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/NetworkDialogueToForeignSupernode.h"
+#include "requests/NetworkDialogueToForeignSupernode.h"
 
 #include <atomic>
 #include <cstdint>

@@ -11,8 +11,8 @@
 #include "history/HistoryItemAudio.h"
 #include "history/HistoryItemAudioIn.h"
 #include "history/HistoryItemKind.h"
-#include "protocol/ContextSx.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/ContextSx.h"
+#include "wire/TovikProtocol.h"
 #include "voice/NetworkMessageStatus.h"
 
 namespace tovik {

@@ -14,7 +14,7 @@
 #include "hub/IncomingCommandTable.h"
 #include "hub/events/ErrorEvent.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The hub's supernode key look-ups: the cache it owns and the fetches behind it.
 #include "hub/TovikClient.h"
 
-#include "protocol/NetworkPublicKeyGet.h"
+#include "requests/NetworkPublicKeyGet.h"
 #include "voice/SupernodeKeyCache.h"
 
 namespace tovik {

@@ -14,8 +14,8 @@
 #include "foundation/Version.h"
 #include "hub/IncomingCommandTable.h"
 #include "kit/log/Log.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageTunnel.h"
 

@@ -6,7 +6,7 @@
 #include "contacts/User.h"
 #include "foundation/DataContainer.h"
 #include "foundation/Queue.h"
-#include "protocol/PendingCommand.h"
+#include "requests/PendingCommand.h"
 
 namespace tovik {
 namespace {

@@ -13,7 +13,7 @@
 #include "history/HistoryItem.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
+#include "requests/PendingCommand.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 

@@ -13,7 +13,7 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
+#include "requests/PendingCommand.h"
 
 namespace tovik {
 namespace {

@@ -14,8 +14,8 @@
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/PendingCommand.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 namespace {

@@ -8,8 +8,8 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/PendingCommand.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 namespace {

@@ -4,7 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
@@ -12,7 +12,7 @@
 #include "transport/NetworkAddress.h"
 
 #include "drivers/ControlledProgram.h"
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -7,7 +7,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "kit/background/BackgroundTasks.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "ptt/WatchKitManager.h"
 #include "signin/SignInError.h"
 #include "voice/MessageInContext.h"

@@ -4,7 +4,7 @@
 
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
-#include "contacts/ContactSignerLookup.h"
+#include "wire/ContactSignerLookup.h"
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
 #include "history/VoteList.h"
@@ -20,9 +20,9 @@
 #include "media/CallAlertFilter.h"
 #include "hub/NotificationsManager.h"
 #include "hub/events/NoticeEvents.h"
-#include "protocol/CachedCommandList.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/CachedCommandList.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
@@ -31,8 +31,8 @@
 #include "voice/MessageManager.h"
 #include "voice/UnFinishedMessageList.h"
 
-#include "protocol/FixedKeyPair.h"
-#include "protocol/PacketStreams.h"
+#include "wire/FixedKeyPair.h"
+#include "wire/PacketStreams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
-#include "protocol/CachedCommandList.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "requests/CachedCommandList.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 #include "transport/NetworkAddress.h"
 
-#include "protocol/FixedKeyPair.h"
-#include "protocol/PacketStreams.h"
-#include "protocol/ScriptedConnection.h"
+#include "wire/FixedKeyPair.h"
+#include "wire/PacketStreams.h"
+#include "requests/ScriptedConnection.h"
 
 #include "support/Eventually.h"
 

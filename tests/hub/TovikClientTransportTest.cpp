@@ -3,7 +3,7 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/net/Reachability.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 #include "support/Eventually.h"

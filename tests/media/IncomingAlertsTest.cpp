@@ -13,7 +13,7 @@
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 #include "foundation/SystemHelper.h"

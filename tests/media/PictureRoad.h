@@ -10,15 +10,15 @@
 #include "foundation/RsaKeysImpl.h"
 #include "history/History.h"
 #include "history/HistoryItemMedia.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
 #include "kit/runloop/Thread.h"
 #include "media/ImageMessage.h"
-#include "protocol/ProtocolParser.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/ProtocolParser.h"
+#include "wire/CurrentSupernode.h"
 #include "support/Eventually.h"
 #include "support/FixedSupernode.h"
 #include "support/StoredAccount.h"
@@ -35,7 +35,7 @@
 #include "voice/UnFinishedMessageList.h"
 
 #include "operations/SupernodeRoadFixture.h"
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 

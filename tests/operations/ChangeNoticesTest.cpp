@@ -7,7 +7,7 @@
 #include "contacts/User.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
+#include "requests/PendingCommand.h"
 #include "support/ClientQueue.h"
 
 namespace tovik::test {

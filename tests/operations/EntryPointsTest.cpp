@@ -3,7 +3,7 @@
 // list the hub builds from the store.
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
-#include "contacts/ContactSignerLookup.h"
+#include "wire/ContactSignerLookup.h"
 #include "foundation/RsaKeysImpl.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"

@@ -9,7 +9,7 @@
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
-#include "protocol/PendingCommand.h"
+#include "requests/PendingCommand.h"
 #include "support/EventTypes.h"
 
 namespace tovik::test {

@@ -5,7 +5,7 @@
 #include "contacts/Channel.h"
 #include "history/VoteList.h"
 #include "hub/events/ChannelEvents.h"
-#include "protocol/CachedCommandList.h"
+#include "requests/CachedCommandList.h"
 
 namespace tovik::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "history/History.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "testnet/StatusPushes.h"
 #include "support/ClientQueue.h"
 

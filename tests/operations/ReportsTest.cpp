@@ -3,11 +3,11 @@
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 namespace tovik::test {
 namespace {

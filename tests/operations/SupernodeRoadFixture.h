@@ -4,7 +4,7 @@
 
 #include "hub/events/ErrorEvent.h"
 #include "kit/runloop/RunLoop.h"
-#include "signin/CurrentSupernode.h"
+#include "wire/CurrentSupernode.h"
 #include "support/FixedSupernode.h"
 #include "support/Recorder.h"
 #include "testnet/SmartSupernode.h"

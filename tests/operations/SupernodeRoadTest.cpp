@@ -7,8 +7,8 @@
 #include "contacts/ContactInvitation.h"
 #include "contacts/User.h"
 #include "kit/log/Log.h"
-#include "protocol/PendingCommand.h"
-#include "protocol/ProtocolParser.h"
+#include "requests/PendingCommand.h"
+#include "wire/ProtocolParser.h"
 #include "testnet/SubscribeAnswerer.h"
 
 #include <functional>

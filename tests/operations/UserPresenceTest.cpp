@@ -9,7 +9,7 @@
 #include "history/HistoryItemAlert.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
-#include "protocol/CachedCommandList.h"
+#include "requests/CachedCommandList.h"
 
 namespace tovik::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/events/ContactEvents.h"
 #include "hub/events/ErrorEvent.h"

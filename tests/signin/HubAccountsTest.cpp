@@ -2,7 +2,7 @@
 #include "foundation/Constants.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/StringHelper.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"

@@ -6,7 +6,7 @@
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/TimeHelper.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
 #include "kit/clock/Clock.h"
@@ -16,7 +16,7 @@
 #include "testnet/LoginServer.h"
 #include "transport/NetworkAddress.h"
 
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Trigger.h"
 #include "hub/events/ErrorEvent.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"

@@ -3,7 +3,7 @@
 #include "contacts/ProfileList.h"
 #include "foundation/Constants.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"

@@ -11,7 +11,7 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/Version.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "hub/Command.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -29,7 +29,7 @@
 #include "transport/NetworkAddress.h"
 #include "transport/Server.h"
 
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 #include "support/Eventually.h"
 #include "support/TrustPki.h"
 

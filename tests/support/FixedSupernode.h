@@ -1,6 +1,6 @@
 #pragma once
 
-#include "signin/CurrentSupernode.h"
+#include "wire/CurrentSupernode.h"
 #include "transport/NetworkAddress.h"
 
 #include <memory>

@@ -14,9 +14,9 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
-#include "protocol/AudioPacketHeader.h"
-#include "protocol/ProtocolParser.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/AudioPacketHeader.h"
+#include "wire/ProtocolParser.h"
+#include "wire/TovikProtocol.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "testnet/Supernode.h"
 
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ClientKeyPairSource.h"
+#include "wire/ClientKeyPairSource.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "support/Eventually.h"
 
-#include "protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

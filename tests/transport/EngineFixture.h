@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/clock/Clock.h"
-#include "protocol/ProtocolParser.h"
+#include "wire/ProtocolParser.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 #include "testnet/Supernode.h"

@@ -1,7 +1,7 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/TovikProtocol.h"
 #include "kit/net/Interfaces.h"
 #include "testnet/ClientPushes.h"
 #include "transport/Network.h"

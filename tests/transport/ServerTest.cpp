@@ -1,7 +1,7 @@
 #include "kit/log/Log.h"
 #include "kit/net/UdpSocket.h"
-#include "protocol/AudioPacketHeader.h"
-#include "protocol/TovikProtocol.h"
+#include "wire/AudioPacketHeader.h"
+#include "wire/TovikProtocol.h"
 #include "transport/EngineFixture.h"
 #include "transport/NetworkResult.h"
 

@@ -1,7 +1,7 @@
 // Outgoing receipts to a peer of the test network: the body, each outcome of a
 // single receipt, the batch of 51, "inbox full" from a standby contact, and the
 // alternate location of a retry.
-#include "protocol/PeerNetwork.h"
+#include "requests/PeerNetwork.h"
 
 #include "contacts/ContactList.h"
 #include "foundation/TimeHelper.h"
@@ -11,7 +11,7 @@
 #include "history/HistoryItemKind.h"
 #include "RetryList.h"
 #include "hub/Tovik.h"
-#include "protocol/ContextSx.h"
+#include "requests/ContextSx.h"
 #include "voice/NetworkMessageStatus.h"
 
 #include <algorithm>
