@@ -20,7 +20,7 @@
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 #include "testnet/SupernodeCommands.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 #include "signin/LoginServers.h"
 #include "signin/MutliLoginConnector.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
 #include <cstdio>

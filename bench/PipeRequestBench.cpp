@@ -10,7 +10,7 @@
 #include "requests/NetworkDialogueSupernodeOverTcp.h"
 #include "wire/ProtocolParser.h"
 #include "testnet/Supernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "foundation/JsonHelper.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <algorithm>
 #include <cstddef>

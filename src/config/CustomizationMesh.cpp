@@ -10,7 +10,7 @@
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <cctype>
 

@@ -7,7 +7,7 @@
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
 #include "kit/storage/Keychain.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 namespace {

@@ -13,7 +13,7 @@
 #include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 #include "kit/bundle/Bundle.h"
 #include "kit/log/Log.h"
 #include "kit/storage/AtomicFile.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <algorithm>
 #include <cmath>

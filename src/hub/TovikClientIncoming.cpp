@@ -19,7 +19,7 @@
 #include "signin/AccountManager.h"
 #include "wire/CurrentSupernode.h"
 #include "transport/ConnectionUdp.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/TovikConnection.h"
 
 namespace tovik {

@@ -2,7 +2,7 @@
 
 #include "kit/log/Log.h"
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

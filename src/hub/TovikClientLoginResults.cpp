@@ -22,7 +22,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -37,7 +37,7 @@
 #include "signin/SignInError.h"
 #include "signin/Supernodes.h"
 #include "transport/Network.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"

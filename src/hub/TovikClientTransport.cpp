@@ -13,7 +13,7 @@
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
 #include "transport/Network.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/NetworkInfoImpl.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/QualityOfService.h"

@@ -8,7 +8,7 @@
 #include "wire/TovikProtocol.h"
 #include "wire/CurrentSupernode.h"
 #include "transport/ConnectionTcp.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -9,7 +9,7 @@
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "requests/Context.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "voice/MessageManager.h"
 
 namespace tovik {

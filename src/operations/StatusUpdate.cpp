@@ -2,7 +2,7 @@
 
 #include "operations/JsonValues.h"
 #include "wire/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 namespace {

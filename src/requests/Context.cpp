@@ -1,7 +1,7 @@
 #include "requests/Context.h"
 
 #include "wire/ProtocolParser.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/TovikConnection.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "requests/ContextSx.h"
 
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -15,7 +15,7 @@
 #include "wire/TovikProtocol.h"
 #include "requests/WakingConnectionUdp.h"
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/NetworkResult.h"
 #include "transport/Server.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "wire/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

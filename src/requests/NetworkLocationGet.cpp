@@ -4,7 +4,7 @@
 #include "requests/ClientLocations.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

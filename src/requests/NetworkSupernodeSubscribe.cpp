@@ -19,7 +19,7 @@
 #include "signin/LoginServerConnector.h"
 #include "transport/AddressRank.h"
 #include "transport/ConnectionTcp.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

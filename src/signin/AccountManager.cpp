@@ -17,7 +17,7 @@
 #include "kit/log/Log.h"
 #include "kit/storage/Keychain.h"
 #include "signin/LoginServers.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

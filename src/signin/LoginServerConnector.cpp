@@ -10,7 +10,7 @@
 #include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServers.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
 namespace tovik {

@@ -7,7 +7,7 @@
 #include "requests/NetworkPublicKeyGet.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

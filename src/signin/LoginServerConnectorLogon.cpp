@@ -17,7 +17,7 @@
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
 #include "signin/MutliLoginConnector.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
 namespace tovik {

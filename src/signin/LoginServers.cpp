@@ -2,7 +2,7 @@
 
 #include "foundation/RsaKeys.h"
 #include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -7,7 +7,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
 namespace tovik {

@@ -16,7 +16,7 @@
 #include "requests/NetworkSupernodeSubscribe.h"
 #include "wire/TovikProtocol.h"
 #include "signin/SignInError.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"

@@ -4,7 +4,7 @@
 #include "foundation/TovikTrustManager.h"
 #include "kit/net/TcpSocket.h"
 #include "wire/BlockingStreamReader.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/Synchronizer.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "kit/runloop/Thread.h"
 #include "transport/AudioStream.h"
 #include "transport/KeepAliveMonitor.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/ServerEventsDelegate.h"
 #include "transport/ServerInput.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transport/DataBuffer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/SocketDataBuffer.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Queue.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <memory>
 #include <mutex>

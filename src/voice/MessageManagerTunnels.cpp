@@ -16,7 +16,7 @@
 #include "history/History.h"
 #include "hub/TovikClient.h"
 #include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageOutContext.h"
 #include "voice/NetworkMessageSetup.h"

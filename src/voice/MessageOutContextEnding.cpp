@@ -13,7 +13,7 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "transport/AudioStream.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/Server.h"
 #include "voice/MessageManager.h"
 #include "voice/NetworkMessageBegin.h"

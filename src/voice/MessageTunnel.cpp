@@ -3,7 +3,7 @@
 #include "contacts/Contact.h"
 #include "foundation/TimeHelper.h"
 #include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 

@@ -10,7 +10,7 @@
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,7 +8,7 @@
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "voice/MessageTunnel.h"
 
 #include <nlohmann/json.hpp>

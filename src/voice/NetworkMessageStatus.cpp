@@ -11,7 +11,7 @@
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "signin/LoginServerConnector.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/TovikConnection.h"
 
 #include <fmt/format.h>

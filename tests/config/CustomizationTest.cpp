@@ -9,7 +9,7 @@
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "support/LocalHttpServer.h"
 

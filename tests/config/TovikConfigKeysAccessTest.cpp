@@ -1,7 +1,7 @@
 #include "ConfigTestSupport.h"
 
 #include "foundation/Constants.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 
 #include "contacts/Contact.h"
 #include "foundation/DataContainer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 namespace tovik {
 namespace {

@@ -9,7 +9,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "drivers/ControlledProgram.h"
 #include "wire/FixedKeyPair.h"

@@ -1,6 +1,6 @@
 #include "foundation/Constants.h"
 #include "foundation/Deployment.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <nlohmann/json.hpp>
 

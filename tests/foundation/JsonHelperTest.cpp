@@ -1,6 +1,6 @@
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "wire/TovikProtocol.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "wire/FixedKeyPair.h"
 #include "wire/PacketStreams.h"

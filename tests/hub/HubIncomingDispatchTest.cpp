@@ -20,7 +20,7 @@
 #include "wire/CurrentSupernode.h"
 #include "testnet/ContactPeer.h"
 #include "testnet/SubscribeAnswerer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 

@@ -14,7 +14,7 @@
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
 #include "signin/Supernodes.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "support/Eventually.h"
 #include "support/TestDeployment.h"

@@ -28,7 +28,7 @@
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 #include "testnet/SupernodeCommands.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/Server.h"
 
 #include "hub/SessionEventLog.h"

@@ -1,7 +1,7 @@
 #include "hub/TovikClient.h"
 
 #include "kit/log/Log.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include "testnet/PictureUploads.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 #include "transport/ServerEventsDelegate.h"

@@ -16,7 +16,7 @@
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a missing or mistyped value gets.
 #include "operations/StatusUpdate.h"
 
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <atomic>
 

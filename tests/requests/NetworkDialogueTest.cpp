@@ -7,7 +7,7 @@
 #include "requests/ContextEx.h"
 #include "requests/ContextSx.h"
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/Server.h"
 
 #include "ScriptedConnection.h"

@@ -13,7 +13,7 @@
 #include "testnet/ChannelLocation.h"
 #include "testnet/ContactPeer.h"
 #include "testnet/Supernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 #include "transport/ServerEventsDelegate.h"

@@ -16,7 +16,7 @@
 #include "wire/ProtocolParser.h"
 #include "testnet/SupernodeCommands.h"
 #include "transport/EngineFixture.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "FixedKeyPair.h"
 #include "ScriptedConnection.h"

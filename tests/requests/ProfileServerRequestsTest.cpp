@@ -9,7 +9,7 @@
 #include "testnet/LoginServer.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/Supernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "support/TrustPki.h"
 

@@ -20,7 +20,7 @@
 #include "testnet/MediaServer.h"
 #include "testnet/SubscribeSupernode.h"
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "transport/QualityOfService.h"
 #include "transport/Server.h"

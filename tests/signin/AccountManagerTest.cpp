@@ -9,7 +9,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServers.h"
 #include "support/StoredAccount.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "signin/LoginServers.h"
 #include "testnet/LoginServer.h"
 #include "testnet/WebServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "support/Eventually.h"
 #include "support/TestDeployment.h"

@@ -14,7 +14,7 @@
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "wire/FixedKeyPair.h"
 

@@ -11,7 +11,7 @@
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 
 #include "wire/FixedKeyPair.h"

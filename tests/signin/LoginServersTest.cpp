@@ -1,7 +1,7 @@
 #include "signin/LoginServers.h"
 
 #include "foundation/RsaKeysImpl.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "support/Eventually.h"
 #include "support/TrustPki.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wire/CurrentSupernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <memory>
 #include <optional>

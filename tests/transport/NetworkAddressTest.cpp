@@ -1,5 +1,5 @@
 #include "transport/AddressRank.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

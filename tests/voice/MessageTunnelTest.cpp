@@ -12,7 +12,7 @@
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "wire/CurrentSupernode.h"
 #include "support/TrustPki.h"
 #include "testnet/SubscribeSupernode.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 #include "transport/QAsyncSocket.h"
 #include "support/FixedSupernode.h"
 

@@ -5,7 +5,7 @@
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "testnet/LoginServer.h"
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transport/NetworkAddress.h"
+#include "foundation/NetworkAddress.h"
 
 #include "foundation/LeadingInteger.h"
 
