@@ -36,16 +36,15 @@ grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[
       }
       split(folders, present, "\n")
       for (i in present) {
-        if (present[i] == "") continue
-        isFolder[present[i]] = 1
-        if (!(present[i] in layer)) { printf "layers: folder %s/ has no layer\n", present[i]; bad = 1 }
+        if (present[i] != "" && !(present[i] in layer)) { printf "layers: folder %s/ has no layer\n", present[i]; bad = 1 }
       }
     }
     {
       from = $1; sub(/\/.*/, "", from)
       to = $3; if (index(to, "/") == 0) next
       sub(/\/.*/, "", to)
-      if (!(to in isFolder) || !(from in layer)) next
+      # Only folders of the layers count: "asio/ssl.hpp" names a library.
+      if (!(to in layer) || !(from in layer)) next
       if (layer[to] > layer[from]) {
         printf "layers: %s:%s includes \"%s\" from a higher layer (%s above %s)\n", $1, $2, $3, to, from
         bad = 1
