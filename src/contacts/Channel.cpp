@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/TovikConfig.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
@@ -14,7 +15,6 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {

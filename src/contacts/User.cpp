@@ -4,10 +4,10 @@
 
 #include "foundation/Text.h"
 #include "config/TovikConfig.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
