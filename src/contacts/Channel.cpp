@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "config/TovikConfig.h"
+#include "contacts/ContactModelHost.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -373,7 +373,7 @@ void Channel::removeMutedChannelUser(const std::string& name) { setOnlineRoleBit
 // ---- Staff names --------------------------------------------------------------------
 
 bool Channel::isMe(const std::string& name) const {
-    return text::equalsIgnoreCase(name, Tovik::getClient()->username());
+    return text::equalsIgnoreCase(name, ContactModelHost::current()->username());
 }
 
 void Channel::addStaff(NameList& list, const std::string& name, int bit) {
@@ -529,7 +529,7 @@ void Channel::resetMutedEx() { mutedUsersEx_.get()->reset(); }
 
 void Channel::setRoles(int roles) {
     myRoles_ = roles;
-    std::string me = Tovik::getClient()->username();
+    std::string me = ContactModelHost::current()->username();
     if (roles & ChannelRoleModerator) {
         addModerator(me);
         setIsModerator(true);
@@ -560,11 +560,11 @@ void Channel::setRoles(int roles) {
 }
 
 bool Channel::canModerate() const {
-    std::string me = Tovik::getClient()->username();
+    std::string me = ContactModelHost::current()->username();
     return isUserModerator(me) || isUserAdmin(me) || isMine();
 }
 
-bool Channel::amITrusted() const { return canModerate() || isUserTrusted(Tovik::getClient()->username()); }
+bool Channel::amITrusted() const { return canModerate() || isUserTrusted(ContactModelHost::current()->username()); }
 
 std::optional<std::string> Channel::imageNameForRole() const {
     if (!isOnline()) return std::nullopt;
@@ -580,11 +580,13 @@ std::shared_ptr<Profile> Channel::requestProfile() { return requestProfileFor(na
 
 std::shared_ptr<Profile> Channel::requestProfileFor(const std::optional<std::string>& name) {
     if (!name) return nullptr;
-    const auto profiles = Tovik::getProfileList();
+    const auto host = ContactModelHost::current();
+    const auto profiles = host->profileList();
+    if (!profiles) return nullptr;
     auto cached = profiles->getChannelProfile(*name);
     if (!cached && TovikConfig::get()->showAllPictures() && !profiles->profileWasRequested(*name, ContactTypeChannel) &&
         !Version::isMesh())
-        Tovik::getClient()->getChannelProfileMetaData(*name);
+        host->getChannelProfileMetaData(*name);
     return cached;
 }
 

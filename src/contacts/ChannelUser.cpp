@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
 #include "contacts/Crosslink.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Utils.h"
-#include "hub/Tovik.h"
 
 namespace tovik {
 
@@ -65,11 +65,12 @@ std::string ChannelUser::stringForRole(bool labelTrust) const {
     return SystemHelper::localize(isTrusted() ? "label_trusted_user" : "label_untrusted_user");
 }
 
-bool ChannelUser::isMe() const { return text::equalsIgnoreCase(name(), Tovik::getClient()->username()); }
+bool ChannelUser::isMe() const { return text::equalsIgnoreCase(name(), ContactModelHost::current()->username()); }
 
 std::string ChannelUser::getDisplayName() const {
     std::string own = name();
-    if (auto user = Tovik::getClient()->getContactList()->getUser(own)) return user->displayName();
+    const auto contacts = ContactModelHost::current()->contactList();
+    if (auto user = contacts ? contacts->getUser(own) : nullptr) return user->displayName();
     return own;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "contacts/PendingCommand.h"
 #include "contacts/UserProfile.h"
 #include "contacts/User.h"
 #include "foundation/DataContainer.h"
@@ -10,7 +11,6 @@
 #include "foundation/Utils.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 #include "transport/AddressRank.h"
 #include "foundation/NetworkAddress.h"

@@ -1,14 +1,14 @@
 #include "contacts/ContactData.h"
 
+#include "contacts/ContactModelHost.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Utils.h"
-#include "signin/AccountManager.h"
 
 namespace tovik {
 
 std::string ContactData::contactDataFilename() {
-    return StringHelper::md5hex(AccountManager::getFullName()) + ".contactData";
+    return StringHelper::md5hex(ContactModelHost::current()->accountFullName()) + ".contactData";
 }
 
 ContactData::CompareBlock ContactData::getCompareBlock() {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "contacts/Contact.h"
+#include "contacts/DeliveryItemFacts.h"
 #include "foundation/DataContainer.h"
-#include "history/HistoryItem.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 
@@ -18,6 +18,10 @@ constexpr double kReplyWindowSeconds = 60;
 void report(DataContainer* holder) {
     if (holder) holder->setBoolValue(true);
 }
+
+// Present whenever an entry is at hand: only the lists' entries and the entries
+// passed in are asked about.
+std::shared_ptr<DeliveryItemFacts> facts() { return DeliveryItemFacts::installed(); }
 
 }  // namespace
 
@@ -40,7 +44,7 @@ std::shared_ptr<Contact::HistoryItemQueue> Contact::ItemList::copy(bool nilWhenE
 
 Contact::ItemList::Insertion Contact::ItemList::insertInto(
     std::shared_ptr<HistoryItemQueue>& items, const std::shared_ptr<HistoryItem>& item) {
-    auto byId = HistoryItem::getCompareBlockId();
+    auto byId = facts()->compareById();
     if (!items) items = std::make_shared<HistoryItemQueue>();
     if (items->sortedIndex(byId, item) != kNotFound) return Insertion::Present;
     return items->insertSorted(item, byId) ? Insertion::Inserted : Insertion::Failed;
@@ -51,7 +55,7 @@ bool Contact::ItemList::insert(const std::shared_ptr<HistoryItem>& item) {
 }
 
 bool Contact::ItemList::remove(const std::shared_ptr<HistoryItem>& item) {
-    auto byId = HistoryItem::getCompareBlockId();
+    auto byId = facts()->compareById();
     return withItems([&](auto& items) {
         if (!items) return false;
         auto index = items->sortedIndex(byId, item);
@@ -62,7 +66,7 @@ bool Contact::ItemList::remove(const std::shared_ptr<HistoryItem>& item) {
 }
 
 bool Contact::ItemList::contains(const std::shared_ptr<HistoryItem>& item) const {
-    auto byId = HistoryItem::getCompareBlockId();
+    auto byId = facts()->compareById();
     return withItems([&](const auto& items) {
         return items && items->sortedIndex(byId, item) != kNotFound;
     });
@@ -112,14 +116,15 @@ void Contact::resetPendingMessagesCount() {
 bool Contact::incPendingMessagesCount(const std::shared_ptr<HistoryItem>& item,
                                       DataContainer* newPendingChanged, bool newPending) {
     if (!item) return false;
+    const auto entries = facts();
     bool inserted = pendingMessagesAll_.withItems([&](auto& items) {
-        item->setNewPending(newPending);
+        entries->setNewPending(*item, newPending);
         return ItemList::insertInto(items, item) == ItemList::Insertion::Inserted;
     });
     if (!newPending) return inserted;
     bool counted = pendingMessagesNew_.withItems([&](auto& items) {
-        if (item->notified()) return false;
-        item->setNotified(true);
+        if (entries->notified(*item)) return false;
+        entries->setNotified(*item, true);
         return ItemList::insertInto(items, item) == ItemList::Insertion::Inserted;
     });
     if (counted) report(newPendingChanged);
@@ -129,7 +134,7 @@ bool Contact::incPendingMessagesCount(const std::shared_ptr<HistoryItem>& item,
 bool Contact::decPendingMessagesCount(const std::shared_ptr<HistoryItem>& item,
                                       DataContainer* newPendingChanged) {
     if (!item) return false;
-    item->setNewPending(false);
+    facts()->setNewPending(*item, false);
     bool removed = pendingMessagesAll_.remove(item);
     if (pendingMessagesNew_.remove(item)) report(newPendingChanged);
     return removed;
@@ -144,8 +149,9 @@ bool Contact::resetPendingMessagesCount(DataContainer* newPendingChanged) {
 bool Contact::resetNewPendingMessagesCount() {
     return pendingMessagesNew_.withItems([](auto& items) {
         if (!items || items->empty()) return false;
+        const auto entries = facts();
         for (int64_t i = 0; i < items->size(); ++i) {
-            if (auto item = items->getAtIndex(i)) item->setNewPending(false);
+            if (auto item = items->getAtIndex(i)) entries->setNewPending(*item, false);
         }
         items->reset();
         return true;
@@ -176,7 +182,7 @@ void Contact::addRetryHistoryItem(const std::shared_ptr<HistoryItem>& item) {
     historyItemsRetry_.withItems([&](auto& items) {
         if (ItemList::insertInto(items, item) == ItemList::Insertion::Failed) {
             TLOG_ERROR("[C] {} addRetryHistoryItem Failed to insert item {}",
-                       name().value_or(std::string()), item->itemId().value_or(std::string()));
+                       name().value_or(std::string()), facts()->itemId(*item).value_or(std::string()));
         }
     });
 }
@@ -189,10 +195,11 @@ std::shared_ptr<Contact::HistoryItemQueue> Contact::getRetryHistoryItems() {
     auto result = historyItemsRetry_.withItems([&](auto& items) -> std::shared_ptr<HistoryItemQueue> {
         if (!items) return nullptr;
         if (takeAll) return std::exchange(items, nullptr);
+        const auto entries = facts();
         auto taken = std::make_shared<HistoryItemQueue>();
         for (int64_t i = items->size() - 1; i >= 0; --i) {
             auto item = items->getAtIndex(i);
-            if (item && (item->getInboxType() & full) == 0) {
+            if (item && (entries->inboxType(*item) & full) == 0) {
                 items->removeAtIndex(i);
                 taken->add(item);
             }
@@ -200,7 +207,7 @@ std::shared_ptr<Contact::HistoryItemQueue> Contact::getRetryHistoryItems() {
         if (items->empty()) items = nullptr;
         return taken->empty() ? nullptr : taken;
     });
-    if (result) result->sort(HistoryItem::getCompareBlockTime());
+    if (result) result->sort(facts()->compareByTime());
     return result;
 }
 
@@ -213,9 +220,10 @@ void Contact::resetRetryHistoryItems() { historyItemsRetry_.set(nullptr); }
 void Contact::resetRetryHistoryItems(int historyItemType) {
     historyItemsRetry_.withItems([&](auto& items) {
         if (!items) return;
+        const auto entries = facts();
         for (int64_t i = items->size() - 1; i >= 0; --i) {
             auto item = items->getAtIndex(i);
-            if (item && item->type() == historyItemType) items->removeAtIndex(i);
+            if (item && entries->type(*item) == historyItemType) items->removeAtIndex(i);
         }
     });
 }
@@ -231,10 +239,11 @@ bool Contact::removeRetryHistoryItem(const std::shared_ptr<HistoryItem>& item) {
 bool Contact::testOutgoingOfflineImageCountLess(int historyItemType, int max) const {
     if (max < 1) return false;
     return historyItemsRetry_.withItems([&](const auto& items) {
+        const auto entries = facts();
         int count = 0;
         for (int64_t i = 0; items && i < items->size() && count < max; ++i) {
             auto item = items->getAtIndex(i);
-            if (item && item->type() == historyItemType && item->isPendingOffline()) ++count;
+            if (item && entries->type(*item) == historyItemType && entries->isPendingOffline(*item)) ++count;
         }
         return count < max;
     });
@@ -253,11 +262,10 @@ bool Contact::removePendingHistoryItem(const std::shared_ptr<HistoryItem>& item)
 bool Contact::resetPendingHistoryItems() { return historyItemsPending_.clear(); }
 
 int Contact::getPendingHistoryItemCount(const std::shared_ptr<HistoryItem>& item) const {
-    auto byId = HistoryItem::getCompareBlockId();
     return historyItemsPending_.withItems([&](const auto& items) {
         if (!items) return 0;
         int count = int(items->size());
-        if (item && items->sortedIndex(byId, item) != kNotFound) --count;
+        if (item && items->sortedIndex(facts()->compareById(), item) != kNotFound) --count;
         return count;
     });
 }
@@ -266,10 +274,11 @@ namespace {
 
 template <class Queue, class Match>
 int countItems(const std::shared_ptr<Queue>& items, Match match) {
+    const auto entries = facts();
     int count = 0;
     for (int64_t i = 0; items && i < items->size(); ++i) {
         auto item = items->getAtIndex(i);
-        if (item && match(*item)) ++count;
+        if (item && match(*entries, *item)) ++count;
     }
     return count;
 }
@@ -278,14 +287,16 @@ int countItems(const std::shared_ptr<Queue>& items, Match match) {
 
 int Contact::getPendingHistoryItemCount() const {
     return historyItemsPending_.withItems([](const auto& items) {
-        return countItems(items, [](const HistoryItem& item) { return item.isPendingSend(); });
+        return countItems(items, [](const DeliveryItemFacts& entries, const HistoryItem& item) {
+            return entries.isPendingSend(item);
+        });
     });
 }
 
 int Contact::getPendingHistoryItemCountForType(int historyItemType) const {
     return historyItemsPending_.withItems([&](const auto& items) {
-        return countItems(items, [&](const HistoryItem& item) {
-            return item.type() == historyItemType && item.isPendingSend();
+        return countItems(items, [&](const DeliveryItemFacts& entries, const HistoryItem& item) {
+            return entries.type(item) == historyItemType && entries.isPendingSend(item);
         });
     });
 }

@@ -8,13 +8,13 @@
 #include <typeinfo>
 #include <utility>
 
+#include "contacts/ContactModelHost.h"
 #include "contacts/Group.h"
 #include "contacts/GroupObjects.h"
 #include "contacts/ProfileList.h"
 #include "foundation/IcuText.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 
 namespace tovik {
@@ -220,8 +220,10 @@ bool ContactList::remove(const std::shared_ptr<Contact>& contact) {
         removeIncomingContactInviteByUsername(name);
         removeOutgoingChannelInvite(name);
     }
-    if (!text::equalsIgnoreCase(name, Tovik::getClient()->username()))
-        Tovik::getProfileList()->removeProfile(contact->profile());
+    const auto host = ContactModelHost::current();
+    if (!text::equalsIgnoreCase(name, host->username())) {
+        if (const auto profiles = host->profileList()) profiles->removeProfile(contact->profile());
+    }
     if (contact->cType() == ContactTypeConversation)
         conversations_.remove(contact);
     else

@@ -5,10 +5,10 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "contacts/PendingCommand.h"
 #include "foundation/DataContainer.h"
 #include "foundation/Text.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {

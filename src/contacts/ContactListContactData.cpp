@@ -3,8 +3,8 @@
 #include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
 #include "contacts/ProfileList.h"
-#include "hub/Tovik.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -17,7 +17,8 @@ namespace {
 std::string imageTypeOf(const Channel& channel) {
     std::string type = channel.imageMessageType();
     if (!type.empty()) return type;
-    auto profile = Tovik::getProfileList()->getChannelProfile(channel.name().value_or(std::string()));
+    const auto profiles = ContactModelHost::current()->profileList();
+    auto profile = profiles ? profiles->getChannelProfile(channel.name().value_or(std::string())) : nullptr;
     return profile ? profile->imageMessageType().value_or(std::string()) : std::string();
 }
 

@@ -2,17 +2,17 @@
 
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
 #include "foundation/Version.h"
-#include "signin/AccountManager.h"
 
 namespace tovik {
 
 ContactList::MeshList ContactList::meshConnected() {
-    return {meshConnectedChannels_, AccountManager::getActiveAccount()->connectedChannelsKey()};
+    return {meshConnectedChannels_, ContactModelHost::current()->connectedChannelsKey()};
 }
 
 ContactList::MeshList ContactList::meshDisconnected() {
-    return {meshDisconnectedChannels_, AccountManager::getActiveAccount()->disconnectedChannelsKey()};
+    return {meshDisconnectedChannels_, ContactModelHost::current()->disconnectedChannelsKey()};
 }
 
 void ContactList::MeshList::load() const {

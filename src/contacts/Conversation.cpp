@@ -6,14 +6,13 @@
 
 #include "config/ThemeSettings.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
+#include "contacts/PictureCache.h"
 #include "contacts/Profile.h"
 #include "contacts/ProfileJsonValues.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Utils.h"
-#include "hub/Tovik.h"
-#include "media/Pixstash.h"
-#include "signin/AccountManager.h"
 
 namespace tovik {
 
@@ -67,12 +66,14 @@ std::string Conversation::displayName() const {
     if (!given.empty()) return given;
     auto names = participants();
     if (!names) return SystemHelper::localize("conversation_name_placeholder");
-    std::string own = AccountManager::getActiveAccount()->username();
+    const auto host = ContactModelHost::current();
+    std::string own = host->accountUsername();
     std::string text;
     int appended = 0;
     for (const std::string& participant : *names) {
         if (text::equalsIgnoreCase(participant, own)) continue;
-        auto user = Tovik::getClient()->getContactList()->getUser(participant);
+        const auto contacts = host->contactList();
+        auto user = contacts ? contacts->getUser(participant) : nullptr;
         std::string shown = user ? user->displayName() : participant;
         if (shown.empty()) continue;
         if (appended > 0) {
@@ -82,7 +83,7 @@ std::string Conversation::displayName() const {
         text += shown;
         ++appended;
     }
-    if (appended == 0) return Tovik::getClient()->getDisplayName();
+    if (appended == 0) return host->displayName();
     if (totalCount() > appended + 1) text += fmt::format(" +{}", totalCount() - appended - 1);
     return text;
 }
@@ -183,7 +184,7 @@ bool Conversation::containsSubscriber(const std::string& name) const {
 }
 
 std::shared_ptr<const kit::Image> Conversation::profileImage() {
-    if (auto cached = Pixstash::sharedImageCache()->imageFromKey(name())) return cached;
+    if (auto cached = PictureCache::current()->imageFromKey(name())) return cached;
     if (isOnline() && arraySubscribers_.get()) return generateConversationImage(nullptr);
     return ThemeSettings::imageNamed(kChannelPlaceholder);
 }
@@ -192,7 +193,8 @@ std::shared_ptr<const kit::Image> Conversation::generateConversationImage(const 
     if (subscribers.is_array() && !subscribers.empty()) arraySubscribers_.set(profile_json::textList(&subscribers));
     Names names = arraySubscribers_.get().value_or(Names());
     std::shared_ptr<Contact> self = weak_from_this().lock();
-    const auto& cache = Pixstash::sharedImageCache();
+    const auto host = ContactModelHost::current();
+    const auto cache = PictureCache::current();
     std::vector<std::shared_ptr<const kit::Image>> pictures;
     for (const std::string& subscriber : names) {
         auto profile = User::requestProfileFor(subscriber);
@@ -201,7 +203,7 @@ std::shared_ptr<const kit::Image> Conversation::generateConversationImage(const 
         if (auto picture = cache->imageFromKey(thumbnail))
             pictures.push_back(std::move(picture));
         else if (self)
-            Tovik::getClient()->downloadImageAsync(thumbnail, self);
+            host->downloadImageAsync(thumbnail, self);
     }
     while (pictures.size() < std::min(names.size(), kPictureTiles)) pictures.push_back(ThemeSettings::imageNamed(kUserPlaceholder));
     std::shared_ptr<const kit::Image> combined;
@@ -210,7 +212,7 @@ std::shared_ptr<const kit::Image> Conversation::generateConversationImage(const 
                                                         static_cast<int64_t>(names.size()));
     if (!combined) return ThemeSettings::imageNamed(kChannelPlaceholder);
     cache->storeImage(combined, name());
-    if (self) Tovik::getClient()->sendEvent(Event::initWithType(EVENT_CACHED_IMAGE_AVAILABLE, self));
+    if (self) host->cachedImageAvailable(self);
     return combined;
 }
 

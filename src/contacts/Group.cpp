@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "contacts/ContactList.h"
-#include "hub/Tovik.h"
+#include "contacts/ContactModelHost.h"
 
 namespace tovik {
 
@@ -133,15 +133,16 @@ int GroupChannel::onlineCount() const {
 
 std::vector<std::shared_ptr<ChannelUser>> GroupChannel::getChannelUsers() const {
     std::vector<std::shared_ptr<ChannelUser>> result;
-    auto contacts = Tovik::getClient()->getContactList();
-    {
+    const auto host = ContactModelHost::current();
+    auto contacts = host->contactList();
+    if (contacts) {
         std::lock_guard lock(members_);
         for (const auto& member : members_.getArray()) {
             auto found = contacts->getContact(member->name().value_or(std::string()), member->cType());
             if (found) result.push_back(ChannelUser::initWithName(found->name().value_or(std::string()), 0));
         }
     }
-    auto me = ChannelUser::initWithName(Tovik::getClient()->username(), 0);
+    auto me = ChannelUser::initWithName(host->username(), 0);
     if (std::none_of(result.begin(), result.end(), [&](const auto& user) { return user->isEqual(*me); }))
         result.push_back(me);
     return result;

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "contacts/PictureCache.h"
 #include "contacts/ProfileJsonValues.h"
 #include "foundation/Text.h"
-#include "media/Pixstash.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -15,7 +15,7 @@ namespace tovik {
 namespace {
 
 void removeCachedImage(const std::string& url) {
-    if (!url.empty()) Pixstash::sharedImageCache()->removeImageForKey(url);
+    if (!url.empty()) PictureCache::current()->removeImageForKey(url, true);
 }
 
 }  // namespace
@@ -121,17 +121,17 @@ void Profile::setValues(const nlohmann::json& values) {
 
 void Profile::checkForChangedImage(const std::string& oldUrl, const std::string& newUrl) const {
     if (oldUrl.empty() || newUrl.empty()) return;
-    const auto& cache = Pixstash::sharedImageCache();
+    const auto cache = PictureCache::current();
     if (!text::equalsIgnoreCase(oldUrl, newUrl)) {
-        cache->removeImageForKey(oldUrl);
-        cache->removeImageForKey(newUrl);
+        cache->removeImageForKey(oldUrl, true);
+        cache->removeImageForKey(newUrl, true);
         return;
     }
     double fileTime = cache->getImageTimeStampForKey(oldUrl);
     double urlTime = timeInvervalFromUrl(oldUrl);
     if (fileTime != 0 && urlTime != 0 && urlTime > fileTime) {
-        cache->removeImageForKey(oldUrl);
-        cache->removeImageForKey(newUrl);
+        cache->removeImageForKey(oldUrl, true);
+        cache->removeImageForKey(newUrl, true);
     }
 }
 
@@ -150,7 +150,7 @@ double Profile::timeInvervalFromUrl(const std::string& url) {
 
 double Profile::imageTimestamp() const {
     std::string url = pictureUrl();
-    return url.empty() ? 0 : Pixstash::sharedImageCache()->getImageTimeStampForKey(url);
+    return url.empty() ? 0 : PictureCache::current()->getImageTimeStampForKey(url);
 }
 
 // ---- Identity and order ---------------------------------------------------------------

@@ -2,13 +2,13 @@
 
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
+#include "contacts/PictureCache.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "media/Pixstash.h"
 
 namespace tovik {
 
@@ -59,11 +59,12 @@ std::shared_ptr<ProfileList::Profiles> ProfileList::getProfiles() const { return
 int64_t ProfileList::getProfileCount() const { return contactProfiles_.size(); }
 
 std::shared_ptr<Contact> ProfileList::contactFor(const Profile& profile) {
-    return Tovik::getClient()->getContactList()->getContact(profile.contactName(), profile.contactType());
+    const auto contacts = ContactModelHost::current()->contactList();
+    return contacts ? contacts->getContact(profile.contactName(), profile.contactType()) : nullptr;
 }
 
 bool ProfileList::isSignedInUser(const std::string& name) {
-    return text::equalsIgnoreCase(name, Tovik::getClient()->username());
+    return text::equalsIgnoreCase(name, ContactModelHost::current()->username());
 }
 
 // ---- Changes ----------------------------------------------------------------------------
@@ -104,7 +105,7 @@ void ProfileList::flushProfileImageCache(const Profile::Pointer& profile) { flus
 
 void ProfileList::flushProfileImageCache(const Profile::Pointer& profile, bool fromDisk) {
     if (!profile) return;
-    const auto& cache = Pixstash::sharedImageCache();
+    const auto cache = PictureCache::current();
     for (const std::string& url : {profile->pictureThumbnailUrl(), profile->pictureUrl()}) {
         if (!url.empty()) cache->removeImageForKey(url, fromDisk);
     }

@@ -2,16 +2,15 @@
 #include <algorithm>
 
 #include "contacts/Contact.h"
+#include "contacts/ContactModelHost.h"
 #include "contacts/ProfileJsonValues.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
-#include "signin/AccountManager.h"
 
 namespace tovik {
 
@@ -150,7 +149,7 @@ void ProfileList::loadSavedProfiles() {
         Profile::Pointer profile = profileFromJSON(entry);
         if (!profile) continue;
         std::string name = profile->contactName();
-        bool known = AccountManager::accountExists(name, std::string()) || isSignedInUser(name);
+        bool known = ContactModelHost::current()->accountExists(name) || isSignedInUser(name);
         addProfile(profile, !known);
     }
     TLOG_INFO("[PL] getCachedAndNewProfiles: cachedCount: {} cleanCount:{}", entries->size(), getProfileCount());

@@ -4,10 +4,10 @@
 
 #include "foundation/Text.h"
 #include "config/TovikConfig.h"
+#include "contacts/ContactModelHost.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -75,11 +75,13 @@ std::shared_ptr<Profile> User::requestProfile() { return requestProfileFor(name(
 
 std::shared_ptr<Profile> User::requestProfileFor(const std::optional<std::string>& name) {
     if (!name) return nullptr;
-    auto profiles = Tovik::getProfileList();
+    const auto host = ContactModelHost::current();
+    const auto profiles = host->profileList();
+    if (!profiles) return nullptr;
     auto cached = profiles->getUserProfile(*name);
     if (!cached && TovikConfig::get()->showAllPictures() &&
         !profiles->profileWasRequested(*name, ContactTypeUser) && !Version::isMesh()) {
-        Tovik::getClient()->getUserProfileMetaData(*name);
+        host->getUserProfileMetaData(*name);
     }
     return cached;
 }

@@ -2,12 +2,11 @@
 
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "contacts/ContactModelHost.h"
 #include "contacts/User.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "signin/AccountManager.h"
 #include "config/TovikConfig.h"
 
 namespace tovik {
@@ -40,9 +39,11 @@ std::string UserProfile::toString() const { return baseDescription() + "userFull
 
 bool UserProfile::showPicture() const {
     std::string name = contactName();
-    if (text::equalsIgnoreCase(name, AccountManager::getActiveAccount()->username())) return true;
+    const auto host = ContactModelHost::current();
+    if (text::equalsIgnoreCase(name, host->accountUsername())) return true;
     if (TovikConfig::get()->showAllPictures()) return !hidePicture();
-    auto user = Tovik::getClient()->getContactList()->getUser(name);
+    const auto contacts = host->contactList();
+    auto user = contacts ? contacts->getUser(name) : nullptr;
     return user && user->authorized() && !hidePicture();
 }
 

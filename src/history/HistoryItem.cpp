@@ -7,6 +7,7 @@
 #include "contacts/Channel.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "contacts/DeliveryItemFacts.h"
 #include "contacts/User.h"
 #include "foundation/Hex.h"
 #include "foundation/StringHelper.h"
@@ -28,9 +29,31 @@ std::optional<std::string> unlessEmpty(const std::optional<std::string>& text) {
     return Utils::isNullOrEmpty(text) ? std::nullopt : text;
 }
 
+// The entries as the contacts' delivery lists see them.
+class EntryDeliveryFacts final : public DeliveryItemFacts {
+public:
+    Order compareById() const override { return HistoryItem::getCompareBlockId(); }
+    Order compareByTime() const override { return HistoryItem::getCompareBlockTime(); }
+    std::optional<std::string> itemId(const HistoryItem& item) const override { return item.itemId(); }
+    int type(const HistoryItem& item) const override { return item.type(); }
+    int inboxType(const HistoryItem& item) const override { return item.getInboxType(); }
+    bool isPendingSend(const HistoryItem& item) const override { return item.isPendingSend(); }
+    bool isPendingOffline(const HistoryItem& item) const override { return item.isPendingOffline(); }
+    bool notified(const HistoryItem& item) const override { return item.notified(); }
+    void setNotified(HistoryItem& item, bool notified) const override { item.setNotified(notified); }
+    void setNewPending(HistoryItem& item, bool newPending) const override { item.setNewPending(newPending); }
+};
+
 }  // namespace
 
-HistoryItem::HistoryItem() : author_(std::make_shared<ChannelUser>(std::string(), std::nullopt, 0)) {}
+HistoryItem::HistoryItem() : author_(std::make_shared<ChannelUser>(std::string(), std::nullopt, 0)) {
+    // Once, before any entry can reach a contact's lists.
+    static const bool installed = [] {
+        DeliveryItemFacts::install(std::make_shared<EntryDeliveryFacts>());
+        return true;
+    }();
+    (void)installed;
+}
 
 bool HistoryItem::isEqual(const std::shared_ptr<const HistoryItem>& other) const {
     if (!other) return false;

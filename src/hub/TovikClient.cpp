@@ -11,6 +11,7 @@
 #include "history/VoteList.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
+#include "hub/HubContactModelHost.h"
 #include "hub/NotificationsManager.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -19,6 +20,7 @@
 #include "kit/runloop/Thread.h"
 #include "media/CallAlertFilter.h"
 #include "media/GeoLocationUpdateListener.h"
+#include "media/PixstashPictureCache.h"
 #include "requests/CachedCommandList.h"
 #include "requests/DuplicateManager.h"
 #include "signin/AccountManager.h"
@@ -95,6 +97,9 @@ TovikClient::TovikClient(std::string did)
 
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
+    // These two reach only what lives as long as the process: they stay when this hub ends.
+    ContactModelHost::install(std::make_shared<HubContactModelHost>());
+    PictureCache::install(std::make_shared<PixstashPictureCache>());
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);

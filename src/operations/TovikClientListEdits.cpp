@@ -6,6 +6,7 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
@@ -13,7 +14,6 @@
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
 #include "requests/NetworkSmartSupernodeApi.h"
-#include "requests/PendingCommand.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactInvitation.h"
 #include "contacts/ContactList.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
@@ -15,7 +16,6 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"
-#include "requests/PendingCommand.h"
 #include "wire/ProtocolParser.h"
 #include "voice/MessageManager.h"
 

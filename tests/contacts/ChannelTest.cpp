@@ -8,6 +8,7 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Crosslink.h"
@@ -15,7 +16,6 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "foundation/StringHelper.h"
+#include "hub/HubContactModelHost.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 
@@ -12,6 +13,7 @@ namespace tovik {
 namespace {
 
 TEST(ContactDataRecord, StoreKeyIsTheAccountStemAndSuffix) {
+    ContactModelHost::install(std::make_shared<HubContactModelHost>());
     test::activateStoredAccount(std::make_shared<AccountEntry>("Bob", "", false));
     std::string key = ContactData::contactDataFilename();
     EXPECT_TRUE(std::regex_match(key, std::regex("[0-9a-f]{32}\\.contactData"))) << key;

@@ -3,10 +3,10 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "foundation/DataContainer.h"
 #include "foundation/Queue.h"
-#include "requests/PendingCommand.h"
 
 namespace tovik {
 namespace {

@@ -9,6 +9,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/Version.h"
+#include "hub/HubContactModelHost.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 
@@ -26,6 +27,7 @@ class ContactListMeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Version::setMesh(true);
+        ContactModelHost::install(std::make_shared<HubContactModelHost>());
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "acme", true));
     }
     void TearDown() override { Version::setMesh(false); }

@@ -9,11 +9,11 @@
 #include "contacts/ContactList.h"
 #include "contacts/Crosslink.h"
 #include "contacts/Group.h"
+#include "contacts/PendingCommand.h"
 #include "foundation/Version.h"
 #include "history/HistoryItem.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 

@@ -6,6 +6,7 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
@@ -13,7 +14,6 @@
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 
 namespace tovik {
 namespace {

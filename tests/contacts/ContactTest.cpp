@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "contacts/Channel.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {

@@ -7,10 +7,12 @@
 #include "contacts/ChannelProfile.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
+#include "hub/HubContactModelHost.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
 #include "kit/log/Log.h"
 #include "media/Pixstash.h"
+#include "media/PixstashPictureCache.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
 
@@ -184,7 +186,10 @@ TEST(ProfileTest, UpdateKeepsAKnownKeyAndRefusesTheOtherKind) {
 // Picture invalidation on update, with the cached file written at a known time.
 class ProfilePictureTest : public ::testing::Test {
 protected:
-    void SetUp() override { kit::Clock::useManualTime(2000000); }
+    void SetUp() override {
+        kit::Clock::useManualTime(2000000);
+        PictureCache::install(std::make_shared<PixstashPictureCache>());
+    }
     void cache(const std::string& url) {
         Pixstash::sharedImageCache()->storeImage(kit::Image::filled({2, 2}, kit::Color::white(1)), url);
         Pixstash::sharedImageCache()->flushDiskWrites();
@@ -241,6 +246,7 @@ TEST(ProfileTest, OrderPutsTheChannelFirstAndIgnoresCase) {
 }
 
 TEST(ProfileTest, UserPictureVisibility) {
+    ContactModelHost::install(std::make_shared<HubContactModelHost>());
     test::activateStoredAccount(std::make_shared<AccountEntry>("me", "", false));
     UserProfile own("ME");
     own.setHidePicture(true);

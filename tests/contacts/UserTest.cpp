@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
 #include "foundation/Version.h"
+#include "hub/HubContactModelHost.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -110,6 +111,7 @@ TEST(User, RollbackRestoresAnUnconfirmedRename) {
 
 class UserProfileLookup : public ::testing::Test {
 protected:
+    void SetUp() override { ContactModelHost::install(std::make_shared<HubContactModelHost>()); }
     bool hubAsked(const std::string& name) const {
         return capture.contains("[TC] getUserProfileMetaData: " + name);
     }

@@ -4,10 +4,10 @@
 #include "SupernodeRoadFixture.h"
 
 #include "contacts/Channel.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "support/ClientQueue.h"
 
 namespace tovik::test {

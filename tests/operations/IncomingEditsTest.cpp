@@ -4,12 +4,12 @@
 
 #include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "hub/Tovik.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
-#include "requests/PendingCommand.h"
 #include "support/EventTypes.h"
 
 namespace tovik::test {

@@ -5,9 +5,9 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactInvitation.h"
+#include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "kit/log/Log.h"
-#include "requests/PendingCommand.h"
 #include "wire/ProtocolParser.h"
 #include "testnet/SubscribeAnswerer.h"
 

@@ -1,4 +1,4 @@
-#include "requests/PendingCommand.h"
+#include "contacts/PendingCommand.h"
 
 #include <utility>
 
