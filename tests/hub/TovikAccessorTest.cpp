@@ -4,7 +4,6 @@
 
 #include "app/Alerts.h"
 #include "app/TovikAppDelegate.h"
-#include "app/VoiceIntroEntry.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -12,6 +11,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "hub/NotificationsManager.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/app/Application.h"
 #include "kit/device/Device.h"
