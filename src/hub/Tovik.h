@@ -68,7 +68,8 @@ public:
     static void setAppBadge(bool force);
     // Requests and invitations, whenever they differ from the icon badge.
     static void setAppBadgeChannelAndContactRequests();
-    // The contact's pending messages on the tab of the first history screen.
+    // The contact's pending messages on the tab of the first PendingBadgeScreen (the
+    // history screen).
     static void setHistoryBadge(const std::shared_ptr<Contact>& contact,
                                 const std::shared_ptr<kit::ui::TabBarController>& tabBar);
 
