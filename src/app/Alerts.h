@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Alerter.h"
 #include "audio/AudioAlert.h"
+#include "hub/Alerter.h"
 
 #include <nlohmann/json.hpp>
 

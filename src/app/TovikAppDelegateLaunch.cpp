@@ -2,6 +2,7 @@
 #include "app/TovikAppDelegate.h"
 
 #include "app/AlertReview.h"
+#include "app/Alerts.h"
 #include "app/AnalyticsTrackerImpl.h"
 #include "app/RemoteControlTalk.h"
 #include "audio/AudioHelperEx.h"
@@ -55,7 +56,8 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
         alertUsername_.reset();
         alertType_.reset();
     }
-    // The first use of the accessor: it makes the hub with its alerter.
+    // The hub's alerter: the application's alert sounds.
+    Tovik::getClient()->setAlerter(std::make_shared<Alerts>());
     // From now on each watch request is answered inside a background task; a
     // platform without the watch link gets none.
     if (platformHasWatch()) {

@@ -4,7 +4,6 @@
 // dialog; cancelling the scheduled ones.
 #include "app/TovikAppDelegate.h"
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "audio/AudioHelperEx.h"
 #include "contacts/Contact.h"
@@ -12,6 +11,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "hub/Alerter.h"
 #include "hub/StatusBarFunction.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"

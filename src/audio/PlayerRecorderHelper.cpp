@@ -1,8 +1,8 @@
 #include "audio/PlayerRecorderHelper.h"
 
-#include "app/Alerter.h"
 #include "audio/CodecFactory.h"
 #include "audio/RecordedVoiceData.h"
+#include "hub/Alerter.h"
 #include "hub/AudioHost.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"

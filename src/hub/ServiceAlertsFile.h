@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServiceAlertEntry.h"
+#include "hub/ServiceAlertEntry.h"
 
 #include <nlohmann/json.hpp>
 

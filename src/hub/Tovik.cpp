@@ -1,7 +1,6 @@
 // The accessor's one-time initialization, the hub it creates and the device id.
 #include "hub/Tovik.h"
 
-#include "app/Alerts.h"
 #include "config/TovikConfig.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/LocalePreferences.h"
@@ -56,7 +55,8 @@ Initialization& initialization() {
 
 void initialize() {
     initialization().once.run([] {
-        Tovik::getClient()->setAlerter(std::make_shared<Alerts>());
+        // Every class operation finds the hub made.
+        Tovik::getClient();
         auto* config = TovikConfig::get();
         initialization().firstRun = config->getFirstRun();
         if (initialization().firstRun && kit::ScreenReader::isRunning()) {

@@ -24,8 +24,8 @@ class TabBarController;
 // device id, the badges, the visible screen and a few process-wide flags.
 //
 // The first class operation, whichever it is, initializes the accessor once: it
-// loads the device-id keychain item, creates the hub with the application's alert
-// sounds as its alerter and reads the first-run flag.
+// loads the device-id keychain item, creates the hub (the shell gives it its alerter
+// when it launches) and reads the first-run flag.
 // Callers on other threads wait for that; the initializing thread itself may
 // re-enter (creating the hub asks for the device id). Any thread; the flags and
 // counters are written by one kind of caller each.
@@ -68,7 +68,8 @@ public:
     static void setAppBadge(bool force);
     // Requests and invitations, whenever they differ from the icon badge.
     static void setAppBadgeChannelAndContactRequests();
-    // The contact's pending messages on the tab of the first history screen.
+    // The contact's pending messages on the tab of the first PendingBadgeScreen (the
+    // history screen).
     static void setHistoryBadge(const std::shared_ptr<Contact>& contact,
                                 const std::shared_ptr<kit::ui::TabBarController>& tabBar);
 

@@ -4,11 +4,11 @@
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "foundation/Version.h"
+#include "hub/PendingBadgeScreen.h"
 #include "hub/Tovik.h"
 #include "kit/ui/IconBadge.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
-#include "ui/history/HistoryExViewController.h"
 
 #include <fmt/format.h>
 
@@ -46,7 +46,7 @@ void Tovik::setHistoryBadge(const std::shared_ptr<Contact>& contact,
             const auto navigation = std::dynamic_pointer_cast<kit::ui::NavigationController>(tab);
             if (!navigation) continue;
             for (const auto& screen : navigation->viewControllers()) {
-                if (!std::dynamic_pointer_cast<HistoryExViewController>(screen)) continue;
+                if (!std::dynamic_pointer_cast<PendingBadgeScreen>(screen)) continue;
                 screen->tabBarItem()->badgeValue = badge;
                 found = true;
                 break;

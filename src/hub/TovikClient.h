@@ -1,8 +1,8 @@
 #pragma once
 
 #include "contacts/LockedField.h"
+#include "hub/ServiceAlertEntry.h"
 #include "hub/events/ErrorEvent.h"
-#include "app/ServiceAlertEntry.h"
 #include "hub/AccountKeyPair.h"
 #include "requests/CachedCommandHost.h"
 #include "hub/CommandDispatchTable.h"

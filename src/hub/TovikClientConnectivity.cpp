@@ -2,8 +2,8 @@
 // radio's rank, foreground and background with "sleep" and "wake".
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/TovikAppDelegate.h"
+#include "hub/Alerter.h"
 #include "hub/Tovik.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"

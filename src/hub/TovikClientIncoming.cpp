@@ -2,7 +2,6 @@
 // whose sender the hub verifies itself, supernode pushes and the signed replies.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
@@ -12,6 +11,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/IncomingSender.h"
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"

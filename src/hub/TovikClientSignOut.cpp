@@ -2,9 +2,9 @@
 // shut-down.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "contacts/ContactList.h"
+#include "hub/Alerter.h"
 #include "hub/HubContactList.h"
 #include "hub/NotificationsManager.h"
 #include "hub/events/ErrorEvent.h"

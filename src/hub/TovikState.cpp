@@ -5,13 +5,13 @@
 #include <mutex>
 #include <vector>
 
-#include "app/VoiceIntroEntry.h"
 #include "config/SystemInformation.h"
 #include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Text.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
+#include "hub/VoiceIntroEntry.h"
 #include "kit/clock/Clock.h"
 #include "kit/device/Device.h"
 #include "media/LocationEntry.h"

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -14,6 +13,7 @@
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "history/HistoryEvents.h"
+#include "hub/Alerter.h"
 #include "kit/crash/CrashReporter.h"
 #include "media/NetworkCallAlert.h"
 #include "media/NetworkChannelAlert.h"

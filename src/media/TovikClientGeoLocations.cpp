@@ -5,12 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "history/HistoryEvents.h"
 #include "history/HistoryItemKind.h"
+#include "hub/Alerter.h"
 #include "kit/crash/CrashReporter.h"
 #include "media/NetworkSendLocation.h"
 #include "contacts/ChannelUser.h"

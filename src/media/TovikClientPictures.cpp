@@ -4,7 +4,6 @@
 // record again by its id, and every flag change is one read-modify-write.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
@@ -17,6 +16,7 @@
 #include "foundation/Version.h"
 #include "history/History.h"
 #include "history/HistoryItemMedia.h"
+#include "hub/Alerter.h"
 #include "hub/StatusBarFunction.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"

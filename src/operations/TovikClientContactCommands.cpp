@@ -2,13 +2,13 @@
 // channels, decline and block requests, unblock users.
 #include "hub/TovikClient.h"
 
-#include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "foundation/StringHelper.h"
 #include "hub/Tovik.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/ContactEvents.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"

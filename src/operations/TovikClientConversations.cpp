@@ -2,7 +2,6 @@
 // supernode; invitations and updates that arrive; the saved list and the recents.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
@@ -12,6 +11,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "history/History.h"
+#include "hub/Alerter.h"
 #include "hub/IncomingCommandTable.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"

@@ -3,7 +3,6 @@
 // confirm this client's edits and carry those of the account's other clients.
 #include "hub/TovikClient.h"
 
-#include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactInvitation.h"
@@ -13,6 +12,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
+#include "hub/VoiceIntroEntry.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "operations/CommandLogText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts/CategoryEntry.h"
-#include "ui/settings/AlertSoundEntry.h"
+#include "operations/AlertSoundEntry.h"
 
 #include <nlohmann/json.hpp>
 

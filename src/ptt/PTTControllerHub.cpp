@@ -1,9 +1,9 @@
 #include "ptt/PTTControllerHub.h"
 
-#include "app/Alerter.h"
 #include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "hub/Alerter.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "voice/MessageManager.h"

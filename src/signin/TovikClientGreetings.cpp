@@ -1,12 +1,12 @@
 // Channel voice greetings, downloaded one at a time on the transport thread: the
 // requests are scheduled on its run loop, the connections tell their progress
 // there, and the next queued download starts when one ends.
-#include "app/VoiceIntroEntry.h"
 #include "contacts/ChannelProfile.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Constants.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/http/UrlConnection.h"
 #include "kit/log/Log.h"

@@ -2,7 +2,6 @@
 // or a channel's profile updated, picture and greeting deleted, channel web paths
 // checked. The workers start their request at once; its completion runs on a
 // global queue, stores what came back and reports with events.
-#include "app/VoiceIntroEntry.h"
 #include "contacts/ChannelProfile.h"
 #include "contacts/Contact.h"
 #include "contacts/ProfileList.h"
@@ -12,6 +11,7 @@
 #include "hub/CommandDispatchTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"

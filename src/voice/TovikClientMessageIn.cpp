@@ -3,7 +3,6 @@
 // reports about incoming messages.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/Recents.h"
 #include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
@@ -22,6 +21,7 @@
 #include "foundation/Text.h"
 #include "foundation/Version.h"
 #include "history/HistoryItemAudioIn.h"
+#include "hub/Alerter.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/IncomingCommandTable.h"
 #include "hub/AudioHost.h"

@@ -2,7 +2,6 @@
 // reactions to the engine's progress and to the error answers of contacts.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
@@ -15,6 +14,7 @@
 #include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/Command.h"
 #include "hub/Tovik.h"
 #include "hub/events/ErrorEvent.h"

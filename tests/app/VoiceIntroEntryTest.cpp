@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/VoiceIntroEntry.h"
+#include "hub/VoiceIntroEntry.h"
 
 namespace tovik {
 namespace {

@@ -1,10 +1,10 @@
 // The greeting recorder and player over the virtual device, on the manual clock.
 #include "audio/PlayerRecorderHelper.h"
 
-#include "app/Alerter.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/RecordedVoiceData.h"
 #include "audio/SpeexCodecHeader.h"
+#include "hub/Alerter.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "support/Eventually.h"

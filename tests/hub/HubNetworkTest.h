@@ -5,7 +5,6 @@
 // the ground of the cases that sign the hub in.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
@@ -14,6 +13,7 @@
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/Tovik.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"

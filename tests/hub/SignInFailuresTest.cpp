@@ -3,9 +3,9 @@
 // signed out, and the password recovery against testnet's web side.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/PasswordRecoveryAnswer.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"

@@ -4,7 +4,6 @@
 // accounts.
 #include "hub/TovikClient.h"
 
-#include "app/Alerter.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
@@ -13,6 +12,7 @@
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/Tovik.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"

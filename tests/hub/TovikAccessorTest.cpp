@@ -3,7 +3,7 @@
 #include "hub/Tovik.h"
 
 #include "app/Alerts.h"
-#include "app/VoiceIntroEntry.h"
+#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -11,7 +11,9 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "hub/NotificationsManager.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/NotificationEvents.h"
+#include "kit/app/Application.h"
 #include "kit/device/Device.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/runloop/RunLoop.h"
@@ -39,6 +41,8 @@ TEST(TovikAccessor, AnyFirstOperationCreatesTheHubWithTheStoredDeviceId) {
     EXPECT_GE(Tovik::iOsMajorVersion(), 0);
     EXPECT_EQ(Tovik::getClient()->getDeviceId(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(Tovik::getClient(), Tovik::getClient());
+    // The shell gives the hub its alerter as it launches.
+    kit::Application::launch(Tovik::getApp().handle(), nlohmann::json::object(), false);
     EXPECT_NE(std::dynamic_pointer_cast<Alerts>(Tovik::getClient()->alerter()), nullptr)
         << "the application's alert sounds";
 }

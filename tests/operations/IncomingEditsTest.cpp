@@ -2,11 +2,11 @@
 // list edits of "edit_list".
 #include "ListEditFixture.h"
 
-#include "app/VoiceIntroEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/PendingCommand.h"
 #include "contacts/User.h"
 #include "hub/Tovik.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"

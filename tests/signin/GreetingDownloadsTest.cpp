@@ -1,6 +1,6 @@
-#include "app/VoiceIntroEntry.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/VoiceIntroEntry.h"
 #include "hub/events/NoticeEvents.h"
 #include "signin/DownLoadEntry.h"
 #include "testnet/WebServer.h"

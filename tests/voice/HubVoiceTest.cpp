@@ -3,10 +3,10 @@
 #include "OutgoingVoiceSupport.h"
 
 #include "config/TovikConfig.h"
-#include "app/Alerter.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "foundation/Version.h"
+#include "hub/Alerter.h"
 #include "hub/Command.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
