@@ -1,7 +1,6 @@
 #include "ptt/PTTControllerHub.h"
 
 #include "app/Alerter.h"
-#include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "hub/Tovik.h"

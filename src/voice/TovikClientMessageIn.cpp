@@ -5,7 +5,6 @@
 
 #include "app/Alerter.h"
 #include "app/Recents.h"
-#include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"

@@ -3,7 +3,6 @@
 #include "hub/TovikClient.h"
 
 #include "app/Alerter.h"
-#include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
