@@ -1,7 +1,6 @@
 #include "app/BackgroundWatchKit.h"
 
 #include "app/TovikAppDelegate.h"
-#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "ptt/WatchKitManager.h"
 
@@ -44,7 +43,8 @@ void BackgroundWatchKit::answerAll(Request first) {
 }
 
 void BackgroundWatchKit::answer(const Request& request) {
-    Tovik::getApp().getWatchKitManager()->handleWatchKitExtensionRequest(request.first, request.second);
+    const auto& watch = TovikAppDelegate::sharedInstance().getWatchKitManager();
+    watch->handleWatchKitExtensionRequest(request.first, request.second);
 }
 
 }  // namespace tovik

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BackgroundTaskHandler.h"
 #include "kit/watch/WatchSession.h"
+#include "signin/BackgroundTaskHandler.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,14 +5,8 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
-#include "kit/crash/CrashReporter.h"
-#include "kit/net/Reachability.h"
-#include "hub/Tovik.h"
 #include "kit/watch/WatchSession.h"
-#include "ptt/PTTController.h"
 #include "ptt/WatchKitManager.h"
-
-#include <string_view>
 
 namespace tovik {
 
@@ -30,21 +24,13 @@ TovikAppDelegate::TovikAppDelegate()
     });
 }
 
-void TovikAppDelegate::sendException(const std::exception& exception, const std::string& error) {
-    kit::crash::CrashReporter::log(error + " (" + exception.what() + ")");
-}
-
-int TovikAppDelegate::radioTechnologyRank() const {
-    return rankFromRadioTechnology(kit::net::Reachability::radioAccessTechnology().value_or(""));
-}
-
-int TovikAppDelegate::rankFromRadioTechnology(const std::string& technology) {
-    constexpr std::string_view kPrefix = "CTRadioAccessTechnology";
-    std::string_view name = technology;
-    if (name.substr(0, kPrefix.size()) == kPrefix) name.remove_prefix(kPrefix.size());
-    if (name == "GPRS" || name == "Edge" || name == "CDMA1x") return 0;
-    if (name == "LTE") return 40;
-    return 20;
+TovikAppDelegate& TovikAppDelegate::sharedInstance() {
+    static auto* app = [] {
+        auto* made = new TovikAppDelegate();  // lives for the process
+        ApplicationShell::install(made->handle());
+        return made;
+    }();
+    return *app;
 }
 
 std::optional<double> TovikAppDelegate::backgroundStart() const {
@@ -55,18 +41,6 @@ std::optional<double> TovikAppDelegate::backgroundStart() const {
 void TovikAppDelegate::setBackgroundStart(std::optional<double> start) {
     std::lock_guard lock(mutex_);
     backgroundStart_ = start;
-}
-
-void TovikAppDelegate::onPttDown(const std::string& source) {
-    PTTController::instance().pttDown(source, [] { Tovik::getClient()->onMessageStateChanged(); });
-}
-
-void TovikAppDelegate::onPttUp(const std::string& source) {
-    PTTController::instance().pttUp(source, [] { Tovik::getClient()->onMessageStateChanged(); });
-}
-
-void TovikAppDelegate::onPttToggle(const std::string& source) {
-    PTTController::instance().pttToggle(source, [] { Tovik::getClient()->onMessageStateChanged(); });
 }
 
 void TovikAppDelegate::autoSignIn() {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 #include "app/RecentsCycling.h"
 #include "app/AlertReview.h"
+#include "hub/ApplicationShell.h"
 #include "hub/events/Event.h"
 #include "ptt/AddressBookDelegate.h"
 #include "ptt/AddressBookEntry.h"
@@ -48,16 +48,18 @@ class NavigationController;
 class Window;
 }  // namespace kit::ui
 
-// The application shell as the lower subsystems reach it through Tovik::getApp():
-// the launch and the automatic sign-in, the lifecycle transitions with kill
-// protection and their timers, the pushes, the background tasks it starts, the
-// crash-reporting hand-over, the radio rank, the watch companion, the push-to-talk
-// entry points, what the audio session manager asks of the shell, the displays
-// that belong to the window rather than to one screen, the reactions to the hub's
-// events, and the local notifications with their dialogs. Its definitions are split by
-// concern into TovikAppDelegate*.cpp. The platform's callbacks come on the main
-// thread; the rest may be called from any thread unless its section says main thread.
-class TovikAppDelegate : public kit::ApplicationDelegate,
+// The application shell: the launch and the automatic sign-in, the lifecycle
+// transitions with kill protection and their timers, the pushes, the background tasks
+// it starts, the crash-reporting hand-over, the radio rank, the watch companion, the
+// push-to-talk entry points, what the audio session manager asks of the shell, the
+// displays that belong to the window rather than to one screen, the reactions to the
+// hub's events, and the local notifications with their dialogs. The client reaches
+// what it needs of it as its ApplicationShell (Tovik::getApp()), the top layer
+// through sharedInstance(). Its definitions are split by concern into
+// TovikAppDelegate*.cpp. The platform's callbacks come on the main thread; the rest
+// may be called from any thread unless its section says main thread.
+class TovikAppDelegate : public ApplicationShell,
+                         public kit::ApplicationDelegate,
                          public AlertReviewDelegate,
                          public AddressBookDelegate,
                          public GlimbarDelegate,
@@ -67,8 +69,12 @@ class TovikAppDelegate : public kit::ApplicationDelegate,
                          public EventListener {
 public:
     // Makes the watch service and hears the taps on the status-bar overlay; no
-    // launch work, since the first Tovik::getApp() may come on any thread.
+    // launch work, since the first sharedInstance() may come on any thread.
     TovikAppDelegate();
+
+    // The process's delegate, made on the first call and installed then as the
+    // client's application shell; it lives for the process.
+    static TovikAppDelegate& sharedInstance();
 
     // This delegate, which lives for the process, for the holders that want a
     // shared or weak pointer.
@@ -84,7 +90,7 @@ public:
     void registerForVoIPPushes();
     // When the launch ran (seconds since 2001-01-01), and the seconds since.
     double timeStarted() const { return timeStarted_; }
-    double timeRunning() const;
+    double timeRunning() const override;
     // "MM/dd/yy" of the first call ever (kept in the user defaults as "installDate").
     std::string getInstallDate();
     // Trims the picture cache's disk use on a background queue.
@@ -93,24 +99,16 @@ public:
     bool creatingRoot() const { return creatingRoot_; }
     void setCreatingRoot(bool creating) { creatingRoot_ = creating; }
 
-    // Reports a caught exception with the caller's text to the crash reporting.
-    void sendException(const std::exception& exception, const std::string& error);
-
-    // The connection rank of the current mobile radio technology.
-    int radioTechnologyRank() const;
-    // 0 for GPRS, EDGE and CDMA 1x, 40 for LTE, 20 for any other technology or
-    // none. The name may carry the platform's "CTRadioAccessTechnology" prefix.
-    static int rankFromRadioTechnology(const std::string& technology);
-
     // When the tracked background period started (seconds since 2001-01-01), or
     // nothing outside one.
-    std::optional<double> backgroundStart() const;
+    std::optional<double> backgroundStart() const override;
     void setBackgroundStart(std::optional<double> start);
 
     // ---- Background tasks (app/TovikAppDelegateBackgroundTasks.cpp; any thread) ----
     // Sends the hub's reply on the connection from a background task, so that it
     // leaves while the application is in the background.
-    void backgroundReplyWithCommand(const std::string& reply, const std::shared_ptr<TovikConnection>& connection);
+    void backgroundReplyWithCommand(const std::string& reply,
+                                    const std::shared_ptr<TovikConnection>& connection) override;
     // Stays awake until the supernode has answered one keep-alive.
     void backgroundKeepAlive();
     // A watch request: in the background answered inside a background task, else
@@ -190,7 +188,7 @@ public:
     void storeLaunchPushPayload(const nlohmann::json& payload);
     // After the automatic sign-in (any thread): selects the sender of an alert, or
     // hands a picture's sender to the hub; forgets the payload in every case.
-    void applyLaunchPushPayload();
+    void applyLaunchPushPayload() override;
     std::optional<std::string> alertUsername() const;
     std::optional<std::string> alertType() const;
     std::optional<std::string> pushNotificationUsername() const;
@@ -240,29 +238,21 @@ public:
     void stopWatchingReachability();
     // Re-reads the network state and tells the hub what changed: the radio
     // technology, the network type while it stays reachable, or the availability.
-    void reachabilityChanged();
-    // The network is reachable now.
-    static bool isConnected();
+    void reachabilityChanged() override;
     // The watch was last told "wake" resp. "sleep".
-    void setWatchKitWake();
-    void setWatchKitSleep();
+    void setWatchKitWake() override;
+    void setWatchKitSleep() override;
     // The application was launched into the background.
-    bool startedInBackground() const { return startedInBackground_; }
+    bool startedInBackground() const override { return startedInBackground_; }
     void setStartedInBackground(bool value) { startedInBackground_ = value; }
     // The watch service, made at launch; never nullptr.
-    const std::shared_ptr<WatchKitManager>& getWatchKitManager() const { return watchKitManager_; }
+    const std::shared_ptr<WatchKitManager>& getWatchKitManager() const override { return watchKitManager_; }
     // Queues the push for the watch (WatchKitManager::notifyWatch).
-    void notifyWatch(const nlohmann::json& message);
-
-    // The push-to-talk input of the named source pressed or released; once it has
-    // moved the hub announces the message state. Returns at once.
-    void onPttDown(const std::string& source);
-    void onPttUp(const std::string& source);
-    void onPttToggle(const std::string& source);
+    void notifyWatch(const nlohmann::json& message) override;
 
     // Bluetooth remote-control devices whose commands may work the push-to-talk
     // button: appends each name not held yet (exact comparison; RemoteControlTalk).
-    void updateBluetoothRemoteControlAllowedList(const std::vector<BlueToothAllowedRcEntry>& list);
+    void updateBluetoothRemoteControlAllowedList(const std::vector<BlueToothAllowedRcEntry>& list) override;
     std::vector<std::string> bluetoothRemoteControlAllowedList() const;
     // The headset and media keys, the magic tap and the volume keys
     // (app/TovikAppDelegateRemoteControl.cpp); made at launch.
@@ -276,18 +266,18 @@ public:
     // name and password hash are stored (then waits for it in a BackgroundLogonStart),
     // else shows the welcome screen; nothing while the sign-in screen shows. A test
     // may install its own form instead. Any thread.
-    void autoSignIn();
+    void autoSignIn() override;
     void setAutoSignIn(std::function<void()> autoSignIn);
 
     // Audio: the side menu's left navigation view is shown (the screens set it).
-    bool isLeftNavigationVisible() const { return leftNavigationVisible_.load(); }
+    bool isLeftNavigationVisible() const override { return leftNavigationVisible_.load(); }
     void setLeftNavigationVisible(bool visible) { leftNavigationVisible_.store(visible); }
     // Audio: the audio route chooser is the key window, or stopped being it less
     // than 2.0 s ago (its choice arrives as a route change just after it closes).
-    bool isRouteViewVisible() const;
+    bool isRouteViewVisible() const override;
     void setRouteViewVisible(bool visible);
     // Audio: headset and Bluetooth media buttons work the talk button (RemoteControlTalk).
-    void startRemoteControlEvents(bool force);
+    void startRemoteControlEvents(bool force) override;
     bool isReceivingRemoteControlEvents() const;
 
     // ---- Window-level displays (app/TovikAppDelegateDisplays.cpp; main thread) ------
@@ -302,8 +292,8 @@ public:
     // The toast of the event's type, also passed to the watch.
     void handleToastEvent(const ToastEvent& event);
     // Any thread: the toast shows on the main queue.
-    void showToastMessage(const std::string& text);
-    void clearToastMessage();
+    void showToastMessage(const std::string& text) override;
+    void clearToastMessage() override;
 
     // The status-bar overlay's messages; dropped in the background except the
     // dictionary form.
@@ -321,7 +311,7 @@ public:
     // The recording indicator: shown while an outgoing message is sent and the talk
     // screen is not the visible one, checked again every kRecordingBarSeconds. Any
     // thread; the indicator changes on the main queue.
-    void showHideStatusRecording();
+    void showHideStatusRecording() override;
     void showHideStatusRecordingMain();
     void startRecordingBarTimer();
     void stopRecordingBarTimer();
@@ -428,7 +418,7 @@ public:
     // it, the rest to the "tovik" scheme. Always YES.
     bool openURL(const std::string& url, const std::string& sourceApplication) override;
     // Runs the link kept in the configuration until a completed sign-in.
-    void checkForInviteFromConfig();
+    void checkForInviteFromConfig() override;
     // The audio session's route changes and ended interruptions reach the
     // remote-control keys.
     void observeAudioNotices();

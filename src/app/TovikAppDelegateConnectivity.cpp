@@ -54,8 +54,6 @@ void TovikAppDelegate::reachabilityChanged() {
     }
 }
 
-bool TovikAppDelegate::isConnected() { return Reachability::currentStatus() != Reachability::Status::NotReachable; }
-
 void TovikAppDelegate::setWatchKitWake() { watchKitManager_->setSleepWakeState(kWatchAwake); }
 
 void TovikAppDelegate::setWatchKitSleep() { watchKitManager_->setSleepWakeState(kWatchAsleep); }

@@ -53,32 +53,32 @@ void waitOneSecond() {
 // --- The hub's actions ---
 
 void AppDelegateUrlActions::handleInvitationCode(const std::string& code, const std::vector<std::string>& channels) {
-    Tovik::getApp().handleInvitationCode(code, channels);
+    TovikAppDelegate::sharedInstance().handleInvitationCode(code, channels);
 }
 
 void AppDelegateUrlActions::addOrShowChannel(const std::optional<std::string>& name) {
-    if (name && !name->empty()) Tovik::getApp().addOrShowChannel(*name);
+    if (name && !name->empty()) TovikAppDelegate::sharedInstance().addOrShowChannel(*name);
 }
 
 void AppDelegateUrlActions::addOrShowUser(const std::optional<std::string>& name) {
-    if (name && !name->empty()) Tovik::getApp().addOrShowUser(*name);
+    if (name && !name->empty()) TovikAppDelegate::sharedInstance().addOrShowUser(*name);
 }
 
 void AppDelegateUrlActions::handleReport(const std::optional<std::string>& text) {
-    Tovik::getApp().handleReport(text.value_or(""));
+    TovikAppDelegate::sharedInstance().handleReport(text.value_or(""));
 }
 
 void AppDelegateUrlActions::signOut() { Tovik::getClient()->signOut(); }
 
 void AppDelegateUrlActions::showUser(const std::optional<std::string>& name) {
-    Tovik::getApp().showUser(name.value_or(""));
+    TovikAppDelegate::sharedInstance().showUser(name.value_or(""));
 }
 
 void AppDelegateUrlActions::showChannel(const std::optional<std::string>& name) {
-    Tovik::getApp().showChannel(name.value_or(""));
+    TovikAppDelegate::sharedInstance().showChannel(name.value_or(""));
 }
 
-void AppDelegateUrlActions::getUserInfo() { Tovik::getApp().getUserInfo(); }
+void AppDelegateUrlActions::getUserInfo() { TovikAppDelegate::sharedInstance().getUserInfo(); }
 
 // --- Receiving links ---
 
@@ -94,7 +94,7 @@ bool UrlCommandHandler::openUrl(const std::string& url) {
 
 void UrlCommandHandler::waitForSignIn(const std::string& url) {
     if (!hub_->signedIn()) {
-        if (!hub_->signingIn()) Tovik::getApp().autoSignIn();
+        if (!hub_->signingIn()) TovikAppDelegate::sharedInstance().autoSignIn();
         for (int attempt = 0; attempt < kSignInWaitSeconds && !hub_->signedIn(); ++attempt) waitOneSecond();
     }
     if (hub_->signedIn()) {

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The application's own window on its root screen: the welcome stack.
-        auto& app = tovik::Tovik::getApp();
+        auto& app = tovik::TovikAppDelegate::sharedInstance();
         app.window()->backgroundColor = tovik::kit::Color::whiteColor();
         app.showWelcomeScreen();
         app.window()->makeKeyAndVisible();
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
     mainLoop->perform([&] {
         TLOG_INFO("[App] Tovik {} started", tovik::Version::getAppVersion());
         tovik::kit::Application::setTerminationHandler([mainLoop] { mainLoop->stop(); });
-        tovik::kit::Application::launch(tovik::Tovik::getApp().handle(), nlohmann::json::object(), false);
+        const auto& delegate = tovik::TovikAppDelegate::sharedInstance().handle();
+        tovik::kit::Application::launch(delegate, nlohmann::json::object(), false);
         if (requests < 0) {
             if (!windowed) mainLoop->stop();
             return;

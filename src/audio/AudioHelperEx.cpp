@@ -1,6 +1,5 @@
 #include "audio/AudioHelperEx.h"
 
-#include "app/TovikAppDelegate.h"
 #include "audio/SilencePlayer.h"
 #include "config/TovikConfig.h"
 #include "history/HistoryPlayer.h"

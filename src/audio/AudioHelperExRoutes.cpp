@@ -1,5 +1,4 @@
 // Where the sound goes when the platform reports a route change.
-#include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
 #include "hub/Tovik.h"

@@ -3,7 +3,6 @@
 #include "control/ClientControl.h"
 
 #include "app/TovikAppDelegate.h"
-#include "hub/Tovik.h"
 #include "kit/net/Reachability.h"
 
 namespace tovik {
@@ -11,7 +10,7 @@ namespace tovik {
 using kit::net::Reachability;
 
 void ClientControl::addConnectivityOps() {
-    Tovik::getApp().startWatchingReachability();
+    TovikAppDelegate::sharedInstance().startWatchingReachability();
     reader_.addOp("network", [this](const auto& request, const auto& reply) { setNetwork(request, reply); });
 }
 

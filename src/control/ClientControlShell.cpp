@@ -3,7 +3,6 @@
 #include "control/ClientControl.h"
 
 #include "app/TovikAppDelegate.h"
-#include "hub/Tovik.h"
 #include "kit/app/Application.h"
 #include "kit/push/PushRegistry.h"
 #include "kit/push/RemoteNotifications.h"
@@ -12,7 +11,7 @@ namespace tovik {
 
 void ClientControl::addShellOps() {
     // Without a launch (a control in a test) the transitions still reach the shell.
-    if (!kit::Application::launched()) kit::Application::setDelegate(Tovik::getApp().handle());
+    if (!kit::Application::launched()) kit::Application::setDelegate(TovikAppDelegate::sharedInstance().handle());
     const auto transition = [this](const char* name, void (*move)()) {
         reader_.addOp(name, [move](const auto&, const auto& reply) {
             move();

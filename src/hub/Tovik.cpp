@@ -82,10 +82,12 @@ const std::shared_ptr<TovikClient>& Tovik::getClient() {
     return *client;
 }
 
-TovikAppDelegate& Tovik::getApp() {
+ApplicationShell& Tovik::getApp() {
     initialize();
-    static auto* app = new TovikAppDelegate();
-    return *app;
+    // An installed shell lives for the process, so the reference outlives this hold.
+    if (const auto shell = ApplicationShell::installed()) return *shell;
+    static auto* none = new ApplicationShell();  // lives for the process
+    return *none;
 }
 
 bool Tovik::getFirstRun() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TovikAppDelegate.h"
+#include "hub/ApplicationShell.h"
 #include "hub/TovikClient.h"
 
 #include <cstdint>
@@ -36,8 +36,9 @@ public:
     static std::shared_ptr<ContactList> getContactList();
     static std::shared_ptr<UnFinishedMessageList> getUnFinishedMessageList();
     static std::shared_ptr<BlueToothLE> getBlueToothLe();
-    // The application shell, made on the first call; never nullptr.
-    static TovikAppDelegate& getApp();
+    // The application shell the top layer installed, or while there is none the
+    // base, which answers the neutral values (ApplicationShell).
+    static ApplicationShell& getApp();
     // The process-wide profile cache; never nullptr.
     static std::shared_ptr<ProfileList> getProfileList();
     static std::shared_ptr<LocationEntry> getlastLocation();

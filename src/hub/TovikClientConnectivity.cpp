@@ -2,8 +2,8 @@
 // radio's rank, foreground and background with "sleep" and "wake".
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "hub/Alerter.h"
+#include "hub/ApplicationShell.h"
 #include "hub/Tovik.h"
 #include "hub/events/Event.h"
 #include "kit/log/Log.h"
@@ -52,7 +52,7 @@ void TovikClient::onNetworkTypeChanged() {
 }
 
 void TovikClient::onRadioConnectivityChanged(const std::string& technology) {
-    const int rank = TovikAppDelegate::rankFromRadioTechnology(technology);
+    const int rank = ApplicationShell::rankFromRadioTechnology(technology);
     if (radioConnectionRank_.exchange(rank) != rank) onNetworkTypeChanged();
 }
 
@@ -139,7 +139,7 @@ void TovikClient::onBackground() {
     server->onBackground();
     if (signedIn_ && !signingOut_) {
         const auto& watch = Tovik::getApp().getWatchKitManager();
-        if (watch->isActive() && watch->sleepWakeState() == kWatchAwake) {
+        if (watch && watch->isActive() && watch->sleepWakeState() == kWatchAwake) {
             TLOG_INFO("[QC]onBackground not Sleeping - Tovik watch app is active");
         } else {
             // On the caller's thread, which is never the transport thread that carries it.

@@ -8,7 +8,6 @@
 #include "contacts/User.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
-#include "app/TovikAppDelegate.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "operations/StatusUpdate.h"

@@ -1,7 +1,6 @@
 // The wake and sleep notices to the current supernode.
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"

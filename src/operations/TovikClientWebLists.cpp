@@ -2,7 +2,6 @@
 // Bluetooth LE devices, alert sounds, themes and channel categories.
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "config/ServerThemeEntry.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"

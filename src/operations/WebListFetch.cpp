@@ -1,6 +1,5 @@
 #include "operations/WebListFetch.h"
 
-#include "app/TovikAppDelegate.h"
 #include "foundation/Constants.h"
 #include "hub/Tovik.h"
 #include "kit/http/HttpClient.h"

@@ -1,6 +1,5 @@
 #include "ptt/PTTControllerHub.h"
 
-#include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "hub/Alerter.h"

@@ -3,7 +3,6 @@
 // of the manager's events to the screens.
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"

@@ -1,6 +1,5 @@
 #include "signin/BackgroundLogonStart.h"
 
-#include "app/TovikAppDelegate.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/dispatch/DispatchQueue.h"

@@ -1,6 +1,6 @@
 #include "signin/BackgroundSignin.h"
 
-#include "app/TovikAppDelegate.h"
+#include "hub/ApplicationShell.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
@@ -29,7 +29,7 @@ void BackgroundSignin::backgroundLogin() {
     if (hub->signedIn()) {
         TLOG_INFO("[BL] already signed in");
     } else {
-        if (hub->signingIn() || !hub->isUserConfigured() || !TovikAppDelegate::isConnected() ||
+        if (hub->signingIn() || !hub->isUserConfigured() || !ApplicationShell::isConnected() ||
             account->lastError() == CLIENT_ERROR_INVALID_PASSWORD) {
             TLOG_INFO("[BL] Leaving");
             return;
@@ -52,7 +52,7 @@ void BackgroundSignin::backgroundLogin() {
 
 bool BackgroundSignin::waitForSignIn() {
     const auto& hub = Tovik::getClient();
-    while (TovikAppDelegate::isConnected() && !endTask() && platformRemainingTime() > kSignInWaitMinimumSeconds &&
+    while (ApplicationShell::isConnected() && !endTask() && platformRemainingTime() > kSignInWaitMinimumSeconds &&
            hub->background()) {
         TLOG_INFO("[BL] Waiting... Time remaining: {:f}", remainingBackgroundTime());
         sleep(kSignInWaitSeconds);

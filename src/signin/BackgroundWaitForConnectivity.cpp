@@ -1,7 +1,7 @@
 #include "signin/BackgroundWaitForConnectivity.h"
 
-#include "app/TovikAppDelegate.h"
 #include "foundation/SystemHelper.h"
+#include "hub/ApplicationShell.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
@@ -18,12 +18,12 @@ bool BackgroundWaitForConnectivity::run() {
         const auto account = AccountManager::getActiveAccount();
         const auto& hub = Tovik::getClient();
         for (;;) {
-            if (!TovikAppDelegate::isConnected()) self->waitForConnectivity(*account);
-            const bool connected = TovikAppDelegate::isConnected();
+            if (!ApplicationShell::isConnected()) self->waitForConnectivity(*account);
+            const bool connected = ApplicationShell::isConnected();
             TLOG_INFO("[BGWFC] CONNECTED: {}", static_cast<int>(connected));
             if (connected) self->waitForSignIn(*account);
             self->statusMessage("Waiting", *hub, *account);
-            if (TovikAppDelegate::isConnected()) break;
+            if (ApplicationShell::isConnected()) break;
             if (hub->signedIn() || self->endTask() || !hub->background() || !maySignIn(*account)) break;
         }
         self->statusMessage("Exit", *hub, *account);
@@ -39,7 +39,7 @@ void BackgroundWaitForConnectivity::waitForConnectivity(const AccountEntry& acco
     while (hub->background() && !endTask() && platformRemainingTime() > kWaitMinimumSeconds && maySignIn(account)) {
         TLOG_INFO("[BGWFC] waiting... BkGrnd Time remaining: {:f}", remainingBackgroundTime());
         sleep(kWaitSeconds);
-        if (TovikAppDelegate::isConnected()) return;
+        if (ApplicationShell::isConnected()) return;
     }
 }
 
@@ -50,7 +50,7 @@ void BackgroundWaitForConnectivity::waitForSignIn(const AccountEntry& account) {
         TLOG_INFO("[BGWFC] waiting for signin BkGrnd Time remaining: {:f} onlineStatus: {}",
                   remainingBackgroundTime(), SystemHelper::statusTextFromState(account.onlineStatus()));
         sleep(kWaitSeconds);
-        const bool connected = TovikAppDelegate::isConnected();
+        const bool connected = ApplicationShell::isConnected();
         if (!hub->signingIn() && !hub->signingOut() && !hub->signedIn() && account.onlineStatus() != 0) {
             TLOG_INFO("[BGWFC] Calling SIGNIN: {}", static_cast<int>(connected));
             hub->signIn();
@@ -63,7 +63,7 @@ void BackgroundWaitForConnectivity::statusMessage(const std::string& label, cons
                                                   const AccountEntry& account) const {
     TLOG_INFO("[BGWFC] [{}] [connected: {}] \n[signedIn: {}] \n[fastReconnect: {}] \n[endWaitTask: {}] \n"
               "[background: {}] \nLastError: {}\n<<\n",
-              label, static_cast<int>(TovikAppDelegate::isConnected()), static_cast<int>(client.signedIn()),
+              label, static_cast<int>(ApplicationShell::isConnected()), static_cast<int>(client.signedIn()),
               static_cast<int>(client.isFastReconnect()), static_cast<int>(endTask()),
               static_cast<int>(client.background()), account.lastError());
 }

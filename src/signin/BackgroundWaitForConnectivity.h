@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackgroundTaskHandler.h"
+#include "signin/BackgroundTaskHandler.h"
 
 #include <atomic>
 #include <memory>

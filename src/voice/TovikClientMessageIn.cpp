@@ -4,7 +4,6 @@
 #include "hub/TovikClient.h"
 
 #include "app/Recents.h"
-#include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"

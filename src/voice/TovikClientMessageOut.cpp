@@ -2,7 +2,6 @@
 // reactions to the engine's progress and to the error answers of contacts.
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"

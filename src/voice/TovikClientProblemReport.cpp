@@ -4,7 +4,6 @@
 // user or a supernode push asked for it.
 #include "hub/TovikClient.h"
 
-#include "app/TovikAppDelegate.h"
 #include "config/Customization.h"
 #include "config/SystemInformation.h"
 #include "config/TovikConfig.h"

@@ -29,7 +29,7 @@ class AlertReviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(0);
-        Tovik::getApp().window()->makeKeyAndVisible();
+        TovikAppDelegate::sharedInstance().window()->makeKeyAndVisible();
         const double now = kit::Clock::nowSinceReferenceDate();
         auto* config = TovikConfig::get();
         // A user who qualifies: 5 days, 10 minutes of talk, nothing in the last day,
@@ -124,7 +124,7 @@ TEST_F(AlertReviewTest, TheFirstLookAfterAnUpdateOnlyRestartsTheCounters) {
 
 TEST_F(AlertReviewTest, TheTimerFiresAfter300SecondsAndARescheduleArmsItAgain) {
     Tovik::setTalkScreenVisible(true);
-    auto& app = Tovik::getApp();
+    auto& app = TovikAppDelegate::sharedInstance();
     app.startReviewTimer();
     ASSERT_TRUE(app.reviewTimerRunning());
     kit::Clock::advance(299);

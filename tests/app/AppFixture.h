@@ -44,7 +44,7 @@ public:
     }
 
     const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
-    TovikAppDelegate& app = Tovik::getApp();
+    TovikAppDelegate& app = TovikAppDelegate::sharedInstance();
     std::shared_ptr<User> bob;
     std::shared_ptr<Channel> news = Channel::initWithName(std::string("news"));
 };

@@ -60,7 +60,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    static TovikAppDelegate& app() { return Tovik::getApp(); }
+    static TovikAppDelegate& app() { return TovikAppDelegate::sharedInstance(); }
     static void pump(double seconds = 0) {
         if (seconds > 0) kit::Clock::advance(seconds);
         kit::RunLoop::main()->runUntilIdle();
@@ -404,7 +404,7 @@ TEST_P(PlatformVersionTest, TheWatchLinkCameWith8Point2AndTheVoipRegistryWith8) 
     // Before the accessor's first use, which reads the version once.
     kit::Device::setFacts(facts);
     kit::Clock::useManualTime(0);
-    kit::Application::launch(Tovik::getApp().handle(), nlohmann::json::object(), false);
+    kit::Application::launch(TovikAppDelegate::sharedInstance().handle(), nlohmann::json::object(), false);
     kit::RunLoop::main()->runUntilIdle();
     kit::RunLoop::main()->runUntilIdle();
     const bool answered = kit::WatchSession::receive(kit::WatchSession::encode({{"action", "wakeUp"}}), [](auto) {});

@@ -34,7 +34,7 @@ protected:
         TovikConfig::get()->setFirstRun(false);
         test::activateStoredAccount(std::make_shared<AccountEntry>("ann", "secret", "", false));
     }
-    static TovikAppDelegate& app() { return Tovik::getApp(); }
+    static TovikAppDelegate& app() { return TovikAppDelegate::sharedInstance(); }
     // Pumps the main loop until the condition holds.
     static bool pumpedUntil(const std::function<bool()>& done, double boundSeconds = 5) {
         return eventually(

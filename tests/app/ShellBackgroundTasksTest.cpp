@@ -50,11 +50,11 @@ class ShellBackgroundTasksTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::Clock::useManualTime(0);
-        Tovik::getApp().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+        TovikAppDelegate::sharedInstance().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
         BackgroundTasks::setRemainingTimeForTesting(100);
     }
     void TearDown() override {
-        Tovik::getApp().setBackgroundStart(std::nullopt);
+        TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
         BackgroundTasks::setInBackground(false);
         stepUntilEnded(10, 1);
     }
@@ -137,10 +137,10 @@ class KeepAliveWaitTest : public test::HubNetworkTest {
 protected:
     void SetUp() override {
         HubNetworkTest::SetUp();
-        Tovik::getApp().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+        TovikAppDelegate::sharedInstance().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
     }
     void TearDown() override {
-        Tovik::getApp().setBackgroundStart(std::nullopt);
+        TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
         BackgroundTasks::setInBackground(false);
         HubNetworkTest::TearDown();
     }

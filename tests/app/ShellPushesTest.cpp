@@ -36,7 +36,7 @@ protected:
         PushRegistry::setToken({0xAB, 0x01, 0xFF});
         RemoteNotifications::setToken({0x0C, 0xDE});
     }
-    static TovikAppDelegate& app() { return Tovik::getApp(); }
+    static TovikAppDelegate& app() { return TovikAppDelegate::sharedInstance(); }
     kit::log::Capture capture_;
 };
 
@@ -141,7 +141,7 @@ class SignedInPushTest : public test::HubNetworkTest {};
 
 TEST_F(SignedInPushTest, AVoipCheckUserWhileSignedInRunsAKeepAlive) {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    Tovik::getApp().registerForVoIPPushes();
+    TovikAppDelegate::sharedInstance().registerForVoIPPushes();
     kit::RunLoop::main()->runUntilIdle();
     PushRegistry::deliver({{"command", "check_user"}});
     ASSERT_TRUE(eventually([&] {

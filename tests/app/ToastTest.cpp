@@ -125,7 +125,7 @@ TEST_F(ToastTest, ThePromptEndsAfterFiveMinutesOfTalk) {
 
 TEST_F(ToastTest, ShownToastsReachTheWatchAndSilentOnesDoNot) {
     auto watch = kit::FakeWatch::pair();
-    auto& app = Tovik::getApp();
+    auto& app = TovikAppDelegate::sharedInstance();
     app.toastView().showToast("old", nullptr);
     app.handleToastEvent(*ToastEvent::initWithType(ToastEvent::TT_CHANNEL_BUSY, "news", ""));
     EXPECT_EQ(app.toastView().getMessage(), "") << "the last text is forgotten first";
@@ -146,7 +146,7 @@ TEST_F(ToastTest, ShownToastsReachTheWatchAndSilentOnesDoNot) {
 }
 
 TEST_F(ToastTest, AlertSentVibratesAndTheMicrophoneShowsASettingsAlert) {
-    auto& app = Tovik::getApp();
+    auto& app = TovikAppDelegate::sharedInstance();
     const auto vibrations = kit::audio::SystemSound::vibrations().size();
     app.handleToastEvent(*ToastEvent::initWithType(ToastEvent::TT_ALERT_SENT, "", ""));
     advanceAndPump(0);

@@ -50,7 +50,7 @@ protected:
     static std::string shownText() { return shown().is_object() ? shown().value("MessageText", "") : ""; }
 
     const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
-    TovikAppDelegate& app = Tovik::getApp();
+    TovikAppDelegate& app = TovikAppDelegate::sharedInstance();
     std::shared_ptr<User> bob = User::initWithName(std::string("bob"));
     std::shared_ptr<VisualEvents> events = std::make_shared<VisualEvents>();
 };

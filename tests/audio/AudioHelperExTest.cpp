@@ -138,7 +138,7 @@ TEST_F(AudioHelperExTest, SmartDeactivationWaitsWhileAudioIsInUse) {
     const std::vector<Case> cases = {
         {"outgoing message connecting", [this](bool on) { host->connecting = on; }},
         {"engine sending", [this](bool on) { host->sending = on; }},
-        {"left menu shown", [](bool on) { Tovik::getApp().setLeftNavigationVisible(on); }},
+        {"left menu shown", [](bool on) { TovikAppDelegate::sharedInstance().setLeftNavigationVisible(on); }},
         {"history playing", [](bool on) { HistoryPlayer::setPlayingAudio(on); }},
         {"media player active", [this](bool on) { host->mediaPlayer = on; }},
     };
@@ -315,12 +315,13 @@ TEST_F(AudioHelperExTest, InterruptionEndWithoutBeginOnlyRefreshesTheCallState) 
 }
 
 TEST_F(AudioHelperExTest, OutsideSmartModeInterruptionEndRestartsRemoteControl) {
+    auto& app = TovikAppDelegate::sharedInstance();  // the shell that starts the remote control
     helper();
     config().setRemoteControlEnabled(true);
     session().post(SessionNotification{SessionNotification::Kind::Interruption, 1, 0, std::nullopt});
     session().post(SessionNotification{SessionNotification::Kind::Interruption, 0, 0, std::nullopt});
     drain();
-    EXPECT_TRUE(Tovik::getApp().isReceivingRemoteControlEvents());
+    EXPECT_TRUE(app.isReceivingRemoteControlEvents());
 }
 
 TEST_F(AudioHelperExTest, ReleasedEndpointsArePurgedAfterSixtySeconds) {

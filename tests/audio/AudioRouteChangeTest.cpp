@@ -111,7 +111,7 @@ TEST_F(AudioRouteChangeTest, DecisionTable) {
         session().overrideOutputAudioPort(AudioSession::PortOverride::None);
         session().setAvailableInputs(c.inputs);
         session().setInputAvailable(c.microphone);
-        Tovik::getApp().setRouteViewVisible(c.chooser);
+        TovikAppDelegate::sharedInstance().setRouteViewVisible(c.chooser);
         config().setUseSpeaker(c.useSpeaker);
         config().setUseReceiver(c.useReceiver);
         takeCalls();
@@ -127,7 +127,7 @@ TEST_F(AudioRouteChangeTest, DecisionTable) {
         EXPECT_EQ(config().getUseReceiver(), c.storedReceiver);
         EXPECT_EQ(helper().letAllowedAudioOverrideSpeaker(), c.letAllowed);
         EXPECT_EQ(posted, postedBefore + 1);
-        Tovik::getApp().setRouteViewVisible(false);
+        TovikAppDelegate::sharedInstance().setRouteViewVisible(false);
         kit::Clock::advance(3.0);
     }
 }

@@ -108,7 +108,7 @@ TEST(WindowProgramTest, TheWindowShowsTheRootScreenBesideTheControlUntilItCloses
     EXPECT_TRUE(tovik.send({{"op", "state"}}).value("ok", false)) << tovik.log();
 
     // The same root drawn here: the application's window on its welcome stack.
-    auto& app = Tovik::getApp();
+    auto& app = TovikAppDelegate::sharedInstance();
     app.window()->backgroundColor = kit::Color::whiteColor();
     app.showWelcomeScreen();
     app.window()->makeKeyAndVisible();

@@ -475,7 +475,7 @@ std::vector<std::string> UiHarness::tabTitles(const TabBarController& tabs) cons
 }
 
 std::optional<std::string> UiHarness::toast() const {
-    const auto& toast = Tovik::getApp().toastView();
+    const auto& toast = TovikAppDelegate::sharedInstance().toastView();
     if (!toast.isShowing()) return std::nullopt;
     return toast.getMessage();
 }

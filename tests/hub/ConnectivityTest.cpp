@@ -25,10 +25,10 @@ class ConnectivityTest : public test::HubNetworkTest {
 protected:
     void SetUp() override {
         HubNetworkTest::SetUp();
-        Tovik::getApp().startWatchingReachability();
+        TovikAppDelegate::sharedInstance().startWatchingReachability();
     }
     void TearDown() override {
-        Tovik::getApp().stopWatchingReachability();
+        TovikAppDelegate::sharedInstance().stopWatchingReachability();
         HubNetworkTest::TearDown();
     }
     size_t sleeps() const { return commands_->commandsNamed("sleep").size(); }
@@ -120,9 +120,9 @@ TEST_P(BackgroundEntryTest, GoingToTheBackgroundSleepsUnlessTheWatchIsAwake) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     if (c.watchAwake) {
         // A watch request makes the watch active.
-        Tovik::getApp().getWatchKitManager()->handleWatchKitExtensionRequest({{"request", "getSignInState"}},
-                                                                             [](std::optional<nlohmann::json>) {});
-        Tovik::getApp().setWatchKitWake();
+        const auto& watch = TovikAppDelegate::sharedInstance().getWatchKitManager();
+        watch->handleWatchKitExtensionRequest({{"request", "getSignInState"}}, [](std::optional<nlohmann::json>) {});
+        TovikAppDelegate::sharedInstance().setWatchKitWake();
     }
     hub_->onBackground();
     // Sent synchronously: it has arrived when onBackground returns.
@@ -204,7 +204,7 @@ TEST_F(ConnectivityTest, GoingToTheBackgroundOverThePipeKeepsTunnelsWhileATunnel
 
 TEST_F(ConnectivityTest, ThreeWatchSleepsWithinTenSecondsGiveOneSleep) {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    Tovik::getApp().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+    TovikAppDelegate::sharedInstance().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
     for (int i = 0; i < 3; ++i) {
         hub_->watchKitSleep();
         kit::Clock::advance(2);
@@ -219,7 +219,7 @@ TEST_F(ConnectivityTest, ThreeWatchSleepsWithinTenSecondsGiveOneSleep) {
     kit::Clock::advance(10);
     drain();
     EXPECT_EQ(sleeps(), 1u);
-    Tovik::getApp().setBackgroundStart(std::nullopt);
+    TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
 }
 
 }  // namespace

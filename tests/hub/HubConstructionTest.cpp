@@ -2,6 +2,7 @@
 // selection and the contact-signer lookup it installs.
 #include "hub/TovikClient.h"
 
+#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "wire/ContactSignerLookup.h"
@@ -161,7 +162,7 @@ TEST(HubConstruction, RadioTechnologyRanks) {
         {"CTRadioAccessTechnologyGPRS", 0}, {"CTRadioAccessTechnologyEdge", 0}, {"CTRadioAccessTechnologyCDMA1x", 0},
         {"CTRadioAccessTechnologyLTE", 40}, {"CTRadioAccessTechnologyWCDMA", 20}, {"LTE", 40}, {"", 20},
     };
-    for (const auto& [name, rank] : cases) EXPECT_EQ(TovikAppDelegate::rankFromRadioTechnology(name), rank) << name;
+    for (const auto& [name, rank] : cases) EXPECT_EQ(ApplicationShell::rankFromRadioTechnology(name), rank) << name;
 }
 
 TEST(HubConstruction, BackgroundIsTheHubsFlagOrTheShellsBackgroundPeriod) {
@@ -172,9 +173,9 @@ TEST(HubConstruction, BackgroundIsTheHubsFlagOrTheShellsBackgroundPeriod) {
     EXPECT_TRUE(hub->background());
     hub->setBackground(false);
     EXPECT_FALSE(hub->background());
-    Tovik::getApp().setBackgroundStart(100.0);
+    TovikAppDelegate::sharedInstance().setBackgroundStart(100.0);
     EXPECT_TRUE(hub->background());
-    Tovik::getApp().setBackgroundStart(std::nullopt);
+    TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
     EXPECT_FALSE(hub->background());
 }
 
@@ -209,6 +210,7 @@ TEST(HubConstruction, ThePlayerRecorderThreadRunsFromConstruction) {
 class ActiveContact : public ::testing::Test {
 protected:
     void SetUp() override {
+        TovikAppDelegate::sharedInstance();  // the shell that tells the watch
         hub_->getContactList()->add(bob_);
         hub_->getContactList()->add(carol_);
     }

@@ -68,9 +68,10 @@ TEST_F(WakeSleep, NothingIsSentWhileSignedOutOrSigningOut) {
 }
 
 TEST_F(WakeSleep, SleepTellsTheSupernodeAndTheWatch) {
+    auto& app = TovikAppDelegate::sharedInstance();  // the shell that tells the watch
     hub_->doSleep();
     EXPECT_TRUE(eventually([&] { return commands_.commandsNamed("sleep").size() == 1; }));
-    EXPECT_EQ(Tovik::getApp().getWatchKitManager()->sleepWakeState(), 1);
+    EXPECT_EQ(app.getWatchKitManager()->sleepWakeState(), 1);
 }
 
 }  // namespace

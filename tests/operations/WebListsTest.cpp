@@ -175,6 +175,7 @@ TEST_F(WebListTest, AServiceAlertIsAnnouncedOnceAndItsIdRemembered) {
 // --- Bluetooth LE devices, alert sounds, themes, categories ---
 
 TEST_F(WebListTest, TheDeviceListSkipsAnUnreadableUuidAndStillMergesTheAllowedNames) {
+    auto& app = TovikAppDelegate::sharedInstance();  // the shell that takes the allowed names
     pages().setList("/bluetoothle/list",
                     {{"bluetoothle", {{{"name", "Broken"}, {"buttonService", "not-a-uuid"}, {"buttonCharacteristic", "x"}},
                                       {{"name", "Clicker"},
@@ -185,7 +186,7 @@ TEST_F(WebListTest, TheDeviceListSkipsAnUnreadableUuidAndStillMergesTheAllowedNa
     hub_->doGetKnownPeripheralListFromServer();
     EXPECT_TRUE(capture.contains("[QC] PeripheralListFromServer invalid data"));
     EXPECT_TRUE(capture.contains("[QC] arrayBlueToolRcAllowedList invalid data"));
-    const auto allowed = Tovik::getApp().bluetoothRemoteControlAllowedList();
+    const auto allowed = app.bluetoothRemoteControlAllowedList();
     EXPECT_NE(std::find(allowed.begin(), allowed.end(), "Car Kit"), allowed.end());
 }
 
@@ -263,7 +264,7 @@ TEST_F(WebListTest, ABadAnswerGivesEmptyResultsAndTheEventsStillGoOut) {
         EXPECT_TRUE(objectOf<std::vector<std::shared_ptr<ServerThemeEntry>>>(last<ObjectEvent>(EVENT_THEME_LIST_RECEIVED))
                         .empty());
         EXPECT_EQ(TovikConfig::get()->getCategoryList(), categories);
-        EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(),
+        EXPECT_EQ(TovikAppDelegate::sharedInstance().bluetoothRemoteControlAllowedList(),
                   RemoteControlTalk::builtInAllowedDevices());
     }
 }

@@ -331,10 +331,11 @@ TEST(KnownPeripheralDownload, MergesTheRowsAndHandsOnTheRemoteControls) {
     Constants::setAlternateAddresses(nlohmann::json{{"contentServer", "127.0.0.1:" + std::to_string(server.port())}});
     TovikConfig::get()->setBlueToothLe(true);
     const auto& hub = Tovik::getClient();
+    auto& app = TovikAppDelegate::sharedInstance();  // the shell that takes the allowed names
     hub->startStopBlueToothLe();
     const auto manager = hub->getBlueToothLe();
-    EXPECT_TRUE(test::eventually([&] { return Tovik::getApp().bluetoothRemoteControlAllowedList().size() > 1; }));
-    EXPECT_EQ(Tovik::getApp().bluetoothRemoteControlAllowedList(), (Strings{"DellKing PTT Mic", "Car Kit"}));
+    EXPECT_TRUE(test::eventually([&] { return app.bluetoothRemoteControlAllowedList().size() > 1; }));
+    EXPECT_EQ(app.bluetoothRemoteControlAllowedList(), (Strings{"DellKing PTT Mic", "Car Kit"}));
     const auto rows = manager->knownDevices().rows();
     ASSERT_EQ(rows.size(), 17u);
     EXPECT_EQ(rows[16]->name(), "ptt-m") << "replaced in place";

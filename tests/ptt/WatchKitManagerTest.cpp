@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Recents.h"
+#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -55,7 +56,7 @@ class WatchKitManagerTest : public ::testing::Test, private ManualClockFirst {
 protected:
     void SetUp() override {
         account_ = test::activateStoredAccount(account_);
-        manager_ = Tovik::getApp().getWatchKitManager();
+        manager_ = TovikAppDelegate::sharedInstance().getWatchKitManager();
         for (int id : {InternalCommandId::SIGN_OUT, InternalCommandId::CONNECT_CHANNEL,
                        InternalCommandId::DISCONNECT_CHANNEL, InternalCommandId::MESSAGE_REPEAT_LAST,
                        InternalCommandId::SLEEP, InternalCommandId::WAKE}) {
@@ -550,7 +551,7 @@ TEST_F(WatchKitManagerTest, OnlineStatusChangesFromTheWatch) {
         account_->setOnlineStatus(c.status == 5 ? 3 : 4);
         account_->setSoloMode(true);
         int signIns = 0;
-        Tovik::getApp().setAutoSignIn([&] { ++signIns; });
+        TovikAppDelegate::sharedInstance().setAutoSignIn([&] { ++signIns; });
         kit::log::Capture capture;
         EXPECT_EQ(send({{"action", "setOnlineStatus"}, {"status", c.status}})->outcome(), Outcome::Empty);
         EXPECT_EQ(hub_->getOnlineStatus(), c.status == 5 ? 3 : c.hubStatus) << c.status;

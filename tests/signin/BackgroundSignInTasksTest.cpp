@@ -3,6 +3,7 @@
 // one-instance flag.
 #include "hub/HubNetworkTest.h"
 
+#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "kit/background/BackgroundTasks.h"
 #include "kit/runloop/RunLoop.h"
@@ -27,10 +28,10 @@ protected:
         HubNetworkTest::SetUp();
         account_->setEverSuccessfullyLoggedIn(true);
         account_->setOnlineStatus(1);
-        Tovik::getApp().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+        TovikAppDelegate::sharedInstance().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
     }
     void TearDown() override {
-        Tovik::getApp().setBackgroundStart(std::nullopt);
+        TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
         BackgroundTasks::setInBackground(false);
         HubNetworkTest::TearDown();
     }

@@ -3,6 +3,7 @@
 #include "hub/TovikClient.h"
 
 #include "app/Recents.h"
+#include "app/TovikAppDelegate.h"
 #include "audio/CodecId.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
@@ -206,6 +207,7 @@ TEST_F(IncomingVoiceCommandsTest, AnUntrustedAuthorsMessageToAModeratedChannelGo
 }
 
 TEST_F(IncomingVoiceCommandsTest, AnUnknownSenderIsRefusedThroughTheBackgroundTaskWhileInTheBackground) {
+    TovikAppDelegate::sharedInstance();  // the shell that starts the background task
     hub_->setBackground(true);
     dispatch("eve", message(50), bobPair_.get());
     // The refusal leaves from a background task, after the handler returned.

@@ -1,7 +1,6 @@
 #include "ui/common/Slydeck.h"
 
 #include "app/TovikAppDelegate.h"
-#include "hub/Tovik.h"
 #include "kit/dispatch/DispatchQueue.h"
 
 namespace tovik {
@@ -10,9 +9,9 @@ void Slydeck::viewDidLoad() {
     kit::ui::ViewController::viewDidLoad();
     // Its screens exist now: the notifications that came while the launch built
     // them are handled shortly after.
-    if (!Tovik::getApp().creatingRoot()) return;
+    if (!TovikAppDelegate::sharedInstance().creatingRoot()) return;
     kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [] {
-        auto& app = Tovik::getApp();
+        auto& app = TovikAppDelegate::sharedInstance();
         app.setCreatingRoot(false);
         app.checkForDelayedAlerts();
     });

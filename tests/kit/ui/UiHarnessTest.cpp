@@ -148,10 +148,10 @@ TEST(UiHarnessTest, ReadsStacksBarsTabsToastsAndTheVisibleScreen) {
     EXPECT_EQ(ui.visibleScreen(), 29);
 
     EXPECT_EQ(ui.toast(), std::nullopt);
-    Tovik::getApp().showToastMessage("Ann is online");
+    TovikAppDelegate::sharedInstance().showToastMessage("Ann is online");
     ui.pump();
     EXPECT_EQ(ui.toast(), "Ann is online");
-    Tovik::getApp().clearToastMessage();
+    TovikAppDelegate::sharedInstance().clearToastMessage();
     ui.pump();
     EXPECT_EQ(ui.toast(), std::nullopt);
 }

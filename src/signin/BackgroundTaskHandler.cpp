@@ -1,4 +1,4 @@
-#include "app/BackgroundTaskHandler.h"
+#include "signin/BackgroundTaskHandler.h"
 
 #include "kit/background/BackgroundTasks.h"
 #include "kit/clock/Clock.h"
