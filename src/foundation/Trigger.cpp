@@ -1,6 +1,6 @@
 #include "foundation/Trigger.h"
 
-#include "hub/Tovik.h"
+#include "foundation/ClientQueue.h"
 
 namespace tovik {
 
@@ -20,7 +20,8 @@ void Trigger::setState() {
     if (!blocks) return;
     // Should the hub's command thread not have made the client queue yet, the hub
     // keeps the blocks and queues them, in order, when it does.
-    const auto& client = Tovik::getClient();
+    const auto client = ClientQueue::installed();
+    if (!client) return;
     for (const Block& block : blocks->queue()) client->runOnClientQueue([block] { (*block)(); });
 }
 
