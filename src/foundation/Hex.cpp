@@ -1,11 +1,12 @@
 #include "foundation/Hex.h"
 
+#include "kit/text/HexDigits.h"
+
 namespace tovik {
 
 std::string Hex::byteToHex(int value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    auto byte = static_cast<uint8_t>(value);
-    return {kDigits[byte >> 4], kDigits[byte & 0x0f]};
+    const auto byte = static_cast<uint8_t>(value);
+    return kit::text::bytesToHex({&byte, 1});
 }
 
 std::string Hex::longToHex(int32_t value) { return longToHex(static_cast<int64_t>(value)); }

@@ -1,9 +1,9 @@
 #include "foundation/StringHelper.h"
 
-#include "foundation/Hex.h"
 #include "foundation/IcuText.h"
 #include "foundation/JsonHelper.h"
 #include "kit/log/Log.h"
+#include "kit/text/HexDigits.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -78,12 +78,7 @@ std::optional<std::string> StringHelper::fromUtf8(const std::vector<uint8_t>& by
 
 std::string StringHelper::md5hex(std::string_view text) { return text::MD5(text); }
 
-std::string StringHelper::bytesToHex(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (uint8_t byte : bytes) text += Hex::byteToHex(byte);
-    return text;
-}
+std::string StringHelper::bytesToHex(const std::vector<uint8_t>& bytes) { return kit::text::bytesToHex(bytes); }
 
 std::string StringHelper::emptyIfNull(const std::optional<std::string>& text) { return text.value_or(""); }
 

@@ -32,14 +32,16 @@ using kit::ui::GradientLayer;
 
 // Process-wide helpers shared by the screens, the hub and the configuration.
 // Class operations only. Each group of operations is defined in its own .cpp
-// file; a group's state is made once, on first use, by whichever thread gets
-// there first, and only read afterwards, so every operation may be called from
-// any thread.
+// file, in the lowest layer that has what the group reads (the comment of each
+// group names the file), so a lower layer calling a higher group's operation
+// fails to link. A group's state is made once, on first use, by whichever thread
+// gets there first, and only read afterwards, so every operation may be called
+// from any thread.
 class SystemHelper {
 public:
     SystemHelper() = delete;
 
-    // --- Localization, language and locale (SystemHelperLocalization.cpp) ---
+    // --- Localization, language and locale (defined in foundation/SystemHelperLocalization.cpp) ---
     // The user-interface language comes from the environment (LANGUAGE, LC_ALL,
     // LC_MESSAGES, LANG), the country and the metric flag from LC_ALL,
     // LC_MEASUREMENT, LANG. Texts come from the string table "tovik" of the
@@ -71,12 +73,16 @@ public:
     // "Yes" or "No".
     static std::string boolString(bool value);
 
-    // --- Presentation helpers (each group in its own .cpp file) ---
-
-    // --- Contact status texts, icons, roles and names (SystemHelperStatus.cpp) ---
-    // Texts are localized; icon names are the application's image resources.
+    // --- Status words and alert sounds (defined in foundation/SystemHelperStatusWords.cpp) ---
     // Fixed English status words for log lines.
     static std::string statusTextFromState(int status);
+    // The localized title of an alert sound type; none outside the table.
+    static std::optional<std::string> titleForSoundType(int soundType);
+    // The alert sound type of a sound name (case ignored); 0 for an unknown name.
+    static int soundStringToType(const std::string& name);
+
+    // --- Contact status texts, icons and roles (defined in present/SystemHelperStatus.cpp) ---
+    // Texts are localized; icon names are the application's image resources.
     // The status line under a contact's name.
     static std::string statusTextForContact(const Contact& contact);
     // The status icon in front of a contact; "unknown.png" without one.
@@ -89,16 +95,14 @@ public:
     static std::string userImageForRole(const std::string& username, const Contact& contact);
     static std::string userImageOnTalkScreenForRole(const std::string& username, const Contact& contact);
     static std::string stringForRole(const std::string& username, const Contact& contact);
+
+    // --- Display names (defined in hub/SystemHelperDisplayNames.cpp) ---
     // The name to show for a user: the contact's display name, the cached profile's
     // full name, or the name itself.
     static std::string getDisplayUserName(const std::string& username, bool ignoreProfile);
     static std::string getDisplayUserName(const std::string& username);
-    // The localized title of an alert sound type; none outside the table.
-    static std::optional<std::string> titleForSoundType(int soundType);
-    // The alert sound type of a sound name (case ignored); 0 for an unknown name.
-    static int soundStringToType(const std::string& name);
 
-    // --- Date, time, duration and size texts (SystemHelperDates.cpp) ---
+    // --- Date, time, duration and size texts (defined in foundation/SystemHelperDates.cpp) ---
     // Dates are seconds since 1970; calendar differences use the local time zone.
     static std::string dateString(double date);
     static std::string timeDifferenceHistory(double date);
@@ -115,7 +119,8 @@ public:
     static std::string milliSecondsString(int64_t milliseconds);
     static std::string memoryString(int64_t bytes);
 
-    // --- Image files, scaling, rounding and group pictures (SystemHelperImages.cpp) ---
+    // --- Image files, scaling, rounding, text on pictures and orientation (defined in
+    // foundation/SystemHelperImages.cpp) ---
     // Sizes and points in points. Picture files are "Documents/<name>Image.png".
     static void saveImage(const std::string& name, const kit::Image& image);
     static void removeImage(const std::string& name);
@@ -142,27 +147,11 @@ public:
                                                 double fontSize);
     static kit::Point getStringPoint(const std::string& text, kit::Size size, double fontSize);
     static kit::Point getStringPoint2(const std::string& text);
-    // A light grey rounded tile of the size with the text on it.
-    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius, kit::Size size,
-                                                            double fontSize);
-    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius);
-    // The group picture of up to four member pictures with a "+N" tile for the rest;
-    // none for no pictures.
-    static std::shared_ptr<kit::Image> imageByCombiningImages(const std::vector<std::shared_ptr<const kit::Image>>& images,
-                                                              kit::Size size, int64_t totalCount);
     // Scaled to the size and cut to its middle half.
     static std::shared_ptr<kit::Image> sizeAndCrop(const kit::Image& image, kit::Size size);
     static std::shared_ptr<kit::Image> drawImage(const kit::Image& image, kit::Rect rect, const kit::Image& target);
     // The rectangle cut out of the picture and drawn, upside down, into the size.
     static std::shared_ptr<kit::Image> cropImage(const kit::Image& image, kit::Rect rect, kit::Size size);
-    // An image view of the frame showing the picture at the address: at once when
-    // the image cache holds it, else the placeholder tile until the hub's download
-    // brings it (on the main queue; an empty address downloads nothing). Main thread.
-    static std::shared_ptr<kit::ui::ImageView> createImage(kit::Rect frame, const std::string& url);
-    // The members' pictures from their addresses in 49-point image views, two to a
-    // row, at most four; when the total count is more than four the fourth is the
-    // "+N" tile of the group picture. None for no addresses. Main thread.
-    static std::shared_ptr<kit::ui::View> getMergedImage(const std::vector<std::string>& urls, int64_t totalCount);
     // A vertical gradient, top colour first.
     static GradientLayer createGradient(const kit::Color& top, const kit::Color& bottom);
     // A glossy gradient of the colour over the view's bounds with rounded corners,
@@ -178,7 +167,28 @@ public:
     // "#RRGGBB" only; none otherwise.
     static std::optional<kit::Color> colorFromHexString(const std::string& text);
 
-    // --- Pending-count badges (SystemHelperBadges.cpp); main thread ---
+    // --- Group pictures (defined in config/SystemHelperGroupPictures.cpp) ---
+    // The tiles draw on the theme's user placeholder picture.
+    // A light grey rounded tile of the size with the text on it.
+    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius, kit::Size size,
+                                                            double fontSize);
+    static std::shared_ptr<kit::Image> createImageWithLabel(const std::string& text, double radius);
+    // The group picture of up to four member pictures with a "+N" tile for the rest;
+    // none for no pictures.
+    static std::shared_ptr<kit::Image> imageByCombiningImages(const std::vector<std::shared_ptr<const kit::Image>>& images,
+                                                              kit::Size size, int64_t totalCount);
+
+    // --- Member picture views (defined in present/SystemHelperImageViews.cpp); main thread ---
+    // An image view of the frame showing the picture at the address: at once when
+    // the image cache holds it, else the placeholder tile until the hub's download
+    // brings it (on the main queue; an empty address downloads nothing).
+    static std::shared_ptr<kit::ui::ImageView> createImage(kit::Rect frame, const std::string& url);
+    // The members' pictures from their addresses in 49-point image views, two to a
+    // row, at most four; when the total count is more than four the fourth is the
+    // "+N" tile of the group picture. None for no addresses.
+    static std::shared_ptr<kit::ui::View> getMergedImage(const std::vector<std::string>& urls, int64_t totalCount);
+
+    // --- Pending-count badges (defined in present/SystemHelperBadges.cpp); main thread ---
     static std::shared_ptr<kit::ui::Label> createBadgeLabel();
     static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label);
     static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label,
@@ -196,7 +206,7 @@ public:
     // "1000" up to 1000, then "1K+", "2K+", ...
     static std::string stringCountForBadge(int64_t count);
 
-    // --- Layout, text measuring and fonts (SystemHelperLayout.cpp); main thread ---
+    // --- Text measuring (defined in foundation/SystemHelperTextSizes.cpp); main thread ---
     // Measured sizes are rounded up; the height is at most the given height.
     static kit::Size sizeWithFont(const std::optional<std::string>& text, const kit::Font& font, kit::Size size);
     static kit::Size sizeWithFontNoWrap(const std::optional<std::string>& text, const kit::Font& font, kit::Size size);
@@ -206,6 +216,8 @@ public:
     static double getLabelWidth(const std::optional<std::string>& text, int fontSize);
     static double getLabelWidth(const std::optional<std::string>& text, int fontSize, double maxWidth);
     static kit::Size getLabelWidth(const kit::ui::Label& label);
+
+    // --- Layout and fonts (defined in present/SystemHelperLayout.cpp); main thread ---
     static kit::Font fontForTitle();
     static kit::Font fontForDetail();
     static int getContentMode();
@@ -237,7 +249,7 @@ public:
     static void preloadViews(kit::ui::ViewController& controller);
     static void displayViews(const kit::ui::View& view);
 
-    // --- Links, e-mail syntax, map addresses and distances (SystemHelperLinks.cpp) ---
+    // --- Links, e-mail syntax, map addresses and distances (defined in foundation/SystemHelperLinks.cpp) ---
     // The first web link in the text, or none.
     static std::optional<std::string> urlInMessage(const std::string& text);
     static bool isValidEmail(const std::string& text);
@@ -251,7 +263,7 @@ public:
     static double milesOrKmsToDistance(double distance);
     static std::string distanceString(double meters);
 
-    // --- Map regions (SystemHelperMaps.cpp); main thread ---
+    // --- Map regions (defined in present/SystemHelperMaps.cpp); main thread ---
     // A region of the radius in miles around the centre: 1/69 degree of latitude a
     // mile, and as many degrees of longitude as the latitude's circle is shorter.
     static void zoomToRadius(kit::ui::MapView& mapView, double radiusInMiles, kit::LocationCoordinate coordinate);
@@ -266,19 +278,32 @@ public:
     // The map rectangle around the annotations' points; with none the region stays.
     static void zoomToFitMapAnnotations1(kit::ui::MapView& mapView);
 
-    // --- Permissions, history path and screen-state checks (SystemHelperChecks.cpp) ---
+    // --- Permissions and screen-state checks (defined in present/SystemHelperChecks.cpp) ---
     static void requestMicrophone();
     // Whether the camera may be used now. While the user has not answered yet the
     // answer is NO; the user's answer then comes through onAnswer (any thread).
     static bool cameraAuthorized(std::function<void(bool)> onAnswer = {});
     static bool photoLibraryAuthorized(std::function<void(bool)> onAnswer = {});
     static bool backgroundRefreshAvailable();
-    // The history folder, ending in "/history/"; none without a documents folder.
-    static std::optional<std::string> getHistoryPath();
-    static bool shouldRemindToUpdateProfile();
-    static bool trendingEnabled();
     static bool isTalkScreenVisible(const std::shared_ptr<kit::ui::ViewController>& screen);
     static bool setMessageRead(const std::shared_ptr<HistoryItem>& item);
+
+    // --- Account checks (defined in present/SystemHelperAccountChecks.cpp) ---
+    static bool shouldRemindToUpdateProfile();
+    static bool trendingEnabled();
+
+    // --- History path (defined in history/SystemHelperHistoryPath.cpp) ---
+    // The history folder, ending in "/history/"; none without a documents folder.
+    static std::optional<std::string> getHistoryPath();
+
+private:
+    // The "+N" text and font size of the tile that stands for every member after the
+    // third (config/SystemHelperGroupPictures.cpp).
+    struct MoreLabel {
+        std::string text;
+        double fontSize;
+    };
+    static MoreLabel moreLabel(int64_t totalCount);
 };
 
 }  // namespace tovik

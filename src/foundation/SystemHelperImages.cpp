@@ -1,20 +1,12 @@
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
-#include "kit/ui/ImageView.h"
 #include "kit/ui/View.h"
-#include "media/Pixstash.h"
 
 namespace tovik {
 
@@ -30,21 +22,6 @@ fs::path pictureFile(const std::string& name) { return kit::storage::documentsFo
 ImageContext contextWith(const Image& image) {
     return ImageContext(image.size(), false);
 }
-
-// The text and font size of the tile that stands for every member after the third.
-struct MoreLabel {
-    std::string text;
-    double fontSize;
-};
-
-MoreLabel moreLabel(int64_t totalCount) {
-    int64_t more = totalCount - 3;
-    if (more >= 1000) return {fmt::format("+{}K", totalCount / 1000), 7};
-    return {fmt::format("+{}", more), more > 9 ? 8.0 : 12.0};
-}
-
-// The side of a member's image view in the merged picture.
-constexpr double kMemberSide = 49;
 
 }  // namespace
 
@@ -158,63 +135,9 @@ std::shared_ptr<Image> SystemHelper::drawText(const std::string& text, const Ima
     return context.image();
 }
 
-std::shared_ptr<Image> SystemHelper::createImageWithLabel(const std::string& text, double radius, kit::Size size,
-                                                          double fontSize) {
-    ImageContext context(size, false);
-    if (auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png"))
-        context.drawImage(*placeholder, kit::Rect({0, 0}, size));
-    auto tile = makeRoundedImage(*context.image(), radius, kit::Color::lightGrayColor(), size.width / 2);
-    return drawText(text, *tile, kit::Color::whiteColor(), false, fontSize);
-}
-
-std::shared_ptr<Image> SystemHelper::createImageWithLabel(const std::string& text, double radius) {
-    return createImageWithLabel(text, radius, {32, 32}, 14);
-}
-
 std::shared_ptr<Image> SystemHelper::sizeAndCrop(const Image& image, kit::Size size) {
     auto resized = image.resized(size);
     return resized->cropped({size.width * 0.25, 0, size.width * 0.5 - 1, size.height});
-}
-
-std::shared_ptr<Image> SystemHelper::imageByCombiningImages(const std::vector<std::shared_ptr<const Image>>& images,
-                                                            kit::Size size, int64_t totalCount) {
-    if (images.empty()) return nullptr;
-    for (const auto& image : images) {
-        if (image == nullptr) return nullptr;
-    }
-    auto count = static_cast<int64_t>(images.size());
-    if (totalCount < count) {
-        TLOG_DEBUG("[SH] imageByCombiningImages totalCount less than array.count");
-        totalCount = count;
-    }
-    double W = size.width, H = size.height;
-    double a = W / 2 - 0.5, b = H / 2 - 0.5, o = W / 2 + 0.5;
-    kit::Size cell{a, b};
-    ImageContext context(size, false);
-    auto drawAt = [&context](const std::shared_ptr<Image>& image, double x, double y) {
-        if (image) context.drawImage(*image, kit::Rect({x, y}, image->size()));
-    };
-    if (count == 1) {
-        drawAt(images[0]->resized(size), 0, 0);
-    } else if (count == 2) {
-        drawAt(sizeAndCrop(*images[0], size), 0, 0);
-        drawAt(sizeAndCrop(*images[1], size), o, 0);
-    } else if (count == 3) {
-        drawAt(sizeAndCrop(*images[0], size), 0, 0);
-        drawAt(images[1]->resized(cell), o, 0);
-        drawAt(images[2]->resized(cell), o, o);
-    } else {
-        drawAt(images[0]->resized(cell), 0, 0);
-        drawAt(images[1]->resized(cell), 0, o);
-        drawAt(images[2]->resized(cell), o, 0);
-        if (totalCount == 4) {
-            drawAt(images[3]->resized(cell), o, o);
-        } else {
-            MoreLabel more = moreLabel(totalCount);
-            drawAt(createImageWithLabel(more.text, 0, {a, H / 2}, more.fontSize), o, o);
-        }
-    }
-    return context.image();
 }
 
 std::shared_ptr<Image> SystemHelper::drawImage(const Image& image, kit::Rect rect, const Image& target) {
@@ -230,51 +153,6 @@ std::shared_ptr<Image> SystemHelper::cropImage(const Image& image, kit::Rect rec
     ImageContext context(size, false);
     context.drawImageFlipped(*part, kit::Rect({0, 0}, size));
     return context.image();
-}
-
-std::shared_ptr<kit::ui::ImageView> SystemHelper::createImage(kit::Rect frame, const std::string& url) {
-    auto view = std::make_shared<kit::ui::ImageView>();
-    view->setFrame(frame);
-    if (auto cached = url.empty() ? nullptr : Pixstash::sharedImageCache()->imageFromKey(url)) {
-        view->image = std::move(cached);
-        return view;
-    }
-    view->image = ThemeSettings::imageNamed("UserPlaceholder.png");
-    if (url.empty()) return view;
-    // The view may be gone by the time the picture arrives; it is only ever touched
-    // on the main thread.
-    std::weak_ptr<kit::ui::ImageView> weakView = view;
-    Tovik::getClient()->loadImageAsync(url, [weakView](std::shared_ptr<const Image> image) {
-        kit::DispatchQueue::main()->async([weakView, image = std::move(image)] {
-            if (auto shown = weakView.lock()) shown->image = image;
-        });
-    });
-    return view;
-}
-
-std::shared_ptr<kit::ui::View> SystemHelper::getMergedImage(const std::vector<std::string>& urls,
-                                                            int64_t totalCount) {
-    if (urls.empty()) return nullptr;
-    auto count = static_cast<int64_t>(urls.size());
-    totalCount = std::max(totalCount, count);
-    const int64_t cells = std::min<int64_t>(count, 4);
-    const double columns = cells > 1 ? 2 : 1, rows = cells > 2 ? 2 : 1;
-    auto merged = std::make_shared<kit::ui::View>();
-    merged->setFrame({0, 0, columns * kMemberSide, rows * kMemberSide});
-    for (int64_t i = 0; i < cells; ++i) {
-        kit::Rect frame(static_cast<double>(i % 2) * kMemberSide, static_cast<double>(i / 2) * kMemberSide,
-                        kMemberSide, kMemberSide);
-        if (i == 3 && totalCount > 4) {
-            MoreLabel more = moreLabel(totalCount);
-            auto tile = std::make_shared<kit::ui::ImageView>();
-            tile->setFrame(frame);
-            tile->image = createImageWithLabel(more.text, 0, frame.size, more.fontSize);
-            merged->addSubview(tile);
-        } else {
-            merged->addSubview(createImage(frame, urls[static_cast<size_t>(i)]));
-        }
-    }
-    return merged;
 }
 
 GradientLayer SystemHelper::createGradient(const kit::Color& top, const kit::Color& bottom) {

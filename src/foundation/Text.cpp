@@ -4,6 +4,7 @@
 #include "foundation/IcuText.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Utils.h"
+#include "kit/text/Utf16.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -13,14 +14,6 @@
 
 namespace tovik::text {
 namespace {
-
-bool isContinuationByte(char byte) { return (static_cast<uint8_t>(byte) & 0xc0) == 0x80; }
-
-// The UTF-16 units of the character whose UTF-8 form starts with this byte.
-int unitsOfLeadByte(char byte) {
-    if (isContinuationByte(byte)) return 0;
-    return static_cast<uint8_t>(byte) >= 0xf0 ? 2 : 1;
-}
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
@@ -218,20 +211,10 @@ std::string MD5(std::string_view text) {
     return StringHelper::bytesToHex(CryptoImpl::md5(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-int64_t utf16Length(std::string_view text) {
-    int64_t units = 0;
-    for (char byte : text) units += unitsOfLeadByte(byte);
-    return units;
-}
+int64_t utf16Length(std::string_view text) { return kit::text::utf16Length(text); }
 
 size_t utf8PrefixOfUtf16Units(std::string_view text, int64_t units) {
-    int64_t counted = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int character = unitsOfLeadByte(text[i]);
-        if (character > 0 && counted + character > units) return i;
-        counted += character;
-    }
-    return text.size();
+    return kit::text::utf8PrefixOfUtf16Units(text, units);
 }
 
 std::optional<std::string> percentDecoded(std::string_view text) {

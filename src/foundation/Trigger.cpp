@@ -1,6 +1,6 @@
 #include "foundation/Trigger.h"
 
-#include "hub/Tovik.h"
+#include "foundation/ClientQueue.h"
 
 namespace tovik {
 
@@ -18,9 +18,10 @@ void Trigger::setState() {
         queueTriggers_ = nullptr;
     }
     if (!blocks) return;
-    // Should the hub's command thread not have made the client queue yet, the hub
-    // keeps the blocks and queues them, in order, when it does.
-    const auto& client = Tovik::getClient();
+    // The hub's client queue keeps the blocks, in order, until its command thread
+    // has made the queue; without an installed queue they are dropped.
+    const auto client = ClientQueue::installed();
+    if (!client) return;
     for (const Block& block : blocks->queue()) client->runOnClientQueue([block] { (*block)(); });
 }
 

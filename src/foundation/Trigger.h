@@ -8,8 +8,8 @@
 
 namespace tovik {
 
-// A one-way latch with a list of blocks that run on the hub's client queue
-// "tovik.client" when it is set. A block is a shared object: remove() finds the
+// A one-way latch with a list of blocks that run on the client queue
+// "tovik.client" (the installed ClientQueue) when it is set. A block is a shared object: remove() finds the
 // very object that add() was given. All operations may be called from any thread,
 // also from a block: blocks never run on the thread that sets the trigger, nor
 // under the trigger's lock.

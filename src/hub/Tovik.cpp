@@ -2,6 +2,7 @@
 #include "hub/Tovik.h"
 
 #include "config/TovikConfig.h"
+#include "foundation/ClientQueue.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/LocalePreferences.h"
 #include "foundation/StringHelper.h"
@@ -53,6 +54,18 @@ Initialization& initialization() {
     return *state;
 }
 
+// The process hub's client queue, on which the triggers' blocks run.
+class HubClientQueue : public ClientQueue {
+public:
+    explicit HubClientQueue(std::weak_ptr<TovikClient> hub) : hub_(std::move(hub)) {}
+    void runOnClientQueue(std::function<void()> block) override {
+        if (const auto hub = hub_.lock()) hub->runOnClientQueue(std::move(block));
+    }
+
+private:
+    const std::weak_ptr<TovikClient> hub_;
+};
+
 void initialize() {
     initialization().once.run([] {
         // Every class operation finds the hub made.
@@ -77,6 +90,7 @@ const std::shared_ptr<TovikClient>& Tovik::getClient() {
     static std::once_flag created;
     std::call_once(created, [] {
         client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>(getDID()));
+        ClientQueue::install(std::make_shared<HubClientQueue>(*client));
         (*client)->adoptQualityOfService();
     });
     return *client;

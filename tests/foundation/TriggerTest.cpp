@@ -1,5 +1,6 @@
 #include "foundation/Trigger.h"
 
+#include "foundation/ClientQueue.h"
 #include "hub/Tovik.h"
 #include "support/Recorder.h"
 
@@ -7,20 +8,29 @@
 
 #include <thread>
 
+using tovik::ClientQueue;
 using tovik::Tovik;
 using tovik::Trigger;
 using tovik::kit::DispatchQueue;
 
 namespace {
 
+// A serial queue in the place of the hub's client queue.
+class SerialClientQueue : public ClientQueue {
+public:
+    void runOnClientQueue(std::function<void()> block) override { queue->async(std::move(block)); }
+    const std::shared_ptr<DispatchQueue> queue = DispatchQueue::makeSerial("tovik.client");
+};
+
 class TriggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tovik::getClient()->makeClientQueue();
-        Tovik::getClient()->getClientQueue()->setSpecific(&onClientQueue, &onClientQueue);
+        client->queue->setSpecific(&onClientQueue, &onClientQueue);
+        ClientQueue::install(client);
     }
+    void TearDown() override { ClientQueue::install(nullptr); }
     // Waits until the client queue has run what was queued so far.
-    static void drainClientQueue() { Tovik::getClient()->getClientQueue()->sync([] {}); }
+    void drainClientQueue() { client->queue->sync([] {}); }
 
     // Records its tag and whether it ran on the client queue, off the test's thread.
     Trigger::Block block(int tag) {
@@ -32,6 +42,7 @@ protected:
     }
 
     static inline char onClientQueue = 0;
+    const std::shared_ptr<SerialClientQueue> client = std::make_shared<SerialClientQueue>();
     std::thread::id testThread = std::this_thread::get_id();
     tovik::test::Recorder<> recorder;
     Trigger trigger;
@@ -88,6 +99,7 @@ TEST_F(TriggerTest, ABlockMayUseItsTrigger) {
     EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2}));
 }
 
+// The process's hub installs its client queue, which keeps the blocks until it is made.
 TEST(TriggerBeforeTheClientQueue, BlocksWaitForTheQueueAndThenRunInOrder) {
     ASSERT_EQ(Tovik::getClient()->getClientQueue(), nullptr);
     tovik::test::Recorder<> recorder;

@@ -1,10 +1,10 @@
 // The push stand-ins' loopback address: the token that names a port, the datagram
 // a push travels in, and the listener that takes only its own token's pushes.
-#include "foundation/StringHelper.h"
 #include "kit/push/DeviceToken.h"
 #include "kit/push/LoopbackPush.h"
 #include "kit/push/PushRegistry.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/text/HexDigits.h"
 #include "support/Eventually.h"
 
 #include <arpa/inet.h>
@@ -39,16 +39,16 @@ TEST(LoopbackPushTest, ATokenNamesItsPortAndIsOtherwiseRandom) {
     const auto second = LoopbackPush::tokenForPort(40123);
     ASSERT_EQ(first.size(), LoopbackPush::kTokenBytes);
     EXPECT_NE(first, second);
-    EXPECT_EQ(LoopbackPush::portOf(StringHelper::bytesToHex(first)), 40123);
-    EXPECT_EQ(LoopbackPush::portOf(StringHelper::bytesToHex(LoopbackPush::tokenForPort(65535))), 65535);
+    EXPECT_EQ(LoopbackPush::portOf(text::bytesToHex(first)), 40123);
+    EXPECT_EQ(LoopbackPush::portOf(text::bytesToHex(LoopbackPush::tokenForPort(65535))), 65535);
 }
 
 TEST(LoopbackPushTest, TextsThatAreNoTokenNameNoPort) {
-    const std::string good = StringHelper::bytesToHex(LoopbackPush::tokenForPort(5000));
+    const std::string good = text::bytesToHex(LoopbackPush::tokenForPort(5000));
     std::string upper = good;
     upper[10] = 'A';
     for (const std::string& text : {std::string(), good.substr(2), good + "00", upper, std::string(64, 'g'),
-                                    StringHelper::bytesToHex(LoopbackPush::tokenForPort(0))}) {
+                                    text::bytesToHex(LoopbackPush::tokenForPort(0))}) {
         EXPECT_FALSE(LoopbackPush::portOf(text)) << text;
     }
 }
@@ -95,8 +95,8 @@ private:
 TEST(LoopbackPushTest, TheListenerTakesThePushesSentToItsTokenOnly) {
     DeliveredPushes delivered;
     DeviceToken device(delivered.deliver());
-    const std::string token = StringHelper::bytesToHex(device.get());
-    EXPECT_EQ(StringHelper::bytesToHex(device.get()), token);
+    const std::string token = text::bytesToHex(device.get());
+    EXPECT_EQ(text::bytesToHex(device.get()), token);
     const auto port = LoopbackPush::portOf(token);
     ASSERT_TRUE(port);
     sendToLoopback(*port, LoopbackPush::datagram(std::string(64, 'c'), {{"command", "forged"}}));
@@ -109,13 +109,13 @@ TEST(LoopbackPushTest, TheListenerTakesThePushesSentToItsTokenOnly) {
 TEST(LoopbackPushTest, ASetTokenClosesTheListener) {
     DeliveredPushes delivered;
     DeviceToken device(delivered.deliver());
-    const std::string token = StringHelper::bytesToHex(device.get());
+    const std::string token = text::bytesToHex(device.get());
     device.set({0x01, 0x02});
     EXPECT_EQ(device.get(), std::vector<uint8_t>({0x01, 0x02}));
     // A datagram to the closed port goes nowhere; the one after it shows none came.
     sendToLoopback(*LoopbackPush::portOf(token), LoopbackPush::datagram(token, {{"command", "check_user"}}));
     DeviceToken other(delivered.deliver());
-    const std::string otherToken = StringHelper::bytesToHex(other.get());
+    const std::string otherToken = text::bytesToHex(other.get());
     sendToLoopback(*LoopbackPush::portOf(otherToken), LoopbackPush::datagram(otherToken, {{"n", 2}}));
     ASSERT_TRUE(eventually([&] { return !delivered.payloads().empty(); }));
     EXPECT_EQ(delivered.payloads(), std::vector<nlohmann::json>({{{"n", 2}}}));
@@ -127,7 +127,7 @@ TEST(LoopbackPushTest, TheRegistrysTokenBringsAWakeUpPushToItsHandlerOnTheMainTh
     PushRegistry::registerVoIP({[&](const std::vector<uint8_t>& given) { token = given; },
                                 [&](const nlohmann::json& payload) { payloads.push_back(payload); }});
     RunLoop::main()->runUntilIdle();
-    const std::string hex = StringHelper::bytesToHex(token);
+    const std::string hex = text::bytesToHex(token);
     ASSERT_TRUE(LoopbackPush::portOf(hex));
     sendToLoopback(*LoopbackPush::portOf(hex), LoopbackPush::datagram(hex, {{"command", "check_user"}}));
     ASSERT_TRUE(eventually([&] {

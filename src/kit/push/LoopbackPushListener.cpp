@@ -1,8 +1,8 @@
 #include "kit/push/LoopbackPushListener.h"
 
-#include "foundation/StringHelper.h"
 #include "kit/log/Log.h"
 #include "kit/push/LoopbackPush.h"
+#include "kit/text/HexDigits.h"
 
 namespace tovik::kit::push {
 
@@ -16,7 +16,7 @@ std::shared_ptr<LoopbackPushListener> LoopbackPushListener::start(Deliver delive
     }
     // The token is known before the first datagram can be read.
     listener->token_ = LoopbackPush::tokenForPort(socket->localPort());
-    listener->hexToken_ = StringHelper::bytesToHex(listener->token_);
+    listener->hexToken_ = text::bytesToHex(listener->token_);
     if (!socket->beginReceiving(&error)) {
         TLOG_ERROR("[Push] No port for pushes: {}", error.message);
         socket->close();

@@ -1,12 +1,11 @@
 #include "kit/ui/TextEditing.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
 #include <memory>
-
-#include "foundation/IcuText.h"
 
 namespace tovik::kit::ui {
 
@@ -28,18 +27,20 @@ std::unique_ptr<icu::BreakIterator> characters(const icu::UnicodeString& text) {
 
 std::optional<std::string> TextEditing::replace(const std::string& text, TextRange range,
                                                 const std::string& replacement) {
-    icu::UnicodeString units = icutext::toUtf16(text);
+    icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
     if (range.location < 0 || range.length < 0 || range.location > units.length() ||
         range.length > units.length() - range.location)
         return std::nullopt;
     auto start = static_cast<int32_t>(range.location), end = static_cast<int32_t>(range.location + range.length);
     if (cutsAPair(units, start) || cutsAPair(units, end)) return std::nullopt;
-    units.replace(start, end - start, icutext::toUtf16(replacement));
-    return icutext::toUtf8(units);
+    units.replace(start, end - start, icu::UnicodeString::fromUTF8(replacement));
+    std::string result;
+    units.toUTF8String(result);
+    return result;
 }
 
 TextRange TextEditing::characterBefore(const std::string& text, int64_t offset) {
-    icu::UnicodeString units = icutext::toUtf16(text);
+    icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
     auto end = static_cast<int32_t>(std::clamp<int64_t>(offset, 0, units.length()));
     if (end == 0) return {0, 0};
     auto it = characters(units);
@@ -54,7 +55,7 @@ TextRange TextEditing::characterBefore(const std::string& text, int64_t offset) 
 }
 
 int64_t TextEditing::characterCount(const std::string& text) {
-    icu::UnicodeString units = icutext::toUtf16(text);
+    icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
     auto it = characters(units);
     if (it == nullptr) return units.countChar32();
     int64_t count = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/Text.h"
+#include "kit/text/Utf16.h"
 #include "kit/ui/Pasteboard.h"
 
 namespace tovik::kit::ui {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/Text.h"
 #include "kit/graphics/TextLayout.h"
+#include "kit/text/Utf16.h"
 
 namespace tovik::kit::ui {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Text.h"
 #include "harness/UiHarness.h"
+#include "kit/text/Utf16.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/SearchBar.h"

@@ -1,8 +1,6 @@
 #include <cstdio>
 
-#include "config/Customization.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/Utils.h"
 #include "history/History.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
@@ -91,14 +89,6 @@ bool SystemHelper::backgroundRefreshAvailable() {
             return false;
     }
     return false;
-}
-
-std::optional<std::string> SystemHelper::getHistoryPath() {
-    std::optional<std::string> documents = Utils::getSdPath();
-    if (!documents || documents->empty()) return std::nullopt;
-    std::string path = *documents;
-    if (path.back() != '/') path += '/';
-    return path + TovikClient::getCustomization()->appName() + "/history/";
 }
 
 bool SystemHelper::isTalkScreenVisible(const std::shared_ptr<kit::ui::ViewController>& screen) {

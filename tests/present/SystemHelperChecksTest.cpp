@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/Customization.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/Utils.h"
 #include "history/History.h"
 #include "hub/Tovik.h"
 #include "kit/log/Log.h"
@@ -122,21 +120,6 @@ TEST(SystemHelperChecksTest, MessageReadGoesToTheOpenHistory) {
     history->answer = false;
     EXPECT_FALSE(SystemHelper::setMessageRead(nullptr));
     EXPECT_EQ(history->calls, (std::vector<bool>{true, true}));
-}
-
-}  // namespace
-}  // namespace tovik
-
-namespace tovik {
-namespace {
-
-TEST(SystemHelperHistoryPathTest, HistoryFolderIsBelowTheDocuments) {
-    auto documents = Utils::getSdPath();
-    ASSERT_TRUE(documents);
-    std::string base = documents->back() == '/' ? *documents : *documents + "/";
-    EXPECT_EQ(SystemHelper::getHistoryPath(), base + TovikClient::getCustomization()->appName() + "/history/");
-    setenv("TOVIK_HOME", "/proc/no-such-folder/tovik", 1);
-    EXPECT_EQ(SystemHelper::getHistoryPath(), std::nullopt);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
-#include "contacts/ProfileList.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
@@ -131,29 +130,6 @@ TEST(SystemHelperStatusTest, RolesInAChannel) {
     EXPECT_EQ(SystemHelper::stringForRole("ann", *person), "");
 }
 
-TEST(SystemHelperStatusTest, DisplayNames) {
-    auto client = Tovik::getClient();
-    client->setUsername("Me");
-    auto friendUser = User::initWithName(std::string("pal"), std::string("Pal Friend"));
-    client->getContactList()->add(friendUser);
-    auto stranger = User::initWithName(std::string("wait"), std::string("Waiting One"));
-    stranger->setAuthorized(false);
-    client->getContactList()->add(stranger);
-    auto profile = UserProfile::initWithContactName("wait");
-    profile->setUserFullName("Profile Name");
-    Tovik::getProfileList()->addProfile(profile, false);
-    auto own = UserProfile::initWithContactName("me");
-    own->setUserFullName("My Name");
-    Tovik::getProfileList()->addProfile(own, false);
-
-    EXPECT_EQ(SystemHelper::getDisplayUserName("pal"), friendUser->displayName());
-    EXPECT_EQ(SystemHelper::getDisplayUserName("pal", true), "pal");
-    EXPECT_EQ(SystemHelper::getDisplayUserName("wait"), "Profile Name");
-    EXPECT_EQ(SystemHelper::getDisplayUserName("wait", true), "wait");
-    EXPECT_EQ(SystemHelper::getDisplayUserName("me", true), "My Name");  // own profile always counts
-    EXPECT_EQ(SystemHelper::getDisplayUserName("nobody"), "nobody");
-}
-
 TEST(SystemHelperStatusTest, OwnIconAndLogWords) {
     const char* words[] = {"Offline", "Available", "Busy", "Away", "Headphones", "Available", "Standby", "Available"};
     // The user chooses 1 to 4; other values set as the own status count as available.
@@ -179,22 +155,6 @@ TEST_P(OwnIconFromTheAccount, FollowsTheStoredStatus) {
 INSTANTIATE_TEST_SUITE_P(Statuses, OwnIconFromTheAccount,
                          ::testing::Values(std::pair<int, const char*>{0, "offline.png"},
                                            std::pair<int, const char*>{6, "standby.png"}));
-
-TEST(SystemHelperStatusTest, SoundTitlesAndNames) {
-    EXPECT_EQ(SystemHelper::titleForSoundType(0), L("alert_cts"));
-    EXPECT_EQ(SystemHelper::titleForSoundType(14), L("alert_new_conversation"));
-    EXPECT_EQ(SystemHelper::titleForSoundType(13), std::nullopt);
-    EXPECT_EQ(SystemHelper::titleForSoundType(15), std::nullopt);
-    EXPECT_EQ(SystemHelper::titleForSoundType(-1), std::nullopt);
-    struct Case {
-        const char* name;
-        int type;
-    };
-    for (const Case& c : {Case{"PTT_UP", 1}, Case{"ptt", 0}, Case{"call_alert", 5}, Case{"Ptt_Up_Offline", 10},
-                          Case{"channel_alert", 11}, Case{"beep", 0}, Case{"", 0}}) {
-        EXPECT_EQ(SystemHelper::soundStringToType(c.name), c.type) << c.name;
-    }
-}
 
 }  // namespace
 }  // namespace tovik

@@ -1,11 +1,8 @@
 #include <fmt/format.h>
 
-#include <array>
-
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
-#include "contacts/ProfileList.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -92,41 +89,8 @@ std::optional<RoleRow> roleOf(const std::string& username, const Contact& contac
     return RoleRow{"untrusted.png", "label_untrusted_user"};
 }
 
-struct Sound {
-    const char* titleKey;  // nullptr: no title
-    const char* name;      // nullptr: no name
-};
-
-constexpr std::array<Sound, 15> kSounds{{
-    {"alert_cts", "ptt"},
-    {"alert_pttup", "ptt_up"},
-    {"alert_incoming", "incoming"},
-    {"alert_incoming_over", "incoming_over"},
-    {"alert_error", "error"},
-    {"incoming_alert_message", "call_alert"},
-    {"connection_lost_message", nullptr},
-    {"connection_restored_message", nullptr},
-    {"alert_kicked", nullptr},
-    {"title_image_messaging", nullptr},
-    {"alert_pttup_offline", "ptt_up_offline"},
-    {"channel_alert", "channel_alert"},
-    {"alert_new_conversation", nullptr},
-    {nullptr, nullptr},
-    {"alert_new_conversation", nullptr},
-}};
 
 }  // namespace
-
-std::string SystemHelper::statusTextFromState(int status) {
-    switch (status) {
-        case ContactStatusOffline: return "Offline";
-        case ContactStatusBusy: return "Busy";
-        case ContactStatusAway: return "Away";
-        case ContactStatusHeadphones: return "Headphones";
-        case ContactStatusStandby: return "Standby";
-        default: return "Available";
-    }
-}
 
 std::string SystemHelper::statusTextForContact(const Contact& contact) {
     switch (contact.cType()) {
@@ -186,35 +150,6 @@ std::string SystemHelper::userImageOnTalkScreenForRole(const std::string& userna
 std::string SystemHelper::stringForRole(const std::string& username, const Contact& contact) {
     std::optional<RoleRow> role = roleOf(username, contact);
     return role ? localize(role->textKey) : "";
-}
-
-std::string SystemHelper::getDisplayUserName(const std::string& username, bool ignoreProfile) {
-    const auto& client = Tovik::getClient();
-    // One's own profile is always considered.
-    if (text::equalsIgnoreCase(username, client->username())) ignoreProfile = false;
-    if (auto user = client->getContactList()->getUser(username); user && user->authorized())
-        return ignoreProfile ? username : user->displayName();
-    auto profile = Tovik::getProfileList()->getUserProfile(username);
-    if (!ignoreProfile && profile) {
-        std::optional<std::string> fullName = profile->userFullName();
-        if (fullName && !fullName->empty()) return *fullName;
-    }
-    return username;
-}
-
-std::string SystemHelper::getDisplayUserName(const std::string& username) { return getDisplayUserName(username, false); }
-
-std::optional<std::string> SystemHelper::titleForSoundType(int soundType) {
-    if (soundType < 0 || soundType >= static_cast<int>(kSounds.size()) || kSounds[soundType].titleKey == nullptr)
-        return std::nullopt;
-    return localize(kSounds[soundType].titleKey);
-}
-
-int SystemHelper::soundStringToType(const std::string& name) {
-    for (size_t type = 0; type < kSounds.size(); ++type) {
-        if (kSounds[type].name != nullptr && text::equalsIgnoreCase(kSounds[type].name, name)) return static_cast<int>(type);
-    }
-    return 0;
 }
 
 }  // namespace tovik
