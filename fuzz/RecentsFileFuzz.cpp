@@ -2,7 +2,7 @@
 // again, must read back to the same rows (the ones with a named contact).
 #include "FuzzSupport.h"
 
-#include "app/RecentsFile.h"
+#include "hub/RecentsFile.h"
 #include "contacts/Contact.h"
 #include "foundation/JsonHelper.h"
 

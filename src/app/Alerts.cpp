@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/CustomSoundUrl.h"
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"

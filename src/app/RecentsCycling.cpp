@@ -1,6 +1,6 @@
 #include "app/RecentsCycling.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/AudioHelperEx.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"

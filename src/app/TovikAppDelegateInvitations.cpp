@@ -2,7 +2,7 @@
 // other follow-ups of a completed sign-in.
 #include "app/TovikAppDelegate.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/MyLanguage.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"

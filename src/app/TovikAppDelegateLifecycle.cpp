@@ -3,7 +3,7 @@
 #include "app/TovikAppDelegate.h"
 
 #include "app/AlertReview.h"
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/AudioHelperEx.h"
 #include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"

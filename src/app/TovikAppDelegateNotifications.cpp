@@ -4,7 +4,7 @@
 // dialog; cancelling the scheduled ones.
 #include "app/TovikAppDelegate.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/AudioHelperEx.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"

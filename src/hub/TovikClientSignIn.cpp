@@ -3,7 +3,7 @@
 // offline of a cancelled run, the cached profiles and the password recovery.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/Customization.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"

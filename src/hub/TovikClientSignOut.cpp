@@ -2,7 +2,7 @@
 // shut-down.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/ContactList.h"
 #include "hub/Alerter.h"
 #include "hub/HubContactList.h"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/StringHelper.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "history/HistoryEvents.h"

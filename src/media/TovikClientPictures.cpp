@@ -4,7 +4,7 @@
 // record again by its id, and every flag change is one read-modify-write.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"

@@ -2,7 +2,7 @@
 // supernode; invitations and updates that arrive; the saved list and the recents.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"

@@ -1,6 +1,6 @@
 #include "ptt/WatchKitManager.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"

@@ -1,7 +1,7 @@
 // The hub's account operations: the public ones queue a command, the workers call
 // the login-server connector and report with events. Command data carry passwords
 // in clear, so nothing here logs them.
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/Customization.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"

@@ -2,7 +2,7 @@
 // completion and the history entry. Playback is in MessageInContextPlayback.cpp.
 #include "voice/MessageInContext.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/CodecFactory.h"
 #include "audio/Decoder.h"
 #include "audio/JitterStats.h"

@@ -3,7 +3,7 @@
 // playback-disable factors, the idle check and the repeat of the last message.
 #include "voice/MessageManager.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/CodecFactory.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"

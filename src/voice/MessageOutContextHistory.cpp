@@ -2,7 +2,7 @@
 // recording ends, and the hand-over of an undelivered message to the resend.
 #include "voice/MessageOutContext.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "foundation/TimeHelper.h"

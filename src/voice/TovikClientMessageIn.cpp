@@ -3,7 +3,7 @@
 // reports about incoming messages.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "audio/AudioHelperEx.h"
 #include "audio/CodecFactory.h"
 #include "config/TovikConfig.h"

@@ -3,7 +3,7 @@
 #include "app/Alerts.h"
 
 #include "app/CustomSoundUrl.h"
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"

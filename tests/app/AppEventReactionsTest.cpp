@@ -2,7 +2,7 @@
 // watch, the recents or analytics see afterwards.
 #include "app/AnalyticsSink.h"
 #include "app/AnalyticsTrackerImpl.h"
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "app/SmartSupernodeErrorText.h"
 #include "app/TovikAppDelegate.h"
 #include "AppFixture.h"

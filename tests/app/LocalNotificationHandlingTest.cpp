@@ -2,7 +2,7 @@
 // screens are built, the contact when tapped in the background, a dialog or a
 // status-bar message in the foreground; the dialogs' buttons, the service alert's
 // dialog and the cancelling of scheduled notifications.
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "app/TovikAppDelegate.h"
 #include "AppFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "app/RecentsCycling.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"

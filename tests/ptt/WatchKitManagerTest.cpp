@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"

@@ -2,7 +2,7 @@
 // each outcome answers (signed, on the connection it came on) and logs.
 #include "hub/TovikClient.h"
 
-#include "app/Recents.h"
+#include "hub/Recents.h"
 #include "app/TovikAppDelegate.h"
 #include "audio/CodecId.h"
 #include "contacts/Channel.h"

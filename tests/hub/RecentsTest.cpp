@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Recents.h"
-#include "app/RecentsFile.h"
+#include "hub/Recents.h"
+#include "hub/RecentsFile.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RecentEntry.h"
+#include "hub/RecentEntry.h"
 
 namespace tovik {
 

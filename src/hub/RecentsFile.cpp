@@ -1,4 +1,4 @@
-#include "app/RecentsFile.h"
+#include "hub/RecentsFile.h"
 
 #include <cmath>
 

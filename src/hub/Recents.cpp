@@ -1,11 +1,10 @@
-#include "app/Recents.h"
+#include "hub/Recents.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 
-#include "app/RecentsFile.h"
-#include "app/TovikAppDelegate.h"
+#include "hub/RecentsFile.h"
 #include "contacts/Channel.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
@@ -13,6 +12,7 @@
 #include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
+#include "hub/ApplicationShell.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"

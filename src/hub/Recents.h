@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RecentEntry.h"
+#include "hub/RecentEntry.h"
 #include "foundation/ContainerElement.h"
 
 #include <memory>
