@@ -1,5 +1,6 @@
 #include "config/CustomizationMesh.h"
 
+#include "config/ActiveAccount.h"
 #include "config/ServersConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/LocalePreferences.h"
@@ -9,7 +10,6 @@
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
-#include "signin/AccountManager.h"
 #include "foundation/NetworkAddress.h"
 
 #include <cctype>
@@ -161,7 +161,7 @@ bool CustomizationMesh::readServersConfig(const std::optional<std::string>& text
 }
 
 bool CustomizationMesh::readDownloadedConfigs() {
-    bool loaded = readServersConfig(AccountManager::getCurrentServersConfig());
+    bool loaded = readServersConfig(ActiveAccount::current()->serversConfig());
     if (loaded) {
         TLOG_INFO("[CMesh] readDownloadedConfigs: Loaded servers config");
     } else {
@@ -171,7 +171,7 @@ bool CustomizationMesh::readDownloadedConfigs() {
 }
 
 bool CustomizationMesh::fetchConfigs() {
-    std::optional<std::string> cached = AccountManager::getCurrentServersConfig();
+    std::optional<std::string> cached = ActiveAccount::current()->serversConfig();
     if (cached) {
         auto config = ServersConfig::parse(*cached);
         // A hosted-cloud network's copy without a web address is fetched anew.
@@ -191,7 +191,7 @@ bool CustomizationMesh::fetchConfigs() {
             return false;
         }
         if (!ServersConfig::parse(downloaded)) return false;
-        AccountManager::setCurrentServersConfig(downloaded);
+        ActiveAccount::current()->setServersConfig(downloaded);
         readDownloadedConfigs();
         return true;
     }

@@ -9,6 +9,7 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/Version.h"
 #include "history/VoteList.h"
+#include "hub/ConfigurationSources.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
 #include "hub/NotificationsManager.h"
@@ -95,6 +96,7 @@ TovikClient::TovikClient(std::string did)
 
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
+    installConfigurationSources();
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);

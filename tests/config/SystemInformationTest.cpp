@@ -4,7 +4,7 @@
 
 #include "config/SystemInformation.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
+#include "hub/ConfigurationSources.h"
 #include "kit/storage/Keychain.h"
 #include "kit/device/Device.h"
 #include "kit/net/Reachability.h"
@@ -61,6 +61,7 @@ TEST(SystemInformationTest, BatteryStates) {
 }
 
 TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
+    installConfigurationSources();  // the hub's device id and network
     kit::Device::setFacts(phone("iPad4,8"));
     kit::storage::Keychain::standard().setItem("Tovik Inc", "tovikman", "DEVICE-ID-1");
     kit::net::Reachability::setStatusForTesting(kit::net::Reachability::Status::WiFi);
