@@ -2,9 +2,9 @@
 
 #include "foundation/Deployment.h"
 #include "foundation/JsonHelper.h"
+#include "foundation/ServerKeys.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
-#include "wire/TovikProtocol.h"
 
 #include <mutex>
 
@@ -282,7 +282,7 @@ std::shared_ptr<NetworkAddress> Constants::getLocationServer() {
 void Constants::setServers(const std::optional<nlohmann::json>& config) {
     if (!config || !config->is_object()) return;
     bool mesh = Version::isMesh();
-    std::string login = member(*config, TovikProtocol::login());
+    std::string login = member(*config, ServerKeys::login);
     withState([&](State& s) {
         if (!login.empty()) s.defaultLoginServer = std::make_shared<const NetworkAddress>(login, true);
         if (s.defaultLoginServer && !s.defaultLoginServer->isValidPort()) {
@@ -291,8 +291,8 @@ void Constants::setServers(const std::optional<nlohmann::json>& config) {
             s.defaultLoginServer = withPort;
         }
         if (mesh) {
-            s.network = member(*config, TovikProtocol::network());
-            s.updateUrl = JsonHelper::stringForKey(*config, TovikProtocol::update(), std::nullopt);
+            s.network = member(*config, ServerKeys::network);
+            s.updateUrl = JsonHelper::stringForKey(*config, ServerKeys::update, std::nullopt);
         } else {
             s.network.clear();
         }
@@ -302,20 +302,20 @@ void Constants::setServers(const std::optional<nlohmann::json>& config) {
 void Constants::setAlternateAddresses(const std::optional<nlohmann::json>& addresses) {
     if (!addresses || !addresses->is_object()) return;
     const nlohmann::json& a = *addresses;
-    auto login = alternateAddress(a, TovikProtocol::loginServer());
+    auto login = alternateAddress(a, ServerKeys::loginServer);
     if (Version::isMesh()) {
-        std::string domain = member(a, TovikProtocol::domain());
+        std::string domain = member(a, ServerKeys::domain);
         withState([&](State& s) {
             s.meshAlternateLoginServer = login;
             s.alternateMeshDomain = domain;
         });
         return;
     }
-    auto profile = alternateAddress(a, TovikProtocol::profileServer());
-    std::string web = member(a, TovikProtocol::webServer());
-    std::string trending = member(a, TovikProtocol::trendingServer());
-    std::string search = member(a, TovikProtocol::channelSearchServer());
-    std::string content = member(a, TovikProtocol::contentServer());
+    auto profile = alternateAddress(a, ServerKeys::profileServer);
+    std::string web = member(a, ServerKeys::webServer);
+    std::string trending = member(a, ServerKeys::trendingServer);
+    std::string search = member(a, ServerKeys::channelSearchServer);
+    std::string content = member(a, ServerKeys::contentServer);
     withState([&](State& s) {
         s.consumerAlternateLoginServer = login;
         s.alternateProfileServer = profile;

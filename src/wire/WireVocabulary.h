@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/ServerKeys.h"
+
 // The wire vocabulary: every command name, JSON key, fixed value and error text of
 // the protocol, one row per TovikProtocol class operation, in declaration order.
 // X(operation, text) is expanded once for the declarations and once for the
-// definitions, so each text is written here and nowhere else. Several operations
-// share a text; each is named after its use.
+// definitions, so each text is written here and nowhere else (the keys that
+// Constants reads come from ServerKeys). Several operations share a text; each is
+// named after its use.
 #define TOVIK_WIRE_VOCABULARY(X) \
     /* Envelope, replies and lookups */ \
     X(command, "command") \
@@ -379,7 +382,7 @@
     X(userInterruptTime, "user_interrupt_time") \
     X(deletePicture, "delete_picture") \
     X(deleteVoice, "delete_voice") \
-    X(login, "login") \
+    X(login, ServerKeys::login) \
     X(alwaysOn, "always_on") \
     X(disconnected, "disconnected") \
     X(listHash, "listhash") \
@@ -398,7 +401,7 @@
     X(companyLogo, "company_logo") \
     X(companyName, "company_name") \
     X(params, "params") \
-    X(network, "network") \
+    X(network, ServerKeys::network) \
     X(sharedWith, "shared_with") \
     X(companyProfile, "company_profile") \
     X(authorFullName, "author_full_name") \
@@ -453,14 +456,14 @@
     X(verifyPhone, "verify_phone") \
     X(contentTypeAudioSpeex, "audio/speex") \
     X(available, "available") \
-    X(loginServer, "loginServer") \
-    X(profileServer, "profileServer") \
-    X(contentServer, "contentServer") \
-    X(webServer, "webServer") \
-    X(trendingServer, "trendingServer") \
-    X(channelSearchServer, "channelSearchServer") \
-    X(update, "update") \
-    X(domain, "domain") \
+    X(loginServer, ServerKeys::loginServer) \
+    X(profileServer, ServerKeys::profileServer) \
+    X(contentServer, ServerKeys::contentServer) \
+    X(webServer, ServerKeys::webServer) \
+    X(trendingServer, ServerKeys::trendingServer) \
+    X(channelSearchServer, ServerKeys::channelSearchServer) \
+    X(update, ServerKeys::update) \
+    X(domain, ServerKeys::domain) \
     X(httpGet, "GET") \
     X(apnDevelopment, "apn_development") \
     X(details, "details") \
