@@ -4,13 +4,13 @@
 #include "config/ServersConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/LocalePreferences.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/ServerKeys.h"
 #include "foundation/Text.h"
 #include "foundation/TovikTrustManager.h"
 #include "foundation/Utils.h"
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
-#include "wire/TovikProtocol.h"
-#include "foundation/NetworkAddress.h"
 
 #include <cctype>
 
@@ -127,7 +127,7 @@ std::string CustomizationMesh::downloadConfig(const std::string& fileName, const
         TLOG_ERROR("[CMesh] No Config!!!");
         return {};
     }
-    kit::HttpRequest request(fmt::format("{}{}/{}", *base, download(), fileName), TovikProtocol::httpGet());
+    kit::HttpRequest request(fmt::format("{}{}/{}", *base, download(), fileName));
     request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
     kit::HttpResponse response = kit::HttpClient::send(request);
     // Only the network's own answer counts: an error page, a proxy's or a portal's
@@ -176,7 +176,7 @@ bool CustomizationMesh::fetchConfigs() {
         auto config = ServersConfig::parse(*cached);
         // A hosted-cloud network's copy without a web address is fetched anew.
         if (!config || (config->member(keyWeb()).value_or("").empty() &&
-                        isTovikCloud(config->member(TovikProtocol::domain()))))
+                        isTovikCloud(config->member(ServerKeys::domain))))
             cached.reset();
     }
     if (!cached) {

@@ -25,6 +25,13 @@ kit::Device::Facts phone(const std::string& machine, const std::string& version 
     return facts;
 }
 
+std::vector<std::string> linesOf(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 TEST(SystemInformationTest, ModelNamesAndWifiOnly) {
     struct Case {
         std::string identifier;
@@ -66,9 +73,7 @@ TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     kit::storage::Keychain::standard().setItem("Tovik Inc", "tovikman", "DEVICE-ID-1");
     kit::net::Reachability::setStatusForTesting(kit::net::Reachability::Status::WiFi);
     std::string report = SystemInformation::dump();
-    std::vector<std::string> lines;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = linesOf(report);
     ASSERT_EQ(lines.size(), 17u) << report;
     EXPECT_EQ(report.back(), '\n');
     EXPECT_EQ(lines[0], "Manufacturer: Apple");
@@ -87,6 +92,16 @@ TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     EXPECT_EQ(lines[15], "Carrier: N/A");
     EXPECT_TRUE(lines[16].starts_with("Time correction: "));
     EXPECT_FALSE(kit::Device::batteryMonitoringEnabled());
+}
+
+TEST(SystemInformationTest, WithoutTheClientsFactsTheirLinesStayEmpty) {
+    kit::Device::setFacts(phone("iPad4,8"));
+    const std::string report = SystemInformation::dump();
+    const std::vector<std::string> lines = linesOf(report);
+    ASSERT_EQ(lines.size(), 17u) << report;
+    EXPECT_EQ(lines[12], "DID: ");
+    EXPECT_EQ(lines[14], "Connection: ");
+    EXPECT_EQ(lines[15], "Carrier: ");
 }
 
 }  // namespace
