@@ -1,16 +1,16 @@
 #include "config/CustomizationMesh.h"
 
+#include "config/ActiveAccount.h"
 #include "config/ServersConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/LocalePreferences.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/ServerKeys.h"
 #include "foundation/Text.h"
 #include "foundation/TovikTrustManager.h"
 #include "foundation/Utils.h"
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
-#include "wire/TovikProtocol.h"
-#include "signin/AccountManager.h"
-#include "foundation/NetworkAddress.h"
 
 #include <cctype>
 
@@ -127,7 +127,7 @@ std::string CustomizationMesh::downloadConfig(const std::string& fileName, const
         TLOG_ERROR("[CMesh] No Config!!!");
         return {};
     }
-    kit::HttpRequest request(fmt::format("{}{}/{}", *base, download(), fileName), TovikProtocol::httpGet());
+    kit::HttpRequest request(fmt::format("{}{}/{}", *base, download(), fileName));
     request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
     kit::HttpResponse response = kit::HttpClient::send(request);
     // Only the network's own answer counts: an error page, a proxy's or a portal's
@@ -161,7 +161,7 @@ bool CustomizationMesh::readServersConfig(const std::optional<std::string>& text
 }
 
 bool CustomizationMesh::readDownloadedConfigs() {
-    bool loaded = readServersConfig(AccountManager::getCurrentServersConfig());
+    bool loaded = readServersConfig(ActiveAccount::current()->serversConfig());
     if (loaded) {
         TLOG_INFO("[CMesh] readDownloadedConfigs: Loaded servers config");
     } else {
@@ -171,12 +171,12 @@ bool CustomizationMesh::readDownloadedConfigs() {
 }
 
 bool CustomizationMesh::fetchConfigs() {
-    std::optional<std::string> cached = AccountManager::getCurrentServersConfig();
+    std::optional<std::string> cached = ActiveAccount::current()->serversConfig();
     if (cached) {
         auto config = ServersConfig::parse(*cached);
         // A hosted-cloud network's copy without a web address is fetched anew.
         if (!config || (config->member(keyWeb()).value_or("").empty() &&
-                        isTovikCloud(config->member(TovikProtocol::domain()))))
+                        isTovikCloud(config->member(ServerKeys::domain))))
             cached.reset();
     }
     if (!cached) {
@@ -191,7 +191,7 @@ bool CustomizationMesh::fetchConfigs() {
             return false;
         }
         if (!ServersConfig::parse(downloaded)) return false;
-        AccountManager::setCurrentServersConfig(downloaded);
+        ActiveAccount::current()->setServersConfig(downloaded);
         readDownloadedConfigs();
         return true;
     }

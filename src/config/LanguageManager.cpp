@@ -1,8 +1,7 @@
 #include "config/LanguageManager.h"
 
-#include "config/Customization.h"
+#include "config/CustomizationInForce.h"
 #include "foundation/SystemHelper.h"
-#include "hub/TovikClient.h"
 
 #include <map>
 
@@ -59,7 +58,7 @@ std::string LanguageManager::getErrorString(int64_t code) {
 std::string LanguageManager::getErrorDetailString(int64_t code) {
     if (code < 0) return {};
     if (code == kUpdateRequired)
-        return SystemHelper::localize(textsFor(code).hint, "%link%", TovikClient::getCustomization()->mainUrl());
+        return SystemHelper::localize(textsFor(code).hint, "%link%", CustomizationInForce::current()->mainUrl());
     return SystemHelper::localize(textsFor(code).hint);
 }
 

@@ -5,12 +5,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "config/DeviceReportFacts.h"
 #include "foundation/LocalePreferences.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/device/Device.h"
-#include "transport/NetworkInfoImpl.h"
 
 namespace tovik {
 
@@ -117,11 +116,12 @@ std::string SystemInformation::dump() {
                           getBatteryState(device.batteryState), device.batteryLevel);
     auto language = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
     report += fmt::format("Language: {}\n", language.value_or(""));
-    report += fmt::format("DID: {}\n", Tovik::getDID());
+    const auto facts = DeviceReportFacts::installed();
+    report += fmt::format("DID: {}\n", facts ? facts->deviceId() : "");
     // The build has one version number and no separate build number.
     report += fmt::format("{} version: {} - ({})\n", "Tovik", Version::getAppVersion(), "");
-    report += fmt::format("Connection: {}\nCarrier: {}\n", NetworkInfoImpl::instance().connectionTypeName(),
-                          NetworkInfoImpl::instance().cellularProvider());
+    report += fmt::format("Connection: {}\nCarrier: {}\n", facts ? facts->connectionTypeName() : "",
+                          facts ? facts->cellularProvider() : "");
     report += fmt::format("Time correction: {:f}\n", TimeHelper::getTimeCorrection());
     kit::Device::setBatteryMonitoringEnabled(false);
     return report;

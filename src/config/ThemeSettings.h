@@ -57,7 +57,8 @@ public:
     // Makes the theme current; none keeps the current one.
     static void setTheme(std::shared_ptr<ThemeEntry> theme);
     // Switches to the named theme ("" for the built-in one), records the name in the
-    // configuration, restyles the controls and tells the hub (event 79).
+    // configuration, restyles the controls and announces the change through
+    // ThemeChangeListener (the hub's sends event 79).
     static void changeTheme(const std::string& name);
 
     static float getThemeVersion();

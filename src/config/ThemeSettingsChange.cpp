@@ -1,7 +1,6 @@
+#include "config/ThemeChangeListener.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
 
 namespace tovik {
 
@@ -14,7 +13,7 @@ void ThemeSettings::changeTheme(const std::string& name) {
         TovikConfig::get()->setThemeName(name);
     }
     applyAppearance();
-    Tovik::getClient()->themeChange();
+    ThemeChangeListener::announce();
 }
 
 }  // namespace tovik

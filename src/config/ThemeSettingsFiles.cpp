@@ -9,7 +9,6 @@
 #include "kit/log/Log.h"
 #include "kit/storage/DataFolders.h"
 #include "kit/storage/PropertyList.h"
-#include "wire/TovikProtocol.h"
 
 namespace tovik {
 
@@ -19,6 +18,8 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kThemeFile = "theme.plist";
+// The theme file's key of the theme's name, which is also its folder's name.
+constexpr const char* kNameKey = "name";
 
 // For log lines: a theme file's texts need not be UTF-8, which a plain dump refuses
 // with an exception.
@@ -59,7 +60,7 @@ std::optional<json> ThemeSettings::getThemeFromFile(const std::string& name) {
 
 std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<json>& dictionary) {
     if (!dictionary || !dictionary->is_object()) return nullptr;
-    auto nameValue = dictionary->find(TovikProtocol::name());
+    auto nameValue = dictionary->find(kNameKey);
     if (nameValue == dictionary->end() || nameValue->is_null()) return nullptr;
     if (!nameValue->is_string()) {
         TLOG_ERROR("[Theme] Theme name is not a text: {}", describeJson(&*nameValue));

@@ -1,7 +1,7 @@
 #include "config/ThemeSettings.h"
+#include "config/UINavigationBarTovik.h"
 #include "kit/ui/Appearance.h"
 #include "kit/ui/ImageView.h"
-#include "ui/common/UINavigationBarTovik.h"
 
 namespace tovik {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/CategoryEntry.h"
 #include "config/TovikConfigKeys.h"
-#include "contacts/CategoryEntry.h"
 #include "kit/location/LocationCoordinate.h"
 
 #include <nlohmann/json.hpp>

@@ -2,10 +2,10 @@
 // prompt's dates and counts, and the periodic checks' bookkeeping.
 #include "config/TovikConfig.h"
 
+#include "config/ActiveAccount.h"
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/StringHelper.h"
-#include "signin/AccountManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ void TovikConfig::setHistoryPlaybackSpeed(int speed) { store(cShistoryPlaybackSp
 
 // The account's file stem (the MD5 hex of its full name) followed by ".recentalerts".
 std::string TovikConfig::recentAlertsKey() const {
-    return StringHelper::md5hex(AccountManager::getFullName()) + ".recentalerts";
+    return StringHelper::md5hex(ActiveAccount::current()->fullName()) + ".recentalerts";
 }
 
 nlohmann::json TovikConfig::getRecentAlertMsgsList() const {

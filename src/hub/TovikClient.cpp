@@ -9,6 +9,7 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/Version.h"
 #include "history/VoteList.h"
+#include "hub/ConfigurationSources.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
 #include "hub/HubContactModelHost.h"
@@ -97,9 +98,10 @@ TovikClient::TovikClient(std::string did)
 
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
-    // These two reach only what lives as long as the process: they stay when this hub ends.
+    // These reach only what lives as long as the process: they stay when this hub ends.
     ContactModelHost::install(std::make_shared<HubContactModelHost>());
     PictureCache::install(std::make_shared<PixstashPictureCache>());
+    installConfigurationSources();
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/CategoryEntry.h"
+#include "config/CategoryEntry.h"
 #include "operations/AlertSoundEntry.h"
 
 #include <nlohmann/json.hpp>

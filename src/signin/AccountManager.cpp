@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/ActiveAccount.h"
 #include "config/Customization.h"
 #include "config/ServersConfig.h"
 #include "config/TovikConfig.h"
@@ -185,6 +186,14 @@ const std::string kCredentialService = "Tovik account";
 
 std::string credentialAccount(const AccountEntry& entry) { return text::foldCase(entry.getFullName()); }
 
+// The configuration's view of the active account, through the class operations.
+class ConfigurationAccount : public ActiveAccount {
+public:
+    std::string fullName() override { return AccountManager::getFullName(); }
+    std::optional<std::string> serversConfig() override { return AccountManager::getCurrentServersConfig(); }
+    void setServersConfig(const std::string& text) override { AccountManager::setCurrentServersConfig(text); }
+};
+
 struct Accounts {
     std::recursive_mutex listMutex;
     std::recursive_mutex dataMutex;
@@ -256,6 +265,8 @@ std::shared_ptr<AccountEntry> entryOf(const nlohmann::json& record) {
 }
 
 void loadStored() {
+    // From the first load on, the configuration reads the active account here.
+    ActiveAccount::install(std::make_shared<ConfigurationAccount>());
     nlohmann::json records;
     std::string username, network;
     {

@@ -145,7 +145,8 @@ private:
 
 // The accounts stored on this device, in the configuration under "accounts", and
 // the active one. Class operations, synchronous and safe from any thread; the
-// first of them loads the stored accounts.
+// first of them loads the stored accounts and from then on answers the
+// configuration's ActiveAccount.
 //
 // Locks: the list lock (re-entrant) before the account-data lock, and both before
 // the configuration's own lock. Each account's credential lives in the keychain,

@@ -1,6 +1,7 @@
 #include "config/Customization.h"
 #include "config/LanguageManager.h"
 #include "foundation/SystemHelper.h"
+#include "hub/ConfigurationSources.h"
 #include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
 #include "support/StoredAccount.h"
@@ -62,6 +63,7 @@ TEST(LanguageManager, NegativeCodesHaveNoTexts) {
 }
 
 TEST(LanguageManager, TheUpdateHintLinksTheMainPageOfTheCustomizationInForce) {
+    installConfigurationSources();  // the hub's customization in force
     // A deployment whose main page names the language, so the two editions differ.
     auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "bundle";
     std::filesystem::copy(TOVIK_RESOURCES_DIR, folder, std::filesystem::copy_options::recursive);

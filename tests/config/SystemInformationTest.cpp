@@ -4,7 +4,7 @@
 
 #include "config/SystemInformation.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
+#include "hub/ConfigurationSources.h"
 #include "kit/storage/Keychain.h"
 #include "kit/device/Device.h"
 #include "kit/net/Reachability.h"
@@ -23,6 +23,13 @@ kit::Device::Facts phone(const std::string& machine, const std::string& version 
     facts.batteryState = kit::Device::Full;
     facts.batteryLevel = 0.5;
     return facts;
+}
+
+std::vector<std::string> linesOf(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 TEST(SystemInformationTest, ModelNamesAndWifiOnly) {
@@ -61,13 +68,12 @@ TEST(SystemInformationTest, BatteryStates) {
 }
 
 TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
+    installConfigurationSources();  // the hub's device id and network
     kit::Device::setFacts(phone("iPad4,8"));
     kit::storage::Keychain::standard().setItem("Tovik Inc", "tovikman", "DEVICE-ID-1");
     kit::net::Reachability::setStatusForTesting(kit::net::Reachability::Status::WiFi);
     std::string report = SystemInformation::dump();
-    std::vector<std::string> lines;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = linesOf(report);
     ASSERT_EQ(lines.size(), 17u) << report;
     EXPECT_EQ(report.back(), '\n');
     EXPECT_EQ(lines[0], "Manufacturer: Apple");
@@ -86,6 +92,16 @@ TEST(SystemInformationTest, ReportHasItsSeventeenLines) {
     EXPECT_EQ(lines[15], "Carrier: N/A");
     EXPECT_TRUE(lines[16].starts_with("Time correction: "));
     EXPECT_FALSE(kit::Device::batteryMonitoringEnabled());
+}
+
+TEST(SystemInformationTest, WithoutTheClientsFactsTheirLinesStayEmpty) {
+    kit::Device::setFacts(phone("iPad4,8"));
+    const std::string report = SystemInformation::dump();
+    const std::vector<std::string> lines = linesOf(report);
+    ASSERT_EQ(lines.size(), 17u) << report;
+    EXPECT_EQ(lines[12], "DID: ");
+    EXPECT_EQ(lines[14], "Connection: ");
+    EXPECT_EQ(lines[15], "Carrier: ");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/ThemeChangeListener.h"
 #include "config/ThemeSettings.h"
 #include "kit/graphics/NamedImages.h"
 #include "kit/graphics/Screen.h"
@@ -39,6 +40,26 @@ protected:
         ThemeSettings::setTheme(ThemeSettings::themeFromJSON(ThemeSettings::getThemeFromFile(name)));
     }
 };
+
+class CountingThemeListener : public ThemeChangeListener {
+public:
+    void themeChanged() override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(ThemeSettingsTest, EachChangeIsAnnouncedToTheInstalledListener) {
+    install("dark");
+    ThemeSettings::changeTheme("dark");  // with no one to tell
+    EXPECT_EQ(ThemeSettings::getTheme()->name(), "dark");
+    auto listener = std::make_shared<CountingThemeListener>();
+    ThemeChangeListener::install(listener);
+    ThemeSettings::changeTheme("");
+    EXPECT_EQ(listener->changes, 1);
+    ThemeSettings::changeTheme("dark");
+    EXPECT_EQ(listener->changes, 2);
+    EXPECT_EQ(ThemeSettings::getTheme()->name(), "dark");
+    ThemeChangeListener::install(nullptr);
+}
 
 TEST_F(ThemeSettingsTest, StartsWithTheBuiltInThemeAndItsFolder) {
     EXPECT_EQ(ThemeSettings::getTheme()->name(), "");

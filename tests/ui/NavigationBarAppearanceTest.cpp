@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "config/ThemeSettings.h"
+#include "config/UINavigationBarTovik.h"
 #include "kit/ui/Appearance.h"
-#include "ui/common/UINavigationBarTovik.h"
 
 namespace tovik {
 namespace {

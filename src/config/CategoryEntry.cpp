@@ -1,4 +1,4 @@
-#include "contacts/CategoryEntry.h"
+#include "config/CategoryEntry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/common/UINavigationBarTovik.h"
+#include "config/UINavigationBarTovik.h"
 
 #include "config/ThemeSettings.h"
 #include "kit/ui/Appearance.h"
