@@ -1104,7 +1104,7 @@ public:
     // This client's public addresses as the servers report them, in their order.
     void setPublicClientLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
 
-    // --- Edition customization (config/TovikClientCustomization.cpp) ---
+    // --- Edition customization (hub/TovikClientCustomization.cpp) ---
     // The edition customization in force for the active account: the consumer one
     // when no account with a user name is active. Made once, under a lock, by the
     // first caller; an enterprise customization downloads its servers configuration
