@@ -18,7 +18,7 @@
 #include "transport/Server.h"
 #include "transport/ServerEventsDelegate.h"
 
-#include "FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 

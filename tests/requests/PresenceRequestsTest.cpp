@@ -18,7 +18,7 @@
 #include "transport/EngineFixture.h"
 #include "foundation/NetworkAddress.h"
 
-#include "FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 #include "ScriptedConnection.h"
 
 #include <gtest/gtest.h>

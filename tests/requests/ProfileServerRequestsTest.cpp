@@ -13,7 +13,7 @@
 
 #include "support/TrustPki.h"
 
-#include "FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 #include "ScriptedConnection.h"
 
 #include "support/Eventually.h"

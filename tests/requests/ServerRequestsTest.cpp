@@ -30,7 +30,7 @@
 #include "support/Eventually.h"
 #include "support/TrustPki.h"
 
-#include "FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "support/Recorder.h"
 #include "support/StoredAccount.h"
 
-#include "../protocol/FixedKeyPair.h"
+#include "wire/FixedKeyPair.h"
 
 #include <gtest/gtest.h>
 
