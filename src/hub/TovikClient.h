@@ -229,7 +229,7 @@ public:
     // None of signingOut, signingIn and signedIn is set.
     bool signedOut() const { return !signingOut_ && !signingIn_ && !signedIn_; }
     // In the background, or the application shell tracks a background period.
-    bool background() const;
+    bool background() const override;
     // Logs the change and sets the hub's own background flag.
     void setBackground(bool background);
     // In the background and the configuration lets the hub pick the active contact.
@@ -1615,6 +1615,8 @@ public:
     void onStartError() override;
     // Queues REGET_CONTACTS.
     void onServerContactListChanged() override;
+    // Hands the engine's exception to the application's crash reporting.
+    void onException(const std::exception& exception, const std::string& text) override;
     // A fast reconnect is under way.
     bool isFastReconnect() const { return fastReconnectStartTime_ != 0; }
     // "ConnectionStatus: <flags> <transport state>", for log lines.
