@@ -11,6 +11,7 @@
 #include "history/VoteList.h"
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
+#include "hub/HubRequestEnvironment.h"
 #include "hub/NotificationsManager.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -95,6 +96,7 @@ TovikClient::TovikClient(std::string did)
 
     signerLookup_ = std::make_shared<HubSignerLookup>(contactList_);
     ContactSignerLookup::install(signerLookup_);
+    RequestEnvironment::install(std::make_shared<HubRequestEnvironment>());
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);
