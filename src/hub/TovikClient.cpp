@@ -13,6 +13,7 @@
 #include "hub/HubAudioHost.h"
 #include "hub/HubContactList.h"
 #include "hub/HubContactModelHost.h"
+#include "hub/HubRequestEnvironment.h"
 #include "hub/NotificationsManager.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
@@ -102,6 +103,7 @@ TovikClient::TovikClient(std::string did)
     ContactModelHost::install(std::make_shared<HubContactModelHost>());
     PictureCache::install(std::make_shared<PixstashPictureCache>());
     installConfigurationSources();
+    RequestEnvironment::install(std::make_shared<HubRequestEnvironment>());
     addHubCommandRows(commandDispatchTable_);
     addAccountCommandRows(commandDispatchTable_);
     addIncomingCommandRows(incomingCommandTable_);

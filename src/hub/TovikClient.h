@@ -5,6 +5,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "hub/AccountKeyPair.h"
 #include "requests/CachedCommandHost.h"
+#include "requests/RequestClient.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/IncomingCommandTable.h"
 #include "hub/CommandsQueue.h"
@@ -109,6 +110,7 @@ class Thread;
 class TovikClient : public std::enable_shared_from_this<TovikClient>,
                     public EventListener,
                     public CachedCommandHost,
+                    public RequestClient,
                     public ServerEventsDelegate,
                     public QosDelegate,
                     public kit::UrlConnectionDelegate,
@@ -120,8 +122,8 @@ public:
 
     // --- Construction and lifetime (hub/TovikClient.cpp) ---
     // The hub for the device id: every field at its default, the engines and
-    // shared lists made, the contact-signer lookup installed and the
-    // player/recorder thread started. The command thread starts with the first
+    // shared lists made, the contact-signer lookup and the request environment
+    // installed and the player/recorder thread started. The command thread starts with the first
     // queued command.
     explicit TovikClient(std::string did);
     // With the accessor's device id (Tovik::getDID()).
@@ -229,7 +231,7 @@ public:
     // None of signingOut, signingIn and signedIn is set.
     bool signedOut() const { return !signingOut_ && !signingIn_ && !signedIn_; }
     // In the background, or the application shell tracks a background period.
-    bool background() const;
+    bool background() const override;
     // Logs the change and sets the hub's own background flag.
     void setBackground(bool background);
     // In the background and the configuration lets the hub pick the active contact.
@@ -240,13 +242,13 @@ public:
     // Incoming channel invitations; always 0 in the enterprise edition.
     int64_t channelInviteCount() const;
     void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
-    std::string username() const;
+    std::string username() const override;
     void setUsername(std::string username);
     // The active account's contact list: the one held while the account is the
     // same, else a new one loaded from the account's stored list and
     // conversations, with the stored contact data applied
     // (operations/TovikClientContactList.cpp). Never nullptr.
-    std::shared_ptr<ContactList> getContactList() const;
+    std::shared_ptr<ContactList> getContactList() const override;
     // The open history of the active account, or nullptr.
     std::shared_ptr<History> getHistory() const;
     void setHistory(std::shared_ptr<History> history);
@@ -273,42 +275,42 @@ public:
 
     // --- What the requests read of the signed-in period (hub/TovikClientSession.cpp) ---
     // The active account's network name. Any thread.
-    std::string network() const;
+    std::string network() const override;
     void setNetwork(std::string network);
     // Whether the login-server connection uses TLS; NO when there is none.
-    bool useTLS() const { return useTLS_; }
+    bool useTLS() const override { return useTLS_; }
     void setUseTLS(bool useTLS) { useTLS_ = useTLS; }
     // The text naming this client's connection to the supernode in the signed-in period.
-    std::string connectionCookie() const;
+    std::string connectionCookie() const override;
     void setConnectionCookie(std::string cookie);
     // The device id the hub was made with.
-    std::string getDeviceId() const;
+    std::string getDeviceId() const override;
     // YES while the hub handles a kick of the signed-in user.
-    bool isProcessingKick() const { return processingKick_; }
+    bool isProcessingKick() const override { return processingKick_; }
     void setProcessingKick(bool processing) { processingKick_ = processing; }
     // Fetches, on the calling thread, the key the login server holds for the active
     // user: YES when it equals the public half of the client's own pair; NO when they
     // differ or the key cannot be had. Blocks up to the key request's time-out.
-    bool validatePublicKey();
+    bool validatePublicKey() override;
     // The connection-quality meter the hub made; nullptr only when one sets it so.
-    std::shared_ptr<QualityOfService> getQualityOfService() const;
+    std::shared_ptr<QualityOfService> getQualityOfService() const override;
     void setQualityOfService(std::shared_ptr<QualityOfService> qos);
     // Keep-alive figures in seconds for the current network type (Wi-Fi or not).
-    int64_t serverSnKeepAliveTimeout() const;
-    int64_t rlkaTimeout() const;
-    int64_t snkaTimeout() const;
+    int64_t serverSnKeepAliveTimeout() const override;
+    int64_t rlkaTimeout() const override;
+    int64_t snkaTimeout() const override;
     // The client's feature flags (ContactFeatureFlags).
-    int64_t getFeatureFlags() const { return featureFlags_; }
+    int64_t getFeatureFlags() const override { return featureFlags_; }
     void setFeatureFlags(int64_t flags) { featureFlags_ = flags; }
     // The signed-in user's display name: in the enterprise edition the full name the
     // contact list holds for the user, in the consumer edition the full name of the
     // user's own cached profile, when not empty; else the user name. Caller's thread.
     std::string getDisplayName() const;
     // The rank of the client's own connection, reported in its status.
-    int connectionRank() const { return connectionRank_; }
+    int connectionRank() const override { return connectionRank_; }
     void setConnectionRank(int rank) { connectionRank_ = rank; }
     // The language code the hub reports (the one chosen in the settings).
-    std::string language() const;
+    std::string language() const override;
     // The voice message engine, made with the hub; never nullptr.
     const std::shared_ptr<MessageManager>& getMessageManager() const { return messageManager_; }
     // The messages awaiting a retry; made with the hub, never nullptr.
@@ -320,6 +322,9 @@ public:
     std::shared_ptr<Supernodes> supernodes() const;
     // The codecs this client supports; made with the hub, never nullptr.
     const std::shared_ptr<CodecFactory>& getCodecFactory() const { return codecFactory_; }
+    // The names of the factory's supported codecs, lowest codec bit first; bits
+    // without a name are skipped.
+    std::vector<std::string> getSupportedCodecNames() const override;
     // The sink of user alerts (sounds, vibration), given by the application; nullptr before.
     std::shared_ptr<Alerter> alerter() const;
     void setAlerter(std::shared_ptr<Alerter> alerter);
@@ -553,7 +558,7 @@ public:
     // A channel subscription has started: posts a non-urgent contact-list-changed
     // notice so that the screens show the channels as connecting; counted in
     // contactListChangeNotices() (operations/TovikClientChannelVotes.cpp). Any thread.
-    void onChannelSubscribeStarted();
+    void onChannelSubscribeStarted() override;
     // The packet is the current supernode's: its user name (another name is
     // refused without a log line), and it came through the pipe of a TLS
     // transport or carries the supernode's signature
@@ -1079,7 +1084,7 @@ public:
     // fromNetworkAddress, else a supernode name) from the hub's SupernodeKeyCache:
     // fetched when missing or older than 300 s; nullptr when it cannot be had.
     // Blocks while it fetches. Any thread.
-    std::shared_ptr<RsaKeyPublic> getSupernodePublicKey(const std::string& host, bool fromNetworkAddress);
+    std::shared_ptr<RsaKeyPublic> getSupernodePublicKey(const std::string& host, bool fromNetworkAddress) override;
     // Fetch a supernode's key from the login server in use, blocking up to the key
     // request's time-out; nullptr on failure. Any thread.
     std::shared_ptr<RsaKeyPublic> getSupernodePublicKeyFromIp(const std::string& address);
@@ -1099,7 +1104,7 @@ public:
     // --- This client's own addresses (hub/TovikClientLocations.cpp; any thread) ---
     // The text form (with prefix and rank) of the reply-to address when one is set,
     // else of the last public location; nullopt, with an error log, when neither is.
-    std::optional<std::string> getReplyToAddress() const;
+    std::optional<std::string> getReplyToAddress() const override;
     void setReplyToAddress(std::shared_ptr<NetworkAddress> address);
     // This client's public addresses as the servers report them, in their order.
     void setPublicClientLocations(std::vector<std::shared_ptr<NetworkAddress>> locations);
@@ -1382,7 +1387,7 @@ public:
     void signInFinalPart(bool reconnecting);
     // While signed in, neither signing out nor in a relogin: tells the quality meter,
     // saves the recents and queues RE_LOGIN; otherwise only logs an error.
-    void reLogin();
+    void reLogin() override;
     // YES when the MD5 hex of the typed text is the active account's stored password.
     bool verifyPassword(const std::string& password) const;
     // An empty address sends ErrorEvent 2 at once; otherwise queues the recovery request.
@@ -1615,6 +1620,8 @@ public:
     void onStartError() override;
     // Queues REGET_CONTACTS.
     void onServerContactListChanged() override;
+    // Hands the engine's exception to the application's crash reporting.
+    void onException(const std::exception& exception, const std::string& text) override;
     // A fast reconnect is under way.
     bool isFastReconnect() const { return fastReconnectStartTime_ != 0; }
     // "ConnectionStatus: <flags> <transport state>", for log lines.

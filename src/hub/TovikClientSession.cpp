@@ -1,5 +1,6 @@
 #include "hub/TovikClient.h"
 
+#include "audio/CodecFactory.h"
 #include "foundation/Constants.h"
 #include "foundation/RsaKeys.h"
 #include "foundation/SystemHelper.h"
@@ -86,6 +87,17 @@ bool TovikClient::isNetworkTypeWiFi() { return onWiFi(); }
 
 int64_t TovikClient::snkaTimeout() const {
     return onWiFi() ? Constants::getSnkaTimeoutWiFi() : Constants::getSnkaTimeoutMobile();
+}
+
+std::vector<std::string> TovikClient::getSupportedCodecNames() const {
+    std::vector<std::string> names;
+    const int64_t mask = codecFactory_->getSupportedCodecs();
+    for (int bit = 0; bit < 63; ++bit) {
+        const int64_t codec = int64_t{1} << bit;
+        if (!(mask & codec)) continue;
+        if (auto name = codecFactory_->getCodecName(codec)) names.push_back(*name);
+    }
+    return names;
 }
 
 std::string TovikClient::getDisplayName() const {

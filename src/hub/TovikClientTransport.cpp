@@ -5,6 +5,7 @@
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
+#include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "requests/NetworkSupernodeSubscribe.h"
@@ -91,6 +92,10 @@ void TovikClient::onStartError() {
 void TovikClient::onServerContactListChanged() {
     TLOG_INFO("[QC] onServerContactListChanged Entry");
     queueCommand(std::make_shared<Command>(InternalCommandId::REGET_CONTACTS));
+}
+
+void TovikClient::onException(const std::exception& exception, const std::string& text) {
+    Tovik::getApp().sendException(exception, text);
 }
 
 void TovikClient::onReconnectRequired() {

@@ -4,6 +4,8 @@
 
 namespace tovik {
 
+class TovikClient;
+
 // A text alert to a user ("alert"): the single-line text, the history id as "uid".
 class NetworkCallAlert : public NetworkUserMessage {
 public:

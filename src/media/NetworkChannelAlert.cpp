@@ -1,6 +1,7 @@
 #include "media/NetworkChannelAlert.h"
 
 #include "foundation/JsonHelper.h"
+#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "requests/Context.h"
 #include "wire/ProtocolParser.h"

@@ -9,6 +9,8 @@
 
 namespace tovik {
 
+class TovikClient;
+
 // A text alert to a channel ("channel_alert"), encrypted, to each of its locations;
 // the server answers the stored message's "vid" and how many members it reached.
 class NetworkChannelAlert : public NetworkDialogueToContact {

@@ -8,6 +8,7 @@
 namespace tovik {
 
 class ImageMessage;
+class TovikClient;
 
 // What a picture request to the picture's contact says: the notice "image", the
 // receipt "receipt" (with its status) or the moderator's "image_review" (with the

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "foundation/JsonHelper.h"
+#include "hub/TovikClient.h"
 #include "requests/Context.h"
 #include "wire/ProtocolParser.h"
 

@@ -7,6 +7,8 @@
 
 namespace tovik {
 
+class TovikClient;
+
 // Reads the user's alert level of a channel from the supernode ("get_channel_alert").
 // Only the levels 0 to 3 make it succeed.
 class NetworkGetChannelAlert : public NetworkDialogueSupernodeOverTcp {

@@ -7,6 +7,8 @@
 
 namespace tovik {
 
+class TovikClient;
+
 // One tracking report to the supernode ("update_location"): the fix with the
 // device's battery, charging and signal state and the last round-trip time.
 class NetworkLocationUpdate : public NetworkDialogueSupernodeOverTcp {

@@ -8,6 +8,7 @@
 namespace tovik {
 
 class ImageMessage;
+class TovikClient;
 
 // Downloads a picture's thumbnail ("download_image_thumb") or full JPEG
 // ("download_image") from the media servers the picture names, one after another

@@ -1,6 +1,7 @@
 #include "media/NetworkPictureRemove.h"
 
 #include "foundation/JsonHelper.h"
+#include "hub/TovikClient.h"
 #include "media/ImageMessage.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"

@@ -7,6 +7,7 @@
 namespace tovik {
 
 class ImageMessage;
+class TovikClient;
 
 // Asks the media servers of a delivered picture to drop it ("remove_image"), one
 // after another until one answers.

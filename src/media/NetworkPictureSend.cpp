@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
+#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
 #include "wire/ProtocolParser.h"

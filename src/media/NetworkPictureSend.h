@@ -9,6 +9,7 @@
 namespace tovik {
 
 class ImageMessage;
+class TovikClient;
 
 // Uploads a picture's thumbnail ("upload_image_thumb") or full JPEG ("upload_image")
 // to the current supernode over a TCP connection of its own (never the pipe), the

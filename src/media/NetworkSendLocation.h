@@ -6,6 +6,8 @@
 
 namespace tovik {
 
+class TovikClient;
+
 // A location message to a user ("send_location"), always encrypted.
 class NetworkSendLocation : public NetworkUserMessage {
 public:

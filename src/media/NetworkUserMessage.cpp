@@ -16,9 +16,9 @@ namespace tovik {
 
 NetworkUserMessage::NetworkUserMessage(std::shared_ptr<TovikClient> client, std::shared_ptr<Contact> contact,
                                        const Kind& kind)
-    : NetworkDialogueToContact(std::move(client), std::move(contact)), kind_(kind) {
+    : NetworkDialogueToContact(client, std::move(contact)), kind_(kind), hub_(std::move(client)) {
     std::shared_ptr<AesKey> key;
-    if (disableDirectMessages() && this->client()) key = this->client()->getMediaKey();
+    if (disableDirectMessages() && hub_) key = hub_->getMediaKey();
     if (!key) key = AesKeyImpl::newKey();
     setAesKey(std::move(key));
 }
@@ -58,7 +58,7 @@ void NetworkUserMessage::addContexts(bool retry) {
 void NetworkUserMessage::setBody(nlohmann::json body, const std::string& to, double timeSent,
                                  const std::string& uid) {
     body["to"] = to;
-    body["id"] = client() && client()->getMessageManager() ? client()->getMessageManager()->generateAutoMessageId() : 0;
+    body["id"] = hub_ && hub_->getMessageManager() ? hub_->getMessageManager()->generateAutoMessageId() : 0;
     body[encodeForSupernode() ? "timestamp" : "sts"] = timeSent;
     if (!uid.empty()) body["uid"] = uid;
     setPacketData(JsonHelper::JSONData(body).value_or(std::vector<uint8_t>{}));

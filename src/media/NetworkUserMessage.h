@@ -10,6 +10,7 @@
 
 namespace tovik {
 
+class TovikClient;
 class User;
 
 // What text alerts and location messages to a user share: the block key (the
@@ -43,6 +44,8 @@ protected:
 
 private:
     const Kind& kind_;
+    // The hub the request was made for, beside client(): this request asks it for more.
+    const std::shared_ptr<TovikClient> hub_;
 };
 
 }  // namespace tovik

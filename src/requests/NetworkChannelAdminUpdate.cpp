@@ -6,7 +6,7 @@
 
 namespace tovik {
 
-NetworkChannelAdminUpdate::NetworkChannelAdminUpdate(std::shared_ptr<TovikClient> client,
+NetworkChannelAdminUpdate::NetworkChannelAdminUpdate(std::shared_ptr<RequestClient> client,
                                                      std::shared_ptr<Channel> channel, const std::string& command,
                                                      const std::string& username, double releaseTime, double duration)
     : NetworkDialogueToChannel(std::move(client), std::move(channel)) {

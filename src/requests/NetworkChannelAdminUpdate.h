@@ -13,7 +13,7 @@ public:
     // Marks a release time or duration that is not given.
     static constexpr double kNotGiven = -1;
 
-    NetworkChannelAdminUpdate(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel,
+    NetworkChannelAdminUpdate(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel,
                               const std::string& command, const std::string& username,
                               double releaseTime = kNotGiven, double duration = kNotGiven);
 

@@ -5,7 +5,7 @@
 
 namespace tovik {
 
-NetworkChannelCheckPath::NetworkChannelCheckPath(std::shared_ptr<TovikClient> client, const std::string& path)
+NetworkChannelCheckPath::NetworkChannelCheckPath(std::shared_ptr<RequestClient> client, const std::string& path)
     : NetworkDialogueToProfileServer(std::move(client)) {
     setClassName("Tovik_NetworkCheckChannelPath");
     setJsonBody({{TovikProtocol::command(), TovikProtocol::channelCheckPath()}, {TovikProtocol::path(), path}});

@@ -9,7 +9,7 @@ namespace tovik {
 // path is not allowed; anything else means taken or failed.
 class NetworkChannelCheckPath : public NetworkDialogueToProfileServer {
 public:
-    NetworkChannelCheckPath(std::shared_ptr<TovikClient> client, const std::string& path);
+    NetworkChannelCheckPath(std::shared_ptr<RequestClient> client, const std::string& path);
 
     // success() becomes the reply's "available" (NO when missing).
     bool onReadComplete(const std::shared_ptr<Context>& context) override;

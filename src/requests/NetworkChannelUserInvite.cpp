@@ -8,7 +8,7 @@
 
 namespace tovik {
 
-std::shared_ptr<NetworkChannelUserInvite> NetworkChannelUserInvite::create(std::shared_ptr<TovikClient> client,
+std::shared_ptr<NetworkChannelUserInvite> NetworkChannelUserInvite::create(std::shared_ptr<RequestClient> client,
                                                                            std::shared_ptr<Contact> contact,
                                                                            const std::string& channelName,
                                                                            const std::string& passwordOnlyHash) {
@@ -17,7 +17,7 @@ std::shared_ptr<NetworkChannelUserInvite> NetworkChannelUserInvite::create(std::
                                                       passwordOnlyHash);
 }
 
-NetworkChannelUserInvite::NetworkChannelUserInvite(std::shared_ptr<TovikClient> client,
+NetworkChannelUserInvite::NetworkChannelUserInvite(std::shared_ptr<RequestClient> client,
                                                    std::shared_ptr<Contact> contact, const std::string& channelName,
                                                    const std::string& passwordOnlyHash)
     : NetworkDialogueToContact(std::move(client), std::move(contact)) {

@@ -10,12 +10,12 @@ class NetworkChannelUserInvite : public NetworkDialogueToContact {
 public:
     // nullptr (nothing to send) for a missing contact. passwordOnlyHash: the
     // channel's password-only hash, empty for an open channel.
-    static std::shared_ptr<NetworkChannelUserInvite> create(std::shared_ptr<TovikClient> client,
+    static std::shared_ptr<NetworkChannelUserInvite> create(std::shared_ptr<RequestClient> client,
                                                             std::shared_ptr<Contact> contact,
                                                             const std::string& channelName,
                                                             const std::string& passwordOnlyHash);
 
-    NetworkChannelUserInvite(std::shared_ptr<TovikClient> client, std::shared_ptr<Contact> contact,
+    NetworkChannelUserInvite(std::shared_ptr<RequestClient> client, std::shared_ptr<Contact> contact,
                              const std::string& channelName, const std::string& passwordOnlyHash);
 
     bool onReadComplete(const std::shared_ptr<Context>& context) override;

@@ -4,14 +4,14 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "foundation/JsonHelper.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
 
-NetworkChannelUsersGet::NetworkChannelUsersGet(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel)
+NetworkChannelUsersGet::NetworkChannelUsersGet(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel)
     : NetworkDialogueToChannel(std::move(client), std::move(channel)) {
     setCompress(true);
     setClassName("Tovik_NetworkChannelUsersGet");

@@ -21,7 +21,7 @@ class NetworkChannelUsersGet : public NetworkDialogueToChannel {
 public:
     using Users = std::vector<std::shared_ptr<ChannelUser>>;
 
-    NetworkChannelUsersGet(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel);
+    NetworkChannelUsersGet(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel);
 
     // The completing location's results; empty until one completes.
     Users usersList() const;

@@ -11,7 +11,7 @@
 
 namespace tovik {
 
-NetworkChannelVote::NetworkChannelVote(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel,
+NetworkChannelVote::NetworkChannelVote(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel,
                                        const std::string& action, const std::string& vid)
     : NetworkDialogueToChannel(std::move(client), std::move(channel)) {
     setClassName("Tovik_NetworkChannelVote");

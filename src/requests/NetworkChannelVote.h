@@ -10,7 +10,7 @@ namespace tovik {
 class NetworkChannelVote : public NetworkDialogueToChannel {
 public:
     // action: "like", "unlike" or "remove"; vid: the message's vote id.
-    NetworkChannelVote(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel, const std::string& action,
+    NetworkChannelVote(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel, const std::string& action,
                        const std::string& vid);
 
     int64_t likes() const { return likes_; }

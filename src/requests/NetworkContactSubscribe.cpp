@@ -4,19 +4,19 @@
 #include "contacts/User.h"
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "requests/ContextEx.h"
+#include "requests/RequestClient.h"
 #include "wire/TovikProtocol.h"
 #include "wire/CurrentSupernode.h"
 #include "transport/TovikConnection.h"
 
 namespace tovik {
 
-NetworkContactSubscribe::NetworkContactSubscribe(std::shared_ptr<TovikClient> client)
+NetworkContactSubscribe::NetworkContactSubscribe(std::shared_ptr<RequestClient> client)
     : NetworkDialogue(std::move(client)) {}
 
-NetworkContactSubscribe::NetworkContactSubscribe(std::shared_ptr<TovikClient> client,
+NetworkContactSubscribe::NetworkContactSubscribe(std::shared_ptr<RequestClient> client,
                                                  const std::shared_ptr<Contact>& contact, bool readOnly)
     : NetworkContactSubscribe(std::move(client)) {
     setClassName("Tovik_NetworkContactSubscribe");

@@ -32,7 +32,7 @@ public:
 
     // Subscribes a user, or a channel of type 1 or 3 (which turns to connecting);
     // a nil contact, a group or a conversation gives no command.
-    NetworkContactSubscribe(std::shared_ptr<TovikClient> client, const std::shared_ptr<Contact>& contact,
+    NetworkContactSubscribe(std::shared_ptr<RequestClient> client, const std::shared_ptr<Contact>& contact,
                             bool readOnly = false);
 
     // The partial subscribe of one contact: "keep_existing" and "final_part", and
@@ -54,7 +54,7 @@ public:
 
 protected:
     // No parts yet: the subclass builds them and calls startCommands().
-    explicit NetworkContactSubscribe(std::shared_ptr<TovikClient> client);
+    explicit NetworkContactSubscribe(std::shared_ptr<RequestClient> client);
     // Takes the parts (nil for none) and queues the first one.
     void startCommands(std::shared_ptr<Commands> commands);
     // A single-part command from a compact JSON object; nil when it cannot be written.

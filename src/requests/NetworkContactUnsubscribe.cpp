@@ -6,7 +6,7 @@
 
 namespace tovik {
 
-NetworkContactUnsubscribe::NetworkContactUnsubscribe(std::shared_ptr<TovikClient> client,
+NetworkContactUnsubscribe::NetworkContactUnsubscribe(std::shared_ptr<RequestClient> client,
                                                      const std::shared_ptr<Contact>& contact)
     : NetworkContactSubscribe(std::move(client)) {
     if (contact && contact->cType() == ContactTypeChannel) {

@@ -9,7 +9,7 @@ namespace tovik {
 // counts as out of date.
 class NetworkContactUnsubscribe : public NetworkContactSubscribe {
 public:
-    NetworkContactUnsubscribe(std::shared_ptr<TovikClient> client, const std::shared_ptr<Contact>& contact);
+    NetworkContactUnsubscribe(std::shared_ptr<RequestClient> client, const std::shared_ptr<Contact>& contact);
 
     // {"command": "part_unsubscribe", "users" or "channels": name} for a user or a
     // channel of type 1 or 3; nil for other kinds.

@@ -4,12 +4,12 @@
 
 namespace tovik {
 
-NetworkContactsBlock::NetworkContactsBlock(std::shared_ptr<TovikClient> client, const std::string& username)
+NetworkContactsBlock::NetworkContactsBlock(std::shared_ptr<RequestClient> client, const std::string& username)
     : NetworkContactsSubscribe(std::move(client)) {
     startCommands(singleNameKeepingExisting(username, TovikProtocol::ignoreList(), true));
 }
 
-NetworkContactsBlock::NetworkContactsBlock(std::shared_ptr<TovikClient> client, const std::shared_ptr<Names>& userList)
+NetworkContactsBlock::NetworkContactsBlock(std::shared_ptr<RequestClient> client, const std::shared_ptr<Names>& userList)
     : NetworkContactsSubscribe(std::move(client)) {
     startCommands(getContactDecline(userList));
 }

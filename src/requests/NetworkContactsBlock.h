@@ -11,8 +11,8 @@ namespace tovik {
 // nothing.
 class NetworkContactsBlock : public NetworkContactsSubscribe {
 public:
-    NetworkContactsBlock(std::shared_ptr<TovikClient> client, const std::string& username);
-    NetworkContactsBlock(std::shared_ptr<TovikClient> client, const std::shared_ptr<Names>& userList);
+    NetworkContactsBlock(std::shared_ptr<RequestClient> client, const std::string& username);
+    NetworkContactsBlock(std::shared_ptr<RequestClient> client, const std::shared_ptr<Names>& userList);
 
     // The split ignore-list parts of the names; nil for none.
     static std::shared_ptr<Commands> getContactDecline(const std::shared_ptr<Names>& userList);

@@ -4,12 +4,12 @@
 
 namespace tovik {
 
-NetworkContactsDecline::NetworkContactsDecline(std::shared_ptr<TovikClient> client, const std::string& username)
+NetworkContactsDecline::NetworkContactsDecline(std::shared_ptr<RequestClient> client, const std::string& username)
     : NetworkContactsSubscribe(std::move(client)) {
     startCommands(singleNameKeepingExisting(username, TovikProtocol::decline(), false));
 }
 
-NetworkContactsDecline::NetworkContactsDecline(std::shared_ptr<TovikClient> client, const std::shared_ptr<Names>& userList)
+NetworkContactsDecline::NetworkContactsDecline(std::shared_ptr<RequestClient> client, const std::shared_ptr<Names>& userList)
     : NetworkContactsSubscribe(std::move(client)) {
     startCommands(getContactDecline(userList));
 }

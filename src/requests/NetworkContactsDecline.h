@@ -10,8 +10,8 @@ namespace tovik {
 // of them the final part). An empty name or list sends nothing.
 class NetworkContactsDecline : public NetworkContactsSubscribe {
 public:
-    NetworkContactsDecline(std::shared_ptr<TovikClient> client, const std::string& username);
-    NetworkContactsDecline(std::shared_ptr<TovikClient> client, const std::shared_ptr<Names>& userList);
+    NetworkContactsDecline(std::shared_ptr<RequestClient> client, const std::string& username);
+    NetworkContactsDecline(std::shared_ptr<RequestClient> client, const std::shared_ptr<Names>& userList);
 
     // The split decline parts of the names; nil for none.
     static std::shared_ptr<Commands> getContactDecline(const std::shared_ptr<Names>& userList);

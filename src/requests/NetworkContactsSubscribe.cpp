@@ -5,18 +5,18 @@
 #include "contacts/User.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
 namespace {
 
-std::shared_ptr<NetworkContactsSubscribe::Contacts> contactsOf(const std::shared_ptr<TovikClient>& client) {
+std::shared_ptr<NetworkContactsSubscribe::Contacts> contactsOf(const std::shared_ptr<RequestClient>& client) {
     return client ? client->getContactList()->getContactsQueue() : nullptr;
 }
 
-std::shared_ptr<NetworkContactsSubscribe::Names> ignoresOf(const std::shared_ptr<TovikClient>& client) {
+std::shared_ptr<NetworkContactsSubscribe::Names> ignoresOf(const std::shared_ptr<RequestClient>& client) {
     return client ? client->getContactList()->getIgnores() : nullptr;
 }
 
@@ -30,18 +30,18 @@ std::string channelEntry(const Channel& channel) {
 
 }  // namespace
 
-NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<TovikClient> client)
+NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<RequestClient> client)
     : NetworkContactSubscribe(std::move(client)) {}
 
-NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<TovikClient> client, bool subscribeForAll)
+NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<RequestClient> client, bool subscribeForAll)
     : NetworkContactsSubscribe(client, subscribeForAll ? contactsOf(client) : nullptr, ignoresOf(client), false,
                                false) {}
 
-NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<TovikClient> client,
+NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<RequestClient> client,
                                                    const std::shared_ptr<Contacts>& contacts)
     : NetworkContactsSubscribe(std::move(client), contacts, nullptr, true, true) {}
 
-NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<TovikClient> client,
+NetworkContactsSubscribe::NetworkContactsSubscribe(std::shared_ptr<RequestClient> client,
                                                    const std::shared_ptr<Contacts>& contacts,
                                                    const std::shared_ptr<Names>& ignores, bool keepExisting,
                                                    bool includeUnauthorized)

@@ -23,15 +23,15 @@ public:
 
     // YES: every contact of the hub's list and its ignore list, without users
     // awaiting authorization; NO: the ignore list alone.
-    NetworkContactsSubscribe(std::shared_ptr<TovikClient> client, bool subscribeForAll);
+    NetworkContactsSubscribe(std::shared_ptr<RequestClient> client, bool subscribeForAll);
     // The given contacts, users awaiting authorization included, keeping the
     // supernode's other subscriptions.
-    NetworkContactsSubscribe(std::shared_ptr<TovikClient> client, const std::shared_ptr<Contacts>& contacts);
+    NetworkContactsSubscribe(std::shared_ptr<RequestClient> client, const std::shared_ptr<Contacts>& contacts);
     // Authorized users, users awaiting authorization when includeUnauthorized,
     // enabled channels (not the local "c##" ones; each turns to connecting) and the
     // ignored names. keepExisting adds "keep_existing" to every part, so that the
     // supernode keeps the subscriptions the parts do not name.
-    NetworkContactsSubscribe(std::shared_ptr<TovikClient> client, const std::shared_ptr<Contacts>& contacts,
+    NetworkContactsSubscribe(std::shared_ptr<RequestClient> client, const std::shared_ptr<Contacts>& contacts,
                              const std::shared_ptr<Names>& ignores, bool keepExisting, bool includeUnauthorized);
 
     // Appends the entries under arrayName to the part texts. firstArray tells, and
@@ -47,7 +47,7 @@ public:
 
 protected:
     // No parts yet: the subclass builds them and calls startCommands().
-    explicit NetworkContactsSubscribe(std::shared_ptr<TovikClient> client);
+    explicit NetworkContactsSubscribe(std::shared_ptr<RequestClient> client);
     // The names split into parts under arrayName, each part with "keep_existing";
     // nil for no names.
     static std::shared_ptr<Commands> namePartsKeepingExisting(const std::shared_ptr<Names>& names,

@@ -4,7 +4,7 @@
 
 namespace tovik {
 
-NetworkContactsUnsubscribe::NetworkContactsUnsubscribe(std::shared_ptr<TovikClient> client,
+NetworkContactsUnsubscribe::NetworkContactsUnsubscribe(std::shared_ptr<RequestClient> client,
                                                        const std::shared_ptr<Contacts>& contacts)
     : NetworkContactsSubscribe(std::move(client)) {
     std::vector<std::string> users, channels;

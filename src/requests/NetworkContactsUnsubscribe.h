@@ -8,7 +8,7 @@ namespace tovik {
 // with "users" then "channels", split as the subscription is, without "final_part".
 class NetworkContactsUnsubscribe : public NetworkContactsSubscribe {
 public:
-    NetworkContactsUnsubscribe(std::shared_ptr<TovikClient> client, const std::shared_ptr<Contacts>& contacts);
+    NetworkContactsUnsubscribe(std::shared_ptr<RequestClient> client, const std::shared_ptr<Contacts>& contacts);
 };
 
 }  // namespace tovik

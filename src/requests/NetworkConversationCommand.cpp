@@ -14,7 +14,7 @@ std::vector<uint8_t> bodyOf(const nlohmann::json& commandData) {
 
 }  // namespace
 
-NetworkConversationCommand::NetworkConversationCommand(std::shared_ptr<TovikClient> client,
+NetworkConversationCommand::NetworkConversationCommand(std::shared_ptr<RequestClient> client,
                                                        nlohmann::json commandData)
     : NetworkSimple(std::move(client), bodyOf(commandData), true), commandData_(std::move(commandData)) {
     setClassName("Tovik_NetworkConversationCommand");

@@ -18,7 +18,7 @@ namespace tovik {
 // Threads: as every request; the caller reads the fields after completion.
 class NetworkConversationCommand : public NetworkSimple {
 public:
-    NetworkConversationCommand(std::shared_ptr<TovikClient> client, nlohmann::json commandData);
+    NetworkConversationCommand(std::shared_ptr<RequestClient> client, nlohmann::json commandData);
 
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
 

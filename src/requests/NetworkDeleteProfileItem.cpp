@@ -2,7 +2,7 @@
 
 namespace tovik {
 
-NetworkDeleteProfileItem::NetworkDeleteProfileItem(std::shared_ptr<TovikClient> client, std::string name,
+NetworkDeleteProfileItem::NetworkDeleteProfileItem(std::shared_ptr<RequestClient> client, std::string name,
                                                    bool isChannel, int profileItemType)
     : NetworkDialogueToProfileServer(std::move(client), profileItemType, isChannel, std::move(name)) {
     setClassName("Tovik_NetworkDeleteProfileItem");

@@ -11,7 +11,7 @@ namespace tovik {
 // The caller reads profile() after completion.
 class NetworkDeleteProfileItem : public NetworkDialogueToProfileServer {
 public:
-    NetworkDeleteProfileItem(std::shared_ptr<TovikClient> client, std::string name, bool isChannel,
+    NetworkDeleteProfileItem(std::shared_ptr<RequestClient> client, std::string name, bool isChannel,
                              int profileItemType);
 
     // The good reply's "profile" value; nothing before one.

@@ -5,12 +5,12 @@
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
-#include "hub/TovikClient.h"
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "requests/ContextSx.h"
+#include "requests/RequestClient.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "requests/WakingConnectionUdp.h"
@@ -26,7 +26,7 @@ namespace {
 double wholeSecondsNow() { return std::floor(kit::Clock::nowSinceReferenceDate()); }
 }  // namespace
 
-NetworkDialogue::NetworkDialogue(std::shared_ptr<TovikClient> client)
+NetworkDialogue::NetworkDialogue(std::shared_ptr<RequestClient> client)
     : event_(std::make_shared<Signaler>()),
       client_(std::move(client)),
       className_("Tovik_NetworkDialogue"),

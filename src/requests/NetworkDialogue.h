@@ -17,7 +17,7 @@ namespace tovik {
 
 class Contact;
 class NetworkAddress;
-class TovikClient;
+class RequestClient;
 class TovikConnection;
 
 // The base of every request: one command packet for a list of destinations, each
@@ -39,7 +39,7 @@ public:
     // Waits between passes last at most this long.
     static constexpr double kPassWaitMs = 100;
 
-    explicit NetworkDialogue(std::shared_ptr<TovikClient> client = nullptr);
+    explicit NetworkDialogue(std::shared_ptr<RequestClient> client = nullptr);
     virtual ~NetworkDialogue();
 
     // --- Hooks a subclass overrides ---
@@ -96,7 +96,8 @@ public:
     void setUsername(std::string username);
     // The destinations in the order they were added; nil once the request has ended.
     std::shared_ptr<Contexts> contexts() const;
-    const std::shared_ptr<TovikClient>& client() const { return client_; }
+    // The client the request runs for; nullptr when made without one.
+    const std::shared_ptr<RequestClient>& client() const { return client_; }
     std::string toString() const;
 
     NetworkDialogue(const NetworkDialogue&) = delete;
@@ -122,7 +123,7 @@ private:
     std::atomic<bool> success_{false};
     std::atomic<bool> canceled_{false};
     const std::shared_ptr<Signaler> event_;
-    const std::shared_ptr<TovikClient> client_;
+    const std::shared_ptr<RequestClient> client_;
     mutable std::mutex fieldsMutex_;
     std::string errorString_;
     std::string className_;

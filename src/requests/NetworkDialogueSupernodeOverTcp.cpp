@@ -1,9 +1,9 @@
 #include "requests/NetworkDialogueSupernodeOverTcp.h"
 
 #include "foundation/Constants.h"
-#include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "wire/CurrentSupernode.h"
@@ -14,7 +14,7 @@
 
 namespace tovik {
 
-NetworkDialogueSupernodeOverTcp::NetworkDialogueSupernodeOverTcp(std::shared_ptr<TovikClient> client, bool disableQos)
+NetworkDialogueSupernodeOverTcp::NetworkDialogueSupernodeOverTcp(std::shared_ptr<RequestClient> client, bool disableQos)
     : NetworkDialogue(std::move(client)), disableQos_(disableQos) {
     setTrace(false);
     setSuccess(false);
@@ -89,13 +89,13 @@ void NetworkDialogueSupernodeOverTcp::onError(const std::string& text) {
     TLOG_ERROR("[NNDSOTGCA] onError {} error: {}", className(), text);
 }
 
-NetworkSimple::NetworkSimple(std::shared_ptr<TovikClient> client, const std::string& command)
+NetworkSimple::NetworkSimple(std::shared_ptr<RequestClient> client, const std::string& command)
     : NetworkDialogueSupernodeOverTcp(std::move(client), false) {
     const std::string body = nlohmann::json{{TovikProtocol::command(), command}}.dump();
     setNetworkData(std::vector<uint8_t>(body.begin(), body.end()));
 }
 
-NetworkSimple::NetworkSimple(std::shared_ptr<TovikClient> client, std::vector<uint8_t> data, bool disableQos)
+NetworkSimple::NetworkSimple(std::shared_ptr<RequestClient> client, std::vector<uint8_t> data, bool disableQos)
     : NetworkDialogueSupernodeOverTcp(std::move(client), disableQos) {
     setNetworkData(std::move(data));
 }

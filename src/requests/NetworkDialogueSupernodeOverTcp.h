@@ -12,7 +12,7 @@ namespace tovik {
 // connection-quality meter.
 class NetworkDialogueSupernodeOverTcp : public NetworkDialogue {
 public:
-    explicit NetworkDialogueSupernodeOverTcp(std::shared_ptr<TovikClient> client, bool disableQos = false);
+    explicit NetworkDialogueSupernodeOverTcp(std::shared_ptr<RequestClient> client, bool disableQos = false);
 
     void setNetworkData(std::vector<uint8_t> data);
     std::vector<uint8_t> packetData() const;
@@ -43,8 +43,8 @@ private:
 // whole, whose only expected answer is a reply without error.
 class NetworkSimple : public NetworkDialogueSupernodeOverTcp {
 public:
-    NetworkSimple(std::shared_ptr<TovikClient> client, const std::string& command);
-    NetworkSimple(std::shared_ptr<TovikClient> client, std::vector<uint8_t> data, bool disableQos = false);
+    NetworkSimple(std::shared_ptr<RequestClient> client, const std::string& command);
+    NetworkSimple(std::shared_ptr<RequestClient> client, std::vector<uint8_t> data, bool disableQos = false);
 };
 
 }  // namespace tovik

@@ -9,7 +9,7 @@
 
 namespace tovik {
 
-NetworkDialogueToChannel::NetworkDialogueToChannel(std::shared_ptr<TovikClient> client,
+NetworkDialogueToChannel::NetworkDialogueToChannel(std::shared_ptr<RequestClient> client,
                                                    std::shared_ptr<Channel> channel)
     : NetworkDialogue(std::move(client)), channel_(std::move(channel)) {
     addContextWithContact(channel_);

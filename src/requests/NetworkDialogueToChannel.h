@@ -13,7 +13,7 @@ class Channel;
 // location fails the whole request. success is the subclass's to set.
 class NetworkDialogueToChannel : public NetworkDialogue {
 public:
-    NetworkDialogueToChannel(std::shared_ptr<TovikClient> client, std::shared_ptr<Channel> channel);
+    NetworkDialogueToChannel(std::shared_ptr<RequestClient> client, std::shared_ptr<Channel> channel);
 
     bool encrypt() const { return encrypt_; }
     void setEncrypt(bool value) { encrypt_ = value; }

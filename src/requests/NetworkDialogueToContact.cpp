@@ -6,8 +6,8 @@
 #include "foundation/RsaKeys.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "foundation/NetworkAddress.h"
@@ -15,7 +15,7 @@
 
 namespace tovik {
 
-NetworkDialogueToContact::NetworkDialogueToContact(std::shared_ptr<TovikClient> client,
+NetworkDialogueToContact::NetworkDialogueToContact(std::shared_ptr<RequestClient> client,
                                                    std::shared_ptr<Contact> contact)
     : NetworkDialogue(std::move(client)), contact_(std::move(contact)) {}
 

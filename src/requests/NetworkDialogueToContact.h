@@ -22,7 +22,7 @@ class NetworkDialogueToContact : public NetworkDialogue {
 public:
     // Adds no context: the subclass adds the contact's locations. Without a contact
     // the request has nothing to send (see hasContact()).
-    NetworkDialogueToContact(std::shared_ptr<TovikClient> client, std::shared_ptr<Contact> contact);
+    NetworkDialogueToContact(std::shared_ptr<RequestClient> client, std::shared_ptr<Contact> contact);
 
     // NO, with the error log, for a missing contact: subclass factories make no
     // request then.

@@ -6,7 +6,7 @@
 
 namespace tovik {
 
-NetworkDialogueToForeignSupernode::NetworkDialogueToForeignSupernode(std::shared_ptr<TovikClient> client,
+NetworkDialogueToForeignSupernode::NetworkDialogueToForeignSupernode(std::shared_ptr<RequestClient> client,
                                                                      std::shared_ptr<NetworkAddress> supernode,
                                                                      bool isVoIP)
     : NetworkDialogue(std::move(client)), isVoIP_(isVoIP) {

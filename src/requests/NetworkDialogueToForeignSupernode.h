@@ -9,7 +9,7 @@ namespace tovik {
 // the JSON body in clear. The subclass sets the body and decides success.
 class NetworkDialogueToForeignSupernode : public NetworkDialogue {
 public:
-    NetworkDialogueToForeignSupernode(std::shared_ptr<TovikClient> client, std::shared_ptr<NetworkAddress> supernode,
+    NetworkDialogueToForeignSupernode(std::shared_ptr<RequestClient> client, std::shared_ptr<NetworkAddress> supernode,
                                       bool isVoIP = false);
 
     bool isVoIP() const { return isVoIP_; }

@@ -16,7 +16,7 @@ std::string listText(const std::vector<std::shared_ptr<NetworkAddress>>& address
 }
 }  // namespace
 
-NetworkDialogueToMediaServer::NetworkDialogueToMediaServer(std::shared_ptr<TovikClient> client,
+NetworkDialogueToMediaServer::NetworkDialogueToMediaServer(std::shared_ptr<RequestClient> client,
                                                            const std::vector<std::string>& mediaServers)
     : NetworkDialogue(std::move(client)) {
     setTrace(false);

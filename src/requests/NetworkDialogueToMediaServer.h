@@ -11,7 +11,7 @@ namespace tovik {
 // is signed, neither compressed nor enciphered. The subclass sets success.
 class NetworkDialogueToMediaServer : public NetworkDialogue {
 public:
-    NetworkDialogueToMediaServer(std::shared_ptr<TovikClient> client, const std::vector<std::string>& mediaServers);
+    NetworkDialogueToMediaServer(std::shared_ptr<RequestClient> client, const std::vector<std::string>& mediaServers);
 
     // Replaces the servers still to try with the parsed TCP forms of the texts.
     void addServerAddresses(const std::vector<std::string>& servers);

@@ -3,25 +3,24 @@
 #include "config/Customization.h"
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
+#include "requests/RequestEnvironment.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
-#include "signin/AccountManager.h"
-#include "signin/LoginServerConnector.h"
 #include "transport/ConnectionTcp.h"
 #include "foundation/NetworkAddress.h"
 
 namespace tovik {
 
-NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client)
+NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client)
     : NetworkDialogueToProfileServer(std::move(client), kItemNone, false, "") {}
 
-NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client,
+NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client,
                                                                int profileItemType)
     : NetworkDialogueToProfileServer(std::move(client), profileItemType, false, "") {}
 
-NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client,
+NetworkDialogueToProfileServer::NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client,
                                                                int profileItemType, bool isChannel,
                                                                std::string channelName)
     : NetworkDialogue(std::move(client)),
@@ -53,11 +52,11 @@ std::optional<std::vector<uint8_t>> NetworkDialogueToProfileServer::getMessage(
     if (data.empty()) return std::nullopt;
     const auto address = context->address();
     const bool tls = address && address->tls();
-    const auto serverKey = tls ? nullptr : AccountEntry::consumerServerPublicKey();
+    const auto serverKey = tls ? nullptr : RequestEnvironment::serverPublicKey();
     // Off TLS the body is never sent in the clear: without the key nothing goes out.
     if (!tls && !serverKey) return std::nullopt;
     return TovikProtocol::getEncryptedPacket(
-        LoginServerConnector::getKeyIndex(), data, username(), conn->connectionId().value_or(""),
+        RequestEnvironment::keyIndex(), data, username(), conn->connectionId().value_or(""),
         conn->confirmationId().value_or(""), shouldSign(), network(), "", profileItemType_,
         isChannel_ ? channelName_ : std::string(), contentType_, "", serverKey, nullptr,
         profileItemType_ != kItemProfile, jsonLength());

@@ -24,9 +24,9 @@ public:
     static constexpr int kItemPicture = 2;
     static constexpr int kItemVoice = 3;
 
-    explicit NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client);
-    NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client, int profileItemType);
-    NetworkDialogueToProfileServer(std::shared_ptr<TovikClient> client, int profileItemType, bool isChannel,
+    explicit NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client);
+    NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client, int profileItemType);
+    NetworkDialogueToProfileServer(std::shared_ptr<RequestClient> client, int profileItemType, bool isChannel,
                                    std::string channelName);
 
     // Adds the one context when the profile server's address is known.

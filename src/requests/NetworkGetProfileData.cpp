@@ -4,7 +4,7 @@
 
 namespace tovik {
 
-NetworkGetProfileData::NetworkGetProfileData(std::shared_ptr<TovikClient> client,
+NetworkGetProfileData::NetworkGetProfileData(std::shared_ptr<RequestClient> client,
                                              const std::vector<std::string>& users,
                                              const std::vector<std::string>& channels)
     : NetworkDialogueToProfileServer(std::move(client)) {

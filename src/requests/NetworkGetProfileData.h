@@ -8,7 +8,7 @@ namespace tovik {
 // caller reads profiles() after completion.
 class NetworkGetProfileData : public NetworkDialogueToProfileServer {
 public:
-    NetworkGetProfileData(std::shared_ptr<TovikClient> client, const std::vector<std::string>& users,
+    NetworkGetProfileData(std::shared_ptr<RequestClient> client, const std::vector<std::string>& users,
                           const std::vector<std::string>& channels);
 
     // The good reply's user profiles followed by its channel profiles; a missing

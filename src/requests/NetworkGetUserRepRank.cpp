@@ -21,14 +21,14 @@ int64_t integerOr(const nlohmann::json& row, const std::string& key, int64_t fal
 
 }  // namespace
 
-NetworkGetUserRepRank::NetworkGetUserRepRank(std::shared_ptr<TovikClient> client,
+NetworkGetUserRepRank::NetworkGetUserRepRank(std::shared_ptr<RequestClient> client,
                                              const std::optional<std::string>& channel)
     : NetworkDialogueSupernodeOverTcp(std::move(client)), arrayTopUsers_(Rows{}) {
     rrDetails_->channel = channel;
     setNetworkData(generateMessageTopUsers(channel));
 }
 
-NetworkGetUserRepRank::NetworkGetUserRepRank(std::shared_ptr<TovikClient> client,
+NetworkGetUserRepRank::NetworkGetUserRepRank(std::shared_ptr<RequestClient> client,
                                              const std::optional<std::string>& user,
                                              const std::optional<std::string>& channel, bool history)
     : NetworkDialogueSupernodeOverTcp(std::move(client)) {

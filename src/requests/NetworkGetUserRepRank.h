@@ -25,10 +25,10 @@ public:
     using Rows = std::vector<std::shared_ptr<RepRankDetails>>;
 
     // The top users of the channel.
-    NetworkGetUserRepRank(std::shared_ptr<TovikClient> client, const std::optional<std::string>& channel);
+    NetworkGetUserRepRank(std::shared_ptr<RequestClient> client, const std::optional<std::string>& channel);
     // One user's figures in the channel, or service-wide without a channel; with
     // the chart's address when history is set.
-    NetworkGetUserRepRank(std::shared_ptr<TovikClient> client, const std::optional<std::string>& user,
+    NetworkGetUserRepRank(std::shared_ptr<RequestClient> client, const std::optional<std::string>& user,
                           const std::optional<std::string>& channel, bool history);
 
     static std::vector<uint8_t> generateMessageTopUsers(const std::optional<std::string>& channel);

@@ -6,7 +6,7 @@
 
 namespace tovik {
 
-NetworkKick::NetworkKick(std::shared_ptr<TovikClient> client, const std::string& username,
+NetworkKick::NetworkKick(std::shared_ptr<RequestClient> client, const std::string& username,
                          const std::shared_ptr<Addresses>& locations, std::shared_ptr<NetworkAddress> supernode)
     : NetworkDialogueToForeignSupernode(std::move(client), std::move(supernode)) {
     setClassName("Tovik_NetworkKick");

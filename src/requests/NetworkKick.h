@@ -14,7 +14,7 @@ class NetworkKick : public NetworkDialogueToForeignSupernode {
 public:
     using Addresses = Queue<std::shared_ptr<NetworkAddress>>;
 
-    NetworkKick(std::shared_ptr<TovikClient> client, const std::string& username,
+    NetworkKick(std::shared_ptr<RequestClient> client, const std::string& username,
                 const std::shared_ptr<Addresses>& locations, std::shared_ptr<NetworkAddress> supernode);
 
     // {"command": "status_update", "status": "online", "redirect_to": [...]}, each

@@ -8,7 +8,7 @@
 
 namespace tovik {
 
-NetworkLocationGet::NetworkLocationGet(std::shared_ptr<TovikClient> client, const std::string& username,
+NetworkLocationGet::NetworkLocationGet(std::shared_ptr<RequestClient> client, const std::string& username,
                                        std::shared_ptr<NetworkAddress> supernode)
     : NetworkDialogueToForeignSupernode(std::move(client), std::move(supernode)) {
     setClassName("Tovik_NetworkLocationGet");

@@ -14,7 +14,7 @@ class NetworkLocationGet : public NetworkDialogueToForeignSupernode {
 public:
     using Addresses = Queue<std::shared_ptr<NetworkAddress>>;
 
-    NetworkLocationGet(std::shared_ptr<TovikClient> client, const std::string& username,
+    NetworkLocationGet(std::shared_ptr<RequestClient> client, const std::string& username,
                        std::shared_ptr<NetworkAddress> supernode);
 
     std::vector<uint8_t> generateMessage() const;

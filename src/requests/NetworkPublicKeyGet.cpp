@@ -1,38 +1,37 @@
 #include "requests/NetworkPublicKeyGet.h"
 
-#include "config/Customization.h"
 #include "foundation/Constants.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
+#include "requests/RequestClient.h"
+#include "requests/RequestEnvironment.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
-#include "signin/LoginServerConnector.h"
 #include "transport/ConnectionTcp.h"
 #include "foundation/NetworkAddress.h"
 
 namespace tovik {
 
-NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username,
+NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username,
                                          std::string network, bool sign, bool tls,
                                          const std::shared_ptr<NetworkAddress>& loginServer)
     : NetworkPublicKeyGet(std::move(client), std::move(username), std::move(network), sign, tls, loginServer, "") {}
 
-NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username,
+NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username,
                                          std::string network, bool sign, bool tls)
     : NetworkPublicKeyGet(std::move(client), std::move(username), std::move(network), sign, tls,
                           Constants::getLoginServer()) {}
 
-NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username,
+NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username,
                                          std::string network, bool tls)
     : NetworkPublicKeyGet(std::move(client), std::move(username), std::move(network), false, tls) {}
 
-NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, const std::string& networkAddress)
+NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, const std::string& networkAddress)
     : NetworkPublicKeyGet(std::move(client), std::string(), std::string(), false, true, Constants::getLoginServer(),
                           networkAddress) {}
 
-NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username,
+NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username,
                                          std::string network, bool sign, bool tls,
                                          const std::shared_ptr<NetworkAddress>& loginServer, std::string networkAddress)
     : NetworkDialogue(std::move(client)),
@@ -43,9 +42,8 @@ NetworkPublicKeyGet::NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, st
     setNetwork(std::move(network));
     std::shared_ptr<NetworkAddress> address = loginServer;
     if (tls && loginServer) {
-        const auto customization = TovikClient::getCustomization();
         address = std::make_shared<NetworkAddress>(*loginServer, this->client() && this->client()->useTLS(),
-                                                   customization ? customization->tlsRealm() : std::nullopt);
+                                                   RequestEnvironment::currentTlsRealm());
     }
     addContextWithLocation(address);
     setClassName("Tovik_NetworkPublicKeyGet");
@@ -70,7 +68,7 @@ std::optional<std::vector<uint8_t>> NetworkPublicKeyGet::getMessage(const std::s
     const std::string text = getPublicKeyGet();
     const std::vector<uint8_t> body(text.begin(), text.end());
     const bool ownKey = client() && hasUsername_ && username() == client()->username();
-    const bool signHeader = sign_ && LoginServerConnector::getServerProtocolVersion() > 1 && ownKey;
+    const bool signHeader = sign_ && RequestEnvironment::serverProtocolVersion() > 1 && ownKey;
     auto packet = TovikProtocol::getCommandHeader(body, username(), conn->connectionId().value_or(""),
                                                   conn->confirmationId().value_or(""), signHeader, "", network());
     if (!packet) return std::nullopt;

@@ -13,15 +13,15 @@ class RsaKeyPublic;
 class NetworkPublicKeyGet : public NetworkDialogue {
 public:
     // tls: the login server address with the hub's TLS use and the customization's realm.
-    NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username, std::string network,
+    NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username, std::string network,
                         bool sign, bool tls, const std::shared_ptr<NetworkAddress>& loginServer);
     // The login server address in use.
-    NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username, std::string network,
+    NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username, std::string network,
                         bool sign, bool tls);
-    NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username, std::string network,
+    NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username, std::string network,
                         bool tls);
     // The key of the supernode at the IP address, from the login server in use.
-    NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, const std::string& networkAddress);
+    NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, const std::string& networkAddress);
 
     std::shared_ptr<TovikConnection> createConnection(const std::shared_ptr<Context>& context) override;
     std::optional<std::vector<uint8_t>> getMessage(const std::shared_ptr<Context>& context) override;
@@ -42,7 +42,7 @@ public:
     std::string networkAddress() const { return networkAddress_; }
 
 private:
-    NetworkPublicKeyGet(std::shared_ptr<TovikClient> client, std::optional<std::string> username, std::string network,
+    NetworkPublicKeyGet(std::shared_ptr<RequestClient> client, std::optional<std::string> username, std::string network,
                         bool sign, bool tls, const std::shared_ptr<NetworkAddress>& loginServer,
                         std::string networkAddress);
     // The user name for the log lines: "the login server" without one.

@@ -1,8 +1,8 @@
 #include "requests/NetworkSendSettings.h"
 
 #include "foundation/JsonHelper.h"
-#include "hub/TovikClient.h"
 #include "requests/PushRegistration.h"
+#include "requests/RequestClient.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -11,7 +11,7 @@ namespace {
 constexpr int kServerFeatures = 7;
 }  // namespace
 
-NetworkSendSettings::NetworkSendSettings(std::shared_ptr<TovikClient> client)
+NetworkSendSettings::NetworkSendSettings(std::shared_ptr<RequestClient> client)
     : NetworkDialogueSupernodeOverTcp(std::move(client)) {
     setClassName("Tovik_NetworkSendSettings");
     setNetworkData(generateMessage());

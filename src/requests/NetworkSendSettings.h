@@ -10,7 +10,7 @@ namespace tovik {
 // current network type. success() is set by a good reply only.
 class NetworkSendSettings : public NetworkDialogueSupernodeOverTcp {
 public:
-    explicit NetworkSendSettings(std::shared_ptr<TovikClient> client);
+    explicit NetworkSendSettings(std::shared_ptr<RequestClient> client);
 
     // The JSON body.
     std::vector<uint8_t> generateMessage() const;

@@ -9,7 +9,7 @@
 
 namespace tovik {
 
-NetworkSmartSupernodeApi::NetworkSmartSupernodeApi(std::shared_ptr<TovikClient> client,
+NetworkSmartSupernodeApi::NetworkSmartSupernodeApi(std::shared_ptr<RequestClient> client,
                                                    const nlohmann::json& commandData)
     : NetworkDialogueSupernodeOverTcp(std::move(client)) {
     setTrace(false);

@@ -18,7 +18,7 @@ namespace tovik {
 // Threads: as every request.
 class NetworkSmartSupernodeApi : public NetworkDialogueSupernodeOverTcp {
 public:
-    NetworkSmartSupernodeApi(std::shared_ptr<TovikClient> client, const nlohmann::json& commandData);
+    NetworkSmartSupernodeApi(std::shared_ptr<RequestClient> client, const nlohmann::json& commandData);
 
     // YES for the eleven edit commands the supernode takes; NO for any other or none.
     static bool verifyCommand(const std::optional<std::string>& command);

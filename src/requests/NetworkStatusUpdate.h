@@ -12,7 +12,7 @@ namespace tovik {
 class NetworkStatusUpdate : public NetworkSimple {
 public:
     // status is a ContactStatus; a nil custom status is sent as the empty text.
-    NetworkStatusUpdate(std::shared_ptr<TovikClient> client, int status,
+    NetworkStatusUpdate(std::shared_ptr<RequestClient> client, int status,
                         const std::optional<std::string>& customStatus);
 
     // The JSON body: status word and text, connection rank, language, device id,

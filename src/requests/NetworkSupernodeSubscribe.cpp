@@ -7,16 +7,15 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "requests/ClientLocations.h"
 #include "requests/NetworkPublicKeyGet.h"
 #include "wire/ProtocolParser.h"
 #include "requests/PushRegistration.h"
+#include "requests/RequestClient.h"
+#include "requests/RequestEnvironment.h"
 #include "wire/TovikProtocol.h"
-#include "signin/LoginServerConnector.h"
 #include "transport/AddressRank.h"
 #include "transport/ConnectionTcp.h"
 #include "foundation/NetworkAddress.h"
@@ -27,7 +26,7 @@ bool NetworkSupernodeSubscribe::isOfferedRank(int rank) {
     return rank != AddressRank::FullCone && rank != AddressRank::Relay && rank != AddressRank::Public;
 }
 
-NetworkSupernodeSubscribe::NetworkSupernodeSubscribe(std::shared_ptr<TovikClient> client,
+NetworkSupernodeSubscribe::NetworkSupernodeSubscribe(std::shared_ptr<RequestClient> client,
                                                      std::shared_ptr<NetworkAddress> supernode,
                                                      const std::string& /*username*/,
                                                      std::shared_ptr<Addresses> originalLocations)
@@ -47,10 +46,10 @@ std::string NetworkSupernodeSubscribe::generateMessage() const {
     nlohmann::json body = {
         {TovikProtocol::command(), TovikProtocol::subscribe()},
         {TovikProtocol::connectionCookie(), hub ? hub->connectionCookie() : std::string()},
-        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : Tovik::getDID()},
+        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : RequestEnvironment::deviceId()},
         {TovikProtocol::timeout(), hub ? hub->serverSnKeepAliveTimeout() : 0},
         {TovikProtocol::udpTimeout(), hub ? hub->rlkaTimeout() : 0},
-        {TovikProtocol::version(), LoginServerConnector::getServerProtocolVersion()},
+        {TovikProtocol::version(), RequestEnvironment::serverProtocolVersion()},
         {TovikProtocol::featureFlags(), hub ? hub->getFeatureFlags() : 0},
         {TovikProtocol::serverFeatures(), 7},
         {TovikProtocol::enableOffline(), true},

@@ -23,7 +23,7 @@ public:
     static bool isOfferedRank(int rank);
 
     // The user name argument is not used: the request's user name is the hub's.
-    NetworkSupernodeSubscribe(std::shared_ptr<TovikClient> client, std::shared_ptr<NetworkAddress> supernode,
+    NetworkSupernodeSubscribe(std::shared_ptr<RequestClient> client, std::shared_ptr<NetworkAddress> supernode,
                               const std::string& username, std::shared_ptr<Addresses> originalLocations);
 
     // The JSON body.

@@ -9,7 +9,7 @@ nlohmann::json part(size_t offset, size_t size, const std::string& type) {
 }
 }  // namespace
 
-NetworkUpdateProfile::NetworkUpdateProfile(std::shared_ptr<TovikClient> client, const nlohmann::json& metadata,
+NetworkUpdateProfile::NetworkUpdateProfile(std::shared_ptr<RequestClient> client, const nlohmann::json& metadata,
                                            const std::optional<std::vector<uint8_t>>& pictureData,
                                            const std::optional<std::vector<uint8_t>>& thumbnailData,
                                            const std::optional<std::vector<uint8_t>>& voiceData, bool deletePicture,

@@ -15,7 +15,7 @@ public:
     // metadata: profile keys, naming the owner under "user" or "channel". A picture
     // goes only with its thumbnail; deletePicture or deleteVoice sends no bytes of
     // that item and asks the server to drop it.
-    NetworkUpdateProfile(std::shared_ptr<TovikClient> client, const nlohmann::json& metadata,
+    NetworkUpdateProfile(std::shared_ptr<RequestClient> client, const nlohmann::json& metadata,
                          const std::optional<std::vector<uint8_t>>& pictureData,
                          const std::optional<std::vector<uint8_t>>& thumbnailData,
                          const std::optional<std::vector<uint8_t>>& voiceData, bool deletePicture, bool deleteVoice);

@@ -6,7 +6,7 @@
 
 namespace tovik {
 
-NetworkVerifyPhone::NetworkVerifyPhone(std::shared_ptr<TovikClient> client, const std::string& code)
+NetworkVerifyPhone::NetworkVerifyPhone(std::shared_ptr<RequestClient> client, const std::string& code)
     : NetworkDialogueSupernodeOverTcp(std::move(client), true) {
     setClassName("Tovik_NetworkVerifyPhone");
     const nlohmann::json body{{TovikProtocol::command(), "verify_phone"}, {TovikProtocol::code(), code}};

@@ -14,7 +14,7 @@ namespace tovik {
 // accepted the code, else an empty one.
 class NetworkVerifyPhone : public NetworkDialogueSupernodeOverTcp {
 public:
-    NetworkVerifyPhone(std::shared_ptr<TovikClient> client, const std::string& code);
+    NetworkVerifyPhone(std::shared_ptr<RequestClient> client, const std::string& code);
 
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
     nlohmann::json result() const;

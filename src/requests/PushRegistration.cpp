@@ -2,7 +2,7 @@
 
 #include "config/TovikConfig.h"
 #include "foundation/SystemHelper.h"
-#include "hub/Tovik.h"
+#include "kit/device/Device.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -19,7 +19,7 @@ void PushRegistration::addPushTexts(nlohmann::json& body) {
 void PushRegistration::addVoipToken(nlohmann::json& body) {
     const auto* config = TovikConfig::get();
     const std::string voipToken = config->getVoIPApnToken();
-    if (Tovik::iOsMajorVersion() <= 7 || voipToken.empty()) return;
+    if (kit::Device::facts().platformMajorVersion <= 7 || voipToken.empty()) return;
     body[TovikProtocol::apnVoipToken()] = voipToken;
     body[TovikProtocol::alwaysOn()] = config->alwaysOn();
 }

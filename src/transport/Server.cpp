@@ -1,7 +1,6 @@
 #include "transport/Server.h"
 
 #include "foundation/Constants.h"
-#include "hub/Tovik.h"
 #include "kit/ThreadName.h"
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
@@ -48,13 +47,13 @@ void Server::performOnEngine(std::function<void()> block) {
     if (auto loop = runLoop()) loop->perform(std::move(block));
 }
 
-void Server::guarded(const char* context, const std::function<void()>& block) {
+void Server::guarded(const char* context, const std::function<void()>& block) const {
     try {
         block();
     } catch (const std::exception& exception) {
         std::string text = fmt::format("{} Exception: {}", context, exception.what());
         TLOG_ERROR("{}", text);
-        Tovik::getApp().sendException(exception, text);
+        if (const auto sink = events()) sink->onException(exception, text);
     }
 }
 

@@ -176,8 +176,8 @@ private:
     void stopSockets();
     bool isCancelled() const { return cancelled_; }
     // Runs the block, catching what it throws: logged as "<context> Exception: ..."
-    // and reported to the application's crash reporting.
-    static void guarded(const char* context, const std::function<void()>& block);
+    // and reported to the sink.
+    void guarded(const char* context, const std::function<void()>& block) const;
 
     // UDP socket (ServerUdp.cpp).
     void startAsyncUdpSocket();

@@ -3,6 +3,7 @@
 #include "foundation/NetworkAddress.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ public:
     virtual void onServerContactListChanged() {}
     // Whether the current network is Wi-Fi, for the keep-alive intervals.
     virtual bool isNetworkTypeWiFi() { return false; }
+    // Whether the application runs in the background: a relay's echo then leaves the
+    // engine in TCP mode. The UDP queue.
+    virtual bool background() const { return false; }
+    // The engine caught the exception; text is the line it logged. For the
+    // application's crash reporting. Any thread.
+    virtual void onException(const std::exception& /*exception*/, const std::string& /*text*/) {}
 };
 
 }  // namespace tovik

@@ -4,8 +4,6 @@
 #include "transport/Server.h"
 
 #include "foundation/Constants.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
 #include "transport/QualityOfService.h"
@@ -117,10 +115,10 @@ void Server::onRelayEcho() {
     const int32_t delay = keepAlive_.onRelayEcho(kit::Clock::nowSinceReferenceDate(), &nextSend);
     if (auto qos = quality()) qos->onRelayKeepAlive(delay);
     TLOG_VERBOSE("[SVR]->PPUP   ***   receiving Relay keep-alive nextSend {:f}", nextSend);
-    if (tcpMode_ && !tcpOnly_ && !Tovik::getClient()->background()) {
-        tcpMode_ = false;
-        TLOG_INFO("[SVR]->PPUP Relay is reliable, switch to UDP");
-    }
+    if (!tcpMode_ || tcpOnly_) return;
+    if (const auto sink = events(); sink && sink->background()) return;
+    tcpMode_ = false;
+    TLOG_INFO("[SVR]->PPUP Relay is reliable, switch to UDP");
 }
 
 void Server::backgroundKeepAlive(bool restartSilence) {

@@ -51,7 +51,7 @@ std::shared_ptr<NetworkMessageBegin> NetworkMessageBegin::initWithOfflineLocatio
 
 NetworkMessageBegin::NetworkMessageBegin(std::shared_ptr<TovikClient> client, std::shared_ptr<Contact> contact,
                                          Message message)
-    : NetworkDialogueToContact(std::move(client), std::move(contact)), message_(std::move(message)) {
+    : NetworkDialogueToContact(client, std::move(contact)), message_(std::move(message)), hub_(std::move(client)) {
     setClassName("Tovik_NetworkMessageBegin");
     setMessageId(message_.messageId);
 }
@@ -82,9 +82,9 @@ void NetworkMessageBegin::buildCommand() {
 std::optional<std::vector<uint8_t>> NetworkMessageBegin::getMessage(const std::shared_ptr<Context>& context) {
     if (!commandBuilt_.exchange(true)) {
         const auto& user = contact();
-        if (message_.key && !user->publicKey() && user->cType() == ContactTypeUser && client()) {
+        if (message_.key && !user->publicKey() && user->cType() == ContactTypeUser && hub_) {
             TLOG_DEBUG("[NMB]->createCommand MISSING PUBLIC KEY - SHOULD NEVER HAPPEN");
-            if (auto key = client()->getPublicKey(user, std::nullopt)) user->setPublicKey(std::move(key));
+            if (auto key = hub_->getPublicKey(user, std::nullopt)) user->setPublicKey(std::move(key));
         }
         if (auto bytes = generateMessage()) setPacketData(std::move(*bytes));
     }
@@ -123,8 +123,8 @@ std::optional<std::vector<uint8_t>> NetworkMessageBegin::generateMessage() {
     addCrosslinkData(body);
     if (user->isEcho()) {
         nlohmann::json locations = nlohmann::json::array();
-        if (client()) {
-            for (const auto& address : client()->getPublicLocations()->queue()) locations.push_back(address->toString());
+        if (hub_) {
+            for (const auto& address : hub_->getPublicLocations()->queue()) locations.push_back(address->toString());
         }
         body[P::location()] = std::move(locations);
     } else if (message_.retrying && message_.timeSent > 0) {
@@ -156,13 +156,13 @@ bool NetworkMessageBegin::onReadComplete(const std::shared_ptr<Context>& context
     // Whether the answer truly comes from the user (or the supernode speaking for
     // it): only such an answer may take our authorization away.
     bool verified = false;
-    if (parser && client()) {
+    if (parser && hub_) {
         const auto key = contact()->publicKey();
-        verified = (key && parser->verifySignature(key)) || client()->verifySupernodeSignature(*parser);
+        verified = (key && parser->verifySignature(key)) || hub_->verifySupernodeSignature(*parser);
     }
-    if (client())
-        client()->onNetworkErrorResponse(contact(), error, 0, json ? std::optional<nlohmann::json>(*json) : std::nullopt,
-                                         verified);
+    if (hub_)
+        hub_->onNetworkErrorResponse(contact(), error, 0, json ? std::optional<nlohmann::json>(*json) : std::nullopt,
+                                     verified);
     return false;
 }
 

@@ -13,6 +13,7 @@ namespace tovik {
 
 class AesKey;
 class NetworkAddress;
+class TovikClient;
 
 // Announces a voice message ("message") to the contact's locations, in parallel;
 // the first location that accepts it is where the audio stream goes. Carries the
@@ -69,6 +70,8 @@ private:
     void buildCommand();
 
     const Message message_;
+    // The hub the request was made for, beside client(): this request asks it for more.
+    const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<Addresses> addresses_ = std::make_shared<Addresses>();
     std::atomic<bool> inboxFull_{false};
     std::atomic<bool> commandBuilt_{false};

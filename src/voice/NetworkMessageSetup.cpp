@@ -5,6 +5,7 @@
 #include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeys.h"
 #include "foundation/Text.h"
+#include "hub/TovikClient.h"
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"

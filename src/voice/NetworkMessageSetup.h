@@ -15,6 +15,7 @@ namespace tovik {
 class AesKey;
 class MessageTunnelOut;
 class NetworkAddress;
+class TovikClient;
 
 // The tunnel commands a sender sends, each one signed command to one user on its
 // own request thread: "message_setup" to every valid location of the contact,

@@ -27,7 +27,7 @@ std::string nameOf(const std::shared_ptr<Contact>& contact) {
 }  // namespace
 
 NetworkMessageStatus::NetworkMessageStatus(std::shared_ptr<TovikClient> client, int32_t statusType)
-    : NetworkDialogue(std::move(client)), nst_(statusType) {
+    : NetworkDialogue(client), nst_(statusType), hub_(std::move(client)) {
     setClassName(fmt::format("Tovik_{}", "NetworkMessageStatus"));
 }
 
@@ -65,7 +65,7 @@ int NetworkMessageStatus::getContextCount() const {
 
 void NetworkMessageStatus::onComplete(bool success, const std::shared_ptr<ContextSx>& context,
                                       const std::optional<std::string>& error) {
-    const auto& hub = client();
+    const auto& hub = hub_;
     if (!hub || !context) return;
     if (nst_ == kBatch) hub->onNetworkMessageStatusBatchNotifyComplete(success, context, error);
     else if (nst_ == kSingle) hub->onNetworkMessageStatusNotifyComplete(success, context, error);
@@ -123,7 +123,7 @@ std::optional<std::vector<uint8_t>> NetworkMessageStatus::getMessage(const std::
     const auto conn = sx ? sx->conn() : nullptr;
     const auto contact = sx ? sx->contact() : nullptr;
     if (!conn || !contact) return std::nullopt;
-    const auto& hub = client();
+    const auto& hub = hub_;
     std::shared_ptr<RsaKeyPublic> key;
     if (sx->encodeForSuperNode()) {
         const auto connector = hub ? hub->getLoginServerConnector() : nullptr;

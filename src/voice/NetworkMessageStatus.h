@@ -12,6 +12,7 @@ namespace tovik {
 
 class ContextSx;
 class HistoryItem;
+class TovikClient;
 
 // The status codes of the "receipt" command. This client sends only Received.
 enum ReceiptStatus : int32_t {
@@ -67,6 +68,8 @@ private:
     void reportFailure(const char* step, const std::shared_ptr<Context>& context);
 
     const int32_t nst_;
+    // The hub the request was made for, beside client(): this request asks it for more.
+    const std::shared_ptr<TovikClient> hub_;
 };
 
 }  // namespace tovik

@@ -24,13 +24,13 @@ std::shared_ptr<NetworkAddress> currentSupernodeLocation() {
 }  // namespace
 
 NetworkSupernodeReconnect::NetworkSupernodeReconnect(std::shared_ptr<TovikClient> client)
-    : NetworkDialogueToForeignSupernode(std::move(client), currentSupernodeLocation(), true) {
+    : NetworkDialogueToForeignSupernode(client, currentSupernodeLocation(), true), hub_(std::move(client)) {
     setClassName("Tovik_NetworkSupernodeReconnect");
     setPacketData(generateMessage());
 }
 
 std::vector<uint8_t> NetworkSupernodeReconnect::generateMessage() const {
-    const auto& hub = client();
+    const auto& hub = hub_;
     const nlohmann::json body = {
         {TovikProtocol::command(), TovikProtocol::reconnect()},
         {TovikProtocol::connectionCookie(), hub ? hub->connectionCookie() : std::string()},
@@ -41,7 +41,7 @@ std::vector<uint8_t> NetworkSupernodeReconnect::generateMessage() const {
 }
 
 std::optional<std::vector<uint8_t>> NetworkSupernodeReconnect::getMessage(const std::shared_ptr<Context>& context) {
-    const auto& hub = client();
+    const auto& hub = hub_;
     const auto pair = hub ? hub->getRSAKeyPair() : nullptr;
     if (!pair || !pair->isValid()) {
         TLOG_ERROR("[NSR] onConnectError invalid key {}", context ? context->toString() : std::string("(null)"));

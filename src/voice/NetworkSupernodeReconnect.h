@@ -11,6 +11,7 @@
 namespace tovik {
 
 class QAsyncSocket;
+class TovikClient;
 
 // The fast way back after the pipe to the current supernode dropped: a signed
 // "reconnect" with the hub's connection cookie over a new VoIP TCP connection to
@@ -38,6 +39,8 @@ public:
 private:
     void setSocketTcp(std::shared_ptr<QAsyncSocket> socket);
 
+    // The hub the request was made for, beside client(): this request asks it for more.
+    const std::shared_ptr<TovikClient> hub_;
     mutable std::mutex socketMutex_;
     std::shared_ptr<QAsyncSocket> socketTcp_;
     std::atomic<int32_t> cts_{0};

@@ -1,5 +1,4 @@
 #include "foundation/Version.h"
-#include "hub/Tovik.h"
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
 #include "kit/net/Interfaces.h"
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -39,6 +39,7 @@ public:
     }
     void onServerContactListChanged() override { contactListChanges.add(1); }
     void onRelayUnavailable() override { relayLosses.add(1); }
+    bool background() const override { return inBackground; }
     std::shared_ptr<NetworkAddress> getBestConfirmAddress(const std::string& name, bool isChannel) override {
         bestAsked.add(name + (isChannel ? " channel" : " user"));
         return best;
@@ -57,6 +58,7 @@ public:
     Recorder<int> relayLosses;
     Recorder<std::string> bestAsked;
     std::shared_ptr<NetworkAddress> best;
+    std::atomic<bool> inBackground{false};
     std::mutex holdMutex;
     std::condition_variable held;
     bool hold = false;
@@ -216,11 +218,11 @@ TEST_F(IncomingTest, TcpModeEndsOnlyAtARelayEchoInTheForegroundOutsideTcpOnly) {
     };
     installPipe();
     Server::get()->setRlAddr(supernodeUdp(30));
-    Tovik::getClient()->setBackground(true);
+    incoming_->inBackground = true;
     pass();  // the relay keep-alive is due at once
     ASSERT_TRUE(eventually([&] { return echoes() == 1; }));
     EXPECT_TRUE(Server::get()->isTcpMode()) << "echo in the background";
-    Tovik::getClient()->setBackground(false);
+    incoming_->inBackground = false;
     at(30);
     pass();
     ASSERT_TRUE(eventually([] { return !Server::get()->isTcpMode(); }));
