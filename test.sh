@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Debug with AddressSanitizer, UndefinedBehaviorSanitizer
-# and warnings as errors, and runs every test in parallel.
+# Checks that every include in src/ runs downward through the layers, sets up what is
+# missing, builds Debug with AddressSanitizer, UndefinedBehaviorSanitizer and warnings
+# as errors, and runs every test in parallel.
 # Then, unless ctest arguments pick tests, runs every fuzz target for about a minute.
 # Extra arguments go to ctest, e.g. ./test.sh -R Clock
 set -euo pipefail
 cd "$(dirname "$0")"
+./scripts/layers.sh
 ./scripts/setup.sh
 
 build=build/debug

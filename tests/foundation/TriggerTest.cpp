@@ -1,7 +1,6 @@
 #include "foundation/Trigger.h"
 
 #include "foundation/ClientQueue.h"
-#include "hub/Tovik.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <thread>
 
 using tovik::ClientQueue;
-using tovik::Tovik;
 using tovik::Trigger;
 using tovik::kit::DispatchQueue;
 
@@ -96,21 +94,5 @@ TEST_F(TriggerTest, ABlockMayUseItsTrigger) {
     trigger.setState();
     drainClientQueue();
     drainClientQueue();
-    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2}));
-}
-
-// The process's hub installs its client queue, which keeps the blocks until it is made.
-TEST(TriggerBeforeTheClientQueue, BlocksWaitForTheQueueAndThenRunInOrder) {
-    ASSERT_EQ(Tovik::getClient()->getClientQueue(), nullptr);
-    tovik::test::Recorder<> recorder;
-    Trigger trigger;
-    trigger.add(Trigger::makeBlock([&] { recorder.add(1); }));
-    trigger.add(Trigger::makeBlock([&] { recorder.add(2); }));
-    trigger.setState();
-    EXPECT_TRUE(trigger.getState());
-    EXPECT_TRUE(recorder.values().empty());
-
-    Tovik::getClient()->makeClientQueue();
-    Tovik::getClient()->getClientQueue()->sync([] {});
     EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2}));
 }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,31 +13,10 @@
 #include "app/TovikAppDelegate.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
-#include "harness/TreeDump.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "kit/accessibility/ScreenReader.h"
 #include "kit/bundle/Bundle.h"
-#include "kit/camera/CameraFrames.h"
 #include "kit/clock/Clock.h"
-#include "kit/graphics/Screen.h"
-#include "kit/runloop/RunLoop.h"
-#include "kit/ui/ActivityIndicatorView.h"
-#include "kit/ui/ApplicationState.h"
-#include "kit/ui/AlertController.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/ButtonAlert.h"
-#include "kit/ui/KeyInput.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/MenuController.h"
-#include "kit/ui/NavigationController.h"
-#include "kit/ui/TabBarController.h"
-#include "kit/ui/TableView.h"
-#include "kit/ui/TextField.h"
-#include "kit/ui/TextView.h"
-#include "kit/ui/VolumeButtons.h"
-#include "kit/ui/Window.h"
-#include "kit/ui/render/Renderer.h"
 #include "signin/AccountManager.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/TestNetwork.h"
@@ -47,40 +24,18 @@
 
 namespace tovik::test {
 
-using namespace kit::ui;
-
 namespace {
 // How long a sign-in through the network in the process may take in real time, and
 // how often the clock moves on meanwhile (so the transport resends what the pipe
 // took before it was ready, as the seconds would).
 constexpr double kSignInRealSeconds = 10;
 constexpr double kClockStepRealSeconds = 0.5;
-
-// Views this transparent do not show.
-constexpr double kUnseenAlpha = 0.01;
-
-bool shows(const View& view) { return !view.hidden && view.alpha > kUnseenAlpha; }
-
-std::string textOf(const View& view) {
-    if (auto label = dynamic_cast<const Label*>(&view)) return label->text;
-    if (auto button = dynamic_cast<const Button*>(&view)) return button->currentTitle();
-    if (auto field = dynamic_cast<const TextField*>(&view)) return field->text.empty() ? field->placeholder : field->text;
-    if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
-    return {};
-}
 }  // namespace
 
-UiHarness::UiHarness(const Setup& setup) : scale_(setup.scale) {
-    // The network's certificates are checked against the clock: it starts at today.
-    kit::Clock::useManualTime(setup.network ? -1 : 0);
-    kit::Screen::setBounds({{0, 0}, setup.screen});
-    kit::Screen::setScale(setup.scale);
-    kit::ScreenReader::setRunning(setup.screenReader);
-    if (setup.device) kit::Device::setFacts(*setup.device);
+// The network's certificates are checked against the clock: it starts at today.
+UiHarness::UiHarness(const Setup& setup) : ViewHarness(setup, setup.network ? -1 : 0) {
     Version::setMesh(setup.enterprise);
     if (setup.network) startNetwork();
-    window_ = std::make_shared<Window>();
-    window_->makeKeyAndVisible();
 }
 
 UiHarness::~UiHarness() {
@@ -89,17 +44,6 @@ UiHarness::~UiHarness() {
         Server::get()->stop();
         network_->supernode().stop();
     }
-    if (!::testing::Test::HasFailure()) return;
-    for (const auto& line : log_.texts()) std::fprintf(stderr, "%s\n", line.c_str());
-    std::fprintf(stderr, "The screen at the failure:\n%s", tree().c_str());
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::error_code error;
-    auto folder = std::filesystem::temp_directory_path(error) / "tovik-ui-failures";
-    std::filesystem::create_directories(folder, error);
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "screen";
-    auto path = (folder / (name + ".png")).string();
-    if (auto image = screenshot(); image && image->writeAtomically(path))
-        std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
 }
 
 void UiHarness::startNetwork() {
@@ -157,323 +101,6 @@ bool UiHarness::signedInWithin(double realSeconds) {
     return false;
 }
 
-void UiHarness::setRootViewController(const std::shared_ptr<ViewController>& root) {
-    window_->setRootViewController(root);
-    pump();
-}
-
-void UiHarness::pump() {
-    kit::RunLoop::main()->runUntilIdle();
-    for (const auto& window : Window::windows()) window->layoutIfNeeded();
-}
-
-void UiHarness::advance(double seconds) {
-    kit::Clock::advance(seconds);
-    pump();
-}
-
-void UiHarness::visit(const std::function<bool(const std::shared_ptr<View>&)>& visitor) const {
-    std::function<bool(const std::shared_ptr<View>&)> walk = [&](const std::shared_ptr<View>& view) {
-        if (!shows(*view)) return false;
-        const auto& subviews = view->subviews();
-        for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-            if (walk(*it)) return true;
-        }
-        return visitor(view);
-    };
-    auto windows = Window::windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (walk(*it)) return;
-    }
-}
-
-std::shared_ptr<View> UiHarness::findFirst(const std::function<bool(const View&)>& match) const {
-    std::shared_ptr<View> found;
-    visit([&](const std::shared_ptr<View>& v) {
-        if (!match(*v)) return false;
-        found = v;
-        return true;
-    });
-    return found;
-}
-
-std::shared_ptr<View> UiHarness::findByIdentifier(const std::string& identifier) const {
-    return findFirst([&](const View& v) { return v.accessibilityIdentifier == identifier; });
-}
-
-std::shared_ptr<View> UiHarness::findByLabel(const std::string& label) const {
-    return findFirst([&](const View& v) { return v.accessibilityLabel == label; });
-}
-
-std::shared_ptr<View> UiHarness::findByText(const std::string& text) const {
-    return findFirst([&](const View& v) { return !text.empty() && textOf(v) == text; });
-}
-
-kit::Point UiHarness::centreOf(const View& view) const {
-    kit::Rect b = view.bounds();
-    return view.convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, nullptr);
-}
-
-void UiHarness::tapAt(kit::Point point, size_t fingers) {
-    if (MenuController::sharedMenuController().pressAt(point)) {
-        pump();
-        return;
-    }
-    finger_.down(point, fingers);
-    finger_.up(point);
-    pump();
-}
-
-bool UiHarness::tap(const std::shared_ptr<View>& view, size_t fingers) {
-    if (view == nullptr || view->window() == nullptr) return false;
-    kit::Point point = centreOf(*view);
-    auto hit = kit::ui::TouchRouter::viewAt(point);
-    if (hit == nullptr || !hit->isDescendantOfView(view.get())) return false;
-    tapAt(point, fingers);
-    return true;
-}
-
-bool UiHarness::tapText(const std::string& text) { return tap(findByText(text)); }
-
-void UiHarness::showCameraFrame(std::shared_ptr<const kit::Image> frame) {
-    kit::CameraFrames::show(std::move(frame));
-    pump();
-}
-
-bool UiHarness::showCameraFrameFile(const std::string& path) {
-    bool shown = kit::CameraFrames::showFile(path);
-    pump();
-    return shown;
-}
-
-bool UiHarness::pickPhoto(const std::string& fileName) { return tapIdentifier("picker_photo_" + fileName); }
-bool UiHarness::takePhoto() { return tapIdentifier("picker_take_photo"); }
-bool UiHarness::cancelImagePicker() { return tapIdentifier("picker_cancel"); }
-bool UiHarness::pickSong(const std::string& fileName) { return tapIdentifier("media_item_" + fileName); }
-bool UiHarness::cancelMediaPicker() { return tapIdentifier("media_cancel"); }
-
-bool UiHarness::finishMail(MailComposeResult result) {
-    switch (result) {
-        case MailComposeResult::Sent: return tapIdentifier("mail_send");
-        case MailComposeResult::Saved: return tapIdentifier("mail_save");
-        case MailComposeResult::Cancelled: return tapIdentifier("mail_cancel");
-        case MailComposeResult::Failed: return false;
-    }
-    return false;
-}
-
-bool UiHarness::finishMessage(MessageComposeResult result) {
-    switch (result) {
-        case MessageComposeResult::Sent: return tapIdentifier("message_send");
-        case MessageComposeResult::Cancelled: return tapIdentifier("message_cancel");
-        case MessageComposeResult::Failed: return false;
-    }
-    return false;
-}
-
-bool UiHarness::finishPost(bool post) { return tapIdentifier(post ? "post_send" : "post_cancel"); }
-
-bool UiHarness::press(const std::shared_ptr<View>& view) {
-    if (view == nullptr || view->window() == nullptr) return false;
-    lastPress_ = centreOf(*view);
-    finger_.down(lastPress_);
-    pump();
-    return true;
-}
-
-void UiHarness::release() {
-    finger_.up(lastPress_);
-    pump();
-}
-
-void UiHarness::drag(kit::Point from, kit::Point to, double seconds, int steps) {
-    finger_.down(from);
-    for (int i = 1; i <= steps; ++i) {
-        kit::Clock::advance(seconds / steps);
-        double t = static_cast<double>(i) / steps;
-        finger_.move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    }
-    finger_.up(to);
-    pump();
-}
-
-void UiHarness::pinch(const std::shared_ptr<View>& view, double scale) {
-    if (view == nullptr) return;
-    finger_.pinchBegan(centreOf(*view));
-    finger_.pinchChanged(1 + (scale - 1) / 2);
-    kit::Clock::advance(0.05);
-    finger_.pinchChanged(scale);
-    finger_.pinchEnded();
-    pump();
-}
-
-bool UiHarness::type(const std::string& text) {
-    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
-    if (input == nullptr) return false;
-    input->insertText(text);
-    pump();
-    return true;
-}
-
-bool UiHarness::pressReturn() {
-    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
-    if (input == nullptr) return false;
-    input->returnKey();
-    pump();
-    return true;
-}
-
-bool UiHarness::deleteBackward() {
-    auto input = std::dynamic_pointer_cast<KeyInput>(View::firstResponder());
-    if (input == nullptr) return false;
-    input->deleteBackward();
-    pump();
-    return true;
-}
-
-std::shared_ptr<ButtonAlert> UiHarness::visibleAlert() const {
-    auto alerts = ButtonAlert::visibleAlerts();
-    return alerts.empty() ? nullptr : alerts.back();
-}
-
-std::shared_ptr<AlertController> UiHarness::visibleAlertController() const {
-    auto windows = Window::windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        auto top = (*it)->rootViewController();
-        if (top == nullptr) continue;
-        while (top->presentedViewController()) top = top->presentedViewController();
-        if (auto alert = std::dynamic_pointer_cast<AlertController>(top); alert && alert->isVisible()) return alert;
-    }
-    return nullptr;
-}
-
-bool UiHarness::tapAlertButton(const std::string& title) {
-    auto alert = visibleAlert();
-    if (alert == nullptr) {
-        auto controller = visibleAlertController();
-        if (controller == nullptr) return false;
-        for (const auto& action : controller->actions()) {
-            if (action->title() != title || !tap(controller->buttonForAction(*action))) continue;
-            advance(ViewController::kModalTransitionSeconds);
-            return true;
-        }
-        return false;
-    }
-    for (int i = 0; i < alert->numberOfButtons(); ++i) {
-        if (alert->buttonTitleAtIndex(i) != title || !tap(alert->buttonAtIndex(i))) continue;
-        advance(ButtonAlert::kDismissSeconds);
-        return true;
-    }
-    return false;
-}
-
-std::vector<std::string> UiHarness::menuItems() const {
-    std::vector<std::string> titles;
-    const auto& menu = MenuController::sharedMenuController();
-    if (!menu.isMenuVisible()) return titles;
-    for (EditAction action : menu.menuItems()) titles.push_back(MenuController::titleOf(action));
-    return titles;
-}
-
-bool UiHarness::tapMenuItem(const std::string& title) {
-    auto& menu = MenuController::sharedMenuController();
-    if (!menu.isMenuVisible()) return false;
-    for (EditAction action : menu.menuItems()) {
-        if (MenuController::titleOf(action) != title) continue;
-        bool done = menu.chooseItem(action);
-        pump();
-        return done;
-    }
-    return false;
-}
-
-bool UiHarness::tapBarButton(const std::shared_ptr<NavigationController>& navigation, const std::string& title) {
-    if (navigation == nullptr) return false;
-    const auto& bar = navigation->navigationBar();
-    if (auto back = bar->backButton(); back && back->title == title) {
-        back->press();
-        advance(NavigationController::kTransitionSeconds);
-        return true;
-    }
-    auto top = bar->topItem();
-    if (top == nullptr) return false;
-    for (const auto* side : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
-        for (const auto& item : *side) {
-            bool custom = item->customView && textOf(*item->customView) == title;
-            if (item->title != title && !custom) continue;
-            if (custom) return tap(item->customView);
-            item->press();
-            pump();
-            return true;
-        }
-    }
-    return false;
-}
-
-void UiHarness::volumeUp() {
-    VolumeButtons::press(VolumeButtons::Key::Up);
-    VolumeButtons::release(VolumeButtons::Key::Up);
-    pump();
-}
-
-void UiHarness::enterBackground() {
-    ApplicationState::setState(ApplicationState::State::Background);
-    pump();
-}
-
-void UiHarness::enterForeground() {
-    ApplicationState::setState(ApplicationState::State::Active);
-    pump();
-}
-
-std::vector<std::string> UiHarness::announcements() const {
-    std::vector<std::string> texts;
-    for (const auto& posted : kit::ScreenReader::posted()) {
-        if (posted.notice == kit::ScreenReader::Notice::Announcement) texts.push_back(posted.text);
-    }
-    return texts;
-}
-
-bool UiHarness::isBusy() const {
-    auto spinners = findAll<ActivityIndicatorView>();
-    return std::any_of(spinners.begin(), spinners.end(), [](const auto& s) { return s->isAnimating(); });
-}
-
-std::vector<std::string> UiHarness::stack(const NavigationController& navigation) const {
-    std::vector<std::string> titles;
-    for (const auto& screen : navigation.viewControllers())
-        titles.push_back(screen->navigationItem()->title.empty() ? screen->title : screen->navigationItem()->title);
-    return titles;
-}
-
-std::string UiHarness::barTitle(const NavigationController& navigation) const {
-    const auto& bar = navigation.navigationBar();
-    auto top = bar->topItem();
-    if (bar->hidden || top == nullptr) return {};
-    return top->titleView ? textOf(*top->titleView) : top->title;
-}
-
-std::vector<std::string> UiHarness::barButtons(const NavigationController& navigation) const {
-    std::vector<std::string> titles;
-    const auto& bar = navigation.navigationBar();
-    auto top = bar->topItem();
-    if (bar->hidden || top == nullptr) return titles;
-    if (auto back = bar->backButton()) titles.push_back(back->title);
-    for (const auto* side : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
-        for (const auto& item : *side) {
-            if (item->hasTitle()) titles.push_back(item->title);
-            else if (item->customView) titles.push_back(textOf(*item->customView));
-        }
-    }
-    return titles;
-}
-
-std::vector<std::string> UiHarness::tabTitles(const TabBarController& tabs) const {
-    std::vector<std::string> titles;
-    for (const auto& item : tabs.tabBar()->items) titles.push_back(item->title);
-    return titles;
-}
-
 std::optional<std::string> UiHarness::toast() const {
     const auto& toast = TovikAppDelegate::sharedInstance().toastView();
     if (!toast.isShowing()) return std::nullopt;
@@ -483,20 +110,5 @@ std::optional<std::string> UiHarness::toast() const {
 int UiHarness::visibleScreen() const { return Tovik::getVisibleScreen(); }
 
 std::string UiHarness::visibleScreenName() const { return Tovik::getVisibleScreenName(); }
-
-std::vector<std::string> UiHarness::rowTexts(const TableView& table) const {
-    std::vector<std::string> texts;
-    for (const auto& path : table.indexPathsForVisibleRows())
-        texts.push_back(table.cellForRowAtIndexPath(path)->textLabel->text);
-    return texts;
-}
-
-std::shared_ptr<kit::Image> UiHarness::screenshot() const { return Renderer::renderScreen(scale_); }
-
-std::string UiHarness::tree() const {
-    std::string out;
-    for (const auto& window : Window::windows()) out += dumpTree(*window);
-    return out;
-}
 
 }  // namespace tovik::test

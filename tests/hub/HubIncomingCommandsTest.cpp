@@ -17,7 +17,7 @@
 
 #include "wire/FixedKeyPair.h"
 #include "wire/PacketStreams.h"
-#include "requests/ScriptedConnection.h"
+#include "hub/requests/ScriptedConnection.h"
 
 #include "support/Eventually.h"
 

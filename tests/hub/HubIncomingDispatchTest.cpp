@@ -25,7 +25,7 @@
 #include "transport/Server.h"
 
 #include "wire/FixedKeyPair.h"
-#include "requests/ScriptedConnection.h"
+#include "hub/requests/ScriptedConnection.h"
 #include "support/Eventually.h"
 #include "support/FixedSupernode.h"
 

@@ -10,7 +10,7 @@
 #include "history/HistoryItemLocation.h"
 #include "config/TovikConfig.h"
 #include "foundation/SystemHelper.h"
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 #include "support/Recorder.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/runloop/RunLoop.h"

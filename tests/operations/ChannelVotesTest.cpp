@@ -11,7 +11,7 @@
 #include "hub/events/ChannelEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/runloop/RunLoop.h"
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 #include "wire/ProtocolParser.h"
 #include "support/StoredAccount.h"
 #include "testnet/ChannelLocation.h"

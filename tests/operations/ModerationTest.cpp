@@ -12,7 +12,7 @@
 #include "hub/events/ChannelEvents.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 #include "testnet/ChannelLocation.h"
 
 #include "SupernodeRoadFixture.h"

@@ -8,7 +8,7 @@
 #include "testnet/Supernode.h"
 #include "transport/EngineFixture.h"
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 
@@ -73,7 +73,7 @@ protected:
         return channel;
     }
 
-    UiHarness ui;
+    ViewHarness ui;
     const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
     const std::shared_ptr<PhoneNumberVerification>& verification = PhoneNumberVerification::instance();
     std::shared_ptr<kit::ui::ViewController> screen = std::make_shared<kit::ui::ViewController>();

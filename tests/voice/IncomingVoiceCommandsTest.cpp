@@ -29,7 +29,7 @@
 #include "voice/MessageTunnel.h"
 
 #include "wire/FixedKeyPair.h"
-#include "requests/ScriptedConnection.h"
+#include "hub/requests/ScriptedConnection.h"
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
 #include "support/FixedSupernode.h"

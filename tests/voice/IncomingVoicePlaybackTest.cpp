@@ -10,7 +10,7 @@
 #include "hub/HubAudioHost.h"
 #include "hub/Tovik.h"
 #include "kit/audio/AudioDevice.h"
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 #include "wire/CurrentSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "voice/MessageOutContext.h"

@@ -11,7 +11,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/runloop/RunLoop.h"
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 #include "support/Recorder.h"
 #include "drivers/SpeechSample.h"
 #include "testnet/VoicePeer.h"

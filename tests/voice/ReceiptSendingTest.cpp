@@ -1,7 +1,7 @@
 // Outgoing receipts to a peer of the test network: the body, each outcome of a
 // single receipt, the batch of 51, "inbox full" from a standby contact, and the
 // alternate location of a retry.
-#include "requests/PeerNetwork.h"
+#include "hub/requests/PeerNetwork.h"
 
 #include "contacts/ContactList.h"
 #include "foundation/TimeHelper.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/MenuController.h"
@@ -23,7 +23,7 @@ protected:
 };
 
 TEST(AlertControllerTest, AChoiceDismissesFirstThenRunsItsHandlerOverTheStillVisiblePresenter) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto screen = std::make_shared<Screen>();
     ui.setRootViewController(screen);
     auto alert = AlertController::alertControllerWithTitle("alert_information", "details_problem_description",
@@ -56,7 +56,7 @@ TEST(AlertControllerTest, AChoiceDismissesFirstThenRunsItsHandlerOverTheStillVis
 }
 
 TEST(AlertControllerTest, ASheetKeepsCancelAtTheFootAndTakesNoFields) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);
     auto sheet = AlertController::alertControllerWithTitle("", "", AlertController::Style::ActionSheet);
@@ -83,7 +83,7 @@ public:
 };
 
 TEST(EditMenuTest, OffersWhatTheFirstResponderCanDoAndHandsItTheChoice) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);
     auto label = std::make_shared<CopyLabel>();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/MapView.h"
 #include "kit/ui/ViewController.h"
@@ -183,7 +183,7 @@ TEST(MapViewTest, OverlaysKeepTheirRenderersUntilRemoved) {
 }
 
 TEST(MapViewTest, ADragMovesTheMapWithTheFinger) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto root = std::make_shared<ViewController>();
     ui.setRootViewController(root);
     auto map = mapOfSize(320, 320);

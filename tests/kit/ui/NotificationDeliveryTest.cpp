@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/ui/ApplicationState.h"
 #include "kit/ui/DeviceOrientation.h"
@@ -46,7 +46,7 @@ private:
 };
 
 TEST(NotificationDeliveryTest, EachChangePostsItsNoticesInOrder) {
-    test::UiHarness ui({{320, 480}, 2, false, {}});
+    test::ViewHarness ui({{320, 480}, 2, false, {}});
     using State = ApplicationState::State;
     struct Case {
         const char* what;
@@ -117,7 +117,7 @@ TEST(NotificationDeliveryTest, EachChangePostsItsNoticesInOrder) {
 }
 
 TEST(NotificationDeliveryTest, AWindowAboveTheStatusBarLiesOverTheApplication) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto overlay = std::make_shared<Window>();
     overlay->setFrame({0, 0, 320, StatusBar::frame().height()});
     overlay->windowLevel = Window::kLevelStatusBar + 1;
@@ -129,7 +129,7 @@ TEST(NotificationDeliveryTest, AWindowAboveTheStatusBarLiesOverTheApplication) {
 }
 
 TEST(ScreenReaderTest, NoticesAreKeptInOrderAndTheOldestGoFirst) {
-    test::UiHarness ui({{320, 568}, 2, true, {}});
+    test::ViewHarness ui({{320, 568}, 2, true, {}});
     EXPECT_TRUE(ScreenReader::isRunning());
     ScreenReader::post(ScreenReader::Notice::ScreenChanged);
     ScreenReader::post(ScreenReader::Notice::Announcement, "Alice");

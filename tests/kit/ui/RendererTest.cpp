@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness/ImageComparison.h"
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
@@ -251,7 +251,7 @@ TEST(RendererTest, TextViewsDrawTheirTextOrPlaceholderAndScrollIt) {
 }
 
 TEST(RendererTest, TheKeyboardIsAPanelAndTheEditMenuABoxOverItsTarget) {
-    test::UiHarness ui({{320, 480}, 1, false, {}});
+    test::ViewHarness ui({{320, 480}, 1, false, {}});
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);
     screen->view()->backgroundColor = Color::whiteColor();
@@ -361,7 +361,7 @@ TEST(RendererTest, ReferenceScreensWithinTheTolerance) {
         {"form", [] { return Renderer::render(*formScreen(), 2); }},
         {"alert-over-map",
          [] {
-             test::UiHarness ui({{320, 480}, 2, false, {}});
+             test::ViewHarness ui({{320, 480}, 2, false, {}});
              auto screen = std::make_shared<ViewController>();
              ui.setRootViewController(screen);
              auto map = std::make_shared<MapView>();

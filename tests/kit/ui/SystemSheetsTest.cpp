@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/audio/WavFile.h"
 #include "kit/camera/CameraFrames.h"
 #include "kit/camera/CaptureDevice.h"
@@ -28,7 +28,7 @@ namespace tovik::kit::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::UiHarness;
+using test::ViewHarness;
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
@@ -137,7 +137,7 @@ protected:
         ui.pump();
     }
 
-    UiHarness ui;
+    ViewHarness ui;
     std::shared_ptr<ViewController> root;
     std::shared_ptr<PickerAnswers> answers = std::make_shared<PickerAnswers>();
 };

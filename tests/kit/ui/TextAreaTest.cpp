@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/UiHarness.h"
+#include "harness/ViewHarness.h"
 #include "kit/text/Utf16.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NotificationCenter.h"
@@ -72,7 +72,7 @@ TEST(TextViewTest, EditsAreOfferedInUtf16UnitsAndLineBreaksAreTyped) {
 }
 
 TEST(TextViewTest, ContentFollowsTheTextAndATapStartsEditing) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);
     auto view = std::make_shared<TextView>();
@@ -116,7 +116,7 @@ public:
 };
 
 TEST(SearchBarTest, APersonSearchesAndCancels) {
-    test::UiHarness ui;
+    test::ViewHarness ui;
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);
     auto bar = std::make_shared<SearchBar>();
@@ -176,7 +176,7 @@ private:
 };
 
 TEST(KeyboardTest, RisesForKeysStaysForAHandOverAndGoesWhenNothingTakesThem) {
-    test::UiHarness ui({{320, 480}, 2, false, {}});
+    test::ViewHarness ui({{320, 480}, 2, false, {}});
     KeyboardWatch watch;
     auto screen = std::make_shared<ViewController>();
     ui.setRootViewController(screen);

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST(UiHarnessTest, APersonTypesSendsAnswersAndGoesBack) {
-    test::UiHarness ui({{375, 667}, 2, false, {}});
+    test::UiHarness ui({{{375, 667}, 2, false, {}}});
     EXPECT_EQ(Screen::bounds().size, (Size{375, 667}));
     auto nav = std::make_shared<NavigationController>();
     auto composer = std::make_shared<Composer>();

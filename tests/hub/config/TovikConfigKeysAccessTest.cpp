@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "config/ConfigTestSupport.h"
 
 #include "foundation/Constants.h"
 #include "foundation/NetworkAddress.h"
