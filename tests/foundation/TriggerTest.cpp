@@ -1,6 +1,7 @@
 #include "foundation/Trigger.h"
 
 #include "foundation/ClientQueue.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
