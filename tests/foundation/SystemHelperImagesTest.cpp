@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/PictureFixture.h"
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
@@ -18,17 +19,12 @@ using kit::Color;
 using kit::Image;
 using kit::Pixel;
 
-const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
-
-std::shared_ptr<const Image> solid(const Color& color, kit::Size size = {40, 40}) {
-    return Image::filled(size, color, 1);
-}
-
-class SystemHelperImagesTest : public ::testing::Test {
-protected:
-    void SetUp() override { kit::Screen::setScale(1); }
-    void TearDown() override { kit::Screen::reset(); }
-};
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kYellow;
+using test::solid;
+using SystemHelperImagesTest = test::PictureTest;
 
 TEST_F(SystemHelperImagesTest, ScaleKeepsTheLongerSideWithinTheLimit) {
     struct Case {
