@@ -2,17 +2,15 @@
 // interruptions and endpoints, against the scripted session on the manual clock.
 #include "audio/AudioHelperEx.h"
 
-#include "app/TovikAppDelegate.h"
+#include "audio/AudioHelperExFixture.h"
 #include "audio/AudioTestSupport.h"
 #include "config/TovikConfig.h"
-#include "history/HistoryPlayer.h"
 #include "hub/Tovik.h"
 #include "kit/audio/AudioSession.h"
 #include "kit/calls/CallCenter.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ptt/CallObserver.h"
 #include "support/Eventually.h"
-#include "support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,43 +27,7 @@ namespace port = kit::audio::port;
 
 using Calls = std::vector<std::string>;
 using namespace test::ports;
-
-class AudioHelperExTest : public test::ManualClockTest {
-protected:
-    void SetUp() override {
-        ManualClockTest::SetUp();
-        phoneCalls = kit::calls::FakeCallCenter::install();
-        host = test::FakeAudioHost::install();
-    }
-    static AudioHelperEx& helper() { return AudioHelperEx::instance(); }
-    static AudioSession& session() { return AudioSession::shared(); }
-    static TovikConfig& config() { return *TovikConfig::get(); }
-    // Runs what the manager's queue holds.
-    static void drain() { helper().runner().runSync([] {}); }
-    static void advance(double seconds) {
-        kit::Clock::advance(seconds);
-        drain();
-    }
-    // The session calls since the last look.
-    static Calls takeCalls() {
-        drain();
-        Calls calls = session().calls();
-        session().clearCalls();
-        return calls;
-    }
-    static std::size_t count(const Calls& calls, const std::string& call) {
-        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
-    }
-    // An active session with no calls recorded yet.
-    void activeSession(bool smart) {
-        host->smart = smart;
-        helper().activateAudio(true);
-        takeCalls();
-    }
-
-    std::shared_ptr<test::FakeAudioHost> host;
-    std::shared_ptr<kit::calls::FakeCallCenter> phoneCalls;
-};
+using test::AudioHelperExTest;
 
 TEST_F(AudioHelperExTest, ConstructionSetsRecordingCategoryAndMicrophoneGain) {
     config().setMicrophoneGain(0.5f);
@@ -128,33 +90,6 @@ TEST_F(AudioHelperExTest, SmartDeactivationWaitsThreeSecondsAfterTheLastRequest)
     EXPECT_FALSE(helper().isAudioSessionActive());
     advance(10);
     EXPECT_TRUE(takeCalls().empty()) << "one deactivation only";
-}
-
-TEST_F(AudioHelperExTest, SmartDeactivationWaitsWhileAudioIsInUse) {
-    struct Case {
-        const char* name;
-        std::function<void(bool)> use;
-    };
-    const std::vector<Case> cases = {
-        {"outgoing message connecting", [this](bool on) { host->connecting = on; }},
-        {"engine sending", [this](bool on) { host->sending = on; }},
-        {"left menu shown", [](bool on) { TovikAppDelegate::sharedInstance().setLeftNavigationVisible(on); }},
-        {"history playing", [](bool on) { HistoryPlayer::setPlayingAudio(on); }},
-        {"media player active", [this](bool on) { host->mediaPlayer = on; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        activeSession(true);
-        c.use(true);
-        helper().activateAudio(false);
-        advance(3.0);
-        advance(3.0);
-        EXPECT_EQ(count(takeCalls(), "setActive 0"), 0u);
-        EXPECT_TRUE(helper().isAudioSessionActive());
-        c.use(false);
-        advance(3.0);
-        EXPECT_EQ(takeCalls(), (Calls{"setActive 0"})) << "the first firing that finds nothing in use";
-    }
 }
 
 TEST_F(AudioHelperExTest, SmartActivationCancelsAPendingDeactivationWithoutAPlatformCall) {
@@ -312,16 +247,6 @@ TEST_F(AudioHelperExTest, InterruptionEndWithoutBeginOnlyRefreshesTheCallState) 
     EXPECT_EQ(posted, 0);
     EXPECT_EQ(host->messageStateChanges.load(), 0);
     EXPECT_TRUE(takeCalls().empty());
-}
-
-TEST_F(AudioHelperExTest, OutsideSmartModeInterruptionEndRestartsRemoteControl) {
-    auto& app = TovikAppDelegate::sharedInstance();  // the shell that starts the remote control
-    helper();
-    config().setRemoteControlEnabled(true);
-    session().post(SessionNotification{SessionNotification::Kind::Interruption, 1, 0, std::nullopt});
-    session().post(SessionNotification{SessionNotification::Kind::Interruption, 0, 0, std::nullopt});
-    drain();
-    EXPECT_TRUE(app.isReceivingRemoteControlEvents());
 }
 
 TEST_F(AudioHelperExTest, ReleasedEndpointsArePurgedAfterSixtySeconds) {

@@ -4,19 +4,15 @@
 // through the pipe.
 #include "hub/TovikClient.h"
 
-#include "app/Alerts.h"
+#include "hub/HubIncomingDispatchFixture.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Version.h"
-#include "wire/ClientKeyPairSource.h"
-#include "kit/audio/SystemSound.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "wire/ProtocolParser.h"
-#include "wire/TovikProtocol.h"
-#include "signin/AccountManager.h"
 #include "wire/CurrentSupernode.h"
 #include "testnet/ContactPeer.h"
 #include "testnet/SubscribeAnswerer.h"
@@ -24,7 +20,6 @@
 #include "transport/QAsyncSocket.h"
 #include "transport/Server.h"
 
-#include "wire/FixedKeyPair.h"
 #include "hub/requests/ScriptedConnection.h"
 #include "support/Eventually.h"
 #include "support/FixedSupernode.h"
@@ -35,15 +30,7 @@ namespace tovik {
 namespace {
 
 using Variant = IncomingCommandTable::Variant;
-using Kind = IncomingCommandTable::VerifiedKind;
-constexpr const char* kSupernodeName = "vozudove1";
-const std::shared_ptr<TovikConnection> kNoConnection;
-
-// A packet from the user, signed with the pair when one is given.
-std::shared_ptr<ProtocolParser> packetFrom(const std::string& username, const nlohmann::json& body,
-                                           const RsaKeyPairImpl* signer = nullptr) {
-    return testing::parsedPacket(testnet::SubscribeAnswerer::signedPacket(signer, username, "cid-7", "rid-7", body.dump()));
-}
+using test::HubIncomingDispatch;
 
 TEST(IncomingCommandTable, RowsAreTriedInOrderByExactNameAndTheirTests) {
     IncomingCommandTable table;
@@ -77,59 +64,6 @@ TEST(IncomingCommandTable, RowsAreTriedInOrderByExactNameAndTheirTests) {
     }
     EXPECT_FALSE(table.add("ping", [](TovikClient&, const auto&, const auto&, const auto&) {}));
 }
-
-class HubIncomingDispatch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        AccountManager::setActiveAccount(std::make_shared<AccountEntry>("ann", "", false));
-        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
-        CurrentSupernode::install(std::make_shared<test::FixedSupernode>(kSupernodeName, supernodePair->getKeyPublic()));
-        bob->setPublicKey(bobPair->getKeyPublic());
-        hub->getContactList()->add(bob);
-        hub->getContactList()->add(kim);
-        hub->getContactList()->add(news);
-        news->setPublicKey(newsPair->getKeyPublic());
-        for (const char* command : {"message", "status_update"}) record(command);
-        for (Kind kind : {Kind::Alert, Kind::Receipt, Kind::ConversationInvite, Kind::SendLocation}) {
-            hub->incomingCommandTable().addVerified(
-                kind, [this, kind](TovikClient&, const IncomingCommandTable::Verified& command) {
-                    verified.push_back({kind, command.contact, command.fromSupernode,
-                                        command.author ? command.author->name() : std::string()});
-                    return std::optional<std::string>(TovikProtocol::getSuccessMessage());
-                });
-        }
-    }
-    void TearDown() override {
-        ClientKeyPairSource::install(nullptr);
-        CurrentSupernode::install(nullptr);
-    }
-    void record(const std::string& command, Variant variant = Variant::Any) {
-        hub->incomingCommandTable().add(
-            command,
-            [this, command](TovikClient&, const auto&, const auto&, const nlohmann::json& json) {
-                handled.push_back(command + ":" + json.value("id", std::string()));
-            },
-            variant);
-    }
-
-    struct VerifiedCall {
-        Kind kind;
-        std::shared_ptr<Contact> contact;
-        bool fromSupernode;
-        std::string author;
-    };
-
-    std::shared_ptr<RsaKeyPairImpl> ownPair = std::make_shared<RsaKeyPairImpl>(1024);
-    std::shared_ptr<RsaKeyPairImpl> supernodePair = std::make_shared<RsaKeyPairImpl>(1024);
-    std::shared_ptr<RsaKeyPairImpl> bobPair = std::make_shared<RsaKeyPairImpl>(1024);
-    std::shared_ptr<RsaKeyPairImpl> newsPair = std::make_shared<RsaKeyPairImpl>(1024);
-    std::shared_ptr<TovikClient> hub = std::make_shared<TovikClient>("device-1");
-    std::shared_ptr<User> bob = User::initWithName("bob");
-    std::shared_ptr<User> kim = User::initWithName("kim");  // no key yet
-    std::shared_ptr<Channel> news = Channel::initWithName("news", false, true);
-    std::vector<std::string> handled;
-    std::vector<VerifiedCall> verified;
-};
 
 TEST_F(HubIncomingDispatch, BulkCommandsAreUnpackedInOrderAlsoWhenNested) {
     const nlohmann::json bulk = {
@@ -271,28 +205,6 @@ TEST_F(HubIncomingDispatch, AChannelKnownOnlyAsAGroupChannelIsASenderInTheEnterp
         }
     }
     Version::setMesh(false);
-}
-
-TEST_F(HubIncomingDispatch, APushOpensTheTalkScreenOnAContactOfTheList) {
-    auto push = [&](nlohmann::json body) {
-        body["command"] = "push";
-        hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, body, supernodePair.get()));
-    };
-    hub->setAlerter(std::make_shared<Alerts>());
-    const auto vibrations = [] { return kit::audio::SystemSound::vibrations().size(); };
-    const std::size_t before = vibrations();
-    push({{"action", "open"}, {"target", "settings"}, {"contact", "bob"}});
-    push({{"action", "open"}, {"target", "talk"}, {"contact", "eve"}});
-    EXPECT_EQ(hub->activeContact(), nullptr);
-    EXPECT_EQ(vibrations(), before) << "the alerter hears of a change only";
-    push({{"action", "OPEN"}, {"target", "Talk"}, {"contact", "bob"}});
-    EXPECT_EQ(hub->activeContact(), bob);
-    push({{"action", "open"}, {"target", "talk"}, {"contact", "news"}, {"is_channel", true}});
-    EXPECT_EQ(hub->activeContact(), news);
-    EXPECT_EQ(vibrations(), before + 2);
-    kit::log::Capture capture;
-    push({{"action", "dance"}});
-    EXPECT_TRUE(capture.contains("Unknown action: dance"));
 }
 
 TEST_F(HubIncomingDispatch, AFeatureFlagsPushThatChangesTheFlagsIsAnnouncedAndTheStatusSentAgain) {

@@ -2,26 +2,18 @@
 // visible screen and the voice intros.
 #include "hub/Tovik.h"
 
-#include "app/Alerts.h"
-#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
-#include "contacts/User.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
-#include "hub/NotificationsManager.h"
+#include "hub/TovikAccessorFixture.h"
 #include "hub/VoiceIntroEntry.h"
-#include "hub/events/NotificationEvents.h"
-#include "kit/app/Application.h"
 #include "kit/device/Device.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/storage/Keychain.h"
 #include "kit/ui/IconBadge.h"
-#include "kit/ui/NavigationController.h"
-#include "kit/ui/TabBarController.h"
-#include "ui/history/HistoryExViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +23,11 @@
 namespace tovik {
 namespace {
 
-const std::string kService = "Tovik Inc";
-const std::string kAccount = "tovikman";
+using test::kAccount;
+using test::kService;
+using test::TovikBadges;
 
 std::optional<std::string> storedDid() { return kit::storage::Keychain::standard().item(kService, kAccount); }
-
-TEST(TovikAccessor, AnyFirstOperationCreatesTheHubWithTheStoredDeviceId) {
-    kit::storage::Keychain::standard().setItem(kService, kAccount, "0123456789abcdef0123456789abcdef");
-    EXPECT_GE(Tovik::iOsMajorVersion(), 0);
-    EXPECT_EQ(Tovik::getClient()->getDeviceId(), "0123456789abcdef0123456789abcdef");
-    EXPECT_EQ(Tovik::getClient(), Tovik::getClient());
-    // The shell gives the hub its alerter as it launches.
-    kit::Application::launch(Tovik::getApp().handle(), nlohmann::json::object(), false);
-    EXPECT_NE(std::dynamic_pointer_cast<Alerts>(Tovik::getClient()->alerter()), nullptr)
-        << "the application's alert sounds";
-}
 
 TEST(TovikAccessor, ConcurrentFirstCallsMakeOneHub) {
     std::vector<std::thread> threads;
@@ -160,19 +142,6 @@ TEST(TovikAccessor, VoiceIntrosAreOnePerChannelIgnoringCase) {
     EXPECT_NE(Tovik::getVoiceIntroPlayed("ALPHA"), nullptr);
 }
 
-class TovikBadges : public ::testing::Test {
-protected:
-    void SetUp() override {
-        client->setChannelInviteCount(2);
-        for (const char* name : {"asker1", "asker2", "asker3"})
-            client->notificationsManager()->add(ContactRequestNotificationEvent::initWithName(name, 0));
-        user->setPendingMessagesCount(4);
-        client->getContactList()->add(user);
-    }
-    const std::shared_ptr<TovikClient>& client = Tovik::getClient();
-    std::shared_ptr<User> user = User::initWithName(std::string("pending"));
-};
-
 TEST_F(TovikBadges, TheIconBadgeChangesInTheForegroundOnlyWhenForced) {
     kit::ui::IconBadge::setNumber(0);
     Tovik::setAppBadge();
@@ -188,29 +157,6 @@ TEST_F(TovikBadges, TheIconBadgeChangesInTheForegroundOnlyWhenForced) {
     client->setBackground(false);
     Tovik::setAppBadgeChannelAndContactRequests();
     EXPECT_EQ(kit::ui::IconBadge::number(), 5);
-}
-
-TEST_F(TovikBadges, TheHistoryTabCarriesTheContactsPendingCount) {
-    auto first = std::make_shared<HistoryExViewController>();
-    auto second = std::make_shared<HistoryExViewController>();
-    auto plain = std::make_shared<kit::ui::ViewController>();
-    auto emptyStack = std::make_shared<kit::ui::NavigationController>();
-    auto stack = std::make_shared<kit::ui::NavigationController>();
-    stack->pushViewController(plain, false);
-    stack->pushViewController(first, false);
-    auto later = std::make_shared<kit::ui::NavigationController>();
-    later->pushViewController(second, false);
-    auto tabs = std::make_shared<kit::ui::TabBarController>();
-    tabs->setViewControllers({std::make_shared<HistoryExViewController>(), emptyStack, stack, later});
-
-    Tovik::setHistoryBadge(user, tabs);
-    EXPECT_EQ(first->tabBarItem()->badgeValue, "4");
-    EXPECT_EQ(second->tabBarItem()->badgeValue, std::nullopt);
-    EXPECT_EQ(tabs->viewControllers()[0]->tabBarItem()->badgeValue, std::nullopt) << "not in a navigation stack";
-
-    user->setPendingMessagesCount(0);
-    Tovik::setHistoryBadge(user, tabs);
-    EXPECT_EQ(first->tabBarItem()->badgeValue, std::nullopt);
 }
 
 TEST(TovikAccessor, ChannelInvitationsCountOnlyInTheConsumerEdition) {

@@ -1,45 +1,7 @@
-#include "SupernodeRoadFixture.h"
-
-#include "app/TovikAppDelegate.h"
-#include "hub/Tovik.h"
-#include "ptt/WatchKitManager.h"
-#include "testnet/SupernodeCommands.h"
-
-#include <thread>
+#include "WakeSleepFixture.h"
 
 namespace tovik::test {
 namespace {
-
-using Id = InternalCommandId;
-
-// The signed-in hub's pipe to a supernode that answers "wake" and "sleep".
-class WakeSleep : public SupernodeRoadTest {
-protected:
-    void SetUp() override {
-        SupernodeRoadTest::SetUp();
-        hub_->commandDispatchTable().add(Id::RE_LOGIN, [this](TovikClient&, const CommandValue&) { ++relogins_; });
-    }
-    size_t wakesSeen() const { return commands_.commandsNamed("wake").size(); }
-    // Runs the wake on its own thread while the manual clock moves in small steps,
-    // short beside the request time-outs, so that only the waits between attempts
-    // pass.
-    void wakeMovingTheClock() {
-        kit::Clock::useManualTime();
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            hub_->doWake();
-            done = true;
-        });
-        while (!done) {
-            kit::Clock::advance(0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        worker.join();
-    }
-
-    testnet::SupernodeCommands commands_{supernode_};
-    std::atomic<int> relogins_{0};
-};
 
 TEST_F(WakeSleep, AWakeThatFailsThreeTimesIsFollowedByANewSignIn) {
     commands_.failCommand("wake", "asleep");
@@ -65,13 +27,6 @@ TEST_F(WakeSleep, NothingIsSentWhileSignedOutOrSigningOut) {
     EXPECT_EQ(wakesSeen(), 0u);
     EXPECT_TRUE(commands_.commandsNamed("sleep").empty());
     EXPECT_EQ(relogins_, 0);
-}
-
-TEST_F(WakeSleep, SleepTellsTheSupernodeAndTheWatch) {
-    auto& app = TovikAppDelegate::sharedInstance();  // the shell that tells the watch
-    hub_->doSleep();
-    EXPECT_TRUE(eventually([&] { return commands_.commandsNamed("sleep").size() == 1; }));
-    EXPECT_EQ(app.getWatchKitManager()->sleepWakeState(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "contacts/Channel.h"
 #include "hub/TovikClient.h"
+#include "hub/events/ContactEvents.h"
 #include "hub/events/Event.h"
+#include "hub/events/NoticeEvents.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
 #include "support/Recorder.h"
@@ -11,11 +14,26 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 namespace tovik::test {
+
+// The channels of a search result; none for no event.
+inline std::vector<std::shared_ptr<Channel>> channelsOf(const std::shared_ptr<const SearchResultEvent>& event) {
+    std::vector<std::shared_ptr<Channel>> channels;
+    if (!event) return channels;
+    for (const auto& contact : event->contacts()) channels.push_back(std::dynamic_pointer_cast<Channel>(contact));
+    return channels;
+}
+
+// The object an event carries; the empty value for no event.
+template <class T>
+T objectOf(const std::shared_ptr<const ObjectEvent>& event) {
+    return event ? std::any_cast<T>(event->object()) : T();
+}
 
 // Every event the hub delivers, in order.
 class DeliveredEvents : public EventListener {

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
-#include "foundation/Constants.h"
 #include "hub/Command.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -19,7 +17,6 @@
 #include "ptt/BlueToothLE.h"
 #include "signin/AccountManager.h"
 #include "support/Eventually.h"
-#include "support/LocalHttpServer.h"
 #include "support/ManualClockTest.h"
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
@@ -315,31 +312,6 @@ TEST_F(TovikClientBleTest, PreviousAndNextRecentsAndTheStatusBar) {
     hub_->blueToothLE(*manager_, 16);
     hub_->didChangeStatusBarFrame();
     EXPECT_EQ(screens(3), (Strings{"visual 7", "visual 6", "visual 8"}));
-}
-
-TEST(KnownPeripheralDownload, MergesTheRowsAndHandsOnTheRemoteControls) {
-    kit::Clock::useManualTime(1000);
-    FakeCentral::install();
-    test::LocalHttpServer server;
-    server.server().Get("/bluetoothle/list", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"bluetoothle": [{"name": "ptt-m", "buttonService": "abc0",
-                                   "buttonCharacteristic": "abc1", "buttonMode": 11},
-                                  {"name": "Bad", "buttonService": "", "buttonCharacteristic": "abc1"}],
-                                 "bluetoothRemoteControl": [{"name": "Car Kit"}, {"name": "Car Kit"}]})",
-                             "application/json");
-    });
-    Constants::setAlternateAddresses(nlohmann::json{{"contentServer", "127.0.0.1:" + std::to_string(server.port())}});
-    TovikConfig::get()->setBlueToothLe(true);
-    const auto& hub = Tovik::getClient();
-    auto& app = TovikAppDelegate::sharedInstance();  // the shell that takes the allowed names
-    hub->startStopBlueToothLe();
-    const auto manager = hub->getBlueToothLe();
-    EXPECT_TRUE(test::eventually([&] { return app.bluetoothRemoteControlAllowedList().size() > 1; }));
-    EXPECT_EQ(app.bluetoothRemoteControlAllowedList(), (Strings{"DellKing PTT Mic", "Car Kit"}));
-    const auto rows = manager->knownDevices().rows();
-    ASSERT_EQ(rows.size(), 17u);
-    EXPECT_EQ(rows[16]->name(), "ptt-m") << "replaced in place";
-    EXPECT_EQ(rows[16]->buttonMode(), BleButtonModeToggle);
 }
 
 }  // namespace
