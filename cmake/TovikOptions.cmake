@@ -12,6 +12,15 @@ endif()
 if(TOVIK_WERROR)
   target_compile_options(tovik_options INTERFACE -Werror)
 endif()
+# The sanitizer trees keep line tables only (after the build type's -g, so they win):
+# a report still names file and line, at a fraction of the size.
+if(TOVIK_SANITIZE OR TOVIK_TSAN OR TOVIK_FUZZ)
+  target_compile_options(tovik_options INTERFACE -g1)
+endif()
+# LLVM's linker links the sanitizer trees' libraries and programs several times faster.
+if(TOVIK_SANITIZE OR TOVIK_TSAN OR TOVIK_FUZZ)
+  target_link_options(tovik_options INTERFACE -fuse-ld=lld)
+endif()
 if(TOVIK_SANITIZE)
   target_compile_options(tovik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)

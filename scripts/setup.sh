@@ -16,7 +16,7 @@ packages=(
   libsdl2-dev xvfb xauth libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openssl sqlite3 espeak-ng sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
