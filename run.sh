@@ -19,7 +19,7 @@ build=build/release
 mkdir -p "$build"
 echo "run.sh: building the client and the test network (Release; the log is $build/build.log)"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-         -DTOVIK_BUILD_TESTS=OFF -DTOVIK_BUILD_BENCHMARKS=OFF -DTOVIK_BUILD_TESTNET=ON &&
+         -DTOVIK_BUILD_TESTS=OFF -DTOVIK_BUILD_TESTNET=ON -DTOVIK_WERROR=ON &&
        cmake --build "$build" --target tovik_app testnet; } >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log" >&2
   exit 1

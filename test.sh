@@ -1,24 +1,56 @@
 #!/usr/bin/env bash
 # Checks that every include in src/ runs downward through the layers, sets up what is
 # missing, builds Debug with AddressSanitizer, UndefinedBehaviorSanitizer and warnings
-# as errors, and runs every test in parallel.
-# Then, unless ctest arguments pick tests, runs every fuzz target for about a minute.
+# as errors (build/debug, the layers as shared libraries), and runs every test in
+# parallel. Then, unless ctest arguments pick tests, compiles the benchmarks in the
+# Release tree (build/release, which ./run.sh shares; none is run) and runs every fuzz
+# target for about a minute (build/fuzz). Ends with each tree's size and each stage's
+# wall time.
 # Extra arguments go to ctest, e.g. ./test.sh -R Clock
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/layers.sh
-./scripts/setup.sh
 
-build=build/debug
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON -DTOVIK_WERROR=ON >/dev/null
-cmake --build "$build"
+stages=()
+# stage NAME COMMAND...: runs the command and notes its wall time.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  stages+=("$(printf '%-10s %4d s' "$name" $((SECONDS - start)))")
+}
+
+debug_tree() {
+  cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON -DTOVIK_WERROR=ON >/dev/null
+  cmake --build build/debug
+}
+
+release_benchmarks() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVIK_BUILD_TESTS=OFF \
+    -DTOVIK_BUILD_BENCHMARKS=ON -DTOVIK_BUILD_TESTNET=ON -DTOVIK_WERROR=ON >/dev/null
+  cmake --build build/release
+}
+
+summary() {
+  echo "test.sh: trees"
+  for tree in build/debug build/release build/fuzz; do
+    [ -d "$tree" ] && printf '  %-14s %s\n' "$tree" "$(du -sh "$tree" | cut -f1)"
+  done
+  echo "test.sh: stages"
+  printf '  %s\n' "${stages[@]}"
+}
+
+stage layers ./scripts/layers.sh
+stage setup ./scripts/setup.sh
+stage build debug_tree
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+stage tests ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-tests=error "$@"
 
-# Every libFuzzer target (fuzz/), each from its seeds and growing corpus, all in
-# parallel for about a minute; any crash, sanitizer report, time-out or memory over
-# the limit fails the run (see scripts/fuzz.sh, which also runs them longer).
 if [ $# -eq 0 ]; then
-  ./scripts/fuzz.sh 1
+  stage benchmarks release_benchmarks
+  # Every libFuzzer target (fuzz/), each from its seeds and growing corpus, all in
+  # parallel for about a minute; any crash, sanitizer report, time-out or memory over
+  # the limit fails the run (see scripts/fuzz.sh, which also runs them longer).
+  stage fuzz ./scripts/fuzz.sh 1
 fi
+summary
