@@ -7,8 +7,12 @@
 
 namespace tovik::testnet {
 
-NetworkControl::NetworkControl(TestNetwork& network)
+NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
     : network_(network), loginServers_(network.loginServers(), reader_) {
+    reader_.addOp("quit", [quit = std::move(quit)](const nlohmann::json&, const auto& reply) {
+        reply->succeed();
+        quit();
+    });
     reader_.addOp("fail_command", [this](const nlohmann::json& request, const auto& reply) {
         const auto command = ControlLineReader::text(request, "command");
         const auto error = request.find("error");

@@ -3,6 +3,7 @@
 #include "control/ControlLineReader.h"
 #include "testnet/LoginServerControl.h"
 
+#include <functional>
 #include <optional>
 
 namespace tovik::testnet {
@@ -42,6 +43,7 @@ class TestNetwork;
 //                   live through that user's relay, each 60 ms packet 0 to
 //                   "lateness_ms" late ("seed" draws it); answers when it has ended:
 //                   "packets", "added_ms" (the lateness of each)
+//   "quit"          ends the program (quit)
 //   "device_push"   the push service to user "to": "kind" "voip" sends the wake-up
 //                   push "check_user", "remote" a notification that "username" sent
 //                   a "type" ("a" alert, "i" picture); answers the "port" it went to
@@ -49,7 +51,8 @@ class TestNetwork;
 // network.
 class NetworkControl {
 public:
-    explicit NetworkControl(TestNetwork& network);
+    // quit: ends the program, on "quit"; by default nothing.
+    explicit NetworkControl(TestNetwork& network, std::function<void()> quit = [] {});
 
     const ControlLineReader& reader() const { return reader_; }
 

@@ -1,5 +1,9 @@
 #include "testnet/ResourcesFolder.h"
 
+#include "kit/storage/DataFolders.h"
+
+#include <stdlib.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -70,6 +74,18 @@ bool ResourcesFolder::write(const std::filesystem::path& shipped, const std::fil
     fs::rename(temporary, target / "deployment.json", code);
     if (code) return fail("cannot write " + (target / "deployment.json").string() + ": " + code.message());
     return true;
+}
+
+std::filesystem::path ResourcesFolder::makeOwn(std::string* error) {
+    std::error_code failed;
+    const auto parent = kit::storage::dataFolder() / "testnet";
+    std::filesystem::create_directories(parent, failed);
+    std::string pattern = (parent / "resources-XXXXXX").string();
+    if (failed || !mkdtemp(pattern.data())) {
+        if (error) *error = "cannot make a resources folder under " + parent.string();
+        return {};
+    }
+    return pattern;
 }
 
 }  // namespace tovik::testnet

@@ -37,6 +37,10 @@ public:
     // folder is complete. NO, with the reason in error, when any step fails.
     static bool write(const std::filesystem::path& shipped, const std::filesystem::path& target,
                       const NetworkDeployment& network, std::string* error);
+    // A new folder of this run's own under the data folder
+    // (testnet/resources-XXXXXX), for a run given none; empty, with the reason in
+    // error, when it cannot be made.
+    static std::filesystem::path makeOwn(std::string* error);
     // The shipped deployment with this network's values.
     static void apply(const NetworkDeployment& network, nlohmann::json& deployment);
 };

@@ -24,7 +24,7 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: testnet --resources-out FOLDER [--login-servers N] [--control]\n"
+        "Usage: testnet [--resources-out FOLDER] [--login-servers N] [--control]\n"
         "               [--port N] [--udp-port N] [--tls-port N --cert PEM --key PEM]\n"
         "\n"
         "Plays on 127.0.0.1, until interrupted, the servers a client signs in to: N login\n"
@@ -33,7 +33,9 @@ void printHelp() {
         "server, and the web side (backup address pages and the hotspot check). It writes\n"
         "into FOLDER a copy of the resources whose deployment.json names the network and\n"
         "the root its certificates come from, the file last: run the client with\n"
-        "TOVIK_RESOURCES pointing there.\n"
+        "TOVIK_RESOURCES pointing there. Without --resources-out FOLDER is a new one under\n"
+        "the data folder ($TOVIK_HOME/testnet/resources-XXXXXX), named in the log and the\n"
+        "ready line.\n"
         "\n"
         "The supernode's ports default to ones the system chooses; without --udp-port the\n"
         "UDP port is the TCP port's number.\n"
@@ -66,7 +68,10 @@ void printHelp() {
         "                 packet 0 to \"lateness_ms\" late (\"seed\"): packets, added_ms\n"
         "  device_push    the push service to user \"to\": \"kind\" voip (the wake-up push)\n"
         "                 or remote (a notification that \"username\" sent a \"type\", a or i)\n"
-        "The end of stdin ends the program.");
+        "  quit           ends the program, as does the end of stdin; replies still open\n"
+        "                 say that they ended\n"
+        "Requests run at once, without waiting for the answers before them; each reply\n"
+        "names its request's \"id\".");
 }
 
 bool readPort(const char* text, int& port) {
@@ -128,10 +133,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (resourcesOut.empty()) {
-        std::fprintf(stderr, "testnet: --resources-out FOLDER is needed (try --help)\n");
-        return 2;
-    }
 
     // Blocked before any thread starts, so that only the waiter below takes them.
     sigset_t signals;
@@ -150,7 +151,12 @@ int main(int argc, char** argv) {
     }
     TLOG_INFO("[testnet] supernode on {}, login servers on {}", network.supernodeAddress(),
               network.loginServerAddresses().dump());
-    const auto target = std::filesystem::absolute(resourcesOut);
+    const auto target = resourcesOut.empty() ? tovik::testnet::ResourcesFolder::makeOwn(&error)
+                                             : std::filesystem::absolute(resourcesOut);
+    if (target.empty()) {
+        std::fprintf(stderr, "testnet: %s\n", error.c_str());
+        return 1;
+    }
     if (!tovik::testnet::ResourcesFolder::write(tovik::kit::Bundle::resourcesFolder(), target, network.deployment(),
                                                 &error)) {
         std::fprintf(stderr, "testnet: %s\n", error.c_str());
@@ -169,7 +175,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<tovik::testnet::NetworkControl> control;
     std::unique_ptr<tovik::ControlInput> input;
     if (controlled) {
-        control = std::make_unique<tovik::testnet::NetworkControl>(network);
+        control = std::make_unique<tovik::testnet::NetworkControl>(network, [&input, stop] {
+            TLOG_INFO("[testnet] stopping on quit");
+            if (input) input->endOpen("ended by quit");
+            stop();
+        });
         const auto writer = tovik::ControlInput::standardOutput();
         writer(tovik::ControlReply::line({{"event", "ready"},
                                           {"supernode", network.supernodeAddress()},

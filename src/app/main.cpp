@@ -41,7 +41,9 @@ void printHelp() {
         "                   end of the input; writes each reply, {\"id\":..,\"ok\":true} or\n"
         "                   {\"id\":..,\"ok\":false,\"error\":\"..\"}, and every event, e.g.\n"
         "                   {\"event\":\"EVENT_SIGN_IN_COMPLETED\",\"type\":1,...}, one a line\n"
-        "                   on stdout. Ops (\"op\"):\n"
+        "                   on stdout. A request runs as soon as it is read, so replies may\n"
+        "                   come in any order; \"id\" (a number or text) comes back in\n"
+        "                   its reply; a line holds at most 1 MiB. Ops (\"op\"):\n"
         "                     register      \"username\", \"password\" (\"email\", \"phone\")\n"
         "                     signin        \"username\", \"password\"; none: the active account\n"
         "                     signout, softsignout, cancel\n"
@@ -63,8 +65,9 @@ void printHelp() {
         "                     alert         \"text\" to a \"user\", or a \"channel\" (\"level\")\n"
         "                     location      the next position to a \"user\"\n"
         "                     alertlevel    \"channel\" (\"level\" 0 to 3 sets it)\n"
-        "                     picture       \"user\" or \"channel\", \"file\" (PNG or JPEG)\n"
-        "                     review        \"id\" of a channel picture, \"approve\" true/false\n"
+        "                     picture       \"user\" or \"channel\", \"file\" (PNG or JPEG);\n"
+        "                                   the reply names its \"picture\"\n"
+        "                     review        \"picture\" (a channel picture), \"approve\" true/false\n"
         "                     url           a \"url\" of the tovik scheme, as a link opens it\n"
         "                     answer        the \"button\" (0 first) of the dialog shown\n"
         "                     select        the active contact: a \"user\" or \"channel\"\n"
@@ -74,7 +77,8 @@ void printHelp() {
         "                     talk          presses push-to-talk to a \"user\" or \"channel\"\n"
         "                     release       lets go; the microphone timeline's start and each\n"
         "                                   written output segment come as event lines\n"
-        "                     quit          the application terminates (signs out)\n"
+        "                     quit          the application terminates (signs out); replies\n"
+        "                                   still open say \"ended by quit\"\n"
         "                   Passwords pass only this way, never as arguments.\n"
         "  --script FILE    the same requests, read from FILE\n"
         "  --manual-clock   time stands still but for \"advance\"\n"
@@ -196,9 +200,13 @@ int main(int argc, char** argv) {
             return;
         }
         const auto writer = tovik::ControlInput::standardOutput();
-        const auto quit = [] { tovik::kit::Application::terminate(); };
+        const auto quit = [&input] {
+            if (input) input->endOpen("ended by quit");
+            tovik::kit::Application::terminate();
+        };
         control = std::make_unique<tovik::ClientControl>(tovik::Tovik::getClient(), writer, quit);
-        input = std::make_unique<tovik::ControlInput>(requests, control->reader(), writer, mainLoop, quit);
+        input = std::make_unique<tovik::ControlInput>(requests, control->reader(), writer, mainLoop,
+                                                      [] { tovik::kit::Application::terminate(); });
         input->start();
     });
     mainLoop->run();

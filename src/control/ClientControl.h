@@ -21,7 +21,8 @@ class TovikClient;
 //   "customstatus"  the status "text"
 //   "state"         the session's flags, the presence and the last error
 //   "wait"          the first "event" (a name or number; optional "errorCode")
-//                   since the last wait, guarded by "timeout" (default 10 s)
+//                   since the last wait, guarded by "timeout" (default 10 s); other
+//                   requests run meanwhile, and several waits may be open
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
 //   "alert"         a "text" (up to 140 characters) to a "user", or to a "channel"
 //                   with its "level" (1 to 3, default 1)
@@ -40,7 +41,7 @@ class TovikClient;
 //   "answer"        taps the button at "button" (0 the first) of the latest dialog shown
 //   "select", "accept", "history"  the active contact, a contact request and the
 //                   history's entries (ControlSessionOps.h)
-//   "quit"          ends the program
+//   "quit"          ends the program (the waits still open end with it)
 // and the contact, channel and conversation ops of ContactControl. Dialogs and
 // local notifications come as event lines too (ControlShownEvents).
 // The outcomes of the hub's operations arrive as events. A password goes no

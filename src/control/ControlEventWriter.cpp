@@ -19,10 +19,13 @@ void ControlEventWriter::onEvent(const std::shared_ptr<const Event>& event) {
     if (!event) return;
     auto json = controlEventJson(*event);
     writer_(ControlReply::line(json));
-    if (waiting_ && !waiting_->answered() && match_->matches(json)) {
+    // Waits ended otherwise (their guard, the end of the input) are let go.
+    std::erase_if(waiting_, [](const auto& waiting) { return waiting.second->answered(); });
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+        if (!it->first.matches(json)) continue;
         kept_.clear();
-        const auto reply = std::move(waiting_);
-        waiting_.reset();
+        const auto reply = std::move(it->second);
+        waiting_.erase(it);
         reply->succeed({{"event", std::move(json)}});
         return;
     }
@@ -38,8 +41,7 @@ void ControlEventWriter::wait(Match match, std::shared_ptr<ControlReply> reply) 
         reply->succeed({{"event", found}});
         return;
     }
-    match_ = match;
-    waiting_ = std::move(reply);
+    waiting_.emplace_back(match, std::move(reply));
 }
 
 std::optional<int> ControlEventWriter::typeOf(const nlohmann::json& nameOrNumber) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tovik {
 
@@ -35,7 +37,8 @@ public:
     void onEvent(const std::shared_ptr<const Event>& event) override;
 
     // Answers the reply {"ok":true,"event":{...}} with the first kept or coming
-    // event that matches; a new wait replaces one whose reply is still open.
+    // event that matches. Several waits may be open at once; a coming event
+    // answers the oldest open one it matches.
     void wait(Match match, std::shared_ptr<ControlReply> reply);
 
     // An event type from its name as written, or from its number.
@@ -44,8 +47,7 @@ public:
 private:
     const ControlReply::Writer writer_;
     std::deque<nlohmann::ordered_json> kept_;
-    std::optional<Match> match_;
-    std::shared_ptr<ControlReply> waiting_;
+    std::vector<std::pair<Match, std::shared_ptr<ControlReply>>> waiting_;
 };
 
 }  // namespace tovik

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <cstdio>
 
 namespace tovik {
@@ -16,19 +16,12 @@ namespace tovik {
 ControlInput::ControlInput(int fd, const ControlLineReader& reader, ControlReply::Writer writer,
                            std::shared_ptr<kit::RunLoop> runLoop, std::function<void()> onEnd)
     : fd_(fd), reader_(reader), writer_(std::move(writer)), runLoop_(std::move(runLoop)), onEnd_(std::move(onEnd)) {
-    if (pipe2(wakeFds_, O_CLOEXEC) != 0) wakeFds_[0] = wakeFds_[1] = -1;
+    if (pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) wakeFds_[0] = wakeFds_[1] = -1;
 }
 
 ControlInput::~ControlInput() {
-    {
-        std::lock_guard lock(progress_->mutex);
-        progress_->stopping = true;
-    }
-    progress_->changed.notify_all();
-    if (wakeFds_[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const auto written = write(wakeFds_[1], &byte, 1);
-    }
+    stopping_ = true;
+    wake();
     if (thread_.joinable()) thread_.join();
     for (int fd : wakeFds_)
         if (fd >= 0) close(fd);
@@ -36,6 +29,17 @@ ControlInput::~ControlInput() {
 
 void ControlInput::start() {
     if (!thread_.joinable()) thread_ = std::thread([this] { read(); });
+}
+
+void ControlInput::endOpen(const std::string& why) {
+    std::vector<std::weak_ptr<ControlReply>> replies;
+    {
+        std::lock_guard lock(open_->mutex);
+        replies.swap(open_->replies);
+        open_->guards.clear();
+    }
+    for (const auto& weak : replies)
+        if (const auto reply = weak.lock()) reply->fail(why);
 }
 
 ControlReply::Writer ControlInput::standardOutput() {
@@ -48,90 +52,96 @@ ControlReply::Writer ControlInput::standardOutput() {
     };
 }
 
-void ControlInput::read() {
-    kit::setCurrentThreadName("Tovik_Control");
-    while (const auto line = nextLine()) {
-        if (line->find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (!run(*line)) return;
-    }
-    std::lock_guard lock(progress_->mutex);
-    if (!progress_->stopping) runLoop_->perform(onEnd_);
+void ControlInput::wake() {
+    if (wakeFds_[1] < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = write(wakeFds_[1], &byte, 1);
 }
 
-bool ControlInput::run(const std::string& line) {
-    struct Line {
-        std::shared_ptr<ControlReply> reply;
-        double guardSeconds = 0;
-        bool handled = false;
-        bool answered = false;
-    };
-    auto current = std::make_shared<Line>();
-    // The reply's writer tells this thread that the answer is out; it holds the
-    // line weakly, as the line holds the reply.
-    auto writer = [writer = writer_, progress = progress_, weakLine = std::weak_ptr(current)](const std::string& text) {
-        writer(text);
-        if (const auto line = weakLine.lock()) {
-            std::lock_guard lock(progress->mutex);
-            line->answered = true;
+void ControlInput::read() {
+    kit::setCurrentThreadName("Tovik_Control");
+    while (!stopping_) {
+        pollfd watched[2] = {{fd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        if (poll(watched, wakeFds_[0] >= 0 ? 2 : 1, answerPassedGuards()) < 0) {
+            if (errno == EINTR) continue;
+            break;
         }
-        progress->changed.notify_all();
-    };
-    runLoop_->perform([this, current, line, writer] {
-        const auto handled = reader_.handle(line, writer);
-        {
-            std::lock_guard lock(progress_->mutex);
-            current->reply = handled.reply;
-            current->guardSeconds = handled.guardSeconds;
-            current->handled = true;
+        if (watched[1].revents & POLLIN) {
+            char drained[64];
+            while (::read(wakeFds_[0], drained, sizeof drained) > 0) {
+            }
+            continue;
         }
-        progress_->changed.notify_all();
+        if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char chunk[65536];
+        const ssize_t count = ::read(fd_, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        for (const auto& line : splitter_.append({chunk, static_cast<size_t>(count)})) dispatch(line);
+    }
+    if (stopping_) return;
+    // A last line without its line break still counts.
+    for (const auto& line : splitter_.finish()) dispatch(line);
+    runLoop_->perform([this] {
+        endOpen("ended: the input ended");
+        onEnd_();
     });
-    std::unique_lock lock(progress_->mutex);
-    auto& changed = progress_->changed;
-    changed.wait(lock, [&] { return progress_->stopping || current->handled; });
-    if (progress_->stopping) return false;
-    const auto answeredOrStopping = [&] { return progress_->stopping || current->answered; };
-    if (current->guardSeconds > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(current->guardSeconds);
-        if (!changed.wait_until(lock, deadline, answeredOrStopping)) {
-            const auto reply = current->reply;
-            const double guard = current->guardSeconds;
-            runLoop_->perform([reply, guard] {
+}
+
+void ControlInput::dispatch(const ControlLineSplitter::Line& line) {
+    if (line.tooLong) {
+        runLoop_->perform([writer = writer_] { ControlReply(nullptr, writer).fail(ControlLineSplitter::tooLongError()); });
+        return;
+    }
+    if (line.text.find_first_not_of(" \t\r") == std::string::npos) return;
+    runLoop_->perform([this, text = line.text] {
+        const auto handled = reader_.handle(text, writer_);
+        if (handled.reply->answered()) return;
+        {
+            std::lock_guard lock(open_->mutex);
+            std::erase_if(open_->replies, [](const auto& weak) {
+                const auto reply = weak.lock();
+                return !reply || reply->answered();
+            });
+            open_->replies.push_back(handled.reply);
+            if (handled.guardSeconds > 0) {
+                const auto deadline = std::chrono::steady_clock::now() +
+                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(handled.guardSeconds));
+                open_->guards.emplace(deadline, std::pair(std::weak_ptr(handled.reply), handled.guardSeconds));
+            }
+        }
+        wake();
+    });
+}
+
+int ControlInput::answerPassedGuards() {
+    std::vector<std::pair<std::weak_ptr<ControlReply>, double>> passed;
+    int timeoutMs = -1;
+    {
+        std::lock_guard lock(open_->mutex);
+        const auto now = std::chrono::steady_clock::now();
+        auto& guards = open_->guards;
+        while (!guards.empty() && guards.begin()->first <= now) {
+            passed.push_back(std::move(guards.begin()->second));
+            guards.erase(guards.begin());
+        }
+        if (!guards.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(guards.begin()->first - now).count();
+            timeoutMs = static_cast<int>(std::min<long long>(left, INT_MAX));
+        }
+    }
+    if (!passed.empty())
+        runLoop_->perform([passed = std::move(passed)] {
+            for (const auto& [weak, guard] : passed) {
+                const auto reply = weak.lock();
+                if (!reply) continue;
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%g", guard);
                 reply->fail(std::string("timed out after ") + seconds + " s");
-            });
-        }
-    }
-    changed.wait(lock, answeredOrStopping);
-    return !progress_->stopping;
-}
-
-std::optional<std::string> ControlInput::nextLine() {
-    while (true) {
-        if (const auto end = pending_.find('\n'); end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
-        pollfd watched[2] = {{fd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (poll(watched, wakeFds_[0] >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (watched[1].revents & POLLIN) return std::nullopt;
-        char chunk[4096];
-        const ssize_t count = ::read(fd_, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            // A last line without its line break still counts.
-            if (pending_.empty()) return std::nullopt;
-            std::string line;
-            line.swap(pending_);
-            return line;
-        }
-        pending_.append(chunk, static_cast<size_t>(count));
-    }
+            }
+        });
+    return timeoutMs;
 }
 
 }  // namespace tovik

@@ -1,22 +1,85 @@
 #include "control/ControlLineReader.h"
 
+#include <set>
+
 namespace tovik {
 
 void ControlLineReader::addOp(std::string name, Op op, double defaultGuardSeconds) {
     ops_[std::move(name)] = {std::move(op), defaultGuardSeconds};
 }
 
+namespace {
+
+// The largest integer a double holds exactly; an id beyond it would come back rounded.
+constexpr double kLargestExactId = 9007199254740992.0;
+
+bool validId(const nlohmann::json& id) {
+    if (id.is_string()) return true;
+    if (!id.is_number()) return false;
+    if (id.is_number_unsigned()) return id.get<uint64_t>() <= static_cast<uint64_t>(kLargestExactId);
+    if (id.is_number_integer()) {
+        const auto value = id.get<int64_t>();
+        return value >= -static_cast<int64_t>(kLargestExactId) && value <= static_cast<int64_t>(kLargestExactId);
+    }
+    const double value = id.get<double>();
+    return value >= -kLargestExactId && value <= kLargestExactId;
+}
+
+// A line read as the envelope sees it: the request, its top-level "id" (also
+// when the line breaks off later) and a member named twice at the top.
+struct Envelope {
+    nlohmann::json request;
+    nlohmann::json id;
+    bool hasId = false;
+    std::string twice;
+};
+
+Envelope readEnvelope(const std::string& line) {
+    Envelope envelope;
+    std::set<std::string> keys;
+    bool idIsNext = false;
+    envelope.request = nlohmann::json::parse(
+        line,
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            using Event = nlohmann::json::parse_event_t;
+            if (depth != 1) return true;
+            if (event == Event::key) {
+                const auto& key = parsed.get_ref<const std::string&>();
+                if (!keys.insert(key).second && envelope.twice.empty()) envelope.twice = key;
+                idIsNext = key == "id" && !envelope.hasId;
+                return true;
+            }
+            if (idIsNext) {
+                envelope.hasId = true;
+                // An object or array as id starts here; it is kept as null, no valid id.
+                if (event == Event::value) envelope.id = parsed;
+                idIsNext = false;
+            }
+            return true;
+        },
+        false);
+    return envelope;
+}
+
+}  // namespace
+
 ControlLineReader::Handled ControlLineReader::handle(const std::string& line,
                                                      const ControlReply::Writer& writer) const {
-    const auto request = nlohmann::json::parse(line, nullptr, false);
-    nlohmann::json id;
-    if (request.is_object()) {
-        const auto it = request.find("id");
-        if (it != request.end() && (it->is_number() || it->is_string())) id = *it;
+    const auto envelope = readEnvelope(line);
+    const bool idValid = envelope.hasId && validId(envelope.id);
+    Handled handled{std::make_shared<ControlReply>(idValid ? envelope.id : nlohmann::json(), writer)};
+    if (envelope.hasId && !idValid) {
+        handled.reply->fail("\"id\" must be a number within 2^53 or a text");
+        return handled;
     }
-    Handled handled{std::make_shared<ControlReply>(id, writer)};
+    const auto& request = envelope.request;
     if (!request.is_object()) {
         handled.reply->fail("not a JSON object");
+        return handled;
+    }
+    if (!envelope.twice.empty()) {
+        handled.reply->fail("\"" + envelope.twice + "\" given twice; \"id\" and \"op\" are the request's own, " +
+                            "an op's own identifiers have names of their own (\"picture\")");
         return handled;
     }
     const auto name = text(request, "op");

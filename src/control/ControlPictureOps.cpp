@@ -30,13 +30,14 @@ void sendPicture(TovikClient& hub, const nlohmann::json& request, const Reply& r
     im->generateImageData();
     if (im->thumbnailData().empty() || im->imageData().empty()) return reply->fail("the picture could not be encoded");
     hub.sendImageMessage(im);
-    reply->succeed({{"id", im->messageGuid()}});
+    reply->succeed({{"picture", im->messageGuid()}});
 }
 
 void review(TovikClient& hub, const nlohmann::json& request, const Reply& reply) {
-    const auto id = Reader::text(request, "id");
+    const auto id = Reader::text(request, "picture");
     const auto approve = Reader::flag(request, "approve");
-    if (!id || id->empty()) return reply->fail("\"id\" must name a picture");
+    if (!id || id->empty())
+        return reply->fail("\"picture\" must name a picture (\"id\" is the request's own, given back in its reply)");
     if (!approve) return reply->fail("\"approve\" must be true or false");
     hub.imageMessageReview(*id, *approve);
     reply->succeed();

@@ -10,8 +10,8 @@ class TovikClient;
 
 // The picture ops of the client's control:
 //   "picture"  sends the picture in "file" (PNG or JPEG) to the listed "user" or
-//              "channel"; the reply names the picture's local "id"
-//   "review"   a moderator's verdict on the channel picture "id": "approve" true
+//              "channel"; the reply names the picture's local id, "picture"
+//   "review"   a moderator's verdict on the channel picture "picture": "approve" true
 //              or false
 // Their progress arrives as events. Main thread, as every op.
 void addPictureOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);

@@ -7,6 +7,7 @@
 #include "contacts/User.h"
 #include "kit/location/LocationManager.h"
 #include "control/ControlEventJson.h"
+#include "control/ControlInput.h"
 #include "foundation/StringHelper.h"
 #include "hub/Command.h"
 #include "hub/CommandDispatchTable.h"
@@ -26,6 +27,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +76,12 @@ protected:
     std::mutex linesMutex_;
     std::vector<nlohmann::json> lines_;
     int quits_ = 0;
-    ClientControl control_{hub_, writer(), [this] { ++quits_; }};
+    // The control's input, for the cases that read lines as the program does.
+    std::unique_ptr<ControlInput> input_;
+    ClientControl control_{hub_, writer(), [this] {
+                               ++quits_;
+                               if (input_) input_->endOpen("ended by quit");
+                           }};
 };
 
 TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
@@ -97,6 +105,10 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
         {{{"op", "signin"}, {"username", "ann"}}, "\"username\" and \"password\" go together, both texts"},
         {{{"op", "signin"}, {"password", "pw"}}, "\"username\" and \"password\" go together, both texts"},
         {{{"op", "softsignout"}, {"reconnecting", 1}}, "\"reconnecting\" must be true or false"},
+        // The picture has a name of its own: the request's "id" is not it.
+        {{{"op", "review"}, {"approve", true}},
+         "\"picture\" must name a picture (\"id\" is the request's own, given back in its reply)"},
+        {{{"op", "review"}, {"picture", "pic1"}}, "\"approve\" must be true or false"},
     };
     int id = 0;
     for (auto c : cases) {
@@ -238,6 +250,49 @@ TEST_F(ClientControlTest, AWaitTakesTheKeptEventsUpToItsMatchOrTheNextMatch) {
     EXPECT_EQ(lines[0].value("event", ""), "EVENT_SIGN_IN_COMPLETED");
     EXPECT_EQ(lines[1].value("event", ""), "EVENT_INFO");
     EXPECT_EQ(lines[2], ok(2, {{"event", lines[1]}}));
+}
+
+TEST_F(ClientControlTest, WaitsOpenAtOnceTakeTheirOwnEvents) {
+    EXPECT_TRUE(send({{"id", 1}, {"op", "wait"}, {"event", "EVENT_SIGN_IN_FAILED"}}).empty());
+    EXPECT_TRUE(send({{"id", 2}, {"op", "wait"}, {"event", "EVENT_SIGN_IN_COMPLETED"}}).empty());
+    hub_->sendEvent(SignInCompletedEvent::initWithReconnecting(false));
+    hub_->sendEvent(std::make_shared<Event>(EVENT_SIGN_IN_FAILED));
+    const auto lines = take();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], ok(2, {{"event", lines[0]}}));
+    EXPECT_EQ(lines[3], ok(1, {{"event", lines[2]}}));
+}
+
+TEST_F(ClientControlTest, QuitAndTheEndOfTheInputEndAMinutesWaitOnTheManualClockAtOnce) {
+    kit::Clock::useManualTime(1000);
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "the end of the input");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        bool ended = false;
+        input_ = std::make_unique<ControlInput>(fds[0], control_.reader(), writer(), kit::RunLoop::main(),
+                                                [&] { ended = true; });
+        input_->start();
+        const std::string lines = std::string(R"({"id":1,"op":"wait","event":"EVENT_KICKED","timeout":60})") +
+                                  "\n" + (quit ? R"({"id":2,"op":"quit"})" "\n" : "");
+        ASSERT_EQ(write(fds[1], lines.data(), lines.size()), ssize_t(lines.size()));
+        if (!quit) close(fds[1]);
+        ASSERT_TRUE(kit::RunLoop::main()->runUntil(
+            [&] {
+                std::lock_guard lock(linesMutex_);
+                return lines_.size() >= (quit ? 2u : 1u) && (quit || ended);
+            },
+            1.0));
+        const auto replies = take();
+        const std::vector<nlohmann::json> expected =
+            quit ? std::vector<nlohmann::json>{ok(2), error(1, "ended by quit")}
+                 : std::vector<nlohmann::json>{error(1, "ended: the input ended")};
+        EXPECT_EQ(replies, expected);
+        EXPECT_EQ(kit::Clock::now(), 1000) << "no time passed on the clock";
+        input_.reset();
+        close(fds[0]);
+        if (quit) close(fds[1]);
+    }
 }
 
 TEST_F(ClientControlTest, AdvanceMovesTheManualClockAndQuitAnswersBeforeItEnds) {

@@ -41,14 +41,13 @@ TEST_F(ControlLineReaderTest, LinesThatNameNoOpGetAnErrorReplyAndReachNoOp) {
         nlohmann::json reply;
     };
     const std::vector<Case> cases = {
-        {"{\"id\":1,\"op\":\"echo\"", {{"ok", false}, {"error", "not a JSON object"}}},
+        {"{\"id\":1,\"op\":\"echo\"", {{"id", 1}, {"ok", false}, {"error", "not a JSON object"}}},
         {"[1,2]", {{"ok", false}, {"error", "not a JSON object"}}},
         {"\"echo\"", {{"ok", false}, {"error", "not a JSON object"}}},
         {"", {{"ok", false}, {"error", "not a JSON object"}}},
         {"{\"id\":2}", {{"id", 2}, {"ok", false}, {"error", "no \"op\" text"}}},
         {"{\"id\":3,\"op\":7}", {{"id", 3}, {"ok", false}, {"error", "no \"op\" text"}}},
         {"{\"id\":\"x\",\"op\":\"fly\"}", {{"id", "x"}, {"ok", false}, {"error", "unknown op fly"}}},
-        {"{\"id\":[1],\"op\":\"fly\"}", {{"ok", false}, {"error", "unknown op fly"}}},
         {"{\"id\":4,\"op\":\"echo\",\"timeout\":-1}",
          {{"id", 4}, {"ok", false}, {"error", "\"timeout\" must be seconds, 0 to 3600"}}},
         {"{\"id\":5,\"op\":\"echo\",\"timeout\":\"soon\"}",
@@ -59,6 +58,46 @@ TEST_F(ControlLineReaderTest, LinesThatNameNoOpGetAnErrorReplyAndReachNoOp) {
         EXPECT_EQ(handle(c.line), std::vector<nlohmann::json>{c.reply});
     }
     EXPECT_EQ(calls_, 0);
+}
+
+TEST_F(ControlLineReaderTest, AReplyGivesBackANumberWithin2To53OrATextIdAsItCameAndRefusesOthersWithoutOne) {
+    const std::string refused = R"({"ok":false,"error":"\"id\" must be a number within 2^53 or a text"})";
+    struct Case {
+        std::string line;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {R"({"id":9007199254740992,"op":"echo"})", R"({"id":9007199254740992,"ok":true,"said":""})"},
+        {R"({"id":-9007199254740992,"op":"echo"})", R"({"id":-9007199254740992,"ok":true,"said":""})"},
+        {R"({"id":0.5,"op":"echo"})", R"({"id":0.5,"ok":true,"said":""})"},
+        {R"({"id":"","op":"echo"})", R"({"id":"","ok":true,"said":""})"},
+        {R"({"id":"a\u00e9","op":"echo"})", R"({"id":"aé","ok":true,"said":""})"},
+        {R"({"id":9007199254740993,"op":"echo"})", refused},
+        {R"({"id":-9007199254740993,"op":"echo"})", refused},
+        {R"({"id":18446744073709551616,"op":"echo"})", refused},
+        {R"({"id":1e300,"op":"echo"})", refused},
+        {R"({"id":[1],"op":"echo"})", refused},
+        {R"({"id":{"n":1},"op":"echo"})", refused},
+        {R"({"id":true,"op":"echo"})", refused},
+        {R"({"id":null,"op":"echo"})", refused},
+        // A line that breaks off after its id still gets it back.
+        {R"({"id":"x","op":"echo",)", R"({"id":"x","ok":false,"error":"not a JSON object"})"},
+        // Only the envelope's own id: one inside a member is the op's business.
+        {R"({"op":"echo","n":{"id":3}})", R"({"ok":true,"said":""})"},
+        // Members named twice are refused, with the first id.
+        {R"({"id":1,"op":"echo","id":"x"})",
+         R"({"id":1,"ok":false,"error":"\"id\" given twice; \"id\" and \"op\" are the request's own, an op's own )"
+         R"~(identifiers have names of their own (\"picture\")"})~"},
+        {R"({"id":2,"op":"echo","op":"late"})",
+         R"({"id":2,"ok":false,"error":"\"op\" given twice; \"id\" and \"op\" are the request's own, an op's own )"
+         R"~(identifiers have names of their own (\"picture\")"})~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> lines;
+        reader_.handle(c.line, [&](const std::string& text) { lines.push_back(text); });
+        EXPECT_EQ(lines, std::vector<std::string>{c.reply});
+    }
 }
 
 TEST_F(ControlLineReaderTest, AnOpGetsTheRequestAndItsReplyCarriesTheIdFirst) {

@@ -24,6 +24,7 @@ TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "echo"}, {"file", "/no/such.png"}})));
     const auto sent = ann.send({{"op", "picture"}, {"user", "echo"}, {"file", file}});
     ASSERT_TRUE(ok(sent)) << sent.dump();
+    EXPECT_TRUE(sent.contains("picture") && sent["picture"].is_string()) << "the reply names the picture";
     const auto uploaded = ann.wait("EVENT_IMAGE_MESSAGE");
     ASSERT_FALSE(uploaded.is_null()) << ann.log();
     EXPECT_EQ(uploaded.value("command", ""), "upload_image_thumb");
@@ -37,7 +38,7 @@ TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     }
     EXPECT_EQ(records["pictureUploads"], nlohmann::json::array({"upload_image_thumb", "upload_image"}))
         << records.dump();
-    EXPECT_FALSE(ok(ann.send({{"op", "review"}, {"id", "pic1"}}))) << "a verdict must be given";
+    EXPECT_FALSE(ok(ann.send({{"op", "review"}, {"picture", "pic1"}}))) << "a verdict must be given";
     EXPECT_TRUE(ok(ann.send({{"op", "quit"}})));
     EXPECT_EQ(ann.finish(), 0) << ann.log();
 }

@@ -108,7 +108,7 @@ TEST(TestnetProgramStart, AScriptGivesTheSameRepliesAndOneThatCannotBeReadStopsT
     auto [status, output] = runClient("--script " + script.string());
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find(R"({"id":1,"ok":true,"signedIn":false,)"), std::string::npos) << output;
-    EXPECT_NE(output.find(R"({"id":2,"ok":false,"error":"timed out after 0.2 s"})"), std::string::npos) << output;
+    EXPECT_NE(output.find(R"({"id":2,"ok":false,"error":"ended by quit"})"), std::string::npos) << output;
     EXPECT_NE(output.find(R"({"id":3,"ok":true})"), std::string::npos) << output;
 
     std::tie(status, output) = runClient("--script /nonexistent/requests");
