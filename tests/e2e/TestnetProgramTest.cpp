@@ -84,6 +84,18 @@ TEST_F(TestnetProgramTest, AStoppedNetworkGivesTheFailureEventsAndTheCountdown) 
     EXPECT_EQ(ann.send({{"op", "state"}}).value("reconnecting", false), true);
 }
 
+TEST(TestnetProgramStart, WithoutAResourcesFolderTheNetworkMakesItsOwnUnderItsHomeNamesItAndQuits) {
+    ControlledProgram testnet(TOVIK_TESTNET_PROGRAM, {"--control"}, {}, dataFolder() / "own-resources.log");
+    const auto ready = testnet.readLine();
+    ASSERT_EQ(ready.value("event", ""), "ready") << testnet.log();
+    const std::filesystem::path resources = ready.value("resources", "");
+    EXPECT_EQ(resources.parent_path(), dataFolder() / "testnet") << resources;
+    EXPECT_TRUE(std::filesystem::exists(resources / "deployment.json")) << resources;
+    EXPECT_NE(testnet.log().find(resources.string()), std::string::npos) << "the log names it too";
+    EXPECT_TRUE(ok(testnet.send({{"op", "quit"}}))) << testnet.log();
+    EXPECT_EQ(testnet.finish(), 0) << testnet.log();
+}
+
 TEST(TestnetProgramStart, TheClientRefusesToStartWithAnAudioInputItCannotRead) {
     const auto missing = std::filesystem::temp_directory_path() / "tovik-no-such-input.wav";
     auto [status, output] = runClient("--audio-in " + missing.string());

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(network_.start(&error)) << error;
-        control_ = std::make_unique<NetworkControl>(network_);
+        control_ = std::make_unique<NetworkControl>(network_, [this] { ++quits_; });
     }
     nlohmann::json send(const nlohmann::json& request) {
         std::string written;
@@ -30,7 +30,13 @@ protected:
 
     TestNetwork network_{TestNetwork::Options{}};
     std::unique_ptr<NetworkControl> control_;
+    int quits_ = 0;
 };
+
+TEST_F(NetworkControlTest, QuitAnswersAndThenEndsTheProgram) {
+    EXPECT_EQ(send({{"id", 1}, {"op", "quit"}}), (nlohmann::json{{"id", 1}, {"ok", true}}));
+    EXPECT_EQ(quits_, 1);
+}
 
 TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlowAndAllNameTheSupernode) {
     const auto deployment = network_.deployment();
