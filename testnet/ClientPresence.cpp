@@ -17,6 +17,8 @@ namespace {
 using nlohmann::json;
 using P = TovikProtocol;
 
+const char* const kOffline = "offline";
+
 std::vector<std::string> namesOf(const json& value) {
     std::vector<std::string> names;
     if (value.is_string()) names.push_back(value.get<std::string>());
@@ -35,9 +37,13 @@ ClientPresence::ClientPresence(Supernode& supernode, ClientRelays& relays, const
         observe(request);
         return std::optional<std::vector<std::vector<uint8_t>>>();
     });
+    pipesClosedNumber_ = supernode_.addPipesClosedListener([this](const std::string& username) { leave(username); });
 }
 
-ClientPresence::~ClientPresence() { supernode_.removeRequestAnswerer(answererNumber_); }
+ClientPresence::~ClientPresence() {
+    supernode_.removePipesClosedListener(pipesClosedNumber_);
+    supernode_.removeRequestAnswerer(answererNumber_);
+}
 
 std::vector<json> ClientPresence::pushes() const {
     std::lock_guard lock(mutex_);
@@ -66,6 +72,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
     if (!body.is_object()) return;
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     const std::string sender = lowerCase(request.sender);
+    if (command == P::unsubscribe()) return leave(sender);
     // (listener, subject, the subject's own status body)
     std::vector<std::tuple<std::string, std::string, json>> heard;
     {
@@ -108,6 +115,23 @@ void ClientPresence::observe(const ReceivedRequest& request) {
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
 }
 
+void ClientPresence::leave(const std::string& username) {
+    std::vector<std::tuple<std::string, std::string, json>> heard;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = present_.find(username);
+        if (found == present_.end() || peers_.count(username) > 0) return;
+        // The last own status as it stood, offline and without addresses: the
+        // listeners keep its feature flags, version and codecs.
+        json gone = std::move(found->second);
+        present_.erase(found);
+        gone[P::status()] = kOffline;
+        for (const auto& [listener, names] : listeners_)
+            if (listener != username && mutualLocked(listener, username)) heard.emplace_back(listener, username, gone);
+    }
+    for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
+}
+
 void ClientPresence::requestLocked(const std::string& requester, const std::string& subject,
                                    std::vector<std::tuple<std::string, std::string, json>>& heard) {
     if (requester == subject || mutualLocked(requester, subject)) return;
@@ -128,8 +152,12 @@ void ClientPresence::tell(const std::string& listener, const std::string& subjec
     body[P::userName()] = subject;
     if (!body.contains(P::status())) body[P::status()] = "online";
     body.erase(P::altLocation());
-    const std::string location = peerLocation.empty() ? relays_.locationOf(subject) : peerLocation;
-    body[P::location()] = location.empty() ? json::array() : json::array({location});
+    if (body[P::status()] == kOffline) {
+        body.erase(P::location());
+    } else {
+        const std::string location = peerLocation.empty() ? relays_.locationOf(subject) : peerLocation;
+        body[P::location()] = location.empty() ? json::array() : json::array({location});
+    }
     if (keyOf_)
         if (const std::string key = keyOf_(subject); !key.empty()) body[P::publicKey()] = key;
     std::string connectionId;

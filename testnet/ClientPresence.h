@@ -25,6 +25,9 @@ class SubscribeAnswerer;
 // client's own body with its name, its public key (when the lookup knows it) and
 // its relay location (never the port it sends from), down each listener's own
 // pipe; at once when the second of them subscribes, and at every later status.
+// A client leaves with a full "unsubscribe" (a sign-out) or when the last pipe of
+// its user closes: its listeners hear its last own status as "offline", without
+// addresses, and it is present again at its next status.
 // A client that names another who does not name it asks to become its contact:
 // its status goes once to the other, as soon as both are present.
 //
@@ -50,6 +53,8 @@ public:
 
 private:
     void observe(const ReceivedRequest& request);
+    // The user is no longer present; its listeners hear it offline.
+    void leave(const std::string& username);
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
     // Both name each other. The lock is held.
     bool mutualLocked(const std::string& one, const std::string& other) const;
@@ -63,6 +68,7 @@ private:
     const SubscribeAnswerer& signer_;
     const KeyLookup keyOf_;
     int answererNumber_ = 0;
+    int pipesClosedNumber_ = 0;
     mutable std::mutex mutex_;
     // Lower-case names: the last own status body of each present client, and who
     // listens to whom.

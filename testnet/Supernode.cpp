@@ -135,7 +135,7 @@ private:
 
     void readNext() {
         stream_.async_read_some(asio::buffer(buffer_), [self = shared()](const asio::error_code& code, size_t count) {
-            if (code) return;
+            if (code) return self->owner_.onSessionEnded(self);
             self->consume(count);
             self->readNext();
         });
@@ -534,6 +534,45 @@ void Supernode::removeRequestAnswerer(int number) {
     }
     // The I/O thread may be calling it right now: its owner goes away after this.
     std::unique_lock wait(answering_);
+}
+
+int Supernode::addPipesClosedListener(PipesClosed listener) {
+    std::lock_guard lock(mutex_);
+    pipesClosedListeners_.emplace_back(++answerersAdded_, std::move(listener));
+    return answerersAdded_;
+}
+
+void Supernode::removePipesClosedListener(int number) {
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(pipesClosedListeners_, [number](const auto& entry) { return entry.first == number; });
+    }
+    std::unique_lock wait(answering_);
+}
+
+void Supernode::onSessionEnded(const std::shared_ptr<Session>& session) {
+    std::vector<std::string> gone;
+    {
+        std::lock_guard lock(impl_->sessionsMutex);
+        for (auto& [username, pipes] : impl_->pipes) {
+            bool held = false;
+            std::erase_if(pipes, [&](const std::weak_ptr<Session>& pipe) {
+                const auto live = pipe.lock();
+                held = held || live == session;
+                return !live || live == session;
+            });
+            if (held && pipes.empty()) gone.push_back(username);
+        }
+    }
+    if (gone.empty()) return;
+    std::shared_lock calling(answering_);
+    std::vector<std::pair<int, PipesClosed>> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        listeners = pipesClosedListeners_;
+    }
+    for (const auto& username : gone)
+        for (const auto& [number, listener] : listeners) listener(username);
 }
 
 void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {

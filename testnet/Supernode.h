@@ -134,6 +134,12 @@ public:
     // Asks this one after those added before; the number removes it again.
     int addRequestAnswerer(RequestAnswerer answerer);
     void removeRequestAnswerer(int number);
+    // Called on the I/O thread with the user's lower-case name when the last pipe of
+    // that user's clients ends (closed by the client or by the supernode); the
+    // number removes it again, and a removed one is never called after that.
+    using PipesClosed = std::function<void(const std::string& username)>;
+    int addPipesClosedListener(PipesClosed listener);
+    void removePipesClosedListener(int number);
     // Bodies enciphered to this pair's public key are read with it; those
     // enciphered to any other key stay closed.
     void setKeyPair(std::shared_ptr<RsaKeyPair> keys);
@@ -212,6 +218,8 @@ public:
     // listeners call it on the I/O thread.
     void onPacket(const std::vector<uint8_t>& packet, const std::shared_ptr<Session>& session,
                   const std::optional<std::pair<std::string, int>>& sender);
+    // A TCP session that reads no more; the listeners call it on the I/O thread.
+    void onSessionEnded(const std::shared_ptr<Session>& session);
 
 private:
     void answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
@@ -248,6 +256,7 @@ private:
     mutable std::condition_variable changed_;
     std::string replyBody_;
     std::vector<std::pair<int, RequestAnswerer>> answerers_;
+    std::vector<std::pair<int, PipesClosed>> pipesClosedListeners_;
     int answerersAdded_ = 0;
     // Shared by the answering I/O thread, taken whole by a removal.
     std::shared_mutex answering_;

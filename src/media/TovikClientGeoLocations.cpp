@@ -150,6 +150,7 @@ void TovikClient::sendLocation(const std::shared_ptr<Contact>& contact, double l
         // A user that takes no locations (its flag changed since the screen looked)
         // fails like an unknown one, and the entry is no longer live.
         if (entry) entry->setLive(false);
+        if (entry && store) store->messageFail(entry);
         if (user && user->shouldMessage())
             hub->logLocationStatus(id, "failed to send (no location support)", false, true);
         else
@@ -174,7 +175,12 @@ void TovikClient::performSendLocation(const std::shared_ptr<User>& user, double 
     if (!locations || locations->empty()) {
         if (!retrying) logLocationStatus(id, "failed to send (no locations)", retrying, true);
         if (item) item->setLive(false);
-        if (item && store) user->addRetryHistoryItem(item);
+        if (item && store) {
+            // A location goes out as "Sent"; it waits for the user's locations as pending again,
+            // or the retry would pass over it.
+            store->setMessageStatus(item, DeliveryStatus::None, TimeHelper::getServerSystemTime());
+            user->addRetryHistoryItem(item);
+        }
         if (retrying) doRequestRetryHistoryItem();
         if (!reportLater) tellLocationSucceeded(events);
         return;

@@ -1,7 +1,7 @@
 // Two client programs on the testnet program, on the real clock, each in the
 // other's list and keeping history: a picture, a text alert and a location from
-// ann reach bob through the relays between them, or through testnet's store
-// while bob is offline.
+// ann reach bob through the relays between them, also when they were sent
+// while bob was signed out.
 #include "drivers/ControlledProgram.h"
 
 #include <gtest/gtest.h>
@@ -91,34 +91,40 @@ TEST_F(TwoClientsMessages, AnAlertAndALocationReachTheOther) {
     EXPECT_FALSE(bob_->wait("EVENT_SEND_LOCATION").is_null()) << bob_->log();
 }
 
-// testnet keeps what comes for a user without a pipe, answering the sender as
-// the user would, and hands it over when the user asks for its stored messages
-// after signing in again; a refusal scripted for the user keeps nothing.
-TEST_F(TwoClientsMessages, WhatComesWhileBobIsOfflineReachesHimWhenHeSignsInAgain) {
-    const auto offline = [this](const char* count) { return testnet_.records()["offline"].value(count, -1); };
+// A user who signs out leaves the others' presence: what ann sends meanwhile
+// waits in her history, pending for bob's address, and reaches him once his
+// presence brings it back after he signs in again; testnet's store keeps none of it.
+TEST_F(TwoClientsMessages, WhatComesWhileBobIsSignedOutReachesHimWhenHeSignsInAgain) {
+    const auto toldAnnOfBob = [this] {
+        int told = 0;
+        const json records = testnet_.records();
+        for (const auto& push : records["presence"]) told += push == json{{"to", "ann"}, {"about", "bob"}};
+        return told;
+    };
+    const int before = toldAnnOfBob();
     ASSERT_TRUE(ok(bob_->send({{"op", "softsignout"}})));
     ASSERT_FALSE(bob_->wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << bob_->log();
-    // The pipe closes with the sign-out; the supernode sees it a moment later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(ok(testnet_.send({{"op", "offline_refusal"}, {"to", "bob"}, {"error", "inbox full"}})));
-    EXPECT_TRUE(ok(ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "refused"}})));
-    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["refused"] == 1; }));
-    ASSERT_TRUE(ok(testnet_.send({{"op", "offline_refusal"}, {"to", "bob"}, {"error", nullptr}})));
+    ASSERT_TRUE(recordsShow([&](const json&) { return toldAnnOfBob() > before; })) << testnet_.records().dump();
     const auto alert = ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "are you there"}});
     EXPECT_TRUE(ok(alert)) << alert.dump() << ann_->log();
     const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
     EXPECT_TRUE(ok(location)) << location.dump() << ann_->log();
-    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["kept"] == 2; }))
-        << testnet_.records().dump();
-    EXPECT_EQ(offline("delivered"), 0);
 
     ASSERT_TRUE(ok(bob_->send({{"op", "signin"}})));
     ASSERT_FALSE(bob_->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob_->log();
-    // Both go down bob's pipe at his sign-in. Whether he shows them depends on
-    // whether ann's key, which comes with her presence, is there first: without
-    // it the client drops them, as it must; the live case shows bob taking both.
-    EXPECT_TRUE(recordsShow([](const json& records) { return records["offline"]["delivered"] == 2; }))
-        << testnet_.records().dump();
+    // They come in either order: the event lines bob wrote, read on while he answers.
+    const auto heard = [this](const std::string& type) {
+        for (const auto& event : bob_->events())
+            if (event.value("event", "") == type) return true;
+        return false;
+    };
+    for (int i = 0; i < 150 && !(heard("EVENT_CALL_ALERT") && heard("EVENT_SEND_LOCATION")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bob_->send({{"op", "state"}});
+    }
+    EXPECT_TRUE(heard("EVENT_CALL_ALERT")) << bob_->log() << ann_->log();
+    EXPECT_TRUE(heard("EVENT_SEND_LOCATION")) << bob_->log() << ann_->log();
+    EXPECT_EQ(testnet_.records()["offline"].value("kept", -1), 0) << testnet_.records().dump();
 }
 
 }  // namespace

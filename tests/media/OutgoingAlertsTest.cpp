@@ -186,17 +186,28 @@ TEST_F(OutgoingAlertsTest, EachOutcomeOfAUserAlert) {
     }
 }
 
-TEST_F(OutgoingAlertsTest, AUserWithoutLocationsWaitsOnItsRetryList) {
+// Each kind sent to a user without locations waits pending on the user's retry list, so that
+// the retry sends it once the user has a location again.
+class WithoutLocations : public OutgoingAlertsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WithoutLocations, AUserWithoutLocationsWaitsOnItsRetryList) {
+    const bool location = GetParam();
     const auto bob = bobAnswering(json::object(), true, true);
     bob->setLocations(std::make_shared<Contact::AddressQueue>());
-    client_->sendUserAlert(bob, "hi", alertEvents, false);
+    if (location) client_->sendLocation(bob, 1, 2, "", 5, locationEvents);
+    else client_->sendUserAlert(bob, "hi", alertEvents, false);
     ASSERT_TRUE(heardOnce());
     EXPECT_EQ(heard->reports(), std::vector<int>{1});
     const auto entry = onlyEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->isLive());
     EXPECT_TRUE(bob->historyItemsRetry() && bob->historyItemsRetry()->contains(entry));
+    EXPECT_EQ(entry->getStatus(), DeliveryStatus::None);
+    EXPECT_TRUE(entry->willRetry());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WithoutLocations, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Location" : "Alert"; });
 
 TEST_F(OutgoingAlertsTest, ALocationGoesEncryptedWithItsFields) {
     const auto bob = bobAnswering(json::object(), true, true);
@@ -224,6 +235,8 @@ TEST_F(OutgoingAlertsTest, AUserWhoTakesNoLocationsHearsFailureAndTheEntryIsNotL
     const auto entry = onlyEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->isLive());
+    EXPECT_TRUE(test::eventually([&] { return entry->getStatus() == DeliveryStatus::Failed; }))
+        << "not left \"Sent\" for ever";
     EXPECT_TRUE(peer_->requests().empty());
 }
 

@@ -269,6 +269,70 @@ TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOthe
                                                       {{"to", "bob"}, {"about", "alice"}}}));
 }
 
+// Alice and bob present and each in the other's list, the first pushes read.
+class PresenceLeavingTest : public ClientRelaysTest {
+protected:
+    void SetUp() override {
+        ClientRelaysTest::SetUp();
+        send(*alice_, "alice", {{"command", "status_update"}, {"status", "online"}});
+        send(*bob_, "bob", bobsStatus());
+        send(*bob_, "bob", {{"command", "subscribe"}, {"users", {"alice"}}});
+        ASSERT_TRUE(alice_->readPipe()) << "bob's request";
+        send(*alice_, "alice", {{"command", "subscribe"}, {"users", {"bob"}}});
+        ASSERT_TRUE(bob_->readPipe());
+        ASSERT_TRUE(alice_->readPipe());
+    }
+    static void send(FakeClient& client, const std::string& name, const json& body) {
+        client.pipeSend(Supernode::textPacket({{"ct", "json"}, {"un", name}}, body.dump()));
+    }
+    static json bobsStatus() {
+        return {{"command", "status_update"}, {"status", "busy"}, {"f", 9}, {"v", 3}, {"codec", {"opus", "speex"}}};
+    }
+    static json bodyOf(const std::optional<Bytes>& packet) {
+        if (!packet) return nullptr;
+        ProtocolParser parser;
+        parser.write(*packet, 0, static_cast<int64_t>(packet->size()));
+        return json::parse(parser.getBodyString().value_or("null"), nullptr, false);
+    }
+};
+
+TEST_F(PresenceLeavingTest, ListenersHearAUserWhoLeavesGoOfflineWithItsAbilitiesAndNoAddress) {
+    const struct {
+        const char* name;
+        bool signsOut;  // else its pipe closes
+    } cases[] = {{"signed out", true}, {"last pipe closed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signsOut) send(*bob_, "bob", {{"command", "unsubscribe"}});
+        else bob_.reset();
+        const json gone = bodyOf(alice_->readPipe());
+        EXPECT_EQ(gone["username"], "bob");
+        EXPECT_EQ(gone["status"], "offline");
+        EXPECT_FALSE(gone.contains("location")) << gone.dump();
+        EXPECT_EQ(gone["f"], 9);
+        EXPECT_EQ(gone["v"], 3);
+        EXPECT_EQ(gone["codec"], json::array({"opus", "speex"}));
+        // Told once: the pipe that closes after a sign-out tells nobody again.
+        bob_.reset();
+        EXPECT_FALSE(alice_->readPipe(0.2));
+
+        // Back with a status of his own, bob is present again at his relay.
+        bob_ = std::make_unique<FakeClient>(supernode_, "bob");
+        send(*bob_, "bob", bobsStatus());
+        const json back = bodyOf(alice_->readPipe());
+        EXPECT_EQ(back["status"], "busy");
+        EXPECT_EQ(back["location"], json::array({relays_.locationOf("bob")}));
+    }
+}
+
+TEST_F(PresenceLeavingTest, AUserStaysPresentWhileAnotherOfItsPipesIsOpen) {
+    auto second = std::make_unique<FakeClient>(supernode_, "bob");
+    bob_.reset();
+    EXPECT_FALSE(alice_->readPipe(0.3));
+    second.reset();
+    EXPECT_EQ(bodyOf(alice_->readPipe())["status"], "offline");
+}
+
 // The store for users without a pipe, beside the relays.
 class OfflineMessagesTest : public ClientRelaysTest {
 protected:
