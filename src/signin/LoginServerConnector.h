@@ -151,8 +151,9 @@ public:
     // Each opens its own connection (the consumer network's for "check_username" and
     // "signup"), sends one command, reads one answer and closes the connection;
     // failures go to the delegate as ErrorEvents: 7 no connection, 8 a refusal,
-    // unless said otherwise. A command whose result needs the server's word fails
-    // when no answer comes. Command thread or the fast reconnect's queue.
+    // unless said otherwise. A command that gets no answer, or that must be signed
+    // while no key pair is installed, fails as one that could not connect. Command
+    // thread or the fast reconnect's queue.
     // The contact list, from the server or, when "up to date", the stored one.
     std::optional<nlohmann::json> getContacts();
     // Enterprise accounts only: getContacts() as a re-get event.
@@ -180,7 +181,8 @@ public:
     // By name, then by e-mail when nobody was found.
     std::vector<std::shared_ptr<User>> findContacts(const std::string& text);
     // Sets the channel's description, subscriber count, owner and, when given,
-    // options from the server; "not found" sends ErrorEvent 53 with the name.
+    // options from the server; "not found" sends ErrorEvent 53 with that text as its
+    // message and the channel's name as its additional info.
     bool getChannelInfo(const std::shared_ptr<Channel>& channel);
     bool subscribeChannel(const std::optional<std::string>& name);
     bool unsubscribeChannel(const std::optional<std::string>& name);
@@ -235,10 +237,13 @@ private:
     // The server key for an encrypted body off TLS, fetched when none is known.
     std::shared_ptr<RsaKeyPublic> serverKeyForEnvelope();
     void setSocket(std::shared_ptr<QAsyncSocket> socket);
-    // One command over a connection of its own.
+    // One command over a connection of its own; a signed one only with a valid key
+    // pair to sign it, else it fails as if the server could not be reached.
     Exchange exchange(const CommandRow& row, nlohmann::json fields, LoginServerError* envelopeError = nullptr);
     std::optional<nlohmann::json> moderationList(const CommandRow& row, nlohmann::json fields,
                                                  LoginServerError* error);
+    // The account's key pair is installed and valid.
+    static bool canSign();
     void sendError(int code, const std::string& message = std::string());
     // YES for an answer without error; else ErrorEvent 7 (no answer: the server's
     // word is needed) or 8 (refused).

@@ -4,6 +4,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/PersistentStorageImpl.h"
+#include "foundation/RsaKeys.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/TimeHelper.h"
@@ -13,6 +14,7 @@
 #include "kit/log/Log.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
+#include "wire/ClientKeyPairSource.h"
 
 namespace tovik {
 
@@ -22,9 +24,10 @@ struct LoginServerConnector::CommandRow {
     bool consumer;  // the consumer network's login server, without an account
 };
 
+// A command without an answer fails as one that could not connect: the server's
+// word is missing either way.
 struct LoginServerConnector::Exchange {
-    bool connected = false;
-    std::optional<nlohmann::json> answer;  // nothing when none could be read
+    std::optional<nlohmann::json> answer;  // nothing when not connected or none could be read
     std::string error;                     // the answer's "error", "" for none
 };
 
@@ -84,8 +87,13 @@ LoginServerConnector::Exchange LoginServerConnector::exchange(const CommandRow& 
                                                               LoginServerError* envelopeError) {
     const auto lock = exchangeLock();
     Exchange result;
-    result.connected = row.consumer ? connectConsumer(nullptr) : connect(nullptr);
-    if (!result.connected) {
+    // Sent unsigned, a command marked signed would count as the account's without
+    // its proof; before the hub's key pair is installed none leaves at all.
+    if (row.isSigned && !canSign()) {
+        TLOG_ERROR("[LSC] {} not sent: no key pair to sign it", row.wire);
+        return result;
+    }
+    if (!(row.consumer ? connectConsumer(nullptr) : connect(nullptr))) {
         disconnect();
         return result;
     }
@@ -115,6 +123,11 @@ bool LoginServerConnector::succeeded(const Exchange& result) {
 
 void LoginServerConnector::sendError(int code, const std::string& message) {
     sendEvent(message.empty() ? ErrorEvent::initWithError(code) : ErrorEvent::initWithErrorAndErrorMessage(code, message));
+}
+
+bool LoginServerConnector::canSign() {
+    const auto keyPair = ClientKeyPairSource::currentKeyPair();
+    return keyPair && keyPair->isValid();
 }
 
 namespace {
@@ -180,11 +193,11 @@ void LoginServerConnector::saveCachedContacts(const std::string& text) {
 
 nlohmann::json LoginServerConnector::getUserInfo() {
     const auto result = exchange(rowOf(kGetUserInfo), nlohmann::json::object());
-    if (!result.connected) {
+    if (!result.answer) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return nlohmann::json::object();
     }
-    if (!result.answer || !result.error.empty() || !result.answer->contains("username")) {
+    if (!result.error.empty() || !result.answer->contains("username")) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, result.error);
         return nlohmann::json::object();
     }
@@ -222,14 +235,10 @@ std::optional<std::string> LoginServerConnector::checkUsername(const std::string
         return std::nullopt;
     }
     const auto result = exchange(rowOf(kCheckUsername), {{"username", name}}, error);
-    if (!result.connected) {
+    if (!result.answer) {
         if (error)
             *error = {"unknown IO error", ErrorEvent::mapErrorString("unknown IO error", CLIENT_ERROR_LOGIN_SERVER_IO),
                       {}};
-        return std::nullopt;
-    }
-    if (!result.answer) {
-        if (isAvailable) *isAvailable = false;
         return std::nullopt;
     }
     if (!result.error.empty()) return std::nullopt;
@@ -254,7 +263,7 @@ bool LoginServerConnector::createAccount(const std::string& name, const std::str
     if (!phone.empty()) fields["phone"] = phone;
     LoginServerError envelope;
     const auto result = exchange(rowOf(kSignup), fields, &envelope);
-    if (!result.connected || (!result.answer && result.error.empty())) {
+    if (!result.answer) {
         sendEvent(ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER, "",
                                                            SystemHelper::localize("login_server_invalid")));
         return false;
@@ -289,8 +298,8 @@ nlohmann::json LoginServerConnector::findUsers(const nlohmann::json& query) {
     if (query.contains("emailaddresses")) fields["email"] = query["emailaddresses"];
     if (query.contains("phonenumbers")) fields["phone"] = query["phonenumbers"];
     const auto result = exchange(rowOf(kFindUsers), fields);
-    if (!result.connected || !result.answer) {
-        if (!result.connected) sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
+    if (!result.answer) {
+        sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return found;
     }
     if (!result.error.empty()) {
@@ -304,11 +313,10 @@ nlohmann::json LoginServerConnector::findUsers(const nlohmann::json& query) {
 }
 
 std::vector<std::shared_ptr<User>> LoginServerConnector::usersOf(const Exchange& result) {
-    if (!result.connected) {
+    if (!result.answer) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return {};
     }
-    if (!result.answer) return {};
     if (!result.error.empty()) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, result.error);
         return {};
@@ -342,8 +350,10 @@ bool LoginServerConnector::getChannelInfo(const std::shared_ptr<Channel>& channe
         sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return false;
     }
-    if (result.error == "not found") {
-        sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_INVALID_CHANNEL, result.error, name));
+    if (result.error == ErrorEvent::msgNotFound()) {
+        auto event = ErrorEvent::initWithError(CLIENT_ERROR_INVALID_CHANNEL, name);
+        event->setErrorMessage(result.error);
+        sendEvent(event);
         return false;
     }
     if (!result.error.empty()) {
@@ -429,11 +439,7 @@ bool LoginServerConnector::updateChannel(const std::optional<std::string>& name,
     if (fromOwner && !usePassword) fields["passhash"] = "";
     if (fromOwner && usePassword && !password.empty()) fields["passhash"] = StringHelper::md5hex(password);
     const auto result = exchange(rowOf(kChannelUpdate), fields);
-    if (!result.connected) return false;
-    if (!result.answer) {
-        sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
-        return false;
-    }
+    if (!result.answer) return false;
     if (result.error.empty()) return true;
     sendError(ErrorEvent::mapErrorString(result.error, CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE), result.error);
     return false;
@@ -444,11 +450,10 @@ bool LoginServerConnector::updateChannel(const std::optional<std::string>& name,
 std::optional<nlohmann::json> LoginServerConnector::moderationList(const CommandRow& row, nlohmann::json fields,
                                                                    LoginServerError* error) {
     const auto result = exchange(row, std::move(fields));
-    if (!result.connected) {
+    if (!result.answer) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return std::nullopt;
     }
-    if (!result.answer) return std::nullopt;
     if (result.error == kNoPermission) {
         if (error)
             *error = {result.error, ErrorEvent::mapErrorString(result.error, CLIENT_ERROR_CHANNEL_STAFF_LIST_FAILED),

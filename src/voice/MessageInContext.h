@@ -134,35 +134,68 @@ public:
     int64_t slotCount() const;
     std::string description() const;
 
-    // Fields.
+    // Fields. The ones the data source reads under the lock (active, paused, the
+    // positions, complete, the decoder and the replacement packet) are set under it,
+    // so that a setter never lands in the middle of a compound playback step.
+    // isTunneled, readyToPlay and disableAutoStartFlags change only through the
+    // operations above.
     bool earlyAlert() const { return earlyAlert_; }
     void setEarlyAlert(bool value) { earlyAlert_ = value; }
     bool muted() const { return muted_; }
     void setMuted(bool value) { muted_ = value; }
+    void setActive(bool value) { locked([&] { active_ = value; }); }
     bool isTunneled() const { return isTunneled_; }
     bool readyToPlay() const { return readyToPlay_; }
+    // Only the flag; setComplete() is the operation that completes the message.
+    void setComplete(bool value) { locked([&] { complete_ = value; }); }
     bool decoderError() const { return decoderError_; }
+    void setDecoderError(bool value) { decoderError_ = value; }
+    void setOld(bool value) { old_ = value; }
+    void setPaused(bool value) { locked([&] { paused_ = value; }); }
     bool supportsOffline() const { return supportsOffline_; }
+    void setSupportsOffline(bool value) { supportsOffline_ = value; }
     int32_t disconnected() const { return disconnected_; }
+    // Only the flag; setDisconnected(bool, int32_t) records an announced end.
+    void setDisconnected(int32_t value) { disconnected_ = value; }
     int32_t firstTunnelPacketValue() const { return firstTunnelPacketValue_; }
+    void setFirstTunnelPacketValue(int32_t value) { firstTunnelPacketValue_ = value; }
     int32_t idleTimeout() const { return idleTimeout_; }
+    void setIdleTimeout(int32_t seconds) { idleTimeout_ = seconds; }
     int32_t jitterSize() const { return jitterSize_; }
     void setJitterSize(int32_t size) { jitterSize_ = size; }
     int32_t lostPackets() const { return lostPackets_; }
+    void setLostPackets(int32_t count) { lostPackets_ = count; }
     int32_t playbackErrorCount() const { return playbackErrorCount_; }
+    void setPlaybackErrorCount(int32_t count) { playbackErrorCount_ = count; }
     int32_t playPosition() const { return playPosition_; }
+    void setPlayPosition(int32_t position) { locked([&] { playPosition_ = position; }); }
+    int32_t recordBitrate() const { return recordBitrate_; }
+    void setRecordBitrate(int32_t bytesPerSecond) { recordBitrate_ = bytesPerSecond; }
     int32_t recordDataAmount() const { return recordDataAmount_; }
+    void setRecordDataAmount(int32_t bytes) { recordDataAmount_ = bytes; }
     int32_t resumePosition() const { return resumePosition_; }
-    void setResumePosition(int32_t position) { resumePosition_ = position; }
+    void setResumePosition(int32_t position) { locked([&] { resumePosition_ = position; }); }
     int32_t size() const { return size_; }
+    void setSize(int32_t packets) { size_ = packets; }
     double playStartTime() const { return playStartTime_; }
+    void setPlayStartTime(double time) { playStartTime_ = time; }
     double lastDataTime() const { return lastDataTime_; }
     void setLastDataTime(double time) { lastDataTime_ = time; }
     double lastPlayTime() const { return lastPlayTime_; }
     void setLastPlayTime(double time) { lastPlayTime_ = time; }
-    std::shared_ptr<JitterStats> jitter() const { return jitter_.get(); }
+    void setAuthor(std::shared_ptr<ChannelUser> author) { author_.set(std::move(author)); }
+    std::shared_ptr<DecipherImpl> decipher() const { return decipher_.get(); }
+    void setDecipher(std::shared_ptr<DecipherImpl> decipher) { decipher_.set(std::move(decipher)); }
     std::shared_ptr<Decoder> decoder() const { return decoder_.get(); }
+    void setDecoder(std::shared_ptr<Decoder> decoder) { locked([&] { decoder_.set(std::move(decoder)); }); }
     std::shared_ptr<History> history() const { return history_.get(); }
+    void setHistory(std::shared_ptr<History> history) { history_.set(std::move(history)); }
+    void setHistoryItem(std::shared_ptr<HistoryItemAudioIn> item) { historyItemAudioIn_.set(std::move(item)); }
+    std::shared_ptr<JitterStats> jitter() const { return jitter_.get(); }
+    void setJitter(std::shared_ptr<JitterStats> jitter) { jitter_.set(std::move(jitter)); }
+    // What the decoder gets for a lost slot.
+    PacketData missingPacket() const { return missingPacket_.get(); }
+    void setMissingPacket(PacketData packet) { locked([&] { missingPacket_.set(std::move(packet)); }); }
 
     MessageInContext(const MessageInContext&) = delete;
     MessageInContext& operator=(const MessageInContext&) = delete;
@@ -175,6 +208,11 @@ private:
     // The payload deciphered as a whole; nothing when it cannot be.
     std::optional<std::vector<uint8_t>> decipherWhole(const std::vector<uint8_t>& data) const;
     void updateHistoryStatus();
+    template <typename Step>
+    void locked(Step step) {
+        std::lock_guard guard(lock_);
+        step();
+    }
 
     mutable std::recursive_mutex lock_;
     const std::weak_ptr<TovikClient> client_;

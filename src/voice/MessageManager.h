@@ -100,7 +100,13 @@ public:
     int32_t selectConnectionRankForContact(const std::shared_ptr<Contact>& contact) const;
     // 0 to 32767.
     int32_t generateMessageOutId() const;
+    // The counter, then counts on; from kMaxAutoMessageId it starts again at
+    // kFirstAutoMessageId, so that value itself is never returned. Any thread.
     int32_t generateAutoMessageId();
+    // The next auto id. A value below kFirstAutoMessageId is refused with an error
+    // line: it could clash with outgoing ids.
+    int32_t autoMessageCounter() const { return autoMessageCounter_; }
+    void setAutoMessageCounter(int32_t counter);
 
     // The begin request's answer (queued), success and failure.
     void onConnectOver(const std::shared_ptr<MessageOutContext>& context,
@@ -120,6 +126,9 @@ public:
     void increaseLiveMessageCount();
     void decreaseLiveMessageCount();
     int32_t liveMessages() const;
+    // Under the count's lock, with the same news to the hub as the steps above; a
+    // negative count is refused with an error line.
+    void setLiveMessages(int32_t count);
 
     // Any thread.
     bool isConnecting() const;
@@ -136,6 +145,8 @@ public:
     bool clientBusy() const;
     // Playback-disable factors (bits); any of them refuses new outgoing messages.
     int32_t disablePlayMessages() const { return disablePlayMessages_; }
+    // Only the bits; disableMessagePlayback and enableMessagePlayback also act on them.
+    void setDisablePlayMessages(int32_t factors) { disablePlayMessages_ = factors; }
 
     // ===== Incoming messages (MessageManagerIncoming.cpp) =====
     // Begin results.
@@ -235,6 +246,9 @@ public:
     void setIncoming(std::shared_ptr<Contact> contact);
     std::shared_ptr<MessageInContext> getActiveMessageIn() const;
     std::shared_ptr<MessageInContext> getLastMessageIn() const;
+    // The current message (its contact becomes the incoming one) and the last one.
+    void setInContext(std::shared_ptr<MessageInContext> context);
+    void setInLast(std::shared_ptr<MessageInContext> context);
     std::vector<std::shared_ptr<MessageInContext>> getInActive() const { return inActive_.queue(); }
     std::shared_ptr<Contact> getLastIncomingContact() const;
     std::string getIncomingSpeakerUsername() const;
@@ -309,8 +323,6 @@ private:
 
     // The current incoming message becomes inContext and inLast.
     void makeCurrent(const std::shared_ptr<MessageInContext>& context);
-    void setInContext(std::shared_ptr<MessageInContext> context);
-    void setInLast(std::shared_ptr<MessageInContext> context);
     // The ready-to-play decision, on the queue.
     void decideReadyToPlay(const std::shared_ptr<MessageInContext>& context);
     void onMessagePlaybackEnabled();

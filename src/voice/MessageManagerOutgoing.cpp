@@ -53,11 +53,22 @@ int32_t MessageManager::generateMessageOutId() const {
 }
 
 int32_t MessageManager::generateAutoMessageId() {
-    int32_t id = autoMessageCounter_;
-    if (id >= kMaxAutoMessageId) id = kFirstAutoMessageId;
-    autoMessageCounter_ = id + 1;
+    // One exchange, so that two callers never share an id.
+    int32_t counter = autoMessageCounter_;
+    int32_t id = 0;
+    do {
+        id = counter >= kMaxAutoMessageId ? kFirstAutoMessageId : counter;
+    } while (!autoMessageCounter_.compare_exchange_weak(counter, id + 1));
     TLOG_INFO("[MM] GenerateAutoId: {}", id);
     return id;
+}
+
+void MessageManager::setAutoMessageCounter(int32_t counter) {
+    if (counter < kFirstAutoMessageId) {
+        TLOG_ERROR("[MM] Auto message counter {} refused: below {}", counter, kFirstAutoMessageId);
+        return;
+    }
+    autoMessageCounter_ = counter;
 }
 
 // ---- Starting --------------------------------------------------------------------------
@@ -504,6 +515,17 @@ void MessageManager::decreaseLiveMessageCount() {
 int32_t MessageManager::liveMessages() const {
     std::lock_guard lock(liveMessagesSync_);
     return liveMessages_;
+}
+
+void MessageManager::setLiveMessages(int32_t count) {
+    std::lock_guard lock(liveMessagesSync_);
+    if (count < 0) {
+        TLOG_ERROR("[MM] Live message count {} refused", count);
+        return;
+    }
+    const bool wasLive = liveMessages_ > 0;
+    liveMessages_ = count;
+    if (wasLive != (count > 0)) client_.onLiveMessageOutActive(count > 0);
 }
 
 // ---- Readers ---------------------------------------------------------------------------

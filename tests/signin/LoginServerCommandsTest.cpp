@@ -1,4 +1,5 @@
 #include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/Constants.h"
@@ -10,6 +11,7 @@
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 #include "signin/LoginServers.h"
@@ -31,8 +33,19 @@ class ErrorRecorder : public EventListener {
 public:
     void onEvent(const std::shared_ptr<const Event>& event) override {
         std::lock_guard lock(mutex_);
-        if (const auto error = std::dynamic_pointer_cast<const ErrorEvent>(event))
+        if (const auto error = std::dynamic_pointer_cast<const ErrorEvent>(event)) {
             codes_.emplace_back(error->errorCode(), error->errorMessage());
+            events_.push_back(error);
+        }
+    }
+    std::vector<std::shared_ptr<const ErrorEvent>> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        codes_.clear();
+        events_.clear();
     }
     std::vector<std::pair<int, std::string>> codes() const {
         std::lock_guard lock(mutex_);
@@ -42,6 +55,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::pair<int, std::string>> codes_;
+    std::vector<std::shared_ptr<const ErrorEvent>> events_;
 };
 
 // A signed-in connector's commands to a plain login server holding the consumer
@@ -103,6 +117,16 @@ TEST_F(LoginServerCommandsTest, EachCommandSendsItsFieldsWithItsFlagsAndReadsIts
          true, true, true, true},
         {"channel_update", [&](LoginServerConnector& c) { return flag(c.updateChannel("news", "d", false, "", 0, true)); },
          nlohmann::json::object(), {{"name", "news"}, {"type", "open"}, {"passhash", ""}}, true, true, true, true},
+        {"get_channel_info",
+         [&](LoginServerConnector& c) {
+             const auto channel = Channel::initWithName(std::string("news"));
+             const bool found = c.getChannelInfo(channel);
+             return nlohmann::json({found, channel->channelDescription().value_or(""), channel->totalCount(),
+                                    channel->owner().value_or(""),
+                                    channel->readChannelOptions()});
+         },
+         {{"channel_description", "d"}, {"subscribers", 12}, {"owner", "bo"}, {"channel_options", 5}},
+         {{"name", "news"}}, true, true, true, {true, "d", 12, "bo", 5}},
         {"get_blocked_ex",
          [&](LoginServerConnector& c) { return c.getBlockedEx("news", 0, 0, false, "", nullptr).value_or(nullptr); },
          {{"blocked", nlohmann::json::array()}}, {{"name", "news"}}, true, true, true,
@@ -143,6 +167,130 @@ TEST_F(LoginServerCommandsTest, RefusalsSilenceAndNoServerGiveTheirFailureValues
                                     {CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, "denied"},
                                     {CLIENT_ERROR_LOGIN_SERVER_IO, ""},
                                     {CLIENT_ERROR_LOGIN_SERVER_IO, ""}}));
+}
+
+TEST_F(LoginServerCommandsTest, AnUnknownChannelIsNamedInTheAdditionalInfoOfItsError) {
+    server_.setAnswer("get_channel_info", {{"error", "not found"}});
+    EXPECT_FALSE(connector_->getChannelInfo(Channel::initWithName(std::string("gone"))));
+    const auto events = errors_->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->errorCode(), CLIENT_ERROR_INVALID_CHANNEL);
+    EXPECT_EQ(events[0]->errorMessage(), "not found");
+    EXPECT_EQ(events[0]->addtionalInfo(), "gone");
+    EXPECT_FALSE(events[0]->addtionalData().has_value());
+    EXPECT_EQ(connector_->socket(), nullptr);
+}
+
+// Every command's reaction when the server's word is missing: an answer that is no
+// packet, a server that cannot be reached, and, for a command that must be signed,
+// no key pair to sign it with (then nothing at all is sent).
+TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnection) {
+    using Codes = std::vector<int>;
+    struct Case {
+        std::string wire;
+        bool isSigned;
+        std::function<nlohmann::json(LoginServerConnector&)> call;
+        nlohmann::json result;
+        Codes events;
+    };
+    const int io = CLIENT_ERROR_LOGIN_SERVER_IO;
+    const auto none = nlohmann::json();
+    const std::vector<Case> cases = {
+        {"get_buddy_list", true, [](LoginServerConnector& c) { return c.getContacts().value_or(nullptr); }, none, {}},
+        {"get_conversation_list", true, [](LoginServerConnector& c) { return flag(c.regetConversationList()); },
+         false, {}},
+        {"set_buddy_list", true, [](LoginServerConnector& c) { return flag(c.saveContacts("{}")); }, false, {io}},
+        {"get_user_info", true, [](LoginServerConnector& c) { return c.getUserInfo(); }, nlohmann::json::object(),
+         {io}},
+        {"update_info", true, [](LoginServerConnector& c) { return flag(c.updateUserInfo("", "", "pw")); }, false,
+         {io}},
+        {"remove_account", true, [](LoginServerConnector& c) { return flag(c.removeAccount()); }, false, {io}},
+        {"check_username", false,
+         [](LoginServerConnector& c) {
+             LoginServerError error;
+             bool available = true;
+             const auto name = c.checkUsername("zed", &available, &error);
+             return nlohmann::json({name.value_or("-"), available, error.domain, error.code});
+         },
+         {"-", true, "unknown IO error", io}, {}},
+        {"signup", false, [](LoginServerConnector& c) { return flag(c.createAccount("zed", "pw", "", "", "d")); },
+         false, {CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER}},
+        {"setpass", true, [](LoginServerConnector& c) { return flag(c.changePassword("new", "old")); }, false, {io}},
+        {"find_username", false, [](LoginServerConnector& c) { return c.findUsers({{"phonenumbers", {"1"}}}); },
+         nlohmann::json::object(), {io}},
+        {"find_username", false,
+         [](LoginServerConnector& c) { return nlohmann::json(c.getUsersByName("bo").size()); }, 0, {io}},
+        {"get_channel_info", true,
+         [](LoginServerConnector& c) { return flag(c.getChannelInfo(Channel::initWithName(std::string("news")))); },
+         false, {io}},
+        {"channel_create", true, [](LoginServerConnector& c) { return flag(c.createChannel("news", "", "", 0)); },
+         false, {io}},
+        {"channel_update", true,
+         [](LoginServerConnector& c) { return flag(c.updateChannel("news", "", false, "", 0, true)); }, false, {}},
+        {"channel_subscribe", true, [](LoginServerConnector& c) { return flag(c.subscribeChannel("news")); }, false,
+         {io}},
+        {"channel_unsubscribe", true, [](LoginServerConnector& c) { return flag(c.unsubscribeChannel("news")); },
+         false, {io}},
+        {"remove_channel", true,
+         [](LoginServerConnector& c) {
+             int64_t clts = -1;
+             return nlohmann::json({c.removeChannel("news", &clts), clts});
+         },
+         {false, -1}, {io}},
+        {"channel_admin_details", true,
+         [](LoginServerConnector& c) { return c.getAdminDetails("news", nullptr).value_or(nullptr); }, none, {io}},
+        {"get_blocked_ex", true,
+         [](LoginServerConnector& c) { return c.getBlockedEx("news", 0, 0, false, "", nullptr).value_or(nullptr); },
+         none, {io}},
+        {"get_muted_ex", true,
+         [](LoginServerConnector& c) { return c.getMutedEx("news", 0, 0, false, "", nullptr).value_or(nullptr); },
+         none, {io}},
+        {"get_trusted_ex", true,
+         [](LoginServerConnector& c) {
+             return c.getChannelTrustedUsersEx("news", 0, 0, false, "", nullptr).value_or(nullptr);
+         },
+         none, {io}},
+        {"get_trusted", true,
+         [](LoginServerConnector& c) {
+             const auto trusted = c.getChannelTrustedUsers("news", nullptr);
+             return trusted ? nlohmann::json(trusted->size()) : nlohmann::json();
+         },
+         none, {io}},
+    };
+    const auto check = [&](const Case& c) {
+        errors_->clear();
+        EXPECT_EQ(c.call(*connector_), c.result);
+        Codes codes;
+        for (const auto& event : errors_->events()) codes.push_back(event->errorCode());
+        EXPECT_EQ(codes, c.events);
+        EXPECT_EQ(connector_->socket(), nullptr);
+    };
+    testnet::LoginServer::Behaviour noPacket;
+    noPacket.garbage = true;
+    server_.setBehaviour(noPacket);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire + ", answered with no packet");
+        const auto sent = server_.requests().size();
+        check(c);
+        ASSERT_EQ(server_.requests().size(), sent + 1);
+        EXPECT_EQ(lastRequest().command, c.wire);
+    }
+    ClientKeyPairSource::install(nullptr);
+    for (const auto& c : cases) {
+        if (!c.isSigned) continue;
+        SCOPED_TRACE(c.wire + ", no key pair");
+        kit::log::Capture capture;
+        const auto sent = server_.requests().size();
+        check(c);
+        EXPECT_EQ(server_.requests().size(), sent) << "sent unsigned";
+        EXPECT_TRUE(capture.contains("[LSC] " + c.wire + " not sent: no key pair to sign it", kit::log::Error));
+    }
+    ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(std::make_shared<RsaKeyPairImpl>(1024)));
+    server_.stop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire + ", no server");
+        check(c);
+    }
 }
 
 TEST_F(LoginServerCommandsTest, ASignUpMapsTheServersRefusalAndTakesNoAnswerAsAFailure) {

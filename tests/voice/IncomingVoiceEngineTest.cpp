@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -414,6 +415,37 @@ TEST_F(IncomingTunnelTest, PacketsStartAMessageFirstAndAfterAJumpJoinTheCurrentO
     }
     // The next message's history id is the one the pause named.
     EXPECT_EQ(tunnel->uid(), "uid-next");
+}
+
+TEST_F(IncomingTunnelTest, AutoIdsWrapFromTheLargestIdBackToTheFirstWithoutGivingIt) {
+    constexpr int32_t first = MessageManager::kFirstAutoMessageId;
+    constexpr int32_t last = MessageManager::kMaxAutoMessageId;
+    struct Case {
+        int32_t counter;
+        std::vector<int32_t> ids;
+    };
+    for (const auto& c : std::vector<Case>{{last - 1, {last - 1, first, first + 1}},
+                                           {last, {first, first + 1}},
+                                           {first, {first, first + 1}}}) {
+        SCOPED_TRACE(c.counter);
+        engine()->setAutoMessageCounter(c.counter);
+        std::vector<int32_t> ids;
+        for (size_t i = 0; i < c.ids.size(); ++i) ids.push_back(engine()->generateAutoMessageId());
+        EXPECT_EQ(ids, c.ids);
+    }
+    // A counter among the outgoing ids is refused and the one in force kept.
+    kit::log::Capture capture;
+    engine()->setAutoMessageCounter(32767);
+    EXPECT_EQ(engine()->autoMessageCounter(), first + 2);
+    EXPECT_TRUE(capture.contains("[MM] Auto message counter 32767 refused: below 16777216"));
+    // A tunnel's new message at the wrap takes the first id.
+    engine()->setAutoMessageCounter(last);
+    const auto tunnel = open(bob_);
+    engine()->onMessageInData(tunnel->tunnelId(), 400, std::vector<uint8_t>(20, 1));
+    drain();
+    const auto received = messagesOf(bob_);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received.back()->messageId(), first);
 }
 
 TEST_F(IncomingTunnelTest, APacketForNoMessageAndNoValidTunnelIsDroppedWithTheErrorLine) {

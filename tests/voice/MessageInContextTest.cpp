@@ -10,9 +10,13 @@
 #include "foundation/TimeHelper.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
 #include "voice/MessageManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
 
 namespace tovik {
 namespace {
@@ -233,6 +237,99 @@ TEST_F(MessageInContextTest, TheDataSourceStandsInTheReplacementForLostSlotsAndE
     EXPECT_EQ(context->onDecoderData(nullptr), nullptr);  // nothing more yet
     context->setComplete();
     EXPECT_EQ(context->onDecoderData(nullptr), Player::stopCookie());
+}
+
+// Each field set from outside, as the engine and the hub do, is what the playback
+// steps then go by. The message holds slots [1, lost, 3] and is not playing.
+TEST_F(MessageInContextTest, TheFieldsSetFromOutsideAreWhatPlaybackReads) {
+    using Context = MessageInContext;
+    // A packet as [tag, length]; "stop" for the end of the stream, null for none yet.
+    const auto next = [](Context& c) {
+        const auto packet = c.onDecoderData(nullptr);
+        if (packet == Player::stopCookie()) return nlohmann::json("stop");
+        return packet ? nlohmann::json({packet->front(), packet->size()}) : nlohmann::json();
+    };
+    const double now = TimeHelper::getServerSystemTime();
+    struct Case {
+        const char* field;
+        std::function<void(Context&)> set;
+        std::function<nlohmann::json(Context&)> read;
+        nlohmann::json expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing: not playing", [](Context&) {}, next, "stop"},
+        {"active", [](Context& c) { c.setActive(true); }, next, {1, 20}},
+        {"active then not", [](Context& c) { c.setActive(true); c.setActive(false); }, next, "stop"},
+        {"playPosition", [](Context& c) { c.setActive(true); c.setPlayPosition(2); }, next, {3, 20}},
+        {"missingPacket",
+         [](Context& c) {
+             c.setActive(true);
+             c.setPlayPosition(1);
+             c.setMissingPacket(std::make_shared<const std::vector<uint8_t>>(1, 9));
+         },
+         next, {9, 1}},
+        {"playPosition at the end", [](Context& c) { c.setActive(true); c.setPlayPosition(3); }, next, nullptr},
+        {"complete at the end",
+         [](Context& c) {
+             c.setActive(true);
+             c.setPlayPosition(3);
+             c.setComplete(true);
+         },
+         next, "stop"},
+        {"playPosition, then a pause",
+         [](Context& c) {
+             c.setActive(true);
+             c.setPlayPosition(2);
+             c.pause();
+         },
+         [](Context& c) { return nlohmann::json({c.isPaused(), c.resumePosition(), c.playPosition()}); },
+         {true, 2, 0}},
+        {"lastPlayTime", [&](Context& c) { c.setLastPlayTime(now - 31); },
+         [](Context& c) { return nlohmann::json(c.isPlaybackTimedOut()); }, true},
+        {"paused",
+         [&](Context& c) {
+             c.setLastPlayTime(now - 31);
+             c.setPaused(true);
+         },
+         [](Context& c) { return nlohmann::json(c.isPlaybackTimedOut()); }, false},
+        {"earlyAlert, ready while incomplete",
+         [](Context& c) {
+             c.setActive(true);
+             c.setEarlyAlert(true);
+             c.onDecoderReady(nullptr);
+         },
+         [](Context& c) { return nlohmann::json(c.earlyAlert()); }, true},
+        {"earlyAlert, ready when complete",
+         [](Context& c) {
+             c.setActive(true);
+             c.setEarlyAlert(true);
+             c.setComplete(true);
+             c.onDecoderReady(nullptr);
+         },
+         [](Context& c) { return nlohmann::json(c.earlyAlert()); }, false},
+        {"playbackErrorCount",
+         [](Context& c) { c.setPlaybackErrorCount(Context::kMaxPlaybackErrors); },
+         [](Context& c) {
+             kit::log::Capture capture;
+             c.onPlayerPlaybackError(nullptr);
+             return nlohmann::json(capture.contains("[MIC] Give up attempts to start playback"));
+         },
+         true},
+        {"size", [](Context& c) { c.setSize(6); }, [](Context& c) { return nlohmann::json(c.getDataLost()); }, true},
+        {"lostPackets", [](Context& c) { c.setLostPackets(3); },
+         [](Context& c) { return nlohmann::json(c.getPacketLossRate()); }, 100},
+        {"recordBitrate", [](Context& c) { c.setRecordBitrate(1500); },
+         [](Context& c) { return nlohmann::json(c.getAvgBitrate()); }, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto context = configured(channel_);
+        context->onData(0, payload(1));
+        context->onData(2, payload(3));
+        c.set(*context);
+        EXPECT_EQ(c.read(*context), c.expected);
+        context->close();
+    }
 }
 
 TEST_F(MessageInContextTest, PlayStartsAtTheResumePointOrTheFirstCountedPacket) {
