@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "config/DeviceReportFacts.h"
+#include "config/DeviceFacts.h"
 #include "foundation/LocalePreferences.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
@@ -116,7 +116,7 @@ std::string SystemInformation::dump() {
                           getBatteryState(device.batteryState), device.batteryLevel);
     auto language = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
     report += fmt::format("Language: {}\n", language.value_or(""));
-    const auto facts = DeviceReportFacts::installed();
+    const auto facts = DeviceFacts::installed();
     report += fmt::format("DID: {}\n", facts ? facts->deviceId() : "");
     // The build has one version number and no separate build number.
     report += fmt::format("{} version: {} - ({})\n", "Tovik", Version::getAppVersion(), "");

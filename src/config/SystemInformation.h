@@ -12,7 +12,7 @@ public:
 
     // The report text, 17 lines, each ending in a line feed. It names the device id
     // and nothing else that identifies the user or a secret. The device id and the
-    // network come from DeviceReportFacts; without it those lines end after the colon.
+    // network come from DeviceFacts; without it those lines end after the colon.
     static std::string dump();
     static std::string getBatteryState(int state);
     // The system name and version joined by one space.

@@ -1,7 +1,7 @@
 #include "hub/ConfigurationSources.h"
 
 #include "config/CustomizationInForce.h"
-#include "config/DeviceReportFacts.h"
+#include "config/DeviceFacts.h"
 #include "config/ThemeChangeListener.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -22,7 +22,7 @@ public:
     std::shared_ptr<Customization> customization() override { return TovikClient::getCustomization(); }
 };
 
-class HubDeviceReportFacts : public DeviceReportFacts {
+class HubDeviceFacts : public DeviceFacts {
 public:
     std::string deviceId() override { return Tovik::getDID(); }
     std::string connectionTypeName() override { return NetworkInfoImpl::instance().connectionTypeName(); }
@@ -34,7 +34,7 @@ public:
 void installConfigurationSources() {
     ThemeChangeListener::install(std::make_shared<HubThemeChangeListener>());
     CustomizationInForce::install(std::make_shared<HubCustomizationInForce>());
-    DeviceReportFacts::install(std::make_shared<HubDeviceReportFacts>());
+    DeviceFacts::install(std::make_shared<HubDeviceFacts>());
 }
 
 }  // namespace tovik

@@ -1,7 +1,7 @@
 #include "hub/HubRequestEnvironment.h"
 
 #include "config/Customization.h"
-#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 #include "signin/AccountManager.h"
 #include "signin/LoginServerConnector.h"
 
@@ -19,9 +19,5 @@ std::optional<std::string> HubRequestEnvironment::tlsRealm() const {
     const auto customization = TovikClient::getCustomization();
     return customization ? customization->tlsRealm() : std::nullopt;
 }
-
-std::string HubRequestEnvironment::getDID() const { return Tovik::getDID(); }
-
-std::shared_ptr<ProfileList> HubRequestEnvironment::getProfileList() const { return Tovik::getProfileList(); }
 
 }  // namespace tovik

@@ -6,7 +6,7 @@ namespace tovik {
 
 // The process's answers to the requests: the login-server connector's protocol
 // version and key index, the consumer login server's key, the realm of the edition
-// customization in force, the accessor's device id and profile cache. It holds no
+// customization in force. It holds no
 // hub, so a hub that ends leaves it installed. Any thread.
 class HubRequestEnvironment : public RequestEnvironment {
 public:
@@ -14,8 +14,6 @@ public:
     int64_t getKeyIndex() const override;
     std::shared_ptr<RsaKeyPublic> consumerServerPublicKey() const override;
     std::optional<std::string> tlsRealm() const override;
-    std::string getDID() const override;
-    std::shared_ptr<ProfileList> getProfileList() const override;
 };
 
 }  // namespace tovik

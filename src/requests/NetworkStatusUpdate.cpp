@@ -1,7 +1,9 @@
 #include "requests/NetworkStatusUpdate.h"
 
+#include "config/DeviceFacts.h"
 #include "config/TovikConfig.h"
 #include "contacts/Contact.h"
+#include "contacts/ContactModelHost.h"
 #include "contacts/Profile.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Constants.h"
@@ -30,7 +32,7 @@ std::vector<uint8_t> NetworkStatusUpdate::generateStatusMessage(int status,
         {TovikProtocol::status(), TovikProtocol::getStatusString(status)},
         {TovikProtocol::connectionRank(), hub ? hub->connectionRank() : 0},
         {TovikProtocol::language(), hub ? hub->language() : std::string()},
-        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : RequestEnvironment::deviceId()},
+        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : DeviceFacts::currentDeviceId()},
         {TovikProtocol::images(), TovikConfig::get()->allowImageMessage()},
         {TovikProtocol::platform(), {TovikProtocol::platformMobile(), TovikProtocol::platformIos()}},
         {TovikProtocol::version(), RequestEnvironment::serverProtocolVersion()},
@@ -41,7 +43,7 @@ std::vector<uint8_t> NetworkStatusUpdate::generateStatusMessage(int status,
     const auto publicKey = pair ? pair->getKeyPublic() : nullptr;
     if (const auto text = publicKey ? publicKey->serialize() : std::nullopt; text && !text->empty())
         body[TovikProtocol::publicKey()] = *text;
-    const auto profiles = RequestEnvironment::profiles();
+    const auto profiles = ContactModelHost::current()->profileList();
     if (const auto profile = profiles ? profiles->getProfile(username(), ContactTypeUser) : nullptr)
         body[TovikProtocol::profileTimeStamp()] = static_cast<int64_t>(profile->timeStamp());
     return JsonHelper::JSONData(body).value_or(std::vector<uint8_t>{});

@@ -1,5 +1,6 @@
 #include "requests/NetworkSupernodeSubscribe.h"
 
+#include "config/DeviceFacts.h"
 #include "config/TovikConfig.h"
 #include "contacts/Contact.h"
 #include "foundation/AesKeyImpl.h"
@@ -46,7 +47,7 @@ std::string NetworkSupernodeSubscribe::generateMessage() const {
     nlohmann::json body = {
         {TovikProtocol::command(), TovikProtocol::subscribe()},
         {TovikProtocol::connectionCookie(), hub ? hub->connectionCookie() : std::string()},
-        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : RequestEnvironment::deviceId()},
+        {TovikProtocol::deviceId(), hub ? hub->getDeviceId() : DeviceFacts::currentDeviceId()},
         {TovikProtocol::timeout(), hub ? hub->serverSnKeepAliveTimeout() : 0},
         {TovikProtocol::udpTimeout(), hub ? hub->rlkaTimeout() : 0},
         {TovikProtocol::version(), RequestEnvironment::serverProtocolVersion()},

@@ -9,15 +9,15 @@
 
 namespace tovik {
 
-class ProfileList;
 class RsaKeyPublic;
 
 // What the requests read of the process, whichever client they run for: the
 // sign-in's protocol version of the login server and the index and public key of
-// the login-server key that wraps profile-server bodies off TLS, the TLS realm of the
-// edition's customization, the device id and the profile cache. The hub installs it
-// as it is made. Without it the requests see a login server that announced nothing
-// (version 1, key index 1) and no key, realm, device id or profile cache.
+// the login-server key that wraps profile-server bodies off TLS, and the TLS realm of
+// the edition's customization (the device id and the profile cache come through the
+// configuration's and the contact model's seams). The hub installs it as it is made.
+// Without it the requests see a login server that announced nothing (version 1, key
+// index 1) and no key or realm.
 // Callable from any thread.
 class RequestEnvironment {
 public:
@@ -27,9 +27,6 @@ public:
     // nullptr when the built-in key is not a valid public key.
     virtual std::shared_ptr<RsaKeyPublic> consumerServerPublicKey() const = 0;
     virtual std::optional<std::string> tlsRealm() const = 0;
-    virtual std::string getDID() const = 0;
-    // Never nullptr.
-    virtual std::shared_ptr<ProfileList> getProfileList() const = 0;
 
     // Replaces the process-wide environment (nullptr removes it).
     static void install(std::shared_ptr<RequestEnvironment> environment) {
@@ -53,14 +50,6 @@ public:
     static std::optional<std::string> currentTlsRealm() {
         const auto environment = installed();
         return environment ? environment->tlsRealm() : std::nullopt;
-    }
-    static std::string deviceId() {
-        const auto environment = installed();
-        return environment ? environment->getDID() : std::string();
-    }
-    static std::shared_ptr<ProfileList> profiles() {
-        const auto environment = installed();
-        return environment ? environment->getProfileList() : nullptr;
     }
 };
 
