@@ -175,8 +175,9 @@ TEST_F(PictureRetry, APictureTheMediaServerNoLongerHasIsAskedForAgainOrGivenUpIn
 
     const auto news = listedChannel();
     receiveChannelNotice("gone2", {});
-    ASSERT_TRUE(eventually([&] { return listed("gone2") && listed("gone2")->hasFailed(); }));
-    EXPECT_EQ(listed("gone2")->retries(), 10);
+    // The entry is marked failed before its retry count is written: wait for both.
+    ASSERT_TRUE(eventually([&] { return listed("gone2") && listed("gone2")->hasFailed() && listed("gone2")->retries() == 10; }))
+        << (listed("gone2") ? listed("gone2")->retries() : -1);
     nextTick();
     EXPECT_EQ(listed("gone2"), nullptr) << "a channel's picture is given up at the next tick";
 }
