@@ -101,6 +101,12 @@ TEST(UiHarnessTest, APersonTypesSendsAnswersAndGoesBack) {
     auto shot = ui.screenshot();
     EXPECT_EQ(shot->pixelWidth(), 750);
     EXPECT_NE(ui.tree().find("title=\"Send\""), std::string::npos);
+
+    // A kept screen is the same picture, read back from its file.
+    auto saved = kit::Image::fromFile(ui.saveScreen("UiHarnessTest.composer"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pixelWidth(), shot->pixelWidth());
+    EXPECT_EQ(saved->pixelAtPoint({5, 5}), shot->pixelAtPoint({5, 5}));
 }
 
 // A screen that registers its visible-screen code as it appears.

@@ -78,6 +78,15 @@ ViewHarness::~ViewHarness() {
         std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
 }
 
+std::string ViewHarness::saveScreen(const std::string& name) const {
+    std::error_code error;
+    std::filesystem::path folder = TOVIK_TEST_SCREENS_DIR;
+    std::filesystem::create_directories(folder, error);
+    auto path = (folder / (name + ".png")).string();
+    auto image = screenshot();
+    return image && image->writeAtomically(path) ? path : std::string();
+}
+
 void ViewHarness::setRootViewController(const std::shared_ptr<ViewController>& root) {
     window_->setRootViewController(root);
     pump();
