@@ -53,7 +53,7 @@ Rect fitted(Size image, Rect bounds, ContentMode mode) {
 void drawLabel(ImageContext& context, Label& label) {
     Color color = label.textColor.value_or(Color::blackColor());
     if (label.numberOfLines == 1) {
-        context.drawTextLine(label.text, label.bounds(), label.font, color, alignOf(label.textAlignment));
+        context.drawTextLine(label.text, label.bounds(), label.fittedFont(), color, alignOf(label.textAlignment));
     } else {
         context.drawText(label.text, label.bounds(), label.font, color, ImageContext::TextMode::Fill, 1.0,
                          alignOf(label.textAlignment));
@@ -90,7 +90,8 @@ void drawTextField(ImageContext& context, TextField& field) {
         context.strokeRoundedRectInside(b, field.borderStyle == TextField::BorderStyle::RoundedRect ? 5 : 0, 1,
                                         Color::white(0.75));
     Rect room{b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height()};
-    Color color = field.text.empty() ? kPlaceholder : field.textColor.value_or(Color::blackColor());
+    Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
+                                     : field.textColor.value_or(Color::blackColor());
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
 }
 
