@@ -126,6 +126,8 @@ void SelectionViewController::viewDidAppear(bool) {
 }
 
 void SelectionViewController::reloadAndAdjust() {
+    // The scroll view fills the screen's view, whatever height the stack gave it.
+    layout_->scrollView->setFrame(view_->bounds());
     layout_->tableStatus->reloadData();
     adjustSizes();
 }

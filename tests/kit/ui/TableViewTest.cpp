@@ -317,5 +317,25 @@ TEST_F(TableViewTest, ScrollViewsPageZoomAndScrollForScreenReaders) {
     }
 }
 
+TEST(TableViewCellTest, AReplacedOrClearedAccessoryViewLeavesTheCell) {
+    auto made = std::make_shared<TableViewCell>();
+    TableViewCell& cell = *made;
+    cell.setFrame({0, 0, 320, 44});
+    auto first = std::make_shared<View>();
+    first->setFrame({0, 0, 15, 15});
+    cell.accessoryView = first;
+    cell.layoutSubviews();
+    EXPECT_EQ(first->superview().get(), &cell);
+    auto second = std::make_shared<View>();
+    second->setFrame({0, 0, 11, 15});
+    cell.accessoryView = second;
+    cell.layoutSubviews();
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(second->superview().get(), &cell);
+    cell.accessoryView = nullptr;
+    cell.layoutSubviews();
+    EXPECT_EQ(second->superview(), nullptr);
+}
+
 }  // namespace
 }  // namespace tovik::kit::ui
