@@ -1,5 +1,6 @@
 #include "ui/common/SelectionViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationController.h"
@@ -28,6 +30,21 @@ double screenWidth() { return kit::Screen::bounds().width(); }
 double textHeight(const std::string& text, double fontSize, double width) {
     return std::floor(SystemHelper::sizeWithFont(text, kit::Font::systemFont(fontSize), {width, kMeasureHeight}).height);
 }
+// The list's row: a subtitle cell whose title, without a detail under it, sits in
+// the middle of the row rather than at its top.
+class SelectionCell : public kit::ui::TableViewCell {
+public:
+    SelectionCell() : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, SelectionViewController::kCellIdentifier) {}
+    void layoutSubviews() override {
+        TableViewCell::layoutSubviews();
+        if (!detailTextLabel->text.empty()) return;
+        kit::Rect title = textLabel->frame();
+        auto lines = textLabel->numberOfLines == 1 ? kit::TextLayout::Lines::Single : kit::TextLayout::Lines::Wrapped;
+        double needed = std::ceil(kit::TextLayout::measure(textLabel->text, textLabel->font, title.width(), lines).height);
+        double height = std::min(needed, frame().height());
+        textLabel->setFrame({title.x(), (frame().height() - height) / 2, title.width(), height});
+    }
+};
 }  // namespace
 
 std::shared_ptr<SelectionViewController> SelectionViewController::initWithInformation(
@@ -79,9 +96,7 @@ void SelectionViewController::viewDidLoad() {
     textWidth_ = screenWidth() - 120;
     table.backgroundColor = kit::Color::clearColor();
     SystemHelper::adjustGroupTableWidth(&table);
-    table.registerCell(kCellIdentifier, [] {
-        return std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
-    });
+    table.registerCell(kCellIdentifier, [] { return std::make_shared<SelectionCell>(); });
     auto self = std::dynamic_pointer_cast<SelectionViewController>(shared_from_this());
     table.dataSource = self;
     table.setDelegate(self);

@@ -39,9 +39,13 @@ struct Fixture {
     std::shared_ptr<kit::ui::TableViewCell> cell(int64_t row) const {
         return list->layout()->tableStatus->cellForRowAtIndexPath({0, row});
     }
+    // Whether the row shows the check mark (as a view inside its cell).
     bool checked(int64_t row) const {
         auto c = cell(row);
-        return c != nullptr && std::dynamic_pointer_cast<CustomAccessoryControl>(c->accessoryView) != nullptr;
+        if (c == nullptr) return false;
+        for (const auto& part : c->subviews())
+            if (std::dynamic_pointer_cast<CustomAccessoryControl>(part) != nullptr) return true;
+        return false;
     }
     test::UiHarness& ui;
     std::shared_ptr<SelectionViewController> list;
