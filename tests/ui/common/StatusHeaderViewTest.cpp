@@ -126,7 +126,10 @@ TEST(StatusHeaderViewTest, SignInStartedThenCompleted) {
 TEST(StatusHeaderViewTest, SignInFailedStopsTheSpinnerAndUpdateShowsTheError) {
     test::UiHarness ui(withNetwork());
     Fixture f(ui);
-    f.banner->showSpinner();
+    f.banner->onEvent(std::make_shared<SignInStartedEvent>(false));
+    EXPECT_EQ(f.banner->labelTitle->text, text("status_channel_connecting"));
+    EXPECT_TRUE(f.banner->spinner->isAnimating());
+    f.expectOneOfSpinnerAndIcon();
     ui.saveScreen("status_header_connecting");
     f.startSignIn("wrong");
     ASSERT_TRUE(f.until(EVENT_SIGN_IN_FAILED));
