@@ -46,6 +46,10 @@ std::shared_ptr<AlertPromptView> AlertPromptView::initWithPrompt(const std::stri
     alert->cancelButtonIndex = alert->addButtonWithTitle(cancelButtonTitle);
     alert->addButtonWithTitle(acceptButtonTitle);
     alert->setAlertViewStyle(Style::SecureTextInput);
+    // The caller's placeholder shows in the field, framed so a person sees where to type.
+    auto field = alert->textFieldAtIndex(0);
+    field->placeholder = placeholder;
+    field->borderStyle = kit::ui::TextField::BorderStyle::RoundedRect;
     return alert;
 }
 

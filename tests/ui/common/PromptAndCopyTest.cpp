@@ -94,6 +94,7 @@ TEST(AlertPromptViewTest, ReturnWithAnEmptyFieldAcceptsOnce) {
     ASSERT_NE(prompt->textFieldInput(), nullptr);
     EXPECT_TRUE(prompt->textFieldInput()->isFirstResponder());
     EXPECT_TRUE(prompt->textFieldInput()->secureTextEntry);
+    EXPECT_EQ(prompt->textFieldInput()->placeholder, "password");
     ui.saveScreen("password_prompt");
     EXPECT_TRUE(ui.pressReturn());
     ui.advance(1);
