@@ -197,6 +197,7 @@ void CustomAnnotationView::rebuildSubviews() {
 
     auto dot = std::make_shared<kit::ui::ImageView>();
     dot->setFrame({-kDotRadius, -kDotRadius, 2 * kDotRadius, 2 * kDotRadius});
+    // The platform's own location dot, shipped with the application here.
     dot->image = kit::NamedImages::imageNamed("circle.png");
     addSubview(dot);
 
