@@ -61,29 +61,38 @@ SelectionViewController::~SelectionViewController() {
     layout_->scrollView->delegate.reset();
 }
 
+std::shared_ptr<SelectionViewLayout> SelectionViewController::makeLayout() {
+    kit::Rect screen = kit::Screen::bounds();
+    auto root = std::make_shared<SelectionViewLayout>();
+    root->setFrame({0, 0, screen.width(), screen.height()});
+    root->scrollView = std::make_shared<UIScrollViewEx>();
+    root->scrollView->setFrame(root->bounds());
+    root->addSubview(root->scrollView);
+    root->labelInformation = std::make_shared<kit::ui::Label>();
+    root->labelInformation->setFrame({20, 5, screen.width() - 40, 21});
+    root->labelInformation->numberOfLines = 0;
+    root->scrollView->addSubview(root->labelInformation);
+    root->tableStatus = std::make_shared<kit::ui::TableView>(kit::ui::TableViewStyle::Grouped);
+    root->tableStatus->setFrame({0, 0, screen.width(), screen.height()});
+    root->tableStatus->scrollEnabled = false;
+    root->scrollView->addSubview(root->tableStatus);
+    return root;
+}
+
 void SelectionViewController::registerNib() {
-    kit::ui::NibRegistry::registerNib("SelectionViewController", [] {
-        kit::Rect screen = kit::Screen::bounds();
-        auto root = std::make_shared<SelectionViewLayout>();
-        root->setFrame({0, 0, screen.width(), screen.height()});
-        root->scrollView = std::make_shared<UIScrollViewEx>();
-        root->scrollView->setFrame(root->bounds());
-        root->addSubview(root->scrollView);
-        root->labelInformation = std::make_shared<kit::ui::Label>();
-        root->labelInformation->setFrame({20, 5, screen.width() - 40, 21});
-        root->labelInformation->numberOfLines = 0;
-        root->scrollView->addSubview(root->labelInformation);
-        root->tableStatus = std::make_shared<kit::ui::TableView>(kit::ui::TableViewStyle::Grouped);
-        root->tableStatus->setFrame({0, 0, screen.width(), screen.height()});
-        root->tableStatus->scrollEnabled = false;
-        root->scrollView->addSubview(root->tableStatus);
-        return root;
-    });
+    kit::ui::NibRegistry::registerNib("SelectionViewController", [] { return makeLayout(); });
 }
 
 void SelectionViewController::loadView() {
-    if (!kit::ui::NibRegistry::hasNib("SelectionViewController")) registerNib();
-    layout_ = kit::ui::NibRegistry::load<SelectionViewLayout>("SelectionViewController");
+    // A registry without the file, or with a file of another kind, still gives the
+    // list its three parts.
+    layout_ = kit::ui::NibRegistry::hasNib("SelectionViewController")
+                  ? kit::ui::NibRegistry::load<SelectionViewLayout>("SelectionViewController")
+                  : nullptr;
+    if (layout_ == nullptr || layout_->scrollView == nullptr || layout_->labelInformation == nullptr ||
+        layout_->tableStatus == nullptr) {
+        layout_ = makeLayout();
+    }
     view_ = layout_;
 }
 

@@ -112,8 +112,9 @@ public:
     void willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell, kit::ui::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) override;
 
-    // The interface file of the screen.
+    // The interface file of the screen, and the parts it builds.
     static void registerNib();
+    static std::shared_ptr<SelectionViewLayout> makeLayout();
 
 protected:
     void loadView() override;

@@ -6,8 +6,13 @@
 
 namespace tovik {
 
+namespace {
+// A view this faint takes no touches, as the kit's views decide.
+constexpr double kTouchAlphaLimit = 0.01;
+}  // namespace
+
 std::shared_ptr<kit::ui::View> UIButtonTouchMask::hitTest(kit::Point point) {
-    if (hidden || !userInteractionEnabled || !enabled || alpha < 0.01 || !pointInside(point)) return nullptr;
+    if (hidden || !userInteractionEnabled || !enabled || alpha <= kTouchAlphaLimit || !pointInside(point)) return nullptr;
     std::shared_ptr<const kit::Image> picture = currentImage();
     if (picture == nullptr) {
         auto background = backgroundImageForState(state());

@@ -70,8 +70,15 @@ std::shared_ptr<SelectionViewController> multipleChoice(int maxSelections) {
 
 TEST(SelectionViewControllerTest, SingleChoiceMovesTheMarkAtOnceAndAnswersOnceLater) {
     test::UiHarness ui;
+    auto analytics = std::make_shared<RecordingAnalyticsSink>();
+    AnalyticsTrackerImpl::get().setSink(analytics);
+    AnalyticsTrackerImpl::get().start("2026-12-01");
     Fixture f(ui, singleChoice());
     EXPECT_EQ(ui.visibleScreen(), SelectionViewController::kVisibleScreenCode);
+    bool reported = false;
+    for (const auto& hit : analytics->hits())
+        reported |= hit.kind == AnalyticsHit::Kind::PageView && hit.screenName == "/Selection/Status";
+    EXPECT_TRUE(reported);
     EXPECT_TRUE(f.checked(0));
     ui.saveScreen("selection_single");
 

@@ -17,13 +17,13 @@
 #include "hub/TovikClient.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/SessionEvents.h"
+#include "kit/net/Reachability.h"
 #include "kit/ui/UrlOpener.h"
 #include "kit/ui/ViewController.h"
 #include "signin/AccountManager.h"
 #include "support/Eventually.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
-#include "transport/NetworkInfoImpl.h"
 #include "ui/common/StatusHeaderView.h"
 
 namespace tovik {
@@ -215,17 +215,24 @@ TEST(StatusHeaderViewTest, TheReconnectCountdownWithTheLoginServerStopped) {
     ui.saveScreen("status_header_countdown");
 }
 
-TEST(StatusHeaderViewTest, CountdownOfZero) {
+TEST(StatusHeaderViewTest, CountdownTexts) {
     test::UiHarness ui;
     Fixture f(ui);
     f.banner->reconnectCountdown(5);
     EXPECT_EQ(f.banner->labelDetail->text, text("reconnecting_in") + " 5 " + text("seconds"));
-    // Without a network (none here: no interface is connected in the test's view of
-    // the device), 0 seconds shows the missing connection twice.
-    f.banner->reconnectCountdown(0);
-    bool connected = NetworkInfoImpl::instance().isConnected();
-    EXPECT_EQ(f.banner->labelTitle->text, text(connected ? "status_channel_connecting" : "error_no_connection"));
-    EXPECT_EQ(f.banner->labelDetail->text, text(connected ? "hint_wait" : "error_no_connection"));
+    struct Case {
+        kit::net::Reachability::Status network;
+        const char* title;
+        const char* detail;
+    };
+    for (const Case& c : {Case{kit::net::Reachability::Status::NotReachable, "error_no_connection", "error_no_connection"},
+                          Case{kit::net::Reachability::Status::WiFi, "status_channel_connecting", "hint_wait"}}) {
+        kit::net::Reachability::setStatusForTesting(c.network);
+        f.banner->reconnectCountdown(0);
+        EXPECT_EQ(f.banner->labelTitle->text, text(c.title)) << c.title;
+        EXPECT_EQ(f.banner->labelDetail->text, text(c.detail)) << c.title;
+    }
+    kit::net::Reachability::setStatusForTesting(std::nullopt);
 }
 
 TEST(StatusHeaderViewTest, AnErrorWhoseTextEqualsItsDetailShowsNoDetail) {
