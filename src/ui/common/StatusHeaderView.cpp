@@ -85,6 +85,8 @@ void StatusHeaderView::awakeFromNib() {
     spinner->hidden = true;
     contentView->backgroundColor = ThemeSettings::getInfoHeaderBackgroundColor();
     labelTitle->textColor = ThemeSettings::getInfoHeaderTitleTextColor();
+    // The spinner turns in the title's colour, which the banner's background carries.
+    spinner->tintColor = ThemeSettings::getInfoHeaderTitleTextColor();
     labelDetail->textColor = ThemeSettings::getInfoHeaderDetailTextColor();
     fitToScreen(*labelTitle);
     fitToScreen(*labelDetail);
