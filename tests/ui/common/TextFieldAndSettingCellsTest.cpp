@@ -122,6 +122,24 @@ TEST(EditingCellTest, FramesFollowTheScreenWidth) {
     EXPECT_EQ(cell->textField->rightView, cell->clearButton());
 }
 
+TEST(EditingCellTest, ATapOnTheRowPutsTheFocusInTheField) {
+    test::UiHarness ui;
+    registerCommonNibs();
+    auto screen = std::make_shared<kit::ui::ViewController>();
+    ui.setRootViewController(screen);
+    auto cell = kit::ui::NibRegistry::load<EditingTableViewCell>("EditingTableViewCell");
+    cell->setFrame({0, 40, 320, 44});
+    cell->label->text = "Name";
+    cell->initTapRecognizer();
+    screen->view()->addSubview(cell);
+    ui.pump();
+    ASSERT_TRUE(ui.tap(cell->label));
+    ui.advance(0.5);
+    EXPECT_TRUE(cell->textField->isFirstResponder());
+    // Focused and empty, the clear button waits for text.
+    EXPECT_TRUE(cell->clearButton()->hidden);
+}
+
 TEST(InfoSelectionCellTest, ReuseEmptiesTheThreeTexts) {
     test::UiHarness ui;
     registerCommonNibs();
