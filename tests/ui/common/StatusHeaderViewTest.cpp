@@ -255,6 +255,10 @@ TEST(StatusHeaderViewTest, ASignOutDuringANewSignInChangesNothing) {
     Tovik::getClient()->sendEvent(Event::initWithType(EVENT_RECONNECT_CANCELED));
     ASSERT_TRUE(f.until(EVENT_RECONNECT_CANCELED));
     EXPECT_EQ(f.banner->labelTitle->text, "kept");
+    // A sign-in cancelled event without a cancelled sign-in changes nothing either.
+    Tovik::getClient()->sendEvent(Event::initWithType(EVENT_SIGN_IN_CANCELLED));
+    ASSERT_TRUE(f.until(EVENT_SIGN_IN_CANCELLED));
+    EXPECT_EQ(f.banner->labelTitle->text, "kept");
     Tovik::getClient()->setSigningIn(false);
     Tovik::getClient()->sendEvent(Event::initWithType(EVENT_RECONNECT_CANCELED));
     ui.pump();
