@@ -27,6 +27,7 @@
 #include "ptt/AddressbookHelper.h"
 #include "signin/AccountManager.h"
 #include "signin/BackgroundLogonStart.h"
+#include "ui/common/CommonNibs.h"
 #include "ui/common/Slydeck.h"
 
 #include <cstdlib>
@@ -48,6 +49,8 @@ bool platformHasWatch() {
 
 bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions) {
     kit::setCurrentThreadName("Tovik_Main");
+    // The common views' interface files, before any screen loads one.
+    registerCommonNibs();
     arrayResumes_.fill(0);
     startRemoteControlEvents(false);
     setRouteViewVisible(false);

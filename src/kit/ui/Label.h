@@ -25,6 +25,11 @@ public:
     TextAlignment textAlignment = TextAlignment::Natural;
     // 0: as many lines as the frame holds.
     int numberOfLines = 1;
+    // Above 0: a one-line text too wide for the label shows in a smaller font, down
+    // to this point size (then it is cut as usual).
+    double minimumFontSize = 0;
+    // The font the text shows in, by the rule above.
+    Font fittedFont() const;
 };
 
 }  // namespace tovik::kit::ui

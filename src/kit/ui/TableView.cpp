@@ -246,6 +246,9 @@ void TableView::layoutSubviews() {
             continue;
         }
         cell->setFrame(rect);
+        // A cell given out again holds new content: it lays itself out afresh even
+        // when its size stays.
+        cell->setNeedsLayout();
         cell->editing = editing_;
         cell->selected = selected_ == path;
         insertSubview(cell, 0);

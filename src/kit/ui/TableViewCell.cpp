@@ -51,6 +51,11 @@ void TableViewCell::layoutSubviews() {
         end -= kDeleteButtonWidth;
         deleteButton_->setFrame({end, 0, kDeleteButtonWidth, b.height()});
     }
+    // A reused cell whose accessory view was replaced or cleared shows only the new one.
+    if (placedAccessory_ && placedAccessory_ != accessoryView && placedAccessory_->superview().get() == this) {
+        placedAccessory_->removeFromSuperview();
+    }
+    placedAccessory_ = accessoryView;
     if (accessoryView) {
         if (accessoryView->superview().get() != this) addSubview(accessoryView);
         Rect a = accessoryView->frame();

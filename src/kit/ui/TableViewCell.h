@@ -59,6 +59,8 @@ private:
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::shared_ptr<Button> deleteButton_;
+    // The accessory view placed by the last layout, taken away when replaced.
+    std::shared_ptr<View> placedAccessory_;
 };
 
 }  // namespace tovik::kit::ui

@@ -39,6 +39,8 @@ public:
 
     std::string text;
     std::string placeholder;
+    // The styled placeholder's colour; none: the platform's grey.
+    std::optional<Color> placeholderColor;
     bool secureTextEntry = false;
     Font font = Font::systemFont(17);
     std::optional<Color> textColor;

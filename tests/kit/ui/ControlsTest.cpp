@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
@@ -195,6 +196,24 @@ TEST_F(ControlsTest, SegmentsSelectByTap) {
     EXPECT_EQ(control.titleForSegmentAtIndex(0), "first");
     control.setSelectedSegmentIndex(7);
     EXPECT_EQ(control.selectedSegmentIndex(), SegmentedControl::kNoSegment);
+}
+
+TEST(LabelTest, AMinimumFontSizeShrinksAWideLineDownToIt) {
+    struct Case {
+        const char* text;
+        double minimum;
+        bool smaller;
+    };
+    for (const Case& c : {Case{"short", 12, false}, Case{"a text far too wide for its label", 12, true},
+                          Case{"a text far too wide for its label", 0, false}}) {
+        Label label;
+        label.setFrame({0, 0, 120, 20});
+        label.text = c.text;
+        label.minimumFontSize = c.minimum;
+        Font shown = label.fittedFont();
+        EXPECT_EQ(shown.pointSize < label.font.pointSize, c.smaller) << c.text << " " << c.minimum;
+        EXPECT_GE(shown.pointSize, c.minimum);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "harness/ImageComparison.h"
 #include "harness/ViewHarness.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
@@ -180,6 +181,26 @@ TEST(RendererTest, ScaleAndOwnDrawing) {
     EXPECT_EQ(image->scale(), 3);
     EXPECT_LT(image->pixelAtPoint({20, 20}).red, 40);
     EXPECT_EQ(image->pixelAtPoint({20, 10}).red, 255);
+}
+
+TEST(RendererTest, ATurningSpinnerShowsItsSpokesAndAStoppedOneNothing) {
+    auto spokesDrawn = [](bool turning) {
+        auto root = canvas();
+        auto spinner = std::make_shared<ActivityIndicatorView>();
+        spinner->setFrame({10, 10, 20, 20});
+        spinner->hidesWhenStopped = false;
+        spinner->hidden = false;
+        if (turning) spinner->startAnimating();
+        spinner->hidesWhenStopped = !turning;
+        root->addSubview(spinner);
+        auto image = Renderer::render(*root, 1);
+        int dark = 0;
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x) dark += image->pixelAt(x, y).red < 200 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(spokesDrawn(true), 20);
+    EXPECT_EQ(spokesDrawn(false), 0);
 }
 
 TEST(RendererTest, WrappedLabelsKeepTheirAlignment) {

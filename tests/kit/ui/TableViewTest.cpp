@@ -31,6 +31,8 @@ public:
     int reuses = 0;
     std::vector<std::string> log;
     bool deleteKeepsCount = false;
+    // The row whose cell carries an accessory view of its own.
+    int64_t marked = -1;
 
     Rows(std::vector<int64_t> counts) {
         for (size_t s = 0; s < counts.size(); ++s) {
@@ -49,6 +51,7 @@ public:
             cell = std::make_shared<CountingCell>(reuses);
         }
         cell->textLabel->text = sections[static_cast<size_t>(p.section)][static_cast<size_t>(p.row)];
+        cell->accessoryView = p.row == marked ? std::make_shared<View>() : nullptr;
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(TableView&, int64_t s) override {
@@ -315,6 +318,48 @@ TEST_F(TableViewTest, ScrollViewsPageZoomAndScrollForScreenReaders) {
         EXPECT_EQ(zoomer->content->transform, AffineTransform::scale(c.expected, c.expected)) << c.asked;
         EXPECT_EQ(photo->contentSize, (Size{100 * c.expected, 100 * c.expected})) << c.asked;
     }
+}
+
+TEST_F(TableViewTest, AReloadLaysOutTheCellsItGivesOutAgain) {
+    Stage s({3});
+    auto shownAccessories = [&] {
+        std::vector<int64_t> rows;
+        for (const auto& path : s.table->indexPathsForVisibleRows()) {
+            const auto& cell = s.table->cellForRowAtIndexPath(path);
+            if (cell->accessoryView && cell->accessoryView->superview() == cell) rows.push_back(path.row);
+            if (cell->subviews().size() > (cell->accessoryView ? 2u : 1u)) rows.push_back(-path.row - 100);
+        }
+        return rows;
+    };
+    s.rows->marked = 0;
+    s.table->reloadData();
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(shownAccessories(), std::vector<int64_t>{0});
+    // The pool hands the cells out in another order: the mark moves with the row.
+    s.rows->marked = 2;
+    s.table->reloadData();
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(shownAccessories(), std::vector<int64_t>{2});
+}
+
+TEST(TableViewCellTest, AReplacedOrClearedAccessoryViewLeavesTheCell) {
+    auto made = std::make_shared<TableViewCell>();
+    TableViewCell& cell = *made;
+    cell.setFrame({0, 0, 320, 44});
+    auto first = std::make_shared<View>();
+    first->setFrame({0, 0, 15, 15});
+    cell.accessoryView = first;
+    cell.layoutSubviews();
+    EXPECT_EQ(first->superview().get(), &cell);
+    auto second = std::make_shared<View>();
+    second->setFrame({0, 0, 11, 15});
+    cell.accessoryView = second;
+    cell.layoutSubviews();
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(second->superview().get(), &cell);
+    cell.accessoryView = nullptr;
+    cell.layoutSubviews();
+    EXPECT_EQ(second->superview(), nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "kit/ui/render/ControlDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/TextLayout.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -53,7 +55,7 @@ Rect fitted(Size image, Rect bounds, ContentMode mode) {
 void drawLabel(ImageContext& context, Label& label) {
     Color color = label.textColor.value_or(Color::blackColor());
     if (label.numberOfLines == 1) {
-        context.drawTextLine(label.text, label.bounds(), label.font, color, alignOf(label.textAlignment));
+        context.drawTextLine(label.text, label.bounds(), label.fittedFont(), color, alignOf(label.textAlignment));
     } else {
         context.drawText(label.text, label.bounds(), label.font, color, ImageContext::TextMode::Fill, 1.0,
                          alignOf(label.textAlignment));
@@ -90,7 +92,8 @@ void drawTextField(ImageContext& context, TextField& field) {
         context.strokeRoundedRectInside(b, field.borderStyle == TextField::BorderStyle::RoundedRect ? 5 : 0, 1,
                                         Color::white(0.75));
     Rect room{b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height()};
-    Color color = field.text.empty() ? kPlaceholder : field.textColor.value_or(Color::blackColor());
+    Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
+                                     : field.textColor.value_or(Color::blackColor());
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
 }
 
@@ -146,6 +149,24 @@ void drawSegments(ImageContext& context, SegmentedControl& segments) {
     context.strokeRoundedRectInside(b, 4, 1, tint);
 }
 
+// Twelve spokes round the middle, fading behind the brightest: a still of the turning spinner.
+void drawSpinner(ImageContext& context, ActivityIndicatorView& spinner) {
+    Rect b = spinner.bounds();
+    double radius = std::min(b.width(), b.height()) / 2;
+    if (radius <= 0) return;
+    Point middle{b.x() + b.width() / 2, b.y() + b.height() / 2};
+    Color colour = spinner.tintColor.value_or(Color::grayColor());
+    for (int i = 0; i < 12; ++i) {
+        double angle = i * 2 * std::numbers::pi / 12;
+        double c = std::cos(angle), s = std::sin(angle);
+        context.moveToPoint({middle.x + c * radius * 0.45, middle.y + s * radius * 0.45});
+        context.addLineToPoint({middle.x + c * radius * 0.9, middle.y + s * radius * 0.9});
+        Color spoke = colour;
+        spoke.alpha *= 0.25 + 0.75 * i / 11.0;
+        context.strokePath(spoke, std::max(1.0, radius * 0.16));
+    }
+}
+
 }  // namespace
 
 void ControlDrawing::drawContent(ImageContext& context, View& view) {
@@ -168,6 +189,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         drawSegments(context, *segments);
     } else if (auto map = dynamic_cast<MapView*>(&view)) {
         MapDrawing::draw(context, *map);
+    } else if (auto spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
+        if (spinner->isAnimating() || !spinner->hidesWhenStopped) drawSpinner(context, *spinner);
     }
 }
 

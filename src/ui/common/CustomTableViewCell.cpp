@@ -1,0 +1,277 @@
+#include "ui/common/CustomTableViewCell.h"
+
+#include <cmath>
+
+#include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/graphics/Screen.h"
+#include "kit/ui/NibRegistry.h"
+#include "kit/ui/UrlOpener.h"
+
+namespace tovik {
+
+namespace {
+double screenWidth() { return kit::Screen::bounds().width(); }
+}  // namespace
+
+CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             imageLeft, labelLeft, labelDetail, labelBadge, labelLoading, activitySpinner, buttonAction, labelRight,
+             buttonUrl, playerView}) {
+        contentView->addSubview(part);
+    }
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             labelTime, labelPlayTime, buttonDelete, buttonRecord, buttonPlay}) {
+        playerView->addSubview(part);
+    }
+    labelRight->setFrame({163, 11, screenWidth() - 180, 21});
+    // The platform cell's own labels stay empty; the buttons under them take the touches.
+    textLabel->userInteractionEnabled = false;
+    detailTextLabel->userInteractionEnabled = false;
+    buttonPlay->addTarget([this] { onButtonPlay(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonRecord->addTarget([this] { onButtonRecord(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonAction->addTarget([this] { onButtonAction(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonDelete->addTarget([this] { onButtonDelete(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonUrl->addTarget([this] { onButtonUrl(); }, kit::ui::ControlEvent::TouchUpInside);
+    commonInit();
+}
+
+CustomTableViewCell::~CustomTableViewCell() { delegate.reset(); }
+
+void CustomTableViewCell::registerNib() {
+    kit::ui::NibRegistry::registerNib(kIdentifier, [] {
+        double w = screenWidth();
+        auto cell = std::make_shared<CustomTableViewCell>();
+        cell->setFrame({0, 0, w, 44});
+        cell->contentView->setFrame(cell->bounds());
+        cell->labelLoading->setFrame({w - 150, 11, 110, 21});
+        cell->activitySpinner->setFrame({w - 40, 12, 20, 20});
+        cell->buttonAction->setFrame({w - 110, 7, 100, 30});
+        cell->buttonUrl->setFrame({163, 0, w - 180, 44});
+        cell->labelBadge->setFrame({w - 70, 12, 30, 20});
+        cell->playerView->setFrame({w - 160, 0, 150, 44});
+        cell->labelTime->setFrame({0, 11, 50, 21});
+        cell->labelPlayTime->setFrame({0, 11, 60, 21});
+        cell->buttonDelete->setFrame({64, 6, 32, 32});
+        cell->buttonRecord->setFrame({108, 6, 32, 32});
+        cell->buttonPlay->setFrame({108, 6, 32, 32});
+        cell->buttonPlay->accessibilityIdentifier = "cell_play";
+        cell->buttonRecord->accessibilityIdentifier = "cell_record";
+        cell->buttonDelete->accessibilityIdentifier = "cell_delete";
+        return cell;
+    });
+}
+
+void CustomTableViewCell::initFrameSizes() {
+    double sw = screenWidth();
+    fmLabelLeft = {40, 11, sw - 205, 21};
+    fmLabelDetail = {40, 37, sw - 110, 21};
+    fmImageLeft = {8, 10, 24, 24};
+    labelLeft->setFrame(fmLabelLeft);
+    labelDetail->setFrame(fmLabelDetail);
+    imageLeft->setFrame(fmImageLeft);
+}
+
+void CustomTableViewCell::commonInit() {
+    double sw = screenWidth();
+    initFrameSizes();
+    buttonAction->hidden = true;
+    buttonUrl->hidden = true;
+    labelLoading->hidden = true;
+    activitySpinner->hidden = true;
+    labelTime->hidden = true;
+    labelPlayTime->hidden = true;
+    playerView->hidden = true;
+    labelLeft->hidden = false;
+    buttonDelete->hidden = true;
+    buttonDelete->setImage(ThemeSettings::imageNamed("item_delete.png"), kit::ui::ControlState::Normal);
+    buttonRecord->hidden = true;
+    buttonPlay->hidden = true;
+    labelRight->setFrame({163, 11, sw - 180, 21});
+    deleteHiddenState = true;
+    labelDetail->hidden = true;
+    labelBadge->hidden = true;
+    labelRight->numberOfLines = 1;
+    labelRight->textAlignment = kit::ui::TextAlignment::Right;
+    labelRight->backgroundColor = kit::Color::clearColor();
+    labelRight->font = kit::Font::systemFont(17);
+    backgroundColor = ThemeSettings::getTableGroupBackgroundColor();
+    labelLeft->textColor = ThemeSettings::getTableCellTitleColor();
+    labelRight->textColor = ThemeSettings::getTableCellTitleColor();
+    labelDetail->textColor = ThemeSettings::getTableCellDetailColor();
+    labelPlayTime->textColor = ThemeSettings::getTableCellDetailColor();
+    labelLoading->textColor = ThemeSettings::getTableCellDetailColor();
+    kit::Rect player = playerView->frame();
+    playerView->setFrame({sw - 160, player.y(), player.width(), player.height()});
+}
+
+void CustomTableViewCell::setAccessoryType(kit::ui::TableViewCellAccessoryType type) {
+    accessoryType = type;
+    double sw = screenWidth();
+    bool accessory = type != kit::ui::TableViewCellAccessoryType::None;
+    labelRight->setFrame({163, 11, sw - (accessory ? 210 : 180), 21});
+}
+
+void CustomTableViewCell::hideImage() {
+    imageLeft->hidden = true;
+    labelLeft->setFrame({10, 11, screenWidth() - 175, 21});
+}
+
+void CustomTableViewCell::showDetail() {
+    double ch = frame().height();
+    double lh = labelLeft->frame().height();
+    double dh = labelDetail->frame().height();
+    double x = imageLeft->hidden ? 10 : 40;
+    double w = screenWidth() - x - 10;
+    if (accessoryType == kit::ui::TableViewCellAccessoryType::None && accessoryView == nullptr) w -= 30;
+    labelLeft->setFrame({x, ch / 3 - lh / 2, w, 21});
+    labelDetail->setFrame({x, 3 * ch / 4 - dh / 2, w, 21});
+    imageLeft->setFrame({8, 15, 24, 24});
+    labelDetail->hidden = false;
+}
+
+void CustomTableViewCell::showLoading(const std::string& text) {
+    labelRight->hidden = true;
+    buttonAction->hidden = true;
+    buttonRecord->hidden = true;
+    labelLoading->text = text;
+    labelLoading->hidden = false;
+    activitySpinner->hidden = false;
+    activitySpinner->startAnimating();
+}
+
+void CustomTableViewCell::hideLoading() {
+    labelLoading->hidden = true;
+    activitySpinner->hidden = true;
+    activitySpinner->stopAnimating();
+}
+
+bool CustomTableViewCell::isWebLink(const std::string& text) { return SystemHelper::urlInMessage(text).has_value(); }
+
+void CustomTableViewCell::showButtonUrl() {
+    buttonUrl->hidden = false;
+    buttonAction->hidden = true;
+    if (isWebLink(labelRight->text)) labelRight->textColor = ThemeSettings::getUrlTextColor();
+}
+
+void CustomTableViewCell::hideButtonUrl() {
+    labelRight->hidden = false;
+    buttonUrl->hidden = true;
+    labelRight->textColor = ThemeSettings::getTableCellTitleColor();
+}
+
+void CustomTableViewCell::onButtonUrl() {
+    if (buttonUrl->hidden) return;
+    if (auto url = SystemHelper::urlInMessage(labelRight->text)) kit::ui::UrlOpener::openURL(*url);
+}
+
+void CustomTableViewCell::hideValueAndButtons() {
+    labelRight->hidden = true;
+    buttonAction->hidden = true;
+    buttonUrl->hidden = true;
+}
+
+void CustomTableViewCell::showPlayer() {
+    isPlayer = true;
+    hideValueAndButtons();
+    playerView->hidden = false;
+    buttonPlay->hidden = false;
+}
+
+void CustomTableViewCell::showRecorder() {
+    isRecorder = true;
+    hideValueAndButtons();
+    playerView->hidden = false;
+    showRecordOffButton();
+}
+
+void CustomTableViewCell::showPlayButton() {
+    if (isRecording || isPlaying) return;
+    playerView->hidden = false;
+    buttonPlay->hidden = false;
+    hideValueAndButtons();
+    labelPlayTime->hidden = true;
+    buttonPlay->setImage(ThemeSettings::imageNamed("playbutton.png"), kit::ui::ControlState::Normal);
+}
+
+void CustomTableViewCell::showPauseButton() {
+    playerView->hidden = false;
+    labelPlayTime->hidden = true;
+    buttonDelete->hidden = deleteHiddenState;
+    buttonPlay->hidden = false;
+    hideValueAndButtons();
+    buttonPlay->setImage(ThemeSettings::imageNamed("stopbutton.png"), kit::ui::ControlState::Normal);
+    buttonPlay->accessibilityLabel = SystemHelper::localize("label_stop");
+}
+
+void CustomTableViewCell::showRecordOffButton() {
+    if (isPlaying) return;
+    playerView->hidden = false;
+    isRecording = false;
+    buttonRecord->hidden = false;
+    labelPlayTime->hidden = true;
+    hideValueAndButtons();
+    buttonRecord->setImage(ThemeSettings::imageNamed("recordoff.png"), kit::ui::ControlState::Normal);
+    buttonRecord->accessibilityLabel = SystemHelper::localize("label_record");
+}
+
+void CustomTableViewCell::showRecordOnButton() {
+    if (isPlaying) return;
+    isRecording = true;
+    playerView->hidden = false;
+    deleteHiddenState = buttonDelete->hidden;
+    buttonDelete->hidden = true;
+    buttonPlay->hidden = true;
+    buttonAction->hidden = true;
+    buttonUrl->hidden = true;
+    labelPlayTime->hidden = false;
+    labelRight->hidden = true;
+    buttonRecord->setImage(ThemeSettings::imageNamed("recordon.png"), kit::ui::ControlState::Normal);
+    buttonRecord->accessibilityLabel = SystemHelper::localize("label_stop_recording");
+}
+
+void CustomTableViewCell::setPlaying(bool playing) {
+    if (playing) {
+        showPauseButton();
+        buttonDelete->hidden = true;
+        buttonRecord->hidden = true;
+        buttonPlay->hidden = false;
+    }
+    isPlaying = playing;
+}
+
+void CustomTableViewCell::setRecording(bool recording) {
+    if (recording) {
+        buttonDelete->hidden = true;
+        buttonPlay->hidden = true;
+        buttonRecord->hidden = false;
+    }
+    isRecording = recording;
+}
+
+void CustomTableViewCell::showDeleteButton() {
+    if (isRecording || isPlaying) return;
+    buttonDelete->hidden = false;
+    buttonDelete->accessibilityLabel = SystemHelper::localize("button_delete");
+    labelRight->hidden = true;
+}
+
+void CustomTableViewCell::updateProgress(float seconds) {
+    labelPlayTime->text = SystemHelper::durationStringEx(static_cast<int64_t>(std::trunc(seconds)));
+    labelPlayTime->hidden = false;
+}
+
+void CustomTableViewCell::report(int action, bool onlySignedIn) {
+    if (onlySignedIn && !Tovik::getClient()->signedIn()) return;
+    if (auto listener = delegate.lock()) listener->customTableViewCell(*this, action, nullptr);
+}
+
+void CustomTableViewCell::onButtonAction() { report(CustomCellActionButton, false); }
+void CustomTableViewCell::onButtonPlay() { report(CustomCellActionPlay, true); }
+void CustomTableViewCell::onButtonRecord() { report(CustomCellActionRecord, true); }
+void CustomTableViewCell::onButtonDelete() { report(CustomCellActionDelete, true); }
+
+}  // namespace tovik
