@@ -1,6 +1,7 @@
 #include "control/ControlSessionOps.h"
 
 #include "contacts/Contact.h"
+#include "control/ControlEventJson.h"
 #include "history/History.h"
 #include "history/HistoryItem.h"
 #include "history/HistoryRow.h"
@@ -27,6 +28,7 @@ nlohmann::ordered_json entryLine(const HistoryItem& item) {
     const auto contact = item.getContact();
     line["contact"] = textOrNull(contact ? contact->name() : item.contactName());
     line["time"] = item.getTimestamp().value_or(0);
+    if (const auto time = item.getTimestamp()) line["wallTime"] = controlWallTime(*time);
     line["status"] = HistoryItem::statusString(item.getStatus());
     if (item.isAudio()) line["duration_ms"] = row.duration;
     if (const auto description = item.generateDescription(); !description.empty()) line["text"] = description;
