@@ -1,8 +1,10 @@
 #include "testnet/TestNetwork.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/RsaKeys.h"
 #include "testnet/UserNames.h"
+#include "wire/TovikProtocol.h"
 
 #include <stdlib.h>
 
@@ -137,6 +139,13 @@ nlohmann::json TestNetwork::pictureCommands() const {
     return commands;
 }
 
+nlohmann::json TestNetwork::profileCommands() const {
+    nlohmann::json commands = nlohmann::json::array();
+    for (const auto& request : profiles_->requests())
+        commands.push_back(JsonHelper::stringForKey(request.body, TovikProtocol::command()).value_or(""));
+    return commands;
+}
+
 nlohmann::json TestNetwork::mediaCommands() const {
     nlohmann::json commands = nlohmann::json::array();
     for (const auto& request : media_->received()) commands.push_back(request.command);
@@ -179,6 +188,7 @@ nlohmann::json TestNetwork::records() const {
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},
             {"media", mediaCommands()},
+            {"profile", profileCommands()},
             {"presence", presence_->pushes()},
             {"offline", offlineCounts()},
             {"relayedReceipts", receiptRelay_->relayed()}};
