@@ -100,8 +100,10 @@ bool TestNetwork::startLoginSide(std::string* error) {
             server.setBehaviour(behaviour);
         }
     }
+    // Plain TCP, as the client's supernode connection: a client off TLS reaches the
+    // profile server that way too, its bodies enciphered under the login servers' key.
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
-    if (!profiles_->start(root_->serverIdentity())) return fail("cannot start the profile server");
+    if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
