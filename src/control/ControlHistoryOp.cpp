@@ -4,8 +4,11 @@
 #include "control/ControlEventJson.h"
 #include "history/History.h"
 #include "history/HistoryItem.h"
+#include "history/HistoryItemMedia.h"
 #include "history/HistoryRow.h"
 #include "hub/TovikClient.h"
+#include "media/ImageMessage.h"
+#include "media/ImageMessageFlags.h"
 
 namespace tovik {
 
@@ -16,6 +19,18 @@ constexpr double kSwitchGuardSeconds = 10;
 
 nlohmann::ordered_json textOrNull(const std::optional<std::string>& text) {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
+}
+
+// A picture keeps its progress in its flags, not in the delivery status the other
+// kinds keep: told in the same words.
+std::string pictureStatus(const HistoryItemMedia& picture) {
+    const int32_t flags = picture.flags();
+    if (ImageMessage::hasFailed(flags)) return HistoryItem::statusString(DeliveryStatus::Failed);
+    const bool delivered = picture.isIncoming() ? (flags & IF_IMAGE_DOWNLOADED) : (flags & IF_CLIENT_DOWNLOADED);
+    const bool sent = picture.isIncoming() ? (flags & IF_THUMBNAIL_DOWNLOADED) : (flags & IF_CLIENT_NOTIFIED);
+    return HistoryItem::statusString(delivered ? DeliveryStatus::Delivered
+                                     : sent    ? DeliveryStatus::Sent
+                                               : DeliveryStatus::None);
 }
 
 nlohmann::ordered_json entryLine(const HistoryItem& item) {
@@ -29,7 +44,8 @@ nlohmann::ordered_json entryLine(const HistoryItem& item) {
     line["contact"] = textOrNull(contact ? contact->name() : item.contactName());
     line["time"] = item.getTimestamp().value_or(0);
     if (const auto time = item.getTimestamp()) line["wallTime"] = controlWallTime(*time);
-    line["status"] = HistoryItem::statusString(item.getStatus());
+    const auto* picture = dynamic_cast<const HistoryItemMedia*>(&item);
+    line["status"] = picture ? pictureStatus(*picture) : HistoryItem::statusString(item.getStatus());
     if (item.isAudio()) line["duration_ms"] = row.duration;
     if (const auto description = item.generateDescription(); !description.empty()) line["text"] = description;
     return line;
