@@ -1,8 +1,10 @@
 #include "testnet/TestNetwork.h"
 
 #include "foundation/Deployment.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/RsaKeys.h"
 #include "testnet/UserNames.h"
+#include "wire/TovikProtocol.h"
 
 #include <stdlib.h>
 
@@ -98,8 +100,10 @@ bool TestNetwork::startLoginSide(std::string* error) {
             server.setBehaviour(behaviour);
         }
     }
+    // Plain TCP, as the client's supernode connection: a client off TLS reaches the
+    // profile server that way too, its bodies enciphered under the login servers' key.
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
-    if (!profiles_->start(root_->serverIdentity())) return fail("cannot start the profile server");
+    if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
@@ -134,6 +138,13 @@ nlohmann::json TestNetwork::loginServerAddresses() const {
 nlohmann::json TestNetwork::pictureCommands() const {
     nlohmann::json commands = nlohmann::json::array();
     for (const auto& upload : pictures_->uploads()) commands.push_back(upload.command);
+    return commands;
+}
+
+nlohmann::json TestNetwork::profileCommands() const {
+    nlohmann::json commands = nlohmann::json::array();
+    for (const auto& request : profiles_->requests())
+        commands.push_back(JsonHelper::stringForKey(request.body, TovikProtocol::command()).value_or(""));
     return commands;
 }
 
@@ -179,6 +190,7 @@ nlohmann::json TestNetwork::records() const {
             {"kicks", commands_->redirects().size()},
             {"pictureUploads", pictureCommands()},
             {"media", mediaCommands()},
+            {"profile", profileCommands()},
             {"presence", presence_->pushes()},
             {"offline", offlineCounts()},
             {"relayedReceipts", receiptRelay_->relayed()}};

@@ -83,7 +83,8 @@ public:
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
-    // of the "pictureUploads" and those the media server was asked ("media"), and
+    // of the "pictureUploads", those the media server was asked ("media") and those
+    // of the profile server ("profile"), and
     // the requests for offline users kept, refused and handed over ("offline").
     nlohmann::json records() const;
 
@@ -95,6 +96,7 @@ private:
     bool startLoginSide(std::string* error);
     nlohmann::json pictureCommands() const;
     nlohmann::json mediaCommands() const;
+    nlohmann::json profileCommands() const;
     nlohmann::json offlineCounts() const;
 
     Options options_;

@@ -35,9 +35,11 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
         hub_->cancelSignIn();
         reply->succeed();
     });
-    reader_.addOp("status", [this](const auto& request, const auto& reply) { setStatus(request, reply); });
-    reader_.addOp("customstatus",
-                  [this](const auto& request, const auto& reply) { setCustomStatus(request, reply); });
+    reader_.addOp("status",
+                  signedInOnly(hub_, [this](const auto& request, const auto& reply) { setStatus(request, reply); }));
+    reader_.addOp("customstatus", signedInOnly(hub_, [this](const auto& request, const auto& reply) {
+                      setCustomStatus(request, reply);
+                  }));
     reader_.addOp("state", [this](const auto&, const auto& reply) { state(reply); });
     reader_.addOp(
         "wait", [this](const auto& request, const auto& reply) { wait(request, reply); }, kDefaultWaitSeconds);

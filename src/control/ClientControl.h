@@ -44,7 +44,10 @@ class TovikClient;
 //   "quit"          ends the program (the waits still open end with it)
 // and the contact, channel and conversation ops of ContactControl. Dialogs and
 // local notifications come as event lines too (ControlShownEvents).
-// The outcomes of the hub's operations arrive as events. A password goes no
+// While signed out, the ops that only the service can carry out ("status",
+// "customstatus", "alert", "location", "alertlevel", "picture", "review", "url",
+// "accept", "talk" and those of ContactControl) are refused: "not signed in: sign
+// in first". The outcomes of the hub's operations arrive as events. A password goes no
 // further than its hash: not into replies, logs or storage.
 //
 // Made, and its ops run, on the main thread; it listens on the hub's bus from

@@ -6,6 +6,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "control/ClientControl.h"
+#include "control/ControlSessionOps.h"
 #include "foundation/Text.h"
 #include "history/HistoryEvents.h"
 #include "hub/TovikClient.h"
@@ -94,13 +95,15 @@ private:
 
 void ClientControl::addAlertOps() {
     reader_.addOp(
-        "alert", [this](const auto& request, const auto& reply) { sendAlert(request, reply); },
+        "alert", signedInOnly(hub_, [this](const auto& request, const auto& reply) { sendAlert(request, reply); }),
         kOutcomeGuardSeconds);
     reader_.addOp(
-        "location", [this](const auto& request, const auto& reply) { sendLocation(request, reply); },
+        "location",
+        signedInOnly(hub_, [this](const auto& request, const auto& reply) { sendLocation(request, reply); }),
         kOutcomeGuardSeconds);
     reader_.addOp(
-        "alertlevel", [this](const auto& request, const auto& reply) { alertLevel(request, reply); },
+        "alertlevel",
+        signedInOnly(hub_, [this](const auto& request, const auto& reply) { alertLevel(request, reply); }),
         kOutcomeGuardSeconds);
 }
 

@@ -1,6 +1,7 @@
 // Links of the "tovik" scheme on the control, and the answer to the dialog that
 // a link may ask its question in.
 #include "control/ClientControl.h"
+#include "control/ControlSessionOps.h"
 
 #include "app/TovikAppDelegate.h"
 #include "kit/app/Application.h"
@@ -11,12 +12,13 @@ namespace tovik {
 using Reader = ControlLineReader;
 
 void ClientControl::addLinkOps() {
-    reader_.addOp("url", [](const auto& request, const auto& reply) {
-        const auto url = Reader::text(request, "url");
-        if (!url) return reply->fail("\"url\" must be a text");
-        kit::Application::openURL(*url, "");
-        reply->succeed();
-    });
+    // Every link acts on the signed-in account.
+    reader_.addOp("url", signedInOnly(hub_, [](const auto& request, const auto& reply) {
+                      const auto url = Reader::text(request, "url");
+                      if (!url) return reply->fail("\"url\" must be a text");
+                      kit::Application::openURL(*url, "");
+                      reply->succeed();
+                  }));
     reader_.addOp("answer", [](const auto& request, const auto& reply) {
         const auto button = Reader::integer(request, "button");
         if (!button || *button < 0) return reply->fail("\"button\" must be a number from 0");

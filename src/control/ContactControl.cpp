@@ -3,6 +3,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "contacts/User.h"
+#include "control/ControlSessionOps.h"
 #include "foundation/StringHelper.h"
 #include "hub/TovikClient.h"
 
@@ -40,20 +41,26 @@ ContactControl::ContactControl(std::shared_ptr<TovikClient> hub, ControlLineRead
             }
         };
     };
-    reader.addOp("add", forUser([](TovikClient& hub, const std::string& name) { hub.addContact(name, false); }));
-    reader.addOp("block",
-                 forUser([](TovikClient& hub, const std::string& name) { hub.declineContactRequest(name, true); }));
-    reader.addOp("unblock", forUser([](TovikClient& hub, const std::string& name) { hub.unblockContacts({name}); }));
+    // Those that only the service can carry out are refused while signed out; a
+    // removal and a leave also change the list kept here, so they run then too.
+    const auto online = [this](ControlLineReader::Op op) { return signedInOnly(hub_, std::move(op)); };
+    reader.addOp("add",
+                 online(forUser([](TovikClient& hub, const std::string& name) { hub.addContact(name, false); })));
+    reader.addOp("block", online(forUser(
+                              [](TovikClient& hub, const std::string& name) { hub.declineContactRequest(name, true); })));
+    reader.addOp("unblock",
+                 online(forUser([](TovikClient& hub, const std::string& name) { hub.unblockContacts({name}); })));
     reader.addOp("remove", [this](const auto& request, const auto& reply) { remove(request, reply); });
-    reader.addOp("channeladd", [this](const auto& request, const auto& reply) { addChannel(request, reply); });
+    reader.addOp("channeladd",
+                 online([this](const auto& request, const auto& reply) { addChannel(request, reply); }));
     reader.addOp("channelconnect",
-                 forChannel([](TovikClient& hub, const std::string& name) { hub.connectChannel(name); }));
+                 online(forChannel([](TovikClient& hub, const std::string& name) { hub.connectChannel(name); })));
     reader.addOp("channeldisconnect",
-                 forChannel([](TovikClient& hub, const std::string& name) { hub.disconnectChannel(name); }));
+                 online(forChannel([](TovikClient& hub, const std::string& name) { hub.disconnectChannel(name); })));
     reader.addOp("conversationcreate",
-                 [this](const auto& request, const auto& reply) { createConversation(request, reply); });
+                 online([this](const auto& request, const auto& reply) { createConversation(request, reply); }));
     reader.addOp("conversationrename",
-                 [this](const auto& request, const auto& reply) { renameConversation(request, reply); });
+                 online([this](const auto& request, const auto& reply) { renameConversation(request, reply); }));
     reader.addOp("conversationleave",
                  [this](const auto& request, const auto& reply) { leaveConversation(request, reply); });
 }

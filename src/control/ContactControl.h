@@ -17,7 +17,8 @@ class TovikClient;
 //   "conversationrename"  "conversation" (its id) and the new "name"
 //   "conversationleave"   "conversation"
 // A request naming a contact or conversation that is not listed gets an error
-// reply and changes nothing. Ops run on the main thread.
+// reply and changes nothing, as does every op but "remove" and
+// "conversationleave" while signed out. Ops run on the main thread.
 class ContactControl {
 public:
     // Adds the ops to the reader, which must not outlive this object.

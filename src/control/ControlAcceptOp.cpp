@@ -7,7 +7,8 @@
 namespace tovik {
 
 void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub) {
-    reader.addOp("accept", [hub](const nlohmann::json& request, const std::shared_ptr<ControlReply>& reply) {
+    reader.addOp("accept", signedInOnly(hub, [hub](const nlohmann::json& request,
+                                                   const std::shared_ptr<ControlReply>& reply) {
         const auto name = ControlLineReader::text(request, "username");
         if (!name || name->empty()) return reply->fail("\"username\" must be a text, not empty");
         for (const auto& notification : hub->getNotifications()) {
@@ -19,7 +20,7 @@ void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
             return reply->succeed();
         }
         reply->fail("no contact request from that user waits");
-    });
+    }));
 }
 
 }  // namespace tovik

@@ -1,10 +1,14 @@
 #include "control/ControlSessionOps.h"
 
 #include "contacts/Contact.h"
+#include "control/ControlEventJson.h"
 #include "history/History.h"
 #include "history/HistoryItem.h"
+#include "history/HistoryItemMedia.h"
 #include "history/HistoryRow.h"
 #include "hub/TovikClient.h"
+#include "media/ImageMessage.h"
+#include "media/ImageMessageFlags.h"
 
 namespace tovik {
 
@@ -17,6 +21,18 @@ nlohmann::ordered_json textOrNull(const std::optional<std::string>& text) {
     return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json();
 }
 
+// A picture keeps its progress in its flags, not in the delivery status the other
+// kinds keep: told in the same words.
+std::string pictureStatus(const HistoryItemMedia& picture) {
+    const int32_t flags = picture.flags();
+    if (ImageMessage::hasFailed(flags)) return HistoryItem::statusString(DeliveryStatus::Failed);
+    const bool delivered = picture.isIncoming() ? (flags & IF_IMAGE_DOWNLOADED) : (flags & IF_CLIENT_DOWNLOADED);
+    const bool sent = picture.isIncoming() ? (flags & IF_THUMBNAIL_DOWNLOADED) : (flags & IF_CLIENT_NOTIFIED);
+    return HistoryItem::statusString(delivered ? DeliveryStatus::Delivered
+                                     : sent    ? DeliveryStatus::Sent
+                                               : DeliveryStatus::None);
+}
+
 nlohmann::ordered_json entryLine(const HistoryItem& item) {
     const HistoryRow row = item.serializeDb();
     nlohmann::ordered_json line;
@@ -27,7 +43,9 @@ nlohmann::ordered_json entryLine(const HistoryItem& item) {
     const auto contact = item.getContact();
     line["contact"] = textOrNull(contact ? contact->name() : item.contactName());
     line["time"] = item.getTimestamp().value_or(0);
-    line["status"] = HistoryItem::statusString(item.getStatus());
+    if (const auto time = item.getTimestamp()) line["wallTime"] = controlWallTime(*time);
+    const auto* picture = dynamic_cast<const HistoryItemMedia*>(&item);
+    line["status"] = picture ? pictureStatus(*picture) : HistoryItem::statusString(item.getStatus());
     if (item.isAudio()) line["duration_ms"] = row.duration;
     if (const auto description = item.generateDescription(); !description.empty()) line["text"] = description;
     return line;

@@ -1,6 +1,7 @@
 #include "control/ControlPictureOps.h"
 
 #include "contacts/ContactList.h"
+#include "control/ControlSessionOps.h"
 #include "hub/TovikClient.h"
 #include "kit/graphics/Image.h"
 #include "media/ImageMessage.h"
@@ -46,8 +47,10 @@ void review(TovikClient& hub, const nlohmann::json& request, const Reply& reply)
 }  // namespace
 
 void addPictureOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub) {
-    reader.addOp("picture", [hub](const auto& request, const auto& reply) { sendPicture(*hub, request, reply); });
-    reader.addOp("review", [hub](const auto& request, const auto& reply) { review(*hub, request, reply); });
+    reader.addOp("picture",
+                 signedInOnly(hub, [hub](const auto& request, const auto& reply) { sendPicture(*hub, request, reply); }));
+    reader.addOp("review",
+                 signedInOnly(hub, [hub](const auto& request, const auto& reply) { review(*hub, request, reply); }));
 }
 
 }  // namespace tovik

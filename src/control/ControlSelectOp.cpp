@@ -9,6 +9,14 @@ namespace tovik {
 
 using Reader = ControlLineReader;
 
+ControlLineReader::Op signedInOnly(std::shared_ptr<TovikClient> hub, ControlLineReader::Op op) {
+    return [hub = std::move(hub), op = std::move(op)](const nlohmann::json& request,
+                                                      const std::shared_ptr<ControlReply>& reply) {
+        if (!hub->signedIn()) return reply->fail("not signed in: sign in first");
+        op(request, reply);
+    };
+}
+
 std::optional<std::shared_ptr<Contact>> listedContact(const nlohmann::json& request, const TovikClient& hub,
                                                       const std::shared_ptr<ControlReply>& reply, bool optional) {
     const auto user = Reader::text(request, "user");

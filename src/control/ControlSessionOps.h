@@ -16,7 +16,8 @@ class TovikClient;
 //   "accept"   accepts the waiting contact request of "username" (adds the user
 //              as authorized); an error when no request from that user waits
 //   "history"  writes each entry of the open history as one line
-//              {"event":"history_entry","kind","incoming","contact","time",
+//              {"event":"history_entry","kind","incoming","contact","time" (seconds
+//              since 1970), "wallTime" (the same in ISO 8601),
 //              "status", and "duration_ms" or "text"}, oldest first, then answers their
 //              "count"; with "user" or "channel" only that contact's entries;
 //              with "enable" true or false turns the settings' history switch
@@ -25,6 +26,10 @@ class TovikClient;
 void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 void addHistoryOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer);
+
+// The op, run only while the hub is signed in; refused otherwise with the reason,
+// since then it could take no effect.
+ControlLineReader::Op signedInOnly(std::shared_ptr<TovikClient> hub, ControlLineReader::Op op);
 
 // The contact that the request's "user" or "channel" names in the hub's list.
 // Absent with a failed reply when it names none, both or one not listed; nullptr

@@ -88,6 +88,11 @@ std::shared_ptr<const NetworkAddress> tcpAddress(const std::string& host, int po
     return std::make_shared<const NetworkAddress>(host, port, true);
 }
 
+// A deployment's "host" or "host:port", on the default port when it names none.
+std::shared_ptr<const NetworkAddress> tcpAddressOf(const std::string& text, int defaultPort) {
+    return std::make_shared<const NetworkAddress>(NetworkAddress::withDefaultPort(text, defaultPort));
+}
+
 std::shared_ptr<NetworkAddress> copyOf(const std::shared_ptr<const NetworkAddress>& address) {
     return address ? std::make_shared<NetworkAddress>(*address) : nullptr;
 }
@@ -102,7 +107,7 @@ std::string member(const nlohmann::json& object, const std::string& name) {
 std::shared_ptr<const NetworkAddress> alternateAddress(const nlohmann::json& object, const std::string& name) {
     std::string text = member(object, name);
     if (text.empty()) return nullptr;
-    return std::make_shared<const NetworkAddress>(NetworkAddress::withDefaultPort(text, 443));
+    return tcpAddressOf(text, 443);
 }
 
 void clearAlternates(State& s) {
@@ -131,11 +136,11 @@ void applyDefaults(State& s, bool mesh) {
         s.updateUrl = urls().update;
         s.supernodeTcpPorts = d.supernodeTcpPorts;
         s.defaultLoginServer = tcpAddress(d.consumerLoginServer, d.consumerLoginServerPort);
-        s.locationServer = tcpAddress(d.locationServer, 443);
+        s.locationServer = tcpAddressOf(d.locationServer, 443);
         s.loginServerKey = d.loginServerKey512;
         s.network.clear();
     }
-    s.profileServer = tcpAddress(d.profileServer, 443);
+    s.profileServer = tcpAddressOf(d.profileServer, 443);
     s.snkaIntervalMobile = 600;
     s.snkaIntervalWiFi = 600;
 }

@@ -208,7 +208,7 @@ void TovikClient::doAddContact(const std::shared_ptr<User>& user, const std::str
     if (list->add(user)) {
         list->removeIgnore(name);
         duplicateManager_->isDuplicateResendContactRequest(request);
-        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED));
+        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED, std::shared_ptr<Contact>(user)));
         onContactListChangedNotify();
         invalidateContactList();
         doSaveContactList();
@@ -233,7 +233,7 @@ void TovikClient::doAddContactSSA(const std::shared_ptr<User>& user, const std::
         duplicateManager_->isDuplicateResendContactRequest(std::make_shared<DuplicateResendContactRequest>(name));
     std::shared_ptr<Contact> carrier = user;
     if (list->add(user)) {
-        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED));
+        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED, carrier));
         onContactListChangedNotify();
         doGetProfileMetaData({name}, {});
     } else if (duplicate) {

@@ -247,7 +247,7 @@ void TovikClient::onAddContactSSA(const std::shared_ptr<TovikConnection>&, const
     }
     if (clts(json) > 0) {
         list->setTimeStamp(static_cast<double>(clts(json)));
-        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED));
+        sendEvent(Event::initWithType(EVENT_CONTACT_ADDED, contact));
         onContactListChangedNotify(false);
         doSaveContactListSSA();
     }

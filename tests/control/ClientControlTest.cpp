@@ -5,13 +5,13 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
-#include "kit/location/LocationManager.h"
 #include "control/ControlEventJson.h"
 #include "control/ControlInput.h"
 #include "foundation/StringHelper.h"
 #include "hub/Command.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/TovikClient.h"
+#include "hub/events/ContactEvents.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/SessionEvents.h"
@@ -24,6 +24,7 @@
 #include "history/History.h"
 
 #include "kit/net/Reachability.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,7 +37,6 @@
 #include <iterator>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tovik {
@@ -71,6 +71,13 @@ protected:
     static nlohmann::json error(int id, const std::string& text) {
         return {{"id", id}, {"ok", false}, {"error", text}};
     }
+    // Signed in as far as the control can tell, once the command thread, which
+    // starts signed out, runs.
+    void signIn() {
+        hub_->start();
+        ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
+        hub_->setSignedIn(true);
+    }
 
     std::shared_ptr<TovikClient> hub_ = std::make_shared<TovikClient>("device");
     std::mutex linesMutex_;
@@ -85,6 +92,7 @@ protected:
 };
 
 TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
+    signIn();
     struct Case {
         nlohmann::json request;
         std::string error;
@@ -119,6 +127,72 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
     EXPECT_EQ(hub_->getOnlineStatus(), 1);
     EXPECT_EQ(quits_, 0);
     EXPECT_EQ(AccountManager::count(), 0u);
+}
+
+// Signed out, no op that only the service can carry out answers ok: each is
+// refused with the reason and changes nothing, also with members that are fine.
+TEST_F(ClientControlTest, OpsThatNeedTheServiceAreRefusedWhileSignedOut) {
+    hub_->getContactList()->add(User::initWithName("bob"));
+    hub_->getContactList()->add(Channel::initWithName("news"));
+    const std::string picture = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
+    const std::vector<nlohmann::json> requests = {
+        {{"op", "status"}, {"status", 2}},
+        {{"op", "customstatus"}, {"text", "at lunch"}},
+        {{"op", "add"}, {"username", "carl"}},
+        {{"op", "block"}, {"username", "carl"}},
+        {{"op", "unblock"}, {"username", "carl"}},
+        {{"op", "channeladd"}, {"channel", "sport"}},
+        {{"op", "channelconnect"}, {"channel", "news"}},
+        {{"op", "channeldisconnect"}, {"channel", "news"}},
+        {{"op", "conversationcreate"}, {"users", {"bob"}}},
+        {{"op", "conversationrename"}, {"conversation", "c##4"}, {"name", "x"}},
+        {{"op", "url"}, {"url", "tovik://add?user=carl"}},
+        {{"op", "alert"}, {"user", "bob"}, {"text", "hi"}},
+        {{"op", "alert"}, {"channel", "news"}, {"text", "hi"}},
+        {{"op", "location"}, {"user", "bob"}},
+        {{"op", "alertlevel"}, {"channel", "news"}},
+        {{"op", "picture"}, {"user", "bob"}, {"file", picture}},
+        {{"op", "review"}, {"picture", "pic1"}, {"approve", true}},
+        {{"op", "accept"}, {"username", "carl"}},
+        {{"op", "talk"}, {"user", "bob"}},
+    };
+    int id = 0;
+    for (auto request : requests) {
+        SCOPED_TRACE(request.dump());
+        request["id"] = ++id;
+        EXPECT_EQ(send(request), std::vector<nlohmann::json>{error(id, "not signed in: sign in first")});
+    }
+    EXPECT_EQ(hub_->getOnlineStatus(), 1);
+    EXPECT_EQ(hub_->getCustomStatusText(), "");
+    EXPECT_EQ(hub_->getContactList()->getUser("carl"), nullptr);
+}
+
+// A talk to a user whose presence has not come would send nothing: it is refused
+// until the presence is there, then answered once the engine has taken it up.
+TEST_F(ClientControlTest, TalkWaitsForTheUsersPresenceAndAnswersOnceTheMessageBegan) {
+    signIn();
+    hub_->makeClientQueue();
+    const auto bob = User::initWithName("bob");
+    hub_->getContactList()->add(bob);
+    EXPECT_EQ(send({{"id", 1}, {"op", "talk"}, {"user", "bob"}}),
+              std::vector<nlohmann::json>{
+                  error(1, "no presence of bob has come yet: talk once EVENT_CONTACTS_CHANGED names him")});
+
+    bob->setStatus(ContactStatusOnline);
+    bob->setCodecs(~0);
+    control_.reader().handle(nlohmann::json{{"id", 2}, {"op", "talk"}, {"user", "bob"}}.dump(), writer());
+    std::vector<nlohmann::json> replies;
+    ASSERT_TRUE(kit::RunLoop::main()->runUntil(
+        [&] {
+            for (auto& line : take())
+                if (line.contains("id")) replies.push_back(std::move(line));
+            return !replies.empty();
+        },
+        5.0));
+    EXPECT_EQ(replies, std::vector<nlohmann::json>{ok(2, {{"contact", "bob"}})});
+    EXPECT_EQ(send({{"id", 3}, {"op", "talk"}, {"user", "bob"}}).front(),
+              error(3, "a message is being sent: release it first"));
+    EXPECT_EQ(send({{"id", 4}, {"op", "release"}}).front(), ok(4));
 }
 
 TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQueuesItsSignIn) {
@@ -167,13 +241,14 @@ TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQue
 }
 
 TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
+    signIn();
     auto lines = send({{"id", 1}, {"op", "status"}, {"status", 2}});
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), ok(1));
     EXPECT_EQ(lines.at(1).value("event", ""), "EVENT_ONLINE_STATUS_CHANGED");
     EXPECT_EQ(send({{"id", 2}, {"op", "customstatus"}, {"text", "at lunch"}}).front(), ok(2));
     EXPECT_EQ(send({{"id", 3}, {"op", "state"}}),
-              std::vector<nlohmann::json>{ok(3, {{"signedIn", false},
+              std::vector<nlohmann::json>{ok(3, {{"signedIn", true},
                                                  {"signingIn", false},
                                                  {"signingOut", false},
                                                  {"reconnecting", false},
@@ -305,7 +380,9 @@ TEST_F(ClientControlTest, AdvanceMovesTheManualClockAndQuitAnswersBeforeItEnds) 
     EXPECT_EQ(quits_, 1);
 }
 
-TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrder) {
+TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrderWithTheWallTime) {
+    kit::Clock::useManualTime(1767225600.25);
+    const auto bob = User::initWithName("bob");
     struct Case {
         std::shared_ptr<Event> event;
         std::string line;
@@ -319,17 +396,40 @@ TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrder) {
          R"({"event":"EVENT_RECONNECT_COUNT_DOWN","type":35,"errorCode":0,"seconds":5})"},
         {ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_HOTSPOT_LOGIN_NEEDED, "Hotspot login needed"),
          R"({"event":"EVENT_ERROR","type":4,"errorCode":45,"errorMessage":"Hotspot login needed"})"},
-        {InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.joining_network"),
-         R"({"event":"EVENT_INFO","type":3,"errorCode":0,"infoType":1,"message":"status.joining_network"})"},
+        // The key in words from the string table.
+        {InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.creating_account"),
+         R"({"event":"EVENT_INFO","type":3,"errorCode":0,"infoType":1,"message":"status.creating_account",)"
+         R"("text":"Creating the account"})"},
+        // Numbers without a log name are named for what they announce.
         {std::make_shared<Event>(EVENT_SIGN_IN_CANCELLED),
-         R"({"event":"EVENT_115","type":115,"errorCode":0})"},
+         R"({"event":"EVENT_SIGN_IN_CANCELLED","type":115,"errorCode":0})"},
+        {std::make_shared<Event>(67), R"({"event":"EVENT_67","type":67,"errorCode":0})"},
+        {ContactChangeEvent::initWithContactSet({bob}, true),
+         R"({"event":"EVENT_CONTACTS_CHANGED","type":117,"errorCode":0,"contacts":["bob"],"statusChange":true})"},
+        {Event::initWithType(EVENT_CONTACT_ADDED, std::shared_ptr<Contact>(bob)),
+         R"({"event":"EVENT_CONTACT_ADDED","type":15,"errorCode":0,"contact":"bob"})"},
+        {CallAlertEvent::initWithTimestamp(1767225500, "call me", "ann", "", 1, "h1"),
+         R"({"event":"EVENT_CALL_ALERT","type":52,"errorCode":0,"contact":"ann","from":"ann","text":"call me",)"
+         R"("level":1,"history":"h1","sent":"2025-12-31T23:58:20.000Z"})"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ControlReply::line(controlEventJson(*c.event)), c.line);
-    EXPECT_EQ(ControlEventWriter::typeOf("EVENT_115"), 115);
+    for (const auto& c : cases) {
+        auto json = controlEventJson(*c.event);
+        SCOPED_TRACE(json.dump());
+        EXPECT_EQ(json["wallTime"], "2026-01-01T00:00:00.250Z");
+        EXPECT_EQ(json["monotonic"], kit::Clock::monotonic());
+        json.erase("wallTime");
+        json.erase("monotonic");
+        EXPECT_EQ(ControlReply::line(json), c.line);
+    }
+    EXPECT_EQ(controlWallTime(1767225600.9996), "2026-01-01T00:00:01.000Z") << "milliseconds carry over";
+    EXPECT_EQ(ControlEventWriter::typeOf("EVENT_SIGN_IN_CANCELLED"), 115);
+    EXPECT_EQ(ControlEventWriter::typeOf("EVENT_115"), std::nullopt) << "a named number goes by its name";
+    EXPECT_EQ(ControlEventWriter::typeOf(115), 115);
     EXPECT_EQ(ControlEventWriter::typeOf("EVENT_KICKED"), EVENT_KICKED);
 }
 
 TEST_F(ClientControlTest, AlertOpsCheckTheirMembersAndTheirTargets) {
+    signIn();
     hub_->makeClientQueue();
     hub_->getContactList()->add(User::initWithName("bob"));
     hub_->getContactList()->add(Channel::initWithName("news"));
@@ -360,30 +460,6 @@ TEST_F(ClientControlTest, AlertOpsCheckTheirMembersAndTheirTargets) {
     }
 }
 
-TEST_F(ClientControlTest, AnAlertOrLocationThatCannotGoOutIsAnsweredSo) {
-    hub_->makeClientQueue();
-    hub_->getContactList()->add(User::initWithName("bob"));
-    std::ofstream(kit::LocationManager::positionFile()) << R"({"latitude": 52.5, "longitude": 13.4})";
-    struct Case {
-        nlohmann::json request;
-        std::string error;
-    } cases[] = {
-        {{{"op", "alert"}, {"id", 1}, {"user", "bob"}, {"text", "hi"}}, "the alert was not sent"},
-        {{{"op", "location"}, {"id", 2}, {"user", "bob"}}, "the location was not sent"},
-    };
-    for (const auto& c : cases) {
-        control_.reader().handle(c.request.dump(), writer());
-        // Signed out and without a history: the hub refuses on its queue.
-        std::vector<nlohmann::json> lines;
-        for (int i = 0; i < 500 && lines.empty(); ++i) {
-            auto taken = take();
-            lines.insert(lines.end(), taken.begin(), taken.end());
-            if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(lines, std::vector<nlohmann::json>{error(c.request["id"], c.error)}) << c.request.dump();
-    }
-}
-
 }  // namespace
 }  // namespace tovik
 
@@ -409,7 +485,8 @@ TEST_F(ClientControlTest, TalkNamesOneListedContactAndTheAudioTimelineComesAsEve
         EXPECT_EQ(send(request), std::vector<nlohmann::json>{error(id, c.error)}) << request.dump();
     }
     ++id;
-    EXPECT_EQ(send({{"id", id}, {"op", "release"}}), std::vector<nlohmann::json>{ok(id)});
+    EXPECT_EQ(send({{"id", id}, {"op", "release"}}),
+              std::vector<nlohmann::json>{error(id, "no message is being sent")});
 
     auto& device = kit::audio::AudioDevice::instance();
     device.inputStartFrame(16000);

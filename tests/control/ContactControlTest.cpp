@@ -6,6 +6,7 @@
 #include "contacts/Conversation.h"
 #include "contacts/User.h"
 #include "hub/TovikClient.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ using nlohmann::json;
 class ContactControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Signed in once the command thread, which starts signed out, runs.
+        hub_->start();
+        ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
+        hub_->setSignedIn(true);
         hub_->getContactList()->add(User::initWithName("bob"));
         hub_->getContactList()->addConversation(room_, 1);
     }
@@ -67,19 +72,25 @@ TEST_F(ContactControlTest, AnAcceptedRequestReachesTheHub) {
         {{"op", "add"}, {"username", "carl"}},
         {{"op", "block"}, {"username", "dave"}},
         {{"op", "unblock"}, {"username", "dave"}},
-        {{"op", "remove"}, {"username", "bob"}},
         {{"op", "channeladd"}, {"channel", "news"}, {"password", "pw"}},
         {{"op", "channelconnect"}, {"channel", "news"}},
         {{"op", "channeldisconnect"}, {"channel", "news"}},
         {{"op", "conversationcreate"}, {"users", {"bob"}}},
         {{"op", "conversationrename"}, {"conversation", "c##4"}, {"name", "new"}},
+    };
+    // A removal and a leave change the list kept here also while signed out.
+    const std::vector<json> local = {
+        {{"op", "remove"}, {"username", "bob"}},
         {{"op", "conversationleave"}, {"conversation", "c##4"}},
     };
     int id = 0;
-    for (auto request : accepted) {
-        SCOPED_TRACE(request.dump());
-        request["id"] = ++id;
-        EXPECT_EQ(send(request), json({{"id", id}, {"ok", true}}));
+    for (const auto* requests : {&accepted, &local}) {
+        hub_->setSignedIn(requests == &accepted);
+        for (auto request : *requests) {
+            SCOPED_TRACE(request.dump());
+            request["id"] = ++id;
+            EXPECT_EQ(send(request), json({{"id", id}, {"ok", true}}));
+        }
     }
     // Signed out, the leave only marks the conversation.
     EXPECT_TRUE(room_->removed());

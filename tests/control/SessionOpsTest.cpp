@@ -71,6 +71,9 @@ TEST_F(SessionOps, SelectMakesAListedContactActiveAndRefusesOthers) {
 }
 
 TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
+    // Signed in once the command thread, which starts signed out, runs.
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
     hub_->setSignedIn(true);
     hub_->setSignInTime(0);
     hub_->saveNotification(ContactRequestNotificationEvent::initWithName("Carol", 900));

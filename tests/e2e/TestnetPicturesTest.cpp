@@ -28,7 +28,7 @@ TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     const auto uploaded = ann.wait("EVENT_IMAGE_MESSAGE");
     ASSERT_FALSE(uploaded.is_null()) << ann.log();
     EXPECT_EQ(uploaded.value("command", ""), "upload_image_thumb");
-    EXPECT_EQ(uploaded.value("id", ""), "pic1") << "the server's id";
+    EXPECT_EQ(uploaded.value("picture", ""), "pic1") << "the server's id";
 
     nlohmann::json records;
     for (int i = 0; i < 200; ++i) {

@@ -76,16 +76,36 @@ TEST_F(TwoClientsMessages, APictureArrivesWholeAndIsReceipted) {
     for (const char* step : {"image", "download_image_thumb", "download_image"})
         EXPECT_FALSE(pictureEvent(*bob_, step).is_null()) << step << bob_->log();
     // Bob's receipt has ann take the picture off the media server.
-    EXPECT_EQ(pictureEvent(*ann_, "remove_image").value("id", ""), "pic1") << ann_->log();
+    EXPECT_EQ(pictureEvent(*ann_, "remove_image").value("picture", ""), "pic1") << ann_->log();
     EXPECT_TRUE(recordsShow([](const json& records) {
         return records["media"] == json::array({"download_image_thumb", "download_image", "remove_image"});
     })) << testnet_.records().dump();
 }
 
+// The deployment names the profile server with its port, which the fetch of the
+// added contacts' profiles must use: none of the sign-ins or additions fails it.
+TEST_F(TwoClientsMessages, TheProfileFetchReachesTheTestNetworksProfileServer) {
+    EXPECT_TRUE(recordsShow([](const json& records) {
+        int asked = 0;
+        for (const auto& command : records["profile"]) asked += command == "get_metadata";
+        return asked >= 2;
+    })) << testnet_.records().dump();
+    for (auto* client : {&*ann_, &*bob_}) {
+        ASSERT_TRUE(ok(client->send({{"op", "state"}})));
+        for (const auto& event : client->events())
+            // 43: the profile fetch failed.
+            EXPECT_FALSE(event.value("event", "") == "EVENT_ERROR" && event.value("errorCode", 0) == 43)
+                << event.dump() << client->log();
+    }
+}
+
 TEST_F(TwoClientsMessages, AnAlertAndALocationReachTheOther) {
     const auto alert = ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "call me"}});
     EXPECT_TRUE(ok(alert)) << alert.dump() << ann_->log();
-    EXPECT_FALSE(bob_->wait("EVENT_CALL_ALERT").is_null()) << bob_->log();
+    const auto heard = bob_->wait("EVENT_CALL_ALERT");
+    ASSERT_FALSE(heard.is_null()) << bob_->log();
+    EXPECT_EQ(heard.value("from", ""), "ann") << heard.dump();
+    EXPECT_EQ(heard.value("text", ""), "call me") << heard.dump();
     const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
     EXPECT_TRUE(ok(location)) << location.dump() << ann_->log();
     EXPECT_FALSE(bob_->wait("EVENT_SEND_LOCATION").is_null()) << bob_->log();

@@ -58,6 +58,7 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"kicks", 0},
                               {"pictureUploads", nlohmann::json::array()},
                               {"media", nlohmann::json::array()},
+                              {"profile", nlohmann::json::array()},
                               {"presence", nlohmann::json::array()},
                               {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}}},
                               {"relayedReceipts", nlohmann::json::array()}}));

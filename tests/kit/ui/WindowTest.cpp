@@ -23,6 +23,7 @@
 #include "kit/ui/window/WindowBackend.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -251,6 +252,31 @@ TEST_F(WindowTest, TheServersImageOfTheWindowIsTheRenderersFrame) {
     ASSERT_EQ(frame->pixelWidth(), onServer->pixelWidth());
     auto difference = test::compareImages(*onServer, *frame);
     EXPECT_TRUE(difference.alike({})) << difference.describe();
+}
+
+// 320 by 480 points on a 1024 by 1024 desktop, of which the window takes at most
+// nine tenths: the height allows 1.92, taken down to a whole 614 pixels across.
+TEST_F(WindowTest, TheScaleIsTheLargestThatFitsTheDesktop) {
+    EXPECT_DOUBLE_EQ(backend_->window().factor(), 614.0 / 320);
+    const Rect frame = backend_->window().desktopFrame();
+    EXPECT_EQ(frame.width(), 614);
+    EXPECT_EQ(frame.height(), 921);
+}
+
+// Destroyed by another client, as a script or a window manager may: the program
+// ends as after a close instead of dying of the server's refusals.
+TEST_F(WindowTest, AWindowDestroyedByAnotherClientClosesAsACloseDoes) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(backend_->window().id()), &info));
+    XDestroyWindow(display_, info.info.x11.window);
+    XSync(display_, False);
+    EXPECT_TRUE(pumpUntil([this] { return backend_->isClosed(); }));
+    // A changed screen is not drawn into the window that is gone.
+    field_->text = "changed";
+    backend_->pumpOnce();
+    XSync(display_, False);
+    EXPECT_TRUE(backend_->isClosed());
 }
 
 }  // namespace

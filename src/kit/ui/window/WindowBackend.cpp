@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <utility>
 
 #include "kit/graphics/Screen.h"
 #include "kit/ui/Window.h"
@@ -44,13 +45,18 @@ void WindowBackend::detach() { RunLoop::main()->setWaiter(nullptr); }
 
 void WindowBackend::handle(const SDL_Event& event) {
     if (event.type == wakeEvent_ || closed_) return;
-    if (!input_.handle(event)) {
-        closed_ = true;
-        RunLoop::main()->stop();
-    }
+    // A window destroyed by another program ends the run as a close does.
+    if (window_->goneFromOutside(&event) || !input_.handle(event)) close();
+}
+
+void WindowBackend::close() {
+    if (std::exchange(closed_, true)) return;
+    input_.releaseAll();
+    RunLoop::main()->stop();
 }
 
 void WindowBackend::showFrameIfChanged() {
+    if (window_->goneFromOutside()) return close();
     for (const auto& window : Window::windows()) window->layoutIfNeeded();
     auto frame = Renderer::renderScreen(window_->factor());
     if (shown_ != nullptr && samePixels(*frame, *shown_)) return;

@@ -13,7 +13,8 @@ namespace tovik::kit::ui {
 
 // The screens in a desktop window: the main run loop waits in SDL for input and
 // work; after each pass whose frame differs from the one shown, the new frame is
-// shown. Closing the window stops the main run loop. Main thread only.
+// shown. Closing the window, or its destruction by another program, stops the main
+// run loop. Main thread only.
 class WindowBackend : public RunLoop::Waiter, public std::enable_shared_from_this<WindowBackend> {
 public:
     // nullptr, with the reason, when there is no display.
@@ -37,6 +38,8 @@ public:
 private:
     WindowBackend(std::unique_ptr<SdlWindow> window, uint32_t wakeEvent);
     void handle(const union SDL_Event& event);
+    // Lets go of what the input holds and stops the main run loop, once.
+    void close();
     void showFrameIfChanged();
 
     std::unique_ptr<SdlWindow> window_;
