@@ -287,7 +287,7 @@ public:
     static constexpr double kPendingMessageSeconds = 3;
 
     const std::shared_ptr<kit::ui::Window>& window();
-    ToastView& toastView() { return toastView_; }
+    ToastView& toastView() { return *toastView_; }
 
     // The toast of the event's type, also passed to the watch.
     void handleToastEvent(const ToastEvent& event);
@@ -487,7 +487,7 @@ private:
     std::shared_ptr<kit::ui::Window> window_;
     std::shared_ptr<kit::ui::NavigationController> navController_;
     std::shared_ptr<Slydeck> menuController_;
-    ToastView toastView_;
+    std::shared_ptr<ToastView> toastView_ = ToastView::initWithFrame();
     std::shared_ptr<kit::ui::ProgressHud> hud_;
     bool hudBusy_ = false;
     std::shared_ptr<kit::ui::AlertView> alertConfirm_;

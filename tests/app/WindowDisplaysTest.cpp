@@ -46,7 +46,7 @@ protected:
         hub->getContactList()->add(bob);
         hub->addListener(events);
     }
-    static const json& shown() { return Glimbar::sharedInstance().shownMessage(); }
+    static json shown() { return Glimbar::sharedInstance().shownMessage(); }
     static std::string shownText() { return shown().is_object() ? shown().value("MessageText", "") : ""; }
 
     const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
@@ -97,7 +97,7 @@ TEST_F(WindowDisplaysTest, TapsOnTheOverlay) {
         events->functions.clear();
         events->selections = 0;
         app.showStatusBarMessage(row.message);
-        Glimbar::sharedInstance().press();
+        Glimbar::sharedInstance().contentViewClicked();
         advanceAndPump(0);
         EXPECT_EQ(!shown().is_null(), row.staysShown);
         EXPECT_EQ(events->functions, row.visualEvents);
@@ -107,7 +107,7 @@ TEST_F(WindowDisplaysTest, TapsOnTheOverlay) {
     Tovik::setVisibleScreen(50);  // the media viewer: a picture notice only hides
     events->functions.clear();
     app.showStatusBarMessage(json{{"MessageFunction", 4}, {"MessageContactName", "bob"}});
-    Glimbar::sharedInstance().press();
+    Glimbar::sharedInstance().contentViewClicked();
     advanceAndPump(0);
     EXPECT_TRUE(shown().is_null());
     EXPECT_TRUE(events->functions.empty());
