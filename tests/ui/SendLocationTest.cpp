@@ -7,16 +7,17 @@
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
-#include "history/History.h"
-#include "history/HistoryEvents.h"
-#include "history/HistoryItemAlert.h"
-#include "history/HistoryItemLocation.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/location/LocationManager.h"
 #include "kit/ui/ProgressHud.h"
 #include "media/LocationHelper.h"
 #include "support/Eventually.h"
+#include "testnet/ClientPresence.h"
+#include "testnet/ContactPeer.h"
+#include "testnet/Supernode.h"
+#include "testnet/TestNetwork.h"
+#include "testnet/VoicePeer.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/TovikViewController.h"
 
@@ -42,9 +43,18 @@ protected:
         FakeLocation::setServicesEnabled(true);
         FakeLocation::setAuthorizationStatus(LocationAuthorization::WhenInUse);
         FakeLocation::setGeocoderAnswer({{"Stephansplatz 1", "Vienna"}}, std::nullopt);
+        // bob: another user of the network, present to alice, who answers what comes.
+        bobsSide = ui.network()->voicePeer("bob");
+        ASSERT_NE(bobsSide, nullptr);
+        // The client talks TCP only: bob is reached through the supernode's pipe.
+        ui.network()->presence().addPeer("bob", bobsSide->location(20));
+        ui.network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({bobsSide}));
         ASSERT_TRUE(ui.signIn("alice", "secret", R"({"clts":5,"contact_list":[{"name":"bob"}]})"));
-        bob = Tovik::getClient()->getContactList()->getUser("bob");
-        ASSERT_NE(bob, nullptr);
+        ASSERT_TRUE(test::eventually([&] {
+            ui.pump();
+            bob = Tovik::getClient()->getContactList()->getUser("bob");
+            return bob && bob->locations() && !bob->locations()->empty();
+        }, 10.0)) << "bob's presence with his location";
         bob->setFeatureFlags(kSendLocationFeature);
         ui.setRootViewController(SafeNavigationController::initWithRootViewController(screen));
         ui.pump();
@@ -76,25 +86,24 @@ protected:
         const auto& hud = TovikAppDelegate::sharedInstance().hud();
         return TovikAppDelegate::sharedInstance().hudBusy() && hud && hud->isShowing();
     }
-    // The newest entry of alice's history for bob, once it is there.
-    template <class Item>
-    std::shared_ptr<Item> newestEntry() {
-        std::shared_ptr<Item> entry;
-        test::eventually([&] {
-            ui.pump();
-            const auto history = Tovik::getClient()->getHistory();
-            if (!history) return false;
-            const auto items = history->getMessages(nullptr, 10)->items()->queue();
-            for (const auto& item : items) {
-                if ((entry = std::dynamic_pointer_cast<Item>(item))) return true;
-            }
-            return false;
-        }, 10.0);
-        return entry;
-    }
-
     test::UiHarness ui{withNetwork()};
     std::shared_ptr<TovikViewController> screen = std::make_shared<TovikViewController>();
+
+    std::string commandsBobGot() const {
+        std::string names;
+        for (const auto& request : bobsSide->requests()) names += (request.body ? request.body->dump() : "?") + "\n";
+        return names;
+    }
+    // The bodies bob received with the command.
+    std::vector<nlohmann::json> receivedByBob(const std::string& command) const {
+        std::vector<nlohmann::json> bodies;
+        for (const auto& request : bobsSide->requests()) {
+            if (request.body && request.body->value("command", "") == command) bodies.push_back(*request.body);
+        }
+        return bodies;
+    }
+
+    std::shared_ptr<testnet::VoicePeer> bobsSide;
     std::shared_ptr<User> bob;
 };
 
@@ -108,9 +117,11 @@ TEST_F(SendLocationTest, AContactThatShowsLocationsGetsALocationMessage) {
     const auto toast = awaitToast();
     EXPECT_EQ(toast, SystemHelper::localize("toast_location_sent"));
     EXPECT_FALSE(TovikAppDelegate::sharedInstance().hudBusy());
-    const auto sent = newestEntry<HistoryItemLocation>();
-    ASSERT_NE(sent, nullptr);
-    EXPECT_DOUBLE_EQ(sent->latitude(), 48.2085);
+    const auto received = receivedByBob("send_location");
+    ASSERT_EQ(received.size(), 1u) << "bob got the location; he got: " << commandsBobGot();
+    EXPECT_DOUBLE_EQ(received.front().value("latitude", 0.0), 48.2085);
+    EXPECT_DOUBLE_EQ(received.front().value("longitude", 0.0), 16.3721);
+    EXPECT_EQ(received.front().value("rgl", ""), "Stephansplatz 1, Vienna");
     ui.saveScreen("location-sent");
 }
 
@@ -132,13 +143,11 @@ TEST_F(SendLocationTest, AContactWithoutLocationMessagesGetsAMapLinkAlert) {
         screen->sendLocation(bob, 0);
         ui.pump();
         FakeLocation::deliver(fix());
-        std::shared_ptr<HistoryItemAlert> alert;
-        test::eventually([&] {
-            alert = newestEntry<HistoryItemAlert>();
-            return alert && alert->alertMessage() == c.text;
-        }, 10.0);
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->alertMessage(), c.text);
+        EXPECT_EQ(awaitToast(), SystemHelper::localize("toast_location_sent"));
+        const auto alerts = receivedByBob("alert");
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_TRUE(alerts.back().dump().find("\"" + c.text + "\"") != std::string::npos) << alerts.back().dump();
+        EXPECT_TRUE(receivedByBob("send_location").empty());
         EXPECT_FALSE(screen->isSendingLocation());
         screen->toastView()->hideToastMessage();
     }
@@ -223,12 +232,14 @@ TEST_F(SendLocationTest, RefusedPermissionAndServicesOff) {
 }
 
 TEST_F(SendLocationTest, ATapOnTheIndicatorEndsTheAttemptSilently) {
+    // The indicator shows in the application's own window.
+    TovikAppDelegate::sharedInstance().window()->makeKeyAndVisible();
     for (unsigned delay : {0u, 5u}) {
         SCOPED_TRACE(delay);
         screen->sendLocation(bob, delay);
         const auto hud = TovikAppDelegate::sharedInstance().hud();
         ASSERT_NE(hud, nullptr);
-        ASSERT_TRUE(ui.tap(hud));
+        ui.tapAt({160, 300});  // the indicator covers the window
         EXPECT_FALSE(screen->isSendingLocation());
         EXPECT_FALSE(TovikAppDelegate::sharedInstance().hudBusy());
         ui.advance(TovikViewController::kLocationTimeoutSeconds + 5);

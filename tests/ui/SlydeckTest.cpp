@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(SlydeckTest, TheMenuButtonRevealsTheLeftMenuAndATapOnTheStripReturns) {
-    ASSERT_TRUE(ui.tapIdentifier("button_navigation"));
+    ASSERT_TRUE(ui.tapIdentifier("button_navigation")) << ui.tree();
     ui.advance(Slydeck::kSlideSeconds);
     EXPECT_TRUE(deck->leftVisible());
     EXPECT_EQ(deck->menuFlags() & Slydeck::kLeftShows, Slydeck::kLeftShows);
@@ -105,14 +105,18 @@ TEST_F(SlydeckTest, TheSecondPanBeginsOnlyPastItsThresholds) {
         {"to the left faster than 5000 points a second", 310, 10, 0.02, false},
         {"to the right", 290, 310, 0.2, false},
     };
+    int began = 0;
+    deck->myPanGestureRecognizer()->addTarget([&began](kit::ui::GestureRecognizer& pan) {
+        if (pan.state() == kit::ui::GestureRecognizer::State::Began) ++began;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        began = 0;
         deck->showLeftController(false);
         ui.advance(Slydeck::kSlideSeconds);
         ASSERT_TRUE(deck->myPanGestureRecognizer()->enabled);
         dragX(c.from, c.to, c.seconds);
-        // It switches itself off once it has begun.
-        EXPECT_EQ(!deck->myPanGestureRecognizer()->enabled, c.begins);
+        EXPECT_EQ(began, c.begins ? 1 : 0);
         deck->showRootController(false);
         ui.advance(Slydeck::kSlideSeconds);
     }

@@ -83,6 +83,11 @@ std::shared_ptr<kit::ui::View> Slydeck::rootView() const {
     return rootViewController_ ? rootViewController_->view() : nullptr;
 }
 
+void Slydeck::loadView() {
+    view_ = std::make_shared<kit::ui::View>();
+    view_->setFrame(kit::Screen::bounds());
+}
+
 void Slydeck::viewDidLoad() {
     kit::ui::ViewController::viewDidLoad();
     kMenuFullWidth_ = kit::Screen::bounds().width();

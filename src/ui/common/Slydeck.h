@@ -122,6 +122,8 @@ public:
     bool shouldRecognizeSimultaneously(kit::ui::GestureRecognizer& recognizer, kit::ui::GestureRecognizer&) override;
 
 protected:
+    // The screen's size, before the window gives it its own.
+    void loadView() override;
     // Ends the delegate's root building, if under way, kDelayedAlertsSeconds later.
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
