@@ -194,7 +194,7 @@ const Reaction kReactions[] = {
          const json& shown = Glimbar::sharedInstance().shownMessage();
          EXPECT_EQ(shown.value("MessageText", ""), "ann wants to talk");
          EXPECT_EQ(shown.value("MessageFunction", 0), 2);
-         EXPECT_EQ(shown.value("MessageString", ""), "ann");
+         EXPECT_EQ(shown.value("MessageContactName", ""), "ann");
      }},
     {"ContactRequestIsNotShownOverTheContactsList", [](AppEventFixture&) { Tovik::setVisibleScreen(16); },
      [](AppEventFixture&) {

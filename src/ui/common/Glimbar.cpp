@@ -78,7 +78,21 @@ Glimbar& Glimbar::sharedInstance() {
     return **instance;
 }
 
+// The overlay may be made on any thread; its views are built on the main thread
+// at their first use.
 void Glimbar::setUp() {
+    auto& center = kit::ui::NotificationCenter::defaultCenter();
+    center.addObserver(StatusBar::kWillChangeFrameNotification, [](const auto&) {
+        kit::DispatchQueue::main()->async([] { Glimbar::sharedInstance().rotateToStatusBarFrame(); });
+    });
+    center.addObserver(kit::ui::ApplicationState::kWillResignActiveNotification,
+                       [](const auto&) { Glimbar::sharedInstance().hideTemporary(); });
+    center.addObserver(kit::ui::ApplicationState::kDidBecomeActiveNotification,
+                       [](const auto&) { Glimbar::sharedInstance().show(); });
+}
+
+void Glimbar::buildViews() {
+    if (backgroundView_) return;
     alpha = 0;
     userInteractionEnabled = false;
     kit::Rect frame = StatusBar::frame();
@@ -118,15 +132,6 @@ void Glimbar::setUp() {
     }
     visibleStatusLabel_ = statusLabel1_;
     hiddenStatusLabel_ = statusLabel2_;
-
-    auto& center = kit::ui::NotificationCenter::defaultCenter();
-    center.addObserver(StatusBar::kWillChangeFrameNotification, [](const auto&) {
-        kit::DispatchQueue::main()->async([] { Glimbar::sharedInstance().rotateToStatusBarFrame(); });
-    });
-    center.addObserver(kit::ui::ApplicationState::kWillResignActiveNotification,
-                       [](const auto&) { Glimbar::sharedInstance().hideTemporary(); });
-    center.addObserver(kit::ui::ApplicationState::kDidBecomeActiveNotification,
-                       [](const auto&) { Glimbar::sharedInstance().show(); });
     rotateToStatusBarFrame();
 }
 
@@ -157,6 +162,7 @@ void Glimbar::post(json message) {
 }
 
 void Glimbar::postOnMain(json message) {
+    buildViews();
     std::vector<json> removed;
     if (message[Key::kImmediate].get<bool>()) {
         std::lock_guard lock(queueLock_);
@@ -396,6 +402,7 @@ void Glimbar::clear() {
 }
 
 void Glimbar::hide() {
+    buildViews();
     TLOG_VERBOSE("[GLBO] ------->>>> HIDE <<<<-------");
     activityIndicator_->stopAnimating();
     statusLabel1_->text.clear();
@@ -416,11 +423,13 @@ void Glimbar::hide() {
 }
 
 void Glimbar::hideTemporary() {
+    buildViews();
     forcedToHide_ = true;
     kit::ui::Animation::animateWithDuration(kFadeSeconds, [this] { alpha = 0; });
 }
 
 void Glimbar::show() {
+    buildViews();
     forcedToHide_ = false;
     if (barVisible()) return;
     if (!visibleStatusLabel_->text.empty() && overlayWindow_) {
@@ -443,6 +452,7 @@ void Glimbar::contentViewClicked() {
 // ---- Orientation ------------------------------------------------------------------------
 
 void Glimbar::rotateToStatusBarFrame() {
+    if (!backgroundView_) return;
     const bool wasVisible = barVisible();
     if (wasVisible) alpha = 0;
     const auto orientation = StatusBar::orientation();

@@ -144,7 +144,7 @@ public:
     const nlohmann::json& lastMessage() const { return lastMessage_; }
     nlohmann::json shownMessage() const;
     // The text of the label on show.
-    std::string visibleText() const { return visibleStatusLabel_->text; }
+    std::string visibleText() const { return visibleStatusLabel_ ? visibleStatusLabel_->text : std::string(); }
     const std::vector<std::string>& messageHistory() const { return messageHistory_; }
     size_t queuedMessages() const;
     bool active() const { return active_; }
@@ -152,8 +152,9 @@ public:
     const std::shared_ptr<kit::ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
 
 private:
-    Glimbar() = default;
+    Glimbar() { alpha = 0; }
     void setUp();
+    void buildViews();
     void post(nlohmann::json message);
     void postOnMain(nlohmann::json message);
     void showNextMessage();
