@@ -140,7 +140,7 @@ TEST_F(WindowDisplaysTest, RecordingIndicatorIsPostedOnceAndRecheckedEveryTwoSec
     Tovik::setVisibleScreen(1);
     advanceAndPump(0);
     hub->getMessageManager()->setOutContext(nullptr);
-    advanceAndPump(2);
+    runFor(2 + Glimbar::kFadeSeconds);
     EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared once the message ended";
 }
 
