@@ -287,7 +287,11 @@ public:
     static constexpr double kPendingMessageSeconds = 3;
 
     const std::shared_ptr<kit::ui::Window>& window();
-    ToastView& toastView() { return toastView_; }
+    // Made on first use, on the main thread (the delegate itself may be made elsewhere).
+    ToastView& toastView() {
+        if (!toastView_) toastView_ = ToastView::initWithFrame();
+        return *toastView_;
+    }
 
     // The toast of the event's type, also passed to the watch.
     void handleToastEvent(const ToastEvent& event);
@@ -487,7 +491,7 @@ private:
     std::shared_ptr<kit::ui::Window> window_;
     std::shared_ptr<kit::ui::NavigationController> navController_;
     std::shared_ptr<Slydeck> menuController_;
-    ToastView toastView_;
+    std::shared_ptr<ToastView> toastView_;
     std::shared_ptr<kit::ui::ProgressHud> hud_;
     bool hudBusy_ = false;
     std::shared_ptr<kit::ui::AlertView> alertConfirm_;

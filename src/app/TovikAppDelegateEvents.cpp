@@ -97,6 +97,9 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
         {EVENT_SIGN_IN_COMPLETED,
          [](TovikAppDelegate& app, const EventPtr&) {
              Tovik::setAppBadge();
+             // Signed in by the control or a stored account, not through the
+             // sign-in screens: the side menu becomes the root all the same.
+             kit::DispatchQueue::main()->async([&app] { app.removeNavBar(); });
              if (!Version::isMesh()) {
                  afterOnMain(kCheckUsersDelaySeconds, [&app] { app.checkTovikUsers(); });
                  afterOnMain(kProfileReminderDelaySeconds, [&app] { app.askUserToUpdateProfile(); });
@@ -271,7 +274,7 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
 
 void TovikAppDelegate::showSmartSupernodeApiError(const ErrorEvent& event) {
     const auto text = SmartSupernodeErrorText::textFor(event.addtionalInfo().value_or(""), jsonIn(event.addtionalData()));
-    if (text) toastView_.showToast(*text, window()->rootViewController());
+    if (text) toastView().showToast(*text, window()->rootViewController());
 }
 
 void TovikAppDelegate::getUserInfo() {

@@ -22,6 +22,7 @@
 #include "kit/push/RemoteNotifications.h"
 #include "kit/remote/VolumeKeys.h"
 #include "kit/ui/ApplicationState.h"
+#include "kit/ui/StatusBar.h"
 #include "kit/ui/Window.h"
 #include "media/Pixstash.h"
 #include "ptt/AddressbookHelper.h"
@@ -71,6 +72,9 @@ bool TovikAppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launc
     } else {
         kit::WatchSession::setRequestHandler(nullptr);
     }
+    // Light status-bar text over the dark overlay.
+    kit::ui::StatusBar::setStyle(kit::ui::StatusBar::Style::LightContent);
+    Glimbar::sharedInstance().setDetailViewMode(0);
     Glimbar::sharedInstance().setDelegate(handle_);
     cleanImageCache();
     startWatchingReachability();

@@ -216,9 +216,11 @@ bool TovikAppDelegate::otherWindowsVisible() {
     talkScreenVisible_ = false;
     const int visible = Tovik::getVisibleScreen();
     if (!isListScreen(visible)) return true;
-    // A modal screen over the left menu, such as the user's own settings, is kept.
+    // A modal screen over the left menu, such as the user's own settings, is kept;
+    // the menu presents from the side-menu container it sits in.
     if (menuController_ && menuController_->leftViewController() &&
-        menuController_->leftViewController()->presentedViewController())
+        (menuController_->leftViewController()->presentedViewController() ||
+         menuController_->presentedViewController()))
         return true;
     lastActiveScreen_ = visible;
     return false;

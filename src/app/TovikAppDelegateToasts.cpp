@@ -11,7 +11,7 @@
 namespace tovik {
 
 void TovikAppDelegate::handleToastEvent(const ToastEvent& event) {
-    toastView_.clearMessage();
+    toastView().clearMessage();
     switch (event.toastType()) {
         case ToastEvent::TT_MICROPHONE_PERMISSION:
             alertMessage(SystemHelper::localize("microphone_permission_new"), true);
@@ -26,11 +26,11 @@ void TovikAppDelegate::handleToastEvent(const ToastEvent& event) {
 }
 
 void TovikAppDelegate::showToastMessage(const std::string& text) {
-    kit::DispatchQueue::main()->async([this, text] { toastView_.showToast(text, window()->rootViewController()); });
+    kit::DispatchQueue::main()->async([this, text] { toastView().showToast(text, window()->rootViewController()); });
 }
 
 void TovikAppDelegate::clearToastMessage() {
-    kit::DispatchQueue::main()->async([this] { toastView_.hideToastMessage(); });
+    kit::DispatchQueue::main()->async([this] { toastView().hideToastMessage(); });
 }
 
 }  // namespace tovik

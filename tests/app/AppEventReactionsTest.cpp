@@ -126,6 +126,17 @@ std::shared_ptr<Event> listEditFailed(std::string command, json data) {
 
 void nothing(AppEventFixture&) {}
 
+// The side menu's button on the root's first screen, before the event and now.
+std::shared_ptr<kit::ui::BarButtonItem>& menuButtonBefore() {
+    static std::shared_ptr<kit::ui::BarButtonItem> button;
+    return button;
+}
+std::shared_ptr<kit::ui::BarButtonItem> menuButtonOf(AppEventFixture& f) {
+    const auto root = f.app.menuController()->rootViewController();
+    return root->viewControllers().front()->navigationItem()->leftBarButtonItem();
+}
+void keepMenuButton(AppEventFixture& f) { menuButtonBefore() = menuButtonOf(f); }
+
 class AppEventReactionsTest : public AppEventFixture, public ::testing::WithParamInterface<Reaction> {
 public:
     void arrangeAndSend(const Reaction& row) {
@@ -172,7 +183,7 @@ const Reaction kReactions[] = {
      [](AppEventFixture&) { return InfoEvent::initWithType(4, "3 friends joined"); }, 0,
      [](AppEventFixture&) {
          EXPECT_EQ(AppEventFixture::statusBarText(), "3 friends joined");
-         EXPECT_EQ(Glimbar::sharedInstance().shownMessage().value("MessageImage", ""), "users.png");
+         EXPECT_EQ(Glimbar::sharedInstance().shownMessage().value("MessageImageName", ""), "users.png");
      }},
     {"ContactRequestShowsWithItsSender", nothing,
      [](AppEventFixture&) {
@@ -183,7 +194,7 @@ const Reaction kReactions[] = {
          const json& shown = Glimbar::sharedInstance().shownMessage();
          EXPECT_EQ(shown.value("MessageText", ""), "ann wants to talk");
          EXPECT_EQ(shown.value("MessageFunction", 0), 2);
-         EXPECT_EQ(shown.value("MessageString", ""), "ann");
+         EXPECT_EQ(shown.value("MessageContactName", ""), "ann");
      }},
     {"ContactRequestIsNotShownOverTheContactsList", [](AppEventFixture&) { Tovik::setVisibleScreen(16); },
      [](AppEventFixture&) {
@@ -270,16 +281,17 @@ const Reaction kReactions[] = {
          EXPECT_EQ(view->backgroundColor, ThemeSettings::getBackgroundColor());
          EXPECT_TRUE(view->backgroundColor.has_value());
      }},
-    {"BluetoothStateChangeRebuildsTheNavigationButtons", nothing,
+    {"BluetoothStateChangeRebuildsTheNavigationButtons", keepMenuButton,
      [](AppEventFixture&) { return BlueToothLeEvent::initWithType(7, std::any()); }, 0,
      [](AppEventFixture& f) {
-         EXPECT_EQ(f.app.menuController()->navButtonResets(), 1);
+         const auto button = menuButtonOf(f);
+         ASSERT_NE(button, nullptr);
+         EXPECT_NE(button, menuButtonBefore()) << "a new menu button";
+         EXPECT_EQ(button->accessibilityIdentifier, "button_navigation");
      }},
-    {"OtherBluetoothEventsLeaveTheButtons", nothing,
+    {"OtherBluetoothEventsLeaveTheButtons", keepMenuButton,
      [](AppEventFixture&) { return BlueToothLeEvent::initWithType(3, std::any()); }, 0,
-     [](AppEventFixture& f) {
-         EXPECT_EQ(f.app.menuController()->navButtonResets(), 0);
-     }},
+     [](AppEventFixture& f) { EXPECT_EQ(menuButtonOf(f), menuButtonBefore()); }},
     {"OpenUrlOpensTheLink", nothing,
      [](AppEventFixture&) { return ObjectEvent::initWithType(EVENT_OPEN_URL, std::string("https://example.org/a")); },
      0,

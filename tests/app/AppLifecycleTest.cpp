@@ -241,10 +241,10 @@ TEST_F(AppLifecycleTest, AModalScreenOverTheLeftMenuKeepsTheScreensOverAListScre
     Tovik::setVisibleScreen(kContactsScreen);
     const auto& left = app().menuController()->leftViewController();
     const auto menuWindow = std::make_shared<kit::ui::Window>();
-    menuWindow->setRootViewController(left);
+    menuWindow->setRootViewController(app().menuController());
     menuWindow->makeKeyAndVisible();
     left->presentViewController(std::make_shared<kit::ui::ViewController>(), false);
-    ASSERT_TRUE(left->presentedViewController());
+    ASSERT_TRUE(app().menuController()->presentedViewController()) << "presented from the container";
     kit::Application::enterBackground();
     pump();
     EXPECT_FALSE(app().uiUnloadedInBackground());

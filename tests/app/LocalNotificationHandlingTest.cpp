@@ -235,7 +235,10 @@ TEST_F(LocalNotificationHandlingTest, PicturesAndLocationsByStateAsTable) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Recents::removeEntry(bob);
+        // The overlay's chain runs out before the next row.
         Glimbar::sharedInstance().clear();
+        advanceAndPump(Glimbar::kFadeSeconds);
+        advanceAndPump(Glimbar::kStepSeconds);
         notices->functions.clear();
         json info = row.info;
         info["id"] = bob->getId();

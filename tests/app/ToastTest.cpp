@@ -131,7 +131,7 @@ TEST_F(ToastTest, ShownToastsReachTheWatchAndSilentOnesDoNot) {
     EXPECT_EQ(app.toastView().getMessage(), "") << "the last text is forgotten first";
     advanceAndPump(0);
     EXPECT_EQ(app.toastView().getMessage(), "News Room is busy");
-    EXPECT_TRUE(app.toastView().isShowing());
+    EXPECT_TRUE(app.toastView().isToasting());
     app.handleToastEvent(*ToastEvent::initWithType(ToastEvent::TT_SILENT_10, "news", ""));
     app.handleToastEvent(*ToastEvent::initWithType(99, "news", ""));
     advanceAndPump(0);
@@ -142,7 +142,7 @@ TEST_F(ToastTest, ShownToastsReachTheWatchAndSilentOnesDoNot) {
 
     app.clearToastMessage();
     advanceAndPump(0);
-    EXPECT_FALSE(app.toastView().isShowing());
+    EXPECT_FALSE(app.toastView().isToasting());
 }
 
 TEST_F(ToastTest, AlertSentVibratesAndTheMicrophoneShowsASettingsAlert) {

@@ -46,7 +46,17 @@ protected:
         hub->getContactList()->add(bob);
         hub->addListener(events);
     }
-    static const json& shown() { return Glimbar::sharedInstance().shownMessage(); }
+    static json shown() { return Glimbar::sharedInstance().shownMessage(); }
+    // The clock moves on in short steps, as the overlay's display chain schedules
+    // each step from the one before.
+    static void runFor(double seconds) {
+        for (double passed = 0; passed < seconds - 1e-9; passed += 0.1) advanceAndPump(0.1);
+    }
+    // The bar clears and the display chain runs out.
+    static void clearBar() {
+        Glimbar::sharedInstance().clear();
+        runFor(Glimbar::kSlideSeconds + Glimbar::kFadeSeconds + Glimbar::kStepSeconds);
+    }
     static std::string shownText() { return shown().is_object() ? shown().value("MessageText", "") : ""; }
 
     const std::shared_ptr<TovikClient>& hub = Tovik::getClient();
@@ -68,6 +78,7 @@ TEST_F(WindowDisplaysTest, StatusBarMessagesAreDroppedInTheBackgroundExceptTheDi
     EXPECT_EQ(shownText(), "e") << "hiding waits for the foreground";
 
     hub->setBackground(false);
+    advanceAndPump(Glimbar::kStepSeconds);  // the step after "e"
     app.showStatusBarMessage("f", 3.0, "incoming.png", bob);
     EXPECT_EQ(shown()["MessageContactName"], "bob");
     advanceAndPump(3);
@@ -94,20 +105,20 @@ TEST_F(WindowDisplaysTest, TapsOnTheOverlay) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        app.showStatusBarMessage(row.message);
         events->functions.clear();
         events->selections = 0;
-        app.showStatusBarMessage(row.message);
-        Glimbar::sharedInstance().press();
+        Glimbar::sharedInstance().contentViewClicked();
         advanceAndPump(0);
         EXPECT_EQ(!shown().is_null(), row.staysShown);
         EXPECT_EQ(events->functions, row.visualEvents);
         EXPECT_EQ(events->selections, row.selectsBob ? 1 : 0);
-        Glimbar::sharedInstance().clear();
+        clearBar();
     }
     Tovik::setVisibleScreen(50);  // the media viewer: a picture notice only hides
+    app.showStatusBarMessage(json{{"MessageText", "t"}, {"MessageFunction", 4}, {"MessageContactName", "bob"}});
     events->functions.clear();
-    app.showStatusBarMessage(json{{"MessageFunction", 4}, {"MessageContactName", "bob"}});
-    Glimbar::sharedInstance().press();
+    Glimbar::sharedInstance().contentViewClicked();
     advanceAndPump(0);
     EXPECT_TRUE(shown().is_null());
     EXPECT_TRUE(events->functions.empty());
@@ -121,15 +132,15 @@ TEST_F(WindowDisplaysTest, RecordingIndicatorIsPostedOnceAndRecheckedEveryTwoSec
     ASSERT_TRUE(Glimbar::sharedInstance().isRecordShowing());
     EXPECT_EQ(shownText(), "You are talking to bob");
     Glimbar::sharedInstance().postMessageDictionary(json{{"MessageText", "seen"}, {"MessageFunction", 5}});
-    advanceAndPump(2);
+    runFor(2);
     EXPECT_EQ(shownText(), "seen") << "an indicator already shown is not posted again";
     Tovik::setVisibleScreen(ScreenNameTable::kTalkScreen);
-    advanceAndPump(0);
-    EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared on the talk screen";
+    runFor(Glimbar::kFadeSeconds);
+    EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared on the talk screen, once faded";
     Tovik::setVisibleScreen(1);
     advanceAndPump(0);
     hub->getMessageManager()->setOutContext(nullptr);
-    advanceAndPump(2);
+    runFor(2 + Glimbar::kFadeSeconds);
     EXPECT_FALSE(Glimbar::sharedInstance().isRecordShowing()) << "cleared once the message ended";
 }
 
@@ -138,12 +149,13 @@ TEST_F(WindowDisplaysTest, TalkingStatusRunsInlineOnTheMainThreadAndWaitsFromOth
     hub->getMessageManager()->setIncoming(bob);
     app.showTalking();
     EXPECT_EQ(shownText(), "bob is talking");
-    Glimbar::sharedInstance().clear();
+    clearBar();
 
     auto other = std::async(std::launch::async, [this] { app.showTalking(); });
     while (other.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) advanceAndPump(0);
+    advanceAndPump(0);
     EXPECT_EQ(shownText(), "bob is talking");
-    Glimbar::sharedInstance().clear();
+    clearBar();
     Tovik::setVisibleScreen(ScreenNameTable::kTalkScreen);
     app.showTalking();
     EXPECT_TRUE(shown().is_null()) << "nothing on the talk screen";
@@ -155,7 +167,7 @@ TEST_F(WindowDisplaysTest, PendingMessageShowsForThreeSecondsUnlessActive) {
     app.showPendingMessage(*PendingMessageEvent::initWithContact(news, ChannelUser::initWithName("ann")));
     EXPECT_EQ(shownText(), "ann is talking on news");
     EXPECT_EQ(shown()["MessageDuration"], 3.0);
-    Glimbar::sharedInstance().clear();
+    clearBar();
     hub->setActiveContact(bob);
     app.showPendingMessage(*PendingMessageEvent::initWithContact(bob, nullptr));
     EXPECT_TRUE(shown().is_null());

@@ -103,7 +103,7 @@ bool UiHarness::signedInWithin(double realSeconds) {
 
 std::optional<std::string> UiHarness::toast() const {
     const auto& toast = TovikAppDelegate::sharedInstance().toastView();
-    if (!toast.isShowing()) return std::nullopt;
+    if (!toast.isToasting()) return std::nullopt;
     return toast.getMessage();
 }
 

@@ -24,6 +24,7 @@ struct Services {
     std::vector<std::weak_ptr<LocationManager>> managers;
     std::vector<Placemark> geocoderPlacemarks;
     std::optional<std::string> geocoderError = std::string("no geocoder");
+    double geocoderDelay = 0;
     int geocodings = 0;
 };
 
@@ -301,6 +302,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
     std::vector<Placemark> placemarks;
     std::optional<std::string> error;
     bool scripted;
+    double delay;
     {
         Services& s = services();
         std::lock_guard lock(s.mutex);
@@ -308,6 +310,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
         scripted = s.scripted;
         placemarks = s.geocoderPlacemarks;
         error = s.geocoderError;
+        delay = scripted ? s.geocoderDelay : 0;
     }
     if (!scripted) {
         const auto fixed = readPositionFile();
@@ -317,10 +320,14 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
             error.reset();
         }
     }
-    RunLoop::current()->perform(
-        [completion = std::move(completion), placemarks = std::move(placemarks), error = std::move(error)] {
-            completion(placemarks, error);
-        });
+    auto answer = [completion = std::move(completion), placemarks = std::move(placemarks),
+                   error = std::move(error)] { completion(placemarks, error); };
+    auto loop = RunLoop::current();
+    if (delay <= 0) {
+        loop->perform(std::move(answer));
+        return;
+    }
+    Clock::scheduleAfter(delay, [loop, answer = std::move(answer)]() mutable { loop->perform(std::move(answer)); });
 }
 
 void FakeLocation::enable() {
@@ -378,6 +385,12 @@ void FakeLocation::deliver(const Location& location) {
 void FakeLocation::fail(const std::string& error) {
     for (const auto& manager : LocationManager::liveManagers())
         if (manager->isUpdating()) manager->deliverError(error);
+}
+
+void FakeLocation::setGeocoderDelay(double seconds) {
+    Services& s = services();
+    std::lock_guard lock(s.mutex);
+    s.geocoderDelay = seconds;
 }
 
 void FakeLocation::setGeocoderAnswer(std::vector<Placemark> placemarks, std::optional<std::string> error) {

@@ -141,6 +141,8 @@ public:
     static void fail(const std::string& error);
     // The answer of the next reverse geocodings.
     static void setGeocoderAnswer(std::vector<Placemark> placemarks, std::optional<std::string> error);
+    // The answers come that many seconds of kit::Clock later (0: on the next turn).
+    static void setGeocoderDelay(double seconds);
     static int geocodingRequests();
 
     FakeLocation() = delete;

@@ -28,6 +28,21 @@ void step(ApplicationState::State to) {
 
 ApplicationState::State ApplicationState::state() { return current(); }
 
+namespace {
+int& ignoringInteraction() {
+    static int depth = 0;
+    return depth;
+}
+}  // namespace
+
+void ApplicationState::beginIgnoringInteractionEvents() { ++ignoringInteraction(); }
+
+void ApplicationState::endIgnoringInteractionEvents() {
+    if (ignoringInteraction() > 0) --ignoringInteraction();
+}
+
+bool ApplicationState::isIgnoringInteractionEvents() { return ignoringInteraction() > 0; }
+
 void ApplicationState::setState(State state) {
     assert(RunLoop::isMainThread());
     if (state == current()) return;

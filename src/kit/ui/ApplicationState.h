@@ -22,6 +22,12 @@ public:
 
     static State state();
     static void setState(State state);
+
+    // Touches of the whole application are dropped from a begin to its end (nested
+    // begins need as many ends): a touch that starts meanwhile reaches nothing.
+    static void beginIgnoringInteractionEvents();
+    static void endIgnoringInteractionEvents();
+    static bool isIgnoringInteractionEvents();
 };
 
 }  // namespace tovik::kit::ui

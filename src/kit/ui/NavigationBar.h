@@ -39,8 +39,19 @@ public:
     std::optional<StretchableImage> shadowImage;
     std::optional<TextAttributes> titleTextAttributes;
 
+    // The top item's buttons that have views of their own stand in the bar, from
+    // kEdgeMargin at each side inwards (a fixed space moves the next one), vertically
+    // centred; they are placed again whenever the items or their buttons change.
+    static constexpr double kEdgeMargin = 16;
+    void layoutSubviews() override;
+
 private:
+    // Places the buttons again at the next layout pass when an item's buttons change.
+    void follow(const std::shared_ptr<NavigationItem>& item);
+
     std::vector<std::shared_ptr<NavigationItem>> items_;
+    // The button views this bar placed, to take away again.
+    std::vector<std::weak_ptr<View>> placed_;
 };
 
 }  // namespace tovik::kit::ui

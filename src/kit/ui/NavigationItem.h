@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,16 +31,25 @@ public:
     std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return firstButton(right_); }
 
     // One item: a spacer goes in front when it has no title and a custom view.
-    void setLeftBarButtonItem(const std::shared_ptr<BarButtonItem>& item) { left_ = single(item); }
-    void setRightBarButtonItem(const std::shared_ptr<BarButtonItem>& item) { right_ = single(item); }
+    void setLeftBarButtonItem(const std::shared_ptr<BarButtonItem>& item) { changed(left_ = single(item)); }
+    void setRightBarButtonItem(const std::shared_ptr<BarButtonItem>& item) { changed(right_ = single(item)); }
     // A list: a spacer goes in front when it is not empty and no item has a title.
-    void setLeftBarButtonItems(const std::vector<std::shared_ptr<BarButtonItem>>& items) { left_ = list(items); }
-    void setRightBarButtonItems(const std::vector<std::shared_ptr<BarButtonItem>>& items) { right_ = list(items); }
+    void setLeftBarButtonItems(const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+        changed(left_ = list(items));
+    }
+    void setRightBarButtonItems(const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+        changed(right_ = list(items));
+    }
+    // Told after each change of the buttons (the bar that shows the item).
+    std::function<void()> onButtonsChanged;
 
     // Whether any of the items has a title.
     static bool buttonsHaveText(const std::vector<std::shared_ptr<BarButtonItem>>& items);
 
 private:
+    void changed(const std::vector<std::shared_ptr<BarButtonItem>>&) const {
+        if (onButtonsChanged) onButtonsChanged();
+    }
     static std::vector<std::shared_ptr<BarButtonItem>> single(const std::shared_ptr<BarButtonItem>& item);
     static std::vector<std::shared_ptr<BarButtonItem>> list(const std::vector<std::shared_ptr<BarButtonItem>>& items);
     static std::shared_ptr<BarButtonItem> firstButton(const std::vector<std::shared_ptr<BarButtonItem>>& items);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/clock/Clock.h"
+#include "kit/ui/ApplicationState.h"
 #include "kit/ui/GestureArena.h"
 #include "kit/ui/PinchGestureRecognizer.h"
 #include "kit/ui/Window.h"
@@ -49,6 +50,7 @@ void TouchRouter::tellView(const std::vector<Touch>& touches, Deliver deliver) {
 
 std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
     if (target_ != nullptr) cancel();
+    if (ApplicationState::isIgnoringInteractionEvents()) return nullptr;
     target_ = viewAt(location);
     if (target_ == nullptr) return nullptr;
     double now = Clock::monotonic();

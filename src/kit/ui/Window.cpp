@@ -47,13 +47,18 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     root_->endAppearanceTransition();
 }
 
-void Window::makeKeyAndVisible() {
+void Window::makeVisible() {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     auto& list = shown().windows;
     if (std::none_of(list.begin(), list.end(), [&](const auto& w) { return w.lock() == self; })) list.push_back(self);
+    hidden = false;
+}
+
+void Window::makeKeyAndVisible() {
+    makeVisible();
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
     bool becomesKey = shown().key.lock() != self;
     shown().key = self;
-    hidden = false;
     if (becomesKey) NotificationCenter::defaultCenter().post(kDidBecomeKeyNotification, self);
 }
 

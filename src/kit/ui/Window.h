@@ -30,6 +30,8 @@ public:
     double windowLevel = kLevelNormal;
     // Shows the window and makes it the one that takes the keys.
     void makeKeyAndVisible();
+    // Shows the window and leaves the keys where they are (an overlay).
+    void makeVisible();
     bool isKeyWindow() const;
 
     // The windows shown, lowest level first (of one level, the first shown first).
