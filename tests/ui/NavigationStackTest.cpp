@@ -30,6 +30,8 @@ protected:
 TEST_F(NavigationStackTest, ASecondPushWhileTheFirstIsOnItsWayIsDropped) {
     stack->pushViewController(screen("A"), true);
     stack->pushViewController(screen("B"), true);
+    // Code that holds the stack as a plain one meets the guard too.
+    static_cast<kit::ui::NavigationController&>(*stack).pushViewController(screen("C"), true);
     EXPECT_EQ(ui.stack(*stack), (std::vector<std::string>{"Home", "A"}));
     EXPECT_TRUE(log.contains("[SNC] Navigation is busy, ignore", kit::log::Warning));
     EXPECT_TRUE(log.contains("[SNC] Navigating to A on untitled screen"));

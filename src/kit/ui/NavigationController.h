@@ -27,8 +27,8 @@ public:
 
     NavigationController() : navigationBar_(std::make_shared<NavigationBar>()) {}
 
-    // A screen already in the stack is not pushed again.
-    void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated = false);
+    // A screen already in the stack is not pushed again. A stack may guard its pushes.
+    virtual void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated = false);
     // The screen taken off, or nullptr when only the root is left.
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
     // The screens taken off, top first.

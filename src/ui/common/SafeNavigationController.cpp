@@ -12,16 +12,6 @@ std::string nameOf(const kit::ui::ViewController& controller) {
     return controller.title.empty() ? std::string("untitled screen") : controller.title;
 }
 
-// The stack's own push, past the guard of a SafeNavigationController.
-void pushPlain(kit::ui::NavigationController& navigation, const std::shared_ptr<kit::ui::ViewController>& controller,
-               bool animated) {
-    if (auto* safe = dynamic_cast<SafeNavigationController*>(&navigation)) {
-        safe->pushViewController(controller, animated);
-        return;
-    }
-    navigation.pushViewController(controller, animated);
-}
-
 void addSlide(kit::ui::NavigationController& navigation, const char* subtype) {
     kit::ui::LayerAnimation slide;
     slide.type = "push";
@@ -95,11 +85,11 @@ void SafeNavigationController::onTimer() {
 void pushFast(kit::ui::NavigationController& navigation, const std::shared_ptr<kit::ui::ViewController>& controller,
               bool animated) {
     if (!slides(animated)) {
-        pushPlain(navigation, controller, animated);
+        navigation.pushViewController(controller, animated);
         return;
     }
     addSlide(navigation, "fromRight");
-    pushPlain(navigation, controller, false);
+    navigation.pushViewController(controller, false);
 }
 
 void popFast(kit::ui::NavigationController& navigation, bool animated) {

@@ -22,8 +22,8 @@ public:
         const std::shared_ptr<kit::ui::ViewController>& root);
     ~SafeNavigationController() override;
 
-    // The guarded push; hides the stack's own push.
-    void pushViewController(const std::shared_ptr<kit::ui::ViewController>& controller, bool animated = false);
+    // The guarded push, also when called through the plain stack.
+    void pushViewController(const std::shared_ptr<kit::ui::ViewController>& controller, bool animated = false) override;
     bool busy() const { return busy_; }
 
     void didShowViewController(kit::ui::NavigationController& navigation,
@@ -41,7 +41,7 @@ private:
 // The screens' push and pop: above platform version 8 an animated change is a
 // kFastSeconds slide of the stack's layer ("push" from the right or the left) over a
 // change without the stack's own animation; otherwise the stack's own change with
-// the flag. On a SafeNavigationController the push still passes its guard.
+// the flag.
 void pushFast(kit::ui::NavigationController& navigation, const std::shared_ptr<kit::ui::ViewController>& controller,
               bool animated);
 void popFast(kit::ui::NavigationController& navigation, bool animated);
