@@ -26,6 +26,7 @@ using bench::network;
 constexpr double kSlowSignInSeconds = 1.0;
 
 std::unique_ptr<kit::log::Capture> trace;  // set by --trace
+double slowestOfAll = 0;                    // seconds, over every timed sign-in
 
 void printTrace(const char* kind, double began, double seconds) {
     std::fprintf(stderr, "--- %s sign-in took %.3f s; its log:\n", kind, seconds);
@@ -44,6 +45,7 @@ bool timedSignIn(const char* kind, double& slowest) {
     const bool signedIn = network().signIn();
     const double seconds = kit::Clock::now() - began;
     slowest = std::max(slowest, seconds);
+    slowestOfAll = std::max(slowestOfAll, seconds);
     if (trace && seconds > kSlowSignInSeconds) printTrace(kind, began, seconds);
     return signedIn;
 }
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     const double simplified = reporter.fastest("BM_SimplifiedSignIn/");
     if (full > 0 && simplified > 0)
         std::printf("simplified sign-in / full sign-in: %.2f (target <= 0.5)\n", simplified / full);
+    std::printf("slowest sign-in: %.0f ms (target <= %.0f)\n", slowestOfAll * 1000, kSlowSignInSeconds * 1000);
     benchmark::Shutdown();
     std::fflush(stdout);
     // The hub's threads run to the end of the process: no static destruction under them.
