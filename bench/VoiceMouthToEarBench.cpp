@@ -9,7 +9,12 @@
 // loopback UDP socket pair with the same kind of seeded faults, decoded at
 // arrival, timed alike. Then what bob learnt per sender against the lateness
 // testnet added: alice's steady link, and a third sender with injected lateness.
-// Printed, not asserted; not run by CI.
+// Each case also gives the client's own share of a learnt message: its
+// mouth-to-ear minus the link's added delay and the packet's own duration, as the
+// bare pipeline on the same kind of link has them, minus bob's jitter length for
+// that message. The lossy link runs with five seeds, each
+// message's figure printed, so that one message held back cannot hide in a median;
+// the targets are checked over all of them. Printed, not asserted; not run by CI.
 #include "BenchHome.h"
 
 #include "drivers/SpeechSample.h"
@@ -61,7 +66,11 @@ constexpr double kLeadSeconds = 0.2;   // silence before the first phrase on ali
 constexpr double kGapSeconds = 2.0;    // from the end of a phrase to the next press
 constexpr double kHoldSeconds = 0.3;   // the press lasts this long past the phrase
 constexpr int kTimingWindowMs = 5;     // finer than the 20 ms envelope, for the offset
-constexpr uint32_t kLossySeed = 11;
+constexpr uint32_t kLossySeeds[] = {11, 12, 13, 14, 15};
+// A learnt message may play at most this much later than its jitter length and the
+// link's delay allow.
+constexpr double kLearntSlackMs = 500;
+constexpr double kOwnShareTargetMs = 40;  // median, 20 ms packets
 constexpr double kIdleSeconds = 12;   // a message without its end plays on until it idles
 constexpr int kThirdSenderMessages = 5;
 constexpr int kThirdSenderLatenessMs = 120;
@@ -70,15 +79,24 @@ struct Configuration {
     const char* name;
     int frameMs;
     double targetMs;
+    double lossyP95TargetMs;  // the 95th percentile of the learnt messages on the lossy link
 };
-const Configuration kConfigurations[] = {{"Opus 1 x 60 ms", 60, 250}, {"Opus 1 x 20 ms", 20, 150}};
+const Configuration kConfigurations[] = {{"Opus 1 x 60 ms", 60, 250, 350}, {"Opus 1 x 20 ms", 20, 150, 300}};
 
 struct LinkCase {
     const char* name;
     LinkFaults faults;
 };
-const LinkCase kLinks[] = {{"clean", {}},
-                           {"5 % loss, 0 to 40 ms jitter", {kLossySeed, 0.05, 0, 40, 0, 0}}};
+const LinkCase kClean{"clean", {}};
+LinkCase lossyLink(uint32_t seed) { return {"5 % loss, 0 to 40 ms jitter", {seed, 0.05, 0, 40, 0, 0}}; }
+
+// What one run of a case gave for its learnt messages (2 to 6), message by message.
+struct CaseFigures {
+    std::vector<double> mouthToEarMs;
+    std::vector<double> ownShareMs;
+    int overBound = 0;  // messages later than their jitter length + link delay + the slack
+    int missing = 0;    // learnt messages bob did not play
+};
 
 // testnet's "link" switches for the faults.
 json linkSwitches(const LinkFaults& faults) {
@@ -344,25 +362,30 @@ void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
     printLearning(sender, hers, 60, added);
 }
 
-// One configuration on one link: six messages from alice to bob, then the bare
-// pipeline five times.
-void runCase(const Configuration& configuration, const LinkCase& link, const std::vector<int16_t>& phrase,
-             const fs::path& folder, bool withThirdSender) {
-    std::printf("%s, %s:\n", configuration.name, link.name);
+// One configuration on one link: six messages from alice to bob, then, unless
+// bareMs holds the figure of this configuration and kind of link already, the bare
+// pipeline five times, its median kept in bareMs.
+CaseFigures runCase(const Configuration& configuration, const LinkCase& link, const std::vector<int16_t>& phrase,
+                    const fs::path& folder, bool withThirdSender, std::optional<double>& bareMs) {
+    CaseFigures figures;
+    figures.missing = kMessages - 1;
+    std::printf("%s, %s", configuration.name, link.name);
+    if (link.faults.loss > 0) std::printf(", seed %u", link.faults.seed);
+    std::printf(":\n");
     std::fflush(stdout);
     fs::create_directories(folder);
     setenv("TOVIK_HOME", folder.c_str(), 1);
     test::TestnetProgram testnet;
     if (testnet.ready().value("event", "") != "ready") {
         std::printf("    testnet did not start: %s\n", testnet.log().c_str());
-        return;
+        return figures;
     }
     std::string aliceResources;
     if (configuration.frameMs != 60) {
         aliceResources = resourcesWithFrameSize(testnet.resources(), folder / "alice-resources", configuration.frameMs);
         if (aliceResources.empty()) {
             std::printf("    no resources folder with the frame size\n");
-            return;
+            return figures;
         }
     }
     const double phraseSeconds = double(phrase.size()) / kInputRate;
@@ -373,12 +396,12 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
                                             test::repeatedPhrase(phrase, kInputRate, kMessages, period, kLeadSeconds)}) ||
         !kit::audio::WavFile::write(phraseFile, {kInputRate, 1, phrase})) {
         std::printf("    the microphone files could not be written\n");
-        return;
+        return figures;
     }
     test::TalkingPair pair(testnet, input, aliceResources);
     if (const auto failure = pair.connect(linkSwitches(link.faults)); !failure.empty()) {
         std::printf("    %s\n", failure.c_str());
-        return;
+        return figures;
     }
 
     // Message k's phrase is on alice's timeline at its start plus the lead plus k periods.
@@ -388,7 +411,7 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
         if (timeline) sleepUntil(*timeline + message * period);
         if (!pair.alice.send({{"op", "talk"}, {"user", "bob"}}).value("ok", false)) {
             std::printf("    alice could not talk\n");
-            return;
+            return figures;
         }
         // The timeline begins with her first recording; its event line comes when it comes.
         for (int attempt = 0; attempt < 100 && !timeline; ++attempt) {
@@ -400,7 +423,7 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
         }
         if (!timeline) {
             std::printf("    alice's microphone did not start\n");
-            return;
+            return figures;
         }
         phraseAt.push_back(*timeline + kLeadSeconds + message * period);
         sleepUntil(phraseAt.back() + phraseSeconds + kHoldSeconds);
@@ -431,6 +454,7 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
     // Message k is the first voice segment not yet taken that starts after alice
     // said it.
     std::vector<double> mouthToEar, correlations;
+    std::vector<int> learntMessages;  // the message number of each mouthToEar figure
     std::optional<double> first;
     std::string byMessage;
     size_t next = 0;
@@ -445,8 +469,12 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
                                          played.startMonotonic);
             const double ms = (placement.playedAt - said) * 1000;
             correlations.push_back(placement.correlation);
-            if (message == 0) first = ms;
-            else mouthToEar.push_back(ms);
+            if (message == 0) {
+                first = ms;
+            } else {
+                mouthToEar.push_back(ms);
+                learntMessages.push_back(message);
+            }
             std::snprintf(text, sizeof text, " %.0f (%.2f)", ms, placement.correlation);
         }
         byMessage += text;
@@ -462,28 +490,81 @@ void runCase(const Configuration& configuration, const LinkCase& link, const std
                 percentile(correlations, 0));
     const auto counts = testnet.send({{"op", "link_counts"}, {"to", "bob"}});
     const auto lengths = test::jitterLengths(bobLog);
-    printLearning("alice (steady)", lengths, packetMs, addedMs(counts));
+    const auto added = addedMs(counts);
+    printLearning("alice (steady)", lengths, packetMs, added);
     if (withThirdSender) thirdSender(pair, phraseFile);
     if (const auto failure = pair.quit(); !failure.empty()) std::printf("    %s\n", failure.substr(0, 400).c_str());
 
-    // The bare pipeline at the rate bob's player ran at.
-    const auto barePhrase = rate == kInputRate ? phrase : test::speechSample(rate);
-    BareVoicePath bare(rate > 0 ? rate : kInputRate, configuration.frameMs, link.faults);
-    std::vector<double> bareMs, bareCorrelations;
-    for (int message = 0; message < kBareMessages; ++message) {
-        if (const auto heard = bare.talk(barePhrase)) {
-            bareMs.push_back(heard->first * 1000);
-            bareCorrelations.push_back(heard->second.correlation);
+    if (!bareMs) {
+        // The bare pipeline at the rate bob's player ran at.
+        const auto barePhrase = rate == kInputRate ? phrase : test::speechSample(rate);
+        BareVoicePath bare(rate > 0 ? rate : kInputRate, configuration.frameMs, link.faults);
+        std::vector<double> heardMs, bareCorrelations;
+        for (int message = 0; message < kBareMessages; ++message) {
+            if (const auto heard = bare.talk(barePhrase)) {
+                heardMs.push_back(heard->first * 1000);
+                bareCorrelations.push_back(heard->second.correlation);
+            }
+            sleepUntil(now() + 0.2);
         }
-        sleepUntil(now() + 0.2);
+        bareMs = median(heardMs);
+        std::printf("    bare libopus over UDP: median %.0f ms (%zu of %d heard, correlation median %.3f); "
+                    "ours / bare: %.2f\n",
+                    *bareMs, heardMs.size(), kBareMessages, median(bareCorrelations), learnt / *bareMs);
+        // What the client holds back on purpose: the jitter length it learnt for alice.
+        std::printf("    gap to bare %.0f ms, of which bob's learnt jitter length %d ms\n", learnt - *bareMs,
+                    lengths.empty() ? 0 : lengths.back() * packetMs);
     }
-    const double bareMedian = median(bareMs);
-    std::printf("    bare libopus over UDP: median %.0f ms (%zu of %d heard, correlation median %.3f); "
-                "ours / bare: %.2f\n",
-                bareMedian, bareMs.size(), kBareMessages, median(bareCorrelations), learnt / bareMedian);
-    // What the client holds back on purpose: the jitter length it learnt for alice.
-    std::printf("    gap to bare %.0f ms, of which bob's learnt jitter length %d ms\n", learnt - bareMedian,
-                lengths.empty() ? 0 : lengths.back() * packetMs);
+
+    // The client's own share of a message: what it adds beyond the bare pipeline,
+    // which has the packet's own duration and the link's delay too, and beyond the
+    // jitter length bob holds back on purpose.
+    const double linkMs = added.empty() ? 0 : median(added);
+    std::string shares;
+    figures.mouthToEarMs = mouthToEar;
+    figures.missing = kMessages - 1 - int(mouthToEar.size());
+    for (size_t i = 0; i < mouthToEar.size(); ++i) {
+        // Bob opens one context, and learns one length, per message he hears.
+        const auto message = size_t(learntMessages[i]);
+        const int length = message < lengths.size() ? lengths[message] : (lengths.empty() ? 0 : lengths.back());
+        const double jitterMs = double(length * packetMs);
+        figures.ownShareMs.push_back(mouthToEar[i] - *bareMs - jitterMs);
+        if (mouthToEar[i] > jitterMs + linkMs + kLearntSlackMs) ++figures.overBound;
+        char text[48];
+        std::snprintf(text, sizeof text, " %.0f", figures.ownShareMs.back());
+        shares += text;
+    }
+    std::printf("    client's own share (mouth-to-ear - bare libopus %.0f ms - bob's jitter length) ms by learnt "
+                "message:%s; median %.0f ms, 95th percentile %.0f ms\n",
+                *bareMs, shares.c_str(), median(figures.ownShareMs), percentile(figures.ownShareMs, 95));
+    std::printf("    learnt messages later than their jitter length + the link's median delay %.1f ms + %.0f ms: %d\n",
+                linkMs, kLearntSlackMs, figures.overBound);
+    std::fflush(stdout);
+    return figures;
+}
+
+// The lossy runs of one configuration together, against the targets.
+void printLossyTargets(const Configuration& configuration, const std::vector<CaseFigures>& runs) {
+    std::vector<double> all, shares;
+    int over = 0, missing = 0;
+    for (const auto& run : runs) {
+        all.insert(all.end(), run.mouthToEarMs.begin(), run.mouthToEarMs.end());
+        shares.insert(shares.end(), run.ownShareMs.begin(), run.ownShareMs.end());
+        over += run.overBound;
+        missing += run.missing;
+    }
+    const double p95 = percentile(all, 95);
+    const double share = median(shares);
+    // The own share's target is set for 20 ms packets only.
+    const bool shareCounts = configuration.frameMs == 20;
+    const bool met = over == 0 && missing == 0 && p95 <= configuration.lossyP95TargetMs &&
+                     (!shareCounts || share <= kOwnShareTargetMs);
+    std::printf("%s, lossy, %zu seeds: %zu learnt messages, %d not played, %d later than length + link + %.0f ms "
+                "(target 0); 95th percentile %.0f ms (target <= %.0f); own share median %.0f ms%s, 95th "
+                "percentile %.0f ms: targets %s\n",
+                configuration.name, runs.size(), all.size(), missing, over, kLearntSlackMs, p95,
+                configuration.lossyP95TargetMs, share, shareCounts ? " (target <= 40)" : "", percentile(shares, 95),
+                met ? "met" : "NOT met");
     std::fflush(stdout);
 }
 
@@ -502,12 +583,22 @@ int main() {
         return 1;
     }
     int number = 0;
-    for (const auto& configuration : kConfigurations)
-        for (const auto& link : kLinks) {
-            ++number;
-            // The third sender talks in the first case, to a bob on defaults and a clean link.
-            runCase(configuration, link, phrase, folder / ("case-" + std::to_string(number)), number == 1);
-            setenv("TOVIK_HOME", folder.c_str(), 1);
-        }
+    const auto run = [&](const Configuration& configuration, const LinkCase& link, bool withThirdSender,
+                         std::optional<double>& bareMs) {
+        ++number;
+        auto figures = runCase(configuration, link, phrase, folder / ("case-" + std::to_string(number)),
+                               withThirdSender, bareMs);
+        setenv("TOVIK_HOME", folder.c_str(), 1);
+        return figures;
+    };
+    for (const auto& configuration : kConfigurations) {
+        // The third sender talks in the first case, to a bob on defaults and a clean link.
+        std::optional<double> cleanBareMs, lossyBareMs;
+        run(configuration, kClean, number == 0, cleanBareMs);
+        std::vector<CaseFigures> lossy;
+        // The bare reference once per configuration and kind of link.
+        for (const uint32_t seed : kLossySeeds) lossy.push_back(run(configuration, lossyLink(seed), false, lossyBareMs));
+        printLossyTargets(configuration, lossy);
+    }
     return 0;
 }

@@ -160,16 +160,14 @@ bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vecto
     for (const auto& target : targets) {
         const std::string owner = ownerOf(target);
         if (owner.empty()) continue;
-        if (auto relay = relayOf(owner)) {
-            forward(relay, packet, true);
-            taken = true;
-        }
+        if (auto relay = relayOf(owner)) taken = forward(relay, packet, true) || taken;
     }
     return taken;
 }
 
-void ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe) {
-    for (double delay : relay->shaper.next()) {
+bool ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe) {
+    const auto copies = relay->shaper.next();
+    for (double delay : copies) {
         if (delay <= 0) {
             deliver(relay, packet, viaPipe);
             continue;
@@ -178,6 +176,7 @@ void ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint
             if (alive.lock()) deliver(relay, packet, viaPipe);
         });
     }
+    return !copies.empty();
 }
 
 void ClientRelays::deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe) {

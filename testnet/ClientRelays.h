@@ -49,10 +49,14 @@ private:
     struct Relay;
     std::shared_ptr<Relay> relayOf(const std::string& username) const;
     void onDatagram(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> data, std::string host, int port);
-    // Whether any target is a relay.
+    // Whether the packet went on to any target's relay owner: a target that is a
+    // relay and a copy that its link did not lose. Only then is a routed request
+    // confirmed to its sender, whose transport resends it otherwise, as it would
+    // resend a datagram its peer never confirmed.
     bool onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets);
-    // Passes the packet through the user's shaper, then delivers each copy.
-    void forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe);
+    // Passes the packet through the user's shaper, then delivers each copy; false
+    // when the link lost it.
+    bool forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe);
     void deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe);
 
     Supernode& supernode_;

@@ -20,6 +20,8 @@
 #include "transport/Server.h"
 
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace tovik {
 namespace {
@@ -334,16 +336,25 @@ void NetworkDialogue::runLoop() {
 }
 
 void NetworkDialogue::runAsync(std::function<void()> completion) {
-    auto self = shared_from_this();
-    const auto& queue = kit::DispatchQueue::global(kit::DispatchQueue::Priority::Default);
-    queue->async([self, completion = std::move(completion)]() mutable {
+    auto run = [self = shared_from_this(), completion = std::move(completion)]() mutable {
         kit::setCurrentThreadName(self->className());
         self->runLoop();
         if (!completion) return;
         // The request stays alive until its completion has run.
         kit::DispatchQueue::global(kit::DispatchQueue::Priority::Default)->async(
             [self = std::move(self), completion = std::move(completion)] { completion(); });
-    });
+    };
+    // A thread of its own, not a worker of the global queues: a request may wait
+    // for its answer as long as its time-out, and requests that wait in numbers
+    // (a burst of sign-ins, a slow network) must not take every worker from the
+    // socket callbacks and completions that the next requests need.
+    auto held = std::make_shared<decltype(run)>(std::move(run));
+    try {
+        std::thread([held] { (*held)(); }).detach();
+    } catch (const std::system_error& error) {
+        TLOG_ERROR("[ND]->{} no thread of its own ({}), runs on a global queue", className(), error.what());
+        kit::DispatchQueue::global(kit::DispatchQueue::Priority::Default)->async([held] { (*held)(); });
+    }
 }
 
 void NetworkDialogue::runSynch() { runLoop(); }

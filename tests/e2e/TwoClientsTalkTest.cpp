@@ -29,9 +29,9 @@ struct Link {
     const char* name;
     json faults;      // the switches of the packets into bob
     double leastCorrelation;
-    // A lost end request holds the sender's tunnel back until it is answered or
-    // fails, and the next message then begins anew: with the loss link's seed the
-    // first message's end request is lost.
+    // A lost end request holds the sender's tunnel back until its resend, one
+    // resend interval later, is answered, and a next message that starts meanwhile
+    // begins anew: on the loss link the tunnel is not looked for.
     bool keepsTunnel;
 };
 

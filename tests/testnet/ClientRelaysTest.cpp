@@ -228,6 +228,24 @@ TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockAndDropOnlyThatDirec
     EXPECT_EQ(relays_.counts("bob").addedMs, std::vector<double>{100});
 }
 
+// The confirmation of a routed request stands for its delivery: one that the link
+// into its owner lost is not confirmed, so that the sender's transport resends it
+// within its time-out; the resend that goes through is.
+TEST_F(ClientRelaysTest, ARoutedRequestIsConfirmedToItsSenderOnlyWhenItWentOnToItsOwner) {
+    const std::string bobs = relays_.locationOf("bob");
+    const std::string request = "ct:json\nun:alice\ncid:c7\nrid:r7\ncl:2\n\n{}";
+    const auto confirmed = [&] { return alice_->readPipe(0.2) == TovikProtocol::getConfirm("c7", "r7"); };
+    relays_.setFaults("bob", {.seed = 3, .loss = 1});
+    alice_->pipeSend(routed(bobs, request));
+    ASSERT_TRUE(supernode_.waitUntil([&] { return relays_.counts("bob").lost == 1; }));
+    EXPECT_FALSE(confirmed());
+
+    relays_.setFaults("bob", {.seed = 3, .loss = 0});
+    alice_->pipeSend(routed(bobs, request));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), "QM\n" + request);
+    EXPECT_TRUE(confirmed());
+}
+
 TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOther) {
     const auto send = [](FakeClient& client, const std::string& name, const json& body) {
         client.pipeSend(Supernode::textPacket({{"ct", "json"}, {"un", name}}, body.dump()));

@@ -1,5 +1,6 @@
 #include "kit/net/TcpSocket.h"
 
+#include "kit/net/NameLookup.h"
 #include "kit/net/NetService.h"
 
 #include <asio/connect.hpp>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <future>
+#include <variant>
 
 namespace tovik::kit::net {
 
@@ -53,7 +55,6 @@ struct TlsSession {
 struct TcpSocket::Impl {
     asio::strand<asio::io_context::executor_type> strand{ioContext().get_executor()};
     asio::ip::tcp::socket socket{ioContext()};
-    asio::ip::tcp::resolver resolver{ioContext()};
     std::shared_ptr<TlsSession> tls;
 };
 
@@ -116,29 +117,47 @@ void TcpSocket::startConnect(uint64_t generation, std::string host, int port, do
                 });
         });
     }
-    impl_->resolver.async_resolve(
-        host, std::to_string(port),
-        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, host, port, tls = std::move(tls)](
-                                               const asio::error_code& code, asio::ip::tcp::resolver::results_type found) {
+    // An address needs no lookup; a name is looked up off the I/O thread, by itself.
+    asio::error_code numeric;
+    const asio::ip::address address = asio::ip::make_address(host, numeric);
+    if (!numeric) return connectToAddresses(generation, host, port, {address.to_string()}, std::move(tls));
+    NameLookup::lookUp(host, [weak = weak_from_this(), generation, host, port, tls = std::move(tls)](
+                                 NameLookup::Result result) mutable {
+        const auto self = weak.lock();
+        if (!self) return;
+        asio::post(self->impl_->strand, [self, generation, host, port, result = std::move(result),
+                                         tls = std::move(tls)]() mutable {
             if (generation != self->generation_) return;
-            if (code) return self->closeWith(errorOf(code));
-            std::vector<asio::ip::tcp::endpoint> endpoints;
-            for (const auto& entry : found) endpoints.push_back(entry.endpoint());
-            // Keep the resolver's order within each family; the preferred family first.
-            bool v4First = self->preferIPv4_;
-            std::stable_sort(endpoints.begin(), endpoints.end(), [v4First](const auto& a, const auto& b) {
-                return (a.address().is_v4() == v4First) > (b.address().is_v4() == v4First);
-            });
-            asio::async_connect(
-                self->impl_->socket, endpoints,
-                asio::bind_executor(self->impl_->strand, [self, generation, host, port, tls](
-                                                             const asio::error_code& connectCode,
-                                                             const asio::ip::tcp::endpoint& endpoint) {
-                    if (generation != self->generation_) return;
-                    if (connectCode) return self->closeWith(errorOf(connectCode));
-                    self->ipv4_ = endpoint.address().is_v4();
-                    self->onConnectDone(host, port, tls);
-                }));
+            if (const auto* error = std::get_if<SocketError>(&result)) return self->closeWith(*error);
+            self->connectToAddresses(generation, host, port, std::get<std::vector<std::string>>(result),
+                                     std::move(tls));
+        });
+    });
+}
+
+void TcpSocket::connectToAddresses(uint64_t generation, const std::string& host, int port,
+                                   const std::vector<std::string>& addresses, std::optional<TlsSettings> tls) {
+    std::vector<asio::ip::tcp::endpoint> endpoints;
+    for (const auto& text : addresses) {
+        asio::error_code code;
+        const auto address = asio::ip::make_address(text, code);
+        if (!code) endpoints.emplace_back(address, static_cast<unsigned short>(port));
+    }
+    if (endpoints.empty()) return closeWith(SocketError{SocketError::Kind::System, 0, "no address for " + host});
+    // Keep the lookup's order within each family; the preferred family first.
+    bool v4First = preferIPv4_;
+    std::stable_sort(endpoints.begin(), endpoints.end(), [v4First](const auto& a, const auto& b) {
+        return (a.address().is_v4() == v4First) > (b.address().is_v4() == v4First);
+    });
+    asio::async_connect(
+        impl_->socket, endpoints,
+        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation, host, port, tls = std::move(tls)](
+                                               const asio::error_code& connectCode,
+                                               const asio::ip::tcp::endpoint& endpoint) {
+            if (generation != self->generation_) return;
+            if (connectCode) return self->closeWith(errorOf(connectCode));
+            self->ipv4_ = endpoint.address().is_v4();
+            self->onConnectDone(host, port, tls);
         }));
 }
 
@@ -371,7 +390,6 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
     }
     held_.clear();
     asio::error_code ignored;
-    impl_->resolver.cancel();
     impl_->socket.close(ignored);
     impl_->tls.reset();
     ++generation_;

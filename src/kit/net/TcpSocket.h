@@ -137,6 +137,9 @@ private:
     // All of these run on the strand.
     void startConnect(uint64_t generation, std::string host, int port, double timeoutSeconds,
                       std::optional<TlsSettings> tls);
+    // Connects to the first of the addresses that answers.
+    void connectToAddresses(uint64_t generation, const std::string& host, int port,
+                            const std::vector<std::string>& addresses, std::optional<TlsSettings> tls);
     void onConnectDone(const std::string& host, int port, std::optional<TlsSettings> tls);
     void startHandshake(uint64_t generation, TlsSettings settings);
     // Serves the owner's reads from the held bytes and keeps the socket's own read

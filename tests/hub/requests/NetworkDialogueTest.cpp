@@ -3,6 +3,8 @@
 #include "contacts/User.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
+#include "kit/dispatch/WorkerPool.h"
 #include "kit/log/Log.h"
 #include "requests/ContextEx.h"
 #include "requests/ContextSx.h"
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -300,6 +303,29 @@ TEST_F(NetworkDialogueTest, CancelFromAnotherThreadEndsARunningRequestWhichStays
     }));
     EXPECT_TRUE(canceled);
     EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
+}
+
+// Requests that wait for their answers, more of them than the global queues have
+// workers, leave those workers to the socket callbacks and completions that the
+// next requests need: a job queued meanwhile runs without any request ending.
+TEST_F(NetworkDialogueTest, RequestsWaitingInNumbersLeaveTheGlobalQueuesWorkersFree) {
+    constexpr size_t kWaiting = kit::WorkerPool::kMaxThreads + 8;
+    std::atomic<size_t> completions{0};
+    std::vector<std::shared_ptr<RecordingDialogue>> waiting;
+    for (size_t i = 0; i < kWaiting; ++i) {
+        waiting.push_back(withOneContext());  // never answered
+        waiting.back()->runAsync([&] { ++completions; });
+    }
+    std::atomic<bool> ran{false};
+    kit::DispatchQueue::global()->async([&] { ran = true; });
+    EXPECT_TRUE(test::eventually([&] { return ran.load(); }));
+    EXPECT_EQ(completions.load(), 0u);
+
+    for (const auto& request : waiting) request->cancel();
+    ASSERT_TRUE(test::eventually([&] {
+        kit::Clock::advance(0.1);
+        return completions.load() == kWaiting;
+    }));
 }
 
 TEST_F(NetworkDialogueTest, AHookMayRunAnotherRequestSynchronously) {

@@ -1,4 +1,5 @@
 #include "kit/clock/Clock.h"
+#include "kit/net/NameLookup.h"
 #include "kit/net/TcpSocket.h"
 #include "kit/net/UdpSocket.h"
 #include "support/Eventually.h"
@@ -7,6 +8,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <thread>
 
@@ -424,6 +426,84 @@ TEST_F(TcpSocketTest, DisconnectWhileConnectedReportsNoError) {
     ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected"); }));
     // It may connect again.
     ASSERT_TRUE(socket_->connect("127.0.0.1", peer.port(), 0));
+}
+
+// Names looked up by a stand-in: "slow.test" is answered only when the test lets
+// it, any other name at once with 127.0.0.1, and "missing.test" not at all.
+class HeldNameLookup {
+public:
+    HeldNameLookup() {
+        NameLookup::setResolverForTesting([this](const std::string& host) -> NameLookup::Result {
+            if (host == "missing.test") return SocketError{SocketError::Kind::System, 0, "no such name"};
+            if (host == "slow.test") {
+                entered_ = true;
+                released_.wait();
+            }
+            return std::vector<std::string>{"127.0.0.1"};
+        });
+    }
+    ~HeldNameLookup() {
+        release();
+        NameLookup::setResolverForTesting({});
+    }
+    bool slowOneEntered() const { return entered_; }
+    void release() {
+        if (!releasedOnce_.exchange(true)) release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::atomic<bool> entered_{false};
+    std::atomic<bool> releasedOnce_{false};
+};
+
+// A name server that takes seconds over one name holds up no other connect: not
+// one to an address, which needs no lookup, nor one to another name.
+TEST_F(TcpSocketTest, AConnectDoesNotWaitForAnotherSocketsNameLookup) {
+    HeldNameLookup names;
+    Peer slowPeer, addressPeer, namePeer;
+    auto slowDelegate = std::make_shared<RecordingTcp>();
+    auto slow = TcpSocket::create(slowDelegate, DispatchQueue::makeSerial("slow"));
+    ASSERT_TRUE(slow->connect("slow.test", slowPeer.port(), 0));
+    ASSERT_TRUE(eventually([&] { return names.slowOneEntered(); }));
+
+    ASSERT_TRUE(connectTo(addressPeer, 0));
+    auto namedDelegate = std::make_shared<RecordingTcp>();
+    auto named = TcpSocket::create(namedDelegate, DispatchQueue::makeSerial("named"));
+    ASSERT_TRUE(named->connect("fast.test", namePeer.port(), 0));
+    namePeer.accept();
+    ASSERT_TRUE(eventually([&] { return namedDelegate->has("connected fast.test:" + std::to_string(namePeer.port())); }));
+    EXPECT_FALSE(slow->isConnected());
+
+    names.release();
+    slowPeer.accept();
+    ASSERT_TRUE(eventually([&] { return slow->isConnected(); }));
+}
+
+TEST_F(TcpSocketTest, ANameWithoutAddressEndsInTheDisconnectCallbackAndADisconnectDropsALateLookup) {
+    HeldNameLookup names;
+    ASSERT_TRUE(socket_->connect("missing.test", 80, 0));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: error"); }));
+
+    // Disconnected while its name is looked up: the late answer connects nothing.
+    UnansweredPeer peer;
+    ASSERT_TRUE(socket_->connect("slow.test", peer.port(), 0));
+    ASSERT_TRUE(eventually([&] { return names.slowOneEntered(); }));
+    socket_->disconnect();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected"); }));
+    names.release();
+    Peer other;
+    ASSERT_TRUE(connectTo(other, 0));
+    ASSERT_TRUE(eventually([&] { return delegate_->countStartingWith("connected") > 0; }));
+    EXPECT_EQ(delegate_->countStartingWith("connected"), 1u);
+}
+
+TEST_F(TcpSocketTest, ConnectsToAHostNameThroughTheSystemsLookup) {
+    Peer peer;
+    ASSERT_TRUE(socket_->connect("localhost", peer.port(), 0));
+    peer.accept();
+    ASSERT_TRUE(eventually([&] { return delegate_->has("connected localhost:" + std::to_string(peer.port())); }));
 }
 
 }  // namespace
