@@ -148,7 +148,10 @@ nlohmann::json TestNetwork::mediaCommands() const {
 
 nlohmann::json TestNetwork::offlineCounts() const {
     const auto counts = offline_->counts();
-    return {{"kept", counts.kept}, {"refused", counts.refused}, {"delivered", counts.delivered}};
+    return {{"kept", counts.kept},
+            {"refused", counts.refused},
+            {"delivered", counts.delivered},
+            {"messages", offline_->messages()}};
 }
 
 std::shared_ptr<VoicePeer> TestNetwork::voicePeer(const std::string& username) {

@@ -434,6 +434,39 @@ TEST_F(OfflineMessagesTest, AReadableAlertForAUserWithoutAPipeWaitsAndComesOnBeh
         EXPECT_EQ(textOf(*next).find("alert"), std::string::npos) << "handed over once";
 }
 
+// The store's account of each message: kept or refused, handed over, and
+// answered by its recipient.
+TEST_F(OfflineMessagesTest, EachStoredMessageShowsWhetherItWasKeptDeliveredAndAcknowledged) {
+    offline_.setRefusal("dave", "inbox full");
+    alice_->pipeSend(request("alice", "c1", {{"command", "alert"}, {"message", ""}, {"to", "dave"}}));
+    alice_->readPipe();
+    alice_->pipeSend(request("alice", "c2", {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}}));
+    alice_->readPipe();
+    const auto line = [this](size_t index) { return offline_.messages().at(index); };
+    EXPECT_EQ(line(0), (json{{"from", "alice"}, {"to", "dave"}, {"command", "alert"}, {"kept", false},
+                             {"refused", "inbox full"}, {"delivered", false}, {"acknowledged", false}}));
+    EXPECT_EQ(line(1).value("kept", false), true);
+    EXPECT_EQ(line(1).value("delivered", true), false);
+
+    FakeClient carol(supernode_, "carol");
+    askForStored(carol, "carol");
+    ProtocolParser delivered;
+    const auto packet = carol.readPipe().value_or(Bytes());
+    delivered.write(packet, 0, static_cast<int64_t>(packet.size()));
+    EXPECT_TRUE(line(1).value("delivered", false));
+    EXPECT_FALSE(line(1).value("acknowledged", true));
+    // Another user's answer under the same id is not carol's.
+    const auto answer = [&](FakeClient& client, const std::string& name) {
+        client.pipeSend(request(name, delivered.connectionId(), json::parse(TovikProtocol::getSuccessMessage())));
+    };
+    const size_t seen = supernode_.requests().size();
+    answer(*bob_, "bob");
+    ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() > seen; }));
+    EXPECT_FALSE(line(1).value("acknowledged", true));
+    answer(carol, "carol");
+    EXPECT_TRUE(supernode_.waitUntil([&] { return line(1).value("acknowledged", false); })) << offline_.messages();
+}
+
 TEST_F(OfflineMessagesTest, AnotherRequestRoutedToTheRelayOfAUserWithoutAPipeComesAsItCame) {
     const std::string daves = relays_.locationOf("dave");
     const Bytes sealed = request("alice", "c2", {{"command", "ping"}, {"to", "dave"}});
