@@ -2,6 +2,7 @@
 #include "testnet/UserNames.h"
 
 #include "foundation/JsonHelper.h"
+#include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/SubscribeAnswerer.h"
@@ -72,7 +73,14 @@ void ClientPresence::observe(const ReceivedRequest& request) {
     if (!body.is_object()) return;
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     const std::string sender = lowerCase(request.sender);
-    if (command == P::unsubscribe()) return leave(sender);
+    if (command == P::unsubscribe()) {
+        leave(sender);
+        // Signed out: only a full sign-in brings it back.
+        std::lock_guard lock(mutex_);
+        departed_.erase(sender);
+        return;
+    }
+    if (command == P::checkUser()) return check(sender, lowerCase(JsonHelper::stringForKey(body, P::userName()).value_or("")));
     // (listener, subject, the subject's own status body)
     std::vector<std::tuple<std::string, std::string, json>> heard;
     {
@@ -80,6 +88,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
         if (command == P::statusUpdate() && !body.contains(P::redirectTo())) {
             const bool arriving = present_.count(sender) == 0;
             present_[sender] = body;
+            departed_.erase(sender);
             for (const auto& [listener, names] : listeners_)
                 if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
             // Requests that waited for their subject to come, and those of the sender.
@@ -95,21 +104,55 @@ void ClientPresence::observe(const ReceivedRequest& request) {
             for (const std::string* key : keys)
                 if (body.contains(*key))
                     for (const auto& name : namesOf(body[*key])) names.push_back(lowerCase(name));
+            std::vector<std::string> added;
             for (const auto& subject : names) {
                 if (subject == sender) continue;
-                const bool added = listeners_[sender].insert(subject).second;
-                if (!mutualLocked(sender, subject)) {
-                    requestLocked(sender, subject, heard);
-                    continue;
-                }
-                // A client subscribing anew (after signing in again) hears its
-                // contacts again; they hear it once, when it first names them.
-                if (const auto found = present_.find(subject); found != present_.end())
-                    heard.emplace_back(sender, subject, found->second);
-                if (!added) continue;
-                if (const auto found = present_.find(sender); found != present_.end())
-                    heard.emplace_back(subject, sender, found->second);
+                if (listeners_[sender].insert(subject).second) added.push_back(subject);
+                if (!mutualLocked(sender, subject)) requestLocked(sender, subject, heard);
             }
+            // The sender hears those it names; a client subscribing anew (after
+            // signing in again) hears all its contacts again, also those its list
+            // does not name yet: the service keeps the list it named before.
+            const auto& told = command == P::subscribe() ? listeners_[sender] : std::set<std::string>(names.begin(), names.end());
+            for (const auto& subject : told)
+                if (const auto found = present_.find(subject);
+                    subject != sender && found != present_.end() && mutualLocked(sender, subject))
+                    heard.emplace_back(sender, subject, found->second);
+            // They hear it once, when it first names them.
+            if (const auto found = present_.find(sender); found != present_.end())
+                for (const auto& subject : added)
+                    if (mutualLocked(sender, subject)) heard.emplace_back(subject, sender, found->second);
+        }
+    }
+    for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
+}
+
+void ClientPresence::check(const std::string& asker, const std::string& subject) {
+    json status;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = present_.find(subject);
+        if (found == present_.end() || asker == subject || !mutualLocked(asker, subject)) return;
+        status = found->second;
+    }
+    tell(asker, subject, std::move(status));
+}
+
+void ClientPresence::resume(const std::string& username) {
+    std::vector<std::tuple<std::string, std::string, json>> heard;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = departed_.find(username);
+        if (found == departed_.end() || present_.count(username) > 0) return;
+        const json& status = present_[username] = std::move(found->second);
+        departed_.erase(found);
+        TLOG_INFO("[testnet] presence: {} is back with its session", username);
+        for (const auto& [listener, names] : listeners_) {
+            if (listener == username || !mutualLocked(listener, username)) continue;
+            heard.emplace_back(listener, username, status);
+            // What changed of them while it was away.
+            if (const auto other = present_.find(listener); other != present_.end())
+                heard.emplace_back(username, listener, other->second);
         }
     }
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
@@ -123,7 +166,9 @@ void ClientPresence::leave(const std::string& username) {
         if (found == present_.end() || peers_.count(username) > 0) return;
         // The last own status as it stood, offline and without addresses: the
         // listeners keep its feature flags, version and codecs.
-        json gone = std::move(found->second);
+        TLOG_INFO("[testnet] presence: {} left", username);
+        json gone = found->second;
+        departed_[username] = std::move(found->second);
         present_.erase(found);
         gone[P::status()] = kOffline;
         for (const auto& [listener, names] : listeners_)

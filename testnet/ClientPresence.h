@@ -25,9 +25,12 @@ class SubscribeAnswerer;
 // client's own body with its name, its public key (when the lookup knows it) and
 // its relay location (never the port it sends from), down each listener's own
 // pipe; at once when the second of them subscribes, and at every later status.
+// A "check_user" for a contact that is present brings the asker its status again.
 // A client leaves with a full "unsubscribe" (a sign-out) or when the last pipe of
 // its user closes: its listeners hear its last own status as "offline", without
-// addresses, and it is present again at its next status.
+// addresses, and it is present again at its next status; one that lost its pipe
+// (not signed out) is present again with the status it left with as soon as it
+// subscribes or its "reconnect" is accepted through a new pipe.
 // A client that names another who does not name it asks to become its contact:
 // its status goes once to the other, as soon as both are present.
 //
@@ -45,6 +48,11 @@ public:
     // It hears nobody.
     void addPeer(const std::string& username, const std::string& location);
 
+    // The client subscribed or reconnected through a new pipe (its own
+    // subscription, an accepted "reconnect"): when it lost its pipe without
+    // signing out, it is present again with the status it left with, until its next.
+    void resume(const std::string& username);
+
     // The presence pushes sent, in order: {"to", "about"}.
     std::vector<nlohmann::json> pushes() const;
 
@@ -53,6 +61,9 @@ public:
 
 private:
     void observe(const ReceivedRequest& request);
+    // A client asks after a contact ("check_user"): it hears the contact's
+    // presence again when the contact is present.
+    void check(const std::string& asker, const std::string& subject);
     // The user is no longer present; its listeners hear it offline.
     void leave(const std::string& username);
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
@@ -73,6 +84,8 @@ private:
     // Lower-case names: the last own status body of each present client, and who
     // listens to whom.
     std::map<std::string, nlohmann::json> present_;
+    // The last own status of those who left, until they are back.
+    std::map<std::string, nlohmann::json> departed_;
     std::map<std::string, std::set<std::string>> listeners_;
     // Lower-case names of the peers -> their locations.
     std::map<std::string, std::string> peers_;

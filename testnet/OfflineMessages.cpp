@@ -45,6 +45,10 @@ std::string OfflineMessages::recipientOf(const ReceivedRequest& request, const j
 std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const ReceivedRequest& request) {
     if (request.picture || request.connectionId.empty()) return std::nullopt;
     const json body = json::parse(request.body, nullptr, false);
+    if (request.to.empty() && body.is_object() && !body.contains(P::command())) {
+        noteAnswer(request, body);
+        return std::nullopt;
+    }
     if (request.to.empty() && JsonHelper::stringForKey(body, P::command()).value_or("") == P::offlineGet()) {
         if (!request.sender.empty()) deliver(lowerCase(request.sender));
         return std::nullopt;
@@ -52,12 +56,16 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     const std::string recipient = recipientOf(request, body);
     if (recipient.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
+    records_.push_back({lowerCase(request.sender), recipient,
+                        body.is_object() ? JsonHelper::stringForKey(body, P::command()).value_or("") : std::string(),
+                        "", false, false, ""});
     if (const auto refusal = refusals_.find(recipient); refusal != refusals_.end()) {
         ++counts_.refused;
+        records_.back().refused = refusal->second;
         return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal->second))};
     }
     Kept kept{request.sender, isStorable(body) ? body : json(),
-              Supernode::unrouted(request.packet).value_or(request.packet)};
+              Supernode::unrouted(request.packet).value_or(request.packet), records_.size() - 1};
     kept_[recipient].push_back(std::move(kept));
     ++counts_.kept;
     return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
@@ -74,14 +82,18 @@ void OfflineMessages::deliver(const std::string& username) {
     }
     for (auto& kept : waiting) {
         std::vector<uint8_t> packet = std::move(kept.packet);
+        std::string connectionId;
         if (!kept.body.is_null()) {
             kept.body[P::onBehalf()] = kept.sender;
             std::lock_guard lock(mutex_);
-            packet = signer_.signedPacket(kept.body, "offline-" + std::to_string(++pushes_), "");
+            connectionId = "offline-" + std::to_string(++pushes_);
+            packet = signer_.signedPacket(kept.body, connectionId, "");
         }
         if (!supernode_.sendToPipeOf(username, std::move(packet))) continue;
         std::lock_guard lock(mutex_);
         ++counts_.delivered;
+        records_[kept.record].delivered = true;
+        records_[kept.record].deliveredAs = connectionId;
     }
 }
 
@@ -95,6 +107,28 @@ size_t OfflineMessages::keptFor(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const auto found = kept_.find(lowerCase(username));
     return found == kept_.end() ? 0 : found->second.size();
+}
+
+void OfflineMessages::noteAnswer(const ReceivedRequest& request, const json& body) {
+    if (request.connectionId.empty()) return;
+    const bool success = JsonHelper::stringForKey(body, P::commandStatus()).value_or("") == P::commandSuccess();
+    std::lock_guard lock(mutex_);
+    for (auto& record : records_)
+        if (record.deliveredAs == request.connectionId && record.to == lowerCase(request.sender))
+            record.acknowledged = success;
+}
+
+json OfflineMessages::messages() const {
+    std::lock_guard lock(mutex_);
+    json all = json::array();
+    for (const auto& record : records_) {
+        json line = {{"from", record.from},          {"to", record.to},
+                     {"command", record.command},    {"kept", record.refused.empty()},
+                     {"delivered", record.delivered}, {"acknowledged", record.acknowledged}};
+        if (!record.refused.empty()) line["refused"] = record.refused;
+        all.push_back(std::move(line));
+    }
+    return all;
 }
 
 OfflineMessages::Counts OfflineMessages::counts() const {

@@ -44,6 +44,12 @@ public:
         size_t kept = 0, refused = 0, delivered = 0;
     };
     Counts counts() const;
+    // Each request for an offline user since the start, in the order they came:
+    // "from", "to", "command" (empty when testnet cannot read it), "kept" (false:
+    // refused, with the "refused" error), "delivered" (handed down the user's pipe)
+    // and "acknowledged" (the user answered the supernode's own delivery with
+    // success; one passed on as it came is answered to its sender, past testnet).
+    nlohmann::json messages() const;
 
     OfflineMessages(const OfflineMessages&) = delete;
     OfflineMessages& operator=(const OfflineMessages&) = delete;
@@ -53,7 +59,15 @@ private:
         std::string sender;
         nlohmann::json body;          // the readable "alert" or "send_location", else null
         std::vector<uint8_t> packet;  // as it goes on, without a routing line
+        size_t record = 0;            // its entry in records_
     };
+    struct Record {
+        std::string from, to, command, refused;
+        bool delivered = false, acknowledged = false;
+        std::string deliveredAs;  // the connection id of the supernode's own delivery
+    };
+    // An answer of a user to a delivery of the supernode's own: noted.
+    void noteAnswer(const ReceivedRequest& request, const nlohmann::json& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     // The offline user the request is for; "" when it is for none.
     std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
@@ -68,6 +82,7 @@ private:
     std::map<std::string, std::vector<Kept>> kept_;
     std::map<std::string, std::string> refusals_;
     Counts counts_;
+    std::vector<Record> records_;
     int pushes_ = 0;
 };
 

@@ -40,6 +40,11 @@ void SubscribeAnswerer::setOwnLocation(std::function<std::string(const std::stri
     locate_ = std::move(locate);
 }
 
+void SubscribeAnswerer::setSubscribed(std::function<void(const std::string& username)> subscribed) {
+    std::lock_guard lock(mutex_);
+    subscribed_ = std::move(subscribed);
+}
+
 std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
     std::lock_guard lock(mutex_);
     return subscribes_;
@@ -62,13 +67,16 @@ int SubscribeAnswerer::reconnects() const {
 
 std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const ReceivedRequest& request) {
     std::string reply;
+    std::function<void(const std::string&)> subscribed;
     {
         std::lock_guard lock(mutex_);
         ++reconnects_;
         if (reconnectAnswer_ == ReconnectAnswer::Hang) return {};
-        reply = reconnectAnswer_ == ReconnectAnswer::Accept ? reconnectReply_.dump()
-                                                            : nlohmann::json{{"error", "unknown connection"}}.dump();
+        const bool accepted = reconnectAnswer_ == ReconnectAnswer::Accept;
+        reply = accepted ? reconnectReply_.dump() : nlohmann::json{{"error", "unknown connection"}}.dump();
+        if (accepted) subscribed = subscribed_;
     }
+    if (subscribed && !request.sender.empty()) subscribed(request.sender);
     return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
 }
 
@@ -117,15 +125,18 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     }
     nlohmann::json reply;
     std::function<std::string(const std::string&)> locate;
+    std::function<void(const std::string&)> subscribed;
     {
         std::lock_guard lock(mutex_);
         subscribes_.push_back(body);
         if (!request.sender.empty()) rememberPushTokens(request.sender, body);
         reply = subscribeReply_;
         locate = locate_;
+        if (!reply.contains("error")) subscribed = subscribed_;
     }
     if (locate && !request.sender.empty())
         if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});
+    if (subscribed && !request.sender.empty()) subscribed(request.sender);
     return std::vector<std::vector<uint8_t>>{
         signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
 }

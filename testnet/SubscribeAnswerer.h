@@ -43,6 +43,9 @@ public:
     // Once set, a subscribing user's reply names as its location what this gives
     // for its name ("" keeps the reply's own).
     void setOwnLocation(std::function<std::string(const std::string& username)> locate);
+    // Called on the I/O thread with the user's name after its own subscription or
+    // an accepted "reconnect" has been answered with success.
+    void setSubscribed(std::function<void(const std::string& username)> subscribed);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
     // The push tokens a user's subscribes gave last ("apn_token", "apn_voip_token";
@@ -88,6 +91,7 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
+    std::function<void(const std::string& username)> subscribed_;
     std::vector<nlohmann::json> subscribes_;
     std::map<std::string, PushTokens> pushTokens_;
     ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;

@@ -31,6 +31,8 @@ TestNetwork::~TestNetwork() {
     commands_.reset();
     receiptRelay_.reset();
     offline_.reset();
+    // The subscriptions tell the presence of each subscription until they go.
+    if (subscriptions_) subscriptions_->setSubscribed(nullptr);
     presence_.reset();
     relays_.reset();
     subscriptions_.reset();
@@ -62,6 +64,7 @@ bool TestNetwork::startSupernode(std::string* error) {
     presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_, [this](const std::string& user) {
         return cluster_ ? cluster_->at(0).userKey(user) : std::string();
     });
+    subscriptions_->setSubscribed([presence = presence_.get()](const std::string& user) { presence->resume(user); });
     offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
@@ -156,7 +159,10 @@ nlohmann::json TestNetwork::mediaCommands() const {
 
 nlohmann::json TestNetwork::offlineCounts() const {
     const auto counts = offline_->counts();
-    return {{"kept", counts.kept}, {"refused", counts.refused}, {"delivered", counts.delivered}};
+    return {{"kept", counts.kept},
+            {"refused", counts.refused},
+            {"delivered", counts.delivered},
+            {"messages", offline_->messages()}};
 }
 
 std::shared_ptr<VoicePeer> TestNetwork::voicePeer(const std::string& username) {

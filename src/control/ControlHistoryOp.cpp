@@ -48,6 +48,8 @@ nlohmann::ordered_json entryLine(const HistoryItem& item) {
     line["status"] = picture ? pictureStatus(*picture) : HistoryItem::statusString(item.getStatus());
     if (item.isAudio()) line["duration_ms"] = row.duration;
     if (const auto description = item.generateDescription(); !description.empty()) line["text"] = description;
+    // The icon the history list shows for the entry's delivery state.
+    if (const auto state = item.stateImage(); !state.empty()) line["state_image"] = state;
     return line;
 }
 

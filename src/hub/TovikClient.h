@@ -412,9 +412,17 @@ public:
     // A body that is no dictionary or has no "command" is logged and dropped; the
     // first row that takes the command goes to its handler, after the supernode
     // signature check where the row asks for it; any other is ignored. Nothing
-    // here answers the peer.
+    // here answers the peer, but for a body enciphered to another key than this
+    // client's (refuseSealedRequest).
     void onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                               const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) override;
+    // A request whose body stays sealed (enciphered to a key this client does not
+    // hold, such as that of an earlier session) is logged with its sender and id
+    // and, when its signature shows it came from the current supernode or a listed
+    // user, answered {"error":"invalid"}, so that its sender sends it again or
+    // shows it failed; the body is never read.
+    void refuseSealedRequest(const std::shared_ptr<TovikConnection>& connection,
+                             const std::shared_ptr<ProtocolParser>& parser);
     // Dispatches each element of "commands" in order, with the bulk packet's
     // connection and header.
     void onBulkCommand(const std::shared_ptr<TovikConnection>& connection,

@@ -111,6 +111,7 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                        const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
     if (!json.is_object()) {
+        if (parser && !parser->cryptKey().empty()) return refuseSealedRequest(connection, parser);
         TLOG_ERROR("[QC] OnIncommingConnection No data");
         return;
     }
@@ -123,6 +124,18 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
     if (!row || !row->handler) return;
     if (row->supernodeSigned && !(parser && verifySupernodeSignature(*parser))) return;
     row->handler(*this, connection, parser, json);
+}
+
+void TovikClient::refuseSealedRequest(const std::shared_ptr<TovikConnection>& connection,
+                                      const std::shared_ptr<ProtocolParser>& parser) {
+    const std::string sender = parser->username();
+    TLOG_ERROR("[QC] OnIncomingConnection: cannot open the request from {} (id {}) with this client's key: refused",
+               sender, parser->connectionId());
+    const std::string refusal = P::getErrorMessage(P::errorInvalid());
+    if (verifySupernodeSignature(*parser)) return replyWithCommand(refusal, connection);
+    const auto list = getContactList();
+    const auto user = list ? list->getUser(sender) : nullptr;
+    if (user && parser->isContactSignatureValid(false)) replyWithMessage(user, connection, parser, refusal);
 }
 
 void TovikClient::onBulkCommand(const std::shared_ptr<TovikConnection>& connection,

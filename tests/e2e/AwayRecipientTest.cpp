@@ -1,18 +1,24 @@
-// Two client programs on the testnet program, on the real clock: bob signs out
-// for good, alice sends him a text alert and talks to him while he is away, and
-// once bob signs in again his history holds each of them exactly once and
-// alice's entries show them delivered.
+// Two client programs on the testnet program, on the real clock: bob goes away
+// (signs out, quits, goes to the background without his pipe, loses his
+// network), alice talks to him and sends him a text alert, her location and a
+// picture meanwhile, and once bob is back his history holds each of them exactly
+// once with its content, his loudspeaker plays the phrase she said, and alice's
+// entries show them delivered.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
 #include "kit/audio/WavFile.h"
+#include "support/Eventually.h"
+#include "testnet/VoiceAnalysis.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +27,11 @@ namespace tovik::test {
 namespace {
 
 using nlohmann::json;
+using testnet::VoiceAnalysis;
 
 constexpr int32_t kRate = 16000;
 constexpr const char* kAlertText = "while you were away";
+constexpr const char* kPlace = "Alexanderplatz";
 
 // The history entries the client writes for a "history" op about that user.
 std::vector<json> historyOf(ClientProgram& client, const std::string& user) {
@@ -38,71 +46,227 @@ std::vector<json> historyOf(ClientProgram& client, const std::string& user) {
 // Waits (real time, bounded) until the user's history at the client passes the check.
 bool historyShows(ClientProgram& client, const std::string& user,
                   const std::function<bool(const std::vector<json>&)>& check, double seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    do {
-        if (check(historyOf(client, user))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return check(historyOf(client, user));
+        },
+        seconds);
 }
 
-bool isVoice(const json& entry) { return entry.contains("duration_ms"); }
-bool isTheAlert(const json& entry) { return entry.value("text", "").find(kAlertText) != std::string::npos; }
+bool delivered(const json& entry) { return entry.value("status", "") == "Delivered"; }
+// A picture's entry keeps its delivery in its flags, which its icon shows.
+bool pictureDelivered(const json& entry) { return entry.value("state_image", "") == "message_out.png"; }
 
-int count(const std::vector<json>& entries, bool incoming, const std::function<bool(const json&)>& kind) {
+// One kind of message alice sends: how her entry and bob's are told apart, and
+// how her entry shows it delivered.
+struct Kind {
+    const char* name;
+    std::function<bool(const json&)> is;
+    std::function<bool(const json&)> delivered;
+};
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> all = {
+        {"voice", [](const json& entry) { return entry.contains("duration_ms"); }, delivered},
+        {"alert",
+         [](const json& entry) {
+             return entry.value("kind", "") == "am" && entry.value("text", "").find(kAlertText) != std::string::npos;
+         },
+         delivered},
+        {"location", [](const json& entry) { return entry.value("kind", "") == "loc"; }, delivered},
+        {"picture", [](const json& entry) { return entry.value("kind", "") == "im"; }, pictureDelivered},
+    };
+    return all;
+}
+
+int count(const std::vector<json>& entries, bool incoming, const Kind& kind) {
     int found = 0;
-    for (const auto& entry : entries) found += entry.value("incoming", !incoming) == incoming && kind(entry);
+    for (const auto& entry : entries) found += entry.value("incoming", !incoming) == incoming && kind.is(entry);
     return found;
 }
 
 std::string dump(const std::vector<json>& entries) { return json(entries).dump(); }
 
-TEST(AwayRecipient, WhatAliceSendsWhileBobIsSignedOutReachesHimOnceWhenHeSignsInAgain) {
-    const auto phrase = speechSample(kRate);
-    ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
-    ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "alice-in.wav", {kRate, 1, phrase}));
-    TestnetProgram testnet;
-    ASSERT_EQ(testnet.ready().value("event", ""), "ready") << testnet.log();
-    TalkingPair pair(testnet, dataFolder() / "alice-in.wav");
-    ASSERT_EQ(pair.connect(json::object()), "");
-    auto& alice = pair.alice;
-    auto& bob = pair.bob;
+class AwayRecipient;
 
-    ASSERT_TRUE(ok(bob.send({{"op", "signout"}}))) << bob.log();
-    ASSERT_FALSE(bob.wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << bob.log();
+// How bob goes away and comes back.
+struct Away {
+    const char* name;
+    std::function<void(AwayRecipient&)> leave;
+    std::function<void(AwayRecipient&)> comeBack;
+};
+void PrintTo(const Away& away, std::ostream* out) { *out << away.name; }
+
+class AwayRecipient : public ::testing::TestWithParam<Away> {
+protected:
+    void SetUp() override {
+        phrase_ = speechSample(kRate);
+        ASSERT_FALSE(phrase_.empty()) << "espeak-ng and sox make the phrase";
+        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "alice-in.wav", {kRate, 1, phrase_}));
+        std::filesystem::create_directories(dataFolder() / "alice");
+        std::ofstream(dataFolder() / "alice" / "location.json")
+            << json{{"latitude", 52.52}, {"longitude", 13.405}, {"accuracy", 10}, {"name", kPlace}}.dump();
+        ASSERT_TRUE(testnet_.ready().is_object()) << testnet_.log();
+        ASSERT_EQ(testnet_.ready().value("event", ""), "ready") << testnet_.log();
+        pair_.emplace(testnet_, dataFolder() / "alice-in.wav");
+        ASSERT_EQ(pair_->connect(json::object()), "");
+        bob_ = &pair_->bob;
+    }
+    void TearDown() override {
+        if (!pair_) return;
+        for (auto* client : {&pair_->alice, bob_}) {
+            if (!client) continue;
+            EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
+            EXPECT_EQ(client->finish(), 0) << client->log();
+        }
+    }
+
+public:
+    ClientProgram& alice() { return pair_->alice; }
+    ClientProgram& bob() { return *bob_; }
+    TestnetProgram& testnet() { return testnet_; }
+
+    // How often testnet told alice of bob's presence so far.
+    int toldAliceOfBob() {
+        int told = 0;
+        for (const auto& push : testnet_.records().value("presence", json::array()))
+            told += push == json{{"to", "alice"}, {"about", "bob"}};
+        return told;
+    }
+    // Waits (bounded) until alice has heard of bob `more` times since `before`:
+    // that he left, and that he is back.
+    void expectAliceHearsOfBob(int before, int more, const char* what) {
+        ASSERT_TRUE(eventually(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return toldAliceOfBob() >= before + more;
+            },
+            15))
+            << what << testnet_.records().dump() << (bob_ ? bob().log() : std::string());
+    }
+    void signIn() {
+        ASSERT_TRUE(ok(bob().send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}}))) << bob().log();
+        ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
+    }
+    // The program quits, and a new one with the same data folder takes its place.
+    void quit() {
+        ASSERT_TRUE(ok(bob().send({{"op", "quit"}})));
+        ASSERT_EQ(bob().finish(), 0) << bob().log();
+        bob_ = nullptr;
+    }
+    void restart() {
+        bobAgain_.emplace("bob", testnet_.resources(),
+                          std::vector<std::string>{"--audio-out", (dataFolder() / "bob-out").string()});
+        bob_ = &*bobAgain_;
+        ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
+        ASSERT_TRUE(ok(bob().send({{"op", "history"}, {"enable", true}}))) << bob().log();
+    }
+
+protected:
+    // Alice says the phrase to bob, sends the alert, her location and a picture.
+    void sendEachKind() {
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(ok(alice().send({{"op", "talk"}, {"user", "bob"}}))) << alice().log();
+        std::this_thread::sleep_until(pressed +
+                                      std::chrono::milliseconds(int((double(phrase_.size()) / kRate + 0.4) * 1000)));
+        ASSERT_TRUE(ok(alice().send({{"op", "release"}}))) << alice().log();
+        for (const json& request :
+             {json{{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}}, json{{"op", "location"}, {"user", "bob"}},
+              json{{"op", "picture"},
+                   {"user", "bob"},
+                   {"file", std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png"}}}) {
+            const auto reply = alice().send(request);
+            ASSERT_TRUE(ok(reply)) << request.dump() << reply.dump() << alice().log();
+        }
+    }
+
+    TestnetProgram testnet_;
+    std::optional<TalkingPair> pair_;
+    std::optional<ClientProgram> bobAgain_;
+    ClientProgram* bob_ = nullptr;
+    std::vector<int16_t> phrase_;
+};
+
+TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
+    const auto& away = GetParam();
+    const int before = toldAliceOfBob();
+    away.leave(*this);
+    if (HasFatalFailure()) return;
     // Alice hears bob leave before she sends.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    expectAliceHearsOfBob(before, 1, "bob left");
+    sendEachKind();
+    if (HasFatalFailure()) return;
 
-    const auto alert = alice.send({{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}});
-    ASSERT_TRUE(ok(alert)) << alert.dump() << alice.log();
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ok(alice.send({{"op", "talk"}, {"user", "bob"}}))) << alice.log();
-    std::this_thread::sleep_until(pressed +
-                                  std::chrono::milliseconds(int((double(phrase.size()) / kRate + 0.4) * 1000)));
-    ASSERT_TRUE(ok(alice.send({{"op", "release"}}))) << alice.log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const size_t heardFrom = bob_ ? bob().events().size() : 0;
+    away.comeBack(*this);
+    if (HasFatalFailure()) return;
+    // Without his pipe in the background bob is back once his pipe is, which may
+    // come before the foreground.
+    expectAliceHearsOfBob(before, 2, "bob is back");
 
-    ASSERT_TRUE(ok(bob.send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}}))) << bob.log();
-    ASSERT_FALSE(bob.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob.log();
+    EXPECT_TRUE(historyShows(bob(), "alice", [](const auto& entries) {
+        for (const auto& kind : kinds())
+            if (count(entries, true, kind) < 1) return false;
+        return true;
+    })) << dump(historyOf(bob(), "alice")) << bob().log();
+    EXPECT_TRUE(historyShows(alice(), "bob", [](const auto& entries) {
+        for (const auto& kind : kinds()) {
+            if (count(entries, false, kind) != 1) return false;
+            for (const auto& entry : entries)
+                if (!entry.value("incoming", true) && kind.is(entry) && !kind.delivered(entry))
+                    return false;
+        }
+        return true;
+    })) << dump(historyOf(alice(), "bob")) << testnet_.records().dump() << alice().log();
 
-    EXPECT_TRUE(historyShows(bob, "alice", [](const auto& entries) {
-        return count(entries, true, isTheAlert) >= 1 && count(entries, true, isVoice) >= 1;
-    })) << dump(historyOf(bob, "alice")) << bob.log();
-    EXPECT_TRUE(historyShows(alice, "bob", [](const auto& entries) {
-        for (const auto& entry : entries)
-            if (!entry.value("incoming", true) && (isTheAlert(entry) || isVoice(entry)) &&
-                entry.value("status", "") != "Delivered")
-                return false;
-        return count(entries, false, isTheAlert) == 1 && count(entries, false, isVoice) == 1;
-    })) << dump(historyOf(alice, "bob")) << testnet.records().dump() << alice.log();
-    // Nothing came twice once the retries settled.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const auto bobs = historyOf(bob, "alice");
-    EXPECT_EQ(count(bobs, true, isTheAlert), 1) << dump(bobs);
-    EXPECT_EQ(count(bobs, true, isVoice), 1) << dump(bobs);
-    EXPECT_EQ(bob.log().find("Failed to decrypt"), std::string::npos);
-    EXPECT_EQ(pair.quit(), "");
+    // Nothing came twice once alice's entries settled.
+    const auto bobs = historyOf(bob(), "alice");
+    for (const auto& kind : kinds()) EXPECT_EQ(count(bobs, true, kind), 1) << kind.name << dump(bobs);
+    for (const auto& entry : bobs)
+        if (entry.value("kind", "") == "loc") {
+            EXPECT_NE(entry.value("text", "").find(kPlace), std::string::npos) << entry;
+        }
+    EXPECT_EQ(bob().log().find("Failed to decrypt"), std::string::npos) << bob().log();
+    EXPECT_EQ(bob().log().find("invalid key"), std::string::npos) << bob().log();
+
+    // What bob's loudspeaker played lines up with the phrase (the stored message
+    // may come in a codec of another rate than alice's microphone).
+    const auto played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
+    const double phraseSeconds = double(phrase_.size()) / kRate;
+    ASSERT_GT(double(played.samples.size()) / played.sampleRate, phraseSeconds / 2) << bob().log();
+    const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
+    const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
+    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Aways, AwayRecipient,
+    ::testing::Values(
+        Away{"SignedOut",
+             [](AwayRecipient& test) {
+                 ASSERT_TRUE(ok(test.bob().send({{"op", "signout"}}))) << test.bob().log();
+                 ASSERT_FALSE(test.bob().wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << test.bob().log();
+             },
+             [](AwayRecipient& test) { test.signIn(); }},
+        Away{"QuitAndRestarted", [](AwayRecipient& test) { test.quit(); },
+             [](AwayRecipient& test) { test.restart(); }},
+        Away{"InTheBackgroundWithoutHisPipe",
+             [](AwayRecipient& test) {
+                 ASSERT_TRUE(ok(test.bob().send({{"op", "background"}}))) << test.bob().log();
+                 ASSERT_TRUE(ok(test.testnet().send({{"op", "close_pipe"}})));
+             },
+             [](AwayRecipient& test) {
+                 ASSERT_TRUE(ok(test.bob().send({{"op", "foreground"}}))) << test.bob().log();
+             }},
+        Away{"Offline",
+             [](AwayRecipient& test) {
+                 ASSERT_TRUE(ok(test.bob().send({{"op", "network"}, {"state", "down"}}))) << test.bob().log();
+             },
+             [](AwayRecipient& test) {
+                 ASSERT_TRUE(ok(test.bob().send({{"op", "network"}, {"state", "up"}}))) << test.bob().log();
+                 ASSERT_FALSE(test.bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << test.bob().log();
+             }}),
+    [](const ::testing::TestParamInfo<Away>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovik::test

@@ -21,6 +21,7 @@
 #include "transport/Server.h"
 
 #include "hub/requests/ScriptedConnection.h"
+#include "wire/PacketStreams.h"
 #include "support/Eventually.h"
 #include "support/FixedSupernode.h"
 
@@ -187,6 +188,39 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
     verified.clear();
     hub->onIncomingConnection(kNoConnection, packetFrom("bob", {{"command", "receipt"}, {"for", "image"}}, bobPair.get()));
     EXPECT_TRUE(verified.empty());
+}
+
+// A request enciphered to a key this client does not hold (an earlier session's)
+// is never read: it is logged with its sender and id, and refused to a sender
+// whose signature shows who it is, so that the sender sends it again or shows it
+// failed; a sender it cannot vouch for hears nothing.
+TEST_F(HubIncomingDispatch, ARequestSealedToAnotherKeyIsLoggedAndRefusedToASenderWhoseSignatureHolds) {
+    const auto stranger = std::make_shared<RsaKeyPairImpl>(1024);
+    const struct {
+        const char* username;
+        std::shared_ptr<RsaKeyPairImpl> signer;
+        bool answered;
+    } cases[] = {{"bob", bobPair, true}, {kSupernodeName, supernodePair, true}, {"kim", stranger, false},
+                 {"bob", stranger, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.username + std::string(c.answered ? " answered" : " unanswered"));
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(c.signer));
+        const auto packet = TovikProtocol::getEncryptedPacket(
+            0, std::optional(testing::bytes(R"({"command":"alert","to":"ann"})")), c.username, "cid-9", "rid-9", true,
+            std::nullopt, "", -1, "", "", "", stranger->getKeyPublic(), nullptr, false);
+        ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
+        ASSERT_TRUE(packet);
+        kit::log::Capture capture;
+        verified.clear();
+        auto connection = std::make_shared<testing::ScriptedConnection>();
+        hub->onIncomingConnection(connection, std::shared_ptr<ProtocolParser>(testing::parsedPacket(*packet)));
+        EXPECT_TRUE(verified.empty());
+        EXPECT_TRUE(capture.contains("cannot open the request from " + std::string(c.username) + " (id cid-9)"));
+        ASSERT_EQ(connection->sent().size(), c.answered ? 1u : 0u);
+        if (!c.answered) continue;
+        const auto reply = testing::parsedPacket(connection->sent()[0]);
+        EXPECT_EQ(*reply->getJson(), nlohmann::json({{"error", "invalid"}}));
+    }
 }
 
 TEST_F(HubIncomingDispatch, AChannelKnownOnlyAsAGroupChannelIsASenderInTheEnterpriseEditionOnly) {

@@ -351,6 +351,66 @@ TEST_F(PresenceLeavingTest, AUserStaysPresentWhileAnotherOfItsPipesIsOpen) {
     EXPECT_EQ(bodyOf(alice_->readPipe())["status"], "offline");
 }
 
+// Bob's client comes back after losing his pipe without signing out (its own
+// subscription through a new pipe): alice hears him at once with the status he
+// left with; after a sign-out only his next status of his own brings him back.
+TEST_F(PresenceLeavingTest, AUserWhoLostItsPipeIsBackWithItsStatusWhenItSubscribesAgain) {
+    signer_.setSubscribed([this](const std::string& user) { presence_.resume(user); });
+    const struct {
+        const char* name;
+        bool signsOut;  // else its pipe closes
+    } cases[] = {{"last pipe closed", false}, {"signed out", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signsOut) send(*bob_, "bob", {{"command", "unsubscribe"}});
+        bob_.reset();
+        EXPECT_EQ(bodyOf(alice_->readPipe())["status"], "offline");
+
+        bob_ = std::make_unique<FakeClient>(supernode_, "bob");
+        send(*bob_, "bob", {{"command", "subscribe"}, {"connection_cookie", "c1"}});
+        if (c.signsOut) {
+            EXPECT_FALSE(alice_->readPipe(0.3));
+            send(*bob_, "bob", bobsStatus());
+        }
+        const json back = bodyOf(alice_->readPipe());
+        EXPECT_EQ(back["status"], "busy");
+        EXPECT_EQ(back["location"], json::array({relays_.locationOf("bob")}));
+    }
+    signer_.setSubscribed(nullptr);
+}
+
+// What bob's pipe brings him, up to the status update about that user; null when
+// none comes.
+json statusAbout(FakeClient& client, const std::string& user) {
+    for (auto packet = client.readPipe(0.5); packet; packet = client.readPipe(0.5)) {
+        ProtocolParser parser;
+        parser.write(*packet, 0, static_cast<int64_t>(packet->size()));
+        const auto body = json::parse(parser.getBodyString().value_or("null"), nullptr, false);
+        if (body.is_object() && body.value("command", "") == "status_update" && body.value("username", "") == user)
+            return body;
+    }
+    return nullptr;
+}
+
+// A client that subscribes anew before its list is back (after signing in
+// again), or asks after a contact, hears the contact's presence again; it hears
+// nothing of a user who is not its contact.
+TEST_F(PresenceLeavingTest, ASubscriptionAnewOrACheckBringsTheContactsPresenceAgain) {
+    const json requests[] = {{{"command", "subscribe"}, {"users", json::array()}},
+                             {{"command", "check_user"}, {"username", "Alice"}}};
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.dump());
+        send(*bob_, "bob", request);
+        const json heard = statusAbout(*bob_, "alice");
+        EXPECT_EQ(heard.value("status", ""), "online") << heard.dump();
+        EXPECT_EQ(heard["location"], json::array({relays_.locationOf("alice")}));
+    }
+    FakeClient carol(supernode_, "carol");
+    send(carol, "carol", {{"command", "status_update"}, {"status", "online"}});
+    send(carol, "carol", {{"command", "check_user"}, {"username", "alice"}});
+    EXPECT_TRUE(statusAbout(carol, "alice").is_null());
+}
+
 // The store for users without a pipe, beside the relays.
 class OfflineMessagesTest : public ClientRelaysTest {
 protected:
@@ -390,6 +450,39 @@ TEST_F(OfflineMessagesTest, AReadableAlertForAUserWithoutAPipeWaitsAndComesOnBeh
     // Only the confirmations of the two asks follow.
     for (auto next = carol.readPipe(0.2); next; next = carol.readPipe(0.2))
         EXPECT_EQ(textOf(*next).find("alert"), std::string::npos) << "handed over once";
+}
+
+// The store's account of each message: kept or refused, handed over, and
+// answered by its recipient.
+TEST_F(OfflineMessagesTest, EachStoredMessageShowsWhetherItWasKeptDeliveredAndAcknowledged) {
+    offline_.setRefusal("dave", "inbox full");
+    alice_->pipeSend(request("alice", "c1", {{"command", "alert"}, {"message", ""}, {"to", "dave"}}));
+    alice_->readPipe();
+    alice_->pipeSend(request("alice", "c2", {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}}));
+    alice_->readPipe();
+    const auto line = [this](size_t index) { return offline_.messages().at(index); };
+    EXPECT_EQ(line(0), (json{{"from", "alice"}, {"to", "dave"}, {"command", "alert"}, {"kept", false},
+                             {"refused", "inbox full"}, {"delivered", false}, {"acknowledged", false}}));
+    EXPECT_EQ(line(1).value("kept", false), true);
+    EXPECT_EQ(line(1).value("delivered", true), false);
+
+    FakeClient carol(supernode_, "carol");
+    askForStored(carol, "carol");
+    ProtocolParser delivered;
+    const auto packet = carol.readPipe().value_or(Bytes());
+    delivered.write(packet, 0, static_cast<int64_t>(packet.size()));
+    EXPECT_TRUE(line(1).value("delivered", false));
+    EXPECT_FALSE(line(1).value("acknowledged", true));
+    // Another user's answer under the same id is not carol's.
+    const auto answer = [&](FakeClient& client, const std::string& name) {
+        client.pipeSend(request(name, delivered.connectionId(), json::parse(TovikProtocol::getSuccessMessage())));
+    };
+    const size_t seen = supernode_.requests().size();
+    answer(*bob_, "bob");
+    ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() > seen; }));
+    EXPECT_FALSE(line(1).value("acknowledged", true));
+    answer(carol, "carol");
+    EXPECT_TRUE(supernode_.waitUntil([&] { return line(1).value("acknowledged", false); })) << offline_.messages();
 }
 
 TEST_F(OfflineMessagesTest, AnotherRequestRoutedToTheRelayOfAUserWithoutAPipeComesAsItCame) {

@@ -60,7 +60,7 @@ TEST_F(NetworkControlTest, TheFirstLoginServerAnswersTheSecondIsDeadTheThirdSlow
                               {"media", nlohmann::json::array()},
                               {"profile", nlohmann::json::array()},
                               {"presence", nlohmann::json::array()},
-                              {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}}},
+                              {"offline", {{"kept", 0}, {"refused", 0}, {"delivered", 0}, {"messages", nlohmann::json::array()}}},
                               {"relayedReceipts", nlohmann::json::array()}}));
 }
 
