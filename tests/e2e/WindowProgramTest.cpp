@@ -17,6 +17,7 @@
 #include "hub/Tovik.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
+#include "kit/ui/StatusBar.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/Renderer.h"
 #include "support/LeakCheck.h"
@@ -107,10 +108,12 @@ TEST(WindowProgramTest, TheWindowShowsTheRootScreenBesideTheControlUntilItCloses
     ASSERT_NE(waitForWindow(display, "Tovik", 15), 0u) << tovik.log();
     EXPECT_TRUE(tovik.send({{"op", "state"}}).value("ok", false)) << tovik.log();
 
-    // The same root drawn here: the application's window on its welcome stack.
+    // The same root drawn here: with no account yet the launch leaves the window on
+    // the side-menu container, under light status-bar text.
     auto& app = TovikAppDelegate::sharedInstance();
     app.window()->backgroundColor = kit::Color::whiteColor();
-    app.showWelcomeScreen();
+    kit::ui::StatusBar::setStyle(kit::ui::StatusBar::Style::LightContent);
+    app.removeNavBar();
     app.window()->makeKeyAndVisible();
     app.window()->layoutIfNeeded();
     // SDL may make its window anew for the way it draws, and the first frame may
