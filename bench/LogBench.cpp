@@ -10,7 +10,8 @@
 #include "kit/log/Log.h"
 
 #include <spdlog/async.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/details/file_helper.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -39,18 +40,25 @@ std::string sinkPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::string("tovik-logbench-") + name + ".log")).string();
 }
 
-// spdlog's file sink, counting the lines it has written, so that a burst's drain is
-// seen to end in the same way for both loggers.
-class CountingFileSink final : public spdlog::sinks::basic_file_sink_mt {
+// spdlog's file sink (its class is final, so its two steps are repeated here),
+// counting the lines it has written, so that a burst's drain is seen to end in the
+// same way for both loggers.
+class CountingFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit CountingFileSink(const std::string& path) : basic_file_sink_mt(path, true) {}
+    explicit CountingFileSink(const std::string& path) { file_.open(path, true); }
     std::atomic<std::size_t> written{0};
 
 protected:
     void sink_it_(const spdlog::details::log_msg& message) override {
-        basic_file_sink_mt::sink_it_(message);
+        spdlog::memory_buf_t formatted;
+        formatter_->format(message, formatted);
+        file_.write(formatted);
         written.fetch_add(1, std::memory_order_release);
     }
+    void flush_() override { file_.flush(); }
+
+private:
+    spdlog::details::file_helper file_;
 };
 
 // The facade's lines into spdlog's file sink, formatted there as spdlog's own are.

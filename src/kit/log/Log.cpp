@@ -57,17 +57,25 @@ public:
         std::lock_guard lock(loggersMutex_);
         if (std::find(loggers_.begin(), loggers_.end(), logger) == loggers_.end())
             loggers_.push_back(std::move(logger));
+        hasLoggers_.store(true, std::memory_order_release);
     }
 
     void removeLogger(const std::shared_ptr<Logger>& logger) {
         std::lock_guard lock(loggersMutex_);
         loggers_.erase(std::remove(loggers_.begin(), loggers_.end(), logger), loggers_.end());
+        hasLoggers_.store(!loggers_.empty(), std::memory_order_release);
     }
 
     void removeAllLoggers() {
         std::lock_guard lock(loggersMutex_);
         loggers_.clear();
+        hasLoggers_.store(false, std::memory_order_release);
     }
+
+    // A line written while no logger is installed would reach nobody: it is not
+    // handed over at all (a program without loggers, such as a benchmark, pays
+    // nothing for the log thread).
+    bool hasLoggers() const { return hasLoggers_.load(std::memory_order_acquire); }
 
     void post(int flag, std::string_view text, double timestamp, const char* file, const char* function, int line,
               bool waitForDelivery) {
@@ -192,6 +200,7 @@ private:
     std::condition_variable progress_;
     std::mutex loggersMutex_;
     std::vector<std::shared_ptr<Logger>> loggers_;
+    std::atomic<bool> hasLoggers_{false};
 };
 
 struct Captures {
@@ -260,8 +269,9 @@ void vwrite(int flag, const char* file, const char* function, int line, fmt::str
         for (Capture* capture : captures.list)
             if (capture->flags() & flag) capture->take(message);
     }
-    if (flag & kLogLevel)
-        LogThread::get().post(flag, std::string_view(text.data(), text.size()), timestamp, file, function, line,
+    LogThread& logThread = LogThread::get();
+    if ((flag & kLogLevel) && logThread.hasLoggers())
+        logThread.post(flag, std::string_view(text.data(), text.size()), timestamp, file, function, line,
                               flag == Error);
 }
 
