@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,11 +77,13 @@ private:
 struct Subject {
     std::shared_ptr<CountingFileSink> sink;
     std::function<void(int writer, int line)> write;
+    // The least mean drain time of a burst among the repetitions, by writer count.
+    std::map<int, double> drainSeconds;
 };
 
 Subject& facade() {
     static Subject* subject = [] {
-        auto* made = new Subject{std::make_shared<CountingFileSink>(sinkPath("facade")), {}};
+        auto* made = new Subject{std::make_shared<CountingFileSink>(sinkPath("facade")), {}, {}};
         tlog::addLogger(std::make_shared<SinkLogger>(made->sink));
         made->write = [](int writer, int line) {
             TLOG_INFO("[BENCH] writer {} wrote line {} of its burst, with some words as a real line has", writer, line);
@@ -92,7 +95,7 @@ Subject& facade() {
 
 Subject& spdlogAsync() {
     static Subject* subject = [] {
-        auto* made = new Subject{std::make_shared<CountingFileSink>(sinkPath("spdlog")), {}};
+        auto* made = new Subject{std::make_shared<CountingFileSink>(sinkPath("spdlog")), {}, {}};
         spdlog::init_thread_pool(kQueueSize, 1);
         auto logger = std::make_shared<spdlog::async_logger>("async", made->sink, spdlog::thread_pool(),
                                                              spdlog::async_overflow_policy::block);
@@ -145,7 +148,10 @@ void runBursts(benchmark::State& state, Subject& subject) {
     stop = true;
     start.arrive_and_wait();
     for (auto& thread : threads) thread.join();
-    state.counters["drain_us"] = drainSeconds / static_cast<double>(state.iterations()) * 1e6;
+    const double meanDrain = drainSeconds / static_cast<double>(state.iterations());
+    state.counters["drain_us"] = meanDrain * 1e6;
+    auto [kept, first] = subject.drainSeconds.emplace(writers, meanDrain);
+    if (!first) kept->second = std::min(kept->second, meanDrain);
 }
 
 void BM_Facade(benchmark::State& state) { runBursts(state, facade()); }
@@ -186,6 +192,9 @@ int main(int argc, char** argv) {
         const double ratio = ours / theirs;
         std::printf("writer cost per line, %s writer(s): %.0f ns against spdlog async %.0f ns, ratio %.2f (target <= 0.5) %s\n",
                     writers, ours, theirs, ratio, ratio <= 0.5 ? "ok" : "BELOW");
+        const int count = std::stoi(writers);
+        std::printf("drain of a burst of %d, %s writer(s): %.0f us against spdlog async %.0f us\n", kBurst, writers,
+                    facade().drainSeconds[count] * 1e6, spdlogAsync().drainSeconds[count] * 1e6);
     }
     const auto [most, median] = wakeupsPerBurst();
     std::printf("log thread wake-ups per burst of %d: median %llu, most %llu (target <= 3) %s\n", kBurst,
