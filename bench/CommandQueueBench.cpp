@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         const double ours = reporter.fastest(std::string("BM_QueueCommand/") + batch);
         const double bare = reporter.fastest(std::string("BM_BarePerform/") + batch);
         if (ours <= 0 || bare <= 0) continue;
-        std::printf("queueCommand / bare perform, batch %s: %.2f (target <= 1.5)\n", batch, ours / bare);
+        std::printf("queueCommand / bare perform, batch %s: %.2f (target <= 1.5) %s\n", batch, ours / bare,
+                    ours / bare <= 1.5 ? "ok" : "BELOW");
     }
     benchmark::Shutdown();
     return 0;

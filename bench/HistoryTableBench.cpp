@@ -295,8 +295,8 @@ int main(int argc, char** argv) {
         const double ours = reporter.fastest(std::string("BM_Ours") + pair + "/");
         const double bare = reporter.fastest(std::string("BM_Bare") + pair + "/");
         if (ours > 0 && bare > 0)
-            std::printf("%s: bare time / ours = share of the bare throughput %.2f (target >= 0.8)\n", pair,
-                        bare / ours);
+            std::printf("%s: bare time / ours = share of the bare throughput %.2f (target >= 0.8) %s\n", pair,
+                        bare / ours, bare / ours >= 0.8 ? "ok" : "BELOW");
     }
     benchmark::Shutdown();
     return 0;

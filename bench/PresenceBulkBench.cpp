@@ -83,9 +83,10 @@ Setup& setup() {
     static Setup* made = [] {
         auto* s = new Setup;
         s->hub = std::make_shared<tovik::TovikClient>("bench-device");
-        // Its command thread installs a stage of its own as it starts: first it.
+        // Its command thread installs a stage of its own as it starts, after it counts as
+        // running and before it keeps its supernodes: first it.
         s->hub->start();
-        while (!s->hub->running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!s->hub->running() || !s->hub->supernodes()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tovik::CurrentSupernode::install(std::make_shared<BenchStage>(s->supernode->getKeyPublic()));
         const auto contacts = s->hub->getContactList();
         for (int i = 0; i < kUsers; ++i) {

@@ -17,12 +17,19 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
+                cpuTimes[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime());
+            }
     }
     // "BM_Name/args", or "BM_Name/" for a benchmark without arguments.
     double fastest(const std::string& name) {
         const std::vector<double>& all = times[name];
+        return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
+    }
+    // The least CPU time of the calling thread per iteration among the repetitions.
+    double fastestCpu(const std::string& name) {
+        const std::vector<double>& all = cpuTimes[name];
         return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
     }
     // The median of the repetitions, where a difference of two times is compared.
@@ -33,6 +40,7 @@ public:
         return all[all.size() / 2];
     }
     std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> cpuTimes;
 };
 
 }  // namespace tovik::bench

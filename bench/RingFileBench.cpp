@@ -135,9 +135,16 @@ int main(int argc, char** argv) {
     for (const char* pair : {"Write", "Read"}) {
         const double ours = reporter.fastest(std::string("BM_Ours") + pair + "/");
         const double bare = reporter.fastest(std::string("BM_Bare") + pair + "/");
-        if (ours > 0 && bare > 0)
-            std::printf("%s: bare time / ours = share of the bare throughput %.2f%s\n", pair, bare / ours,
-                        std::string(pair) == "Write" ? " (target >= 0.8)" : "");
+        if (ours <= 0 || bare <= 0) continue;
+        const bool write = std::string(pair) == "Write";
+        std::printf("%s: bare time / ours = share of the bare throughput %.2f%s\n", pair, bare / ours,
+                    write ? (bare / ours >= 0.8 ? " (target >= 0.8) ok" : " (target >= 0.8) BELOW") : "");
+        if (!write) continue;
+        const double oursCpu = reporter.fastestCpu("BM_OursWrite/");
+        const double bareCpu = reporter.fastestCpu("BM_BareWrite/");
+        if (oursCpu > 0 && bareCpu > 0)
+            std::printf("Write: CPU per message %.0f us against %.0f us bare, %.2fx (target <= 2) %s\n", oursCpu,
+                        bareCpu, oursCpu / bareCpu, oursCpu / bareCpu <= 2 ? "ok" : "BELOW");
     }
     benchmark::Shutdown();
     return 0;

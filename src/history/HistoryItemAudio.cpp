@@ -57,25 +57,36 @@ bool HistoryItemAudio::restoreDb(const HistoryRow* row) {
     return true;
 }
 
-int32_t HistoryItemAudio::plannedDataSize() const {
-    if (isLive() || storagePosition_ != 0) return 0;
-    auto packets = getData();
-    if (!packets || packets->empty()) return 0;
+namespace {
+
+// The ring bytes of a message: a chunk for the codec header, then one per packet
+// that a chunk can hold.
+int32_t ringSizeOf(const std::optional<std::vector<uint8_t>>& header, const std::vector<AudioPacket>& packets) {
     const int64_t chunkHeader = HistoryChunkHeader::getSize();
-    int64_t size = chunkHeader + int64_t(getHeader().value_or(std::vector<uint8_t>()).size());
-    for (const AudioPacket& packet : packets->queue())
+    int64_t size = chunkHeader + int64_t(header ? header->size() : 0);
+    for (const AudioPacket& packet : packets)
         if (packet && packet->size() <= size_t(HistoryChunkHeader::kMaxPayload))
             size += chunkHeader + int64_t(packet->size());
     return int32_t(std::min<int64_t>(size, HistoryDataStorage::kDataAreaSize));
 }
 
+}  // namespace
+
+int32_t HistoryItemAudio::plannedDataSize() const {
+    if (isLive() || storagePosition_ != 0) return 0;
+    auto packets = getData();
+    if (!packets || packets->empty()) return 0;
+    return ringSizeOf(getHeader(), packets->queue());
+}
+
 bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     if (isLive()) return false;
-    auto packets = getData();
+    auto queue = getData();
     const auto header = getHeader();
-    if (!packets || packets->empty() || storagePosition_ != 0) return false;
-
-    const int32_t planned = plannedDataSize();
+    if (!queue || queue->empty() || storagePosition_ != 0) return false;
+    // One snapshot of the packets serves both the size and the writes.
+    const std::vector<AudioPacket> packets = queue->queue();
+    const int32_t planned = ringSizeOf(header, packets);
     auto guard = storage.lock();
     const int32_t start = storage.beginWrite();
     int32_t written = 0;
@@ -96,7 +107,7 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
             return count != 0;
         };
         bool open = add(header.value_or(std::vector<uint8_t>()), 0);
-        for (const AudioPacket& packet : packets->queue()) {
+        for (const AudioPacket& packet : packets) {
             if (!open) break;
             if (packet) open = add(*packet, packetDuration_);
         }

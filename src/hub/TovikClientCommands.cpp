@@ -15,7 +15,11 @@ namespace {
 constexpr const char* kPumpStartName = "TovikClient pump";
 constexpr const char* kPumpName = "Tovik_Pump";
 
-std::string nameForLog(const Command& command) { return command.toString().value_or("(null)"); }
+// The name as toString() gives it, without making a text of its own: this runs for
+// every queued command.
+std::string_view nameForLog(const Command& command) {
+    return CommandNameTable::nameOf(command.commandId()).value_or("(null)");
+}
 
 }  // namespace
 
@@ -35,7 +39,7 @@ void TovikClient::queueCommand(std::shared_ptr<Command> command) {
         TLOG_INFO("[QC] Skip duplicate command: {} {}", nameForLog(*command), command->commandId());
         return;
     }
-    const std::string name = nameForLog(*command);
+    const std::string_view name = nameForLog(*command);
     const int id = command->commandId();
     // The size is the one before the put, taken with it under the queue's lock.
     const int waiting = commandsQueue_.put(std::move(command));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -198,4 +199,40 @@ TEST(Clock, ManualTimedWaitEndsEarlyWhenTheConditionIsMet) {
     waiter.join();
     EXPECT_TRUE(result);
     EXPECT_EQ(Clock::pendingTimers(), 0u);
+}
+
+TEST(Clock, ManualReadingsAreExactWhileAnotherThreadAdvances) {
+    const double start = 1000.0;
+    Clock::useManualTime(start);
+    const double monotonicStart = Clock::monotonic();
+    constexpr int kSteps = 2000;  // of a millisecond each
+    // Every reading is the start plus a whole number of steps, never a torn or
+    // rounded value, and never goes back.
+    const auto onAStep = [start](double wall) {
+        const long steps = std::lround((wall - start) * 1000.0);
+        return wall == start + static_cast<double>(steps * 1000000) / 1e9;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> badReadings{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            double lastWall = start;
+            double lastMonotonic = monotonicStart;
+            while (!done.load()) {
+                const double wall = Clock::now();
+                const double monotonic = Clock::monotonic();
+                if (!onAStep(wall) || wall < lastWall || monotonic < lastMonotonic) ++badReadings;
+                lastWall = wall;
+                lastMonotonic = monotonic;
+            }
+        });
+    double firedAt = 0;
+    Clock::scheduleAfter(0.5, [&] { firedAt = Clock::now(); });
+    for (int i = 0; i < kSteps; ++i) Clock::advance(0.001);
+    done = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(badReadings.load(), 0);
+    EXPECT_EQ(firedAt, start + 0.5);
+    EXPECT_EQ(Clock::now(), start + 2.0);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/ThreadName.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -52,49 +53,49 @@ public:
         return *table;
     }
 
-    double monotonic() {
-        std::lock_guard lock(mutex_);
-        return toSeconds(manual_ ? manualMonotonic_ : realMonotonic());
+    // The readings take no lock: real time comes from the system, manual time from
+    // atomics that advance() and the mode changes publish under the lock.
+    double monotonic() const {
+        return toSeconds(manual_.load(std::memory_order_acquire) ? manualMonotonic_.load(std::memory_order_acquire)
+                                                                 : realMonotonic());
     }
 
-    double wall() {
-        std::lock_guard lock(mutex_);
-        return manual_ ? manualWallAtAnchor_ + toSeconds(manualMonotonic_ - manualMonotonicAnchor_) : realWall();
+    double wall() const {
+        return manual_.load(std::memory_order_acquire) ? manualWall_.load(std::memory_order_acquire) : realWall();
     }
 
-    double bootTime() {
-        std::lock_guard lock(mutex_);
-        return manual_ ? manualBootTime_ : realBootTime();
+    double bootTime() const {
+        return manual_.load(std::memory_order_acquire) ? manualBootTime_.load(std::memory_order_acquire)
+                                                       : realBootTime();
     }
 
-    bool isManual() {
-        std::lock_guard lock(mutex_);
-        return manual_;
-    }
+    bool isManual() const { return manual_.load(std::memory_order_acquire); }
 
     void useManualTime(double wallSince1970) {
         std::lock_guard lock(mutex_);
-        if (!manual_) {
-            manualMonotonic_ = realMonotonic();
-            manualBootTime_ = realBootTime();
+        if (!manual_.load(std::memory_order_relaxed)) {
+            manualMonotonic_.store(realMonotonic(), std::memory_order_relaxed);
+            manualBootTime_.store(realBootTime(), std::memory_order_relaxed);
         }
-        manual_ = true;
-        manualMonotonicAnchor_ = manualMonotonic_;
+        manualMonotonicAnchor_ = manualMonotonic_.load(std::memory_order_relaxed);
         manualWallAtAnchor_ = wallSince1970 < 0 ? realWall() : wallSince1970;
+        publishManualWallLocked();
+        manual_.store(true, std::memory_order_release);
         wake_.notify_all();
     }
 
     void shiftWallTime(double seconds) {
         std::lock_guard lock(mutex_);
-        if (!manual_) return;
+        if (!manual_.load(std::memory_order_relaxed)) return;
         manualWallAtAnchor_ += seconds;
-        manualBootTime_ += seconds;
+        manualBootTime_.store(manualBootTime_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
+        publishManualWallLocked();
     }
 
     Clock::TimerId schedule(double seconds, std::function<void()> fire) {
         std::lock_guard lock(mutex_);
         Clock::TimerId id = ++lastId_;
-        const Nanos now = manual_ ? manualMonotonic_ : realMonotonic();
+        const Nanos now = nowLocked();
         const Nanos deadline = now + (seconds > 0 ? toNanos(seconds) : 0);
         auto placed = timers_.emplace(Key{deadline, id}, std::move(fire)).first;
         deadlines_.emplace(id, deadline);
@@ -126,7 +127,7 @@ public:
 
     std::vector<double> pendingDelays() {
         std::lock_guard lock(mutex_);
-        const Nanos now = manual_ ? manualMonotonic_ : realMonotonic();
+        const Nanos now = nowLocked();
         std::vector<double> delays;
         delays.reserve(timers_.size());
         for (const auto& timer : timers_) delays.push_back(toSeconds(timer.first.deadline - now));
@@ -135,14 +136,14 @@ public:
 
     void advance(double seconds) {
         std::unique_lock lock(mutex_);
-        if (!manual_ || seconds < 0) return;
-        const Nanos target = manualMonotonic_ + toNanos(seconds);
+        if (!manual_.load(std::memory_order_relaxed) || seconds < 0) return;
+        const Nanos target = manualMonotonic_.load(std::memory_order_relaxed) + toNanos(seconds);
         while (!timers_.empty() && timers_.begin()->first.deadline <= target) {
-            if (timers_.begin()->first.deadline > manualMonotonic_)
-                manualMonotonic_ = timers_.begin()->first.deadline;
+            if (timers_.begin()->first.deadline > manualMonotonic_.load(std::memory_order_relaxed))
+                moveManualTimeLocked(timers_.begin()->first.deadline);
             fireFirstLocked(lock);
         }
-        manualMonotonic_ = target;
+        moveManualTimeLocked(target);
     }
 
 private:
@@ -153,6 +154,24 @@ private:
             return deadline != other.deadline ? deadline < other.deadline : id < other.id;
         }
     };
+
+    Nanos nowLocked() const {
+        return manual_.load(std::memory_order_relaxed) ? manualMonotonic_.load(std::memory_order_relaxed)
+                                                       : realMonotonic();
+    }
+
+    void moveManualTimeLocked(Nanos monotonic) {
+        manualMonotonic_.store(monotonic, std::memory_order_release);
+        publishManualWallLocked();
+    }
+
+    // Manual wall time is the wall time given at an anchor plus the time moved since:
+    // a whole start stays whole, and steps of binary fractions add exactly.
+    void publishManualWallLocked() {
+        manualWall_.store(
+            manualWallAtAnchor_ + toSeconds(manualMonotonic_.load(std::memory_order_relaxed) - manualMonotonicAnchor_),
+            std::memory_order_release);
+    }
 
     void fireFirstLocked(std::unique_lock<std::mutex>& lock) {
         auto first = timers_.begin();
@@ -181,7 +200,7 @@ private:
         setCurrentThreadName("Tovik_Clock");
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (manual_ || timers_.empty()) {
+            if (manual_.load(std::memory_order_relaxed) || timers_.empty()) {
                 wake_.wait(lock);
                 continue;
             }
@@ -203,13 +222,14 @@ private:
     Clock::TimerId firingId_ = 0;
     std::thread::id firingThread_;
     bool threadStarted_ = false;
-    bool manual_ = false;
-    Nanos manualMonotonic_ = 0;
-    // Manual wall time is the wall time given at an anchor plus the time moved since:
-    // a whole start stays whole, and steps of binary fractions add exactly.
+    // Changed under mutex_ only; read without it.
+    std::atomic<bool> manual_{false};
+    std::atomic<Nanos> manualMonotonic_{0};
+    std::atomic<double> manualWall_{0};
+    std::atomic<double> manualBootTime_{0};
+    // Under mutex_.
     Nanos manualMonotonicAnchor_ = 0;
     double manualWallAtAnchor_ = 0;
-    double manualBootTime_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kit/log/Log.h"
 
 #include "kit/ThreadName.h"
+#include "kit/Wakeup.h"
 #include "kit/clock/Clock.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -9,14 +10,41 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 namespace tovik::kit::log {
 namespace {
 
-// The log thread: delivers messages to the loggers one at a time, in order.
+// The ring's slots: a line of up to kInlineLine bytes travels inside its slot.
+constexpr std::size_t kSlots = 4096;  // a power of two
+static_assert((kSlots & (kSlots - 1)) == 0);
+// The log thread hands messages on and lets writers waiting for it know in batches
+// of at most this many.
+constexpr std::size_t kBatch = 256;
+
+struct alignas(64) Slot {
+    // The ring position this slot is free for (== position) or filled at
+    // (== position + 1); a writer and the log thread hand the slot over through it.
+    std::atomic<std::uint64_t> sequence{0};
+    int flag = 0;
+    int line = 0;
+    double timestamp = 0;
+    const char* file = "";
+    const char* function = "";
+    std::uint32_t length = 0;
+    std::string longText;  // used only past kInlineLine; keeps its capacity for the next
+    char text[kInlineLine];
+};
+
+thread_local bool onLogThread = false;
+
+// The log thread: delivers messages to the loggers one at a time, in the order the
+// writers claimed their slots. Writers claim a slot of a bounded ring with one
+// compare-and-swap (Vyukov's bounded queue), fill it and publish it; the log thread
+// drains the ring and sleeps through a Wakeup when it finds it empty. A writer waits
+// only when the ring is full or when its line must be delivered before it goes on.
 class LogThread {
 public:
     static LogThread& get() {
@@ -29,64 +57,132 @@ public:
         std::lock_guard lock(loggersMutex_);
         if (std::find(loggers_.begin(), loggers_.end(), logger) == loggers_.end())
             loggers_.push_back(std::move(logger));
+        hasLoggers_.store(true, std::memory_order_release);
     }
 
     void removeLogger(const std::shared_ptr<Logger>& logger) {
         std::lock_guard lock(loggersMutex_);
         loggers_.erase(std::remove(loggers_.begin(), loggers_.end(), logger), loggers_.end());
+        hasLoggers_.store(!loggers_.empty(), std::memory_order_release);
     }
 
     void removeAllLoggers() {
         std::lock_guard lock(loggersMutex_);
         loggers_.clear();
+        hasLoggers_.store(false, std::memory_order_release);
     }
 
-    void post(Message message, bool waitForDelivery) {
-        if (std::this_thread::get_id() == threadId_) {
+    // A line written while no logger is installed would reach nobody: it is not
+    // handed over at all (a program without loggers, such as a benchmark, pays
+    // nothing for the log thread).
+    bool hasLoggers() const { return hasLoggers_.load(std::memory_order_acquire); }
+
+    void post(int flag, std::string_view text, double timestamp, const char* file, const char* function, int line,
+              bool waitForDelivery) {
+        if (onLogThread) {
             // A logger that logs: deliver at once, the thread cannot wait for itself.
-            deliver(message);
+            Message message{flag, std::string(text), timestamp, file, function, line};
+            for (const auto& logger : currentLoggers()) logger->logMessage(message);
             return;
         }
-        std::unique_lock lock(mutex_);
-        std::uint64_t ticket = ++posted_;
-        // The thread waits only on an empty queue.
-        const bool wasEmpty = pending_.empty();
-        pending_.push_back(std::move(message));
-        if (wasEmpty) wake_.notify_all();
-        if (waitForDelivery) delivered_.wait(lock, [&] { return done_ >= ticket; });
+        const std::uint64_t position = claim();
+        Slot& slot = slots_[position & (kSlots - 1)];
+        slot.flag = flag;
+        slot.line = line;
+        slot.timestamp = timestamp;
+        slot.file = file;
+        slot.function = function;
+        slot.length = static_cast<std::uint32_t>(text.size());
+        if (text.size() <= kInlineLine)
+            std::memcpy(slot.text, text.data(), text.size());
+        else
+            slot.longText.assign(text);
+        slot.sequence.store(position + 1, std::memory_order_release);
+        wakeup_.notify();
+        if (waitForDelivery) waitUntil([&] { return delivered_.load(std::memory_order_acquire) > position; });
     }
 
     void flush() {
-        if (std::this_thread::get_id() == threadId_) return;
-        std::unique_lock lock(mutex_);
-        std::uint64_t ticket = posted_;
-        delivered_.wait(lock, [&] { return done_ >= ticket; });
+        if (onLogThread) return;
+        const std::uint64_t claimed = tail_.load(std::memory_order_acquire);
+        waitUntil([&] { return delivered_.load(std::memory_order_acquire) >= claimed; });
     }
 
+    std::uint64_t wakeups() const { return wakeup_.wakeups(); }
+
 private:
-    LogThread() : thread_([this] { run(); }) {
-        threadId_ = thread_.get_id();
-        thread_.detach();
+    LogThread() : slots_(new Slot[kSlots]) {
+        for (std::size_t i = 0; i < kSlots; ++i) slots_[i].sequence.store(i, std::memory_order_relaxed);
+        std::thread([this] { run(); }).detach();
+    }
+
+    // Takes the next position of the ring, waiting while the ring is full.
+    std::uint64_t claim() {
+        std::uint64_t position = tail_.load(std::memory_order_relaxed);
+        for (;;) {
+            const std::uint64_t sequence = slots_[position & (kSlots - 1)].sequence.load(std::memory_order_acquire);
+            if (sequence == position) {
+                if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) return position;
+            } else if (sequence < position) {
+                // Full: the slot still holds the line from one lap ago.
+                waitUntil([&] { return slots_[position & (kSlots - 1)].sequence.load(std::memory_order_acquire) >= position; });
+                position = tail_.load(std::memory_order_relaxed);
+            } else {
+                position = tail_.load(std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // Writers wait for the log thread's progress (a free slot, a delivered line) here;
+    // the log thread takes the lock only when someone waits.
+    template <class Done>
+    void waitUntil(Done done) {
+        if (done()) return;
+        std::unique_lock lock(progressMutex_);
+        waiters_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        progress_.wait(lock, done);
+        waiters_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    void announceProgress() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiters_.load(std::memory_order_relaxed) == 0) return;
+        { std::lock_guard lock(progressMutex_); }
+        progress_.notify_all();
+    }
+
+    bool filled(std::uint64_t position) const {
+        return slots_[position & (kSlots - 1)].sequence.load(std::memory_order_acquire) == position + 1;
     }
 
     void run() {
         setCurrentThreadName("Tovik_Log");
-        std::unique_lock lock(mutex_);
+        onLogThread = true;
+        Message message;  // one message, its text's capacity reused line after line
+        std::uint64_t head = 0;
         for (;;) {
-            wake_.wait(lock, [&] { return !pending_.empty(); });
-            // Everything waiting at once: writers meet the lock once per batch, not
-            // twice per message.
-            std::deque<Message> batch;
-            batch.swap(pending_);
-            lock.unlock();
+            if (!filled(head)) {
+                wakeup_.sleepUnless([&] { return filled(head); });
+                continue;
+            }
             const auto loggers = currentLoggers();
-            for (const Message& message : batch)
+            for (std::size_t count = 0; count < kBatch && filled(head); ++count, ++head) {
+                Slot& slot = slots_[head & (kSlots - 1)];
+                message.flag = slot.flag;
+                message.timestamp = slot.timestamp;
+                message.file = slot.file;
+                message.function = slot.function;
+                message.line = slot.line;
+                if (slot.length <= kInlineLine)
+                    message.text.assign(slot.text, slot.length);
+                else
+                    message.text.swap(slot.longText);
+                slot.sequence.store(head + kSlots, std::memory_order_release);
                 for (const auto& logger : loggers) logger->logMessage(message);
-            const auto count = batch.size();
-            batch.clear();  // the texts go before the lock is taken again
-            lock.lock();
-            done_ += count;
-            delivered_.notify_all();
+            }
+            delivered_.store(head, std::memory_order_release);
+            announceProgress();
         }
     }
 
@@ -95,20 +191,16 @@ private:
         return loggers_;
     }
 
-    void deliver(const Message& message) {
-        for (const auto& logger : currentLoggers()) logger->logMessage(message);
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable delivered_;
-    std::deque<Message> pending_;
-    std::uint64_t posted_ = 0;
-    std::uint64_t done_ = 0;
+    const std::unique_ptr<Slot[]> slots_;
+    alignas(64) std::atomic<std::uint64_t> tail_{0};
+    alignas(64) std::atomic<std::uint64_t> delivered_{0};
+    Wakeup wakeup_;
+    alignas(64) std::atomic<int> waiters_{0};
+    std::mutex progressMutex_;
+    std::condition_variable progress_;
     std::mutex loggersMutex_;
     std::vector<std::shared_ptr<Logger>> loggers_;
-    std::thread thread_;
-    std::thread::id threadId_;
+    std::atomic<bool> hasLoggers_{false};
 };
 
 struct Captures {
@@ -164,18 +256,28 @@ std::shared_ptr<Logger> makeConsoleLogger() { return std::make_shared<ConsoleLog
 
 bool isEnabled(int flag) { return (flag & kLogLevel) != 0 || (flag & Captures::get().flags.load()) != 0; }
 
-void write(int flag, std::string text, const char* file, const char* function, int line) {
-    Message message{flag, std::move(text), Clock::now(), file, function, line};
+void vwrite(int flag, const char* file, const char* function, int line, fmt::string_view format,
+            fmt::format_args args) {
+    // On the writer's stack: only a line longer than the buffer touches the heap.
+    fmt::basic_memory_buffer<char, 512> text;
+    fmt::vformat_to(fmt::appender(text), format, args);
+    const double timestamp = Clock::now();
     Captures& captures = Captures::get();
     if (captures.flags.load() & flag) {
+        const Message message{flag, std::string(text.data(), text.size()), timestamp, file, function, line};
         std::lock_guard lock(captures.mutex);
         for (Capture* capture : captures.list)
             if (capture->flags() & flag) capture->take(message);
     }
-    if (flag & kLogLevel) LogThread::get().post(std::move(message), flag == Error);
+    LogThread& logThread = LogThread::get();
+    if ((flag & kLogLevel) && logThread.hasLoggers())
+        logThread.post(flag, std::string_view(text.data(), text.size()), timestamp, file, function, line,
+                              flag == Error);
 }
 
 void flush() { LogThread::get().flush(); }
+
+std::uint64_t logThreadWakeups() { return LogThread::get().wakeups(); }
 
 struct Capture::State {
     mutable std::mutex mutex;

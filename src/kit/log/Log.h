@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +11,10 @@
 // Levelled logging. Every log call of the system goes through the TLOG_ macros:
 // the flag is tested before the message is built, so lines above the global level
 // cost nothing. Error lines reach the loggers before the call returns; all others
-// are handed over on the log thread, in the order they were written.
+// are handed over on the log thread, in the order they were written. A writer
+// formats its line on its own stack and copies it into a slot of a preallocated
+// ring: no heap and no lock for lines of up to kInlineLine bytes, and the log
+// thread is woken only when it has gone to sleep.
 namespace tovik::kit::log {
 
 enum LogFlag : int { Error = 1, Warning = 2, Info = 4, Debug = 8, Verbose = 16 };
@@ -46,9 +50,19 @@ std::shared_ptr<Logger> makeConsoleLogger();
 // Whether a message of this flag is built at all: it is within the global level
 // or some Capture asks for it.
 bool isEnabled(int flag);
-void write(int flag, std::string text, const char* file, const char* function, int line);
+// Longer lines still reach the loggers whole, through the heap.
+inline constexpr std::size_t kInlineLine = 320;
+void vwrite(int flag, const char* file, const char* function, int line, fmt::string_view format,
+            fmt::format_args args);
+template <class... Args>
+void write(int flag, const char* file, const char* function, int line, fmt::format_string<Args...> format,
+           Args&&... args) {
+    vwrite(flag, file, function, line, format, fmt::make_format_args(args...));
+}
 // Waits until every message written so far has reached the loggers.
 void flush();
+// How many times a writer has woken the sleeping log thread since the process began.
+std::uint64_t logThreadWakeups();
 
 // Collects, while it lives, the messages of the given flags on the thread that
 // writes them, before any logger sees them; flags above the global level are
@@ -80,7 +94,7 @@ private:
 #define TLOG(flag, ...)                                                                                   \
     do {                                                                                                  \
         if (::tovik::kit::log::isEnabled(flag))                                                           \
-            ::tovik::kit::log::write(flag, ::fmt::format(__VA_ARGS__), __FILE__, __func__, __LINE__);     \
+            ::tovik::kit::log::write(flag, __FILE__, __func__, __LINE__, __VA_ARGS__);                     \
     } while (0)
 #define TLOG_ERROR(...) TLOG(::tovik::kit::log::Error, __VA_ARGS__)
 #define TLOG_WARN(...) TLOG(::tovik::kit::log::Warning, __VA_ARGS__)
