@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the kit and transport tests with ThreadSanitizer in build/tsan and runs them
-# in parallel; any data race fails the test that shows it.
+# Builds every test program with ThreadSanitizer in build/tsan and runs the whole
+# suite in parallel; any data race, use after free or thread leak fails the test that
+# shows it.
 # Extra arguments go to ctest, e.g. scripts/tsan.sh -R TcpSocket
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,6 @@ cd "$(dirname "$0")/.."
 
 build=build/tsan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_TSAN=ON -DTOVIK_WERROR=ON >/dev/null
-cmake --build "$build" --target test_kit test_transport
+cmake --build "$build"
 export TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir "$build" -L '^(kit|transport)$' -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"

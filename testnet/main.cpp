@@ -4,6 +4,7 @@
 #include "control/ControlInput.h"
 #include "kit/bundle/Bundle.h"
 #include "kit/log/Log.h"
+#include "kit/net/CryptoLibraryStart.h"
 #include "kit/runloop/RunLoop.h"
 #include "testnet/NetworkControl.h"
 #include "testnet/ResourcesFolder.h"

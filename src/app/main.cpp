@@ -9,6 +9,7 @@
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/net/CryptoLibraryStart.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/UrlOpener.h"
 #include "kit/ui/Window.h"

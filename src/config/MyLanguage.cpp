@@ -2,9 +2,9 @@
 
 #include "foundation/LanguageBundle.h"
 #include "foundation/LocalePreferences.h"
+#include "kit/SharedValue.h"
 #include "kit/log/Log.h"
 
-#include <atomic>
 #include <memory>
 
 namespace tovik {
@@ -16,12 +16,13 @@ std::shared_ptr<const LanguageBundle> openLogged(const std::string& code) {
 }
 
 // The kept folder, replaced whole; the first use takes the preferred language.
-std::atomic<std::shared_ptr<const LanguageBundle>>& bundle() {
-    static std::atomic<std::shared_ptr<const LanguageBundle>> kept = [] {
+// Never destroyed: threads the process does not join read it while it ends.
+kit::SharedValue<const LanguageBundle>& bundle() {
+    static auto* const kept = new kit::SharedValue<const LanguageBundle>([] {
         auto preferred = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
         return preferred ? openLogged(*preferred) : nullptr;
-    }();
-    return kept;
+    }());
+    return *kept;
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ struct UrlTable {
     std::string web;
 };
 
+// Never destroyed: request threads the process does not join read it while it ends.
 const UrlTable& urls() {
-    static const UrlTable table = [] {
+    static const UrlTable* const table = [] {
         const Deployment& d = Deployment::get();
-        UrlTable t;
+        auto* made = new UrlTable;
+        UrlTable& t = *made;
         t.alertsList = http(d.contentServer, kAlertsListPath);
         t.categoryList = http(d.contentServer, kCategoryListPath);
         t.topicsList = http(d.contentServer, kTopicsListPath);
@@ -56,9 +58,9 @@ const UrlTable& urls() {
         t.generateInvite = http(d.invitationServer, "");
         t.serviceAlert = http(d.serviceAlertServer, "");
         t.web = "https://" + d.mainWebDomain;
-        return t;
+        return made;
     }();
-    return table;
+    return *table;
 }
 
 // The state the setters change, guarded by one lock.

@@ -6,7 +6,6 @@
 #include "kit/clock/Clock.h"
 
 #include <fmt/format.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -14,11 +13,6 @@
 
 namespace tovik {
 namespace {
-
-// Request completions may still hash or sign on worker threads while the process
-// exits: the library must not be torn down under them by its exit handler. Made
-// before main, so that it is the library's first initialisation.
-[[maybe_unused]] const bool kLibraryKeptUntilExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 bool randomBytes(uint8_t* bytes, size_t length) {
     return RAND_bytes(bytes, int(length)) == 1;

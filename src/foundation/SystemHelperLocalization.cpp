@@ -3,15 +3,15 @@
 #include "foundation/StringTable.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "kit/SharedValue.h"
 #include "kit/log/Log.h"
 
-#include <atomic>
 #include <memory>
 
 namespace tovik {
 namespace {
 
-// The language in force: replaced whole by setLanguage(), read without a lock.
+// The language in force: replaced whole by setLanguage(), read from any thread.
 struct Language {
     std::string id = "en";
     std::optional<std::string> path;           // the folder last tried, when it exists
@@ -20,7 +20,7 @@ struct Language {
 };
 
 struct Localization {
-    std::atomic<std::shared_ptr<const Language>> language{std::make_shared<const Language>()};
+    kit::SharedValue<const Language> language{std::make_shared<const Language>()};
     std::string countryCode;
     bool metric = false;
 };
@@ -53,9 +53,11 @@ std::unique_ptr<Localization> setUp() {
     return state;
 }
 
-// Made once, by the first thread that needs it; others wait for it meanwhile.
+// Made once, by the first thread that needs it; others wait for it meanwhile. Never
+// destroyed: the hub's threads, which the process does not join, read it while the
+// process ends.
 Localization& localization() {
-    static const std::unique_ptr<Localization> state = setUp();
+    static Localization* const state = setUp().release();
     return *state;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/Version.h"
 
+#include "kit/SharedValue.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -16,19 +18,20 @@ std::string shortVersionString() {
     return "1.71";
 }
 
-// The kept version text is replaced whole while other threads read it, so it is
-// held through an atomic pointer: a reader gets the old text or the new, never a
-// torn one, and takes no lock.
+// The kept version text is replaced whole while other threads read it: a reader
+// gets the old text or the new, never a torn one.
 struct VersionState {
-    std::atomic<std::shared_ptr<const std::string>> text{std::make_shared<const std::string>("1.0")};
+    kit::SharedValue<const std::string> text{std::make_shared<const std::string>("1.0")};
     std::atomic<bool> read{false};
     std::mutex meshMutex;
     bool mesh = false;
 };
 
+// Never destroyed: the hub's threads, which the process does not join, read it while
+// the process ends.
 VersionState& state() {
-    static VersionState versionState;
-    return versionState;
+    static VersionState* const versionState = new VersionState;
+    return *versionState;
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ constexpr int64_t kFeatureFlags = 223;
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
 }  // namespace
 
-const std::vector<int> TovikClient::kReconnectIntervals = {5, 10, 20, 30, 30, 60, 60, 300};
+// Never destroyed: the hub's command thread, which the process does not join, may
+// still schedule a reconnect while the process ends.
+const std::vector<int>& TovikClient::kReconnectIntervals = *new const std::vector<int>{5, 10, 20, 30, 30, 60, 60, 300};
 const std::vector<std::string> TovikClient::kReportChannelType = {"hate",     "sex_userpic", "spam",
                                                                   "sex",      "violence",    "child_abuse"};
 const std::vector<std::string> TovikClient::kReportUserType = {"hate", "sex_userpic", "spam", "sex_audio_message",

@@ -1732,7 +1732,7 @@ public:
     TovikClient& operator=(const TovikClient&) = delete;
 
 private:
-    static const std::vector<int> kReconnectIntervals;
+    static const std::vector<int>& kReconnectIntervals;
 
     // A single receipt's outcome on the client queue, while store is the hub's
     // (voice/TovikClientReceiptSending.cpp).

@@ -6,9 +6,11 @@ namespace tovik {
 
 using kit::net::Reachability;
 
+// Never destroyed: the hub's command thread, which the process does not join, asks it
+// while the process ends.
 NetworkInfoImpl& NetworkInfoImpl::instance() {
-    static NetworkInfoImpl info;
-    return info;
+    static NetworkInfoImpl* const info = new NetworkInfoImpl;
+    return *info;
 }
 
 void NetworkInfoImpl::update() {

@@ -16,6 +16,7 @@
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/AlertView.h"
 #include "support/Eventually.h"
+#include "support/Recorder.h"
 #include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,12 @@ TEST_F(SessionOps, TheSwitchOpensAndClosesTheHistoryBeforeItAnswers) {
     hub_->makeClientQueue();
     EXPECT_EQ(send({{"op", "history"}, {"enable", "yes"}})["error"], "\"enable\" must be true or false");
     for (const bool enable : {true, false}) {
-        nlohmann::json reply;
+        // The switch answers from the client's queue.
+        test::Recorder<nlohmann::json> replies;
         control_.reader().handle(nlohmann::json({{"id", 1}, {"op", "history"}, {"enable", enable}}).dump(),
-                                 [&](const std::string& line) { reply = nlohmann::json::parse(line); });
-        ASSERT_TRUE(test::eventually([&] { return !reply.is_null(); }));
-        EXPECT_EQ(reply["enabled"], enable);
+                                 [&](const std::string& line) { replies.add(nlohmann::json::parse(line)); });
+        ASSERT_TRUE(test::eventually([&] { return !replies.values().empty(); }));
+        EXPECT_EQ(replies.values().front()["enabled"], enable);
         EXPECT_EQ(hub_->getHistory() != nullptr && hub_->getHistory()->isOpened(), enable);
         if (enable) {
             EXPECT_EQ(send({{"op", "history"}})["count"], 0);

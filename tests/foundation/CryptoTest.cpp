@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace tovik {
 namespace {
@@ -78,6 +80,24 @@ TEST(CryptoTest, RandomValues) {
     EXPECT_EQ(uuid.size(), 32u);
     EXPECT_EQ(uuid.find_first_not_of("0123456789ABCDEF"), std::string::npos);
     EXPECT_NE(uuid, crypto->generateUuid());
+}
+
+// Request completions may still hash on threads of their own while the process
+// ends: the library is not torn down under them.
+TEST(CryptoTest, StaysUsableFromAThreadThatRunsWhileTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                const std::vector<uint8_t> bytes{'a', 'b', 'c'};
+                for (;;) {
+                    CryptoImpl::instance()->md5(bytes);
+                    CryptoImpl::instance()->rand(100);
+                }
+            }).detach();
+            CryptoImpl::instance()->md5(std::vector<uint8_t>{'x'});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

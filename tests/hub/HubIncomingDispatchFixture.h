@@ -8,6 +8,7 @@
 #include "hub/requests/ScriptedConnection.h"
 #include "signin/AccountManager.h"
 #include "support/FixedSupernode.h"
+#include "support/Recorder.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "wire/ClientKeyPairSource.h"
 #include "wire/CurrentSupernode.h"
@@ -55,7 +56,7 @@ protected:
         for (Kind kind : {Kind::Alert, Kind::Receipt, Kind::ConversationInvite, Kind::SendLocation}) {
             hub->incomingCommandTable().addVerified(
                 kind, [this, kind](TovikClient&, const IncomingCommandTable::Verified& command) {
-                    verified.push_back({kind, command.contact, command.fromSupernode,
+                    verified.add({kind, command.contact, command.fromSupernode,
                                         command.author ? command.author->name() : std::string()});
                     return std::optional<std::string>(TovikProtocol::getSuccessMessage());
                 });
@@ -90,7 +91,8 @@ protected:
     std::shared_ptr<User> kim = User::initWithName("kim");  // no key yet
     std::shared_ptr<Channel> news = Channel::initWithName("news", false, true);
     std::vector<std::string> handled;
-    std::vector<VerifiedCall> verified;
+    // Written on the thread that dispatches: the transport's in the cases over it.
+    Recorder<VerifiedCall> verified;
 };
 
 }  // namespace tovik::test

@@ -140,7 +140,7 @@ TEST_F(HubIncomingDispatch, TheVerifiedFamilyDropsEveryCommandThatFailsACheckUna
         auto connection = std::make_shared<testing::ScriptedConnection>();
         kit::log::Capture capture;
         hub->onIncomingConnection(connection, packetFrom(c.username, c.body, c.signer));
-        EXPECT_TRUE(verified.empty()) << c.what;
+        EXPECT_TRUE(verified.values().empty()) << c.what;
         EXPECT_TRUE(connection->sent().empty()) << c.what;
         if (c.log) {
             EXPECT_TRUE(capture.contains(c.log)) << c.what;
@@ -174,11 +174,11 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
         verified.clear();
         auto connection = std::make_shared<testing::ScriptedConnection>();
         hub->onIncomingConnection(connection, packetFrom(c.username, c.body, c.signer));
-        ASSERT_EQ(verified.size(), 1u) << c.what;
-        EXPECT_EQ(verified[0].kind, c.kind) << c.what;
-        EXPECT_EQ(verified[0].contact->name(), c.sender) << c.what;
-        EXPECT_EQ(verified[0].fromSupernode, c.fromSupernode) << c.what;
-        EXPECT_EQ(verified[0].author, c.author) << c.what;
+        ASSERT_EQ(verified.values().size(), 1u) << c.what;
+        EXPECT_EQ(verified.values()[0].kind, c.kind) << c.what;
+        EXPECT_EQ(verified.values()[0].contact->name(), c.sender) << c.what;
+        EXPECT_EQ(verified.values()[0].fromSupernode, c.fromSupernode) << c.what;
+        EXPECT_EQ(verified.values()[0].author, c.author) << c.what;
         ASSERT_EQ(connection->sent().size(), 1u) << c.what;
         const auto reply = testing::parsedPacket(connection->sent()[0]);
         EXPECT_EQ(*reply->getJson(), nlohmann::json({{"status", "success"}})) << c.what;
@@ -187,7 +187,7 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
     // A receipt for a picture skips the verified family.
     verified.clear();
     hub->onIncomingConnection(kNoConnection, packetFrom("bob", {{"command", "receipt"}, {"for", "image"}}, bobPair.get()));
-    EXPECT_TRUE(verified.empty());
+    EXPECT_TRUE(verified.values().empty());
 }
 
 // A request enciphered to a key this client does not hold (an earlier session's)
@@ -233,9 +233,9 @@ TEST_F(HubIncomingDispatch, AChannelKnownOnlyAsAGroupChannelIsASenderInTheEnterp
         Version::setMesh(enterprise);
         verified.clear();
         hub->onIncomingConnection(kNoConnection, packetFrom("club", alert, newsPair.get()));
-        ASSERT_EQ(verified.size(), enterprise ? 1u : 0u) << enterprise;
+        ASSERT_EQ(verified.values().size(), enterprise ? 1u : 0u) << enterprise;
         if (enterprise) {
-            EXPECT_EQ(verified[0].contact, club);
+            EXPECT_EQ(verified.values()[0].contact, club);
         }
     }
     Version::setMesh(false);
@@ -348,9 +348,9 @@ TEST_F(HubIncomingOverTheTransport, AnAlertFromAPeerIsAnsweredToItsReplyToAddres
     peer.setBehaviour(testnet::ContactPeer::Behaviour::ConfirmOnly);
     peer.sendCommand("127.0.0.1", Server::get()->localPort(), {{"command", "alert"}}, "p-1");
     ASSERT_TRUE(peer.waitForRequests(1));
-    ASSERT_EQ(verified.size(), 1u);
-    EXPECT_EQ(verified[0].contact, bob);
-    EXPECT_FALSE(verified[0].fromSupernode);
+    ASSERT_EQ(verified.values().size(), 1u);
+    EXPECT_EQ(verified.values()[0].contact, bob);
+    EXPECT_FALSE(verified.values()[0].fromSupernode);
     const auto answer = peer.requests()[0];
     EXPECT_EQ(answer.connectionId, "p-1");
     EXPECT_TRUE(answer.signedBySender);
@@ -363,9 +363,9 @@ TEST_F(HubIncomingOverTheTransport, AnOfflineAlertTheSupernodeRelayedIsAnsweredT
     const nlohmann::json alert = {{"command", "alert"}, {"on_behalf", "bob"}};
     ASSERT_TRUE(supernode_.sendToPipe(identity.signedPacket(alert, "c-off", "r-off")));
     ASSERT_TRUE(supernode_.waitUntil([&] { return !requestsWith("c-off").empty(); }));
-    ASSERT_EQ(verified.size(), 1u);
-    EXPECT_TRUE(verified[0].fromSupernode);
-    EXPECT_EQ(verified[0].contact, bob);
+    ASSERT_EQ(verified.values().size(), 1u);
+    EXPECT_TRUE(verified.values()[0].fromSupernode);
+    EXPECT_EQ(verified.values()[0].contact, bob);
     const auto answer = requestsWith("c-off")[0];
     EXPECT_TRUE(answer.viaPipe);
     EXPECT_EQ(nlohmann::json::parse(answer.body), nlohmann::json({{"status", "success"}}));

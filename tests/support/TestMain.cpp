@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/net/CryptoLibraryStart.h"
 #include "support/LeakCheck.h"
 
 #include <atomic>

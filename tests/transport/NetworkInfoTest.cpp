@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+
 namespace tovik {
 namespace {
 
@@ -124,6 +127,20 @@ TEST(NetworkInfoImplTest, DefaultReachabilityReadsTheInterfaces) {
     EXPECT_EQ(NetworkInfoImpl::instance().getType(), NetworkInfoImpl::NetworkTypeCellular);
     kit::net::setInterfaceEntriesForTesting(std::vector{ipv4("wwan0", "10.1.1.1"), ipv4("enp3s0", "10.0.0.2")});
     EXPECT_TRUE(NetworkInfoImpl::instance().isWiFi());
+}
+
+// The hub's command thread, which the process does not join, may still ask while the
+// process ends.
+TEST(NetworkInfoImplTest, StaysUsableFromAThreadThatAsksWhileTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            NetworkInfoImpl::instance().isConnected();
+            std::thread([] {
+                for (;;) NetworkInfoImpl::instance().isConnected();
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ struct Shown {
     std::vector<std::weak_ptr<Window>> windows;
     std::weak_ptr<Window> key;
 };
+// Never destroyed: windows that other statics hold go away after it at exit.
 Shown& shown() {
-    static Shown s;
-    return s;
+    static Shown* const s = new Shown;
+    return *s;
 }
 }  // namespace
 
