@@ -214,7 +214,7 @@ TEST_F(HubIncomingDispatch, ARequestSealedToAnotherKeyIsLoggedAndRefusedToASende
         verified.clear();
         auto connection = std::make_shared<testing::ScriptedConnection>();
         hub->onIncomingConnection(connection, std::shared_ptr<ProtocolParser>(testing::parsedPacket(*packet)));
-        EXPECT_TRUE(verified.empty());
+        EXPECT_TRUE(verified.values().empty());
         EXPECT_TRUE(capture.contains("cannot open the request from " + std::string(c.username) + " (id cid-9)"));
         ASSERT_EQ(connection->sent().size(), c.answered ? 1u : 0u);
         if (!c.answered) continue;
