@@ -179,29 +179,23 @@ void Slydeck::setLeftViewController(const std::shared_ptr<LeftNavigationViewCont
                leftViewController_ ? "set" : "nil");
     auto previous = leftViewController_;
     leftViewController_ = controller;
-    if (controller) {
-        menuFlags_ |= kLeftSet;
-        addChildViewController(controller);
-        controller->didMoveToParentViewController(self());
-    } else {
-        menuFlags_ &= ~kLeftSet;
-    }
-    if (previous && previous != controller) {
-        if (previous->isViewLoaded()) previous->view()->removeFromSuperview();
-        previous->removeFromParentViewController();
-    }
-    resetNavButtons();
+    replacePanel(previous, controller, kLeftSet);
 }
 
 void Slydeck::setRightViewController(const std::shared_ptr<kit::ui::ViewController>& controller) {
     auto previous = rightViewController_;
     rightViewController_ = controller;
+    replacePanel(previous, controller, kRightSet);
+}
+
+void Slydeck::replacePanel(const std::shared_ptr<kit::ui::ViewController>& previous,
+                           const std::shared_ptr<kit::ui::ViewController>& controller, unsigned setFlag) {
     if (controller) {
-        menuFlags_ |= kRightSet;
+        menuFlags_ |= setFlag;
         addChildViewController(controller);
         controller->didMoveToParentViewController(self());
     } else {
-        menuFlags_ &= ~kRightSet;
+        menuFlags_ &= ~setFlag;
     }
     if (previous && previous != controller) {
         if (previous->isViewLoaded()) previous->view()->removeFromSuperview();

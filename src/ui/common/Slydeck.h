@@ -134,6 +134,9 @@ private:
     std::shared_ptr<Slydeck> self();
     std::shared_ptr<kit::ui::View> rootView() const;
     bool insideIgnoreArea(kit::Point point) const;
+    // Makes the controller the panel in place of the previous one, with its set flag.
+    void replacePanel(const std::shared_ptr<kit::ui::ViewController>& previous,
+                      const std::shared_ptr<kit::ui::ViewController>& controller, unsigned setFlag);
     void insertLeftView();
     void insertRightView();
     void removeLeftView();
