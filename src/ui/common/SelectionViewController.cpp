@@ -7,6 +7,7 @@
 
 #include "app/AnalyticsTrackerImpl.h"
 #include "config/ThemeSettings.h"
+#include "config/UINavigationBarTovik.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "kit/accessibility/ScreenReader.h"
@@ -126,19 +127,17 @@ void SelectionViewController::viewWillAppear(bool) {
         };
     };
     if (multiSelect && !forceDone) {
-        navigationItem()->setRightBarButtonItems({BarButtonItem::withTitle(
+        navigationItem()->setRightBarButtonItems({UINavigationBarTovik::createNavButton(
             SystemHelper::localize("button_done"), BarButtonItem::Style::Done, call(&SelectionViewController::donePressed))});
     }
     if (showCancel) {
-        navigationItem()->setLeftBarButtonItems({BarButtonItem::withTitle(SystemHelper::localize("button_cancel"),
-                                                                          BarButtonItem::Style::Plain,
-                                                                          call(&SelectionViewController::cancelPressed))});
+        navigationItem()->setLeftBarButtonItems({UINavigationBarTovik::createNavButton(
+            SystemHelper::localize("button_cancel"), BarButtonItem::Style::Plain,
+            call(&SelectionViewController::cancelPressed))});
     } else {
         navigationItem()->hidesBackButton = true;
-        auto back = BarButtonItem::withImage(ThemeSettings::imageNamed("back_arrow.png"), BarButtonItem::Style::Plain,
-                                             call(&SelectionViewController::onBackPressed));
-        back->accessibilityLabel = SystemHelper::localize("button_back");
-        navigationItem()->setLeftBarButtonItems({back});
+        navigationItem()->setLeftBarButtonItems(
+            {UINavigationBarTovik::createButtonItem("back_arrow.png", call(&SelectionViewController::onBackPressed))});
     }
     reloadAndAdjust();
 }

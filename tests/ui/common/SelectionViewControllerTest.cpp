@@ -140,7 +140,7 @@ TEST(SelectionViewControllerTest, CancelAnswersMinusTwoAndAPlainBackNothing) {
         test::UiHarness ui;
         Fixture f(ui, singleChoice());
         EXPECT_TRUE(f.list->navigationItem()->hidesBackButton);
-        f.list->navigationItem()->leftBarButtonItem()->press();
+        ASSERT_TRUE(ui.tapIdentifier("button_back"));
         ui.advance(1);
         EXPECT_TRUE(f.answers->heard.empty());
         EXPECT_EQ(f.navigation->viewControllers().size(), 1u);
