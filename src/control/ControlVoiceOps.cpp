@@ -7,14 +7,12 @@
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "hub/events/Event.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/runloop/RunLoop.h"
 #include "voice/MessageManager.h"
 #include "voice/MessageOutContext.h"
 
 #include <utility>
-#include <vector>
 
 namespace tovik {
 
@@ -31,30 +29,6 @@ void writeOnMain(const ControlReply::Writer& writer, nlohmann::ordered_json line
 }
 
 std::string nameOf(const Contact& contact) { return contact.name().value_or(""); }
-
-// Answers a talk once the engine has taken the press up, which it announces as a
-// change of the message state: ok when the contact's message is the one going out,
-// else an error. Main thread, where the bus delivers and the ops run.
-class TalkStarts : public EventListener {
-public:
-    explicit TalkStarts(std::weak_ptr<TovikClient> hub) : hub_(std::move(hub)) {}
-
-    void expect(std::shared_ptr<Contact> contact, Reply reply) { pending_.emplace_back(std::move(contact), std::move(reply)); }
-
-    void onEvent(const std::shared_ptr<const Event>& event) override {
-        if (!event || event->type() != EVENT_MESSAGE_STATE_CHANGED || pending_.empty()) return;
-        const auto hub = hub_.lock();
-        const auto out = hub ? hub->getMessageManager()->getActiveMessageOut() : nullptr;
-        for (const auto& [contact, reply] : std::exchange(pending_, {})) {
-            if (out && out->contact() == contact) reply->succeed({{"contact", nameOf(*contact)}});
-            else reply->fail("the message to " + nameOf(*contact) + " did not begin (the log says why)");
-        }
-    }
-
-private:
-    const std::weak_ptr<TovikClient> hub_;
-    std::vector<std::pair<std::shared_ptr<Contact>, Reply>> pending_;
-};
 
 // Why a press to the contact would send nothing now, or nothing.
 std::optional<std::string> whyNotTalk(const TovikClient& hub, const Contact& contact) {
@@ -84,19 +58,28 @@ void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
                              {"monotonic", start},
                              {"wallTime", controlWallTimeOfMonotonic(start)}});
     });
-    auto starts = std::make_shared<TalkStarts>(hub);
-    hub->addListener(starts);
     reader.addOp(
         "talk",
-        [hub, starts](const nlohmann::json& request, const Reply& reply) {
+        [hub](const nlohmann::json& request, const Reply& reply) {
             const auto contact = listedContact(request, *hub, reply, false);
             if (!contact) return;
             if (const auto why = whyNotTalk(*hub, **contact)) return reply->fail(*why);
             // The first press asks for the microphone, as the platform would.
             if (!Tovik::isMicrophoneEnabled()) SystemHelper::requestMicrophone();
             if (!Tovik::isMicrophoneEnabled()) return reply->fail("the microphone is not allowed");
-            starts->expect(*contact, reply);
             hub->messageStart(*contact, nullptr, std::nullopt, 0);
+            // The engine takes the press up on its own serial queue: behind it, the
+            // start has begun the contact's message or let it go.
+            const std::shared_ptr<Contact> listed = *contact;
+            hub->getMessageManager()->afterQueuedWork([weak = std::weak_ptr<TovikClient>(hub), listed, reply] {
+                const auto self = weak.lock();
+                const auto out = self ? self->getMessageManager()->getActiveMessageOut() : nullptr;
+                const bool begun = out && out->contact() == listed;
+                kit::RunLoop::main()->perform([listed, reply, begun] {
+                    if (begun) reply->succeed({{"contact", nameOf(*listed)}});
+                    else reply->fail("the message to " + nameOf(*listed) + " did not begin (the log says why)");
+                });
+            });
         },
         kTalkGuardSeconds);
     reader.addOp("release", [hub](const nlohmann::json&, const Reply& reply) {

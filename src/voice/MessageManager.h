@@ -80,6 +80,9 @@ public:
     // texts and refreshes the call state here, then starts on the queue.
     void startMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<ChannelUser>& channelUser,
                       const std::optional<std::string>& subChannel, int32_t channelUserRoles);
+    // Runs the block on the engine's queue after what is queued there, such as a
+    // start: a caller learns whether its start began without waiting for an event.
+    void afterQueuedWork(std::function<void()> block);
     // Queued: sends a stored message again in a Retry context.
     void resendMessage(const std::shared_ptr<Contact>& contact, const std::shared_ptr<HistoryItemAudioOut>& item,
                        const std::optional<std::vector<uint8_t>>& header, int32_t duration,

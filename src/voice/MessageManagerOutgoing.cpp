@@ -88,6 +88,8 @@ void MessageManager::startMessage(const std::shared_ptr<Contact>& contact,
     });
 }
 
+void MessageManager::afterQueuedWork(std::function<void()> block) { runner_.runAsync(std::move(block)); }
+
 bool MessageManager::startMessageOnQueue(const std::shared_ptr<Contact>& contact,
                                          const std::shared_ptr<ChannelUser>& channelUser, const std::string& subChannel,
                                          int32_t roles) {

@@ -136,8 +136,6 @@ void TovikClient::onMessageOutFinished(const std::shared_ptr<Contact>& contact,
 
 void TovikClient::onMessageOutFailed(const std::shared_ptr<Contact>& contact) {
     if (const auto sink = alerter()) sink->onError();
-    // Announced as a start is, so that whoever waits for the start hears it ended.
-    onMessageStateChanged();
     if (contact && !contact->locations()) {
         lastOutgoingMessageTime_ = 0;
         TLOG_INFO("[QC] Missing locations -- re-subscribe to this contact");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,10 +122,27 @@ TEST_F(TwoClientsMessages, WhatComesWhileBobIsSignedOutReachesHimWhenHeSignsInAg
         for (const auto& push : records["presence"]) told += push == json{{"to", "ann"}, {"about", "bob"}};
         return told;
     };
+    // Ann's client has taken a presence of bob in once it names him in a contacts change.
+    const auto annTookBobIn = [this] {
+        int changes = 0;
+        for (const auto& event : ann_->events()) {
+            if (event.value("event", "") != "EVENT_CONTACTS_CHANGED") continue;
+            const auto names = event.value("contacts", json::array());
+            changes += std::find(names.begin(), names.end(), json("bob")) != names.end();
+        }
+        return changes;
+    };
     const int before = toldAnnOfBob();
+    const int annBefore = annTookBobIn();
     ASSERT_TRUE(ok(bob_->send({{"op", "softsignout"}})));
     ASSERT_FALSE(bob_->wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << bob_->log();
     ASSERT_TRUE(recordsShow([&](const json&) { return toldAnnOfBob() > before; })) << testnet_.records().dump();
+    // What ann sends before her client has heard bob leave goes to his old address.
+    for (int i = 0; i < 150 && annTookBobIn() == annBefore; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ann_->send({{"op", "state"}});
+    }
+    ASSERT_GT(annTookBobIn(), annBefore) << ann_->log();
     const auto alert = ann_->send({{"op", "alert"}, {"user", "bob"}, {"text", "are you there"}});
     EXPECT_TRUE(ok(alert)) << alert.dump() << ann_->log();
     const auto location = ann_->send({{"op", "location"}, {"user", "bob"}});
