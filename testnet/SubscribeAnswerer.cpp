@@ -2,6 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
+#include "kit/clock/Clock.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik::testnet {
@@ -15,7 +16,6 @@ SubscribeAnswerer::SubscribeAnswerer(Supernode& supernode, std::string username)
       forger_(std::make_shared<RsaKeyPairImpl>(1024)),
       subscribeReply_({{P::location(), {"UDP 198.51.100.7:40000 40"}},
                        {P::mediaKey(), "MDEyMzQ1Njc4OWFiY2RlZg=="},
-                       {P::timeStamp(), 1700000000},
                        {P::serverFeatures(), 3}}) {
     supernode_.setKeyPair(keys_);
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
@@ -136,6 +136,9 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     }
     if (locate && !request.sender.empty())
         if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});
+    // The service tells its own time, which the client corrects its clock by.
+    if (!reply.contains("error") && !reply.contains(P::timeStamp()))
+        reply[P::timeStamp()] = static_cast<int64_t>(kit::Clock::now());
     if (subscribed && !request.sender.empty()) subscribed(request.sender);
     return std::vector<std::vector<uint8_t>>{
         signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
