@@ -67,13 +67,16 @@ TEST_F(CallObserverTest, ARingingCallCountsAndADeclinedOneEnds) {
     EXPECT_FALSE(observer().callActive());
     calls_->startCall("c1");
     expectActive(true);
-    EXPECT_TRUE(capture.contains("[CallObserver] callChanged:c1, connected:NO, ended: NO"));
-    EXPECT_TRUE(capture.contains("[CallObserver] phone call started"));
-    EXPECT_TRUE(capture.contains("[PTTController] pttUp [call connected]"));
+    // The call centre reports on its own thread; a reading of the call state on
+    // another path may make the call active before that report is logged.
+    const auto logged = [&](const char* line) { return test::eventually([&] { return capture.contains(line); }); };
+    EXPECT_TRUE(logged("[CallObserver] callChanged:c1, connected:NO, ended: NO"));
+    EXPECT_TRUE(logged("[CallObserver] phone call started"));
+    EXPECT_TRUE(logged("[PTTController] pttUp [call connected]"));
     EXPECT_EQ(stateEvents(0), 0) << "the input was up: no callback";
     calls_->endCall("c1");
     expectActive(false);
-    EXPECT_TRUE(capture.contains("[CallObserver] phone call ended"));
+    EXPECT_TRUE(logged("[CallObserver] phone call ended"));
     EXPECT_EQ(stateEvents(1), 1);
 }
 
