@@ -44,6 +44,17 @@ std::shared_ptr<HistoryItem> takeFirst(History::Items& list) {
     return first;
 }
 
+std::shared_ptr<HistoryItem> firstOf(History::Items& list) {
+    std::lock_guard guard(list);
+    return list.getAtIndex(0);
+}
+
+// Takes the entry off the front of the waiting list once it is filed (or dropped).
+void removeFirst(History::Items& list, const std::shared_ptr<HistoryItem>& entry) {
+    std::lock_guard guard(list);
+    if (list.getAtIndex(0) == entry) list.removeAtIndex(0);
+}
+
 }  // namespace
 
 History::History() : History(std::nullopt, std::nullopt, std::nullopt, false, false) {}
@@ -326,9 +337,14 @@ void History::runCommands(HistoryDataStorage& storage, std::vector<std::shared_p
 
 void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
     while (last || !exitSignal_.isSet()) {
-        const std::shared_ptr<HistoryItem> entry = takeFirst(storeItems_);
+        // The entry stays in the waiting list until it is among the filed items, so
+        // that a new picture's duplicate check, which looks in both, always finds it.
+        const std::shared_ptr<HistoryItem> entry = firstOf(storeItems_);
         if (!entry) return;
-        if (entry->isEmpty()) continue;
+        if (entry->isEmpty()) {
+            removeFirst(storeItems_, entry);
+            continue;
+        }
         auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(entry);
         if (const int32_t planned = audio ? audio->plannedDataSize() : 0; planned > 0) {
             {
@@ -365,6 +381,7 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
                 applyLimits(entry, cycle.deleted);
             }
         }
+        removeFirst(storeItems_, entry);
         if (written) storage.flush();
         if (duplicate) cycle.updated.push_back(entry);
     }
