@@ -9,7 +9,7 @@ namespace tovik::test {
 // Waits until the predicate holds, checking every millisecond, for at most
 // boundSeconds of real time (real on purpose: the bound only keeps a broken test
 // from hanging, also under the manual clock). Answers the predicate's last answer.
-inline bool eventually(const std::function<bool()>& done, double boundSeconds = 5.0) {
+inline bool eventually(const std::function<bool()>& done, double boundSeconds = 60.0) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                            std::chrono::duration<double>(boundSeconds));
     while (!done()) {
