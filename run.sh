@@ -296,15 +296,15 @@ away_holds() { holds bob in am 1 "$away_text" && holds bob in ai 1; }
 until_holds bob away_holds || fail "bob's history lacks alice's alert or voice from while he was away"
 echo "bob went away; alice talked to him (voice $held) and sent an alert; he signed in again and his history shows both ($(took "$t"))"
 
-t=$EPOCHREALTIME
-call alice '"op":"alert","user":"bob","text":"Call me when you hear this"'
-echo "alice -> bob: alert \"Call me when you hear this\" ($(took "$t"))"
-t=$EPOCHREALTIME
-call alice "\"op\":\"picture\",\"user\":\"bob\",\"file\":\"$PWD/resources/images/moderator.png\""
-echo "alice -> bob: picture moderator.png ($(took "$t"))"
-t=$EPOCHREALTIME
-call alice '"op":"location","user":"bob"'
-echo "alice -> bob: location Alexanderplatz, Berlin ($(took "$t"))"
+# sent WHAT MEMBERS: alice's request to bob, and its transcript line.
+sent() {
+  local started=$EPOCHREALTIME
+  call alice "$2"
+  echo "alice -> bob: $1 ($(took "$started"))"
+}
+sent 'alert "Call me when you hear this"' '"op":"alert","user":"bob","text":"Call me when you hear this"'
+sent 'picture moderator.png' "\"op\":\"picture\",\"user\":\"bob\",\"file\":\"$PWD/resources/images/moderator.png\""
+sent 'location Alexanderplatz, Berlin' '"op":"location","user":"bob"'
 
 t=$EPOCHREALTIME
 call bob '"op":"background"'
