@@ -113,9 +113,10 @@ TEST_F(ReceiptSending, AReceiptThatDoesNotGetThroughIsNotifiedAgain) {
         const size_t heard = peer_->requests().size();
         const auto entry = alertFrom(bob, "sid-" + std::to_string(i));
         client_->performNotifyReceived(bob, entry, HistoryItemKindAlert, "", "", false);
+        // The store marks the entry before bob's list takes it, on the client's queue.
         EXPECT_TRUE(test::eventually([&] { return test::awaitingRetry(*store_, entry); }, 10.0));
+        EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(entry); }, 10.0)) << "and waits for bob too";
         EXPECT_EQ(entry->getStatus(), DeliveryStatus::None);
-        EXPECT_TRUE(bob->isRetryHistoryItem(entry)) << "and waits for bob too";
         EXPECT_EQ(peer_->requests().size() > heard, c.reachesPeer);
     }
 }
