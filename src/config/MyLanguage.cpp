@@ -2,7 +2,7 @@
 
 #include "foundation/LanguageBundle.h"
 #include "foundation/LocalePreferences.h"
-#include "kit/SharedValue.h"
+#include "foundation/LockedField.h"
 #include "kit/log/Log.h"
 
 #include <memory>
@@ -17,8 +17,8 @@ std::shared_ptr<const LanguageBundle> openLogged(const std::string& code) {
 
 // The kept folder, replaced whole; the first use takes the preferred language.
 // Never destroyed: threads the process does not join read it while it ends.
-kit::SharedValue<const LanguageBundle>& bundle() {
-    static auto* const kept = new kit::SharedValue<const LanguageBundle>([] {
+LockedField<std::shared_ptr<const LanguageBundle>>& bundle() {
+    static auto* const kept = new LockedField<std::shared_ptr<const LanguageBundle>>([] {
         auto preferred = LocalePreferences::preferredLanguage(LocalePreferences::processEnvironment());
         return preferred ? openLogged(*preferred) : nullptr;
     }());
@@ -27,10 +27,10 @@ kit::SharedValue<const LanguageBundle>& bundle() {
 
 }  // namespace
 
-void MyLanguage::setLanguage(const std::string& code) { bundle().store(openLogged(code)); }
+void MyLanguage::setLanguage(const std::string& code) { bundle().set(openLogged(code)); }
 
 std::string MyLanguage::get(const std::string& key, const std::string& alter) {
-    auto kept = bundle().load();
+    auto kept = bundle().get();
     return kept ? kept->localizedString(key, alter) : alter;
 }
 

@@ -130,10 +130,10 @@ nlohmann::json TovikConfig::getConfigForLog() {
 }
 
 void TovikConfig::setServerSettings(const nlohmann::json& settings) {
-    serversSettings.store(settings.is_object() ? std::make_shared<const nlohmann::json>(settings) : nullptr);
+    serversSettings.set(settings.is_object() ? std::make_shared<const nlohmann::json>(settings) : nullptr);
 }
 
-std::shared_ptr<const nlohmann::json> TovikConfig::getServerSettings() const { return serversSettings.load(); }
+std::shared_ptr<const nlohmann::json> TovikConfig::getServerSettings() const { return serversSettings.get(); }
 
 void TovikConfig::setOemConfig(const std::string& text) {
     if (Version::isMesh()) PersistentStorageImpl::getInstance()->put(oemName, text);

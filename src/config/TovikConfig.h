@@ -2,7 +2,7 @@
 
 #include "config/CategoryEntry.h"
 #include "config/TovikConfigKeys.h"
-#include "kit/SharedValue.h"
+#include "foundation/LockedField.h"
 #include "kit/location/LocationCoordinate.h"
 
 #include <nlohmann/json.hpp>
@@ -431,10 +431,10 @@ private:
 
     mutable std::recursive_mutex configSync;
     nlohmann::json config = nlohmann::json::object();
-    kit::SharedValue<const nlohmann::json> serversSettings;
+    LockedField<std::shared_ptr<const nlohmann::json>> serversSettings;
     const std::string configName = "config";
     const std::string oemName = "oem";
-    kit::SharedValue<const std::vector<CategoryEntry>> arrayCategories;
+    LockedField<std::shared_ptr<const std::vector<CategoryEntry>>> arrayCategories;
     std::atomic<bool> saveConfigRequired{false};
     std::atomic<int32_t> totalTalkTime{0};
     std::atomic<int32_t> privateTalkTime{0};

@@ -74,7 +74,7 @@ void TovikConfig::removeStored(const std::string& key) {
 
 // A server value counts only when it is a number or a boolean.
 std::shared_ptr<const nlohmann::json> TovikConfig::serverSettingsHolding(const std::string& key) const {
-    auto settings = serversSettings.load();
+    auto settings = serversSettings.get();
     if (!settings) return nullptr;
     auto member = settings->find(key);
     if (member == settings->end() || !JsonHelper::isKind(*member, JsonHelper::Kind::Number)) return nullptr;

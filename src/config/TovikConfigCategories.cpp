@@ -6,11 +6,11 @@
 namespace tovik {
 
 void TovikConfig::setCategoryList(const std::vector<CategoryEntry>& categories) {
-    arrayCategories.store(std::make_shared<const std::vector<CategoryEntry>>(categories));
+    arrayCategories.set(std::make_shared<const std::vector<CategoryEntry>>(categories));
 }
 
 std::vector<CategoryEntry> TovikConfig::getCategoryList() const {
-    if (auto categories = arrayCategories.load(); categories && !categories->empty()) return *categories;
+    if (auto categories = arrayCategories.get(); categories && !categories->empty()) return *categories;
     static constexpr const char* kBuiltInCodes[] = {"news",   "politics",   "sports", "humor",
                                                      "local",  "religion",   "technology", "health",
                                                      "dating", "cars",       "marketplace"};
@@ -22,7 +22,7 @@ std::vector<CategoryEntry> TovikConfig::getCategoryList() const {
 }
 
 bool TovikConfig::hasCategories() const {
-    auto categories = arrayCategories.load();
+    auto categories = arrayCategories.get();
     return categories && !categories->empty();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 
 namespace tovik {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "foundation/ContainerElement.h"
 
 namespace tovik {

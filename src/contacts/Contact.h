@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "contacts/CompactText.h"
-#include "contacts/FieldLock.h"
-#include "contacts/LockedField.h"
+#include "foundation/CompactText.h"
+#include "foundation/FieldLock.h"
+#include "foundation/LockedField.h"
 #include "foundation/Queue.h"
 
 namespace tovik {

@@ -10,7 +10,7 @@
 #include "foundation/ContainerElement.h"
 #include <utility>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 
 namespace tovik {
 

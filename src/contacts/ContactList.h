@@ -18,7 +18,7 @@
 #include "contacts/ContactInvitation.h"
 #include "contacts/ContactKeys.h"
 #include "contacts/Crosslink.h"
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "contacts/User.h"
 #include "foundation/Counter.h"
 #include "foundation/Queue.h"

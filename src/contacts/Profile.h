@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "foundation/ContainerElement.h"
 
 namespace tovik {

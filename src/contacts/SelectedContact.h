@@ -6,7 +6,7 @@
 
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 
 namespace tovik {
 

@@ -3,7 +3,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
-#include "kit/SharedValue.h"
+#include "foundation/LockedField.h"
 #include "kit/log/Log.h"
 
 #include <memory>
@@ -20,13 +20,13 @@ struct Language {
 };
 
 struct Localization {
-    kit::SharedValue<const Language> language{std::make_shared<const Language>()};
+    LockedField<std::shared_ptr<const Language>> language{std::make_shared<const Language>()};
     std::string countryCode;
     bool metric = false;
 };
 
 bool loadLanguage(Localization& state, const std::string& code) {
-    auto next = std::make_shared<Language>(*state.language.load());
+    auto next = std::make_shared<Language>(*state.language.get());
     auto bundle = LanguageBundle::open(code);
     next->path = bundle ? std::optional<std::string>(bundle->path().string()) : std::nullopt;
     std::optional<StringTable> table;
@@ -34,8 +34,8 @@ bool loadLanguage(Localization& state, const std::string& code) {
     next->table = table ? std::make_shared<const StringTable>(std::move(*table)) : nullptr;
     next->bundle = next->table ? bundle : nullptr;
     if (next->table) next->id = code;
-    state.language.store(std::move(next));
-    return state.language.load()->table != nullptr;
+    state.language.set(std::move(next));
+    return state.language.get()->table != nullptr;
 }
 
 std::unique_ptr<Localization> setUp() {
@@ -64,7 +64,7 @@ Localization& localization() {
 }  // namespace
 
 std::string SystemHelper::localize(const std::string& key) {
-    auto language = localization().language.load();
+    auto language = localization().language.get();
     if (language->table) {
         if (auto text = language->table->lookup(key)) return *text;
     }
@@ -79,20 +79,20 @@ std::string SystemHelper::localize(const std::string& key, const std::string& pl
 }
 
 std::string SystemHelper::get(const std::string& key, const std::string& alter) {
-    auto language = localization().language.load();
+    auto language = localization().language.get();
     return language->bundle ? language->bundle->localizedString(key, alter) : alter;
 }
 
 bool SystemHelper::setLanguage(const std::string& code) { return loadLanguage(localization(), code); }
 
-std::string SystemHelper::getLanguageId() { return localization().language.load()->id; }
+std::string SystemHelper::getLanguageId() { return localization().language.get()->id; }
 
 std::string SystemHelper::countryCode() { return localization().countryCode; }
 
 bool SystemHelper::isMetric() { return localization().metric; }
 
 std::string SystemHelper::reportLanguage() {
-    auto language = localization().language.load();
+    auto language = localization().language.get();
     return fmt::format("Language Path: {} validBundle: {} Text:{}\n", language->path.value_or("(null)"),
                        boolString(language->table != nullptr), localize("options_feedback"));
 }

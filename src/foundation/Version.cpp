@@ -1,6 +1,6 @@
 #include "foundation/Version.h"
 
-#include "kit/SharedValue.h"
+#include "foundation/LockedField.h"
 
 #include <atomic>
 #include <memory>
@@ -21,7 +21,7 @@ std::string shortVersionString() {
 // The kept version text is replaced whole while other threads read it: a reader
 // gets the old text or the new, never a torn one.
 struct VersionState {
-    kit::SharedValue<const std::string> text{std::make_shared<const std::string>("1.0")};
+    LockedField<std::shared_ptr<const std::string>> text{std::make_shared<const std::string>("1.0")};
     std::atomic<bool> read{false};
     std::mutex meshMutex;
     bool mesh = false;
@@ -39,15 +39,15 @@ VersionState& state() {
 std::string Version::getAppVersion() {
     VersionState& s = state();
     if (!s.read.load()) {
-        s.text.store(std::make_shared<const std::string>(shortVersionString()));
+        s.text.set(std::make_shared<const std::string>(shortVersionString()));
         s.read.store(true);
     }
-    return *s.text.load();
+    return *s.text.get();
 }
 
 std::string Version::getAppVersionRead() {
     auto version = std::make_shared<const std::string>(shortVersionString());
-    state().text.store(version);
+    state().text.set(version);
     return *version;
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "foundation/ContainerElement.h"
 #include "history/HistoryItemKind.h"
 #include "history/HistoryRow.h"

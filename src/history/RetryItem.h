@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "foundation/ContainerElement.h"
 
 namespace tovik {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "hub/ServiceAlertEntry.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/AccountKeyPair.h"

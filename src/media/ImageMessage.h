@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "kit/graphics/Image.h"
 #include "media/ImageMessageFlags.h"
 #include "voice/UnFinishedMessage.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "requests/NetworkDialogueToContact.h"
 
 namespace tovik {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/DecoderListener.h"
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "voice/MessageContext.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "audio/AlerterCallback.h"
 #include "audio/EncoderListener.h"
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "voice/MessageContext.h"
 #include "voice/MessageOutType.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/EncoderConfig.h"
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 
 #include <atomic>
 #include <cstdint>

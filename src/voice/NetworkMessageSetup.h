@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 #include "requests/NetworkDialogueToContact.h"
 
 #include <atomic>

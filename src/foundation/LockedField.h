@@ -6,14 +6,16 @@
 #include <type_traits>
 #include <utility>
 
-#include "contacts/CompactText.h"
-#include "contacts/FieldLock.h"
+#include "foundation/CompactText.h"
+#include "foundation/FieldLock.h"
 
 namespace tovik {
 
 // A field that is read and replaced as a whole from any thread: for texts and
-// shared objects, which cannot be atomic. Readers get a copy, never a reference
-// into the field.
+// shared objects, which cannot be atomic (GCC 12's std::atomic<std::shared_ptr>
+// orders its read of the pointer after the next store's write, a data race).
+// Readers get a copy, never a reference into the field, so a replacement never
+// frees what a reader holds.
 template <class T>
 class LockedField {
 public:
@@ -26,9 +28,10 @@ public:
         std::lock_guard lock(lock_);
         return value_;
     }
+    // The replaced value is destroyed after the lock is given back.
     void set(T value) {
         std::lock_guard lock(lock_);
-        value_ = std::move(value);
+        std::swap(value_, value);
     }
     // Runs fn on the field under its lock and answers what fn answers; fn must not
     // call out to code that could take other locks.

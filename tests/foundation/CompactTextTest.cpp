@@ -1,5 +1,5 @@
-#include "contacts/CompactText.h"
-#include "contacts/LockedField.h"
+#include "foundation/CompactText.h"
+#include "foundation/LockedField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "contacts/FieldLock.h"
+#include "foundation/FieldLock.h"
 
 #include <gtest/gtest.h>
 
