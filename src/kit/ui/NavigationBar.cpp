@@ -1,6 +1,24 @@
 #include "kit/ui/NavigationBar.h"
 
+#include "kit/graphics/ImageContext.h"
+#include "kit/graphics/TextLayout.h"
+
 namespace tovik::kit::ui {
+
+namespace {
+
+const Color kBarColour = Color::white(0.97);
+const Color kShadowColour = Color::white(0.7);
+const Color kButtonColour = Color::rgb255(0, 122, 255);
+
+// The font of a drawn button's title: the item's own look, else the platform's.
+Font fontOf(const BarButtonItem& item) {
+    auto looks = item.titleTextAttributes.find(ControlState::Normal);
+    if (looks != item.titleTextAttributes.end() && looks->second.font) return *looks->second.font;
+    return Font::systemFont(17);
+}
+
+}  // namespace
 
 NavigationBar::NavigationBar() {
     const NavigationBarAppearance& looks = Appearance::navigationBar();
@@ -30,36 +48,131 @@ void NavigationBar::follow(const std::shared_ptr<NavigationItem>& item) {
     setNeedsLayout();
 }
 
-void NavigationBar::layoutSubviews() {
-    for (const auto& weak : placed_) {
-        if (auto view = weak.lock(); view && view->superview().get() == this) view->removeFromSuperview();
-    }
-    placed_.clear();
+std::vector<NavigationBar::Slot> NavigationBar::slots() const {
+    std::vector<Slot> placed;
     auto top = topItem();
-    if (top == nullptr) return;
+    if (top == nullptr) return placed;
     const double height = bounds().height();
-    auto place = [&](const std::shared_ptr<BarButtonItem>& item, double x) {
-        const Rect f = item->customView->frame();
-        item->customView->setFrame({x, (height - f.height()) / 2, f.width(), f.height()});
-        addSubview(item->customView);
-        placed_.push_back(item->customView);
+    // The room an item takes across: its view's, or its drawn title's or image's.
+    auto widthOf = [](const BarButtonItem& item, bool back) {
+        if (item.customView) return item.customView->frame().width();
+        if (item.image && item.title.empty()) return item.image->size().width + 2 * kTextPadding;
+        return TextLayout::measure(drawnTitleOf(item, back), fontOf(item), 0, TextLayout::Lines::Single).width +
+               2 * kTextPadding;
+    };
+    auto frameAt = [&](const BarButtonItem& item, double x, double width) {
+        if (!item.customView) return Rect{x, 0, width, height};
+        const Rect f = item.customView->frame();
+        return Rect{x, (height - f.height()) / 2, f.width(), f.height()};
     };
     double x = kEdgeMargin;
+    if (auto back = backButton()) {
+        const double width = widthOf(*back, true);
+        placed.push_back({back, frameAt(*back, x, width), true});
+        x += width;
+    }
     for (const auto& item : top->leftBarButtonItems()) {
         if (item->isFixedSpace()) {
             x += item->width;
-        } else if (item->customView) {
-            place(item, x);
-            x += item->customView->frame().width();
+            continue;
         }
+        const double width = widthOf(*item, false);
+        placed.push_back({item, frameAt(*item, x, width)});
+        x += width;
     }
     x = bounds().width() - kEdgeMargin;
     for (const auto& item : top->rightBarButtonItems()) {
         if (item->isFixedSpace()) {
             x -= item->width;
-        } else if (item->customView) {
-            x -= item->customView->frame().width();
-            place(item, x);
+            continue;
+        }
+        const double width = widthOf(*item, false);
+        x -= width;
+        placed.push_back({item, frameAt(*item, x, width)});
+    }
+    return placed;
+}
+
+void NavigationBar::layoutSubviews() {
+    for (const auto& weak : placed_) {
+        if (auto view = weak.lock(); view && view->superview().get() == this) view->removeFromSuperview();
+    }
+    placed_.clear();
+    auto place = [&](const std::shared_ptr<View>& view, Rect frame) {
+        view->setFrame(frame);
+        addSubview(view);
+        placed_.push_back(view);
+    };
+    for (const auto& slot : slots()) {
+        if (slot.item->customView) place(slot.item->customView, slot.frame);
+    }
+    if (auto top = topItem(); top && top->titleView) {
+        const Rect f = top->titleView->frame();
+        place(top->titleView,
+              {(bounds().width() - f.width()) / 2, (bounds().height() - f.height()) / 2, f.width(), f.height()});
+    }
+}
+
+std::vector<NavigationBar::DrawnButton> NavigationBar::drawnButtons() const {
+    std::vector<DrawnButton> drawn;
+    for (const auto& slot : slots()) {
+        if (!slot.item->customView) drawn.push_back({slot.item, slot.frame});
+    }
+    return drawn;
+}
+
+std::string NavigationBar::drawnTitleOf(const BarButtonItem& item, bool isBack) {
+    return isBack ? "\u2039 " + item.title : item.title;
+}
+
+void NavigationBar::drawRect(ImageContext& context, Rect rect) {
+    if (backgroundImage && backgroundImage->image) {
+        context.drawImage(*backgroundImage->image, rect);
+    } else {
+        context.fillRect(rect, kBarColour);
+    }
+    const Rect shadow{rect.x(), rect.y() + rect.height() - 1, rect.width(), 1};
+    if (shadowImage && shadowImage->image) {
+        context.drawImage(*shadowImage->image, shadow);
+    } else {
+        context.fillRect(shadow, kShadowColour);
+    }
+    auto top = topItem();
+    if (top == nullptr) return;
+    if (!top->titleView && !top->title.empty()) {
+        const TextAttributes looks = titleTextAttributes.value_or(TextAttributes{});
+        context.drawTextLine(top->title, rect, looks.font.value_or(Font::boldSystemFont(17)),
+                             looks.textColor.value_or(Color::blackColor()), ImageContext::TextAlign::Center);
+    }
+    for (const auto& slot : slots()) {
+        if (slot.item->customView) continue;
+        const BarButtonItem& item = *slot.item;
+        Color colour = item.tintColor.value_or(tintColor.value_or(kButtonColour));
+        if (auto looks = item.titleTextAttributes.find(ControlState::Normal);
+            looks != item.titleTextAttributes.end() && looks->second.textColor)
+            colour = *looks->second.textColor;
+        if (!item.enabled) colour.alpha *= 0.4;
+        if (item.image && item.title.empty()) {
+            const Size size = item.image->size();
+            context.drawImage(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
+                                            size.width, size.height});
+        } else {
+            context.drawTextLine(drawnTitleOf(item, slot.back), slot.frame, fontOf(item), colour,
+                                 ImageContext::TextAlign::Center);
+        }
+    }
+}
+
+void NavigationBar::touchesBegan(const std::vector<Touch>&) {}
+
+void NavigationBar::touchesEnded(const std::vector<Touch>& touches) {
+    if (touches.empty()) return;
+    const Point at = locationOfTouch(touches.front());
+    for (const auto& button : drawnButtons()) {
+        const Rect& f = button.frame;
+        if (at.x >= f.x() && at.x < f.x() + f.width() && at.y >= f.y() && at.y < f.y() + f.height()) {
+            button.item->press();
+            return;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kit/ui/Appearance.h"
@@ -39,13 +40,38 @@ public:
     std::optional<StretchableImage> shadowImage;
     std::optional<TextAttributes> titleTextAttributes;
 
-    // The top item's buttons that have views of their own stand in the bar, from
-    // kEdgeMargin at each side inwards (a fixed space moves the next one), vertically
-    // centred; they are placed again whenever the items or their buttons change.
+    // The top item's buttons stand in the bar from kEdgeMargin at each side inwards
+    // (a fixed space moves the next one); the back button comes first on the left.
+    // Those with views of their own are placed as subviews, vertically centred, again
+    // whenever the items or their buttons change; the title view is centred.
     static constexpr double kEdgeMargin = 16;
     void layoutSubviews() override;
 
+    // A button without a view of its own (a title or an image, and the back button):
+    // the bar draws it and takes its taps. kTextPadding is its room at each side.
+    static constexpr double kTextPadding = 6;
+    struct DrawnButton {
+        std::shared_ptr<BarButtonItem> item;
+        Rect frame;
+    };
+    std::vector<DrawnButton> drawnButtons() const;
+    static std::string drawnTitleOf(const BarButtonItem& item, bool isBack);
+
+    // The background, the shadow line, the title and the drawn buttons.
+    void drawRect(ImageContext& context, Rect rect) override;
+    // A tap that ends on a drawn button presses it.
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+
 private:
+    struct Slot {
+        std::shared_ptr<BarButtonItem> item;
+        Rect frame;
+        bool back = false;
+    };
+    // Every button of the top item that takes room, with its frame in the bar.
+    std::vector<Slot> slots() const;
+
     // Places the buttons again at the next layout pass when an item's buttons change.
     void follow(const std::shared_ptr<NavigationItem>& item);
 

@@ -7,6 +7,7 @@
 #include "kit/ui/Appearance.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/TouchRouter.h"
 #include "kit/ui/Window.h"
 #include "support/ManualClockTest.h"
 
@@ -117,6 +118,55 @@ TEST_F(NavigationBarsTest, TheBarFollowsTheStackAndItsBackButtonPops) {
     advanceAndPump(NavigationController::kTransitionSeconds);
     EXPECT_EQ(nav->topViewController(), first);
     EXPECT_TRUE(first->isVisible());
+}
+
+// A person's taps on the buttons the bar draws itself: the back button, a title and
+// an image; views of their own stand in the bar beside them.
+TEST_F(NavigationBarsTest, APersonTapsTheButtonsTheBarDraws) {
+    auto window = std::make_shared<Window>();
+    auto nav = std::make_shared<NavigationController>();
+    auto first = std::make_shared<ViewController>();
+    auto second = std::make_shared<ViewController>();
+    first->navigationItem()->title = "Contacts";
+    int saves = 0;
+    auto save = BarButtonItem::withTitle("Save", BarButtonItem::Style::Done, [&saves] { ++saves; });
+    auto own = custom();
+    own->customView->setFrame({0, 0, 30, 20});
+    second->navigationItem()->setRightBarButtonItems({save, own});
+    nav->pushViewController(first);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    nav->pushViewController(second);
+    advanceAndPump(NavigationController::kTransitionSeconds);
+    const auto& bar = nav->navigationBar();
+    bar->layoutIfNeeded();
+
+    const auto drawn = bar->drawnButtons();
+    ASSERT_EQ(drawn.size(), 2u) << "the back button and Save; the view stands as a subview";
+    EXPECT_EQ(drawn[0].item->title, "Contacts");
+    EXPECT_EQ(drawn[0].frame.x(), NavigationBar::kEdgeMargin);
+    EXPECT_EQ(own->customView->superview(), bar);
+    EXPECT_EQ(drawn[1].frame.x() + drawn[1].frame.width(), bar->bounds().width() - NavigationBar::kEdgeMargin)
+        << "the first of the right buttons at the edge";
+    EXPECT_EQ(own->customView->frame().x() + 30, drawn[1].frame.x()) << "the view left of Save";
+
+    TouchRouter finger;
+    auto tapAt = [&](Rect f) {
+        const Point at = bar->convertPointToView({f.x() + f.width() / 2, f.y() + f.height() / 2}, nullptr);
+        finger.down(at);
+        finger.up(at);
+        advanceAndPump(0);
+    };
+    tapAt(drawn[1].frame);
+    EXPECT_EQ(saves, 1);
+    save->enabled = false;
+    tapAt(drawn[1].frame);
+    EXPECT_EQ(saves, 1) << "a disabled button takes no tap";
+    tapAt({bar->bounds().width() / 2, 0, 1, bar->bounds().height()});
+    EXPECT_EQ(nav->topViewController(), second) << "the title between the buttons is no button";
+    tapAt(drawn[0].frame);
+    advanceAndPump(NavigationController::kTransitionSeconds);
+    EXPECT_EQ(nav->topViewController(), first);
 }
 
 TEST_F(NavigationBarsTest, BarsTakeTheLooksSetForAllBars) {
