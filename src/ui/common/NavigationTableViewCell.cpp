@@ -24,6 +24,8 @@ NavigationTableViewCell::NavigationTableViewCell() : TableViewCell(kit::ui::Tabl
     // The platform cell's own labels stay empty and out of the way.
     textLabel->userInteractionEnabled = false;
     detailTextLabel->userInteractionEnabled = false;
+    // Hidden in both layouts until a count asks for it.
+    labelBadge->hidden = true;
     labelBadge->textAlignment = kit::ui::TextAlignment::Center;
     labelBadge->font = kit::Font::boldSystemFont(kBadgeFontSize);
     toggleSwitch->addTarget([this] { switchToggle(); }, kit::ui::ControlEvent::ValueChanged);
