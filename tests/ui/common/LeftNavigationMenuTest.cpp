@@ -257,6 +257,23 @@ TEST_F(LeftNavigationMenuTest, ARouteNoticeFromAnotherThreadReloadsTheMenuOnTheM
     EXPECT_EQ(menu->audioObserverCount(), 0);
 }
 
+TEST_F(LeftNavigationMenuTest, ARouteNoticeBeforeTheFirstAppearanceEndsIsDropped) {
+    AudioSession::shared().setRoute({{}, {{kit::audio::port::kLineOut, "Dock"}}});
+    // Loaded, its cells filled, not yet shown: the appearance will reload it.
+    auto fresh = std::make_shared<LeftNavigationViewController>();
+    fresh->view();
+    ui->advance(LeftNavigationViewController::kLoadCellsDelaySeconds);
+    ASSERT_TRUE(fresh->viewInAppear());
+    const auto audio = fresh->cachedCell(0, 0);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->labelText->text, "Dock");
+    AudioSession::shared().setRoute({{}, {{kit::audio::port::kHeadphones, "Headphones"}}});
+    // What its observer runs once the appearance has begun.
+    fresh->onAudioRouteChanged();
+    ui->pump();
+    EXPECT_EQ(audio->labelText->text, "Dock");
+}
+
 TEST_F(LeftNavigationMenuTest, TheMenuSignedInWithBadgesAndSignedOut) {
     AudioSession::shared().setRoute({{}, {{kit::audio::port::kBuiltInSpeaker, "Speaker"}}});
     hub()->setChannelInviteCount(3);
