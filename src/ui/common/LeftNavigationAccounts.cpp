@@ -53,10 +53,9 @@ void LeftNavigationViewController::animateGrid(double targetY, bool interaction,
     l.transparentView->userInteractionEnabled = interaction;
     l.leftNavigation->accessibilityElementsHidden = interaction;
     // Half a turn down while open, a whole turn back to rest when closing.
-    accountsArrowAngle_ = opening ? std::numbers::pi : 2 * std::numbers::pi;
+    const double angle = opening ? std::numbers::pi : 2 * std::numbers::pi;
     auto grid = l.accountsGridView;
     auto arrow = l.buttonAccounts;
-    const double angle = accountsArrowAngle_;
     std::weak_ptr<LeftNavigationViewController> weak = self();
     kit::ui::Animation::animateWithDuration(
         kGridSeconds, 0, kit::ui::Animation::CurveLinear,

@@ -13,7 +13,6 @@
 #include "contacts/UserProfile.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/Utils.h"
 #include "hub/Recents.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"

@@ -264,6 +264,7 @@ private:
     std::vector<std::shared_ptr<LeftTableEntry>> mainItems_, currentItems_, communicationItems_, optionItems_;
     mutable std::mutex mainItemsLock_, currentItemsLock_, communicationItemsLock_, optionItemsLock_;
     std::vector<std::shared_ptr<NavigationTableViewCell>> mainCells_, currentCells_, communicationCells_, optionCells_;
+    // Recursive: filling the cells asks for each cell, which may first fill them.
     mutable std::recursive_mutex cellsLock_;
     std::mutex spinnerLock_;
     std::vector<std::string> statusArray_, statusImages_, statusDetail_, sectionHeaders_;
@@ -285,7 +286,6 @@ private:
     bool updateNewProfile_ = false;
     int iObserverAdded_ = 0;
     double lastNotificationUpdate_ = 0;
-    double accountsArrowAngle_ = 0;
 };
 
 }  // namespace tovik

@@ -75,9 +75,11 @@ protected:
             return done();
         }, 30.0);
     }
+    // Until the hub has signed out and the menu has heard it, so that the hub's
+    // sign-out has ended on every thread.
     bool signOutAndWait() {
         hub()->signOut();
-        return waitFor([] { return hub()->signedOut(); });
+        return waitFor([this] { return hub()->signedOut() && menu->previousAccount() != nullptr; });
     }
     // The centre of the row in the window's coordinates.
     kit::Point rowCentre(int section, int64_t row) const {

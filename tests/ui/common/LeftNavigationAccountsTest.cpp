@@ -16,6 +16,7 @@ class LeftNavigationAccountsTest : public test::LeftMenuFixture {
 protected:
     void SetUp() override {
         start();
+        if (HasFatalFailure()) return;
         carol = AccountManager::storeWithPasswordHash("carol", StringHelper::md5hex("pw"));
         alice = AccountManager::getActiveAccount();
         ASSERT_EQ(alice->username(), "alice");

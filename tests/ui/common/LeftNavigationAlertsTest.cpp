@@ -7,6 +7,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "hub/Recents.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/clock/Clock.h"
 #include "testnet/Supernode.h"
@@ -32,6 +33,7 @@ class LeftNavigationAlertsTest : public test::LeftMenuFixture {
 protected:
     void SetUp() override {
         start();
+        if (HasFatalFailure()) return;
         closeMenu();
     }
     std::shared_ptr<User> bob() const { return hub()->getContactList()->getUser("bob"); }
@@ -123,6 +125,17 @@ TEST_F(LeftNavigationAlertsTest, AChannelInvitationOpensTheChannelsProfile) {
     ASSERT_NE(profile, nullptr) << ui->tree();
     EXPECT_EQ(profile->invitation->channelName(), "news");
     EXPECT_EQ(profile->mode, 1);
+}
+
+TEST_F(LeftNavigationAlertsTest, ALocationKnownOnlyToTheRecentsOpensFromTheirEntry) {
+    Recents::addEntry(bob(), "location", true, "", "bob", "", false, 48.2085, 16.3721, 30, true);
+    tapped(kLocationAlert, bob(), "4711");
+    const auto screen = presented<LocationViewController>();
+    ASSERT_NE(screen, nullptr) << ui->tree();
+    EXPECT_TRUE(screen->fromVisualAlert);
+    EXPECT_EQ(screen->contact, bob());
+    ASSERT_TRUE(screen->recentEntry.has_value());
+    EXPECT_DOUBLE_EQ(screen->recentEntry->latitude, 48.2085);
 }
 
 TEST_F(LeftNavigationAlertsTest, WhatCanNoLongerBeFoundOpensNothing) {
