@@ -146,6 +146,8 @@ public:
     void reloadViews();
     bool uiUnloadedInBackground() const { return uiUnloadedInBackground_; }
     int lastActiveScreen() const { return lastActiveScreen_; }
+    // The left menu clears it once it has installed the default list screen.
+    void setLastActiveScreen(int screen) { lastActiveScreen_ = screen; }
     bool shouldLoadTalkScreenAfterReloadViews();
     // The speaker as the override says, not by the user.
     void resetAudio();

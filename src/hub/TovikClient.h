@@ -1322,6 +1322,10 @@ public:
     std::vector<std::string> getChannelsFromHash(const std::vector<std::string>& hashes);
 
     // --- Message sharing and small requests (signin/TovikClientSharing.cpp) ---
+    // The account that became active while signed out is the hub's now: its
+    // recents load, its history opens, and the screens hear EVENT_ONLINE_STATUS_CHANGED.
+    // Main thread.
+    void wentOffline();
     // Queues SHARE_MESSAGES; without items SharedMessagesEvent kind 1 at once.
     void shareMessages(const std::vector<std::shared_ptr<HistoryItem>>& items, const std::string& title,
                        const std::string& description);

@@ -11,6 +11,7 @@
 #include "history/History.h"
 #include "history/HistoryItem.h"
 #include "hub/Command.h"
+#include "hub/Recents.h"
 #include "hub/CommandDispatchTable.h"
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"
@@ -69,6 +70,14 @@ void TovikClient::shareMessages(const std::vector<std::shared_ptr<HistoryItem>>&
 }
 
 void TovikClient::facebookComplete(int kind) { sendEvent(sharedEvent(kind)); }
+
+void TovikClient::wentOffline() {
+    // The account manager's active account is the hub's account: only what is kept
+    // per account has to follow.
+    Recents::loadRecents();
+    if (signedOut()) checkHistory(true, {});
+    sendEvent(Event::initWithType(EVENT_ONLINE_STATUS_CHANGED));
+}
 
 void TovikClient::checkUser(const std::string& username) {
     if (username.empty()) return;

@@ -12,6 +12,7 @@
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "signin/AccountManager.h"
 #include "support/ManualClockTest.h"
 #include "support/OutgoingContext.h"
 #include "support/StoredAccount.h"
@@ -248,11 +249,19 @@ TEST_F(WindowDisplaysTest, RootSwitchesBetweenTheWelcomeStackAndTheSideMenu) {
         }
     }
     auto account = std::make_shared<AccountEntry>("new", "pw", "", false);
+    // Stored by the new-account screen before it answers.
+    AccountManager::addAccount(account);
+    int signIns = 0;
+    app.setAutoSignIn([&signIns] { ++signIns; });
     app.createAccountViewController(*std::make_shared<CreateAccountViewController>(), true, account);
     advanceAndPump(1);
     EXPECT_EQ(app.window()->rootViewController(), app.menuController());
-    EXPECT_TRUE(app.menuController()->leftViewController()->updateProfileShown());
-    EXPECT_EQ(app.menuController()->leftViewController()->newAccount(), account);
+    // Signed out, the menu switches to the new account and signs it in at once; its
+    // profile editor waits for the first sign-in.
+    EXPECT_TRUE(app.menuController()->leftViewController()->updateNewProfile());
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), "new");
+    EXPECT_EQ(signIns, 1);
+    app.setAutoSignIn({});
     app.addNavBar();
     app.signInViewController(*std::make_shared<SignInViewController>(), true, account);
     EXPECT_EQ(app.window()->rootViewController(), app.menuController());

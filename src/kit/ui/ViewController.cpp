@@ -190,6 +190,11 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         return;
     }
     presenter->modalTransition_.finishNow();
+    // A dismissal still under way has just ended: nothing is left to take away.
+    if (presenter->presented_ == nullptr) {
+        if (completion) completion();
+        return;
+    }
     std::vector<std::shared_ptr<ViewController>> gone;
     for (auto p = presenter->presented_; p != nullptr; p = p->presented_) gone.push_back(p);
     std::vector<std::weak_ptr<ViewController>> weakGone(gone.begin(), gone.end());

@@ -8,6 +8,7 @@ namespace tovik {
 
 class AccountEntry;
 class CreateAccountViewController;
+class ErrorEvent;
 class SignInViewController;
 class UpdateUserInfoViewController;
 class WelcomeViewController;
@@ -42,14 +43,31 @@ public:
         screen->mesh_ = mesh;
         return screen;
     }
+    // The sign-in again of the account whose sign-in failed with the error.
+    static std::shared_ptr<SignInViewController> initWithAccount(std::shared_ptr<AccountEntry> account,
+                                                                 std::shared_ptr<const ErrorEvent> error) {
+        auto screen = std::make_shared<SignInViewController>();
+        screen->account_ = std::move(account);
+        screen->error_ = std::move(error);
+        return screen;
+    }
     bool isMesh() const { return mesh_; }
+    const std::shared_ptr<AccountEntry>& account() const { return account_; }
+    const std::shared_ptr<const ErrorEvent>& error() const { return error_; }
 
 private:
     bool mesh_ = false;
+    std::shared_ptr<AccountEntry> account_;
+    std::shared_ptr<const ErrorEvent> error_;
 };
 
 class CreateAccountViewController : public AccountScreen {};
 
-class UpdateUserInfoViewController : public AccountScreen {};
+// The profile editor: a Cancel button, or a Skip button for a new account.
+class UpdateUserInfoViewController : public AccountScreen {
+public:
+    bool showCancel = true;
+    bool showSkip = false;
+};
 
 }  // namespace tovik

@@ -3,6 +3,8 @@
 #include "ui/common/CustomAnnotationViews.h"
 #include "ui/common/CustomTableViewCell.h"
 #include "ui/common/HeaderView.h"
+#include "ui/common/LeftNavigationViewController.h"
+#include "ui/common/NavigationTableViewCell.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/StatusHeaderView.h"
@@ -16,6 +18,8 @@ void registerCommonNibs() {
     CustomTableViewCell::registerNib();
     CustomAnnotationViewContent::registerNib();
     registerSettingCellNibs();
+    LeftNavigationViewController::registerNib();
+    NavigationTableViewCell::registerNib();
 }
 
 }  // namespace tovik

@@ -48,11 +48,6 @@ bool isTableViewCell(const std::shared_ptr<kit::ui::View>& view) {
 
 }  // namespace
 
-void LeftNavigationViewController::viewDidLoad() {
-    kit::ui::ViewController::viewDidLoad();
-    view()->backgroundColor = kit::Color::rgb255(40, 44, 52);
-}
-
 std::shared_ptr<Slydeck> Slydeck::initWithRootViewController(const std::shared_ptr<kit::ui::ViewController>& root) {
     std::shared_ptr<Slydeck> container(new Slydeck(root));
     container->rootShield_ = std::make_shared<kit::ui::View>();
@@ -68,7 +63,6 @@ std::shared_ptr<Slydeck> Slydeck::initWithRootViewController(const std::shared_p
 std::shared_ptr<Slydeck> Slydeck::withEmptyRoot() {
     auto container =
         initWithRootViewController(SafeNavigationController::initWithRootViewController(std::make_shared<EmptyViewController>()));
-    // The left menu's least form, until the root assembly installs the real one.
     container->setLeftViewController(std::make_shared<LeftNavigationViewController>());
     return container;
 }

@@ -13,29 +13,12 @@
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 #include "ui/common/EmptyViewController.h"
+#include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/SafeNavigationController.h"
 
 namespace tovik {
 
-class AccountEntry;
 class Slydeck;
-
-// The side menu's left screen as the shell reaches it. Least form: a plain panel
-// that keeps what it was asked to show.
-class LeftNavigationViewController : public kit::ui::ViewController {
-public:
-    void showUpdateNewUserProfile() { updateProfileShown_ = true; }
-    void newAccountCreated(std::shared_ptr<AccountEntry> account) { newAccount_ = std::move(account); }
-    bool updateProfileShown() const { return updateProfileShown_; }
-    const std::shared_ptr<AccountEntry>& newAccount() const { return newAccount_; }
-
-protected:
-    void viewDidLoad() override;
-
-private:
-    bool updateProfileShown_ = false;
-    std::shared_ptr<AccountEntry> newAccount_;
-};
 
 // Told as a side panel is about to show.
 class SlydeckDelegate {
