@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "contacts/LockedField.h"
+#include "foundation/LockedField.h"
 
 namespace tovik {
 
