@@ -1346,6 +1346,11 @@ public:
     void getOfflineMessages();
     // The active account has a user name and a password.
     bool isUserConfigured() const;
+    // Another account became the active one while offline (the left menu's account
+    // switch, the sign-in screen closed without signing in): its recents are loaded,
+    // signed out its history is opened (waiting for it), and EVENT_ONLINE_STATUS_CHANGED
+    // tells the screens. Caller's thread (the main thread).
+    void wentOffline();
 
     // --- Phone verification (signin/TovikClientPhoneVerification.cpp) ---
     // Sends the verification's code to the supernode: EVENT_PHONE_NUMBER_VERIFIED
