@@ -35,6 +35,7 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
@@ -172,7 +173,7 @@ void LeftNavigationViewController::viewDidLoad() {
     l.spinnerSigninSignout->hidden = true;
     visible_ = false;
     viewInAppear_ = true;
-    l.accountsGridView->delegate = self();
+    l.accountsGridView->setDelegate(std::static_pointer_cast<AccountsGridViewDelegate>(self()));
     lastNotificationUpdate_ = kit::Clock::nowSinceReferenceDate() - 100;
 
     auto header = l.headerView->frame();
@@ -856,7 +857,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
                 break;
             case LeftRowOptions: {
                 auto settings = std::make_shared<SettingsViewController>();
-                settings->delegate = std::static_pointer_cast<SettingsViewDelegate>(self());
+                settings->setDelegate(std::static_pointer_cast<SettingsViewControllerDelegate>(self()));
                 presentInNavigation(settings);
                 break;
             }
@@ -869,7 +870,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
                     keepTop = true;
                 } else if (auto last = AccountManager::getLastContact()) {
                     auto talk = TalkViewController::initWithContact(last);
-                    talk->delegate = std::static_pointer_cast<TalkViewDelegate>(self());
+                    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
                     talk->setShowSlideMenuButton(true);
                     newRoot = SafeNavigationController::initWithRootViewController(talk);
                 }
@@ -893,7 +894,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
 
 void LeftNavigationViewController::talkToContact(const std::shared_ptr<Contact>& contact) {
     auto talk = TalkViewController::initWithContact(contact);
-    talk->delegate = std::static_pointer_cast<TalkViewDelegate>(self());
+    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
     talk->setShowSlideMenuButton(true);
     container()->setRootController(SafeNavigationController::initWithRootViewController(talk), true);
 }
@@ -908,9 +909,9 @@ void LeftNavigationViewController::showRootController() {
 void LeftNavigationViewController::saveTableViewOffsets() {
     auto* config = TovikConfig::get();
     if (!config) return;
-    if (contactsView_) config->setContactTableOffset(contactsView_->lastTableContentOffset);
-    if (channelsView_) config->setChannelTableOffset(channelsView_->lastTableContentOffset);
-    if (recentsView_) config->setRecentTableOffset(recentsView_->lastTableContentOffset);
+    if (contactsView_) config->setContactTableOffset(contactsView_->lastTableContentOffset());
+    if (channelsView_) config->setChannelTableOffset(channelsView_->lastTableContentOffset());
+    if (recentsView_) config->setRecentTableOffset(recentsView_->lastTableContentOffset());
 }
 
 // ---- The default root screen --------------------------------------------------------------
@@ -1017,7 +1018,7 @@ void LeftNavigationViewController::signInViewController(SignInViewController&, b
 
 void LeftNavigationViewController::talkViewController(TalkViewController& screen) {
     if (auto stack = navigationController()) stack->popViewControllerAnimated(true);
-    screen.delegate.reset();
+    screen.setDelegate({});
 }
 
 void LeftNavigationViewController::navigationCellSwitchToggle(NavigationTableViewCell& cell) {

@@ -7,7 +7,9 @@
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "hub/ScreenNameTable.h"
+#include "hub/Recents.h"
 #include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
@@ -18,6 +20,12 @@
 #include "kit/ui/TableViewCell.h"
 #include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/common/RootScreenChoice.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsSlideViewController.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
@@ -114,17 +122,8 @@ void Slydeck::viewDidLoad() {
         view()->addGestureRecognizer(myPan_);
     }
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
-    // Stands in for the root assembly's install of the first root.
+    // The placeholder shows until createViews puts the real root in.
     if (rootViewController_) setRootViewController(rootViewController_);
-
-    // Its screens exist now: the notifications that came while the launch built
-    // them are handled shortly after.
-    if (!TovikAppDelegate::sharedInstance().creatingRoot()) return;
-    kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [] {
-        auto& app = TovikAppDelegate::sharedInstance();
-        app.setCreatingRoot(false);
-        app.checkForDelayedAlerts();
-    });
 }
 
 void Slydeck::viewWillAppear(bool animated) {
@@ -134,6 +133,50 @@ void Slydeck::viewWillAppear(bool animated) {
     statusBar->setFrame({0, 0, view()->bounds().width(), kit::ui::Window::kStatusBarHeight});
     statusBar->backgroundColor = kit::Color::blackColor();
     view()->addSubview(statusBar);
+    createViews();
+}
+
+// ---- The root screens ---------------------------------------------------------------------
+
+void Slydeck::createViews() {
+    if (!TovikAppDelegate::sharedInstance().creatingRoot()) {
+        TLOG_DEBUG("[SLDK] Not creating views");
+        return;
+    }
+    setRightViewController(std::make_shared<RecentsSlideViewController>());
+    setLeftViewController(std::make_shared<LeftNavigationViewController>());
+    setRootViewController(createRootController());
+    showRootController(false);
+    std::weak_ptr<Slydeck> weakSelf = self();
+    kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [weakSelf] {
+        if (auto container = weakSelf.lock()) container->checkAlerts();
+    });
+}
+
+std::shared_ptr<SafeNavigationController> Slydeck::createRootController() {
+    auto& app = TovikAppDelegate::sharedInstance();
+    const int last = app.lastActiveScreen();
+    if (last != ChannelViewController::kScreenCode && last != ContactsViewController::kScreenCode &&
+        last != RecentsViewController::kScreenCode)
+        Recents::loadRecents();
+    const auto chosen = makeRootScreen(defaultRootScreen(last));
+    auto stack = SafeNavigationController::initWithRootViewController(chosen);
+    if (app.shouldLoadTalkScreenAfterReloadViews()) {
+        // Without an active contact there is nobody to talk to: the list alone.
+        if (const auto contact = Tovik::getClient()->activeContact()) {
+            auto talk = TalkViewController::initWithContact(contact);
+            talk->setDelegate(chosen);
+            stack->setViewControllers({chosen, talk}, false);
+        }
+    }
+    chosen->view();
+    return stack;
+}
+
+void Slydeck::checkAlerts() {
+    auto& app = TovikAppDelegate::sharedInstance();
+    app.setCreatingRoot(false);
+    app.checkForDelayedAlerts();
 }
 
 // ---- Installing controllers -------------------------------------------------------------
@@ -174,6 +217,7 @@ void Slydeck::setLeftViewController(const std::shared_ptr<LeftNavigationViewCont
     auto previous = leftViewController_;
     leftViewController_ = controller;
     replacePanel(previous, controller, kLeftSet);
+    reportLeftNavigationVisible();
 }
 
 void Slydeck::setRightViewController(const std::shared_ptr<kit::ui::ViewController>& controller) {
@@ -279,6 +323,7 @@ void Slydeck::insertLeftView() {
     auto left = leftViewController_->view();
     left->setFrame({0, 0, kMenuFullWidth_, view()->bounds().height()});
     view()->insertSubview(left, 0);
+    reportLeftNavigationVisible();
 }
 
 void Slydeck::insertRightView() {
@@ -290,6 +335,13 @@ void Slydeck::insertRightView() {
 
 void Slydeck::removeLeftView() {
     if (leftViewController_ && leftViewController_->isViewLoaded()) leftViewController_->view()->removeFromSuperview();
+    reportLeftNavigationVisible();
+}
+
+void Slydeck::reportLeftNavigationVisible() const {
+    const bool shown = leftViewController_ && leftViewController_->isViewLoaded() &&
+                       leftViewController_->view()->superview() != nullptr;
+    TovikAppDelegate::sharedInstance().setLeftNavigationVisible(shown);
 }
 
 void Slydeck::removeRightView() {

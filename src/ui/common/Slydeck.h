@@ -76,6 +76,18 @@ public:
     void showLeft();
     void showRight() { showRightController(true); }
 
+    // As the view is about to show while the shell builds its root (at launch and
+    // after the background dropped the screens): the recents panel, a new left menu
+    // and the first root stack, shown without animation; kDelayedAlertsSeconds later
+    // checkAlerts. Otherwise nothing.
+    void createViews();
+    // The first root screen (the last list shown, else the default list screen) in
+    // a new stack, with a talk screen for the hub's active contact above it when one
+    // showed as the screens were dropped. The list screen's view is loaded.
+    std::shared_ptr<SafeNavigationController> createRootController();
+    // The root is built: the shell replays the notifications held meanwhile.
+    void checkAlerts();
+
     void addIgnoreRect(kit::Rect rect);
     void removeIgnoreRect(kit::Rect rect);
     std::vector<kit::Rect> ignoreAreas() const;
@@ -107,8 +119,8 @@ public:
 protected:
     // The screen's size, before the window gives it its own.
     void loadView() override;
-    // Ends the delegate's root building, if under way, kDelayedAlertsSeconds later.
     void viewDidLoad() override;
+    // Black under the status bar, then createViews.
     void viewWillAppear(bool animated) override;
 
 private:
@@ -124,6 +136,9 @@ private:
     void insertRightView();
     void removeLeftView();
     void removeRightView();
+    // Tells the shell whether the left menu's view is in the container now, which
+    // the audio session reads from its own threads.
+    void reportLeftNavigationVisible() const;
     void pan(kit::ui::PanGestureRecognizer& recognizer);
     void myPan();
     static void animate(bool animated, unsigned options, const std::function<void()>& change,
