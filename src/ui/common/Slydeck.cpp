@@ -217,7 +217,6 @@ void Slydeck::setLeftViewController(const std::shared_ptr<LeftNavigationViewCont
     auto previous = leftViewController_;
     leftViewController_ = controller;
     replacePanel(previous, controller, kLeftSet);
-    reportLeftNavigationVisible();
 }
 
 void Slydeck::setRightViewController(const std::shared_ptr<kit::ui::ViewController>& controller) {
@@ -323,7 +322,6 @@ void Slydeck::insertLeftView() {
     auto left = leftViewController_->view();
     left->setFrame({0, 0, kMenuFullWidth_, view()->bounds().height()});
     view()->insertSubview(left, 0);
-    reportLeftNavigationVisible();
 }
 
 void Slydeck::insertRightView() {
@@ -335,13 +333,6 @@ void Slydeck::insertRightView() {
 
 void Slydeck::removeLeftView() {
     if (leftViewController_ && leftViewController_->isViewLoaded()) leftViewController_->view()->removeFromSuperview();
-    reportLeftNavigationVisible();
-}
-
-void Slydeck::reportLeftNavigationVisible() const {
-    const bool shown = leftViewController_ && leftViewController_->isViewLoaded() &&
-                       leftViewController_->view()->superview() != nullptr;
-    TovikAppDelegate::sharedInstance().setLeftNavigationVisible(shown);
 }
 
 void Slydeck::removeRightView() {

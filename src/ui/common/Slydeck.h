@@ -136,9 +136,6 @@ private:
     void insertRightView();
     void removeLeftView();
     void removeRightView();
-    // Tells the shell whether the left menu's view is in the container now, which
-    // the audio session reads from its own threads.
-    void reportLeftNavigationVisible() const;
     void pan(kit::ui::PanGestureRecognizer& recognizer);
     void myPan();
     static void animate(bool animated, unsigned options, const std::function<void()>& change,
