@@ -31,6 +31,7 @@
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/EmptyViewController.h"
+#include "ui/common/RootScreenChoice.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -43,9 +44,6 @@ using kit::ui::IndexPath;
 
 namespace {
 
-constexpr int kChannelsScreen = 13;
-constexpr int kContactsScreen = 16;
-constexpr int kRecentsScreen = 29;
 // ClientErrorCode values that ask for the credentials again.
 constexpr int kErrorBadUsername = 1;
 constexpr int kErrorBadPassword = 2;
@@ -932,25 +930,10 @@ bool LeftNavigationViewController::setDefaultView(bool force) {
         if (!Tovik::getClient()->signedIn()) return true;
     }
     int rowType = LeftRowContacts;
-    switch (app.lastActiveScreen()) {
-        case kChannelsScreen: rowType = LeftRowChannels; break;
-        case kRecentsScreen: rowType = LeftRowRecents; break;
-        case kContactsScreen: rowType = LeftRowContacts; break;
-        default: {
-            const auto recents = Recents::getRecents();
-            const auto list = Tovik::getClient()->getContactList();
-            if (!recents.empty()) {
-                TLOG_INFO("[LNC] Setting recents, recents count {}", recents.size());
-                rowType = LeftRowRecents;
-            } else if (list && list->hasContactOfType<User>()) {
-                TLOG_INFO("[LNC] No recents, setting contacts");
-                rowType = LeftRowContacts;
-            } else if (list && list->hasContactOfType<Channel>()) {
-                TLOG_INFO("[LNC] No contacts, setting channels");
-                rowType = LeftRowChannels;
-            }
-            break;
-        }
+    switch (defaultRootScreen(app.lastActiveScreen())) {
+        case ChannelViewController::kScreenCode: rowType = LeftRowChannels; break;
+        case RecentsViewController::kScreenCode: rowType = LeftRowRecents; break;
+        default: break;
     }
     selectController(rowType, SectionCommunications);
     app.setLastActiveScreen(0);

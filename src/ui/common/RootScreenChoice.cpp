@@ -6,6 +6,7 @@
 #include "hub/Recents.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/log/Log.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
@@ -21,10 +22,20 @@ int defaultRootScreen(int lastActiveScreen) {
         default:
             break;
     }
-    if (!Recents::getRecents().empty()) return RecentsViewController::kScreenCode;
+    const auto recents = Recents::getRecents();
+    if (!recents.empty()) {
+        TLOG_INFO("[LNC] Setting recents, recents count {}", recents.size());
+        return RecentsViewController::kScreenCode;
+    }
     const auto list = Tovik::getClient()->getContactList();
-    if (list && !list->hasContactOfType<User>() && list->hasContactOfType<Channel>())
+    if (list && list->hasContactOfType<User>()) {
+        TLOG_INFO("[LNC] No recents, setting contacts");
+        return ContactsViewController::kScreenCode;
+    }
+    if (list && list->hasContactOfType<Channel>()) {
+        TLOG_INFO("[LNC] No contacts, setting channels");
         return ChannelViewController::kScreenCode;
+    }
     return ContactsViewController::kScreenCode;
 }
 
