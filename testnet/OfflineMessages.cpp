@@ -22,6 +22,13 @@ bool isStorable(const json& body) {
     return command == P::alert() || command == P::sendLocation();
 }
 
+// A voice message's begin or end: its audio goes on past the store as datagrams,
+// so the store would hand over a message without its voice.
+bool isVoice(const json& body) {
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    return command == P::messageBegin() || command == P::messageEnd();
+}
+
 }  // namespace
 
 OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer)
@@ -63,6 +70,7 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     std::string refusal;
     if (const auto scripted = refusals_.find(recipient); scripted != refusals_.end()) refusal = scripted->second;
     else if (!isStorable(body) && signedOut_.count(recipient) > 0) refusal = P::errorInvalid();
+    else if (isVoice(body)) refusal = P::errorUnknown();
     if (!refusal.empty()) {
         ++counts_.refused;
         records_.back().refused = refusal;

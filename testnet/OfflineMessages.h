@@ -30,7 +30,9 @@ class SubscribeAnswerer;
 // {"error":"invalid"} and not kept: his key pair ended with his session, so nobody
 // could open it, and the sender's history sends it again once he is back under
 // the key he signs in with. One for a user who only lost his pipe is kept, since
-// he keeps his key.
+// he keeps his key. A voice message's begin or end is answered {"error":"unknown"}
+// and not kept, since its audio is not kept: the sender's history sends the
+// message again once the user is back.
 //
 // Answers on the supernode's I/O thread through its scripted answers (put it
 // before the answerers of the commands it leaves: it answers none but these); its

@@ -537,6 +537,20 @@ TEST_F(OfflineMessagesTest, WhatIsEncipheredToAUserWhoSignedOutIsRefusedForItsSe
     EXPECT_EQ(offline_.keptFor("dave"), 2u);
 }
 
+// The store keeps no voice: a voice message's begin and end for a user without a
+// pipe are refused, for the sender to send the message again once he is back.
+TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeIsRefusedSinceItsAudioIsNotKept) {
+    const std::string daves = relays_.locationOf("dave");
+    for (const char* command : {"message", "end_message"}) {
+        const Bytes sealed = request("alice", command, {{"command", command}, {"message_id", 7}});
+        alice_->pipeSend(routed(daves, std::string(sealed.begin() + 3, sealed.end())));
+        EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getErrorMessage("unknown"))) << command;
+        alice_->readPipe();  // the transport's confirmation
+    }
+    EXPECT_EQ(offline_.keptFor("dave"), 0u);
+    EXPECT_EQ(offline_.counts().refused, 2u);
+}
+
 TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {
     for (const char* error : {"authorise", "inbox full", "no recipient"}) {
         offline_.setRefusal("carol", error);
