@@ -14,6 +14,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
+#include "support/Eventually.h"
 #include "wire/AudioPacketHeader.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
@@ -54,7 +55,7 @@ public:
         const int port = std::stoi(location.substr(colon + 1));
         udp_.send_to(asio::buffer(data), {asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)});
     }
-    std::optional<Bytes> readPipe(double boundSeconds = 2) {
+    std::optional<Bytes> readPipe(double boundSeconds = test::kHangBoundSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (auto packet = takePacket()) return packet;
@@ -68,7 +69,7 @@ public:
         }
         return std::nullopt;
     }
-    std::optional<Bytes> readDatagram(double boundSeconds = 2) {
+    std::optional<Bytes> readDatagram(double boundSeconds = test::kHangBoundSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (udp_.available() > 0) {
