@@ -121,6 +121,28 @@ TEST_F(AudioQueueTest, InputBufferComesBackOnlyAfterItsDurationAndOnlyWhenGivenB
     EXPECT_EQ(captured.values()[1].front(), static_cast<int16_t>(3 * kBufferFrames)) << "the microphone ran on meanwhile";
 }
 
+TEST_F(AudioQueueTest, InputKeepsTheMicrophonesPaceWhenAPeriodRunsLate) {
+    // Capturing the second buffer takes 10 ms of the clock, as a tick that a busy
+    // timer thread fires late does.
+    auto lagged = std::make_shared<bool>(false);
+    device().virtualBackend()->setInputGenerator([lagged](std::int64_t frame, double) {
+        if (frame == static_cast<std::int64_t>(kBufferFrames) && !*lagged) {
+            *lagged = true;
+            Clock::advance(0.01);
+        }
+        return static_cast<int16_t>(frame);
+    });
+    auto queue = makeInput();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(queue->enqueueBuffer(buffer(*queue)), kAudioOk);
+    ASSERT_EQ(queue->start(), kAudioOk);
+    step(4 * kBufferSeconds);
+    ASSERT_TRUE(*lagged);
+    ASSERT_EQ(captured.values().size(), 4u) << "four buffers in four buffer durations";
+    std::vector<int16_t> got;
+    for (const auto& chunk : captured.values()) got.insert(got.end(), chunk.begin(), chunk.end());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<int16_t>(i)) << "sample " << i;
+}
+
 TEST_F(AudioQueueTest, InputStopDeliversTheBufferUnderWayThenReportsNotRunning) {
     auto queue = makeInput();
     test::Recorder<bool> running;
