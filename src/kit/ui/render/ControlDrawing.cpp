@@ -14,6 +14,7 @@
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/render/MapDrawing.h"
@@ -192,6 +193,13 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
     } else if (auto spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         if (spinner->isAnimating() || !spinner->hidesWhenStopped) drawSpinner(context, *spinner);
     }
+}
+
+void ControlDrawing::drawOverSubviews(ImageContext& context, View& view) {
+    auto table = dynamic_cast<TableView*>(&view);
+    if (table == nullptr) return;
+    Color color = table->separatorColor.value_or(TableView::defaultSeparatorColor());
+    for (const Rect& line : table->separatorFrames(1 / context.scale())) context.fillRect(line, color);
 }
 
 }  // namespace tovik::kit::ui
