@@ -211,6 +211,34 @@ TEST(RendererTest, PixelProbes) {
     }
 }
 
+TEST(RendererTest, ALabelsTextShadowLiesUnderItsTextByTheOffset) {
+    auto draw = [](std::optional<Color> shadow) {
+        auto root = canvas();
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 40, 40});
+        label->text = "Hi";
+        label->font = Font::boldSystemFont(24);
+        label->textColor = Color::redColor();
+        label->shadowColor = shadow;
+        label->shadowOffset = {2, 2};
+        root->addSubview(label);
+        return Renderer::render(*root, 1);
+    };
+    auto plain = draw(std::nullopt), shadowed = draw(Color::blueColor());
+    int blue = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            Pixel before = plain->pixelAt(x, y), after = shadowed->pixelAt(x, y);
+            if (before == Pixel{255, 0, 0, 255}) {
+                EXPECT_EQ(after, before) << x << "," << y;
+            }
+            blue += after == Pixel{0, 0, 255, 255} ? 1 : 0;
+            EXPECT_NE(before, (Pixel{0, 0, 255, 255}));
+        }
+    }
+    EXPECT_GT(blue, 0);
+}
+
 TEST(RendererTest, ABlurredShadowFadesOverItsRadius) {
     auto root = box({0, 0, 60, 70}, Color::whiteColor());
     auto view = box({10, 10, 20, 20}, Color::redColor());

@@ -53,14 +53,21 @@ Rect fitted(Size image, Rect bounds, ContentMode mode) {
             size.width, size.height};
 }
 
+// The text, over its shadow (the same text moved by the offset) where a shadow colour is set.
 void drawLabel(ImageContext& context, Label& label) {
-    Color color = label.textColor.value_or(Color::blackColor());
-    if (label.numberOfLines == 1) {
-        context.drawTextLine(label.text, label.bounds(), label.fittedFont(), color, alignOf(label.textAlignment));
-    } else {
-        context.drawText(label.text, label.bounds(), label.font, color, ImageContext::TextMode::Fill, 1.0,
-                         alignOf(label.textAlignment));
-    }
+    auto draw = [&](Rect room, const Color& color) {
+        if (label.numberOfLines == 1) {
+            context.drawTextLine(label.text, room, label.fittedFont(), color, alignOf(label.textAlignment));
+        } else {
+            context.drawText(label.text, room, label.font, color, ImageContext::TextMode::Fill, 1.0,
+                             alignOf(label.textAlignment));
+        }
+    };
+    Rect b = label.bounds();
+    if (label.shadowColor)
+        draw({b.x() + label.shadowOffset.width, b.y() + label.shadowOffset.height, b.width(), b.height()},
+             *label.shadowColor);
+    draw(b, label.textColor.value_or(Color::blackColor()));
 }
 
 void drawButton(ImageContext& context, Button& button) {

@@ -13,9 +13,9 @@ namespace tovik::kit::ui {
 class View;
 
 // Draws a view tree with kit/graphics: backgrounds, corners, borders, shadows, clips,
-// masks, alpha as a group, transforms, the controls plainly (labels, images, buttons,
-// text fields with secrets masked, switches, sliders, table separators), each view's
-// own drawing. Hidden and fully transparent views are skipped with all they contain.
+// masks, alpha as a group, transforms, the controls plainly (labels with their text
+// shadows, images, buttons, text fields with secrets masked, switches, sliders, table
+// separators), each view's own drawing. Hidden and fully transparent views are skipped with all they contain.
 // Main thread only.
 class Renderer {
 public:
