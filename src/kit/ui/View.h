@@ -23,6 +23,8 @@ namespace tovik::kit::ui {
 
 class GestureRecognizer;
 class LayoutConstraint;
+class ViewController;
+class Window;
 
 // What a view keeps of its frame when its superview's size changes, bits to combine:
 // each flexible part of an axis takes a share of the change by its current length
@@ -56,8 +58,6 @@ struct LayerShadow {
     double opacity = 0;
     double radius = 3;
 };
-class ViewController;
-class Window;
 
 // The headless view tree the screens build: frames, texts, images and states that a
 // test harness reads back and a renderer draws. Main thread only.
@@ -172,8 +172,8 @@ public:
     std::optional<Color> borderColor;
     std::optional<Color> tintColor;
     LayerShadow layerShadow;
-    // Applied to the subviews whenever this view's size changes, where
-    // autoresizesSubviews is on.
+    // How this view follows its superview's size changes (AutoresizingMask bits),
+    // and whether this view's own size changes move its subviews by theirs.
     unsigned autoresizingMask = AutoresizingNone;
     bool autoresizesSubviews = true;
     uint64_t accessibilityTraits = AccessibilityTraitNone;
