@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace tovik::kit {
@@ -30,6 +31,17 @@ public:
         }
         sleep();
     }
+    // The same, but sleeps at most `bound` of real time (for a caller that looks at
+    // something else now and then, such as a test's run of a loop until a condition).
+    template <class HasWork>
+    void sleepUnless(HasWork&& hasWork, std::chrono::nanoseconds bound) {
+        announce();
+        if (hasWork()) {
+            state_.store(kAwake, std::memory_order_relaxed);
+            return;
+        }
+        sleepFor(bound);
+    }
 
     // Producer: wakes the consumer if it has announced its sleep. Call after the item
     // is visible and outside any lock the consumer takes.
@@ -41,6 +53,9 @@ public:
         if (state_.exchange(kAwake, std::memory_order_acq_rel) == kSleeping) wake();
     }
 
+    // Whether the consumer has announced its sleep and no producer has signalled since
+    // (for benchmarks that start from a sleeping consumer).
+    bool asleep() const { return state_.load(std::memory_order_acquire) == kSleeping; }
     // How many times a producer has signalled a sleeping consumer.
     std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
@@ -53,6 +68,7 @@ private:
         std::atomic_thread_fence(std::memory_order_seq_cst);
     }
     void sleep();
+    void sleepFor(std::chrono::nanoseconds bound);
     void wake();
 
     std::atomic<std::uint32_t> state_{kAwake};
