@@ -253,7 +253,8 @@ void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion compl
     flushDeadline_ = kit::Clock::now() + kFlushIntervalSeconds;
     Cycle cycle;
     while (!exitSignal_.isSet()) {
-        actionWakeup_.sleepUnless([this] { return actionPending_.load() || exitSignal_.isSet(); });
+        const auto due = [this] { return actionPending_.load() || exitSignal_.isSet(); };
+        while (!due()) actionWakeup_.sleepUnless(due);
         actionPending_.store(false);
         if (!storage->valid()) continue;
         process(cycle, *storage, false);

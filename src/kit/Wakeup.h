@@ -21,7 +21,9 @@ public:
     // Consumer only. Announces the sleep, asks hasWork() once more and sleeps unless
     // it answers true; returns once a producer has called notify() after the
     // announcement (or at once when hasWork() answered true). A producer whose item
-    // hasWork() missed sees the announcement, so no item waits unseen.
+    // hasWork() missed sees the announcement, so no item waits unseen. A notify()
+    // that comes late, for work this thread already took, may end a later sleep too:
+    // callers look for work again after every return.
     template <class HasWork>
     void sleepUnless(HasWork&& hasWork) {
         announce();

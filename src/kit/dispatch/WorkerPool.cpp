@@ -71,7 +71,9 @@ void WorkerPool::work() {
         if (waitingJobs_ == 0) {
             idle_.push_back(&self);
             lock.unlock();
-            self.wakeup.sleepUnless([&] { return self.woken.load(); });
+            // Only a submit() that took this thread out of the idle list ends the wait: a
+            // late signal meant for an earlier sleep must not put it in the list twice.
+            while (!self.woken.load()) self.wakeup.sleepUnless([&] { return self.woken.load(); });
             self.woken.store(false);
             lock.lock();
             if (waitingJobs_ == 0) continue;
