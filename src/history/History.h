@@ -12,6 +12,7 @@
 #include "foundation/Queue.h"
 #include "foundation/Signaler.h"
 #include "history/HistoryTable.h"
+#include "kit/Wakeup.h"
 
 namespace tovik {
 
@@ -422,7 +423,10 @@ private:
     std::recursive_mutex runningLock_;  // guards running_, commandItems_ and the start and stop steps
     bool running_ = false;
     std::vector<std::shared_ptr<HistoryCommand>> commandItems_;
-    Signaler actionSignal_;
+    // The pump's sleep: handleActivity() marks work pending and wakes the pump only
+    // when it has said it sleeps, so a burst of rows costs one wake-up.
+    std::atomic<bool> actionPending_{true};  // the pump's first cycle runs at once
+    kit::Wakeup actionWakeup_;
     Signaler exitSignal_;
 
     mutable std::mutex storageMutex_;
