@@ -181,6 +181,16 @@ void History::stop(bool valid) {
     if (auto owner = delegate()) owner->onHistoryClosed(*this);
 }
 
+void History::waitUntilStopped() {
+    HistoryPumpThread* thread = nullptr;
+    {
+        std::lock_guard guard(storageMutex_);
+        thread = pumpThread_.get();  // made once, kept until the store ends
+    }
+    // Outside the lock: the pump's last cycle takes it.
+    if (thread) thread->join();
+}
+
 void History::clear() {
     if (isOpened()) stop(true);
     removeMediaFiles();

@@ -91,6 +91,9 @@ public:
     // Stops accepting commands (queued ones are cancelled and answered) and ends the
     // pump after a last cycle that stores what is queued. Does not wait for it.
     void stop(bool valid);
+    // After stop(): waits until the pump has stored its last cycle and closed the
+    // files. Returns at once for a store that never ran and on the pump itself.
+    void waitUntilStopped();
     // Stops an open store and deletes the account's rows and ring file.
     void clear();
     bool isOpened() const;
