@@ -76,10 +76,6 @@ void AudioQueue::dispose() {
     if (timer) Clock::cancel(timer);
 }
 
-void AudioQueue::scheduleLocked(std::size_t frames) {
-    scheduleAtLocked(Clock::monotonic() + static_cast<double>(frames) / format_.sampleRate);
-}
-
 void AudioQueue::scheduleAtLocked(double monotonic) {
     const std::uint64_t generation = ++generation_;
     std::weak_ptr<AudioQueue> weak = weak_from_this();
