@@ -1,7 +1,13 @@
 // The hub's queueCommand() until the worker starts on the command thread, against
 // a bare perform on a kit run-loop thread. Each iteration hands `batch` commands
 // (blocks) over and waits until the last one has started; the ratio of the two
-// times per iteration is printed at the end (target: 1.5 or less).
+// times per iteration is printed at the end (target: 1.5 or less), with how often
+// the consumer was woken per iteration. One command is handed to an idle thread, as
+// in the client: each iteration waits until the consumer sleeps again. Without that
+// wait the bare perform's consumer is often still awake when its next block comes
+// (a few hundred ns without a wake-up against microseconds with one), while the
+// hub's, whose producer does more, is always asleep: the ratio compared a wake-up
+// with none.
 #include "hub/TovikClient.h"
 
 #include "kit/runloop/Thread.h"
@@ -10,10 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,6 +30,15 @@ using tovik::CommandValue;
 
 // An id beyond the named ones, with the bench's row only.
 constexpr int kBenchCommand = 200;
+
+// The consumer's wake-ups per iteration, as a counter of the benchmark.
+void countWakeups(benchmark::State& state, std::uint64_t wakeups) {
+    state.counters["wakeups"] = benchmark::Counter(static_cast<double>(wakeups) / static_cast<double>(state.iterations()));
+}
+
+void untilAsleep(const tovik::kit::RunLoop& loop) {
+    while (!loop.asleep()) std::this_thread::yield();
+}
 
 void BM_QueueCommand(benchmark::State& state) {
     const auto batch = static_cast<int>(state.range(0));
@@ -32,6 +49,9 @@ void BM_QueueCommand(benchmark::State& state) {
         sum += data["n"].asInteger();
         done->count_down();
     });
+    hub->start();
+    const auto loop = hub->getClientRunloop();
+    const std::uint64_t wakeupsBefore = loop->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
         done = &iteration;
@@ -39,7 +59,9 @@ void BM_QueueCommand(benchmark::State& state) {
         for (int i = 0; i < batch; ++i)
             hub->queueCommand(std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}}));
         iteration.wait();
+        if (batch == 1) untilAsleep(*loop);
     }
+    countWakeups(state, loop->wakeups() - wakeupsBefore);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * batch);
 }
@@ -48,6 +70,7 @@ void BM_BarePerform(benchmark::State& state) {
     const auto batch = static_cast<int>(state.range(0));
     const auto thread = tovik::kit::Thread::start("bench");
     long sum = 0;
+    const std::uint64_t wakeupsBefore = thread->runLoop()->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
         for (int i = 0; i < batch; ++i)
@@ -56,7 +79,9 @@ void BM_BarePerform(benchmark::State& state) {
                 iteration.count_down();
             });
         iteration.wait();
+        if (batch == 1) untilAsleep(*thread->runLoop());
     }
+    countWakeups(state, thread->runLoop()->wakeups() - wakeupsBefore);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * batch);
 }

@@ -15,7 +15,7 @@ packages=(
   libqrencode-dev libzbar-dev
   libsdl2-dev xvfb xauth libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  openssl sqlite3 espeak-ng sox jq bsdextrautils
+  openssl sqlite3 espeak-ng sox jq bsdextrautils stress-ng
   clang libclang-rt-14-dev lld
 )
 

@@ -22,6 +22,13 @@ bool isStorable(const json& body) {
     return command == P::alert() || command == P::sendLocation();
 }
 
+// A voice message's begin or end: its audio goes on past the store as datagrams,
+// so the store would hand over a message without its voice.
+bool isVoice(const json& body) {
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    return command == P::messageBegin() || command == P::messageEnd();
+}
+
 }  // namespace
 
 OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer)
@@ -53,16 +60,21 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
         if (!request.sender.empty()) deliver(lowerCase(request.sender));
         return std::nullopt;
     }
+    if (request.to.empty() && !request.sender.empty()) noteSession(request, body);
     const std::string recipient = recipientOf(request, body);
     if (recipient.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
     records_.push_back({lowerCase(request.sender), recipient,
                         body.is_object() ? JsonHelper::stringForKey(body, P::command()).value_or("") : std::string(),
                         "", false, false, ""});
-    if (const auto refusal = refusals_.find(recipient); refusal != refusals_.end()) {
+    std::string refusal;
+    if (const auto scripted = refusals_.find(recipient); scripted != refusals_.end()) refusal = scripted->second;
+    else if (!isStorable(body) && signedOut_.count(recipient) > 0) refusal = P::errorInvalid();
+    else if (isVoice(body)) refusal = P::errorUnknown();
+    if (!refusal.empty()) {
         ++counts_.refused;
-        records_.back().refused = refusal->second;
-        return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal->second))};
+        records_.back().refused = refusal;
+        return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal))};
     }
     Kept kept{request.sender, isStorable(body) ? body : json(),
               Supernode::unrouted(request.packet).value_or(request.packet), records_.size() - 1};
@@ -95,6 +107,14 @@ void OfflineMessages::deliver(const std::string& username) {
         records_[kept.record].delivered = true;
         records_[kept.record].deliveredAs = connectionId;
     }
+}
+
+void OfflineMessages::noteSession(const ReceivedRequest& request, const json& body) {
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    if (command != P::unsubscribe() && command != P::statusUpdate()) return;
+    std::lock_guard lock(mutex_);
+    if (command == P::unsubscribe()) signedOut_.insert(lowerCase(request.sender));
+    else signedOut_.erase(lowerCase(request.sender));
 }
 
 void OfflineMessages::setRefusal(const std::string& username, std::optional<std::string> error) {

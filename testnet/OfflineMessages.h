@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,14 @@ class SubscribeAnswerer;
 // the order they came: a readable "alert" or "send_location" as the supernode's
 // own signed command with the sender under "on_behalf", any other as it came.
 // A refusal scripted for a user answers the sender {"error": <text>} ("authorise",
-// "inbox full", "no recipient") and keeps nothing.
+// "inbox full", "no recipient") and keeps nothing. A request enciphered to a user
+// who signed out (an "unsubscribe" since his last "status_update") is answered
+// {"error":"invalid"} and not kept: his key pair ended with his session, so nobody
+// could open it, and the sender's history sends it again once he is back under
+// the key he signs in with. One for a user who only lost his pipe is kept, since
+// he keeps his key. A voice message's begin or end is answered {"error":"unknown"}
+// and not kept, since its audio is not kept: the sender's history sends the
+// message again once the user is back.
 //
 // Answers on the supernode's I/O thread through its scripted answers (put it
 // before the answerers of the commands it leaves: it answers none but these); its
@@ -72,6 +80,8 @@ private:
     // The offline user the request is for; "" when it is for none.
     std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
     void deliver(const std::string& username);
+    // A user's own "unsubscribe" (a sign-out) or "status_update" (present again).
+    void noteSession(const ReceivedRequest& request, const nlohmann::json& body);
 
     Supernode& supernode_;
     const ClientRelays& relays_;
@@ -81,6 +91,8 @@ private:
     // Lower-case user names.
     std::map<std::string, std::vector<Kept>> kept_;
     std::map<std::string, std::string> refusals_;
+    // Lower-case names of the users signed out since their last status.
+    std::set<std::string> signedOut_;
     Counts counts_;
     std::vector<Record> records_;
     int pushes_ = 0;

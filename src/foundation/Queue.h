@@ -202,6 +202,14 @@ public:
         Guard guard(contentLock_);
         return items_;
     }
+    // Hands the inner array to visit(items) in place, under the queue's content lock,
+    // for a reader that would otherwise copy every element (the visitor must not keep
+    // the reference past its return).
+    template <class Visit>
+    void read(Visit&& visit) const {
+        Guard guard(contentLock_);
+        visit(static_cast<const std::vector<T>&>(items_));
+    }
     // Replaces the inner array; nil elements are left out.
     void setQueue(std::vector<T> items) {
         container_detail::dropNil(items);

@@ -28,7 +28,6 @@ namespace tovik {
 
 namespace {
 
-constexpr double kForeverMs = 2147483647;
 constexpr double kFlushIntervalSeconds = 60;
 
 // The stored entry a wrapper stands for; an entry stands for itself.
@@ -69,7 +68,6 @@ History::History(const std::optional<std::string>& path, std::optional<std::stri
       usernameHash_(createUsernameHash(username_, network_)),
       storagePath_(AccountHistoryFolder::path(path, username_, network_)) {
     enableSendLocation_ = locations;
-    actionSignal_.set();  // the pump's first cycle runs at once
     if (storagePath_)
         table_.setDbPath(*storagePath_);
     else
@@ -183,6 +181,16 @@ void History::stop(bool valid) {
     if (auto owner = delegate()) owner->onHistoryClosed(*this);
 }
 
+void History::waitUntilStopped() {
+    HistoryPumpThread* thread = nullptr;
+    {
+        std::lock_guard guard(storageMutex_);
+        thread = pumpThread_.get();  // made once, kept until the store ends
+    }
+    // Outside the lock: the pump's last cycle takes it.
+    if (thread) thread->join();
+}
+
 void History::clear() {
     if (isOpened()) stop(true);
     removeMediaFiles();
@@ -195,9 +203,8 @@ void History::clear() {
 }
 
 void History::handleActivity() {
-    std::lock_guard guard(actionSignal_.objectLock());
-    actionSignal_.set();
-    actionSignal_.eventNotifyEx();
+    actionPending_.store(true);
+    actionWakeup_.notify();
 }
 
 // ---- Requests -----------------------------------------------------------------------
@@ -256,7 +263,9 @@ void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion compl
     flushDeadline_ = kit::Clock::now() + kFlushIntervalSeconds;
     Cycle cycle;
     while (!exitSignal_.isSet()) {
-        actionSignal_.eventWaitEx(kForeverMs);
+        const auto due = [this] { return actionPending_.load() || exitSignal_.isSet(); };
+        while (!due()) actionWakeup_.sleepUnless(due);
+        actionPending_.store(false);
         if (!storage->valid()) continue;
         process(cycle, *storage, false);
         if (kit::Clock::now() >= flushDeadline_) serialize(*storage);

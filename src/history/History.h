@@ -12,6 +12,7 @@
 #include "foundation/Queue.h"
 #include "foundation/Signaler.h"
 #include "history/HistoryTable.h"
+#include "kit/Wakeup.h"
 
 namespace tovik {
 
@@ -90,6 +91,9 @@ public:
     // Stops accepting commands (queued ones are cancelled and answered) and ends the
     // pump after a last cycle that stores what is queued. Does not wait for it.
     void stop(bool valid);
+    // After stop(): waits until the pump has stored its last cycle and closed the
+    // files. Returns at once for a store that never ran and on the pump itself.
+    void waitUntilStopped();
     // Stops an open store and deletes the account's rows and ring file.
     void clear();
     bool isOpened() const;
@@ -422,7 +426,10 @@ private:
     std::recursive_mutex runningLock_;  // guards running_, commandItems_ and the start and stop steps
     bool running_ = false;
     std::vector<std::shared_ptr<HistoryCommand>> commandItems_;
-    Signaler actionSignal_;
+    // The pump's sleep: handleActivity() marks work pending and wakes the pump only
+    // when it has said it sleeps, so a burst of rows costs one wake-up.
+    std::atomic<bool> actionPending_{true};  // the pump's first cycle runs at once
+    kit::Wakeup actionWakeup_;
     Signaler exitSignal_;
 
     mutable std::mutex storageMutex_;

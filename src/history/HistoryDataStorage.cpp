@@ -157,13 +157,17 @@ bool HistoryDataStorage::endWrite() {
     const size_t first = std::min(pending_.size(), size_t(kFileSize - start));
     const bool stored =
         writeAt(start, 0, first) && writeAt(kDataStart, first, pending_.size() - first) && file_->sync();
-    if (!stored) {
+    if (stored) {
+        // The file reaches at least the end of the first part (the file's end when
+        // the message wrapped): no need to ask the file system.
+        fileSize_ = int32_t(std::max<int64_t>(fileSize_, start + int64_t(first)));
+    } else {
         TLOG_ERROR("HDS: write: Returning 0! {} bytes at {} did not reach the disk", pending_.size(), messageStart_);
         header_.setWritePtr(messageStart_);
+        fileSize_ = int32_t(std::clamp<int64_t>(file_->fileLength(), 0, kFileSize));
     }
     pending_.clear();
     readCache_.reset();
-    fileSize_ = int32_t(std::clamp<int64_t>(file_->fileLength(), 0, kFileSize));
     return stored;
 }
 

@@ -84,33 +84,35 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     auto queue = getData();
     const auto header = getHeader();
     if (!queue || queue->empty() || storagePosition_ != 0) return false;
-    // One snapshot of the packets serves both the size and the writes.
-    const std::vector<AudioPacket> packets = queue->queue();
-    const int32_t planned = ringSizeOf(header, packets);
     auto guard = storage.lock();
     const int32_t start = storage.beginWrite();
     int32_t written = 0;
     if (start == 0) {
         TLOG_ERROR("[HIA]~~~~~ storagePosition = 0 dataSize {}", written);
     } else {
-        storage.reserve(size_t(planned));
-        // A chunk goes in whole or not at all, so the message ends at its last whole chunk.
-        HistoryChunkHeader chunk;
-        auto add = [&](const std::vector<uint8_t>& payload, int32_t duration) {
-            if (payload.size() > size_t(HistoryChunkHeader::kMaxPayload) || !chunk.set(int32_t(payload.size()), duration)) {
-                TLOG_ERROR("[HIA] packet of {} bytes left out: a chunk holds at most {}", payload.size(),
-                           HistoryChunkHeader::kMaxPayload);
-                return true;
+        // The packets are read in place under the queue's lock (always taken after the
+        // storage's), which serves both the size and the writes, instead of a copy.
+        queue->read([&](const std::vector<AudioPacket>& packets) {
+            const int32_t planned = ringSizeOf(header, packets);
+            storage.reserve(size_t(planned));
+            // A chunk goes in whole or not at all, so the message ends at its last whole chunk.
+            HistoryChunkHeader chunk;
+            auto add = [&](const std::vector<uint8_t>& payload, int32_t duration) {
+                if (payload.size() > size_t(HistoryChunkHeader::kMaxPayload) || !chunk.set(int32_t(payload.size()), duration)) {
+                    TLOG_ERROR("[HIA] packet of {} bytes left out: a chunk holds at most {}", payload.size(),
+                               HistoryChunkHeader::kMaxPayload);
+                    return true;
+                }
+                const int32_t count = storage.writeChunk(chunk, payload);
+                written += count;
+                return count != 0;
+            };
+            bool open = add(header.value_or(std::vector<uint8_t>()), 0);
+            for (const AudioPacket& packet : packets) {
+                if (!open) break;
+                if (packet) open = add(*packet, packetDuration_);
             }
-            const int32_t count = storage.writeChunk(chunk, payload);
-            written += count;
-            return count != 0;
-        };
-        bool open = add(header.value_or(std::vector<uint8_t>()), 0);
-        for (const AudioPacket& packet : packets) {
-            if (!open) break;
-            if (packet) open = add(*packet, packetDuration_);
-        }
+        });
         if (!storage.endWrite()) written = 0;
     }
     setData(nullptr);

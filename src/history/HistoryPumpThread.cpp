@@ -13,4 +13,6 @@ HistoryPumpThread::HistoryPumpThread(std::function<void()> pump)
 
 HistoryPumpThread::~HistoryPumpThread() = default;
 
+void HistoryPumpThread::join() { thread_->stop(); }
+
 }  // namespace tovik

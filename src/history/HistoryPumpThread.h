@@ -20,6 +20,8 @@ public:
     explicit HistoryPumpThread(std::function<void()> pump);
     // Waits for the pump to end, unless called on the thread itself.
     ~HistoryPumpThread();
+    // Waits for the pump to end; on the thread itself it returns at once.
+    void join();
     HistoryPumpThread(const HistoryPumpThread&) = delete;
     HistoryPumpThread& operator=(const HistoryPumpThread&) = delete;
 

@@ -3,11 +3,13 @@
 namespace tovik {
 
 const CommandValue& CommandValue::operator[](const std::string& key) const {
-    static const CommandValue nil;
+    // Never destroyed: the command thread, which the process does not join, may
+    // still read a command's data while the process ends.
+    static const CommandValue* const nil = new CommandValue;
     const auto* dictionary = std::get_if<std::shared_ptr<const Dictionary>>(&value_);
-    if (dictionary == nullptr) return nil;
+    if (dictionary == nullptr) return *nil;
     const auto found = (*dictionary)->find(key);
-    return found == (*dictionary)->end() ? nil : found->second;
+    return found == (*dictionary)->end() ? *nil : found->second;
 }
 
 std::optional<double> CommandValue::number() const {

@@ -8,6 +8,19 @@ CommandsQueue::CommandsQueue(int size) : queue_(static_cast<size_t>(std::max(siz
 
 int CommandsQueue::put(std::shared_ptr<Command> command) {
     std::lock_guard lock(mutex_);
+    return putLocked(std::move(command));
+}
+
+std::optional<int> CommandsQueue::putUnless(std::shared_ptr<Command> command,
+                                            bool (*repeatsHead)(const Command& head, const Command& command)) {
+    std::lock_guard lock(mutex_);
+    if (command && readPosition_ != writePosition_ &&
+        repeatsHead(*queue_[static_cast<size_t>(readPosition_)], *command))
+        return std::nullopt;
+    return putLocked(std::move(command));
+}
+
+int CommandsQueue::putLocked(std::shared_ptr<Command> command) {
     const int waiting = countLocked();
     if (!command) return waiting;
     queue_[static_cast<size_t>(writePosition_)] = std::move(command);

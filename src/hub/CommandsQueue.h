@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tovik {
@@ -22,6 +23,11 @@ public:
 
     // nullptr is ignored. Answers the number of commands that waited before.
     int put(std::shared_ptr<Command> command);
+    // put() unless repeatsHead(head, command) answers true for the oldest waiting
+    // command (then nothing is put and the answer is empty): the look at the head
+    // and the put under one hold of the lock. repeatsHead runs under the lock.
+    std::optional<int> putUnless(std::shared_ptr<Command> command,
+                                 bool (*repeatsHead)(const Command& head, const Command& command));
     // Takes the oldest command out; nullptr when the queue is empty.
     std::shared_ptr<Command> get();
     // The oldest command, left in the queue; nullptr when the queue is empty.
@@ -35,6 +41,7 @@ public:
 
 private:
     int countLocked() const;
+    int putLocked(std::shared_ptr<Command> command);
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Command>> queue_;  // nullptr marks an empty slot

@@ -1744,6 +1744,9 @@ private:
     void completeSingleReceipt(bool success, const std::shared_ptr<HistoryItem>& item,
                                const std::shared_ptr<Contact>& contact, int32_t kind, const std::string& logId,
                                bool retrying, const std::shared_ptr<History>& store);
+    // The recipient refused an own outgoing entry of that kind: the history sends
+    // it again, or it failed; a delivered one stays so (voice/TovikClientReceipts.cpp).
+    void refusedByRecipient(History& store, const std::shared_ptr<HistoryItem>& item, int64_t kind, bool sendAgain);
     static const std::vector<std::string> kReportChannelType;
     static const std::vector<std::string> kReportUserType;
 

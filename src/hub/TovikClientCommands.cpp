@@ -35,15 +35,16 @@ void TovikClient::queueCommand(std::shared_ptr<Command> command) {
         start();
         thread = startedPumpThread_.load(std::memory_order_acquire);
     }
-    if (const auto head = commandsQueue_.pick(); head && HeadDuplicateRule::drops(*head, *command)) {
-        TLOG_INFO("[QC] Skip duplicate command: {} {}", nameForLog(*command), command->commandId());
-        return;
-    }
     const std::string_view name = nameForLog(*command);
     const int id = command->commandId();
-    // The size is the one before the put, taken with it under the queue's lock.
-    const int waiting = commandsQueue_.put(std::move(command));
-    TLOG_INFO("[QC] QueueCommand putting command on queue {} {}, queue size {}", name, id, waiting);
+    // The look at the head and the put take the queue's lock once, and the size is the
+    // one before the put.
+    const std::optional<int> waiting = commandsQueue_.putUnless(std::move(command), &HeadDuplicateRule::drops);
+    if (!waiting) {
+        TLOG_INFO("[QC] Skip duplicate command: {} {}", name, id);
+        return;
+    }
+    TLOG_INFO("[QC] QueueCommand putting command on queue {} {}, queue size {}", name, id, *waiting);
     postProcessCommand(*thread);
 }
 

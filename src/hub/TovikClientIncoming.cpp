@@ -191,6 +191,9 @@ void TovikClient::onIncomingCommand(const std::shared_ptr<TovikConnection>& conn
         if (!verifySupernodeSignature(*parser)) {
             TLOG_ERROR("[QC]->onIncomingCommand Skipping offline {} (invalid sn signature) from sn {}", command,
                        username);
+            // A stored message whose copy was changed on its way: named, since it is lost here.
+            TLOG_ERROR("[QC]->onIncomingCommand Dropped the stored {} of {} (id {})", command, sender,
+                       parser->connectionId());
             return;
         }
         contact = senderNamed(*contacts, sender, channel);

@@ -96,9 +96,12 @@ void TovikClient::doUpdateTcp() {
     if (!modeChanged || !(signingIn_ || signedIn_) || signingOut_) return;
     const bool tcpOnly = wifi ? wifiOnly : mobile;
     Server::get()->setTcpOnly(tcpOnly, background());
+    // The re-login stops the transport, which drops a command not yet sent: it
+    // waits until the supernode has had the switch.
     std::make_shared<NetworkSimple>(shared_from_this(), tcpOnly ? TovikProtocol::disableUDP() : TovikProtocol::enableUDP())
-        ->runAsync(nullptr);
-    reLogin();
+        ->runAsync([weak = weak_from_this()] {
+            if (const auto hub = weak.lock()) hub->reLogin();
+        });
 }
 
 void TovikClient::doUpdateSnKa() {

@@ -8,6 +8,7 @@
 #include "hub/HubContactList.h"
 #include "hub/NotificationsManager.h"
 #include "hub/events/ErrorEvent.h"
+#include "history/History.h"
 #include "hub/events/SessionEvents.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
@@ -165,12 +166,19 @@ void TovikClient::doRelogin() {
 
 void TovikClient::shutDown() {
     cancelReconnect();
-    closeHistory();
     running_ = false;
     *ended_ = true;
     // From another thread this waits for the command running now, so nothing the
     // process tears down at exit is still in use there.
     if (const auto thread = getClientThread()) thread->stop();
+    // No command opens a store from here on. The closed store may outlive the
+    // process (the engine keeps the last incoming message, whose context holds the
+    // store it filed into, and the hub is never destroyed), so its pump is waited
+    // for here rather than in its destructor: it stores its last cycle and closes
+    // the files before the process ends.
+    const auto store = getHistory();
+    closeHistory();
+    if (store) store->waitUntilStopped();
 }
 
 }  // namespace tovik

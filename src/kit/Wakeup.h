@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace tovik::kit {
@@ -20,7 +21,9 @@ public:
     // Consumer only. Announces the sleep, asks hasWork() once more and sleeps unless
     // it answers true; returns once a producer has called notify() after the
     // announcement (or at once when hasWork() answered true). A producer whose item
-    // hasWork() missed sees the announcement, so no item waits unseen.
+    // hasWork() missed sees the announcement, so no item waits unseen. A notify()
+    // that comes late, for work this thread already took, may end a later sleep too:
+    // callers look for work again after every return.
     template <class HasWork>
     void sleepUnless(HasWork&& hasWork) {
         announce();
@@ -29,6 +32,17 @@ public:
             return;
         }
         sleep();
+    }
+    // The same, but sleeps at most `bound` of real time (for a caller that looks at
+    // something else now and then, such as a test's run of a loop until a condition).
+    template <class HasWork>
+    void sleepUnless(HasWork&& hasWork, std::chrono::nanoseconds bound) {
+        announce();
+        if (hasWork()) {
+            state_.store(kAwake, std::memory_order_relaxed);
+            return;
+        }
+        sleepFor(bound);
     }
 
     // Producer: wakes the consumer if it has announced its sleep. Call after the item
@@ -41,6 +55,9 @@ public:
         if (state_.exchange(kAwake, std::memory_order_acq_rel) == kSleeping) wake();
     }
 
+    // Whether the consumer has announced its sleep and no producer has signalled since
+    // (for benchmarks that start from a sleeping consumer).
+    bool asleep() const { return state_.load(std::memory_order_acquire) == kSleeping; }
     // How many times a producer has signalled a sleeping consumer.
     std::uint64_t wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
@@ -53,6 +70,7 @@ private:
         std::atomic_thread_fence(std::memory_order_seq_cst);
     }
     void sleep();
+    void sleepFor(std::chrono::nanoseconds bound);
     void wake();
 
     std::atomic<std::uint32_t> state_{kAwake};

@@ -114,10 +114,15 @@ void Pixstash::storeImage(const std::shared_ptr<const kit::Image>& image,
     const uint64_t sequence = writeSequence_.fetch_add(1) + 1;
     std::weak_ptr<Pixstash> weak = weak_from_this();
     cacheInQueue_->async([weak, generation, sequence, key = *key, imageData] {
-        auto self = weak.lock();
-        if (!self || self->writeGeneration_.load() != generation || self->removedAfter(key, sequence)) return;
-        self->storeKeyWithDataToDisk(key, imageData);
+        if (auto self = weak.lock()) self->writeUnlessDropped(key, imageData, generation, sequence);
     });
+}
+
+void Pixstash::writeUnlessDropped(const std::string& key, const std::optional<std::vector<uint8_t>>& data,
+                                  uint64_t generation, uint64_t sequence) {
+    std::lock_guard files(filesLock_);
+    if (writeGeneration_.load() != generation || removedAfter(key, sequence)) return;
+    storeKeyWithDataToDisk(key, data);
 }
 
 void Pixstash::storeImage(const std::shared_ptr<const kit::Image>& image, const std::optional<std::string>& key) {
@@ -205,6 +210,7 @@ void Pixstash::removeImageForKey(const std::optional<std::string>& key, bool fro
         memCache_.erase(*key);
     }
     if (!fromDisk) return;
+    std::lock_guard files(filesLock_);
     // A write of the key still queued would bring the file back after the removal.
     const uint64_t sequence = writeSequence_.load();
     {
@@ -241,6 +247,7 @@ void Pixstash::clearMemory() {
 }
 
 void Pixstash::clearDisk() {
+    std::lock_guard files(filesLock_);
     cancelQueuedWrites();
     std::error_code error;
     fs::remove_all(diskCachePath_, error);

@@ -93,6 +93,9 @@ public:
 
 private:
     void storeKeyWithDataToDisk(const std::string& key, const std::optional<std::vector<uint8_t>>& data);
+    // A queued write (on cacheInQueue_), unless cancelled or its key removed since.
+    void writeUnlessDropped(const std::string& key, const std::optional<std::vector<uint8_t>>& data,
+                            uint64_t generation, uint64_t sequence);
     std::shared_ptr<const kit::Image> decodeFile(const std::string& key) const;
     void remember(const std::string& key, const std::shared_ptr<const kit::Image>& image);
     void cancelQueuedWrites() { writeGeneration_.fetch_add(1); }
@@ -106,6 +109,10 @@ private:
     // A queued write runs only while the generation it was queued in lasts.
     std::atomic<uint64_t> writeGeneration_{0};
     std::atomic<uint64_t> writeSequence_{0};  // of the last write queued
+    // Held by a write from its look at the cancellations to its file in place, and by
+    // a removal or a clearing of the disk, so that neither comes between them and
+    // leaves a removed picture's file behind. Taken before memoryLock_.
+    std::mutex filesLock_;
     mutable std::mutex memoryLock_;
     std::map<std::string, std::shared_ptr<const kit::Image>> memCache_;
     // Keys removed from disk while writes may wait: the write sequence at removal.

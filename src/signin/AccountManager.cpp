@@ -109,10 +109,20 @@ std::string AccountEntry::getFullName() const {
     return username + network + domain;
 }
 
-std::string AccountEntry::getContactsFilename() const { return StringHelper::md5hex(getFullName()) + ".contacts"; }
+std::string AccountEntry::fullNameHash() const {
+    std::string fullName = getFullName();
+    std::lock_guard lock(nameHashMutex_);
+    if (fullNameHash_.empty() || fullName != hashedFullName_) {
+        fullNameHash_ = StringHelper::md5hex(fullName);
+        hashedFullName_ = std::move(fullName);
+    }
+    return fullNameHash_;
+}
+
+std::string AccountEntry::getContactsFilename() const { return fullNameHash() + ".contacts"; }
 
 std::string AccountEntry::getConversationsFilename() const {
-    return StringHelper::md5hex(getFullName()) + ".conversations";
+    return fullNameHash() + ".conversations";
 }
 
 std::optional<std::string> AccountEntry::networkNameFq() const {

@@ -88,6 +88,9 @@ public:
     // The names of this account's entries in the key-value store.
     std::string getContactsFilename() const;
     std::string getConversationsFilename() const;
+    // The MD5 of getFullName() in hex, made once per full name: the hub reads the
+    // store names for nearly every contact it touches.
+    std::string fullNameHash() const;
     // The user name, or "user@network" when the account has a network name.
     std::string usernameAndNetwork() const;
     // The enterprise network's name, with the enterprise suffix when it has no
@@ -140,6 +143,10 @@ private:
     std::shared_ptr<LoginServers> loginServers_;
     bool profileSet_ = false;
     nlohmann::json gains_ = nlohmann::json::object();
+    // fullNameHash()'s last answer and the full name it is for.
+    mutable std::mutex nameHashMutex_;
+    mutable std::string hashedFullName_;
+    mutable std::string fullNameHash_;
     friend class AccountManager;
 };
 

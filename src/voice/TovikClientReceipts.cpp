@@ -1,5 +1,7 @@
 // Incoming delivery and read receipts: a contact's "received" or "viewed" for
-// one of this client's own voice messages, alerts and locations.
+// one of this client's own voice messages, alerts and locations, or its refusal
+// of one it could not take ("error_resend": the history sends it again;
+// "error_fatal": it failed).
 #include "hub/TovikClient.h"
 
 #include "contacts/ContactList.h"
@@ -51,16 +53,38 @@ std::string TovikClient::processReceipt(const nlohmann::json& json, const std::s
     if (!recipient || !recipient->isSame(contact)) return P::getSuccessMessage();
     const bool received = text::equalsIgnoreCase(status, P::statusReceived());
     const bool viewed = text::equalsIgnoreCase(status, P::statusViewed());
-    if (!received && !viewed) return P::getSuccessMessage();
+    const bool resend = text::equalsIgnoreCase(status, P::errorStatusResend());
+    const bool fatal = text::equalsIgnoreCase(status, P::statusErrorFatal());
+    if (!received && !viewed && !resend && !fatal) return P::getSuccessMessage();
     const int64_t kind = std::dynamic_pointer_cast<HistoryItemAudio>(item)      ? HistoryItemKindAudioOut
                          : std::dynamic_pointer_cast<HistoryItemAlert>(item)    ? HistoryItemKindAlert
                          : std::dynamic_pointer_cast<HistoryItemLocation>(item) ? HistoryItemKindLocation
                                                                                 : 0;
     if (kind == 0) return P::getSuccessMessage();
+    if (resend || fatal) {
+        refusedByRecipient(*store, item, kind, resend);
+        return P::getSuccessMessage();
+    }
     const double when = std::max(TimeHelper::getServerSystemTime(), ts);
     store->setMessageStatus(item, received ? DeliveryStatus::Delivered : DeliveryStatus::Viewed, when);
     logHistoryStatus(kind, item->itemId().value_or(id), received ? "delivered" : "viewed", false, false);
     return P::getSuccessMessage();
+}
+
+void TovikClient::refusedByRecipient(History& store, const std::shared_ptr<HistoryItem>& item, int64_t kind,
+                                     bool sendAgain) {
+    // What reached the recipient once stays delivered: a late refusal of an
+    // earlier copy changes nothing.
+    const int32_t status = item->getStatus();
+    if (item->isIncoming() || status == DeliveryStatus::Delivered || status == DeliveryStatus::Viewed) return;
+    const std::string id = item->itemId().value_or("");
+    if (sendAgain) {
+        logHistoryStatus(kind, id, "refused by the recipient: sending again", false, true);
+        store.messageResend(item, true, true);
+    } else {
+        logHistoryStatus(kind, id, "refused by the recipient: failed", false, true);
+        store.messageFail(item);
+    }
 }
 
 }  // namespace tovik

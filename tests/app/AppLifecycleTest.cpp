@@ -25,13 +25,12 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "signin/AccountManager.h"
 #include "signin/BackgroundSignin.h"
+#include "support/ClockSteps.h"
 #include "support/Eventually.h"
 #include "support/StoredAccount.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace tovik {
 namespace {
@@ -56,10 +55,7 @@ protected:
         app().setBackgroundStart(std::nullopt);
         BackgroundTasks::setInBackground(false);
         // Whatever task is still asleep ends on the clock.
-        for (int i = 0; i < 20 && BackgroundTasks::openTasks() > 0; ++i) {
-            kit::Clock::advance(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        test::stepWhenIdle([] { return BackgroundTasks::openTasks() == 0; }, 20, 1, 1);
     }
     static TovikAppDelegate& app() { return TovikAppDelegate::sharedInstance(); }
     static void pump(double seconds = 0) {
@@ -370,11 +366,7 @@ TEST_F(KillProtectionTest, NineResumesInsideTheWindowStartABackgroundWaitAndATen
     EXPECT_EQ(lines("[QAD] System is about to kill us installing backgroundWait !"), 1u);
     EXPECT_TRUE(capture_.contains("[BTH] running - BackgroundWait"));
     // The slots stay full: once that wait is over, the next resume starts another.
-    for (int i = 0; i < 5 && BackgroundWait::oneInstance(); ++i) {
-        kit::Clock::advance(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(eventually([] { return !BackgroundWait::oneInstance(); }));
+    ASSERT_TRUE(test::stepWhenIdle([] { return !BackgroundWait::oneInstance(); }, 5, 1, 1));
     pump();
     EXPECT_EQ(lines("[QAD] System is about to kill us installing backgroundWait !"), 2u);
 }

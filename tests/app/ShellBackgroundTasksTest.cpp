@@ -9,11 +9,10 @@
 #include "app/TovikAppDelegate.h"
 #include "kit/background/BackgroundTasks.h"
 #include "kit/runloop/RunLoop.h"
+#include "support/ClockSteps.h"
 #include "support/Eventually.h"
 
-#include <chrono>
 #include <condition_variable>
-#include <thread>
 
 namespace tovik {
 namespace {
@@ -21,26 +20,20 @@ namespace {
 using kit::BackgroundTasks;
 using test::eventually;
 
-bool ended() {
-    return eventually([] {
-        // The expiry comes on the main thread.
-        kit::RunLoop::main()->runUntilIdle();
-        return BackgroundTasks::openTasks() == 0;
-    });
+bool noOpenTask() {
+    // The expiry comes on the main thread.
+    kit::RunLoop::main()->runUntilIdle();
+    return BackgroundTasks::openTasks() == 0;
 }
 
-// Steps the clock, leaving the task a moment after each step to wait again.
-bool stepUntilEnded(double seconds, double step) {
-    for (double left = seconds; left > 0 && BackgroundTasks::openTasks() > 0; left -= step) {
-        kit::Clock::advance(step);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return ended();
-}
+bool ended() { return eventually(noOpenTask); }
 
-// The task's block sleeps on the clock: its wait is pending beside the expiry.
+// Steps the clock each time the task's block sleeps on it, until the task ends.
+bool stepUntilEnded(double seconds, double step) { return test::stepWhenIdle(noOpenTask, seconds, step, 1); }
+
+// The task's block sleeps on the clock.
 bool asleep() {
-    return eventually([] { return kit::Clock::pendingTimers() >= 2; });
+    return eventually([] { return kit::Clock::pendingWaiters() == 1; });
 }
 
 // A subclass without a flag of its own: it shares its parent's.

@@ -194,10 +194,12 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
     if (HasFatalFailure()) return;
     // Alice hears bob leave before she sends.
     expectAliceHearsOfBob(before, 1, "bob left");
+    // Bob's playing is counted from before alice talks: a bob in the background
+    // may have his pipe back at once and hear her live.
+    const size_t heardFrom = bob_ ? bob().events().size() : 0;
     sendEachKind();
     if (HasFatalFailure()) return;
 
-    const size_t heardFrom = bob_ ? bob().events().size() : 0;
     away.comeBack(*this);
     if (HasFatalFailure()) return;
     // Without his pipe in the background bob is back once his pipe is, which may
@@ -231,9 +233,17 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
 
     // What bob's loudspeaker played lines up with the phrase (the stored message
     // may come in a codec of another rate than alice's microphone).
-    const auto played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
+    // Bob's events are read with each request's reply, so the wait asks for his history.
     const double phraseSeconds = double(phrase_.size()) / kRate;
-    ASSERT_GT(double(played.samples.size()) / played.sampleRate, phraseSeconds / 2) << bob().log();
+    kit::audio::WavAudio played;
+    ASSERT_TRUE(eventually(
+        [&] {
+            historyOf(bob(), "alice");
+            played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
+            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate > phraseSeconds / 2;
+        },
+        30))
+        << bob().log();
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
     EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);

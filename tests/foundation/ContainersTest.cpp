@@ -3,6 +3,7 @@
 #include "foundation/SortedArray.h"
 #include "foundation/Vector.h"
 #include "kit/log/Log.h"
+#include "support/ProcessIdle.h"
 
 #include <gtest/gtest.h>
 
@@ -397,7 +398,8 @@ TEST(ContainersTest, VectorReadsWaitForTheCallersLock) {
             vector.size();
             read = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Idle, the reader is either held up by the lock or done.
+        ASSERT_TRUE(tovik::test::untilOtherThreadsIdle());
         EXPECT_FALSE(read);
     }
     reader.join();
@@ -419,7 +421,8 @@ TEST(ContainersTest, QueueSizeWaitsForARunningSort) {
     });
     queue.sort([&](const NumberPtr& a, const NumberPtr& b) {
         if (!sorting.exchange(true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Idle, the reader is either held up by the sort or done.
+            tovik::test::untilOtherThreadsIdle();
             readerFinishedDuringSort = readerDone;
         }
         return byValue(a, b);

@@ -19,6 +19,7 @@
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryItemLocation.h"
 #include "kit/log/Log.h"
+#include "support/ProcessIdle.h"
 
 namespace tovik {
 namespace {
@@ -291,7 +292,8 @@ TEST(HistoryTableFile, ACycleCommitsAllItsRowsAtOnce) {
     EXPECT_TRUE(table.writeCycle([&] {
         table.addEntry(alertRow(fmt::format("C{:031d}", 5), "x"));
         deleter = std::thread([&] { deleted = table.deleteEntry(fmt::format("C{:031d}", 0)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Idle, the deleter is either held up by the cycle or done.
+        ASSERT_TRUE(test::untilOtherThreadsIdle());
         EXPECT_FALSE(deleted);
     }));
     deleter.join();

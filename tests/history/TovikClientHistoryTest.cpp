@@ -7,6 +7,9 @@
 #include "hub/events/MessageEvents.h"
 #include "kit/log/Log.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace tovik {
 namespace {
 
@@ -140,6 +143,31 @@ TEST_F(HubHistory, DeletingTheUsersPicturesOrHistoryKeepsAnOpenEmptyStore) {
     EXPECT_TRUE(test::eventually([&] { return events_->count(EVENT_HISTORY_STORAGE_CHANGED) >= 2; }));
     hub_->closeHistory();
     EXPECT_EQ(storedCount("gus"), 0);
+}
+
+TEST_F(HubHistory, TheProgramEndsOnlyOnceThePumpHasStoredWhatWasQueued) {
+    constexpr int kQueued = 200;
+    // The child runs this test again from its start (keeping the parent's
+    // folder named here) and keeps its store in the parent's folder.
+    setenv("TOVIK_PARENT_HOME", std::getenv("TOVIK_HOME"), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::filesystem::remove_all(std::getenv("TOVIK_HOME"));
+            setenv("TOVIK_HOME", std::getenv("TOVIK_PARENT_HOME"), 1);
+            activate("leaving");
+            hub_->checkHistory(true, nullptr);
+            // Held past the exit, so the store's end never joins its pump.
+            static const auto* kept = new std::shared_ptr<History>(hub_->getHistory());
+            const auto& store = *kept;
+            for (int i = 0; i < kQueued; ++i) store->storeItems().add(waitingAlert(100 + i));
+            store->handleActivity();
+            // As main() ends.
+            hub_->shutDown();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(storedCount("leaving"), kQueued);
 }
 
 TEST_F(HubHistory, OfflineLimitsHoldOnlyWhileSignedOut) {

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tovik {
@@ -50,6 +52,21 @@ TEST(CommandValue, ReadsMissingKeysAndOtherKindsAsNilFalseZeroOrNoText) {
     EXPECT_EQ(holding["contact"].asObject<Contact>(), contact);
     EXPECT_EQ(holding["contact"].asObject<std::string>(), nullptr);
     EXPECT_TRUE(CommandValue(std::shared_ptr<Contact>()).isNil());
+}
+
+TEST(CommandValue, AMissingKeyStaysReadableFromAThreadThatReadsItWhileTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts a thread
+    EXPECT_EXIT(
+        {
+            const CommandValue empty;
+            (void)empty["key"];  // made before the thread starts
+            std::thread([] {
+                const CommandValue value;
+                for (;;) (void)value["key"].asInteger();
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CommandValue, EqualityByValueKeyByKeyAndObjectsByIdentity) {

@@ -41,7 +41,8 @@ TEST_F(FastReconnectTest, RequestsFiveSecondsApartStartOneReconnect) {
     EXPECT_FALSE(hub_->isFastReconnect());
     supernode_->closePipes();
     drain();
-    EXPECT_FALSE(log_->waitFor(EVENT_SIGN_IN_STARTED, 2, 0.3));
+    ASSERT_TRUE(test::untilOtherThreadsIdle());
+    EXPECT_EQ(signInsStarted(), 1);
 }
 
 TEST_F(FastReconnectTest, ARequestFortySecondsAfterAnUnfinishedOneReLogsInAndStartsAnew) {
@@ -153,9 +154,10 @@ TEST_F(FastReconnectTest, AReconnectOvertakenByAReLoginNeitherReplacesItsPipeNor
     const auto pipe = Server::get()->socketTcpPipe();
     // The stale reconnect's connection drops: its failure belongs to a session gone.
     supernode_->closeStalePipes();
-    for (int second = 0; second < 3; ++second) kit::Clock::advance(1);
+    test::stepWhenIdle([&] { return signInsStarted() > 2; }, 3, 1);
     drain();
-    EXPECT_FALSE(log_->waitFor(EVENT_SIGN_IN_STARTED, 3, 0.5));
+    ASSERT_TRUE(test::untilOtherThreadsIdle());
+    EXPECT_EQ(signInsStarted(), 2);
     EXPECT_EQ(Server::get()->socketTcpPipe(), pipe);
     EXPECT_TRUE(hub_->signedIn());
 }

@@ -148,6 +148,16 @@ TEST_F(HubIncomingDispatch, TheVerifiedFamilyDropsEveryCommandThatFailsACheckUna
     }
 }
 
+// A stored message that the supernode's signature no longer covers (changed on
+// its way) is lost here: its sender and id are logged.
+TEST_F(HubIncomingDispatch, AStoredMessageDroppedForItsSignatureIsNamedBySenderAndId) {
+    kit::log::Capture capture;
+    const nlohmann::json location = {{"command", "send_location"}, {"on_behalf", "bob"}};
+    hub->onIncomingConnection(kNoConnection, packetFrom(kSupernodeName, location, bobPair.get()));
+    EXPECT_TRUE(verified.values().empty());
+    EXPECT_TRUE(capture.contains("Dropped the stored send_location of bob (id cid-7)"));
+}
+
 TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigned) {
     struct Case {
         const char* what;

@@ -32,6 +32,7 @@
 #include "transport/Server.h"
 
 #include "hub/SessionEventLog.h"
+#include "support/ClockSteps.h"
 #include "support/StoredAccount.h"
 #include "support/TrustPki.h"
 
@@ -133,16 +134,12 @@ protected:
         ASSERT_TRUE(completes(completed)) << testing::PrintToString(log_->types());
         ASSERT_TRUE(eventually([&] { return hub_->signedIn(); }));
     }
-    // Waits for the final part of that many sign-ins; a second of the clock now and
-    // then lets the transport resend a status the pipe took before it was ready. On
-    // a loaded machine a second of the clock can pass while an exchange is still
-    // under way and make it time out, so the wait allows for a step of the back-off.
+    // Waits for the final part of that many sign-ins; a second of the clock lets the
+    // transport resend a status the pipe took before it was ready. The clock moves
+    // only while every other thread is idle, so it never times out an exchange
+    // still under way.
     bool completes(int count) {
-        for (int second = 0; second < 30; ++second) {
-            if (log_->waitFor(EVENT_SIGN_IN_COMPLETED, count, 1.0)) return true;
-            kit::Clock::advance(1);
-        }
-        return false;
+        return stepWhenIdle([&] { return log_->count(EVENT_SIGN_IN_COMPLETED) >= count; }, 30, 1);
     }
     // Waits until the command thread has run everything queued before this.
     void drain() {
@@ -150,14 +147,10 @@ protected:
         hub_->themeChange();
         ASSERT_TRUE(log_->waitFor(EVENT_THEME_CHANGE, seen + 1));
     }
-    // Moves the clock a second at a time, so that the transport resends what waits
-    // for an answer, until the event comes.
+    // Moves the clock a second at a time, once all else is idle, so that the
+    // transport resends what waits for an answer, until the event comes.
     bool resendUntil(int type) {
-        for (int second = 0; second < 4; ++second) {
-            kit::Clock::advance(1);
-            if (log_->waitFor(type, 1, 0.5)) return true;
-        }
-        return false;
+        return stepWhenIdle([&] { return log_->count(type) >= 1; }, 4, 1);
     }
     // The error codes less the profile fetch's: a sign-in asks for the profiles it
     // lacks, and this network has no profile server.

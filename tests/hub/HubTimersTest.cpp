@@ -8,6 +8,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/runloop/RunLoop.h"
 #include "signin/AccountManager.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,7 @@ protected:
         hub->getContactList()->add(online);
     }
     bool eventuallyRunning() {
-        for (int i = 0; i < 5000 && !hub->getClientRunloop(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return hub->getClientRunloop() != nullptr;
+        return test::eventually([&] { return hub->getClientRunloop() != nullptr; });
     }
     // Moves the clock and lets the command thread run what fell due.
     void advance(double seconds) {

@@ -62,8 +62,9 @@ public:
             if (auto typed = std::dynamic_pointer_cast<const T>(event)) found.push_back(typed);
         return found;
     }
-    // Waits (bounded, real time) until count events of the type have come.
-    bool waitFor(int type, int wanted = 1, double boundSeconds = 10) const {
+    // Waits until count events of the type have come (real time, bounded only
+    // against hanging).
+    bool waitFor(int type, int wanted = 1, double boundSeconds = kHangBoundSeconds) const {
         return eventually([&] { return count(type) >= wanted; }, boundSeconds);
     }
 

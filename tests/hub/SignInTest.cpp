@@ -281,8 +281,10 @@ TEST_F(SignInTest, ASessionLostBeforeTheFinalPartIsReportedAsAKick) {
 TEST_F(SignInTest, AStatusTheSupernodeRefusesDropsTheKeyAndCountsDown) {
     commands_->failRequest(2, "denied");  // after the subscribe: the status
     hub_->signIn();
+    // The countdown follows the failure on the thread that reported it, which need
+    // not be the command thread: all is idle once it has come.
     ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_FAILED));
-    drain();
+    ASSERT_TRUE(test::untilOtherThreadsIdle());
     EXPECT_EQ(signInErrors(), std::vector<int>{CLIENT_ERROR_NO_SUPERNODE_REACHABLE});
     EXPECT_FALSE(hub_->isRSAKeyPairValid());
     EXPECT_EQ(log_->countdowns(), std::vector<int>{5});

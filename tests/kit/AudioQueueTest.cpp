@@ -121,6 +121,28 @@ TEST_F(AudioQueueTest, InputBufferComesBackOnlyAfterItsDurationAndOnlyWhenGivenB
     EXPECT_EQ(captured.values()[1].front(), static_cast<int16_t>(3 * kBufferFrames)) << "the microphone ran on meanwhile";
 }
 
+TEST_F(AudioQueueTest, InputKeepsTheMicrophonesPaceWhenAPeriodRunsLate) {
+    // Capturing the second buffer takes 10 ms of the clock, as a tick that a busy
+    // timer thread fires late does.
+    auto lagged = std::make_shared<bool>(false);
+    device().virtualBackend()->setInputGenerator([lagged](std::int64_t frame, double) {
+        if (frame == static_cast<std::int64_t>(kBufferFrames) && !*lagged) {
+            *lagged = true;
+            Clock::advance(0.01);
+        }
+        return static_cast<int16_t>(frame);
+    });
+    auto queue = makeInput();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(queue->enqueueBuffer(buffer(*queue)), kAudioOk);
+    ASSERT_EQ(queue->start(), kAudioOk);
+    step(4 * kBufferSeconds);
+    ASSERT_TRUE(*lagged);
+    ASSERT_EQ(captured.values().size(), 4u) << "four buffers in four buffer durations";
+    std::vector<int16_t> got;
+    for (const auto& chunk : captured.values()) got.insert(got.end(), chunk.begin(), chunk.end());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<int16_t>(i)) << "sample " << i;
+}
+
 TEST_F(AudioQueueTest, InputStopDeliversTheBufferUnderWayThenReportsNotRunning) {
     auto queue = makeInput();
     test::Recorder<bool> running;
@@ -200,6 +222,54 @@ TEST_F(AudioQueueTest, OutputPlaysBuffersInOrderIntoAStampedSegment) {
     EXPECT_EQ(device().underruns(), 0u);
 }
 
+TEST_F(AudioQueueTest, OutputKeepsTheLoudspeakersPaceWhenAPeriodRunsLate) {
+    // Playing the first buffer takes 10 ms of the clock, as a tick that a busy timer
+    // thread fires late does; the audio still goes to the virtual loudspeaker.
+    class LateSink : public OutputSink {
+    public:
+        explicit LateSink(std::unique_ptr<OutputSink> played) : played_(std::move(played)) {}
+        void write(const int16_t* samples, std::size_t frames) override {
+            played_->write(samples, frames);
+            if (!lagged_) Clock::advance(0.01);
+            lagged_ = true;
+        }
+
+    private:
+        std::unique_ptr<OutputSink> played_;
+        bool lagged_ = false;
+    };
+    class LateBackend : public AudioBackend {
+    public:
+        void capture(std::int64_t startFrame, std::size_t frames, const PcmFormat& format, int16_t* out) override {
+            device().virtualBackend()->capture(startFrame, frames, format, out);
+        }
+        std::unique_ptr<OutputSink> openOutput(const PcmFormat& format, double startMonotonic) override {
+            return std::make_unique<LateSink>(device().virtualBackend()->openOutput(format, startMonotonic));
+        }
+    };
+    device().useBackend(std::make_shared<LateBackend>());
+    auto queue = makeOutput();
+    std::vector<int16_t> expected;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<int16_t> samples(kBufferFrames, static_cast<int16_t>(100 * (i + 1)));
+        ASSERT_EQ(queue->enqueueBuffer(filled(*queue, samples)), kAudioOk);
+        expected.insert(expected.end(), samples.begin(), samples.end());
+    }
+    ASSERT_EQ(queue->start(), kAudioOk);
+    step(4 * kBufferSeconds);
+    EXPECT_EQ(returned.values().size(), 4u) << "four buffers played in four buffer durations";
+    double sampleTime = 0;
+    ASSERT_EQ(queue->currentSampleTime(sampleTime), kAudioOk);
+    EXPECT_EQ(sampleTime, static_cast<double>(4 * kBufferFrames));
+    queue->dispose();
+    device().useBackend(nullptr);
+
+    const auto segments = device().virtualBackend()->outputSegments();
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].samples, expected) << "the buffers play back to back, without a gap or a cut";
+    EXPECT_EQ(device().underruns(), 0u);
+}
+
 TEST_F(AudioQueueTest, OutputVolumePauseAndUnderrun) {
     auto queue = makeOutput();
     EXPECT_EQ(queue->setVolume(1.5f), kAudioErrorInvalid);
@@ -222,6 +292,29 @@ TEST_F(AudioQueueTest, OutputVolumePauseAndUnderrun) {
     ASSERT_EQ(segment.size(), 160u + kBufferFrames);
     EXPECT_EQ(segment.front(), 0);
     EXPECT_EQ(segment.back(), 500) << "played at half volume";
+}
+
+TEST_F(AudioQueueTest, OutputBufferAfterAPauseInSilenceFollowsAllTheSilencePlayed) {
+    auto queue = makeOutput();
+    ASSERT_EQ(queue->start(), kAudioOk);
+    step(0.01);
+    ASSERT_EQ(queue->pause(), kAudioOk);
+    step(1.0);
+    ASSERT_EQ(queue->start(), kAudioOk);
+    step(0.005);
+    const std::vector<int16_t> samples(kBufferFrames, 700);
+    ASSERT_EQ(queue->enqueueBuffer(filled(*queue, samples)), kAudioOk);
+    double sampleTime = 0;
+    ASSERT_EQ(queue->currentSampleTime(sampleTime), kAudioOk);
+    EXPECT_EQ(sampleTime, 120.0) << "15 ms of silence at 8 kHz";
+    step(kBufferSeconds);
+    ASSERT_EQ(returned.values().size(), 1u);
+    queue->dispose();
+
+    std::vector<int16_t> expected(120, 0);
+    expected.insert(expected.end(), samples.begin(), samples.end());
+    EXPECT_EQ(device().virtualBackend()->outputSegments().at(0).samples, expected)
+        << "the silence before and after the pause, then the buffer";
 }
 
 TEST_F(AudioQueueTest, OutputFolderGetsOneWavFilePerQueue) {

@@ -1,5 +1,7 @@
 #include "kit/clock/Clock.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -129,8 +131,7 @@ TEST(Clock, RealTimerFiresOnTheClockThread) {
         otherThread = std::this_thread::get_id() != caller;
         fired = true;
     });
-    for (int i = 0; i < 1000 && !fired; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(tovik::test::eventually([&] { return fired.load(); }));
     EXPECT_TRUE(otherThread);
 }
 
@@ -152,8 +153,7 @@ TEST(Clock, RealTimersFireByDeadlineWhateverTheOrderTheyCameIn) {
             far = scheduleFar();
             scheduleNear();
         }
-        for (int i = 0; i < 5000 && !nearFired; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(nearFired);
+        EXPECT_TRUE(tovik::test::eventually([&] { return nearFired.load(); }));
         EXPECT_FALSE(farFired);
         EXPECT_TRUE(Clock::cancel(far));
     }
@@ -170,13 +170,51 @@ TEST(Clock, ManualTimedWaitEndsWhenTimeIsAdvancedPastItsDeadline) {
         result = Clock::waitFor(cv, lock, 5.0, [] { return false; });
         returned = true;
     });
-    while (Clock::pendingTimers() == 0) std::this_thread::yield();
+    ASSERT_TRUE(tovik::test::eventually([] { return Clock::pendingWaiters() == 1; }));
     Clock::advance(4.9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Still waiting: its time has not run out, so the step cannot have woken it.
+    EXPECT_EQ(Clock::pendingWaiters(), 1u);
     EXPECT_FALSE(returned);
     Clock::advance(0.1);
     waiter.join();
     EXPECT_FALSE(result);
+    EXPECT_EQ(Clock::pendingTimers(), 0u);
+}
+
+// What a test steps by: none, then one for each thread in a timed wait; a wait
+// leaves the count within the advance() that runs its time out, or when its
+// condition is met, and one whose condition already holds never joins it.
+TEST(Clock, PendingWaitersCountsTheTimedWaitsOnTheManualClock) {
+    Clock::useManualTime(0);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ready = false;
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(Clock::waitFor(cv, lock, 1.0, [] { return true; }));
+    }
+    EXPECT_EQ(Clock::pendingWaiters(), 0u);
+    std::thread shortWait([&] {
+        std::unique_lock lock(mutex);
+        Clock::waitFor(cv, lock, 1.0, [] { return false; });
+    });
+    ASSERT_TRUE(tovik::test::eventually([] { return Clock::pendingWaiters() == 1; }));
+    std::thread longWait([&] {
+        std::unique_lock lock(mutex);
+        Clock::waitFor(cv, lock, 100.0, [&] { return ready; });
+    });
+    ASSERT_TRUE(tovik::test::eventually([] { return Clock::pendingWaiters() == 2; }));
+    Clock::advance(1);
+    EXPECT_EQ(Clock::pendingWaiters(), 1u);
+    shortWait.join();
+    EXPECT_EQ(Clock::pendingWaiters(), 1u);
+    {
+        std::lock_guard lock(mutex);
+        ready = true;
+    }
+    cv.notify_all();
+    longWait.join();
+    EXPECT_EQ(Clock::pendingWaiters(), 0u);
     EXPECT_EQ(Clock::pendingTimers(), 0u);
 }
 
@@ -190,7 +228,7 @@ TEST(Clock, ManualTimedWaitEndsEarlyWhenTheConditionIsMet) {
         std::unique_lock lock(mutex);
         result = Clock::waitFor(cv, lock, 100.0, [&] { return ready; });
     });
-    while (Clock::pendingTimers() == 0) std::this_thread::yield();
+    ASSERT_TRUE(tovik::test::eventually([] { return Clock::pendingWaiters() == 1; }));
     {
         std::lock_guard lock(mutex);
         ready = true;

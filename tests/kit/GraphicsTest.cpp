@@ -204,6 +204,57 @@ TEST(ImageContextTest, RoundedClipAndInsideBorder) {
     EXPECT_EQ(image->pixelAt(10, 3), (Pixel{255, 0, 0, 255}));   // border is 2 wide
 }
 
+TEST(ImageContextTest, LineCapsAndJoinsShapeTheStroke) {
+    using Cap = ImageContext::LineCap;
+    using Join = ImageContext::LineJoin;
+    struct Case {
+        const char* name;
+        Cap cap;
+        Join join;
+        Point probe;
+        bool painted;
+    };
+    // A 4-point wide line from (10, 30) up to (20, 10) and down to (30, 30): its ends
+    // are level with y 30, its corner points up at (20, 10).
+    const Case cases[] = {
+        {"butt ends stop at the end point", Cap::Butt, Join::Miter, {10, 31}, false},
+        {"square ends go on by half the width", Cap::Square, Join::Miter, {10, 31}, true},
+        {"round ends reach half the width below the end", Cap::Round, Join::Miter, {10, 31.5}, true},
+        {"square ends fill out the corner", Cap::Square, Join::Miter, {10.5, 32.3}, true},
+        {"round ends leave that corner", Cap::Round, Join::Miter, {10.5, 32.3}, false},
+        {"a mitre comes to a point above the corner", Cap::Butt, Join::Miter, {20, 6.5}, true},
+        {"a round join stops at half the width", Cap::Butt, Join::Round, {20, 6.5}, false},
+        {"a round join covers the corner", Cap::Butt, Join::Round, {20, 8.5}, true},
+        {"a bevel cuts the corner off", Cap::Butt, Join::Bevel, {20, 8.5}, false},
+    };
+    for (const Case& c : cases) {
+        ImageContext context({40, 40}, false, 4);
+        context.setLineCap(c.cap);
+        context.setLineJoin(c.join);
+        context.moveToPoint({10, 30});
+        context.addLineToPoint({20, 10});
+        context.addLineToPoint({30, 30});
+        context.strokePath(Color::blackColor(), 4);
+        uint8_t alpha = context.image()->pixelAtPoint(c.probe).alpha;
+        if (c.painted) {
+            EXPECT_GT(alpha, 200) << c.name;
+        } else {
+            EXPECT_LT(alpha, 55) << c.name;
+        }
+    }
+}
+
+TEST(ImageContextTest, CapsAndJoinsAreKeptWithTheState) {
+    ImageContext context({20, 20}, false, 4);
+    context.saveState();
+    context.setLineCap(ImageContext::LineCap::Square);
+    context.restoreState();
+    context.moveToPoint({5, 10});
+    context.addLineToPoint({15, 10});
+    context.strokePath(Color::blackColor(), 4);
+    EXPECT_EQ(context.image()->pixelAtPoint({4, 10}).alpha, 0);
+}
+
 TEST(ImageContextTest, PatternColourTilesTheImage) {
     auto tile = twoColourImage();
     ImageContext context({8, 2}, false, 1);

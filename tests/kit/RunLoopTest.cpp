@@ -121,3 +121,31 @@ TEST(RunLoop, PumpingRunsWhatBlocksQueueAndKeepsToItsBounds) {
     EXPECT_TRUE(loop->runUntil([&] { return flag.load(); }));
     setter.join();
 }
+
+// Producers race the loop's thread as it drains its batch and falls asleep: some
+// pause now and then so that it sleeps in the middle, others perform in bursts.
+// Every block runs, each producer's in its order.
+TEST(RunLoop, ManyProducersRacingTheLoopsSleepLoseNoBlockAndKeepTheirOrder) {
+    constexpr int kProducers = 6;
+    constexpr int kBlocks = 3000;
+    auto thread = Thread::start("Tovik_Pump");
+    std::vector<int> next(kProducers, 0);  // the loop's thread alone touches it
+    std::atomic<int> ran{0};
+    std::atomic<bool> outOfOrder{false};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kBlocks; ++i) {
+                thread->perform([&, p, i] {
+                    if (next[static_cast<size_t>(p)]++ != i) outOfOrder = true;
+                    ++ran;
+                });
+                if (p % 2 == 0 && i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(30));
+            }
+        });
+    for (auto& producer : producers) producer.join();
+    // A lost wake-up leaves the loop asleep with blocks waiting: the wait would hang.
+    EXPECT_TRUE(thread->performAndWait([] {}));
+    EXPECT_EQ(ran.load(), kProducers * kBlocks);
+    EXPECT_FALSE(outOfOrder.load());
+}

@@ -204,6 +204,20 @@ TEST(KeychainTest, AnUnchangedValueWritesNothing) {
     std::filesystem::remove(blocker);
 }
 
+TEST(KeychainTest, StaysUsableFromAThreadThatUsesItWhileTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts a thread
+    EXPECT_EXIT(
+        {
+            auto& keychain = Keychain::standard();  // made before the thread starts
+            keychain.setItem("svc", "acct", "secret");
+            std::thread([&keychain] {
+                for (;;) keychain.item("svc", "acct");
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DataFoldersTest, FollowTovikHomeThenXdgThenHome) {
     std::filesystem::path home = dataFolder();
     EXPECT_EQ(home, std::filesystem::path(std::getenv("TOVIK_HOME")));

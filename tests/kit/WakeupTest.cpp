@@ -69,7 +69,7 @@ TEST(Wakeup, ManyProducersRacingTheSleepNeverLoseAnItemOrAWakeup) {
         });
     for (auto& producer : producers) producer.join();
     // A lost wake-up leaves the consumer asleep with items waiting: the bound tells.
-    const bool drained = tovik::test::eventually([&] { return received.load() == kProducers * kItems; }, 20.0);
+    const bool drained = tovik::test::eventually([&] { return received.load() == kProducers * kItems; });
     EXPECT_TRUE(drained) << received.load() << " of " << kProducers * kItems;
     relay.stop = true;
     relay.wakeup.notify();

@@ -97,11 +97,11 @@ protected:
         return history;
     }
     bool heardOnce() {
-        return test::eventually([&] { return !heard->reports().empty(); }, 10.0);
+        return test::eventually([&] { return !heard->reports().empty(); });
     }
     // Until the entry leaves its live state (the completion ran).
     bool settled(const std::shared_ptr<HistoryItem>& entry) {
-        return test::eventually([&] { return !entry->isLive(); }, 10.0);
+        return test::eventually([&] { return !entry->isLive(); });
     }
 
     std::shared_ptr<History> store = openStore();
@@ -288,11 +288,11 @@ TEST_F(OutgoingAlertsTest, ChannelAlertLevelsAreReadAndWrittenThroughTheSupernod
     const auto success = [&] { ++successes; };
     const auto failure = [&] { ++failures; };
     client_->getChannelAlerts("news", success);
-    EXPECT_TRUE(test::eventually([&] { return successes == 1; }, 10));
+    EXPECT_TRUE(test::eventually([&] { return successes == 1; }));
     EXPECT_EQ(news->getAlerts(), 2);
 
     client_->setChannelAlerts("news", 0, success, failure);
-    EXPECT_TRUE(test::eventually([&] { return successes == 2; }, 10));
+    EXPECT_TRUE(test::eventually([&] { return successes == 2; }));
     EXPECT_EQ(levels.level("news"), 0);
     EXPECT_EQ(news->getAlerts(), 0) << "level 0 is a level";
 
@@ -306,7 +306,7 @@ TEST_F(OutgoingAlertsTest, ChannelAlertLevelsAreReadAndWrittenThroughTheSupernod
         levels.setAnswerWithoutLevel(b.withoutLevel);
         client_->getChannelAlerts("news", success);
         client_->setChannelAlerts("elsewhere", 1, success, failure);  // queued behind the read
-        EXPECT_TRUE(test::eventually([&] { return failures > 0; }, 10)) << b.what;
+        EXPECT_TRUE(test::eventually([&] { return failures > 0; })) << b.what;
         failures = 0;
         advance(6);
         EXPECT_EQ(news->getAlerts(), 0) << b.what << ": nothing stored";

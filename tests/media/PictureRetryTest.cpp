@@ -202,7 +202,10 @@ TEST_F(PictureRetry, AnIncomingPictureReloadedAfterARestartIsDownloadedAgain) {
 
 TEST_F(PictureRetry, AContactBackOnlineGetsItsFailedPictureTriedAfreshOnce) {
     uploads_.failCommand("upload_image", "busy", -1);
-    auto im = sendAndWait(bobUser_, IF_IMAGE_UPLOAD_FAILED);
+    // The notice runs beside the upload on a request thread of its own and stamps
+    // the record's last activity when it ends: it is waited for too, so that no
+    // stamp comes after the clock has moved.
+    auto im = sendAndWait(bobUser_, IF_IMAGE_UPLOAD_FAILED | IF_CLIENT_NOTIFIED);
     // The failure has armed the 5 s tick; it is stopped before the clock moves, so
     // no attempt of its own can touch the record while the contact comes back.
     ASSERT_TRUE(eventually([&] { return hub_->hasUnFinishedMessageRetryTimer(); }));

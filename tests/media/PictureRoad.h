@@ -127,7 +127,7 @@ protected:
         kit::Clock::advance(5);
         drainCommandThread();
     }
-    static bool eventually(const std::function<bool()>& done) { return test::eventually(done, 10.0); }
+    static bool eventually(const std::function<bool()>& done) { return test::eventually(done); }
     // Ticks until the record's step is done: a tick that started an attempt (it
     // stamps the record's last activity) is given the attempt's time before the
     // clock moves on, since a moved clock times its requests out. Neither the

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
 
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
@@ -11,6 +10,8 @@
 #include "kit/storage/AtomicFile.h"
 #include "kit/storage/DataFolders.h"
 #include "media/Pixstash.h"
+#include "support/Eventually.h"
+#include "support/NoiseImage.h"
 #include "support/ManualClockTest.h"
 
 namespace tovik {
@@ -114,6 +115,22 @@ TEST_F(PixstashTest, ARemovalWinsOverAWriteStillQueued) {
     EXPECT_TRUE(fs::exists(cache->cachePathForKey("gone"))) << "a store after the removal is written";
 }
 
+// A removal that comes while the key's write is under way waits for it and then
+// removes the file: the picture never comes back from the disk.
+TEST_F(PixstashTest, ARemovalWhileItsWriteRunsLeavesNoFile) {
+    // Noise takes the encoder a while, which the removal lands in.
+    const auto slowToEncode = test::noise(600);
+    for (int round = 0; round < 20; ++round) {
+        std::promise<void> reached;
+        cache->cacheInQueue()->async([&reached] { reached.set_value(); });
+        cache->storeImage(slowToEncode, std::string("racing"));
+        reached.get_future().wait();  // the write is next on the queue
+        cache->removeImageForKey(std::string("racing"));
+        cache->flushDiskWrites();
+        EXPECT_EQ(cache->imageFromKey(std::string("racing")), nullptr) << round;
+    }
+}
+
 TEST_F(PixstashTest, DecodeScaleFollowsTheKey) {
     const struct {
         const char* key;
@@ -145,10 +162,11 @@ TEST_F(PixstashTest, AsynchronousLookUpAnswersOnTheMainThread) {
     cache->queryDiskCacheForKey(std::string("on disk"), listener, std::string("b"));
     cache->queryDiskCacheForKey(std::string("absent"), listener, std::string("c"));
     EXPECT_TRUE(listener->found.empty());
-    for (int i = 0; i < 200 && listener->found.size() + listener->missed.size() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The disk's answers come through the main thread.
+    ASSERT_TRUE(test::eventually([&] {
         kit::RunLoop::main()->runUntilIdle();
-    }
+        return listener->found.size() + listener->missed.size() >= 3;
+    }));
     EXPECT_EQ(listener->found, (std::vector<std::string>{"on disk"}));
     EXPECT_EQ(listener->missed, (std::vector<std::string>{"<none>:a", "absent:c"}));
     EXPECT_TRUE(cache->isInMemory("on disk"));

@@ -6,9 +6,9 @@
 #include "contacts/User.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "testnet/LoginChannels.h"
+#include "support/ProcessIdle.h"
 #include "testnet/SupernodeCommands.h"
 
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <string>
@@ -31,16 +31,11 @@ protected:
         commands_.reset();
     }
     // Requests still under way when the test ends would fail against the stopped
-    // supernode and undo their edits while the process exits: wait until the
-    // supernode has seen nothing new for a while and the client queue is idle.
+    // supernode and undo their edits while the process exits: wait until every
+    // other thread is idle (the supernode runs in this process) and the client
+    // queue has run what it holds.
     void settle() {
-        size_t seen = supernode_.requests().size();
-        for (int quiet = 0; quiet < 3;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            const size_t now = supernode_.requests().size();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
+        untilOtherThreadsIdle();
         drainCommands();
         if (const auto queue = hub_->getClientQueue()) queue->sync([] {});
     }

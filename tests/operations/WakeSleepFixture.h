@@ -2,6 +2,7 @@
 
 #include "SupernodeRoadFixture.h"
 
+#include "support/ProcessIdle.h"
 #include "testnet/SupernodeCommands.h"
 
 #include <atomic>
@@ -21,7 +22,8 @@ protected:
     size_t wakesSeen() const { return commands_.commandsNamed("wake").size(); }
     // Runs the wake on its own thread while the manual clock moves in small steps,
     // short beside the request time-outs, so that only the waits between attempts
-    // pass.
+    // pass; each step once every other thread is idle, so that no step overtakes an
+    // answer on its way.
     void wakeMovingTheClock() {
         kit::Clock::useManualTime();
         std::atomic<bool> done{false};
@@ -30,8 +32,8 @@ protected:
             done = true;
         });
         while (!done) {
-            kit::Clock::advance(0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            untilOtherThreadsIdle();
+            if (!done) kit::Clock::advance(0.1);
         }
         worker.join();
     }

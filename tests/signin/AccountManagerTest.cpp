@@ -77,6 +77,19 @@ TEST(AccountManager, FullNameQualifiesEnterpriseAccountsByNetworkAndDomain) {
     EXPECT_EQ(AccountEntry("alice", "", false).getContactsFilename(), "6384e2b2184bcbf58eccf10ca7a6563c.contacts");
 }
 
+// The store names are kept once made: a later change of the name or the network
+// must still give the new names.
+TEST(AccountManager, StoreNamesFollowAChangedNameOrNetwork) {
+    const std::string domain = Constants::currentMeshDomain();
+    AccountEntry entry("alice", "", true);
+    EXPECT_EQ(entry.getContactsFilename(), StringHelper::md5hex("alice") + ".contacts");
+    entry.setUsername("bob");
+    EXPECT_EQ(entry.getContactsFilename(), StringHelper::md5hex("bob") + ".contacts");
+    entry.setNetwork("acme");
+    EXPECT_EQ(entry.getConversationsFilename(), StringHelper::md5hex("bobacme" + domain) + ".conversations");
+    EXPECT_EQ(entry.getContactsFilename(), StringHelper::md5hex("bobacme" + domain) + ".contacts");
+}
+
 TEST(AccountManager, IdentityIgnoresCaseOfTheFullName) {
     EXPECT_EQ(AccountEntry("Alice", "", false), AccountEntry("alice", "", false));
     EXPECT_EQ(AccountEntry("Bob", "Acme", true), AccountEntry("bob", "acme", true));

@@ -9,11 +9,12 @@
 namespace tovik::test {
 
 // Waits until the hub's client queue has run what was queued on it before this
-// call; NO when it has not within the bound. The mark outlives a wait that gave up.
-inline bool clientQueueDrained(TovikClient& hub, double boundSeconds = 5.0) {
+// call; NO when it has not within the bound against hanging. The mark outlives a
+// wait that gave up.
+inline bool clientQueueDrained(TovikClient& hub) {
     const auto drained = std::make_shared<std::atomic<bool>>(false);
     hub.runOnClientQueue([drained] { *drained = true; });
-    return eventually([&] { return drained->load(); }, boundSeconds);
+    return eventually([&] { return drained->load(); });
 }
 
 }  // namespace tovik::test

@@ -41,9 +41,16 @@ private:
 // A cpp-httplib server on 127.0.0.1 with a port the system picks, serving on its
 // own thread from construction until destruction. Register handlers on server()
 // before the requests that need them.
+//
+// One worker answers the requests in turn: the library's own workers race with each
+// other inside it (its code shares data between two requests without a lock the
+// thread checker sees), which no handler of ours touches. Each answer closes its
+// connection, so a request never waits behind another client's idle keep-alive.
 class LocalHttpServer {
 public:
     LocalHttpServer() {
+        server_.new_task_queue = [] { return new httplib::ThreadPool(1); };
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (port_ > 0 && !server_.is_running()) std::this_thread::yield();

@@ -14,6 +14,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
+#include "support/Eventually.h"
 #include "wire/AudioPacketHeader.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
@@ -54,7 +55,7 @@ public:
         const int port = std::stoi(location.substr(colon + 1));
         udp_.send_to(asio::buffer(data), {asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)});
     }
-    std::optional<Bytes> readPipe(double boundSeconds = 2) {
+    std::optional<Bytes> readPipe(double boundSeconds = test::kHangBoundSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (auto packet = takePacket()) return packet;
@@ -68,7 +69,7 @@ public:
         }
         return std::nullopt;
     }
-    std::optional<Bytes> readDatagram(double boundSeconds = 2) {
+    std::optional<Bytes> readDatagram(double boundSeconds = test::kHangBoundSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (udp_.available() > 0) {
@@ -501,6 +502,54 @@ TEST_F(OfflineMessagesTest, AnotherRequestRoutedToTheRelayOfAUserWithoutAPipeCom
     const auto stored = dave.readPipe();
     EXPECT_EQ(bodyOf(stored, &sender)["command"], "ping");
     EXPECT_EQ(sender, "alice") << "neither an alert nor a location: passed on as it came";
+}
+
+// A user who signed out took his key pair with him: what is enciphered to him is
+// refused, for its sender to send it again once he is back under his new key,
+// while what the store reads itself is still kept. One who only lost his pipe
+// keeps his key, and what is routed to him is kept.
+TEST_F(OfflineMessagesTest, WhatIsEncipheredToAUserWhoSignedOutIsRefusedForItsSenderToSendAgain) {
+    const std::string daves = relays_.locationOf("dave");
+    const auto leave = [this](const json& last) {
+        FakeClient dave(supernode_, "dave");
+        dave.pipeSend(request("dave", "last", last));
+    };
+    const auto sendSealed = [&](const std::string& id) {
+        const Bytes sealed = request("alice", id, {{"command", "ping"}});
+        alice_->pipeSend(routed(daves, std::string(sealed.begin() + 3, sealed.end())));
+        // The answer, then the transport's confirmation of the routed packet.
+        const json answer = bodyOf(alice_->readPipe());
+        alice_->readPipe();
+        return answer;
+    };
+    const json success = json::parse(TovikProtocol::getSuccessMessage());
+
+    leave({{"command", "unsubscribe"}});
+    ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.hasPipeOf("dave"); }));
+    EXPECT_EQ(sendSealed("c1"), json::parse(TovikProtocol::getErrorMessage("invalid")));
+    alice_->pipeSend(request("alice", "c2", {{"command", "alert"}, {"message", "call me"}, {"to", "dave"}}));
+    EXPECT_EQ(bodyOf(alice_->readPipe()), success);
+    EXPECT_EQ(offline_.keptFor("dave"), 1u);
+    EXPECT_EQ(offline_.messages().at(0).value("refused", ""), "invalid");
+
+    leave({{"command", "status_update"}, {"status", "online"}});
+    ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.hasPipeOf("dave"); }));
+    EXPECT_EQ(sendSealed("c3"), success);
+    EXPECT_EQ(offline_.keptFor("dave"), 2u);
+}
+
+// The store keeps no voice: a voice message's begin and end for a user without a
+// pipe are refused, for the sender to send the message again once he is back.
+TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeIsRefusedSinceItsAudioIsNotKept) {
+    const std::string daves = relays_.locationOf("dave");
+    for (const char* command : {"message", "end_message"}) {
+        const Bytes sealed = request("alice", command, {{"command", command}, {"message_id", 7}});
+        alice_->pipeSend(routed(daves, std::string(sealed.begin() + 3, sealed.end())));
+        EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getErrorMessage("unknown"))) << command;
+        alice_->readPipe();  // the transport's confirmation
+    }
+    EXPECT_EQ(offline_.keptFor("dave"), 0u);
+    EXPECT_EQ(offline_.counts().refused, 2u);
 }
 
 TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {

@@ -3,6 +3,7 @@
 #include "kit/clock/Clock.h"
 #include "wire/ProtocolParser.h"
 #include "support/Eventually.h"
+#include "support/ProcessIdle.h"
 #include "support/Recorder.h"
 #include "testnet/Supernode.h"
 #include "transport/ConnectionUdp.h"
@@ -84,9 +85,15 @@ protected:
             {{"ct", "json"}, {"cid", connectionId.value_or("")}, {"rid", confirmationId.value_or("")}}, body);
     }
 
-    // Advances the clock a second at a time; the engine's passes run on its thread.
+    // Advances the clock a second at a time, each step once every other thread is
+    // idle: the engine's passes and the supernode's answers have run by then, also
+    // after the last step.
     static void advance(int seconds) {
-        for (int i = 0; i < seconds; ++i) kit::Clock::advance(1);
+        for (int i = 0; i < seconds; ++i) {
+            untilOtherThreadsIdle();
+            kit::Clock::advance(1);
+        }
+        untilOtherThreadsIdle();
     }
 
     testnet::Supernode supernode_;

@@ -342,7 +342,8 @@ TEST_F(IncomingTest, StatusUpdatesAreHandedOnFromABackgroundQueueAndConfirmedOve
     installPipe();
     ASSERT_TRUE(supernode_.sendToPipe(ClientPushes::statusUpdate("bob", "s2", "r2")));
     ASSERT_TRUE(handedOn(3));
-    EXPECT_FALSE(eventually([&] { return supernode_.confirmationsReceived() > 2; }, 0.1));
+    ASSERT_TRUE(untilOtherThreadsIdle());
+    EXPECT_EQ(supernode_.confirmationsReceived(), 2);
 }
 
 TEST_F(IncomingTest, ReplyAddressesFollowRanksAndTheHubsBestAddress) {
@@ -427,7 +428,8 @@ TEST_F(IncomingTest, TheEnterpriseContactListNoticeIsEchoedFromTheSupernodeOnly)
         return !all.empty() && std::string(all.back().begin(), all.back().end()) == "AL 7";
     }));
     sendFromStranger(ClientPushes::contactListNotice(8), Server::get()->localPort());
-    EXPECT_FALSE(eventually([&] { return incoming_->contactListChanges.values().size() > 1; }, 0.1));
+    ASSERT_TRUE(untilOtherThreadsIdle());
+    EXPECT_EQ(incoming_->contactListChanges.values().size(), 1u);
     Version::setMesh(false);
 }
 
@@ -456,7 +458,8 @@ TEST_F(IncomingTest, ADisconnectOfAReplacedPipeChangesNothing) {
     auto first = installPipe();
     auto second = installPipe();
     first->disconnect();
-    EXPECT_FALSE(eventually([&] { return !incoming_->reconnects.values().empty(); }, 0.2));
+    ASSERT_TRUE(untilOtherThreadsIdle());
+    EXPECT_TRUE(incoming_->reconnects.values().empty());
     EXPECT_EQ(Server::get()->socketTcpPipe(), second);
     second->disconnect();
     EXPECT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));

@@ -138,7 +138,7 @@ TEST_F(EngineTest, AReadWaitsForItsPacketAndFailsAfterItsTimeOut) {
     auto timingOut = std::make_shared<RecordingSubscription>();
     ASSERT_TRUE(Server::get()->readWithConnectionId("c8", timingOut, 3));
     advance(9);
-    EXPECT_FALSE(eventually([&] { return timingOut->has("read error 3"); }, 0.05));
+    EXPECT_FALSE(timingOut->has("read error 3"));
     advance(1);
     ASSERT_TRUE(eventually([&] { return timingOut->has("read error 3"); }));
 

@@ -332,7 +332,7 @@ TEST_F(HubVoice, ReleasingAfterMoreThanFiveSecondsChecksTheRecipientOnce) {
     }
     client_->messageEnd();  // nothing is timed any more
     // The check runs on the command thread, which starts with it.
-    ASSERT_TRUE(test::eventually([&] { return !checked.values().empty(); }, 10.0));
+    ASSERT_TRUE(test::eventually([&] { return !checked.values().empty(); }));
     run([] { return false; }, 0.5, 0.1);
     EXPECT_EQ(checked.values(), std::vector<std::string>{"bob"});
 }

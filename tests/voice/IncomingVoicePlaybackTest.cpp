@@ -3,7 +3,6 @@
 // answers, stores, deciphers and plays it into the virtual loudspeaker, on the
 // manual clock.
 #include "audio/Decoder.h"
-#include "audio/Player.h"
 #include "audio/Signal.h"
 #include "contacts/ContactList.h"
 #include "foundation/Constants.h"
@@ -14,6 +13,7 @@
 #include "wire/CurrentSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "voice/MessageOutContext.h"
+#include "support/ClockSteps.h"
 #include "support/Eventually.h"
 #include "drivers/SpeechSample.h"
 #include "testnet/VoicePeer.h"
@@ -24,8 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace tovik {
 namespace {
@@ -74,28 +72,12 @@ protected:
         PeerNetworkTest::TearDown();
     }
     const std::shared_ptr<MessageManager>& engine() const { return client_->getMessageManager(); }
-    // Moves the clock in steps, letting the transport, the engine and the audio callbacks take their turns.
-    bool run(const std::function<bool()>& done, double bound = 20, double step = 0.02) {
-        for (double moved = 0; moved < bound; moved += step) {
-            if (done()) return true;
-            kit::Clock::advance(step);
-            AudioDevice::instance().callbackLoop()->performAndWait([] {});
-            client_->getPlayerRecorderRunloop()->performAndWait([] {});
-            letThePlayerFill();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
-    }
-    // The player fills the loudspeaker's buffers on a queue of its own. The clock
-    // moves on once that queue has had its turn, else under load a buffer comes
-    // late and the loudspeaker plays silence in its place. Only while the player
-    // has data for every buffer: a fill that waits for data waits for the clock.
-    void letThePlayerFill() const {
-        const auto current = engine()->getActiveMessageIn();
-        const auto decoder = current ? current->decoder() : nullptr;
-        if (!decoder) return;
-        const bool fed = current->isComplete() || current->slotCount() - current->playPosition() >= Player::kQueueBuffers;
-        if (fed) decoder->position();  // answered on the player's queue
+    // Moves the clock in steps, each once every other thread is idle: the transport,
+    // the engine, the audio callbacks and the player's fills on its own queue have
+    // taken their turns, else under load a buffer comes late and the loudspeaker
+    // plays silence in its place.
+    static bool run(const std::function<bool()>& done, double bound = 20, double step = 0.02) {
+        return test::stepWhenIdle(done, bound, step);
     }
 
     std::shared_ptr<HubAudioHost> audioHost_;
@@ -128,7 +110,8 @@ TEST_P(IncomingVoicePlayback, APhraseFromThePeerPlaysInOrderIntoTheLoudspeaker) 
         const size_t end = std::min(packets.size(), first + kBurst);
         peer_->sendVoice("127.0.0.1", port, 3, {packets.begin() + long(first), packets.begin() + long(end)},
                          int64_t(first));
-        test::eventually([&] { return context->slotCount() >= int64_t(end); }, 0.05);
+        // What the peer sent is in (a lost datagram never comes) before the clock moves.
+        ASSERT_TRUE(test::untilOtherThreadsIdle());
         run([] { return false; }, 0.06 * double(end - first));
     }
     peer_->sendEnd("127.0.0.1", port, 3, int32_t(packets.size()));

@@ -93,11 +93,9 @@ protected:
         return {id, "opus", std::vector<uint8_t>{9}, std::move(key), false, 0, std::nullopt, 60, std::nullopt,
                 std::nullopt};
     }
-    bool finishes(const std::shared_ptr<NetworkDialogue>& request) {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        request->runAsync([done] { *done = true; });
-        return run([&] { return done->load(); }, 10, 0.1);
-    }
+    // Bob's peer answers every request of these cases, so the clock stays: moved
+    // meanwhile, it would time a request out while the answer is on its way.
+    bool finishes(const std::shared_ptr<NetworkDialogue>& request) { return runToCompletion(request); }
 };
 
 TEST_F(MessageRequests, AnswersToMessageSetTheOutcome) {

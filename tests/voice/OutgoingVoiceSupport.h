@@ -12,6 +12,7 @@
 #include "kit/audio/AudioDevice.h"
 #include "kit/runloop/RunLoop.h"
 #include "hub/requests/PeerNetwork.h"
+#include "support/ProcessIdle.h"
 #include "support/Recorder.h"
 #include "drivers/SpeechSample.h"
 #include "testnet/VoicePeer.h"
@@ -148,12 +149,14 @@ protected:
 
     const std::shared_ptr<MessageManager>& engine() const { return client_->getMessageManager(); }
 
+    // Lets the threads take their turns after a step of the clock: the recorder
+    // is told its device is ready, then everything runs until idle.
     void settle() {
         client_->getPlayerRecorderRunloop()->performAndWait([] {});
         if (const auto context = engine()->getActiveMessageOut()) {
             if (const auto encoder = context->encoder()) encoder->recorder()->prepared();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        test::untilOtherThreadsIdle();
     }
     // Steps of `step` seconds until done holds or `bound` seconds have passed.
     bool run(const std::function<bool()>& done, double bound = 10, double step = 0.02) {

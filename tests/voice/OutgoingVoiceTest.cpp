@@ -407,7 +407,7 @@ TEST_F(OutgoingTunnel, ATunnelBrokenWhileRecordingTurnsTheMessageOfflineOrStopsI
         const auto advance = [](const std::function<bool()>& done) {
             for (int step = 0; step < 200 && !done(); ++step) {
                 kit::Clock::advance(0.02);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                test::untilOtherThreadsIdle();
             }
             return done();
         };

@@ -55,7 +55,7 @@ protected:
         return entry;
     }
     bool becomes(const std::shared_ptr<HistoryItem>& entry, int32_t status) const {
-        return test::eventually([&] { return entry->getStatus() == status; }, 10.0);
+        return test::eventually([&] { return entry->getStatus() == status; });
     }
 
     std::shared_ptr<History> store_ = std::make_shared<History>();
@@ -114,8 +114,8 @@ TEST_F(ReceiptSending, AReceiptThatDoesNotGetThroughIsNotifiedAgain) {
         const auto entry = alertFrom(bob, "sid-" + std::to_string(i));
         client_->performNotifyReceived(bob, entry, HistoryItemKindAlert, "", "", false);
         // The store marks the entry before bob's list takes it, on the client's queue.
-        EXPECT_TRUE(test::eventually([&] { return test::awaitingRetry(*store_, entry); }, 10.0));
-        EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(entry); }, 10.0)) << "and waits for bob too";
+        EXPECT_TRUE(test::eventually([&] { return test::awaitingRetry(*store_, entry); }));
+        EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(entry); })) << "and waits for bob too";
         EXPECT_EQ(entry->getStatus(), DeliveryStatus::None);
         EXPECT_EQ(peer_->requests().size() > heard, c.reachesPeer);
     }
@@ -196,7 +196,7 @@ TEST_F(ReceiptSending, AFailedReceiptOfABatchLeavesTheOthersToGoOn) {
     }
     client_->runOnClientQueue([&] { client_->performBatchNotifyReceived(handed); });
     for (const auto& entry : carls) EXPECT_TRUE(becomes(entry, DeliveryStatus::Delivered));
-    EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(handed); }, 10.0)) << "bob's is notified again";
+    EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(handed); })) << "bob's is notified again";
 }
 
 TEST_F(ReceiptSending, ABatchMarksVoiceToAnOnlineContactWithoutOfflineVoiceDeliveredUnsent) {
@@ -214,7 +214,7 @@ TEST_F(ReceiptSending, InboxFullFromAStandbyContactClosesItsInboxAndLaterBatches
     const auto first = alertFrom(bob, "sid-1");
     client_->runOnClientQueue([&] { client_->performBatchNotifyReceived(first); });
     ASSERT_TRUE(peer_->waitForRequests(1, 10));
-    ASSERT_TRUE(test::eventually([&] { return !bob->isDefaultInboxEnabled(); }, 10.0));
+    ASSERT_TRUE(test::eventually([&] { return !bob->isDefaultInboxEnabled(); }));
     EXPECT_TRUE(test::eventually([&] { return bob->isRetryHistoryItem(first); }));
     EXPECT_FALSE(test::awaitingRetry(*store_, first)) << "not notified again while the inbox is full";
 

@@ -72,6 +72,34 @@ TEST_F(Receipts, TheRecipientsReceiptsSetDeliveredAndViewedAndAnotherContactsCha
     }
 }
 
+// The recipient could not take the message (a stored copy it could not open):
+// "error_resend" hands the entry back to the history's retry, "error_fatal" shows
+// it failed; neither undoes a delivery, and only the recipient speaks for it.
+TEST_F(Receipts, TheRecipientsRefusalSendsTheEntryAgainOrShowsItFailed) {
+    const std::string success = R"({"status":"success"})";
+    struct Case {
+        int32_t before;
+        std::shared_ptr<User> from;
+        std::string status;
+        int32_t after;
+        bool retried;
+    };
+    const std::vector<Case> cases = {
+        {DeliveryStatus::Sent, bob_, "error_resend", DeliveryStatus::None, true},
+        {DeliveryStatus::Sent, bob_, "ERROR_FATAL", DeliveryStatus::Failed, false},
+        {DeliveryStatus::Sent, carl_, "error_resend", DeliveryStatus::Sent, false},
+        {DeliveryStatus::Delivered, bob_, "error_resend", DeliveryStatus::Delivered, false},
+        {DeliveryStatus::Viewed, bob_, "error_fatal", DeliveryStatus::Viewed, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        store_->setMessageStatus(alert_, c.before, kit::Clock::now() + double(i));
+        EXPECT_EQ(hub_->processReceipt(receipt(c.status), c.from), success) << i;
+        EXPECT_EQ(alert_->getStatus(), c.after) << i;
+        EXPECT_EQ(alert_->willRetry(), c.retried) << i;
+    }
+}
+
 TEST_F(Receipts, WhileSignedOutAReceiptIsAnsweredWithSuccessAndIgnored) {
     const int32_t before = alert_->getStatus();
     hub_->setSignedIn(false);

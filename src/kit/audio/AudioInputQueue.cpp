@@ -72,14 +72,16 @@ AudioStatus AudioInputQueue::flush() {
     return kAudioOk;
 }
 
-void AudioInputQueue::startPeriodLocked() {
-    periodStart_ = Clock::monotonic();
+void AudioInputQueue::startPeriodLocked() { startPeriodLocked(Clock::monotonic()); }
+
+void AudioInputQueue::startPeriodLocked(double start) {
+    periodStart_ = start;
     capturing_ = !queued_.empty();
     if (capturing_)
         periodFrames_ = std::max<std::size_t>(1, queued_.front()->capacity() / static_cast<std::size_t>(format_.bytesPerFrame()));
     else
         periodFrames_ = lastFrames_ ? lastFrames_ : std::max<std::size_t>(1, static_cast<std::size_t>(format_.sampleRate * kIdlePeriodSeconds));
-    scheduleLocked(periodFrames_);
+    scheduleAtLocked(start + static_cast<double>(periodFrames_) / format_.sampleRate);
 }
 
 void AudioInputQueue::tickLocked() {
@@ -95,7 +97,11 @@ void AudioInputQueue::tickLocked() {
         deliverRunningLocked(false);
         return;
     }
-    startPeriodLocked();
+    // The next period begins where this one was due to end, however late its tick
+    // ran: a microphone keeps its own pace, and one that began each period at its
+    // tick would fall behind the timeline by every delay of the timer thread (some
+    // per cent on a busy machine, which the receiver reads as jitter).
+    startPeriodLocked(periodStart_ + static_cast<double>(periodFrames_) / format_.sampleRate);
 }
 
 void AudioInputQueue::completeHeadLocked(std::size_t frames) {

@@ -6,6 +6,7 @@ namespace tovik::kit::audio {
 
 // A recording queue. Buffers enqueued empty come back through the callback full of
 // microphone audio, one buffer duration after the one before, with their byte count;
+// the periods keep to the device's pace however late the clock's timer fires;
 // a buffer not given back is not filled and the audio of its time is lost.
 class AudioInputQueue : public AudioQueue {
 public:
@@ -26,7 +27,9 @@ private:
     using AudioQueue::AudioQueue;
 
     void tickLocked() override;
+    // A period beginning now, or at the given moment of Clock::monotonic().
     void startPeriodLocked();
+    void startPeriodLocked(double start);
     void completeHeadLocked(std::size_t frames);
 
     // Frame of the microphone timeline where the next captured audio begins.

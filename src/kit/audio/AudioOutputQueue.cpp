@@ -28,11 +28,12 @@ AudioStatus AudioOutputQueue::enqueueBuffer(const std::shared_ptr<AudioQueueBuff
     const auto frameBytes = static_cast<std::uint32_t>(format_.bytesPerFrame());
     if (buffer->byteSize < frameBytes || buffer->byteSize > buffer->capacity()) return kAudioErrorInvalid;
     queued_.push_back(buffer);
-    // A queue playing silence for want of buffers takes this one up at once.
+    // A queue playing silence for want of buffers takes this one up at once, right
+    // after the silence this period has played (before a pause too).
     if (running_ && !paused_ && !current_) {
-        const std::size_t silent = std::min(framesSince(periodStart_), periodFrames_);
+        const std::size_t silent = periodPlayedLocked();
         if (silent > 0) playLocked(silent);
-        startPeriodLocked();
+        startPeriodLocked(momentOfLocked(silent));
     }
     return kAudioOk;
 }
@@ -42,9 +43,7 @@ AudioStatus AudioOutputQueue::start() {
     if (disposed_) return kAudioErrorState;
     if (AudioDevice::instance().takeFault(AudioFault::Start)) return kAudioErrorInjected;
     if (paused_) {
-        paused_ = false;
-        periodStart_ = Clock::monotonic();
-        scheduleLocked(periodFrames_ - periodDone_);
+        resumeLocked();
         return kAudioOk;
     }
     if (running_) {
@@ -54,7 +53,7 @@ AudioStatus AudioOutputQueue::start() {
     running_ = true;
     stopping_ = false;
     if (!sink_) sink_ = AudioDevice::instance().backend()->openOutput(format_, Clock::monotonic());
-    startPeriodLocked();
+    startPeriodLocked(Clock::monotonic());
     deliverRunningLocked(true);
     return kAudioOk;
 }
@@ -65,11 +64,7 @@ AudioStatus AudioOutputQueue::stop(bool immediate) {
     if (!running_) return kAudioOk;
     if (!immediate && (current_ || !queued_.empty())) {
         stopping_ = true;
-        if (paused_) {
-            paused_ = false;
-            periodStart_ = Clock::monotonic();
-            scheduleLocked(periodFrames_ - periodDone_);
-        }
+        if (paused_) resumeLocked();
         return kAudioOk;
     }
     running_ = false;
@@ -86,8 +81,8 @@ AudioStatus AudioOutputQueue::pause() {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioErrorState;
     if (!running_ || paused_) return kAudioOk;
+    periodDone_ = periodPlayedLocked();
     paused_ = true;
-    periodDone_ = std::min(periodDone_ + framesSince(periodStart_), periodFrames_);
     cancelPeriodLocked();
     return kAudioOk;
 }
@@ -110,14 +105,27 @@ AudioStatus AudioOutputQueue::volume(float& volume) const {
 AudioStatus AudioOutputQueue::currentSampleTime(double& sampleTime) const {
     std::lock_guard lock(mutex_);
     if (disposed_ || !running_) return kAudioErrorState;
-    std::size_t inPeriod = periodDone_;
-    if (!paused_) inPeriod = std::min(inPeriod + framesSince(periodStart_), periodFrames_);
-    sampleTime = static_cast<double>(playedFrames_ + inPeriod);
+    sampleTime = static_cast<double>(playedFrames_ + periodPlayedLocked());
     return kAudioOk;
 }
 
-void AudioOutputQueue::startPeriodLocked() {
+std::size_t AudioOutputQueue::periodPlayedLocked() const {
+    if (paused_) return periodDone_;
+    return std::min(periodDone_ + framesSince(periodStart_), periodFrames_);
+}
+
+double AudioOutputQueue::momentOfLocked(std::size_t frame) const {
+    return periodStart_ + static_cast<double>(frame - periodDone_) / format_.sampleRate;
+}
+
+void AudioOutputQueue::resumeLocked() {
+    paused_ = false;
     periodStart_ = Clock::monotonic();
+    scheduleAtLocked(momentOfLocked(periodFrames_));
+}
+
+void AudioOutputQueue::startPeriodLocked(double start) {
+    periodStart_ = start;
     periodDone_ = 0;
     if (!queued_.empty()) {
         current_ = queued_.front();
@@ -132,13 +140,17 @@ void AudioOutputQueue::startPeriodLocked() {
     } else {
         periodFrames_ = lastFrames_ ? lastFrames_ : std::max<std::size_t>(1, static_cast<std::size_t>(format_.sampleRate * kIdlePeriodSeconds));
     }
-    scheduleLocked(periodFrames_);
+    scheduleAtLocked(start + static_cast<double>(periodFrames_) / format_.sampleRate);
 }
 
 void AudioOutputQueue::tickLocked() {
     if (!running_ || paused_) return;
     playLocked(periodFrames_);
-    startPeriodLocked();
+    // The next period begins where this one was due to end, however late its tick
+    // ran: a loudspeaker keeps its own pace, and one that began each period at its
+    // tick would play slow by every delay of the timer thread and hand its buffers
+    // back late, so that the player above it falls behind and piles up audio.
+    startPeriodLocked(momentOfLocked(periodFrames_));
 }
 
 // Plays the current buffer whole, or `frames` frames of silence when there is none.

@@ -7,7 +7,8 @@ namespace tovik::kit::audio {
 
 // A playback queue. Buffers enqueued with their byte size (also before the start)
 // play in order, each for its duration, and then come back through the callback. A
-// running queue with nothing to play plays silence and counts an underrun.
+// running queue with nothing to play plays silence and counts an underrun. The
+// periods keep to the device's pace however late the clock's timer fires.
 class AudioOutputQueue : public AudioQueue {
 public:
     static std::shared_ptr<AudioOutputQueue> make(const PcmFormat& format, BufferCallback callback,
@@ -32,8 +33,16 @@ private:
 
     void tickLocked() override;
     void disposeLocked() override { sink_.reset(); }
-    void startPeriodLocked();
+    // A period beginning at the given moment of Clock::monotonic().
+    void startPeriodLocked(double start);
+    // Runs the current period on after a pause.
+    void resumeLocked();
     void playLocked(std::size_t frames);
+    // Frames of the current period played so far, up to all of them.
+    std::size_t periodPlayedLocked() const;
+    // The moment of Clock::monotonic() at which the given frame of the current
+    // period plays (periodFrames_: where the period ends).
+    double momentOfLocked(std::size_t frame) const;
 
     std::unique_ptr<OutputSink> sink_;
     std::shared_ptr<AudioQueueBuffer> current_;

@@ -76,10 +76,10 @@ void AudioQueue::dispose() {
     if (timer) Clock::cancel(timer);
 }
 
-void AudioQueue::scheduleLocked(std::size_t frames) {
+void AudioQueue::scheduleAtLocked(double monotonic) {
     const std::uint64_t generation = ++generation_;
     std::weak_ptr<AudioQueue> weak = weak_from_this();
-    timer_ = Clock::scheduleAfter(static_cast<double>(frames) / format_.sampleRate, [weak, generation] {
+    timer_ = Clock::scheduleAfter(monotonic - Clock::monotonic(), [weak, generation] {
         auto self = weak.lock();
         if (!self) return;
         std::lock_guard lock(self->mutex_);

@@ -53,8 +53,9 @@ protected:
     // Called with mutex_ held on disposal.
     virtual void disposeLocked() {}
 
-    // Runs tickLocked() `frames` frames from now; forgets any period scheduled before.
-    void scheduleLocked(std::size_t frames);
+    // Runs tickLocked() at the given moment of Clock::monotonic() (at once when it has
+    // passed); forgets any period scheduled before.
+    void scheduleAtLocked(double monotonic);
     // Forgets the period scheduled last.
     void cancelPeriodLocked() { ++generation_; }
     std::size_t framesSince(double monotonic) const;

@@ -8,10 +8,14 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <utility>
 #include <time.h>
 
 namespace tovik::kit {
 namespace {
+
+// Timed waits on the manual clock whose time has not run out (pendingWaiters()).
+std::atomic<std::size_t> manualWaiters{0};
 
 double realWall() {
     using namespace std::chrono;
@@ -243,6 +247,7 @@ bool Clock::isManual() { return TimerTable::get().isManual(); }
 void Clock::advance(double seconds) { TimerTable::get().advance(seconds); }
 void Clock::shiftWallTime(double seconds) { TimerTable::get().shiftWallTime(seconds); }
 std::size_t Clock::pendingTimers() { return TimerTable::get().pending(); }
+std::size_t Clock::pendingWaiters() { return manualWaiters.load(); }
 
 std::vector<double> Clock::pendingTimerDelays() { return TimerTable::get().pendingDelays(); }
 
@@ -259,14 +264,23 @@ std::shared_ptr<ManualWait> startManualWait(std::condition_variable& cv, std::mu
     auto wait = std::make_shared<ManualWait>();
     wait->mutex = &mutex;
     wait->cv = &cv;
+    ++manualWaiters;
     timer = Clock::scheduleAfter(seconds, [wait] {
         {
             std::lock_guard lock(*wait->mutex);
             wait->expired = true;
+            // Uncounted before advance() returns, so that a test's next look at the
+            // count sees only waits that are still to come.
+            endManualWait(*wait);
         }
         wait->cv->notify_all();
     });
     return wait;
+}
+
+void endManualWait(ManualWait& wait) {
+    if (!std::exchange(wait.counted, false)) return;
+    --manualWaiters;
 }
 
 bool realWaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double seconds,

@@ -59,6 +59,12 @@ public:
     // Seconds until each timer that has not fired falls due, soonest first: lets a
     // test see that a time-out has begun before it moves manual time.
     static std::vector<double> pendingTimerDelays();
+    // Number of threads in a timed wait on the manual clock whose time has not run
+    // out. A wait counts from the moment it holds its timer until that timer fires
+    // (within advance()) or the wait ends otherwise, and it keeps its mutex the whole
+    // time it is not asleep: a test that sees the count it expects may move the clock
+    // knowing the step reaches the waiting thread.
+    static std::size_t pendingWaiters();
 
     // Waits on cv (whose mutex lock holds) until done() answers true or the given
     // number of seconds have passed on this clock. Answers done()'s last answer.
@@ -70,13 +76,17 @@ public:
 namespace detail {
 // Shared state of one timed wait in manual mode: the timer that ends it sets
 // `expired` under the waiter's mutex, so the waiter cannot miss the wake-up.
+// `counted` (under the same mutex) says the wait is still in pendingWaiters().
 struct ManualWait {
     std::mutex* mutex = nullptr;
     std::condition_variable* cv = nullptr;
     bool expired = false;
+    bool counted = true;
 };
+// Called with the mutex held, as is endManualWait.
 std::shared_ptr<ManualWait> startManualWait(std::condition_variable& cv, std::mutex& mutex,
                                             double seconds, Clock::TimerId& timer);
+void endManualWait(ManualWait& wait);
 bool realWaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, double seconds,
                  const std::function<bool()>& done);
 }  // namespace detail
@@ -91,6 +101,7 @@ bool Clock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& l
     auto wait = detail::startManualWait(cv, *lock.mutex(), seconds, timer);
     while (!done() && !wait->expired) cv.wait(lock);
     bool result = done();
+    detail::endManualWait(*wait);
     lock.unlock();
     cancel(timer);
     lock.lock();

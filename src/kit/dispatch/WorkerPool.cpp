@@ -24,7 +24,15 @@ WorkerPool::WorkerPool()
     : promptThreads_(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxThreads)) {}
 
 void WorkerPool::submit(std::size_t priority, std::function<void()> job) {
-    std::lock_guard lock(mutex_);
+    Worker* woken = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        woken = submitLocked(priority, std::move(job));
+    }
+    if (woken) woken->wakeup.notify();
+}
+
+WorkerPool::Worker* WorkerPool::submitLocked(std::size_t priority, std::function<void()> job) {
     jobs_[std::min(priority, kPriorities - 1)].push_back(std::move(job));
     ++waitingJobs_;
     if (waitingJobs_ <= startingThreads_ + returningThreads_.load()) {
@@ -34,8 +42,8 @@ void WorkerPool::submit(std::size_t priority, std::function<void()> job) {
     } else if (!idle_.empty()) {
         Worker* worker = idle_.back();
         idle_.pop_back();
-        worker->woken = true;
-        worker->wake.notify_one();
+        worker->woken.store(true);
+        return worker;
     } else if (threads_ < promptThreads_) {
         startThreadLocked();
     } else if (jobsAreStuckLocked()) {
@@ -45,6 +53,7 @@ void WorkerPool::submit(std::size_t priority, std::function<void()> job) {
         }
         watchWake_.notify_one();
     }
+    return nullptr;
 }
 
 void WorkerPool::startThreadLocked() {
@@ -61,8 +70,12 @@ void WorkerPool::work() {
     for (;;) {
         if (waitingJobs_ == 0) {
             idle_.push_back(&self);
-            self.wake.wait(lock, [&] { return self.woken; });
-            self.woken = false;
+            lock.unlock();
+            // Only a submit() that took this thread out of the idle list ends the wait: a
+            // late signal meant for an earlier sleep must not put it in the list twice.
+            while (!self.woken.load()) self.wakeup.sleepUnless([&] { return self.woken.load(); });
+            self.woken.store(false);
+            lock.lock();
             if (waitingJobs_ == 0) continue;
         }
         std::function<void()> job;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "kit/Wakeup.h"
+
 namespace tovik::kit {
 
 // The threads behind the global queues and the serial queues. Waiting jobs start
@@ -32,12 +34,15 @@ public:
 
 private:
     WorkerPool();
-    // One thread; it waits on its own condition so that it can be woken alone.
+    // One thread; it sleeps on its own Wakeup so that it can be woken alone, by a
+    // submit() that has let go of the pool's lock (the woken thread takes it first).
     struct Worker {
-        std::condition_variable wake;
-        bool woken = false;
+        Wakeup wakeup;
+        std::atomic<bool> woken{false};
     };
 
+    // Queues the job; answers the idle worker to wake once the lock is let go.
+    Worker* submitLocked(std::size_t priority, std::function<void()> job);
     void startThreadLocked();
     bool jobsAreStuckLocked() const {
         return waitingJobs_ > idle_.size() + startingThreads_ && threads_ < kMaxThreads;

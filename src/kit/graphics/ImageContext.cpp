@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "kit/graphics/PangoText.h"
 #include "kit/graphics/Screen.h"
@@ -24,6 +25,36 @@ PangoAlignment pangoAlignment(ImageContext::TextAlign align) {
         case ImageContext::TextAlign::Left: break;
     }
     return PANGO_ALIGN_LEFT;
+}
+
+// One pass of a box blur over a line of n alpha bytes, step bytes apart: each
+// becomes the mean of the 2 x half + 1 around it, those beyond the ends counting 0.
+void boxBlurLine(uint8_t* line, int n, int step, int half, std::vector<uint8_t>& scratch) {
+    scratch.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) scratch[static_cast<size_t>(i)] = line[i * step];
+    int window = 2 * half + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(half, n); ++i) sum += scratch[static_cast<size_t>(i)];
+    for (int i = 0; i < n; ++i) {
+        if (i + half < n) sum += scratch[static_cast<size_t>(i + half)];
+        if (i - half - 1 >= 0) sum -= scratch[static_cast<size_t>(i - half - 1)];
+        line[i * step] = static_cast<uint8_t>(sum / window);
+    }
+}
+
+// Three box passes each way come close to a Gaussian blur whose spread is half.
+void blurAlpha(cairo_surface_t* alpha, int half) {
+    if (half <= 0) return;
+    cairo_surface_flush(alpha);
+    uint8_t* data = cairo_image_surface_get_data(alpha);
+    int width = cairo_image_surface_get_width(alpha), height = cairo_image_surface_get_height(alpha);
+    int stride = cairo_image_surface_get_stride(alpha);
+    std::vector<uint8_t> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < height; ++y) boxBlurLine(data + y * stride, width, 1, half, scratch);
+        for (int x = 0; x < width; ++x) boxBlurLine(data + x, height, stride, half, scratch);
+    }
+    cairo_surface_mark_dirty(alpha);
 }
 }  // namespace
 
@@ -189,6 +220,54 @@ void ImageContext::endMaskedLayer() {
     cairo_pop_group_to_source(cairo_);
     cairo_mask(cairo_, mask);
     cairo_pattern_destroy(mask);
+}
+
+void ImageContext::beginShadowLayer() { cairo_push_group(cairo_); }
+
+void ImageContext::endShadowLayer(const Color& color, double opacity, Size offset, double radius) {
+    cairo_pattern_t* content = cairo_pop_group(cairo_);
+    // The silhouette in device pixels of the whole bitmap, where the content lands
+    // moved by the offset.
+    cairo_surface_t* silhouette = cairo_image_surface_create(CAIRO_FORMAT_A8, cairo_image_surface_get_width(surface_),
+                                                             cairo_image_surface_get_height(surface_));
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cairo_, &ctm);
+    cairo_t* shade = cairo_create(silhouette);
+    cairo_set_matrix(shade, &ctm);
+    cairo_translate(shade, offset.width, offset.height);
+    cairo_set_source(shade, content);
+    cairo_paint(shade);
+    cairo_destroy(shade);
+    double pixelsPerPoint = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    double spread = std::isfinite(radius) ? std::max(0.0, radius) * pixelsPerPoint / 2 : 0;
+    blurAlpha(silhouette, static_cast<int>(std::lround(std::min(spread, 1024.0))));
+    cairo_save(cairo_);
+    cairo_identity_matrix(cairo_);
+    Color c = color.clamped();
+    cairo_set_source_rgba(cairo_, c.red, c.green, c.blue,
+                          c.alpha * std::clamp(std::isnan(opacity) ? 0.0 : opacity, 0.0, 1.0));
+    cairo_mask_surface(cairo_, silhouette, 0, 0);
+    cairo_restore(cairo_);
+    cairo_surface_destroy(silhouette);
+    cairo_set_source(cairo_, content);
+    cairo_paint(cairo_);
+    cairo_pattern_destroy(content);
+}
+
+void ImageContext::setLineCap(LineCap cap) {
+    switch (cap) {
+        case LineCap::Butt: cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_BUTT); break;
+        case LineCap::Round: cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND); break;
+        case LineCap::Square: cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_SQUARE); break;
+    }
+}
+
+void ImageContext::setLineJoin(LineJoin join) {
+    switch (join) {
+        case LineJoin::Miter: cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_MITER); break;
+        case LineJoin::Round: cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND); break;
+        case LineJoin::Bevel: cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_BEVEL); break;
+    }
 }
 
 void ImageContext::moveToPoint(Point point) { cairo_move_to(cairo_, point.x, point.y); }

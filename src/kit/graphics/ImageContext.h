@@ -21,6 +21,9 @@ class ImageContext {
 public:
     enum class TextMode { Fill, Stroke };
     enum class TextAlign { Left, Center, Right };
+    // How a stroke ends at a path's open ends, and how it turns at its corners.
+    enum class LineCap { Butt, Round, Square };
+    enum class LineJoin { Miter, Round, Bevel };
 
     // scale 0 means the screen's scale.
     ImageContext(Size size, bool opaque = false, double scale = 0);
@@ -48,7 +51,7 @@ public:
     // height, cut with an ellipsis when too long.
     void drawTextLine(const std::string& text, Rect rect, const Font& font, const Color& color, TextAlign align);
 
-    // The drawing state (transform, clip) kept and brought back.
+    // The drawing state (transform, clip, line cap and join) kept and brought back.
     void saveState();
     void restoreState();
     // Later drawing goes through the transform first.
@@ -61,6 +64,15 @@ public:
     // endMaskedLayer lays the layer on only where the mask is opaque, by its alpha.
     void beginMask();
     void endMaskedLayer();
+    // Later drawing is gathered, then laid on over its own shadow: its silhouette by
+    // alpha, moved by the offset, blurred over the radius (points) and filled with the
+    // colour at the opacity.
+    void beginShadowLayer();
+    void endShadowLayer(const Color& color, double opacity, Size offset, double radius);
+
+    // Strokes from here on end and turn so (butt ends and mitred corners at first).
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
 
     // Paths: built up, then filled or stroked (which clears them).
     void moveToPoint(Point point);

@@ -258,19 +258,23 @@ bool isEnabled(int flag) { return (flag & kLogLevel) != 0 || (flag & Captures::g
 
 void vwrite(int flag, const char* file, const char* function, int line, fmt::string_view format,
             fmt::format_args args) {
+    Captures& captures = Captures::get();
+    const bool captured = (captures.flags.load() & flag) != 0;
+    LogThread& logThread = LogThread::get();
+    const bool posted = (flag & kLogLevel) && logThread.hasLoggers();
+    // A line that nobody takes is not even formatted.
+    if (!captured && !posted) return;
     // On the writer's stack: only a line longer than the buffer touches the heap.
     fmt::basic_memory_buffer<char, 512> text;
     fmt::vformat_to(fmt::appender(text), format, args);
     const double timestamp = Clock::now();
-    Captures& captures = Captures::get();
-    if (captures.flags.load() & flag) {
+    if (captured) {
         const Message message{flag, std::string(text.data(), text.size()), timestamp, file, function, line};
         std::lock_guard lock(captures.mutex);
         for (Capture* capture : captures.list)
             if (capture->flags() & flag) capture->take(message);
     }
-    LogThread& logThread = LogThread::get();
-    if ((flag & kLogLevel) && logThread.hasLoggers())
+    if (posted)
         logThread.post(flag, std::string_view(text.data(), text.size()), timestamp, file, function, line,
                               flag == Error);
 }

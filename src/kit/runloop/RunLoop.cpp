@@ -47,14 +47,22 @@ bool RunLoop::perform(Block block) {
         blocks_.push_back(std::move(block));
         waiter = waiter_;
     }
-    wake_.notify_one();
-    if (waiter) waiter->wake();
+    wake(waiter);
     return true;
 }
 
+void RunLoop::wake(const std::shared_ptr<Waiter>& waiter) {
+    wakeup_.notify();
+    if (waiter) waiter->wake();
+}
+
 void RunLoop::setWaiter(std::shared_ptr<Waiter> waiter) {
-    std::lock_guard lock(mutex_);
-    waiter_ = std::move(waiter);
+    {
+        std::lock_guard lock(mutex_);
+        waiter_ = std::move(waiter);
+    }
+    // A loop asleep in the old wait looks again and takes the new one.
+    wakeup_.notify();
 }
 
 bool RunLoop::performAndWait(Block block) {
@@ -79,32 +87,44 @@ bool RunLoop::performAndWait(Block block) {
     }
 }
 
-bool RunLoop::runFirstLocked(std::unique_lock<std::mutex>& lock) {
-    if (blocks_.empty()) return false;
-    Block block = std::move(blocks_.front());
-    blocks_.pop_front();
-    lock.unlock();
+bool RunLoop::runFirst() {
+    if (running_.empty()) {
+        std::lock_guard lock(mutex_);
+        running_.swap(blocks_);
+    }
+    if (running_.empty()) return false;
+    Block block = std::move(running_.front());
+    running_.pop_front();
     block();
-    block = nullptr;  // what the block holds goes before the lock is taken again
-    lock.lock();
-    return true;
+    return true;  // what the block held goes with it here, before the next one
+}
+
+bool RunLoop::hasWork() {
+    if (!running_.empty()) return true;
+    if (stopRequested_.load() || finished_.load()) return true;
+    std::lock_guard lock(mutex_);
+    return !blocks_.empty();
+}
+
+void RunLoop::waitForWork(std::chrono::nanoseconds bound) {
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        waiter = waiter_;
+    }
+    if (waiter)
+        waiter->wait();
+    else if (bound == std::chrono::nanoseconds::max())
+        wakeup_.sleepUnless([this] { return hasWork(); });
+    else
+        wakeup_.sleepUnless([this] { return hasWork(); }, bound);
 }
 
 void RunLoop::run() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-        if (stopRequested_ || finished_) {
-            stopRequested_ = false;
-            return;
-        }
-        if (runFirstLocked(lock)) continue;
-        if (std::shared_ptr<Waiter> waiter = waiter_) {
-            lock.unlock();
-            waiter->wait();
-            lock.lock();
-        } else {
-            wake_.wait(lock);
-        }
+        if (stopRequested_.load() && stopRequested_.exchange(false)) return;
+        if (finished_.load()) return;
+        if (!runFirst()) waitForWork();
     }
 }
 
@@ -112,11 +132,10 @@ void RunLoop::stop() {
     std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(mutex_);
-        stopRequested_ = true;
         waiter = waiter_;
     }
-    wake_.notify_all();
-    if (waiter) waiter->wake();
+    stopRequested_.store(true);
+    wake(waiter);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double boundSeconds) {
@@ -128,15 +147,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double boundSeconds) {
     for (;;) {
         if (done()) return true;
         if (steady_clock::now() >= deadline) return false;
-        std::unique_lock lock(mutex_);
-        if (!runFirstLocked(lock)) wake_.wait_for(lock, kSlice);
+        if (!runFirst()) waitForWork(kSlice);
     }
 }
 
 std::size_t RunLoop::runUntilIdle(std::size_t maxBlocks) {
     std::size_t count = 0;
-    std::unique_lock lock(mutex_);
-    while (count < maxBlocks && runFirstLocked(lock)) ++count;
+    while (count < maxBlocks && runFirst()) ++count;
     return count;
 }
 
@@ -147,7 +164,8 @@ void RunLoop::finish() {
         finished_ = true;
         dropped.swap(blocks_);
     }
-    wake_.notify_all();
+    running_.clear();
+    wakeup_.notify();
 }
 
 }  // namespace tovik::kit

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kit/Wakeup.h"
+
 #include <sys/types.h>
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +22,10 @@ namespace tovik::kit {
 // perform() and stop() may be called from any thread. run(), runUntil() and
 // runUntilIdle() must be called on the owning thread. Once the owning thread has
 // ended, the loop is finished: pending blocks are dropped and perform() refuses.
+//
+// The owning thread takes every waiting block at once and runs them from a list of
+// its own, and it is signalled only once it has said it goes to sleep (a Wakeup):
+// a burst of blocks costs its producers one wake-up and one short lock per block.
 class RunLoop {
 public:
     using Block = std::function<void()>;
@@ -62,6 +70,10 @@ public:
     std::size_t runUntilIdle(std::size_t maxBlocks = 100000);
 
     bool isCurrent() const;
+    // For benchmarks: how many times a producer has woken the loop's own sleep, and
+    // whether the loop sleeps there now.
+    std::uint64_t wakeups() const { return wakeup_.wakeups(); }
+    bool asleep() const { return wakeup_.asleep(); }
 
     // nullptr brings back the loop's own wait.
     void setWaiter(std::shared_ptr<Waiter> waiter);
@@ -74,16 +86,26 @@ public:
 
 private:
     explicit RunLoop(pid_t owner) : owner_(owner) {}
-    // Runs the first block when there is one; `lock` is held on entry and exit.
-    bool runFirstLocked(std::unique_lock<std::mutex>& lock);
+    // Owning thread: runs the first waiting block when there is one.
+    bool runFirst();
+    // Owning thread: whether a block waits or a stop is due (takes the lock).
+    bool hasWork();
+    // Owning thread: sleeps until a block or a stop comes, through the waiter when
+    // one is set; at most `bound` when given (only without a waiter).
+    void waitForWork(std::chrono::nanoseconds bound = std::chrono::nanoseconds::max());
+    // Wakes the owning thread when it sleeps; after the lock is let go.
+    void wake(const std::shared_ptr<Waiter>& waiter);
 
     const pid_t owner_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Block> blocks_;
+    Wakeup wakeup_;
+    std::deque<Block> blocks_;   // queued by perform(), under mutex_
+    std::deque<Block> running_;  // taken from blocks_, the owning thread's alone
     std::shared_ptr<Waiter> waiter_;
-    bool stopRequested_ = false;
-    bool finished_ = false;
+    // Atomic so that the owning thread looks at them between blocks without the lock;
+    // finished_ changes under mutex_, so that perform() refuses from then on.
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> finished_{false};
 };
 
 }  // namespace tovik::kit

@@ -8,8 +8,10 @@ namespace tovik::kit::storage {
 Keychain::Keychain() : store_(dataFolder() / "keychain.plist", 0600) {}
 
 Keychain& Keychain::standard() {
-    static Keychain keychain;
-    return keychain;
+    // Never destroyed: the hub's command thread, which the process does not join,
+    // may still store an account's credentials while the process ends.
+    static Keychain* const keychain = new Keychain;
+    return *keychain;
 }
 
 std::optional<std::string> Keychain::item(const std::string& name) const {
@@ -37,8 +39,9 @@ bool Keychain::removeItem(const std::string& name) {
 namespace {
 
 // The items by identifier live under one key, as {identifier: {account: value}},
-// apart from the items by name.
-const std::string kItemsByIdentifier = "itemsByIdentifier";
+// apart from the items by name. Plain characters, which the process's end never
+// destroys under a thread still looking an item up.
+constexpr const char kItemsByIdentifier[] = "itemsByIdentifier";
 
 }  // namespace
 

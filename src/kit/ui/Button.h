@@ -16,7 +16,7 @@ namespace tovik::kit::ui {
 // its own falls back to the normal one. Main thread only.
 class Button : public Control {
 public:
-    Button() : titleLabel(std::make_shared<Label>()) {}
+    Button() : titleLabel(std::make_shared<Label>()) { accessibilityTraits = AccessibilityTraitButton; }
 
     std::shared_ptr<Label> titleLabel;
     std::map<ControlState, std::string> titles;

@@ -15,7 +15,10 @@ enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natur
 // A text drawn in one font and colour. Main thread only.
 class Label : public View {
 public:
-    Label() { isAccessibilityElement = true; }
+    Label() {
+        isAccessibilityElement = true;
+        accessibilityTraits = AccessibilityTraitStaticText;
+    }
 
     std::string text;
     Font font = Font::systemFont(17);

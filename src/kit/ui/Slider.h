@@ -12,6 +12,8 @@ class Slider : public Control {
 public:
     static constexpr double kThumbSize = 31;
 
+    Slider() { accessibilityTraits = AccessibilityTraitAdjustable; }
+
     double value() const { return value_; }
     // Held within the limits; not a number becomes the minimum. Sends nothing.
     void setValue(double value, bool = false);

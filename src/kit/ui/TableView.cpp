@@ -170,6 +170,32 @@ Rect TableView::rectForRowAtIndexPath(IndexPath indexPath) const {
     return {0, s.rowTops[r], bounds().width(), s.rowHeights[r]};
 }
 
+const Color& TableView::defaultSeparatorColor() {
+    static const Color color = Color::rgb255(200, 199, 204);
+    return color;
+}
+
+std::vector<Rect> TableView::separatorFrames(double thickness) const {
+    std::vector<Rect> lines;
+    if (separatorStyle == TableViewCellSeparatorStyle::None) return lines;
+    double left = separatorInset.left, right = separatorInset.right;
+    // On whole pixels (rows may start at fractions of one), so that a line stays sharp.
+    auto snapped = [thickness](double y) { return thickness > 0 ? std::round(y / thickness) * thickness : y; };
+    for (const auto& [path, cell] : visible_) {
+        Rect row = rectForRowAtIndexPath(path);
+        double top = snapped(row.y());
+        double bottom = snapped(row.y() + row.height()) - thickness;
+        bool last = path.row + 1 >= numberOfRowsInSection(path.section);
+        if (style_ == TableViewStyle::Grouped && path.row == 0) lines.push_back({row.x(), top, row.width(), thickness});
+        if (!last) {
+            lines.push_back({row.x() + left, bottom, std::max(0.0, row.width() - left - right), thickness});
+        } else if (style_ == TableViewStyle::Grouped) {
+            lines.push_back({row.x(), bottom, row.width(), thickness});
+        }
+    }
+    return lines;
+}
+
 Rect TableView::rectForHeaderInSection(int64_t section) const {
     if (section < 0 || section >= numberOfSections()) return {};
     const Section& s = sections_[static_cast<size_t>(section)];

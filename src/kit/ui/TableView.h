@@ -19,6 +19,7 @@ class TableView;
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
 enum class CellEditingStyle { None = 0, Delete = 1, Insert = 2 };
 enum class ScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
+enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1 };
 
 class TableViewDataSource {
 public:
@@ -79,6 +80,17 @@ public:
     std::shared_ptr<View> tableFooterView;
     std::shared_ptr<RefreshControl> refreshControl;
     bool allowsSelection = true;
+    // Lines a pixel thick over the cells, between the rows of a section (and, in the
+    // grouped style, along its top and bottom at full width), in the colour (the
+    // platform's grey when none is set), indented by the inset's left and right. Off
+    // until a screen asks for them, so that tables made before draw as they did.
+    TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::None;
+    std::optional<Color> separatorColor;
+    EdgeInsets separatorInset{0, TableViewCell::kMargin, 0, 0};
+    static const Color& defaultSeparatorColor();
+    // The lines of the rows that have cells, in content coordinates, on whole
+    // multiples of the thickness (a pixel).
+    std::vector<Rect> separatorFrames(double thickness) const;
 
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
     void registerCell(const std::string& reuseIdentifier, CellFactory factory);

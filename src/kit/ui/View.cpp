@@ -45,11 +45,54 @@ bool View::isFirstResponder() const { return focused().lock().get() == this; }
 std::shared_ptr<View> View::firstResponder() { return focused().lock(); }
 
 void View::setFrame(Rect frame) {
-    if (frame.size != frame_.size) {
+    Size oldSize = frame_.size;
+    if (frame.size != oldSize) {
         needsLayout_ = true;
         if (auto parent = superview()) parent->needsLayout_ = true;
     }
     frame_ = frame;
+    if (frame.size != oldSize && autoresizesSubviews) resizeSubviews(oldSize);
+}
+
+namespace {
+// One axis of a subview's frame (margin before, length, margin after, which add up
+// to the superview's old length) given the change of that length.
+void resizeAxis(double& start, double& length, double oldTotal, double change, bool flexStart, bool flexLength,
+                bool flexEnd) {
+    double end = oldTotal - start - length;
+    double parts[] = {start, length, end};
+    bool flexible[] = {flexStart, flexLength, flexEnd};
+    double weight = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!flexible[i]) continue;
+        ++count;
+        weight += std::max(0.0, parts[i]);
+    }
+    if (count == 0) return;
+    auto share = [&](int i) {
+        if (!flexible[i]) return 0.0;
+        return weight > 0 ? change * std::max(0.0, parts[i]) / weight : change / count;
+    };
+    start += share(0);
+    length = std::max(0.0, length + share(1));
+}
+}  // namespace
+
+void View::resizeSubviews(Size oldSize) {
+    double dw = frame_.width() - oldSize.width, dh = frame_.height() - oldSize.height;
+    std::vector<std::shared_ptr<View>> subviews = subviews_;
+    for (const auto& subview : subviews) {
+        unsigned mask = subview->autoresizingMask;
+        if (mask == AutoresizingNone) continue;
+        Rect f = subview->frame();
+        double x = f.x(), y = f.y(), w = f.width(), h = f.height();
+        resizeAxis(x, w, oldSize.width, dw, mask & AutoresizingFlexibleLeftMargin, mask & AutoresizingFlexibleWidth,
+                   mask & AutoresizingFlexibleRightMargin);
+        resizeAxis(y, h, oldSize.height, dh, mask & AutoresizingFlexibleTopMargin, mask & AutoresizingFlexibleHeight,
+                   mask & AutoresizingFlexibleBottomMargin);
+        subview->setFrame({x, y, w, h});
+    }
 }
 
 void View::setCenter(Point center) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,39 @@ class GestureRecognizer;
 class LayoutConstraint;
 class ViewController;
 class Window;
+
+// What a view keeps of its frame when its superview's size changes, bits to combine:
+// each flexible part of an axis takes a share of the change by its current length
+// (equal shares when those are all 0); with none flexible the view keeps its place
+// and size on that axis.
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1,
+    AutoresizingFlexibleWidth = 2,
+    AutoresizingFlexibleRightMargin = 4,
+    AutoresizingFlexibleTopMargin = 8,
+    AutoresizingFlexibleHeight = 16,
+    AutoresizingFlexibleBottomMargin = 32,
+};
+
+// What a screen reader is told a view is, bits to combine.
+enum AccessibilityTraits : uint64_t {
+    AccessibilityTraitNone = 0,
+    AccessibilityTraitButton = 1,
+    AccessibilityTraitStaticText = 64,
+    // Its value goes up and down by the reader's swipes (a slider, a page-wise scroller).
+    AccessibilityTraitAdjustable = 4096,
+};
+
+// A shadow cast by all that a view draws (its subviews too), under it: its alpha
+// moved by the offset, blurred over the radius and filled with the colour at the
+// opacity. Opacity 0 casts none. A view that clips to its bounds clips its shadow.
+struct LayerShadow {
+    Color color = Color::blackColor();
+    Size offset{0, -3};
+    double opacity = 0;
+    double radius = 3;
+};
 
 // The headless view tree the screens build: frames, texts, images and states that a
 // test harness reads back and a renderer draws. Main thread only.
@@ -137,6 +171,12 @@ public:
     double borderWidth = 0;
     std::optional<Color> borderColor;
     std::optional<Color> tintColor;
+    LayerShadow layerShadow;
+    // How this view follows its superview's size changes (AutoresizingMask bits),
+    // and whether this view's own size changes move its subviews by theirs.
+    unsigned autoresizingMask = AutoresizingNone;
+    bool autoresizesSubviews = true;
+    uint64_t accessibilityTraits = AccessibilityTraitNone;
     std::string accessibilityLabel;
     std::string accessibilityIdentifier;
     // What a screen reader says after the label: the value, then the hint.
@@ -156,6 +196,8 @@ private:
     friend class ViewController;
     // Moves the view into this one without telling screens that it appeared.
     void attach(const std::shared_ptr<View>& view, size_t index);
+    // Moves and sizes the subviews by their masks after this view went from the size.
+    void resizeSubviews(Size oldSize);
     void detach();
     // The transform from own coordinates into the superview's.
     AffineTransform toSuperview() const;

@@ -36,11 +36,15 @@ void CustomAccessoryControl::drawRect(kit::ImageContext& context, kit::Rect) {
         context.moveToPoint({x, 3});
         context.addLineToPoint({x - 6.3, 13.5});
         context.addLineToPoint({x - 9.45, 10});
+        context.setLineCap(kit::ImageContext::LineCap::Round);
+        context.setLineJoin(kit::ImageContext::LineJoin::Round);
     } else {
         double y = b.y() + b.height() / 2;
         context.moveToPoint({x - 4.5, y - 4.5});
         context.addLineToPoint({x, y});
         context.addLineToPoint({x - 4.5, y + 4.5});
+        context.setLineCap(kit::ImageContext::LineCap::Square);
+        context.setLineJoin(kit::ImageContext::LineJoin::Miter);
     }
     context.strokePath(strokeColor(), kLineWidth);
 }

@@ -26,6 +26,11 @@ const kit::Color& pictureBorderColor() {
     return color;
 }
 
+const kit::Color& bubbleShadowColor() {
+    static const kit::Color color = kit::Color::blackColor();
+    return color;
+}
+
 kit::Size naturalSize(const kit::ui::Label& label) {
     return kit::TextLayout::measure(label.text, label.font, 0, kit::TextLayout::Lines::Single);
 }
@@ -219,6 +224,9 @@ void CustomAnnotationView::rebuildSubviews() {
     seam->setFrame({-mask.width / 2, -kDotRadius - kCaretHeight - 0.1923077, mask.width, 0.25});
     seam->backgroundColor = bubbleColor;
     addSubview(seam);
+
+    // The view has no size: the shadow is that of the dot, caret and bubble together.
+    layerShadow = {bubbleShadowColor(), kShadowOffset, kShadowOpacity, kShadowRadius};
 }
 
 }  // namespace tovik

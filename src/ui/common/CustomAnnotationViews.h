@@ -69,6 +69,9 @@ class CustomAnnotationView : public kit::ui::MapAnnotationView {
 public:
     static constexpr double kDotRadius = 3;
     static constexpr double kCaretHeight = 8;
+    static constexpr kit::Size kShadowOffset{0, 2};
+    static constexpr double kShadowRadius = 4;
+    static constexpr double kShadowOpacity = 0.25;
 
     static std::shared_ptr<CustomAnnotationView> initWithIncoming(
         bool incoming, std::shared_ptr<Contact> contact, std::optional<std::string> title,

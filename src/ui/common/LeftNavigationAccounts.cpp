@@ -154,33 +154,21 @@ void LeftNavigationViewController::newAccountCreated(const std::shared_ptr<Accou
 }
 
 void LeftNavigationViewController::switchAccount(const std::shared_ptr<AccountEntry>& account) {
-    if (account) {
-        if (signedInOrSigningIn()) {
-            TLOG_INFO("[LNC] Not calling autosignin!!!!");
-        } else {
-            AccountManager::setActiveAccount(account);
-            if (account->onlineStatus() != 0) {
-                TovikAppDelegate::sharedInstance().autoSignIn();
-            } else {
-                Tovik::getClient()->wentOffline();
-            }
-        }
-        activeAccount_ = AccountManager::getActiveAccount();
-        refreshProfile();
-        switchAccount_.reset();
-        nextActiveAccount_.reset();
-    }
-    reloadData();
+    if (account && signedInOrSigningIn()) TLOG_INFO("[LNC] Not calling autosignin!!!!");
+    activateAccount(account, account && account->onlineStatus() != 0);
 }
 
 void LeftNavigationViewController::handleDeletedAccount(const std::shared_ptr<AccountEntry>& account) {
+    if (account && signedInOrSigningIn()) TLOG_DEBUG("[LNC] Not calling autosignin after a removed account");
+    // Only an account stored as online signs in by itself after a removal.
+    activateAccount(account, account && account->onlineStatus() == 1);
+}
+
+void LeftNavigationViewController::activateAccount(const std::shared_ptr<AccountEntry>& account, bool signsIn) {
     if (account) {
-        if (signedInOrSigningIn()) {
-            TLOG_DEBUG("[LNC] Not calling autosignin after a removed account");
-        } else {
+        if (!signedInOrSigningIn()) {
             AccountManager::setActiveAccount(account);
-            // Only an account stored as online signs in by itself after a removal.
-            if (account->onlineStatus() == 1) {
+            if (signsIn) {
                 TovikAppDelegate::sharedInstance().autoSignIn();
             } else {
                 Tovik::getClient()->wentOffline();

@@ -232,6 +232,10 @@ public:
     void didReceiveMemoryWarning();
 
 private:
+    // switchAccount and handleDeletedAccount: the account becomes the active one unless
+    // another is signed in or signing in, and signs in when signsIn, else stays offline;
+    // the pending switch is done.
+    void activateAccount(const std::shared_ptr<AccountEntry>& account, bool signsIn);
     std::shared_ptr<LeftNavigationViewController> self();
     static std::shared_ptr<Slydeck> container();
     static void dismissPresented(bool animated);

@@ -93,6 +93,7 @@ void SelectionViewController::loadView() {
     if (layout_ == nullptr || layout_->scrollView == nullptr || layout_->labelInformation == nullptr ||
         layout_->tableStatus == nullptr) {
         layout_ = makeLayout();
+        layout_->awakeFromNib();
     }
     view_ = layout_;
 }
@@ -105,6 +106,9 @@ void SelectionViewController::viewDidLoad() {
     SystemHelper::adjustLabel(layout_->labelInformation.get());
     textWidth_ = screenWidth() - 120;
     table.backgroundColor = kit::Color::clearColor();
+    table.separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
+    table.separatorColor = ThemeSettings::getTableGroupSeparatorColor();
+    table.separatorInset = {};
     SystemHelper::adjustGroupTableWidth(&table);
     table.registerCell(kCellIdentifier, [] { return std::make_shared<SelectionCell>(); });
     auto self = std::dynamic_pointer_cast<SelectionViewController>(shared_from_this());
@@ -113,6 +117,7 @@ void SelectionViewController::viewDidLoad() {
     layout_->labelInformation->hidden = true;
     layout_->labelInformation->textColor = ThemeSettings::getTextColor();
     layout_->scrollView->isAccessibilityElement = true;
+    layout_->scrollView->accessibilityTraits |= kit::ui::AccessibilityTraitAdjustable;
     view_->backgroundColor = ThemeSettings::getBackgroundColor();
     hidesBottomBarWhenPushed = true;
 }
@@ -149,8 +154,6 @@ void SelectionViewController::viewDidAppear(bool) {
 }
 
 void SelectionViewController::reloadAndAdjust() {
-    // The scroll view fills the screen's view, whatever height the stack gave it.
-    layout_->scrollView->setFrame(view_->bounds());
     layout_->tableStatus->reloadData();
     adjustSizes();
 }

@@ -39,9 +39,13 @@ public:
 };
 
 // The root view of the interface file "SelectionViewController": a scroll view
-// holding the information label and the table.
+// holding the information label and the table. Waking it wakes the scroll view, as
+// every view of a file wakes (the scroll view then follows the root's height).
 class SelectionViewLayout : public kit::ui::View {
 public:
+    void awakeFromNib() override {
+        if (scrollView != nullptr) scrollView->awakeFromNib();
+    }
     std::shared_ptr<UIScrollViewEx> scrollView;
     std::shared_ptr<kit::ui::Label> labelInformation;
     std::shared_ptr<kit::ui::TableView> tableStatus;

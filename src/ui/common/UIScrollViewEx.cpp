@@ -48,7 +48,7 @@ UIScrollViewEx::~UIScrollViewEx() { deregisterForKeyboardNotifications(); }
 
 void UIScrollViewEx::awakeFromNib() {
     registerForKeyboardNotifications();
-    // The platform's flexible height: the view already follows its frame here.
+    autoresizingMask = kit::ui::AutoresizingFlexibleHeight;
 }
 
 void UIScrollViewEx::registerForKeyboardNotifications() {

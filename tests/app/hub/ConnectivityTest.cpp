@@ -77,7 +77,9 @@ TEST_P(NetworkReturnAfterFailureTest, OnlyACodeRetryingCanCureSignsInWhenTheNetw
     ASSERT_EQ(hub_->lastErrorCode(), c.code);
     Reachability::setStatusForTesting(Reachability::Status::NotReachable);
     Reachability::setStatusForTesting(Reachability::Status::WiFi);
-    EXPECT_EQ(log_->waitFor(EVENT_SIGN_IN_STARTED, 1, c.signsIn ? 5 : 0.5), c.signsIn);
+    // Once all is idle a sign-in the returning network starts has started.
+    ASSERT_TRUE(test::untilOtherThreadsIdle());
+    EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), c.signsIn ? 1 : 0);
     if (c.signsIn) {
         EXPECT_TRUE(completes(1));
     }

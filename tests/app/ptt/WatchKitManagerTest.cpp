@@ -31,6 +31,7 @@
 #include "signin/AccountManager.h"
 #include "support/Eventually.h"
 #include "support/OutgoingContext.h"
+#include "support/ProcessIdle.h"
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
 #include "support/LocalHttpServer.h"
@@ -60,8 +61,8 @@ protected:
         for (int id : {InternalCommandId::SIGN_OUT, InternalCommandId::CONNECT_CHANNEL,
                        InternalCommandId::DISCONNECT_CHANNEL, InternalCommandId::MESSAGE_REPEAT_LAST,
                        InternalCommandId::SLEEP, InternalCommandId::WAKE}) {
-            hub_->commandDispatchTable().add(id, [this, id](TovikClient&, const CommandValue& data) {
-                commands_.add(std::to_string(id) + ":" + data["name"].asText().value_or(""));
+            hub_->commandDispatchTable().add(id, [commands = commands_, id](TovikClient&, const CommandValue& data) {
+                commands->add(std::to_string(id) + ":" + data["name"].asText().value_or(""));
             });
         }
         hub_->getContactList()->add(bob_);
@@ -83,8 +84,8 @@ protected:
     }
     std::vector<json> fetchPushes() { return watch_->fetchAll({{"action", "readLastDarwinNotify"}}); }
     std::vector<std::string> commandsWhenThere(std::size_t count) {
-        test::eventually([&] { return commands_.values().size() >= count; });
-        return commands_.values();
+        test::eventually([&] { return commands_->values().size() >= count; });
+        return commands_->values();
     }
 
     const std::shared_ptr<TovikClient>& hub_ = Tovik::getClient();
@@ -94,7 +95,9 @@ protected:
     std::shared_ptr<User> bob_ = User::initWithName("bob");
     const std::shared_ptr<test::RecordingPttHub> pttHub_ = test::RecordingPttHub::install();
     std::shared_ptr<Channel> news_ = Channel::initWithName("news");
-    test::Recorder<std::string> commands_;
+    // Shared with the hub's command thread, which may still run a command the
+    // last request queued after the test has ended.
+    std::shared_ptr<test::Recorder<std::string>> commands_ = std::make_shared<test::Recorder<std::string>>();
 };
 
 TEST_F(WatchKitManagerTest, EveryActionAnswersWithADictionaryAnEmptyReplyOrNone) {
@@ -181,7 +184,8 @@ TEST_F(WatchKitManagerTest, AServerSleepIsSentTenSecondsLaterUnlessAWakeComesFir
     send({{"action", "serverSleep"}});
     EXPECT_TRUE(hub_->watchKitSleepPending());
     kit::Clock::advance(9);
-    EXPECT_TRUE(commands_.values().empty());
+    ASSERT_TRUE(test::untilOtherThreadsIdle());  // a sleep sent too early has come by then
+    EXPECT_TRUE(commands_->values().empty());
     kit::Clock::advance(1.5);
     EXPECT_EQ(commandsWhenThere(1), std::vector<std::string>{"26:"});
     EXPECT_EQ(manager_->sleepWakeState(), 1);

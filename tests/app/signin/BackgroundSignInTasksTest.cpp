@@ -10,9 +10,7 @@
 #include "signin/BackgroundLogonStart.h"
 #include "signin/BackgroundSignin.h"
 #include "signin/BackgroundWaitForConnectivity.h"
-
-#include <chrono>
-#include <thread>
+#include "support/ClockSteps.h"
 
 namespace tovik {
 namespace {
@@ -35,25 +33,16 @@ protected:
         BackgroundTasks::setInBackground(false);
         HubNetworkTest::TearDown();
     }
-    static bool ended() {
-        return eventually([] {
-            // The expiry comes on the main thread.
-            kit::RunLoop::main()->runUntilIdle();
-            return BackgroundTasks::openTasks() == 0;
-        });
+    static bool noOpenTask() {
+        // The expiry comes on the main thread.
+        kit::RunLoop::main()->runUntilIdle();
+        return BackgroundTasks::openTasks() == 0;
     }
-    // Steps the clock until the task's block has returned, leaving the task a
-    // moment after each step to wait again.
-    static bool stepUntilEnded(double seconds, double step) {
-        stepFor(seconds, step);
-        return ended();
-    }
-    static void stepFor(double seconds, double step) {
-        for (double left = seconds; left > 0 && BackgroundTasks::openTasks() > 0; left -= step) {
-            kit::Clock::advance(step);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    static bool ended() { return eventually(noOpenTask); }
+    // Steps the clock each time the task's block waits on it with all else idle,
+    // until the block has returned.
+    static bool stepUntilEnded(double seconds, double step) { return test::stepWhenIdle(noOpenTask, seconds, step, 1); }
+    static void stepFor(double seconds, double step) { stepUntilEnded(seconds, step); }
     size_t lines(const std::string& text) const {
         size_t count = 0;
         for (const auto& line : capture_.texts()) count += line.find(text) != std::string::npos;
@@ -113,7 +102,9 @@ TEST_P(BackgroundSignInLeavesTest, AnAccountThatMayNotSignInIsLeftAlone) {
     Server::get()->setWaitBackgroundKeepAlive(true);
     ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
     ASSERT_TRUE(ended());
-    EXPECT_FALSE(log_->waitFor(EVENT_SIGN_IN_STARTED, 1, 0.3));
+    // Once all is idle a sign-in the task had asked for would have started.
+    ASSERT_TRUE(test::untilOtherThreadsIdle());
+    EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), 0);
     // The early leave does not touch the transport.
     EXPECT_TRUE(Server::get()->waitBackgroundKeepAlive());
 }
@@ -184,13 +175,9 @@ TEST_F(BackgroundSignInTasksTest, WaitingForConnectivitySignsInOnlyWhenTheHubIsI
     BackgroundTasks::setRemainingTimeForTesting(100);
     ASSERT_TRUE(std::make_shared<BackgroundWaitForConnectivity>()->run());
     ASSERT_TRUE(eventually([&] { return capture_.contains("[BGWFC] waiting for signin"); }));
-    // Stepped: the task logs before it starts its wait, and a jump made in between
-    // would be lost to it.
-    for (int step = 0; step < 30 && log_->count(EVENT_SIGN_IN_STARTED) == 0; ++step) {
-        kit::Clock::advance(1);
-        log_->waitFor(EVENT_SIGN_IN_STARTED, 1, 0.05);
-    }
-    ASSERT_TRUE(log_->waitFor(EVENT_SIGN_IN_STARTED));
+    // Stepped only while the task waits: it logs before it starts its wait, and a
+    // jump made in between would be lost to it.
+    ASSERT_TRUE(test::stepWhenIdle([&] { return log_->count(EVENT_SIGN_IN_STARTED) > 0; }, 30, 1, 1));
     ASSERT_TRUE(completes(1));
     ASSERT_TRUE(stepUntilEnded(30, 1));
     EXPECT_EQ(log_->count(EVENT_SIGN_IN_STARTED), 1);

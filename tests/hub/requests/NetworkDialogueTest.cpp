@@ -40,6 +40,9 @@ class NetworkDialogueTest : public ::testing::Test {
 protected:
     // Time starts inside a second, so that whole-second deadlines show.
     void SetUp() override { kit::Clock::useManualTime(kit::Clock::kReferenceDateSince1970 + 1000.3); }
+    // The transport is one for the whole program and keeps its mode while stopped:
+    // a case that sets TCP-only would hand it to the cases after it.
+    void TearDown() override { Server::get()->setTcpOnly(false, false); }
 
     static double nowRef() { return kit::Clock::nowSinceReferenceDate(); }
 

@@ -10,6 +10,7 @@
 #include "kit/clock/Clock.h"
 #include "requests/NetworkDialogue.h"
 #include "support/Eventually.h"
+#include "support/ProcessIdle.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/ContactPeer.h"
 #include "testnet/Supernode.h"
@@ -110,15 +111,17 @@ protected:
         return completed;
     }
     static bool completes(const Completion& completed) {
-        return test::eventually([&] { return completed->load(); }, 10.0);
+        return test::eventually([&] { return completed->load(); });
     }
-    // Moves the manual clock half a second at a time, with a moment between the
-    // steps for the request and the transport to take their turns.
+    // Moves the manual clock half a second at a time, each step once every other
+    // thread is idle: the request and the transport have taken their turns, also
+    // after the last step.
     static void advance(double seconds) {
         for (double moved = 0; moved < seconds; moved += 0.5) {
+            test::untilOtherThreadsIdle();
             kit::Clock::advance(0.5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        test::untilOtherThreadsIdle();
     }
     static bool runToCompletion(const std::shared_ptr<NetworkDialogue>& request) {
         return completes(start(request));

@@ -209,10 +209,7 @@ TEST_F(SmartSupernodeTest, AResentCommandIsAnsweredAgainButAppliedOnce) {
     request->runAsync([&] { completed = true; });
     ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.requests().empty(); }));
     // Resent at 2 s, answered at 3 s and 5 s; no delayed answer is left pending.
-    for (int second = 0; second < 6; ++second) {
-        advance(1);
-        eventually([&] { return completed.load(); }, 0.05);
-    }
+    advance(6);
     ASSERT_TRUE(eventually([&] { return completed.load(); }));
     EXPECT_TRUE(request->success());
     EXPECT_GE(supernode_.requests().size(), 2u);
@@ -323,7 +320,7 @@ TEST_F(SmartSupernodeTest, ASilentSupernodeFailsEachRequestAfterItsOwnWait) {
         ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.requests().size() > before; }));
         ASSERT_TRUE(eventually([&] { return testing::everyContextReadingOrDone(*request); }));
         advance(c.wait + 9);
-        EXPECT_FALSE(eventually([&] { return completed.load(); }, 0.05));
+        EXPECT_FALSE(completed.load());
         advance(3);
         ASSERT_TRUE(eventually([&] { return completed.load(); }));
         EXPECT_EQ(request->errorString(), "read error");

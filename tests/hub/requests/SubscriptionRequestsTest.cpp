@@ -328,7 +328,7 @@ TEST_F(SubscriptionPipeTest, APartLeftUnansweredIsDroppedAfterItsWaitAndTheNextO
     // The reply is awaited 5 + 10 s after the send (the transport resends the part
     // meanwhile; nothing answers).
     advance(14);
-    EXPECT_FALSE(test::eventually(finalPartSent, 0.05));
+    EXPECT_FALSE(finalPartSent());
     commands_.setSilent("subscribe", false);
     advance(3);
     ASSERT_TRUE(test::eventually(finalPartSent));

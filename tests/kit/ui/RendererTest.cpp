@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +54,14 @@ std::shared_ptr<View> masked(std::shared_ptr<View> mask) {
     auto view = box({0, 0, 40, 40}, Color::redColor());
     view->addSubview(box({20, 20, 20, 20}, Color::blueColor()));
     view->maskView = std::move(mask);
+    return view;
+}
+
+// A view casting a sharp shadow of the opacity, 5 points right and down.
+std::shared_ptr<View> shadowed(std::shared_ptr<View> view, double opacity) {
+    view->layerShadow.opacity = opacity;
+    view->layerShadow.offset = {5, 5};
+    view->layerShadow.radius = 0;
     return view;
 }
 
@@ -143,6 +153,44 @@ TEST(RendererTest, PixelProbes) {
         {"a view shows by its mask's alpha, with its subviews",
          [](View& c) { c.addSubview(masked(box({0, 0, 40, 40}, Color::white(0, 0.5)))); },
          {30, 30}, {128, 128, 255, 255}},
+        {"a shadow falls by its offset at its opacity",
+         [](View& c) { c.addSubview(shadowed(box({10, 10, 10, 10}, Color::redColor()), 0.5)); },
+         {22, 22}, {128, 128, 128, 255}},
+        {"a shadow lies under the view",
+         [](View& c) { c.addSubview(shadowed(box({10, 10, 10, 10}, Color::redColor()), 1)); },
+         {18, 18}, {255, 0, 0, 255}},
+        {"a shadow of opacity 0 is none",
+         [](View& c) { c.addSubview(shadowed(box({10, 10, 10, 10}, Color::redColor()), 0)); },
+         {22, 22}, {255, 255, 255, 255}},
+        {"a shadow takes its colour",
+         [](View& c) {
+             auto view = shadowed(box({10, 10, 10, 10}, Color::redColor()), 1);
+             view->layerShadow.color = Color::blueColor();
+             c.addSubview(view);
+         },
+         {22, 22}, {0, 0, 255, 255}},
+        {"a view of no size casts the shadow of its subviews",
+         [](View& c) {
+             auto point = shadowed(std::make_shared<View>(), 1);
+             point->setFrame({10, 10, 0, 0});
+             point->addSubview(box({0, 0, 10, 10}, Color::redColor()));
+             c.addSubview(point);
+         },
+         {22, 22}, {0, 0, 0, 255}},
+        {"a view that clips clips its shadow",
+         [](View& c) {
+             auto view = shadowed(box({10, 10, 10, 10}, Color::redColor()), 1);
+             view->clipsToBounds = true;
+             c.addSubview(view);
+         },
+         {22, 22}, {255, 255, 255, 255}},
+        {"a shadow follows the view's alpha",
+         [](View& c) {
+             auto view = shadowed(box({10, 10, 10, 10}, Color::redColor()), 1);
+             view->alpha = 0.5;
+             c.addSubview(view);
+         },
+         {22, 22}, {128, 128, 128, 255}},
         {"a mask follows the view's own alpha",
          [](View& c) {
              auto view = masked(box({0, 0, 20, 40}, Color::blackColor()));
@@ -160,6 +208,110 @@ TEST(RendererTest, PixelProbes) {
         EXPECT_NEAR(p.green, c.expected.green, 2) << c.name;
         EXPECT_NEAR(p.blue, c.expected.blue, 2) << c.name;
         EXPECT_NEAR(p.alpha, c.expected.alpha, 2) << c.name;
+    }
+}
+
+TEST(RendererTest, ALabelsTextShadowLiesUnderItsTextByTheOffset) {
+    auto draw = [](std::optional<Color> shadow) {
+        auto root = canvas();
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 40, 40});
+        label->text = "Hi";
+        label->font = Font::boldSystemFont(24);
+        label->textColor = Color::redColor();
+        label->shadowColor = shadow;
+        label->shadowOffset = {2, 2};
+        root->addSubview(label);
+        return Renderer::render(*root, 1);
+    };
+    auto plain = draw(std::nullopt), shadowed = draw(Color::blueColor());
+    int blue = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            Pixel before = plain->pixelAt(x, y), after = shadowed->pixelAt(x, y);
+            if (before == Pixel{255, 0, 0, 255}) {
+                EXPECT_EQ(after, before) << x << "," << y;
+            }
+            blue += after == Pixel{0, 0, 255, 255} ? 1 : 0;
+            EXPECT_NE(before, (Pixel{0, 0, 255, 255}));
+        }
+    }
+    EXPECT_GT(blue, 0);
+}
+
+TEST(RendererTest, ABlurredShadowFadesOverItsRadius) {
+    auto root = box({0, 0, 60, 70}, Color::whiteColor());
+    auto view = box({10, 10, 20, 20}, Color::redColor());
+    view->layerShadow = {Color::blackColor(), {0, 20}, 1, 4};
+    root->addSubview(view);
+    auto image = Renderer::render(*root, 2);
+    // The shadow covers (10, 30) to (30, 50); its lower edge fades out downwards.
+    EXPECT_EQ(image->pixelAtPoint({20, 40}).red, 0);
+    int previous = 0;
+    for (double y : {49.0, 50.5, 52.0, 53.5}) {
+        int red = image->pixelAtPoint({20, y}).red;
+        EXPECT_GT(red, previous) << y;
+        EXPECT_LT(red, 255) << y;
+        previous = red;
+    }
+    EXPECT_EQ(image->pixelAtPoint({20, 58}).red, 255);
+    EXPECT_EQ(image->pixelAtPoint({20, 20}), (Pixel{255, 0, 0, 255}));
+}
+
+// Three rows of 20 points in one section, white on a green table.
+class ThreeRows : public TableViewDataSource {
+public:
+    int64_t numberOfRowsInSection(TableView&, int64_t) override { return 3; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath) override {
+        auto cell = std::make_shared<TableViewCell>();
+        cell->backgroundColor = Color::whiteColor();
+        return cell;
+    }
+};
+
+TEST(RendererTest, SeparatorsLieBetweenRowsByTheirStyleColourAndInset) {
+    using Style = TableViewCellSeparatorStyle;
+    const Pixel white{255, 255, 255, 255}, blue{0, 0, 255, 255};
+    struct Case {
+        const char* name;
+        TableViewStyle tableStyle;
+        Style separators;
+        std::optional<Color> colour;
+        int row;
+        // The probe in the row's coordinates; rows are 20 points high, pixels half a point.
+        Point probe;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"under a row with one after it", TableViewStyle::Plain, Style::SingleLine, Color::blueColor(), 0, {20, 19.75},
+         blue},
+        {"inset from the left", TableViewStyle::Plain, Style::SingleLine, Color::blueColor(), 0, {10, 19.75}, white},
+        {"inset from the right", TableViewStyle::Plain, Style::SingleLine, Color::blueColor(), 0, {57, 19.75}, white},
+        {"a pixel thick", TableViewStyle::Plain, Style::SingleLine, Color::blueColor(), 0, {20, 19.25}, white},
+        {"none under the section's last row", TableViewStyle::Plain, Style::SingleLine, Color::blueColor(), 2,
+         {20, 19.75}, white},
+        {"none when switched off", TableViewStyle::Plain, Style::None, Color::blueColor(), 0, {20, 19.75}, white},
+        {"the platform grey without a colour", TableViewStyle::Plain, Style::SingleLine, std::nullopt, 0, {20, 19.75},
+         {200, 199, 204, 255}},
+        {"a group's top at full width", TableViewStyle::Grouped, Style::SingleLine, Color::blueColor(), 0, {5, 0.25},
+         blue},
+        {"a group's bottom at full width", TableViewStyle::Grouped, Style::SingleLine, Color::blueColor(), 2,
+         {5, 19.75}, blue},
+        {"inset inside a group", TableViewStyle::Grouped, Style::SingleLine, Color::blueColor(), 1, {5, 19.75}, white},
+    };
+    static const auto rows = std::make_shared<ThreeRows>();
+    for (const Case& c : cases) {
+        auto table = std::make_shared<TableView>(c.tableStyle);
+        table->setFrame({0, 0, 60, 140});
+        table->backgroundColor = Color::greenColor();
+        table->rowHeight = 20;
+        table->dataSource = rows;
+        table->separatorStyle = c.separators;
+        table->separatorColor = c.colour;
+        table->separatorInset = {0, 15, 0, 5};
+        auto image = Renderer::render(*table, 2);
+        Rect row = table->rectForRowAtIndexPath({0, c.row});
+        EXPECT_EQ(image->pixelAtPoint({row.x() + c.probe.x, row.y() + c.probe.y}), c.expected) << c.name;
     }
 }
 

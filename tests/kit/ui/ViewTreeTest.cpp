@@ -2,6 +2,9 @@
 
 #include <numbers>
 
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Slider.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -103,6 +106,76 @@ TEST(ViewTreeTest, SubviewOrderTagsAndWindow) {
     EXPECT_EQ(b->superview(), root);
     deep->removeFromSuperview();
     EXPECT_EQ(deep->window(), nullptr);
+}
+
+TEST(ViewTreeTest, AutoresizingMasksShareTheSuperviewsChange) {
+    struct Case {
+        const char* name;
+        unsigned mask;
+        Rect start;
+        Size newSize;
+        Rect expected;
+    };
+    // The superview grows from 100 x 100; the subview's margins there are 10 and 60
+    // across, 20 and 40 down.
+    const Rect box{10, 20, 30, 40};
+    const Case cases[] = {
+        {"no mask keeps the frame", AutoresizingNone, box, {200, 160}, box},
+        {"a flexible width takes the whole change", AutoresizingFlexibleWidth, box, {200, 160}, {10, 20, 130, 40}},
+        {"a flexible height", AutoresizingFlexibleHeight, box, {200, 160}, {10, 20, 30, 100}},
+        {"a flexible left margin moves it", AutoresizingFlexibleLeftMargin, box, {200, 160}, {110, 20, 30, 40}},
+        {"a flexible right margin keeps it", AutoresizingFlexibleRightMargin, box, {200, 160}, box},
+        {"both margins share by their lengths",
+         AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin, box, {170, 100}, {20, 20, 30, 40}},
+        {"margins and height share by their lengths",
+         AutoresizingFlexibleTopMargin | AutoresizingFlexibleHeight | AutoresizingFlexibleBottomMargin, box,
+         {100, 200}, {10, 40, 30, 80}},
+        {"parts of no length share equally", AutoresizingFlexibleLeftMargin | AutoresizingFlexibleWidth,
+         {0, 0, 0, 100}, {150, 100}, {25, 0, 25, 100}},
+        {"a shrinking width stops at 0", AutoresizingFlexibleWidth, box, {60, 100}, {10, 20, 0, 40}},
+        {"width and height together", AutoresizingFlexibleWidth | AutoresizingFlexibleHeight, box, {50, 150},
+         {10, 20, 0, 90}},
+    };
+    for (const Case& c : cases) {
+        auto parent = viewAt({0, 0, 100, 100}, 1);
+        auto child = viewAt(c.start, 2);
+        child->autoresizingMask = c.mask;
+        parent->addSubview(child);
+        parent->setFrame({{}, c.newSize});
+        EXPECT_EQ(child->frame(), c.expected) << c.name;
+    }
+}
+
+TEST(ViewTreeTest, AutoresizingReachesDownTheTreeUnlessSwitchedOff) {
+    auto parent = viewAt({0, 0, 100, 100}, 1);
+    auto child = viewAt({0, 0, 100, 100}, 2);
+    auto grandchild = viewAt({0, 0, 50, 100}, 3);
+    child->autoresizingMask = grandchild->autoresizingMask = AutoresizingFlexibleHeight;
+    parent->addSubview(child);
+    child->addSubview(grandchild);
+    parent->setFrame({0, 0, 100, 160});
+    EXPECT_EQ(grandchild->frame(), (Rect{0, 0, 50, 160}));
+    // A move alone changes no size.
+    parent->setFrame({30, 30, 100, 160});
+    EXPECT_EQ(child->frame(), (Rect{0, 0, 100, 160}));
+    parent->autoresizesSubviews = false;
+    parent->setFrame({0, 0, 100, 100});
+    EXPECT_EQ(child->frame(), (Rect{0, 0, 100, 160}));
+}
+
+TEST(ViewTreeTest, ControlsTellTheScreenReaderWhatTheyAre) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<View> view;
+        uint64_t traits;
+    };
+    const Case cases[] = {
+        {"a plain view", std::make_shared<View>(), AccessibilityTraitNone},
+        {"a label", std::make_shared<Label>(), AccessibilityTraitStaticText},
+        {"a button", std::make_shared<Button>(), AccessibilityTraitButton},
+        {"a slider", std::make_shared<Slider>(), AccessibilityTraitAdjustable},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.view->accessibilityTraits, c.traits) << c.name;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "harness/ImageComparison.h"
 #include "harness/XvfbServer.h"
+#include "support/Eventually.h"
 #include "support/LeakCheck.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
@@ -96,7 +97,7 @@ protected:
     }
 
     // Pumps the window until the condition holds (real time: the X server answers in its own time).
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 3) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = tovik::test::kHangBoundSeconds) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             XSync(display_, False);

@@ -213,6 +213,18 @@ TEST(AnnotationViewTest, TheBubbleSitsAboveThePointAndTheAddressBelow) {
     EXPECT_EQ(label.width(), 0.75 * 320);
     EXPECT_EQ(label.x(), -120);
     EXPECT_EQ(label.y(), label.height() / 2);
+
+    // The whole mark casts a soft shadow 2 points down: just under the bubble's lower
+    // edge, away from the caret, the map shows darker.
+    EXPECT_EQ(mark->layerShadow.offset, (kit::Size{0, 2}));
+    EXPECT_EQ(mark->layerShadow.radius, 4);
+    EXPECT_EQ(mark->layerShadow.opacity, 0.25);
+    EXPECT_EQ(mark->layerShadow.color, kit::Color::blackColor());
+    auto shot = ui.screenshot();
+    kit::Pixel under = shot->pixelAtPoint({160 + b.frame().x() + 5, 300 + b.frame().y() + b.frame().height() + 1});
+    kit::Pixel away = shot->pixelAtPoint({10, 300 + b.frame().y() + b.frame().height() + 1});
+    EXPECT_EQ(away, (kit::Pixel{200, 220, 200, 255}));
+    EXPECT_LT(under.green, away.green - 10);
     EXPECT_FALSE(ui.saveScreen("annotation_bubble").empty());
 }
 

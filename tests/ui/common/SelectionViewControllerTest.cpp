@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AnalyticsTrackerImpl.h"
+#include "config/ThemeSettings.h"
 #include "harness/UiHarness.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/ui/NavigationItem.h"
@@ -199,6 +200,29 @@ TEST(SelectionViewControllerTest, InformationPlacesTheTable) {
     Fixture g(other, list);
     EXPECT_TRUE(g.list->layout()->labelInformation->hidden);
     EXPECT_EQ(g.list->layout()->tableStatus->frame().y(), 0);
+}
+
+TEST(SelectionViewControllerTest, RowsAreSeparatedAndTheScrollerIsAdjustableAndFollowsTheScreen) {
+    test::UiHarness ui;
+    Fixture f(ui, singleChoice());
+    const auto& layout = *f.list->layout();
+    EXPECT_NE(layout.scrollView->accessibilityTraits & kit::ui::AccessibilityTraitAdjustable, 0u);
+    EXPECT_EQ(layout.scrollView->frame().height(), f.list->view()->bounds().height());
+    f.list->view()->setFrame({0, 0, 320, 300});
+    EXPECT_EQ(layout.scrollView->frame().height(), 300);
+
+    const auto& table = *layout.tableStatus;
+    EXPECT_EQ(table.separatorColor, ThemeSettings::getTableGroupSeparatorColor());
+    // Zero insets: the line under the first row runs from the table's left edge.
+    kit::Rect row = table.convertRectToView(table.rectForRowAtIndexPath({0, 0}), nullptr);
+    auto shot = ui.screenshot();
+    kit::Pixel line = shot->pixelAtPoint({row.x() + 1, row.y() + row.height() - 0.25});
+    kit::Pixel cell = shot->pixelAtPoint({row.x() + 1, row.y() + row.height() - 2});
+    kit::Color expected = table.separatorColor.value_or(kit::ui::TableView::defaultSeparatorColor()).clamped();
+    EXPECT_NE(line, cell);
+    EXPECT_NEAR(line.red, expected.red * 255, 2);
+    EXPECT_NEAR(line.green, expected.green * 255, 2);
+    EXPECT_NEAR(line.blue, expected.blue * 255, 2);
 }
 
 TEST(SelectionViewControllerTest, PagingDownFromTheLastPageStays) {

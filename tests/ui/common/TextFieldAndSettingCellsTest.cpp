@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,6 +218,36 @@ TEST(AccessoryControlTest, StrokeColours) {
     EXPECT_TRUE(check->checkMark);
     EXPECT_EQ(check->frame().size, (kit::Size{15, 15}));
     EXPECT_EQ(check->strokeColor(), *ThemeSettings::getTableCellCheckMarkColor());
+}
+
+TEST(AccessoryControlTest, TheStrokesEndsReachPastTheirEndPoints) {
+    struct Case {
+        const char* name;
+        bool checkMark;
+        kit::Point end;
+        kit::Point towards;
+    };
+    // In the control's coordinates at (100, 100), 15 x 15: the right edge less 3 is x 12.
+    const Case cases[] = {
+        {"the chevron's upper end, square", false, {12 - 4.5, 7.5 - 4.5}, {12, 7.5}},
+        {"the chevron's lower end, square", false, {12 - 4.5, 7.5 + 4.5}, {12, 7.5}},
+        {"the check mark's upper end, round", true, {12, 3}, {12 - 6.3, 13.5}},
+        {"the check mark's left end, round", true, {12 - 9.45, 10}, {12 - 6.3, 13.5}},
+    };
+    for (const Case& c : cases) {
+        test::UiHarness ui;
+        auto screen = std::make_shared<kit::ui::ViewController>();
+        ui.setRootViewController(screen);
+        screen->view()->backgroundColor = kit::Color::whiteColor();
+        auto control = std::make_shared<CustomAccessoryControl>(kit::Rect{100, 100, 15, 15}, c.checkMark);
+        control->accessoryColor = kit::Color::blackColor();
+        screen->view()->addSubview(control);
+        ui.pump();
+        // One point beyond the end, on the line's own way: a plain end would leave it white.
+        double dx = c.end.x - c.towards.x, dy = c.end.y - c.towards.y, length = std::hypot(dx, dy);
+        kit::Point beyond{100 + c.end.x + dx / length, 100 + c.end.y + dy / length};
+        EXPECT_LT(ui.screenshot()->pixelAtPoint(beyond).red, 128) << c.name;
+    }
 }
 
 TEST(SettingCellsTest, EachKindOnScreen) {

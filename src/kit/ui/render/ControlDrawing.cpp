@@ -14,6 +14,7 @@
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/render/MapDrawing.h"
@@ -52,14 +53,21 @@ Rect fitted(Size image, Rect bounds, ContentMode mode) {
             size.width, size.height};
 }
 
+// The text, over its shadow (the same text moved by the offset) where a shadow colour is set.
 void drawLabel(ImageContext& context, Label& label) {
-    Color color = label.textColor.value_or(Color::blackColor());
-    if (label.numberOfLines == 1) {
-        context.drawTextLine(label.text, label.bounds(), label.fittedFont(), color, alignOf(label.textAlignment));
-    } else {
-        context.drawText(label.text, label.bounds(), label.font, color, ImageContext::TextMode::Fill, 1.0,
-                         alignOf(label.textAlignment));
-    }
+    auto draw = [&](Rect room, const Color& color) {
+        if (label.numberOfLines == 1) {
+            context.drawTextLine(label.text, room, label.fittedFont(), color, alignOf(label.textAlignment));
+        } else {
+            context.drawText(label.text, room, label.font, color, ImageContext::TextMode::Fill, 1.0,
+                             alignOf(label.textAlignment));
+        }
+    };
+    Rect b = label.bounds();
+    if (label.shadowColor)
+        draw({b.x() + label.shadowOffset.width, b.y() + label.shadowOffset.height, b.width(), b.height()},
+             *label.shadowColor);
+    draw(b, label.textColor.value_or(Color::blackColor()));
 }
 
 void drawButton(ImageContext& context, Button& button) {
@@ -192,6 +200,13 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
     } else if (auto spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         if (spinner->isAnimating() || !spinner->hidesWhenStopped) drawSpinner(context, *spinner);
     }
+}
+
+void ControlDrawing::drawOverSubviews(ImageContext& context, View& view) {
+    auto table = dynamic_cast<TableView*>(&view);
+    if (table == nullptr) return;
+    Color color = table->separatorColor.value_or(TableView::defaultSeparatorColor());
+    for (const Rect& line : table->separatorFrames(1 / context.scale())) context.fillRect(line, color);
 }
 
 }  // namespace tovik::kit::ui

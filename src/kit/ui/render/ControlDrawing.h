@@ -13,6 +13,8 @@ class View;
 class ControlDrawing {
 public:
     static void drawContent(ImageContext& context, View& view);
+    // What such a view lays over its subviews (a table's separators).
+    static void drawOverSubviews(ImageContext& context, View& view);
 };
 
 }  // namespace tovik::kit::ui

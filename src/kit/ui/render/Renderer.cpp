@@ -49,6 +49,9 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     if (grouped) context.beginTransparencyLayer();
     if (view.maskView) context.beginTransparencyLayer();
     if (view.clipsToBounds) context.clipToRoundedRect(b, view.cornerRadius);
+    const LayerShadow& shadow = view.layerShadow;
+    bool shadowed = shadow.opacity > 0;
+    if (shadowed) context.beginShadowLayer();
     if (view.backgroundColor) context.fillRoundedRect(b, view.cornerRadius, *view.backgroundColor);
     for (const GradientLayer& layer : view.sublayers)
         context.fillRoundedGradient(layer.frame, layer.cornerRadius, layer.startPoint, layer.endPoint, layer.colors,
@@ -57,9 +60,11 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     ControlDrawing::drawContent(context, view);
     std::vector<std::shared_ptr<View>> subviews = view.subviews();
     for (const auto& subview : subviews) drawTree(context, *subview, true);
+    ControlDrawing::drawOverSubviews(context, view);
     if (view.borderWidth > 0)
         context.strokeRoundedRectInside(b, view.cornerRadius, view.borderWidth,
                                         view.borderColor.value_or(Color::blackColor()));
+    if (shadowed) context.endShadowLayer(shadow.color, shadow.opacity, shadow.offset, shadow.radius);
     if (view.maskView) {
         context.beginMask();
         drawTree(context, *view.maskView, true);

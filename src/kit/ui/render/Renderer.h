@@ -12,10 +12,11 @@ namespace tovik::kit::ui {
 
 class View;
 
-// Draws a view tree with kit/graphics: backgrounds, corners, borders, clips, masks,
-// alpha as a group, transforms, the controls plainly (labels, images, buttons, text
-// fields with secrets masked, switches, sliders), each view's own drawing. Hidden
-// and fully transparent views are skipped with all they contain. Main thread only.
+// Draws a view tree with kit/graphics: backgrounds, corners, borders, shadows, clips,
+// masks, alpha as a group, transforms, the controls plainly (labels with their text
+// shadows, images, buttons, text fields with secrets masked, switches, sliders, table
+// separators), each view's own drawing. Hidden and fully transparent views are skipped with all they contain.
+// Main thread only.
 class Renderer {
 public:
     // The view and what it contains, as an image of its bounds at the scale

@@ -62,6 +62,11 @@ void watch(SDL_Window* window) {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(Size points, const std::string& title, std::string& error) {
+    // The frame is a copy of a finished image: the window system's own framebuffer
+    // takes it. A texture of a GL renderer would hand each copy to the GL driver's
+    // threads (Mesa's software rasteriser hands work over through futexes that the
+    // thread checker cannot see), for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
