@@ -147,6 +147,9 @@ void Slydeck::createViews() {
     setLeftViewController(std::make_shared<LeftNavigationViewController>());
     setRootViewController(createRootController());
     showRootController(false);
+    // The menu picks its default screen as its view loads. Loaded here, that pick meets the root
+    // just built (keeping a talk screen on top of it) instead of ending the drag that first reveals it.
+    leftViewController_->view();
     std::weak_ptr<Slydeck> weakSelf = self();
     kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [weakSelf] {
         if (auto container = weakSelf.lock()) container->checkAlerts();
