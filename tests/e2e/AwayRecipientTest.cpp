@@ -1,11 +1,10 @@
 // Two client programs on the testnet program, on the real clock: bob goes away
-// (signs out, quits, goes to the background without his pipe, loses his
-// network, signs out and comes back on another device), alice talks to him and
-// sends him a text alert, her location and a picture meanwhile, and once bob is
-// back his history holds each of them exactly once with its content, his
+// (signs out, quits, crashes, signs out and comes back on another device, goes
+// to the background without his pipe, loses his network), alice talks to him
+// and sends him a text alert, her location and a picture meanwhile, and once bob
+// is back his history holds each of them exactly once with its content, his
 // loudspeaker plays the phrase she said, and alice's entries show them
-// delivered. A stored copy changed on its way is refused by bob and sent again
-// by alice.
+// delivered.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -265,13 +264,15 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
     // What bob's loudspeaker played lines up with the phrase (the stored message
     // may come in a codec of another rate than alice's microphone).
     // Bob's events are read with each request's reply, so the wait asks for his history.
+    // A live message cut off as bob left may have played in part before the
+    // message sent again once he was back: the wait is for a whole one.
     const double phraseSeconds = double(phrase_.size()) / kRate;
     kit::audio::WavAudio played;
     ASSERT_TRUE(eventually(
         [&] {
             historyOf(bob(), "alice");
             played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
-            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate > phraseSeconds / 2;
+            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate >= phraseSeconds * 0.9;
         },
         30))
         << bob().log();
@@ -299,9 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                  AwayFixture::signIn(test.firstBob());
                  if (::testing::Test::HasFatalFailure()) return;
                  const auto entries = historyOf(test.firstBob(), "alice");
-                 for (const auto& kind : kinds()) EXPECT_LE(count(entries, true, kind), 1) << kind.name << dump(entries);
-                 EXPECT_EQ(test.firstBob().log().find("Failed to decrypt"), std::string::npos) << test.firstBob().log();
-                 EXPECT_EQ(test.firstBob().log().find("invalid key"), std::string::npos) << test.firstBob().log();
+                 for (const auto& kind : kinds())
+                     EXPECT_LE(count(entries, true, kind), 1) << kind.name << dump(entries);
+                 const std::string log = test.firstBob().log();
+                 EXPECT_EQ(log.find("Failed to decrypt"), std::string::npos) << log;
+                 EXPECT_EQ(log.find("invalid key"), std::string::npos) << log;
              }},
         Away{"InTheBackgroundWithoutHisPipe",
              [](AwayFixture& test) {
