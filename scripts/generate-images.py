@@ -33,6 +33,11 @@ def frame(fill, edge):
     return lambda x, y, w, h: edge if x in (0, w - 1) or y in (0, h - 1) else fill
 
 
+def underlined(fill, edge):
+    """A tile that repeats across a row: only its bottom line is drawn, so no seams show between tiles."""
+    return lambda x, y, w, h: edge if y == h - 1 else fill
+
+
 # A 5 x 7 pixel face for the placeholders' labels: each glyph is seven rows of five bits.
 GLYPHS = {
     "A": (0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11), "B": (0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E),
@@ -94,7 +99,7 @@ def placeholders(listing):
 
 
 icons = {
-    "online.png": (60, 180, 75, 255), "offline.png": (150, 150, 150, 255), "busy.png": (220, 50, 50, 255),
+    "online.png": (60, 180, 75, 255), "solo.png": (60, 150, 200, 255), "offline.png": (150, 150, 150, 255), "busy.png": (220, 50, 50, 255),
     "away.png": (240, 170, 30, 255), "headphones.png": (160, 80, 200, 255), "standby.png": (90, 120, 200, 255),
     "unknown.png": (200, 200, 200, 255), "gw.png": (30, 130, 130, 255),
     "group.png": (60, 180, 75, 255), "group_off.png": (150, 150, 150, 255),
@@ -109,7 +114,7 @@ for name, rgba in icons.items():
     png(name, 16, 16, dot(rgba))
     png("ts_" + name, 24, 24, dot(rgba))
 png("UserPlaceholder.png", 90, 90, solid((211, 211, 211, 255)))
-png("nav_cell_bk.png", 20, 44, frame((44, 47, 53, 255), (24, 24, 24, 255)))
+png("nav_cell_bk.png", 20, 44, underlined((44, 47, 53, 255), (24, 24, 24, 255)))
 png("navbar_background.png", 40, 44, solid((241, 243, 245, 255)))
 png("nav_button.png", 12, 30, frame((241, 243, 245, 255), (182, 182, 182, 255)))
 png("tab_selected.png", 40, 49, solid((205, 205, 205, 255)))
