@@ -180,7 +180,7 @@ TEST_F(RootScreensTest, TheTalkScreenOverAListIsDroppedInTheBackgroundAndComesBa
     ui.saveScreen("root-talk-screen-restored");
 
     // Its back button returns to the list screen under it.
-    talk->backPressed();
+    talk->onBackPressed();
     ui.advance(kFastSeconds);
     EXPECT_EQ(stack->topViewController(), list);
     EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
