@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+#include <cmath>
+
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -25,6 +28,8 @@ protected:
     explicit TalkScreenFixture(UiHarness::Setup setup = {}) : ui(setup) {}
 
     void SetUp() override {
+        // Messages keep their start as seconds since 2001: the clock starts after it.
+        kit::Clock::shiftWallTime(1.8e9);
         hub = Tovik::getClient();
         hub->setSignedIn(true);
         list = hub->getContactList();
@@ -32,6 +37,7 @@ protected:
         bob->setStatus(ContactStatusOnline);
         news = Channel::initWithName("news");
         news->setStatus(ContactStatusOnline);
+        news->setOwner("olga");
         ASSERT_TRUE(list->add(bob));
         ASSERT_TRUE(list->add(news));
         opener = std::make_shared<ContactsViewController>();
@@ -45,6 +51,11 @@ protected:
         opener->talkToContact(contact, false);
         ui.advance(kFastSeconds);
         return top();
+    }
+    // Moves the clock on to the next whole second.
+    void toWholeSecond() {
+        const double now = kit::Clock::now();
+        ui.advance(std::ceil(now) - now);
     }
     std::shared_ptr<TalkViewController> top() const {
         return std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());

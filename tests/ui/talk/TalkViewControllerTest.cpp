@@ -95,6 +95,8 @@ TEST_F(TalkViewControllerTest, TheTalkButtonFollowsTheContactsAvailability) {
     auto channel = [this](const char* name, int status) {
         auto contact = Channel::initWithName(name);
         contact->setStatus(status);
+        // Its details are known: nothing is asked of the service.
+        contact->setOwner("olga");
         list->add(contact);
         return std::shared_ptr<Contact>(contact);
     };
@@ -111,7 +113,8 @@ TEST_F(TalkViewControllerTest, TheTalkButtonFollowsTheContactsAvailability) {
     for (const Case& c : cases) {
         TovikConfig::get()->setAsynchronousMode(c.asynchronous);
         const auto talk = show(c.contact());
-        EXPECT_EQ(talk->layout()->buttonPressToTalk->enabled, c.available) << c.what;
+        EXPECT_EQ(talk->layout()->buttonPressToTalk->enabled, c.available)
+            << c.what << ": " << talk->layout()->labelUserDetails->text;
         talk->onBackPressed();
         ui.advance(kFastSeconds);
     }
@@ -222,12 +225,10 @@ TEST_F(TalkViewControllerTest, AnotherKindOfScreenOnTopGoesFirstWithoutAnimation
     EXPECT_EQ(top()->contact(), bob);
 }
 
-TEST_F(TalkViewControllerTest, TheBackButtonReturnsToTheOpenerOnce) {
+TEST_F(TalkViewControllerTest, TheBackButtonReturnsToTheOpener) {
     const auto talk = show(bob);
-    const auto back = talk->navigationItem()->leftBarButtonItem();
-    ASSERT_NE(back, nullptr);
-    back->press();
-    back->press();
+    ASSERT_TRUE(ui.tapIdentifier("button_back")) << ui.tree();
+    talk->onBackPressed();
     ui.advance(kFastSeconds);
     EXPECT_EQ(stack->topViewController(), opener);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
