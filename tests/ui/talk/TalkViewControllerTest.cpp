@@ -9,6 +9,7 @@
 #include "config/TovikConfig.h"
 #include "contacts/Conversation.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/graphics/Screen.h"
@@ -84,6 +85,7 @@ TEST_F(TalkViewControllerTest, TheTalkButtonFollowsTheContactsAvailability) {
         std::function<std::shared_ptr<Contact>()> contact;
         bool asynchronous;
         bool available;
+        bool enterprise = false;
     };
     auto user = [this](const char* name, int status, bool authorized) {
         auto contact = User::initWithName(name);
@@ -92,11 +94,13 @@ TEST_F(TalkViewControllerTest, TheTalkButtonFollowsTheContactsAvailability) {
         list->add(contact);
         return std::shared_ptr<Contact>(contact);
     };
-    auto channel = [this](const char* name, int status) {
+    auto channel = [this](const char* name, int status, bool listenOnly = false) {
         auto contact = Channel::initWithName(name);
         contact->setStatus(status);
-        // Its details are known: nothing is asked of the service.
+        contact->setOptionListenOnly(listenOnly);
+        // Its details and users are known: nothing is asked of the service.
         contact->setOwner("olga");
+        contact->setConnectedListValid(true);
         list->add(contact);
         return std::shared_ptr<Contact>(contact);
     };
@@ -109,15 +113,22 @@ TEST_F(TalkViewControllerTest, TheTalkButtonFollowsTheContactsAvailability) {
          [&] { return user("u5", ContactStatusOffline, false); }, true, false},
         {"online channel", [&] { return channel("c1", ContactStatusOnline); }, false, true},
         {"offline channel", [&] { return channel("c2", ContactStatusOffline); }, true, false},
+        {"enterprise channel", [&] { return channel("c3", ContactStatusOnline); }, false, true, true},
+        {"enterprise listen-only channel", [&] { return channel("c4", ContactStatusOnline, true); }, false, false,
+         true},
+        {"listen-only option outside the enterprise edition", [&] { return channel("c5", ContactStatusOnline, true); },
+         false, true},
     };
     for (const Case& c : cases) {
         TovikConfig::get()->setAsynchronousMode(c.asynchronous);
+        Version::setMesh(c.enterprise);
         const auto talk = show(c.contact());
         EXPECT_EQ(talk->layout()->buttonPressToTalk->enabled, c.available)
             << c.what << ": " << talk->layout()->labelUserDetails->text;
         talk->onBackPressed();
         ui.advance(kFastSeconds);
     }
+    Version::setMesh(false);
 }
 
 TEST_F(TalkViewControllerTest, AGroupKeepsTheTalkButtonAsItWas) {
