@@ -187,7 +187,7 @@ TEST_F(RootScreensTest, TheTalkScreenOverAListIsDroppedInTheBackgroundAndComesBa
 }
 
 TEST_F(RootScreensTest, WithoutAnActiveContactTheListComesBackAlone) {
-    hub->getContactList()->add(bob);
+    // bob is not in the list: his talk screen cannot make him the active contact.
     app.setLastActiveScreen(16);
     showContainer();
     ui.advance(Slydeck::kDelayedAlertsSeconds);

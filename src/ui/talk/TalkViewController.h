@@ -174,6 +174,8 @@ private:
     // The callback the controller runs on its queue: a redraw on the main queue.
     std::function<void()> redrawLater();
     void updateContactLocked();
+    // A contact selected elsewhere while this screen shows becomes its contact.
+    void onContactSelected(const Event& event);
     void setTalkButtonImage(const std::string& name);
     void startTimeAnimationOnMainThread(double start);
     void stopTimeAnimationOnMainThread();

@@ -2,6 +2,8 @@
 // events in the form the contact display and the message state rely on; the
 // options and power buttons, profile downloads, votes, moderator panels and menus,
 // gestures and the full event handling build on these. Main thread.
+#include <any>
+
 #include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
@@ -15,6 +17,8 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/Event.h"
+#include "hub/events/NoticeEvents.h"
+#include "kit/log/Log.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "ui/common/SafeNavigationController.h"
@@ -201,10 +205,12 @@ void TalkViewController::onVolumeUpButtonPressed() {
 
 // ---- Events ----------------------------------------------------------------------------------
 
+// The base screen's reaction (opening a talk screen) is not wanted here: a selected
+// contact is shown on this screen instead.
 void TalkViewController::onEvent(const std::shared_ptr<const Event>& event) {
-    TovikViewController::onEvent(event);
     if (!event) return;
     switch (event->type()) {
+        case EVENT_SELECT_CONTACT: onContactSelected(*event); break;
         case EVENT_MESSAGE_STATE_CHANGED: onMessageStateChanged(); break;
         case EVENT_CONTACT_LIST_CHANGED:
         case EVENT_CONTACTS_CHANGED:
@@ -214,6 +220,25 @@ void TalkViewController::onEvent(const std::shared_ptr<const Event>& event) {
         case EVENT_VOICE_INTRO_READY: playVoiceFileIfNeeded(); break;
         default: break;
     }
+}
+
+void TalkViewController::onContactSelected(const Event& event) {
+    const auto* selected = dynamic_cast<const ObjectEvent*>(&event);
+    const auto object = selected ? selected->object() : std::any();
+    const auto* candidate = std::any_cast<std::shared_ptr<Contact>>(&object);
+    if (!candidate || !*candidate || (*candidate)->isSame(contact())) return;
+    const bool background = Tovik::getClient()->background();
+    showModeratorToolsAndForceHidden(true);
+    showUntrustedMenuAndForceHidden(true);
+    disconnectFromKuratedUser();
+    switchContact(*candidate);
+    if (background) {
+        updatesPending_ = true;
+        return;
+    }
+    getUsers();
+    TLOG_DEBUG("EVENT_SELECT_CONTACT -> updateContact");
+    onMessageStateChanged();
 }
 
 }  // namespace tovik

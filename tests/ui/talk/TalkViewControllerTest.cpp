@@ -224,6 +224,20 @@ TEST_F(TalkViewControllerTest, ASelectedContactWhileATalkScreenIsOnTopChangesNot
     EXPECT_EQ(top(), talk);
 }
 
+TEST_F(TalkViewControllerTest, AContactSelectedWhileTheTalkScreenShowsBecomesItsContact) {
+    const auto talk = show(bob);
+    hub->selectContact(news);
+    ui.advance(kFastSeconds);
+    EXPECT_EQ(top(), talk);
+    EXPECT_EQ(talk->contact(), news);
+    EXPECT_EQ(talk->layout()->labelTitle->text, news->displayName());
+    EXPECT_EQ(hub->activeContact(), news);
+    // The same contact again (another object of that name) changes nothing.
+    const std::shared_ptr<Contact> again = Channel::initWithName("news");
+    talk->onEvent(ObjectEvent::initWithType(EVENT_SELECT_CONTACT, again));
+    EXPECT_EQ(talk->contact(), news);
+}
+
 TEST_F(TalkViewControllerTest, AnotherKindOfScreenOnTopGoesFirstWithoutAnimation) {
     stack->pushViewController(std::make_shared<LocationViewController>(), false);
     ui.advance(kFastSeconds);
