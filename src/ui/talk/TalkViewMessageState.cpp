@@ -10,9 +10,11 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "contacts/Crosslink.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
+#include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
@@ -20,6 +22,7 @@
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Animation.h"
+#include "kit/ui/ImageLoading.h"
 #include "ptt/PTTController.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageInContext.h"
@@ -39,6 +42,15 @@ std::shared_ptr<User> listedOrNewUser(const std::string& name) {
     const auto list = Tovik::getClient()->getContactList();
     auto user = list ? list->getUser(name) : nullptr;
     return user ? user : User::initWithName(name);
+}
+
+// The company logo of the author of the message that plays, when it comes through a
+// crosslink from another network; else empty.
+std::string crosslinkLogoOfIncomingAuthor() {
+    const auto author = std::dynamic_pointer_cast<ChannelUserCrosslink>(
+        Tovik::getClient()->getMessageManager()->getIncomingAuthorChannelUser());
+    const auto link = author ? author->getCrosslink() : nullptr;
+    return link ? link->getLogoUrl().value_or("") : std::string();
 }
 
 }  // namespace
@@ -291,8 +303,11 @@ void TalkViewController::showReceivingUserRole(const std::shared_ptr<User>& user
     if (channel && channel->isKurat() && user) {
         role.image = ThemeSettings::imageNamed(SystemHelper::userImageOnTalkScreenForRole(nameOf(user), *shown));
         role.hidden = false;
+    } else if (const std::string logo = channel && Version::isMesh() ? crosslinkLogoOfIncomingAuthor() : "";
+               !logo.empty()) {
+        kit::ui::ImageLoading::setImageWithURL(l.imageReceivingRole, logo, nullptr);
+        role.hidden = false;
     } else {
-        // An enterprise cross-linked author's company logo comes with the logo loading.
         role.hidden = true;
     }
     l.lcReceivingUserImageRoleLeading->setConstant(role.hidden || !role.image ? -(role.frame().width() + 5) : 0);
