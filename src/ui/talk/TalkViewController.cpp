@@ -27,6 +27,7 @@
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/VolumeButtons.h"
 #include "ptt/PTTController.h"
+#include "ui/common/AlertPromptView.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
@@ -332,6 +333,12 @@ void TalkViewController::viewDidDisappear(bool animated) {
     Tovik::setTalkScreenVisible(false);
     stopTimeAnimation();
     removeObservers();
+    // Closed by code, which is no answer: nothing connects. It is dropped as well, or
+    // the stale prompt would keep the next one from opening.
+    if (alertPrompt_) {
+        if (alertPrompt_->isVisible()) alertPrompt_->dismissWithClickedButtonIndex(1, false);
+        alertPrompt_ = nullptr;
+    }
     kit::ui::VolumeButtons::setIntercepting(false);
 }
 

@@ -20,6 +20,7 @@
 
 namespace tovik {
 
+class AlertPromptView;
 class Contact;
 class MessageManager;
 class User;
@@ -155,6 +156,9 @@ public:
     void loadRecents();
     void onAudioRouteChanged();
     void onVolumeUpButtonPressed();
+    // The channel password prompt while it is open; the channel connection opens it.
+    const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
+    void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
     void moderatorToolsView(ModeratorToolsView& view, const std::string& user, int type, double duration) override;
     void moderatorToolSelectionView(ModeratorToolSelectionView& view, int selected) override;
 
@@ -216,6 +220,7 @@ private:
     kit::Rect rectIgnoreDisplay_;
     kit::Rect rectAllowedSlideTouches_;
     kit::Rect rectDisplayView_;
+    std::shared_ptr<AlertPromptView> alertPrompt_;
     std::shared_ptr<kit::ui::Label> labelPending_;
     std::shared_ptr<kit::ui::Label> labelEyeCounter_;
     std::optional<kit::ui::NotificationCenter::ObserverId> audioRouteObserver_;

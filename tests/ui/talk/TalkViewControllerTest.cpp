@@ -13,8 +13,10 @@
 #include "hub/ScreenNameTable.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/graphics/Screen.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationItem.h"
+#include "ui/common/AlertPromptView.h"
 #include "ui/history/LocationViewController.h"
 
 namespace tovik {
@@ -258,6 +260,30 @@ TEST_F(TalkViewControllerTest, TheBackButtonReturnsToTheOpener) {
     EXPECT_EQ(stack->topViewController(), opener);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     EXPECT_EQ(ui.visibleScreen(), ContactsViewController::kScreenCode);
+}
+
+TEST_F(TalkViewControllerTest, AnOpenPasswordPromptClosesWithTheScreenWithoutAnAnswer) {
+    struct Answers : kit::ui::AlertViewDelegate {
+        std::vector<int> clicked;
+        std::vector<int> dismissed;
+        void clickedButtonAtIndex(kit::ui::AlertView&, int index) override { clicked.push_back(index); }
+        void didDismissWithButtonIndex(kit::ui::AlertView&, int index) override { dismissed.push_back(index); }
+    };
+    const auto answers = std::make_shared<Answers>();
+    const auto talk = show(news);
+    const auto prompt = AlertPromptView::initWithPrompt("news", answers, "Cancel", "OK", "password", true);
+    prompt->show();
+    talk->setAlertPrompt(prompt);
+    ASSERT_TRUE(prompt->isVisible());
+
+    talk->onBackPressed();
+    ui.advance(kFastSeconds + kit::ui::ButtonAlert::kDismissSeconds);
+    ASSERT_EQ(stack->topViewController(), opener);
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_TRUE(answers->clicked.empty()) << "closing by code is no answer";
+    EXPECT_EQ(answers->dismissed, std::vector<int>{1});
+    EXPECT_FALSE(prompt->dismissed) << "so the screen would not take it as the return key's answer";
+    EXPECT_EQ(talk->alertPrompt(), nullptr) << "a later prompt may open";
 }
 
 // ---- The level meter by screen width ----------------------------------------------------------
