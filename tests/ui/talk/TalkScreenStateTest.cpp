@@ -6,18 +6,23 @@
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/ChannelUser.h"
+#include "contacts/Crosslink.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
 #include "hub/VoiceIntroEntry.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/audio/AudioSession.h"
 #include "kit/audio/SoundPlayer.h"
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/Image.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/ImageLoading.h"
 #include "kit/ui/VolumeButtons.h"
 #include "ptt/PTTController.h"
 #include "support/Eventually.h"
+#include "support/LocalHttpServer.h"
 #include "ui/common/Glimbar.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
@@ -31,9 +36,15 @@ protected:
     std::shared_ptr<MessageInContext> receive(const std::shared_ptr<Contact>& from, const std::string& author = "",
                                               double playedFor = 0, std::optional<std::string> subChannel = {},
                                               const std::string& target = "") {
+        return receiveFrom(from, author.empty() ? nullptr : ChannelUser::initWithName(author), playedFor, subChannel,
+                           target);
+    }
+    std::shared_ptr<MessageInContext> receiveFrom(const std::shared_ptr<Contact>& from,
+                                                  const std::shared_ptr<ChannelUser>& author, double playedFor = 0,
+                                                  std::optional<std::string> subChannel = {},
+                                                  const std::string& target = "") {
         auto message = MessageInContext::initWithClient(hub, ++messageId);
-        message->configure(from, author.empty() ? nullptr : ChannelUser::initWithName(author), 1000, kit::Clock::now(),
-                           0, std::nullopt, nullptr, false, subChannel,
+        message->configure(from, author, 1000, kit::Clock::now(), 0, std::nullopt, nullptr, false, subChannel,
                            target.empty() ? nullptr : ChannelUser::initWithName(target), 0, std::nullopt);
         message->setPlayStartTime(kit::Clock::nowSinceReferenceDate() - playedFor);
         hub->getMessageManager()->setInContext(message);
@@ -152,6 +163,45 @@ TEST_F(TalkScreenStateTest, AReplyToTheUserInTheModeratedModeNamesThem) {
     EXPECT_EQ(talk->layout()->labelReceivingUser->text, "zed > " + SystemHelper::localize("label_you"));
     EXPECT_EQ(talk->layout()->imageTransparent->image,
               ThemeSettings::imageNamed("watermark_moderator_to_untrusted.png"));
+}
+
+TEST_F(TalkScreenStateTest, AnEnterpriseChannelShowsTheCompanyLogoOfACrossLinkedAuthor) {
+    test::LocalHttpServer server;
+    const auto logo = kit::Image::filled({4, 4}, kit::Color::redColor(), 1)->pngData();
+    server.server().Get("/logo.png", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(std::string(logo.begin(), logo.end()), "image/png");
+    });
+    const auto talk = show(news);
+    const auto& role = talk->layout()->imageReceivingRole;
+    struct Case {
+        bool enterprise;
+        bool withLogo;
+        bool shown;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "enterprise " << c.enterprise << ", logo " << c.withLogo);
+        Version::setMesh(c.enterprise);
+        role->image = nullptr;
+        const auto author = std::make_shared<ChannelUserCrosslink>("zed", "Zed", 0);
+        author->setCrosslink(
+            Crosslink::create("acme", "Acme", c.withLogo ? std::optional(server.url("/logo.png")) : std::nullopt));
+        receiveFrom(news, author);
+        talk->onMessageStateChanged();
+        EXPECT_EQ(role->hidden, !c.shown);
+        EXPECT_EQ(talk->layout()->lcReceivingUserImageRoleLeading->constant(), -(role->frame().width() + 5))
+            << "no picture yet";
+        if (c.shown) {
+            ASSERT_TRUE(test::eventually([&] {
+                ui.pump();
+                return role->image != nullptr;
+            })) << "the logo arrives";
+            EXPECT_EQ(role->image->pixelAt(0, 0).red, 255);
+        } else {
+            EXPECT_FALSE(kit::ui::ImageLoading::isLoading(*role));
+        }
+        idle();
+        talk->onMessageStateChanged();
+    }
 }
 
 TEST(TalkScreenTimeText, HoursAreDroppedAndTheTenthRounds) {
