@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,10 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "config/TovikConfig.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "control/ClientControl.h"
+#include "foundation/RsaKeys.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
@@ -37,6 +40,7 @@
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/VoicePeer.h"
+#include "transport/Server.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -288,6 +292,50 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
     XTestFakeKeyEvent(display_, space, False, 0);
     XFlush(display_);
     EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttUp [screen button]"); }, 5));
+}
+
+TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) {
+    const auto bobsSide = ui_->network()->voicePeer("bob");
+    ASSERT_NE(bobsSide, nullptr);
+    ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+    // bob's voice comes over UDP to the client's own port.
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    signInByTheControl("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    if (HasFatalFailure()) return;
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+        return bob && bob->isOnline() && deck->rootViewController() != nullptr && Server::get()->localPort() > 0 &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+    })) << ui_->tree();
+
+    // bob talks to ann: two seconds of a tone, its end held back.
+    testnet::VoicePeer::OutgoingMessage message;
+    message.messageId = 9;
+    message.header = testnet::VoicePeer::opusHeader();
+    message.recipientKey = Tovik::getClient()->getRSAKeyPair()->getKeyPublic();
+    const int port = Server::get()->localPort();
+    bobsSide->sendMessage("127.0.0.1", port, message);
+    std::vector<int16_t> tone(32000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(8000 * std::sin(double(i) * 0.2));
+    const auto packets = testnet::VoicePeer::encodeOpus(tone);
+    bobsSide->sendVoice("127.0.0.1", port, 9, packets);
+
+    const std::string announced = SystemHelper::localize("statusbar_contact_talking", "%user%", "bob");
+    std::optional<kit::Point> overlay;
+    ASSERT_TRUE(pumpUntil([&] { return (overlay = centreOfText(announced)).has_value(); })) << ui_->tree();
+    ui_->saveScreen("window-overlay-contact-talking");
+    click(*overlay);
+    std::shared_ptr<TalkViewController> talk;
+    EXPECT_TRUE(pumpUntil([&] {
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+    if (talk) {
+        EXPECT_EQ(talk->contact()->name(), "bob");
+    }
+    bobsSide->sendEnd("127.0.0.1", port, 9, int32_t(packets.size()));
 }
 
 }  // namespace
