@@ -29,6 +29,14 @@ def dot(rgba):
     return pixel
 
 
+def ring(rgba, thickness):
+    def pixel(x, y, w, h):
+        cx, cy, r = (w - 1) / 2, (h - 1) / 2, w / 2 - 1
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        return rgba if r - thickness <= d <= r else (0, 0, 0, 0)
+    return pixel
+
+
 def frame(fill, edge):
     return lambda x, y, w, h: edge if x in (0, w - 1) or y in (0, h - 1) else fill
 
@@ -125,6 +133,16 @@ for name, fill in {"normal_button": (241, 241, 241, 255), "dark_button": (66, 72
                    "red_button": (225, 100, 115, 255)}.items():
     png(name + ".png", 46, 46, frame(fill, (182, 182, 182, 255)))
     png(name + "_pressed.png", 46, 46, frame(tuple(int(c * 0.8) for c in fill[:3]) + (255,), (182, 182, 182, 255)))
+
+# The talk screen: its button by message state, the rings around it and its backgrounds.
+for state, rgba in {"normal": (70, 130, 210, 255), "active": (205, 40, 40, 255), "receiving": (110, 190, 60, 255),
+                    "connecting": (240, 170, 30, 255), "disabled": (170, 170, 170, 255)}.items():
+    png("ts_talk_button_" + state + ".png", 150, 150, dot(rgba))
+png("ts_talk_ring.png", 170, 170, ring((240, 170, 30, 255), 6))
+png("volume_ring.png", 190, 190, ring((90, 90, 90, 255), 4))
+png("volume_ring_disconnected.png", 190, 190, ring((190, 190, 190, 255), 4))
+for name in ("ts_background.png", "ts_background_568h.png", "ts_background_667h.png", "ts_background_736h.png"):
+    png(name, 8, 8, solid((236, 238, 240, 255)))
 
 # Last, so that a picture of the same name, made above or put there by hand, stays.
 for name, width, height in placeholders(os.path.join(os.path.dirname(__file__), "image-placeholders.txt")):

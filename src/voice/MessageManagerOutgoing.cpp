@@ -16,6 +16,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "ptt/CallObserver.h"
+#include "voice/MessageInContext.h"
 #include "voice/MessageOutContext.h"
 #include "voice/MessageTunnel.h"
 #include "voice/NetworkMessageBegin.h"
@@ -554,8 +555,10 @@ int32_t MessageManager::getOutgoingTime() const {
 }
 
 double MessageManager::getLevel() const {
-    const auto context = getActiveMessageOut();
-    return context ? context->getLevel() : -100.0;
+    if (const auto out = getActiveMessageOut()) return out->getLevel();
+    // While receiving, the meters show the message that plays.
+    if (const auto in = getActiveMessageIn()) return in->getLevel();
+    return -100.0;
 }
 
 void MessageManager::resetActiveAudioStreams() {

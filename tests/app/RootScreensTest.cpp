@@ -180,14 +180,14 @@ TEST_F(RootScreensTest, TheTalkScreenOverAListIsDroppedInTheBackgroundAndComesBa
     ui.saveScreen("root-talk-screen-restored");
 
     // Its back button returns to the list screen under it.
-    talk->backPressed();
+    talk->onBackPressed();
     ui.advance(kFastSeconds);
     EXPECT_EQ(stack->topViewController(), list);
     EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
 }
 
 TEST_F(RootScreensTest, WithoutAnActiveContactTheListComesBackAlone) {
-    hub->getContactList()->add(bob);
+    // bob is not in the list: his talk screen cannot make him the active contact.
     app.setLastActiveScreen(16);
     showContainer();
     ui.advance(Slydeck::kDelayedAlertsSeconds);

@@ -1,12 +1,14 @@
 // The client's window as a person sees it on an X server of the test's own: signed
 // in through the control, it shows the side menu's first list screen, a drag to the
 // right on the desktop reveals the left menu, whose status row sets the status and
-// whose Channels row installs the channel list.
+// whose Channels row installs the channel list, and a contact the control selects
+// opens its talk screen, whose button the held space bar holds.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,27 +18,38 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "config/TovikConfig.h"
 #include "contacts/Contact.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
 #include "control/ClientControl.h"
+#include "foundation/RsaKeys.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "harness/XvfbServer.h"
+#include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
+#include "testnet/ClientPresence.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
+#include "testnet/VoicePeer.h"
+#include "transport/Server.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace tovik {
 namespace {
@@ -154,6 +167,25 @@ protected:
             },
             5);
     }
+    // As tovik --window starts (the welcome stack in the window, then the launch),
+    // then signed in by the control's "signin" line with the contact list.
+    void signInByTheControl(const std::string& username, const std::string& contactList) {
+        auto& app = TovikAppDelegate::sharedInstance();
+        testnet::LoginAccount account;
+        account.passwordHash = StringHelper::md5hex("secret");
+        account.buddyList = contactList;
+        ui_->network()->loginServers().accounts()->add(username, account);
+        app.window()->backgroundColor = kit::Color::whiteColor();
+        app.showWelcomeScreen();
+        app.window()->makeKeyAndVisible();
+        backend_->attach();
+        kit::Application::launch(app.handle(), nlohmann::json::object(), false);
+        control_ = std::make_unique<ClientControl>(
+            Tovik::getClient(), [](const std::string&) {}, [] {});
+        ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
+        EXPECT_EQ(send({{"op", "signin"}, {"username", username}, {"password", "secret"}}).value("ok", false), true);
+        ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn(); })) << ui_->tree();
+    }
     // One request on the control, as a line on its input; its reply.
     nlohmann::json send(nlohmann::json request) {
         request["id"] = ++id_;
@@ -174,23 +206,8 @@ protected:
 
 TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAndADragRevealsTheMenu) {
     auto& app = TovikAppDelegate::sharedInstance();
-    testnet::LoginAccount account;
-    account.passwordHash = StringHelper::md5hex("secret");
-    account.buddyList = R"({"clts":1,"contact_list":[]})";
-    ui_->network()->loginServers().accounts()->add("ann", account);
-
-    // As tovik --window starts: the welcome stack in the window, then the launch.
-    app.window()->backgroundColor = kit::Color::whiteColor();
-    app.showWelcomeScreen();
-    app.window()->makeKeyAndVisible();
-    backend_->attach();
-    kit::Application::launch(app.handle(), nlohmann::json::object(), false);
-    control_ = std::make_unique<ClientControl>(
-        Tovik::getClient(), [](const std::string&) {}, [] {});
-    ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
-
-    EXPECT_EQ(send({{"op", "signin"}, {"username", "ann"}, {"password", "secret"}}).value("ok", false), true);
-    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn(); })) << ui_->tree();
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
     const auto deck = app.menuController();
     ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
     ASSERT_NE(deck->rootViewController(), nullptr);
@@ -239,6 +256,86 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
         5))
         << ui_->tree();
     ui_->saveScreen("window-channel-list");
+}
+
+TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarTalks) {
+    // bob: another user of the network, present to ann.
+    const auto bobsSide = ui_->network()->voicePeer("bob");
+    ASSERT_NE(bobsSide, nullptr);
+    ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+    signInByTheControl("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    if (HasFatalFailure()) return;
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+        return bob && bob->isOnline() && deck->rootViewController() != nullptr;
+    })) << ui_->tree();
+
+    EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+    EXPECT_EQ(talk->contact()->name(), "bob");
+    ASSERT_TRUE(pumpUntil([&] { return talk->layout()->buttonPressToTalk->enabled; })) << ui_->tree();
+    ui_->saveScreen("window-talk-screen");
+
+    // The space bar, held over the window, holds the talk button down.
+    kit::log::Capture log;
+    waitForPointer();
+    const KeyCode space = XKeysymToKeycode(display_, XK_space);
+    XTestFakeKeyEvent(display_, space, True, 0);
+    XFlush(display_);
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttDown [screen button]"); }, 5));
+    XTestFakeKeyEvent(display_, space, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttUp [screen button]"); }, 5));
+}
+
+TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) {
+    const auto bobsSide = ui_->network()->voicePeer("bob");
+    ASSERT_NE(bobsSide, nullptr);
+    ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+    // bob's voice comes over UDP to the client's own port.
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    signInByTheControl("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    if (HasFatalFailure()) return;
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+        return bob && bob->isOnline() && deck->rootViewController() != nullptr && Server::get()->localPort() > 0 &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+    })) << ui_->tree();
+
+    // bob talks to ann: two seconds of a tone, its end held back.
+    testnet::VoicePeer::OutgoingMessage message;
+    message.messageId = 9;
+    message.header = testnet::VoicePeer::opusHeader();
+    message.recipientKey = Tovik::getClient()->getRSAKeyPair()->getKeyPublic();
+    const int port = Server::get()->localPort();
+    bobsSide->sendMessage("127.0.0.1", port, message);
+    std::vector<int16_t> tone(32000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(8000 * std::sin(double(i) * 0.2));
+    const auto packets = testnet::VoicePeer::encodeOpus(tone);
+    bobsSide->sendVoice("127.0.0.1", port, 9, packets);
+
+    const std::string announced = SystemHelper::localize("statusbar_contact_talking", "%user%", "bob");
+    std::optional<kit::Point> overlay;
+    ASSERT_TRUE(pumpUntil([&] { return (overlay = centreOfText(announced)).has_value(); })) << ui_->tree();
+    ui_->saveScreen("window-overlay-contact-talking");
+    click(*overlay);
+    std::shared_ptr<TalkViewController> talk;
+    EXPECT_TRUE(pumpUntil([&] {
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+    if (talk) {
+        EXPECT_EQ(talk->contact()->name(), "bob");
+    }
+    bobsSide->sendEnd("127.0.0.1", port, 9, int32_t(packets.size()));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ui/common/TovikViewController.h"
 
+#include <any>
+#include <typeinfo>
+
 #include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/Contact.h"
@@ -9,12 +12,14 @@
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/events/NoticeEvents.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "kit/ui/ProgressHud.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "signin/PhoneNumberVerification.h"
 #include "ui/common/SafeNavigationController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
@@ -54,7 +59,37 @@ void TovikViewController::viewDidDisappear(bool animated) {
     visible_ = false;
 }
 
-void TovikViewController::onEvent(const std::shared_ptr<const Event>&) {}
+void TovikViewController::onEvent(const std::shared_ptr<const Event>& event) {
+    if (!event || event->type() != EVENT_SELECT_CONTACT) return;
+    const auto selected = std::dynamic_pointer_cast<const ObjectEvent>(event);
+    const auto object = selected ? selected->object() : std::any();
+    if (const auto* contact = std::any_cast<std::shared_ptr<Contact>>(&object)) openTalkScreen(*contact);
+}
+
+void TovikViewController::openTalkScreen(const std::shared_ptr<Contact>& contact) {
+    if (SystemHelper::isTalkScreenVisible(shared_from_this())) return;
+    const auto navigation = navigationController();
+    if (!navigation) return;
+    // Screens of this kind are the base of the stack; anything of another kind above goes.
+    const auto top = navigation->topViewController();
+    if (top && typeid(*top) != typeid(*this)) navigation->popToRootViewControllerAnimated(false);
+    if (std::dynamic_pointer_cast<TalkViewController>(navigation->topViewController())) return;
+    auto talk = TalkViewController::initWithContact(contact);
+    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
+    // The talk screen's back button carries no text.
+    title.clear();
+    pushFast(*navigation, talk, false);
+}
+
+void TovikViewController::talkToContact(const std::shared_ptr<Contact>& contact) { talkToContact(contact, true); }
+
+void TovikViewController::talkToContact(const std::shared_ptr<Contact>& contact, bool animated) {
+    const auto navigation = navigationController();
+    if (!navigation) return;
+    auto talk = TalkViewController::initWithContact(contact);
+    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
+    pushFast(*navigation, talk, animated);
+}
 
 void TovikViewController::talkViewController(TalkViewController&) {
     if (const auto navigation = navigationController()) popFast(*navigation, true);

@@ -41,8 +41,17 @@ public:
 
     ~TovikViewController() override;
 
-    // Every event is ignored here; the screens pass theirs on.
+    // The select-contact event opens the talk screen for its contact; every other
+    // event is ignored here. The screens pass theirs on.
     void onEvent(const std::shared_ptr<const Event>& event) override;
+
+    // Opens a talk screen for the contact over this screen, unless one is on top: a
+    // screen of another kind above this one's kind goes first (the stack is popped to
+    // its root), and nothing animates.
+    void openTalkScreen(const std::shared_ptr<Contact>& contact);
+    // Always pushes a new talk screen for the contact, animated or not.
+    void talkToContact(const std::shared_ptr<Contact>& contact);
+    void talkToContact(const std::shared_ptr<Contact>& contact, bool animated);
 
     // Starts sending the location to the contact, listening for positions after the
     // delay in whole seconds.

@@ -1,39 +1,230 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "kit/ui/ViewController.h"
+#include "kit/audio/SoundPlayer.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/runloop/RunLoopTimer.h"
+#include "kit/ui/NotificationCenter.h"
+#include "ui/common/TovikViewController.h"
+#include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/moderation/ModeratorToolsView.h"
+#include "ui/talk/LevelMeterView.h"
 #include "ui/talk/TalkViewDelegate.h"
+#include "ui/talk/TalkViewLayout.h"
 
 namespace tovik {
 
+class AlertPromptView;
 class Contact;
+class MessageManager;
+class User;
 
-// The talk screen for one contact. Stands in for the full screen: it shows the
-// contact's name, registers itself as the visible talk screen when it appears and
-// asks its opener to close it on its back button. Main thread only.
-class TalkViewController : public kit::ui::ViewController {
+// The application's main screen: one active contact (user, channel, group channel
+// or conversation) with the push-to-talk button, a header naming the contact and its
+// state, and a second header that flips in while somebody talks. It mirrors the
+// voice engine (connecting, sending, receiving, idle), plays a channel's voice intro
+// once before the user may talk there, and takes the volume-up key over while it
+// shows. Openers make it with initWithContact and close it when it asks through
+// TalkViewDelegate.
+//
+// Main thread only. The push-to-talk controller's callbacks and the voice intro's
+// player report on other threads and only queue their work to the main queue.
+class TalkViewController : public TovikViewController,
+                           public AudioLevelSource,
+                           public kit::audio::SoundPlayerDelegate,
+                           public ModeratorToolsDelegate,
+                           public ModeratorToolSelectionDelegate {
 public:
-    TalkViewController() = default;
+    // The talk targets inside a moderated channel.
+    enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
+    static constexpr int kNoSavedStatus = -2;
+    static constexpr double kFlipSeconds = 0.2;
+    static constexpr double kTimeTickSeconds = 0.1;
+    static constexpr double kIntroDelaySeconds = 0.3;
+    static constexpr const char* kTalkButtonIdentifier = "button_holdandspeak";
+
+    TalkViewController();
+    ~TalkViewController() override;
     static std::shared_ptr<TalkViewController> initWithContact(const std::shared_ptr<Contact>& contact);
 
-    const std::shared_ptr<Contact>& contact() const { return contact_; }
+    // ---- Contact display ----
+    std::shared_ptr<Contact> contact() const;
+    const std::shared_ptr<Contact>& originalContact() const { return originalContact_; }
     std::shared_ptr<TalkViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<TalkViewDelegate>& delegate) { delegate_ = delegate; }
-    // The back button: the delegate closes the screen.
-    void backPressed();
-    // Whether its bar shows the side menu's button (opened from the menu).
+    // Whether its bar shows the side menu's button (opened from the menu) instead of back.
     void setShowSlideMenuButton(bool show) { showSlideMenuButton_ = show; }
     bool showSlideMenuButton() const { return showSlideMenuButton_; }
+    const std::shared_ptr<TalkViewLayout>& layout() const { return layout_; }
+
+    void switchContact(const std::shared_ptr<Contact>& candidate);
+    void createConversationViewController(kit::ui::ViewController& screen, const std::shared_ptr<Contact>& conversation);
+    void updateContact();
+    void enableTalkButton(bool enable);
+    void getUsers();
+    void setCameraImageAlpha();
+    void loadConnectingView();
+    void showConnectingView();
+    void hideConnectingView();
+    void setTitleText(const std::string& text);
+    float getLevel() override;
+    void showNotifyBusy(bool show, const std::string& text);
+    void showNotifySolo(bool show, const std::string& text);
+    void setOnlineStatusBar(bool show, const std::string& text, const kit::Color& color);
+    void updateThemeDetails();
+    void clearLabelText();
+
+    int talkType() const { return talkType_; }
+    void setTalkType(int type) { talkType_ = type; }
+    const std::shared_ptr<User>& talkingUser() const { return talkingUser_; }
+    const std::shared_ptr<User>& kuratedUser() const { return kuratedUser_; }
+    void setKuratedUser(const std::shared_ptr<User>& user) { kuratedUser_ = user; }
+    int toolMenu() const { return toolMenu_; }
+    bool firstTime() const { return firstTime_; }
+    kit::Rect rectIgnoreDisplay() const { return rectIgnoreDisplay_; }
+    kit::Rect rectAllowedSlideTouches() const { return rectAllowedSlideTouches_; }
+
+    // ---- Message state ----
+    void onMessageStateChanged();
+    void messageSending(MessageManager* engine);
+    void messageIdle(MessageManager* engine);
+    void messageReceiving(MessageManager* engine);
+    void processKuratMessage(MessageManager* engine, bool isMatch);
+    void showReceivingNone(MessageManager* engine);
+    void showReceivingModeratorsSubChannel(MessageManager* engine);
+    void showReceivingUntrustedSubChannel(MessageManager* engine);
+    void showReceivingUserRole(const std::shared_ptr<User>& user);
+    void showModeratorUserRole(const std::shared_ptr<User>& user);
+    void showUntrustedChannelRole();
+    void setDefaultViewDetails(bool details);
+    void flipToTalkingUser();
+    void flipToDefault();
+    // Any thread: handed to the main thread without waiting, in call order.
+    void startTimeAnimation(double start);
+    void stopTimeAnimation();
+    void showOnlineUsage();
+    static std::string formatNSTimeInterval(double interval, int millisecondAccuracy);
+    void onPendingCountChanged();
+    bool isTimeRunning() const { return timerSending_ != nullptr; }
+
+    // ---- Voice intro ----
+    std::optional<std::vector<uint8_t>> shouldPlayVoiceIntro();
+    void playVoiceFileIfNeeded();
+    void playVoiceFile(const std::vector<uint8_t>& data);
+    void stopAvPlayer();
+    void startAvPlayerTimeAnimationOnMainThread();
+    void stopAvPlayerTimeAnimationOnMainThread();
+    void showAvPlayerOnlineUsage();
+    bool isVoiceIntroPlaying() const { return isVoiceIntroPlaying_; }
+    int savedStatus() const { return savedStatus_; }
+    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
+    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
+
+    // ---- Push-to-talk button ----
+    void onPttPressed();
+    void onPttReleased();
+    void hookUnhookVb();
+
+    // ---- Header buttons, tools, menus and gestures (their least forms) ----
+    void setRightNavButton();
+    void setLeftNavButton();
+    void onBackPressed();
+    void slideNav();
+    void setProfilePicture(const std::shared_ptr<Contact>& contact);
+    void setUntrustedProfilePicture(const std::shared_ptr<User>& user);
+    void adjustForMesh();
+    void hideExtraDetails(bool hide);
+    void showReceivingVotes();
+    void showSendingVotes();
+    void showOfflineMessages();
+    void showCameraButton();
+    void setActiveScreenButtons();
+    void removeBadges();
+    std::shared_ptr<Contact> getChangedChannelType();
+    void setToolMenu();
+    bool trustedUser();
+    void showModeratorToolsAndForceHidden(bool forceHidden);
+    void disconnectFromKuratedUser();
+    void showUntrustedMenuAndForceHidden(bool forceHidden);
+    void startKnobSensor();
+    void loadRecents();
+    void onAudioRouteChanged();
+    void onVolumeUpButtonPressed();
+    // The channel password prompt while it is open; the channel connection opens it.
+    const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
+    void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
+    void moderatorToolsView(ModeratorToolsView& view, const std::string& user, int type, double duration) override;
+    void moderatorToolSelectionView(ModeratorToolSelectionView& view, int selected) override;
+
+    void onEvent(const std::shared_ptr<const Event>& event) override;
 
 protected:
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
+    std::shared_ptr<TalkViewController> self();
+    void setContact(const std::shared_ptr<Contact>& contact);
+    // The callback the controller runs on its queue: a redraw on the main queue.
+    std::function<void()> redrawLater();
+    void updateContactLocked();
+    // A contact selected elsewhere while this screen shows becomes its contact.
+    void onContactSelected(const Event& event);
+    void setTalkButtonImage(const std::string& name);
+    void startTimeAnimationOnMainThread(double start);
+    void stopTimeAnimationOnMainThread();
+    void observeVolumeUp(bool observe);
+    void removeObservers();
+
+    std::shared_ptr<TalkViewLayout> layout_;
+    mutable std::mutex contactMutex_;
     std::shared_ptr<Contact> contact_;
+    std::shared_ptr<Contact> originalContact_;
+    // Re-entrant: updateContact may reach switchContact, which runs updateContact again.
+    std::recursive_mutex contactSync_;
+    std::shared_ptr<User> talkingUser_;
+    std::shared_ptr<User> kuratedUser_;
+    std::string lastChannelUser_;
+    std::vector<std::shared_ptr<Contact>> tovikUsers_;
     std::weak_ptr<TalkViewDelegate> delegate_;
+    int talkType_ = kTalkChannel;
+    int toolMenu_ = 0;
+    int savedStatus_ = kNoSavedStatus;
+    bool firstTime_ = true;
+    bool channelConnected_ = false;
+    bool buttonIsLocked_ = false;
+    bool showPending_ = false;
+    bool stayOnSubchannel_ = false;
+    bool updatesPending_ = false;
+    bool avPlaying_ = false;
+    bool isVoiceIntroPlaying_ = false;
+    bool onlineTimerStop_ = false;
+    bool onlineTimerAvPlayerStop_ = false;
     bool showSlideMenuButton_ = false;
+    bool returningToDelegate_ = false;
+    double startTime_ = 0;
+    std::shared_ptr<kit::RunLoopTimer> timerSending_;
+    std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
+    std::shared_ptr<kit::RunLoopTimer> timerAvPlayerSending_;
+    std::mutex timerAvPlayerSendingMutex_;
+    kit::Rect rectIgnoreDisplay_;
+    kit::Rect rectAllowedSlideTouches_;
+    kit::Rect rectDisplayView_;
+    std::shared_ptr<AlertPromptView> alertPrompt_;
+    std::shared_ptr<kit::ui::Label> labelPending_;
+    std::shared_ptr<kit::ui::Label> labelEyeCounter_;
+    std::optional<kit::ui::NotificationCenter::ObserverId> audioRouteObserver_;
+    std::optional<kit::ui::NotificationCenter::ObserverId> volumeUpObserver_;
 };
 
 }  // namespace tovik

@@ -1,0 +1,159 @@
+#include "ui/talk/TalkViewLayout.h"
+
+#include <initializer_list>
+
+#include "kit/graphics/Screen.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/Window.h"
+
+namespace tovik {
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> make(kit::Rect frame) {
+    auto view = std::make_shared<T>();
+    view->setFrame(frame);
+    return view;
+}
+
+void addAll(const std::shared_ptr<kit::ui::View>& parent, std::initializer_list<std::shared_ptr<kit::ui::View>> parts) {
+    for (const auto& part : parts) parent->addSubview(part);
+}
+
+std::shared_ptr<kit::ui::LayoutConstraint> topOf(const std::shared_ptr<kit::ui::View>& view,
+                                                 const std::shared_ptr<kit::ui::View>& container, double constant) {
+    return kit::ui::LayoutConstraint::constraintWithItem(view, kit::ui::LayoutAttribute::Top, container,
+                                                         kit::ui::LayoutAttribute::Top, 1, constant);
+}
+
+}  // namespace
+
+std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
+    using kit::ui::Button;
+    using kit::ui::ImageView;
+    using kit::ui::Label;
+    using kit::ui::View;
+    const kit::Rect screen = kit::Screen::bounds();
+    const double w = screen.width();
+    // The room under the navigation bar.
+    const double h = screen.height() - kit::ui::Window::kStatusBarHeight - kit::ui::NavigationBar::kHeight;
+    const double headerHeight = 90;
+
+    auto l = std::make_shared<TalkViewLayout>();
+    l->setFrame({0, 0, w, h});
+
+    // Display area with the flip container and its two headers.
+    l->viewHighlight = tovik::make<View>({0, 0, w, headerHeight});
+    l->viewNew = tovik::make<View>({0, 0, w, headerHeight});
+    l->viewContainer = tovik::make<View>({0, 0, w, headerHeight});
+    l->viewContainer->clipsToBounds = true;
+    l->viewDefault = tovik::make<View>({0, 0, w, headerHeight});
+    l->viewReceiving = tovik::make<View>({0, 0, w, headerHeight});
+    addAll(l->viewContainer, {l->viewDefault, l->viewReceiving});
+    l->lcDefaultViewTop = topOf(l->viewDefault, l->viewContainer, 0);
+    l->lcReceivingViewTop = topOf(l->viewReceiving, l->viewContainer, 0);
+    l->viewContainer->addConstraint(l->lcDefaultViewTop);
+    l->viewContainer->addConstraint(l->lcReceivingViewTop);
+    l->viewNew->addSubview(l->viewContainer);
+
+    l->imageProfile = tovik::make<ImageView>({10, 10, 70, 70});
+    l->buttonShowProfile = tovik::make<Button>({10, 10, 70, 70});
+    l->imageState = tovik::make<ImageView>({90, 13, 24, 24});
+    l->labelTitle = tovik::make<Label>({120, 12, w - 160, 26});
+    l->labelTitle->font = kit::Font::boldSystemFont(20);
+    l->imageRole = tovik::make<ImageView>({w - 34, 13, 24, 24});
+    l->imageUsers = tovik::make<ImageView>({90, 45, 20, 20});
+    l->labelChannelUserCount = tovik::make<Label>({114, 44, w - 124, 22});
+    l->labelChannelUserCount->font = kit::Font::systemFont(15);
+    l->labelUserDetails = tovik::make<Label>({90, 44, w - 100, 22});
+    l->labelUserDetails->font = kit::Font::systemFont(15);
+    l->labelJobTitle = tovik::make<Label>({90, 68, w - 160, 16});
+    l->labelJobTitle->font = kit::Font::systemFont(12);
+    l->imageExtraDetailsViewDefault = tovik::make<ImageView>({w - 70, 68, 16, 16});
+    l->labelExtraDetailsViewDefault = tovik::make<Label>({w - 50, 66, 40, 20});
+    l->labelExtraDetailsViewDefault->font = kit::Font::systemFont(13);
+    addAll(l->viewDefault, {l->imageProfile, l->buttonShowProfile, l->imageState, l->labelTitle, l->imageRole,
+                            l->imageUsers, l->labelChannelUserCount, l->labelUserDetails, l->labelJobTitle,
+                            l->imageExtraDetailsViewDefault, l->labelExtraDetailsViewDefault});
+
+    l->imageReceivingState = tovik::make<ImageView>({10, 13, 24, 24});
+    l->imageMeshStateReceiving = tovik::make<ImageView>({10, 13, 24, 24});
+    l->imageReceivingRole = tovik::make<ImageView>({40, 13, 24, 24});
+    l->labelReceivingUser = tovik::make<Label>({70, 12, w - 130, 26});
+    l->labelReceivingUser->font = kit::Font::boldSystemFont(20);
+    l->lcReceivingUserImageRoleLeading =
+        kit::ui::LayoutConstraint::constraintWithItem(l->labelReceivingUser, kit::ui::LayoutAttribute::Leading,
+                                                      l->imageReceivingRole, kit::ui::LayoutAttribute::Trailing, 1, 0);
+    l->viewReceiving->addConstraint(l->lcReceivingUserImageRoleLeading);
+    l->labelReceivingChannel = tovik::make<Label>({40, 44, w - 100, 22});
+    l->labelReceivingChannel->font = kit::Font::systemFont(15);
+    l->imageReceivingVotes = tovik::make<ImageView>({w - 56, 16, 16, 16});
+    l->labelReceivingVotes = tovik::make<Label>({w - 38, 14, 30, 20});
+    l->buttonToolsReceiving = tovik::make<Button>({w - 44, 48, 34, 34});
+    addAll(l->viewReceiving, {l->imageReceivingState, l->imageMeshStateReceiving, l->imageReceivingRole,
+                              l->labelReceivingUser, l->labelReceivingChannel, l->imageReceivingVotes,
+                              l->labelReceivingVotes, l->buttonToolsReceiving});
+
+    // The area below the headers that hosts the moderator panels.
+    l->viewTransparent = tovik::make<View>({0, headerHeight, w, h - headerHeight});
+    l->viewTransparent->clipsToBounds = true;
+    l->imageTransparent = tovik::make<ImageView>({0, 0, w, h - headerHeight});
+    l->imageTransparent->contentMode = kit::ui::ContentMode::Center;
+    l->viewModeratorTools = tovik::make<ModeratorToolsView>({0, 0, w, h - headerHeight});
+    l->viewModeratorSelections = tovik::make<ModeratorToolSelectionView>({0, 0, w, h - headerHeight});
+    addAll(l->viewTransparent, {l->imageTransparent, l->viewModeratorTools, l->viewModeratorSelections});
+
+    // The moderator strip of a private talk in a moderated channel.
+    l->viewModerator = tovik::make<View>({0, headerHeight, w, 60});
+    l->imageUntrustedProfile = tovik::make<ImageView>({10, 5, 50, 50});
+    l->buttonModProfile = tovik::make<Button>({10, 5, 50, 50});
+    l->imageUserRole = tovik::make<ImageView>({70, 8, 20, 20});
+    l->labelModTitle = tovik::make<Label>({95, 6, w - 150, 24});
+    l->labelModDetails = tovik::make<Label>({70, 32, w - 125, 20});
+    l->buttonModOptions = tovik::make<Button>({w - 50, 10, 40, 40});
+    l->buttonTools = tovik::make<Button>({w - 50, 10, 40, 40});
+    addAll(l->viewModerator, {l->imageUntrustedProfile, l->buttonModProfile, l->imageUserRole, l->labelModTitle,
+                              l->labelModDetails, l->buttonModOptions, l->buttonTools});
+
+    // The talk area: the button inside its rings, the level meter under it.
+    const double talkSide = 200;
+    const double talkTop = headerHeight + (h - headerHeight - 90 - talkSide) / 2;
+    l->transformView = tovik::make<TransformView>({(w - talkSide) / 2, talkTop, talkSide, talkSide});
+    l->imageVolume = tovik::make<ImageView>({5, 5, 190, 190});
+    l->imageConnecting = tovik::make<ImageView>({15, 15, 170, 170});
+    l->buttonPressToTalk = tovik::make<UIButtonTouchMask>({25, 25, 150, 150});
+    addAll(l->transformView, {l->imageVolume, l->imageConnecting, l->buttonPressToTalk});
+    l->levelMeterWide = tovik::make<LevelMeterView>({0, talkTop + talkSide + 8, w, 24});
+    l->levelMeterWide->awakeFromNib();
+    l->lcLevelMeterLeading = kit::ui::LayoutConstraint::constraintWithItem(
+        l->levelMeterWide, kit::ui::LayoutAttribute::Leading, l, kit::ui::LayoutAttribute::Leading, 1, 0);
+    l->addConstraint(l->lcLevelMeterLeading);
+
+    // The small buttons along the bottom, each over its image.
+    const double row = h - 56;
+    auto small = [&](std::shared_ptr<Button>& button, std::shared_ptr<ImageView>& image, double x) {
+        image = tovik::make<ImageView>({x, row, 44, 44});
+        button = tovik::make<Button>({x, row, 44, 44});
+        addAll(l, {image, button});
+    };
+    l->buttonVoiceOverSwipePrev = tovik::make<Button>({0, talkTop, 44, talkSide});
+    l->buttonVoiceOverSwipeNext = tovik::make<Button>({w - 44, talkTop, 44, talkSide});
+    l->labelOnlineStatus = tovik::make<Label>({0, 0, w, 20});
+    l->labelOnlineStatus->textAlignment = kit::ui::TextAlignment::Center;
+    l->labelOnlineStatus->textColor = kit::Color::whiteColor();
+    l->labelOnlineStatus->font = kit::Font::systemFont(13);
+    l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + 6, 20, 20});
+
+    addAll(l, {l->viewHighlight, l->viewNew, l->viewTransparent, l->viewModerator, l->transformView,
+               l->levelMeterWide});
+    small(l->buttonRepeat, l->imageRepeat, 16);
+    small(l->buttonCamera, l->imageCamera, w / 2 - 70);
+    small(l->buttonAlert, l->imageAlert, w / 2 + 26);
+    small(l->buttonQos, l->imageQos, w - 60);
+    addAll(l, {l->buttonVoiceOverSwipePrev, l->buttonVoiceOverSwipeNext, l->labelOnlineStatus,
+               l->imageServerRecording});
+    return l;
+}
+
+}  // namespace tovik
