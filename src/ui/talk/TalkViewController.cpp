@@ -331,7 +331,7 @@ void TalkViewController::viewDidDisappear(bool animated) {
         deck->removeIgnoreRect(rectAllowedSlideTouches_);
     }
     Tovik::setTalkScreenVisible(false);
-    stopTimeAnimation();
+    stopElapsedTime();
     removeObservers();
     // Closed by code, which is no answer: nothing connects. It is dropped as well, or
     // the stale prompt would keep the next one from opening.

@@ -22,6 +22,7 @@ namespace tovik {
 
 class AlertPromptView;
 class Contact;
+class MessageContext;
 class MessageManager;
 class User;
 
@@ -108,6 +109,10 @@ public:
     // Any thread: handed to the main thread without waiting, in call order.
     void startTimeAnimation(double start);
     void stopTimeAnimation();
+    // Main thread: the elapsed time of one message, kept running through its repeated
+    // state announcements; and its end.
+    void showElapsedTimeOf(const std::shared_ptr<const MessageContext>& message, int32_t seconds);
+    void stopElapsedTime();
     void showOnlineUsage();
     static std::string formatNSTimeInterval(double interval, int millisecondAccuracy);
     void onPendingCountChanged();
@@ -214,6 +219,7 @@ private:
     bool returningToDelegate_ = false;
     double startTime_ = 0;
     std::shared_ptr<kit::RunLoopTimer> timerSending_;
+    std::weak_ptr<const MessageContext> timedMessage_;
     std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
     std::shared_ptr<kit::RunLoopTimer> timerAvPlayerSending_;
     std::mutex timerAvPlayerSendingMutex_;

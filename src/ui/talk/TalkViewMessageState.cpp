@@ -27,6 +27,7 @@
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
+#include "voice/MessageOutContext.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -69,7 +70,7 @@ void TalkViewController::onMessageStateChanged() {
     if (down && engine->isConnecting()) {
         TLOG_DEBUG("[TS] MessageStateChanged isConnecting");
         switchContact(engine->getOutgoingContact());
-        stopTimeAnimation();
+        stopElapsedTime();
         setTalkButtonImage("ts_talk_button_connecting.png");
         setTitleText(SystemHelper::localize("status_connecting"));
         showConnectingView();
@@ -81,8 +82,7 @@ void TalkViewController::onMessageStateChanged() {
         hideConnectingView();
         switchContact(engine->getOutgoingContact());
         setTalkButtonImage("ts_talk_button_active.png");
-        stopTimeAnimation();
-        startTimeAnimation(kit::Clock::nowSinceReferenceDate() - engine->getOutgoingTime());
+        showElapsedTimeOf(engine->getActiveMessageOut(), engine->getOutgoingTime());
         messageSending(engine.get());
         return;
     }
@@ -93,11 +93,10 @@ void TalkViewController::onMessageStateChanged() {
         const auto incoming = engine->getIncomingContact();
         if (incoming && incoming->equals(contact())) {
             setTalkButtonImage("ts_talk_button_receiving.png");
-            stopTimeAnimation();
-            startTimeAnimation(kit::Clock::nowSinceReferenceDate() - engine->getIncomingTime());
+            showElapsedTimeOf(engine->getActiveMessageIn(), engine->getIncomingTime());
         } else {
             setTalkButtonImage("ts_talk_button_normal.png");
-            stopTimeAnimation();
+            stopElapsedTime();
         }
         messageReceiving(engine.get());
         return;
@@ -105,7 +104,7 @@ void TalkViewController::onMessageStateChanged() {
     TLOG_DEBUG("[TS] MessageStateChanged something else");
     hideConnectingView();
     setTalkButtonImage("ts_talk_button_normal.png");
-    stopTimeAnimation();
+    stopElapsedTime();
     TLOG_DEBUG("[TS] MessageStateChanged to normal -> updateContact");
     messageIdle(engine.get());
 }
@@ -423,6 +422,25 @@ void TalkViewController::showOnlineUsage() {
     if (onlineTimerStop_) return;
     const float elapsed = static_cast<float>(kit::Clock::nowSinceReferenceDate() - startTime_);
     setTitleText(formatNSTimeInterval(elapsed, 1));
+}
+
+// The engine announces a message's state more than once while it lasts. Started again
+// from whole seconds, the time shown would move back by up to a second at each
+// announcement, so a message already timed keeps its start.
+void TalkViewController::showElapsedTimeOf(const std::shared_ptr<const MessageContext>& message, int32_t seconds) {
+    if (message && timedMessage_.lock() == message) {
+        // The announcement cleared the title; a start still on its way sets it itself.
+        if (timerSending_) showOnlineUsage();
+        return;
+    }
+    timedMessage_ = message;
+    stopTimeAnimation();
+    startTimeAnimation(kit::Clock::nowSinceReferenceDate() - seconds);
+}
+
+void TalkViewController::stopElapsedTime() {
+    timedMessage_.reset();
+    stopTimeAnimation();
 }
 
 void TalkViewController::stopTimeAnimation() {

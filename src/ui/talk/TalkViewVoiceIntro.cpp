@@ -47,7 +47,7 @@ void TalkViewController::playVoiceFile(const std::vector<uint8_t>& data) {
         isVoiceIntroPlaying_ = false;
         return;
     }
-    stopTimeAnimation();
+    stopElapsedTime();
     const auto& hub = Tovik::getClient();
     savedStatus_ = hub->getOnlineStatus();
     if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);

@@ -84,6 +84,21 @@ TEST_F(TalkScreenStateTest, AUserTalkingToThisScreenStaysInTheDefaultHeaderWithT
     EXPECT_EQ(talkButtonImage(*talk), ThemeSettings::imageNamed("ts_talk_button_normal.png"));
 }
 
+TEST_F(TalkScreenStateTest, AMessageAnnouncedAgainKeepsTheTimeItShows) {
+    const auto talk = show(bob);
+    toWholeSecond();
+    ui.advance(0.6);
+    receive(bob);
+    talk->onMessageStateChanged();
+    const std::string first = titleAfterPump(*talk);
+    // Past the next whole second, where a start counted again from whole seconds moves.
+    ui.advance(0.7);
+    const std::string shown = talk->navigationItem()->title;
+    talk->onMessageStateChanged();
+    EXPECT_EQ(titleAfterPump(*talk), shown) << "first shown: " << first;
+    EXPECT_TRUE(talk->isTimeRunning());
+}
+
 TEST_F(TalkScreenStateTest, AChannelAuthorOutsideTheListFlipsInAsANewUser) {
     const auto talk = show(news);
     receive(news, "zed");
