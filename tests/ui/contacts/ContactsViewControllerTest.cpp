@@ -1,0 +1,233 @@
+// The contacts tab signed in on the network: the row order, the request row, the
+// search filter, moving one row, the empty-list header, the bounded rebuilds, the
+// batched profile requests and the remembered scroll offset.
+#include <fmt/format.h>
+
+#include <future>
+
+#include "ContactsScreenFixture.h"
+#include "config/TovikConfig.h"
+#include "foundation/SystemHelper.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
+#include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/contacts/ContactTableViewCell.h"
+#include "ui/contacts/ContactsViewController.h"
+
+namespace tovik::test {
+namespace {
+
+using json = nlohmann::json;
+
+class ContactsTab : public ContactsScreenFixture {
+protected:
+    void showTab() { screen = show(std::make_shared<ContactsViewController>()); }
+    // The rows by name: a request row by its contact name.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> names;
+        for (const auto& row : screen->tovikUsers()) {
+            if (const auto* request = std::get_if<std::shared_ptr<ContactRequestNotificationEvent>>(&row))
+                names.push_back("request:" + (*request)->contactName());
+            else
+                names.push_back(std::get<std::shared_ptr<ContactUi>>(row)->user()->name().value_or("-"));
+        }
+        return names;
+    }
+    template <class Cell>
+    std::shared_ptr<Cell> cell(int64_t row) const {
+        return std::dynamic_pointer_cast<Cell>(screen->myTableView()->cellForRowAtIndexPath({0, row}));
+    }
+    bool rowsBecome(const std::vector<std::string>& expected) {
+        return waitFor([&] { return rows() == expected; });
+    }
+    bool settled() {
+        return waitFor([&] { return screen->contactListQueueEntries() == 0; });
+    }
+    void typeSearch(const std::string& text) {
+        ASSERT_TRUE(ui->tap(screen->searchBar()->searchField()));
+        ASSERT_TRUE(ui->type(text));
+    }
+
+    std::shared_ptr<ContactsViewController> screen;
+};
+
+json users(std::initializer_list<json> items) { return json(items); }
+
+TEST_F(ContactsTab, UsersReadLiveThenStandbyThenOfflineThenThoseNotYetAuthorized) {
+    start(users({{{"name", "bob"}},
+                 {{"name", "alice"}, {"full_name", "Alice"}},
+                 {{"name", "carol"}},
+                 {{"name", "dave"}, {"awaiting_auth", true}}}));
+    status("bob", "online", 1);
+    status("carol", "standby", 6);
+    status("dave", "online", 1);
+    showTab();
+    ASSERT_TRUE(rowsBecome({"bob", "carol", "alice", "dave"})) << testing::PrintToString(rows());
+    const auto dave = cell<ContactTableViewCell>(3);
+    ASSERT_NE(dave, nullptr);
+    EXPECT_EQ(dave->labelTitleText->text, SystemHelper::getDisplayUserName("dave", false));
+    EXPECT_EQ(dave->selectionStyle, kit::ui::TableViewCellSelectionStyle::None) << "awaiting authorization";
+    const auto bob = cell<ContactTableViewCell>(0);
+    EXPECT_EQ(bob->contactName(), "bob");
+    EXPECT_EQ(bob->orginalDetailText(), SystemHelper::statusTextForContact(*user("bob")));
+    EXPECT_FALSE(bob->imageStatus->hidden);
+    EXPECT_EQ(bob->delegate.lock(), screen);
+}
+
+TEST_F(ContactsTab, OneRequestShowsItsSenderAndTwoGiveTheSummaryRow) {
+    start(users({{{"name", "bob"}}}));
+    request("erin");
+    showTab();
+    ASSERT_TRUE(rowsBecome({"request:erin", "bob"})) << testing::PrintToString(rows());
+    auto single = cell<ContactRequestTableViewCell>(0);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->labelTitleText->text, "erin");
+    EXPECT_EQ(single->labelDetailText->text, SystemHelper::localize("label_requesting_authorization"));
+    EXPECT_EQ(single->tag, ContactsViewController::kRequestRowTag);
+    EXPECT_TRUE(single->labelCount->hidden);
+    ui->saveScreen("contacts_request_row");
+
+    request("finn");
+    const std::string summary = "request:" + SystemHelper::localize("contact_requests_title");
+    ASSERT_TRUE(rowsBecome({summary, "bob"})) << testing::PrintToString(rows());
+    auto row = cell<ContactRequestTableViewCell>(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->labelTitleText->text, SystemHelper::localize("contact_requests_title"));
+    EXPECT_EQ(row->labelDetailText->text, SystemHelper::localize("label_tap_to_view"));
+    EXPECT_FALSE(row->labelCount->hidden);
+    EXPECT_EQ(row->labelCount->text, "2  ");
+    EXPECT_EQ(row->accessoryType, kit::ui::TableViewCellAccessoryType::DisclosureIndicator);
+    EXPECT_EQ(row->tag, ContactsViewController::kSummaryRowTag);
+    ui->saveScreen("contacts_summary_row");
+}
+
+TEST_F(ContactsTab, SearchMatchesNameOrDisplayNameInAnyCaseAndHidesTheRequestRow) {
+    start(users({{{"name", "bob"}},
+                 {{"name", "alan"}},
+                 {{"name", "kim"}, {"full_name", "Val Kim"}},
+                 {{"name", "ALBA"}},
+                 {{"name", "lars"}}}));
+    request("erin");
+    showTab();
+    ASSERT_TRUE(rowsBecome({"request:erin", "alan", "ALBA", "bob", "lars", "kim"})) << testing::PrintToString(rows());
+    typeSearch("aL");
+    ASSERT_TRUE(rowsBecome({"alan", "ALBA", "kim"})) << testing::PrintToString(rows());
+    EXPECT_TRUE(screen->searching());
+    EXPECT_EQ(screen->searchFilter(), "aL");
+
+    ASSERT_TRUE(ui->tap(screen->searchBar()->cancelButton()));
+    ASSERT_TRUE(rowsBecome({"request:erin", "alan", "ALBA", "bob", "lars", "kim"})) << testing::PrintToString(rows());
+    EXPECT_FALSE(screen->searching());
+    EXPECT_EQ(screen->searchFilter(), std::nullopt);
+}
+
+TEST_F(ContactsTab, AStatusChangeMovesOneRowAndTheRequestRowStaysFirst) {
+    start(users({{{"name", "amy"}}, {{"name", "bob"}}, {{"name", "cat"}}}));
+    request("erin");
+    showTab();
+    ASSERT_TRUE(rowsBecome({"request:erin", "amy", "bob", "cat"})) << testing::PrintToString(rows());
+    const int builds = screen->buildsStarted();
+    status("cat", "online", 1);
+    ASSERT_TRUE(rowsBecome({"request:erin", "cat", "amy", "bob"})) << testing::PrintToString(rows());
+    EXPECT_EQ(screen->buildsStarted(), builds) << "moved in place, no rebuild";
+
+    // Directly: a user who is gone loses the row; a channel or a stranger has none.
+    EXPECT_FALSE(screen->updateContactOrder(User::initWithName("nobody")));
+    hub()->getContactList()->remove(user("amy"));
+    EXPECT_TRUE(screen->updateContactOrder(User::initWithName("AMY")));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"request:erin", "cat", "bob"}));
+}
+
+TEST_F(ContactsTab, OnlyTheEchoUserShowsTheNoContactsHeader) {
+    start(users({{{"name", "echo"}}}));
+    showTab();
+    ASSERT_TRUE(rowsBecome({"echo"}));
+    EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->tableHeader());
+    EXPECT_EQ(screen->labelTableHeader()->text, SystemHelper::localize("label_no_contacts"));
+    typeSearch("e");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->searchBar()) << "searching shows the field";
+}
+
+TEST_F(ContactsTab, TheEnterpriseEditionAlwaysShowsTheSearchField) {
+    start(users({{{"name", "echo"}}}), true);
+    showTab();
+    ASSERT_TRUE(rowsBecome({"echo"}));
+    EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->searchBar());
+}
+
+TEST_F(ContactsTab, RebuildsAskedForDuringOneEndWithOneMoreThatShowsTheLatestFilter) {
+    start(users({{{"name", "bob"}}, {{"name", "bo"}}, {{"name", "cy"}}}));
+    showTab();
+    ASSERT_TRUE(rowsBecome({"bo", "bob", "cy"}));
+    ASSERT_TRUE(settled());
+
+    // The queue is held while the keystrokes come: the first starts a build, the
+    // others wait as one.
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    screen->runner().runAsync([opened] { opened.wait(); });
+    const int before = screen->buildsStarted();
+    typeSearch("zz");
+    ASSERT_TRUE(ui->deleteBackward());
+    ASSERT_TRUE(ui->deleteBackward());
+    ASSERT_TRUE(ui->type("bob"));
+    EXPECT_EQ(screen->buildsStarted(), before + 1) << "one under way, the rest waiting";
+    gate.set_value();
+    ASSERT_TRUE(rowsBecome({"bob"})) << testing::PrintToString(rows());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->buildsStarted(), before + 2) << "exactly one more build after the held one";
+
+    // An emptied list is built at once when nothing is under way, and widens again.
+    ASSERT_TRUE(ui->type("x"));
+    ASSERT_TRUE(rowsBecome({}));
+    ASSERT_TRUE(ui->deleteBackward());
+    ASSERT_TRUE(ui->deleteBackward());
+    ASSERT_TRUE(rowsBecome({"bo", "bob"})) << testing::PrintToString(rows());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(screen->contactListQueueEntries(), 0);
+}
+
+TEST_F(ContactsTab, SixtyUsersWithoutProfilesAskForFiftyFromTheFirstRowLackingOne) {
+    json list = json::array();
+    for (int i = 0; i < 60; ++i) list.push_back({{"name", fmt::format("u{:02d}", i)}});
+    start(list);
+    auto metadataRequests = [&] {
+        std::vector<json> found;
+        for (const auto& request : ui->network()->profileServer().requests())
+            if (request.body.is_object() && request.body.value("command", "") == "get_metadata") found.push_back(request.body);
+        return found;
+    };
+    const auto before = metadataRequests().size();
+    showTab();
+    ASSERT_TRUE(waitFor([&] { return metadataRequests().size() > before; }));
+    const auto asked = metadataRequests()[before];
+    SCOPED_TRACE(asked.dump());
+    ASSERT_TRUE(asked.contains("users"));
+    ASSERT_EQ(asked["users"].size(), 50u);
+    EXPECT_EQ(asked["users"].front(), "u00");
+    EXPECT_EQ(asked["users"].back(), "u49");
+}
+
+TEST_F(ContactsTab, ARememberedOffsetIsAppliedOnceAndOneBeyondTheContentIsDropped) {
+    json list = json::array();
+    for (int i = 0; i < 30; ++i) list.push_back({{"name", fmt::format("u{:02d}", i)}});
+    start(list);
+    TovikConfig::get()->setContactTableOffset(100);
+    showTab();
+    ASSERT_TRUE(settled());
+    EXPECT_DOUBLE_EQ(screen->myTableView()->contentOffset().y, 100);
+    EXPECT_FLOAT_EQ(screen->lastTableContentOffset(), 100);
+    EXPECT_FLOAT_EQ(screen->initialTableOffset(), 0);
+
+    TovikConfig::get()->setContactTableOffset(50000);
+    auto second = std::make_shared<ContactsViewController>();
+    screen = show(second);
+    ASSERT_TRUE(settled());
+    EXPECT_DOUBLE_EQ(screen->myTableView()->contentOffset().y, 0);
+    EXPECT_FLOAT_EQ(screen->lastTableContentOffset(), 0);
+    EXPECT_FLOAT_EQ(screen->initialTableOffset(), 0) << "forgotten";
+}
+
+}  // namespace
+}  // namespace tovik::test
