@@ -76,11 +76,14 @@ void ContactRequestsViewController::viewDidLoad() {
         std::lock_guard lock(requestsMutex_);
         arrayContactRequests_.clear();
     }
+    // The stack sizes the view after loading: parts made here follow it.
+    if (view()->bounds().width() <= 0) view()->setFrame(kit::Screen::bounds());
     SystemHelper::adjustWidth(view().get());
     const auto bounds = view()->bounds();
     tableContactRequests_ = std::make_shared<kit::ui::TableView>();
     tableContactRequests_->setFrame({0, 0, bounds.width(), bounds.height() - kFooterShadeAboveBottom});
     SystemHelper::adjustWidth(tableContactRequests_.get());
+    tableContactRequests_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     tableContactRequests_->dataSource = self();
     tableContactRequests_->setDelegate(self());
     tableContactRequests_->registerNib(ContactTableViewCell::kNibName, ContactTableViewCell::kNibName);
@@ -98,6 +101,8 @@ void ContactRequestsViewController::viewDidLoad() {
             if (auto screen = weak.lock()) screen->onButtonBlockAll();
         },
         kit::ui::ControlEvent::TouchUpInside);
+    for (const auto& button : {buttonDeclineAll_, buttonBlockAll_})
+        button->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
     view()->addSubview(buttonDeclineAll_);
     view()->addSubview(buttonBlockAll_);
     getRequests();

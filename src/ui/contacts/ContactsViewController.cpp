@@ -16,6 +16,7 @@
 #include "hub/events/ContactEvents.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
@@ -74,10 +75,13 @@ std::shared_ptr<ContactsViewController> ContactsViewController::self() {
 void ContactsViewController::viewDidLoad() {
     TovikViewController::viewDidLoad();
     setTitle();
+    // The stack sizes the view after loading: parts made here follow it.
+    if (view()->bounds().width() <= 0) view()->setFrame(kit::Screen::bounds());
     const auto bounds = view()->bounds();
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
     myTableView_ = std::make_shared<kit::ui::TableView>();
     myTableView_->setFrame(bounds);
+    myTableView_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     myTableView_->backgroundColor = kit::Color::clearColor();
     myTableView_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
     myTableView_->separatorColor = ThemeSettings::getTableSeparatorColor();
@@ -98,6 +102,7 @@ void ContactsViewController::viewDidLoad() {
     transparentFooter_ = std::make_shared<kit::ui::ImageView>();
     transparentFooter_->image = ThemeSettings::imageNamed("footer_trans.png");
     transparentFooter_->setFrame({0, bounds.height() - 5, bounds.width(), 5});
+    transparentFooter_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleTopMargin;
     view()->addSubview(transparentHeader_);
     view()->addSubview(transparentFooter_);
     createTableHeader();

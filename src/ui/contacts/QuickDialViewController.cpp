@@ -7,6 +7,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
+#include "kit/graphics/Screen.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NotificationCenter.h"
@@ -43,14 +44,18 @@ void QuickDialViewController::viewDidLoad() {
     navigationItem()->title = title;
     hidesBottomBarWhenPushed = true;
     filteredList_ = false;
+    // The stack sizes the view after loading: parts made here follow it.
+    if (view()->bounds().width() <= 0) view()->setFrame(kit::Screen::bounds());
     const auto bounds = view()->bounds();
     searchBar_ = std::make_shared<kit::ui::SearchBar>();
     searchBar_->setFrame({0, 0, bounds.width(), kit::ui::SearchBar::kHeight});
     searchBar_->delegate = self();
+    searchBar_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
     view()->addSubview(searchBar_);
     tableContacts_ = std::make_shared<kit::ui::TableView>();
     tableContacts_->setFrame(
         {0, kit::ui::SearchBar::kHeight, bounds.width(), bounds.height() - kit::ui::SearchBar::kHeight});
+    tableContacts_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     tableContacts_->dataSource = self();
     tableContacts_->setDelegate(self());
     tableContacts_->registerNib(ContactMeshTableViewCell::kNibName, ContactMeshTableViewCell::kNibName);

@@ -30,7 +30,12 @@ protected:
         EXPECT_NE(cell, nullptr) << T::kNibName;
         return cell;
     }
-    static void layOut(kit::ui::View& cell) { kit::ui::LayoutPass::run(cell); }
+    // A cell outside a window settles in its second pass: the first takes up the
+    // layout requests its constraint changes made.
+    static void layOut(kit::ui::View& cell) {
+        kit::ui::LayoutPass::run(cell);
+        kit::ui::LayoutPass::run(cell);
+    }
     static double right(const kit::ui::View& view) { return view.frame().x() + view.frame().width(); }
     test::UiHarness ui;
 };
