@@ -3,6 +3,8 @@
 // profile requests.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ContactsScreenFixture.h"
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
@@ -62,17 +64,35 @@ protected:
         screen->selectionViewController(*menu, choice);
         ui->advance(0.5);
     }
-    // The contact commands the supernode received that name the user.
-    std::vector<std::string> commandsNaming(const std::string& name) const {
-        std::vector<std::string> found;
-        for (const auto& request : ui->network()->supernode().requests()) {
-            const auto body = json::parse(request.body, nullptr, false);
-            if (!body.is_object() || !body.contains("command")) continue;
-            const auto names = body.value("name", json());
-            const bool names_ = names == name || (names.is_array() && std::find(names.begin(), names.end(), name) != names.end());
-            if (names_) found.push_back(body["command"].get<std::string>());
+    // The list edits the network received that answer requests: each "subscribe"
+    // body's "decline" and "ignore_list" (block) name lists, in arrival order.
+    std::vector<json> answers() const {
+        std::vector<std::string> bodies;
+        for (const auto& request : ui->network()->supernode().requests()) bodies.push_back(request.body);
+        for (const auto& request : ui->network()->loginServers().at(0).requests()) bodies.push_back(request.body);
+        std::vector<json> found;
+        for (const auto& text : bodies) {
+            const auto body = json::parse(text, nullptr, false);
+            if (!body.is_object() || body.value("command", "") != "subscribe") continue;
+            json edit = json::object();
+            for (const char* key : {"decline", "ignore_list"}) {
+                if (!body.contains(key)) continue;
+                // One name alone, or a list.
+                const json names = body[key].is_string() ? json::array({body[key]}) : body[key];
+                if (names.is_array() && !names.empty()) edit[key] = names;
+            }
+            if (!edit.empty()) found.push_back(edit);
         }
         return found;
+    }
+    // The keys of the answers that name the user, sorted.
+    std::vector<std::string> answersNaming(const std::string& name) const {
+        std::vector<std::string> keys;
+        for (const auto& edit : answers())
+            for (const auto& [key, names] : edit.items())
+                if (std::find(names.begin(), names.end(), name) != names.end()) keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
     }
 
     std::shared_ptr<ContactRequestsViewController> screen;
@@ -98,13 +118,13 @@ TEST_F(ContactRequests, EachAnswerReachesTheNetworkAndTheLastClosesTheScreen) {
 
     answer(0, ContactRequestsViewController::kDecline);
     EXPECT_FALSE(pending("finn"));
-    ASSERT_TRUE(waitFor([&] { return !commandsNaming("finn").empty(); }));
-    EXPECT_EQ(commandsNaming("finn"), (std::vector<std::string>{"decline_contact"}));
+    ASSERT_TRUE(waitFor([&] { return !answersNaming("finn").empty(); })) << testing::PrintToString(answers());
+    EXPECT_EQ(answersNaming("finn"), (std::vector<std::string>{"decline"}));
 
     answer(0, ContactRequestsViewController::kBlock);
     EXPECT_FALSE(pending("gus"));
-    ASSERT_TRUE(waitFor([&] { return !commandsNaming("gus").empty(); }));
-    EXPECT_EQ(commandsNaming("gus"), (std::vector<std::string>{"block_contact"}));
+    ASSERT_TRUE(waitFor([&] { return answersNaming("gus").size() == 2; })) << testing::PrintToString(answers());
+    EXPECT_EQ(answersNaming("gus"), (std::vector<std::string>{"decline", "ignore_list"})) << "blocked and declined";
     EXPECT_EQ(closer->closed, 1) << "the last answer closes through the delegate";
     EXPECT_TRUE(screen->returningToDelegate());
     screen->onBackPressed();
@@ -118,15 +138,11 @@ TEST_F(ContactRequests, BlockAllSendsOneCommandForEveryNameAndCloses) {
     EXPECT_EQ(closer->closed, 1);
     EXPECT_FALSE(pending("erin"));
     EXPECT_FALSE(pending("finn"));
-    ASSERT_TRUE(waitFor([&] { return !commandsNaming("erin").empty(); }));
-    EXPECT_EQ(commandsNaming("erin"), (std::vector<std::string>{"block_contact"}));
-    EXPECT_EQ(commandsNaming("finn"), (std::vector<std::string>{"block_contact"})) << "the same one command";
-    std::size_t both = 0;
-    for (const auto& request : ui->network()->supernode().requests()) {
-        const auto body = json::parse(request.body, nullptr, false);
-        if (body.is_object() && body.value("name", json()) == json::array({"erin", "finn"})) ++both;
-    }
-    EXPECT_EQ(both, 1u);
+    ASSERT_TRUE(waitFor([&] { return answers().size() >= 2; })) << testing::PrintToString(answers());
+    EXPECT_EQ(answersNaming("erin"), (std::vector<std::string>{"decline", "ignore_list"}));
+    EXPECT_EQ(answersNaming("finn"), (std::vector<std::string>{"decline", "ignore_list"}));
+    for (const auto& edit : answers())
+        for (const auto& [key, names] : edit.items()) EXPECT_EQ(names, json::array({"erin", "finn"})) << key << ": one for all";
 }
 
 TEST_F(ContactRequests, TheMenuFindsARequestIgnoringCaseTheProfileButtonDoesNot) {

@@ -7,7 +7,9 @@
 
 #include "ContactsScreenFixture.h"
 #include "config/TovikConfig.h"
+#include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
@@ -60,7 +62,10 @@ TEST_F(ContactsTab, UsersReadLiveThenStandbyThenOfflineThenThoseNotYetAuthorized
                  {{"name", "dave"}, {"awaiting_auth", true}}}));
     status("bob", "online", 1);
     status("carol", "standby", 6);
-    status("dave", "online", 1);
+    // A status the supernode reports shows that the user authorized the account,
+    // so dave's comes from the model here.
+    user("dave")->setStatus(1);
+    ASSERT_FALSE(user("dave")->authorized());
     showTab();
     ASSERT_TRUE(rowsBecome({"bob", "carol", "alice", "dave"})) << testing::PrintToString(rows());
     const auto dave = cell<ContactTableViewCell>(3);
@@ -144,13 +149,17 @@ TEST_F(ContactsTab, OnlyTheEchoUserShowsTheNoContactsHeader) {
     ASSERT_TRUE(rowsBecome({"echo"}));
     EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->tableHeader());
     EXPECT_EQ(screen->labelTableHeader()->text, SystemHelper::localize("label_no_contacts"));
-    typeSearch("e");
+    // A search begun from the keyboard's search key shows the field.
+    screen->searchBar()->setText("e");
+    screen->searchBarSearchButtonClicked(*screen->searchBar());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->searchBar()) << "searching shows the field";
+    EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->searchBar());
 }
 
 TEST_F(ContactsTab, TheEnterpriseEditionAlwaysShowsTheSearchField) {
     start(users({{{"name", "echo"}}}), true);
+    // The test network's sign-in leaves the edition consumer: enterprise again.
+    Version::setMesh(true);
     showTab();
     ASSERT_TRUE(rowsBecome({"echo"}));
     EXPECT_EQ(screen->myTableView()->tableHeaderView, screen->searchBar());
@@ -198,15 +207,21 @@ TEST_F(ContactsTab, SixtyUsersWithoutProfilesAskForFiftyFromTheFirstRowLackingOn
             if (request.body.is_object() && request.body.value("command", "") == "get_metadata") found.push_back(request.body);
         return found;
     };
+    // The sign-in has marked the list's profiles as asked for: none is now.
+    Tovik::getProfileList()->clearRequestedProfiles();
+    ASSERT_EQ(user("u00")->profile(), nullptr);
     const auto before = metadataRequests().size();
     showTab();
-    ASSERT_TRUE(waitFor([&] { return metadataRequests().size() > before; }));
-    const auto asked = metadataRequests()[before];
-    SCOPED_TRACE(asked.dump());
-    ASSERT_TRUE(asked.contains("users"));
-    ASSERT_EQ(asked["users"].size(), 50u);
-    EXPECT_EQ(asked["users"].front(), "u00");
-    EXPECT_EQ(asked["users"].back(), "u49");
+    // The first visible row lacks its profile: one request for it and the 49 below.
+    json batch = json::array();
+    for (int i = 0; i < 50; ++i) batch.push_back(fmt::format("u{:02d}", i));
+    auto asked = [&] {
+        const auto all = metadataRequests();
+        return std::count_if(all.begin() + static_cast<std::ptrdiff_t>(before), all.end(),
+                             [&](const json& body) { return body.value("users", json()) == batch; });
+    };
+    ASSERT_TRUE(waitFor([&] { return asked() > 0; })) << testing::PrintToString(metadataRequests());
+    EXPECT_EQ(asked(), 1);
 }
 
 TEST_F(ContactsTab, ARememberedOffsetIsAppliedOnceAndOneBeyondTheContentIsDropped) {
