@@ -12,6 +12,9 @@
 #include "foundation/Version.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
+#include "kit/clock/Clock.h"
+#include "voice/MessageInContext.h"
+#include "voice/MessageManager.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactTableViewCell.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -141,6 +144,44 @@ TEST_F(ContactsTab, AStatusChangeMovesOneRowAndTheRequestRowStaysFirst) {
     hub()->getContactList()->remove(user("amy"));
     EXPECT_TRUE(screen->updateContactOrder(User::initWithName("AMY")));
     EXPECT_EQ(rows(), (std::vector<std::string>{"request:erin", "cat", "bob"}));
+}
+
+TEST_F(ContactsTab, TheRowOfTheUserBeingHeardShowsTheBusyLookWithItsCounter) {
+    start(users({{{"name", "amy"}}, {{"name", "bob"}}}));
+    status("amy", "online", 1);
+    status("bob", "online", 1);
+    showTab();
+    ASSERT_TRUE(rowsBecome({"amy", "bob"}));
+
+    // bob's message has played for 75 seconds when the engine reports it.
+    const auto& engine = hub()->getMessageManager();
+    auto message = MessageInContext::initWithClient(hub(), 7);
+    message->setContact(user("bob"));
+    message->setPlayStartTime(kit::Clock::nowSinceReferenceDate() - 75);
+    engine->setInContext(message);
+    hub()->onMessageStateChanged(true);
+    const auto amy = cell<ContactTableViewCell>(0);
+    const auto bob = cell<ContactTableViewCell>(1);
+    ASSERT_TRUE(waitFor([&] { return bob->busy(); })) << "bob talks";
+    EXPECT_FALSE(amy->busy());
+    EXPECT_EQ(bob->labelDetailText->text, "01:15");
+    EXPECT_TRUE(bob->levelMeter->running());
+    ui->saveScreen("contacts_busy_row");
+    ui->advance(1.0);
+    EXPECT_EQ(bob->labelDetailText->text, "01:16");
+
+    // amy talks next: bob's row is idle again with its status text.
+    auto next = MessageInContext::initWithClient(hub(), 8);
+    next->setContact(user("amy"));
+    engine->setInContext(next);
+    hub()->onMessageStateChanged(true);
+    ASSERT_TRUE(waitFor([&] { return amy->busy(); }));
+    EXPECT_FALSE(bob->busy());
+    EXPECT_EQ(bob->labelDetailText->text, SystemHelper::statusTextForContact(*user("bob")));
+
+    engine->setInContext(nullptr);
+    hub()->onMessageStateChanged(false);
+    ASSERT_TRUE(waitFor([&] { return !amy->busy(); }));
 }
 
 TEST_F(ContactsTab, OnlyTheEchoUserShowsTheNoContactsHeader) {
