@@ -6,13 +6,19 @@
 #include <future>
 
 #include "ContactsScreenFixture.h"
+#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
+#include "kit/addressbook/AddressBook.h"
+#include "kit/addressbook/FakeAddressBook.h"
+#include "kit/permissions/Permissions.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "kit/clock/Clock.h"
+#include "ptt/AddressbookHelper.h"
+#include "testnet/LoginServer.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
@@ -107,6 +113,31 @@ TEST_F(ContactsTab, OneRequestShowsItsSenderAndTwoGiveTheSummaryRow) {
     EXPECT_EQ(row->accessoryType, kit::ui::TableViewCellAccessoryType::DisclosureIndicator);
     EXPECT_EQ(row->tag, ContactsViewController::kSummaryRowTag);
     ui->saveScreen("contacts_summary_row");
+}
+
+TEST_F(ContactsTab, ARequestFromSomeoneInTheAddressBookShowsTheirEmail) {
+    auto book = std::make_shared<kit::FakeAddressBook>();
+    book->addSource({{"Erin", "Moss", {"erin@x.org"}, {}}});
+    kit::AddressBook::setReader(book);
+    kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::Authorized);
+    start(users({{{"name", "bob"}}}));
+    testnet::LoginAccount erin;
+    erin.email = "erin@x.org";
+    ui->network()->loginServers().accounts()->add("erin", erin);
+    // The address book's people found on the network, as the application does.
+    TovikAppDelegate::sharedInstance().didFinishLaunchingWithOptions(json::object());
+    const auto& finder = TovikAppDelegate::sharedInstance().addressBookHelper();
+    ASSERT_NE(finder, nullptr);
+    finder->loadAddressBook();
+    finder->findTovikUsers();
+    ASSERT_TRUE(waitFor([&] { return finder->getDetailsFromTovikUser("erin").has_value(); }));
+
+    request("erin");
+    showTab();
+    ASSERT_TRUE(rowsBecome({"request:erin", "bob"})) << testing::PrintToString(rows());
+    const auto row = cell<ContactRequestTableViewCell>(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->labelDetailText->text, "(erin@x.org) " + SystemHelper::localize("label_requesting_authorization"));
 }
 
 TEST_F(ContactsTab, SearchMatchesNameOrDisplayNameInAnyCaseAndHidesTheRequestRow) {
