@@ -9,6 +9,7 @@
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
 #include "kit/ui/NibRegistry.h"
+#include "testnet/LoginServer.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCell.h"
@@ -85,6 +86,22 @@ protected:
         }
         return found;
     }
+    // The account's contact list as the login servers keep it names the user.
+    bool storedListNames(const std::string& name) const {
+        const auto account = ui->network()->loginServers().accounts()->find(kAccount);
+        return account && account->buddyList.find("\"" + name + "\"") != std::string::npos;
+    }
+    // The "subscribe" bodies the supernode received that name the user anywhere.
+    std::vector<json> subscribesNaming(const std::string& name) const {
+        std::vector<json> found;
+        for (const auto& request : ui->network()->supernode().requests()) {
+            const auto body = json::parse(request.body, nullptr, false);
+            if (body.is_object() && body.value("command", "") == "subscribe" &&
+                body.dump().find("\"" + name + "\"") != std::string::npos)
+                found.push_back(body);
+        }
+        return found;
+    }
     // The keys of the answers that name the user, sorted.
     std::vector<std::string> answersNaming(const std::string& name) const {
         std::vector<std::string> keys;
@@ -109,12 +126,17 @@ TEST_F(ContactRequests, EachAnswerReachesTheNetworkAndTheLastClosesTheScreen) {
     EXPECT_EQ(row->labelTitleText->text, "erin");
     EXPECT_EQ(row->labelDetailText->text, SystemHelper::localize("label_requesting_authorization")) << "no time";
 
+    ASSERT_FALSE(storedListNames("erin"));
     answer(0, ContactRequestsViewController::kAccept);
     EXPECT_FALSE(pending("erin")) << "forgotten";
     EXPECT_EQ(listed(), (std::vector<std::string>{"finn", "gus"}));
     EXPECT_EQ(top(), screen) << "the menu went, the screen stays";
     EXPECT_EQ(closer->closed, 0);
     ASSERT_TRUE(waitFor([&] { return user("erin") != nullptr; })) << "erin is a contact";
+    EXPECT_TRUE(user("erin")->authorized());
+    // The network keeps the account's list with erin in it and hears the client subscribe to her.
+    ASSERT_TRUE(waitFor([&] { return storedListNames("erin") && !subscribesNaming("erin").empty(); }))
+        << testing::PrintToString(answers());
 
     answer(0, ContactRequestsViewController::kDecline);
     EXPECT_FALSE(pending("finn"));
