@@ -101,6 +101,11 @@ void printHelp() {
 
 }  // namespace
 
+// Fontconfig keeps its internal pointers as offsets, which the leak checker of a
+// sanitizer build cannot follow: once a screen has measured text, everything
+// fontconfig holds would be reported as lost when the program ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     bool windowed = false;
     bool controlled = false;
