@@ -49,7 +49,10 @@ void ContactRequestTableViewCell::layOut() {
     constraintLabelCountWidth = LayoutConstraint::constraintWithItem(labelCount, LayoutAttribute::Width, nullptr,
                                                                      LayoutAttribute::NotAnAttribute, 1, 44);
     contentView->addConstraint(constraintLabelCountWidth);
+    // Each text runs from the status icon to the badge, so that it widens when the badge collapses.
     for (const auto& label : {labelTitleText, labelDetailText}) {
+        contentView->addConstraint(LayoutConstraint::constraintWithItem(label, LayoutAttribute::Left, imageStatus,
+                                                                        LayoutAttribute::Right, 1, 6));
         contentView->addConstraint(LayoutConstraint::constraintWithItem(label, LayoutAttribute::Right, labelCount,
                                                                         LayoutAttribute::Left, 1, -4));
     }

@@ -180,6 +180,18 @@ TEST_F(ContactRowCells, ACollapsedPartHidesWithWidthZeroAndItsNeighboursCloseThe
     layOut(*cell);
     EXPECT_DOUBLE_EQ(right(*cell->labelTitleText), titleEnd);
 
+    // The request row's texts start after the status icon and end at the badge.
+    auto request = load<ContactRequestTableViewCell>();
+    for (const int64_t count : {0, 12}) {
+        SCOPED_TRACE(count);
+        request->setPendingCount(count);
+        layOut(*request);
+        for (const auto& label : {request->labelTitleText, request->labelDetailText}) {
+            EXPECT_DOUBLE_EQ(label->frame().x(), right(*request->imageStatus) + 6);
+            EXPECT_DOUBLE_EQ(right(*label), request->labelCount->frame().x() - 4);
+        }
+    }
+
     auto mesh = load<ContactMeshTableViewCell>();
     EXPECT_TRUE(mesh->labelJobTitle->hidden);
     EXPECT_DOUBLE_EQ(mesh->constraintJobTitleWidth->constant(), 0);
