@@ -55,14 +55,14 @@ protected:
         }
         return false;
     }
-    // The menu for the row, answered with the choice as a tap on it would.
+    // A tap on the row opens its menu; a tap on the choice answers.
     void answer(std::size_t row, int choice) {
-        screen->showStatusSelection(row);
+        ASSERT_TRUE(ui->tap(screen->tableContactRequests()->cellForRowAtIndexPath({0, static_cast<int64_t>(row)})));
         ui->advance(0.5);
         auto menu = std::dynamic_pointer_cast<SelectionViewController>(top());
         ASSERT_NE(menu, nullptr) << "the menu is on top";
         ASSERT_EQ(menu->key, listed()[row]);
-        screen->selectionViewController(*menu, choice);
+        ASSERT_TRUE(ui->tapText(menu->arraySelections.at(static_cast<std::size_t>(choice))));
         ui->advance(0.5);
     }
     // The list edits the network received that answer requests: each "subscribe"
@@ -156,7 +156,8 @@ TEST_F(ContactRequests, EachAnswerReachesTheNetworkAndTheLastClosesTheScreen) {
 
 TEST_F(ContactRequests, BlockAllSendsOneCommandForEveryNameAndCloses) {
     open({"erin", "finn"});
-    screen->onButtonBlockAll();
+    ASSERT_TRUE(ui->tapText(SystemHelper::localize("button_block_all")));
+    ui->advance(0.5);
     EXPECT_EQ(closer->closed, 1);
     EXPECT_FALSE(pending("erin"));
     EXPECT_FALSE(pending("finn"));

@@ -58,9 +58,11 @@ protected:
         for (const auto& contact : contacts) out.push_back(contact->displayName());
         return out;
     }
+    // Replaces the search text key by key, as a person would.
     void typeText(const std::string& text) {
-        screen->searchBar()->setText(text);
-        screen->textDidChange(*screen->searchBar(), text);
+        ASSERT_TRUE(ui.tap(screen->searchBar()->searchField()));
+        while (!screen->searchBar()->text().empty()) ASSERT_TRUE(ui.deleteBackward());
+        ASSERT_TRUE(ui.type(text));
     }
 
     UiHarness ui;
@@ -138,11 +140,13 @@ TEST_F(QuickDial, ARowTapReachesTheDelegateOnceAndBackThenDoesNothing) {
     addUser("bea", "Bea", 1);
     addUser("cy", "Cy", 1);
     open();
-    screen->didSelectRowAtIndexPath(*screen->tableContacts(), {0, 1});
+    const auto row = [&](int64_t index) { return screen->tableContacts()->cellForRowAtIndexPath({0, index}); };
+    const auto bea = row(0);
+    ASSERT_TRUE(ui.tap(row(1)));
     EXPECT_EQ(chooser->chosen, (std::vector<std::string>{"Cy"}));
-    screen->didSelectRowAtIndexPath(*screen->tableContacts(), {0, 0});
+    ui.tap(bea);
     screen->didSelectRowAtIndexPath(*screen->tableContacts(), {0, 7});
-    screen->onBackPressed();
+    ui.tapIdentifier("button_back");
     ui.advance(0.5);
     EXPECT_EQ(chooser->chosen, (std::vector<std::string>{"Cy"}));
     EXPECT_EQ(stack->topViewController(), screen) << "back after the choice does not pop";
@@ -151,7 +155,7 @@ TEST_F(QuickDial, ARowTapReachesTheDelegateOnceAndBackThenDoesNothing) {
 TEST_F(QuickDial, BackPopsWithoutTellingTheDelegate) {
     addUser("bea", "Bea", 1);
     open();
-    screen->onBackPressed();
+    ASSERT_TRUE(ui.tapIdentifier("button_back"));
     ui.advance(1.0);
     EXPECT_NE(stack->topViewController(), screen);
     EXPECT_TRUE(chooser->chosen.empty());
