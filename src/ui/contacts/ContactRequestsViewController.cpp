@@ -4,7 +4,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "config/UINavigationBarTovik.h"
@@ -17,11 +16,9 @@
 #include "hub/events/NotificationEvents.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NavigationController.h"
-#include "ptt/AddressbookHelper.h"
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/contacts/ContactNibs.h"
 #include "ui/contacts/ContactRowLook.h"
-#include "wire/TovikProtocol.h"
 
 namespace tovik {
 
@@ -220,13 +217,8 @@ int64_t ContactRequestsViewController::numberOfRowsInSection(kit::ui::TableView&
 
 std::string ContactRequestsViewController::detailText(const ContactRequestNotificationEvent& request) const {
     const std::string asking = SystemHelper::localize("label_requesting_authorization");
-    const auto& helper = TovikAppDelegate::sharedInstance().addressBookHelper();
-    const auto details = helper ? helper->getDetailsFromTovikUser(request.contactName()) : std::nullopt;
-    if (details && details->is_object()) {
-        const auto email = details->find(TovikProtocol::email());
-        if (email != details->end() && email->is_string() && !email->get<std::string>().empty())
-            return "(" + email->get<std::string>() + ") " + asking;
-    }
+    const std::string email = ContactRowLook::addressBookEmail(request.contactName());
+    if (!email.empty()) return "(" + email + ") " + asking;
     if (request.time() == 0) return asking;
     return mediumDateTime(request.time());
 }

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "contacts/Profile.h"
 #include "kit/ui/ImageLoading.h"
+#include "ptt/AddressbookHelper.h"
+#include "wire/TovikProtocol.h"
 
 namespace tovik {
 
@@ -29,6 +32,14 @@ void ContactRowLook::showProfilePicture(const std::shared_ptr<kit::ui::ImageView
 
 std::string ContactRowLook::pendingCountText(int64_t count) {
     return count <= 1000 ? fmt::format("{}  ", count) : fmt::format("{}K+  ", count / 1000);
+}
+
+std::string ContactRowLook::addressBookEmail(const std::string& username) {
+    const auto& helper = TovikAppDelegate::sharedInstance().addressBookHelper();
+    const auto details = helper ? helper->getDetailsFromTovikUser(username) : std::nullopt;
+    if (!details || !details->is_object()) return {};
+    const auto found = details->find(TovikProtocol::email());
+    return found != details->end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 }  // namespace tovik

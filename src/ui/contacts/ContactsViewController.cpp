@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
@@ -20,7 +19,6 @@
 #include "kit/log/Log.h"
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
-#include "ptt/AddressbookHelper.h"
 #include "requests/DuplicateManager.h"
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/common/ScreenCreations.h"
@@ -28,7 +26,6 @@
 #include "ui/contacts/ContactNibs.h"
 #include "ui/contacts/ContactRowLook.h"
 #include "voice/MessageManager.h"
-#include "wire/TovikProtocol.h"
 
 namespace tovik {
 
@@ -43,15 +40,6 @@ const std::shared_ptr<ContactRequestNotificationEvent>* requestRow(const Contact
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The e-mail the address book knows for the user; empty for none.
-std::string addressBookEmail(const std::string& username) {
-    const auto& helper = TovikAppDelegate::sharedInstance().addressBookHelper();
-    const auto details = helper ? helper->getDetailsFromTovikUser(username) : std::nullopt;
-    if (!details || !details->is_object()) return {};
-    const auto found = details->find(TovikProtocol::email());
-    return found != details->end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -462,7 +450,7 @@ std::shared_ptr<kit::ui::TableViewCell> ContactsViewController::cellForContactRe
     cell->buttonProfile->isAccessibilityElement = true;
     cell->buttonProfile->accessibilityLabel =
         SystemHelper::localize("lable_view_profile", "%contactname%", cell->labelTitleText->text);
-    const std::string email = addressBookEmail(name);
+    const std::string email = ContactRowLook::addressBookEmail(name);
     const std::string asking = SystemHelper::localize("label_requesting_authorization");
     cell->labelDetailText->text = email.empty() ? asking : "(" + email + ") " + asking;
     const auto profiles = Tovik::getProfileList();

@@ -22,6 +22,7 @@
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCell.h"
 #include "ui/contacts/ContactsViewController.h"
 
@@ -137,7 +138,17 @@ TEST_F(ContactsTab, ARequestFromSomeoneInTheAddressBookShowsTheirEmail) {
     ASSERT_TRUE(rowsBecome({"request:erin", "bob"})) << testing::PrintToString(rows());
     const auto row = cell<ContactRequestTableViewCell>(0);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->labelDetailText->text, "(erin@x.org) " + SystemHelper::localize("label_requesting_authorization"));
+    const std::string expected = "(erin@x.org) " + SystemHelper::localize("label_requesting_authorization");
+    EXPECT_EQ(row->labelDetailText->text, expected);
+
+    // The requests screen names her the same way.
+    auto requests = std::make_shared<ContactRequestsViewController>();
+    stack->pushViewController(requests, false);
+    ui->advance(0.5);
+    const auto listed = std::dynamic_pointer_cast<ContactTableViewCell>(
+        requests->tableContactRequests()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->labelDetailText->text, expected);
 }
 
 TEST_F(ContactsTab, SearchMatchesNameOrDisplayNameInAnyCaseAndHidesTheRequestRow) {
