@@ -307,7 +307,7 @@ TEST_F(ContactsTab, SixtyUsersWithoutProfilesAskForFiftyFromTheFirstRowLackingOn
     EXPECT_EQ(asked(), 1);
 }
 
-TEST_F(ContactsTab, ARememberedOffsetIsAppliedOnceAndOneBeyondTheContentIsDropped) {
+TEST_F(ContactsTab, ARememberedOffsetIsAppliedOnceADraggedOneIsKeptAndOneBeyondTheContentIsDropped) {
     json list = json::array();
     for (int i = 0; i < 30; ++i) list.push_back({{"name", fmt::format("u{:02d}", i)}});
     start(list);
@@ -317,6 +317,13 @@ TEST_F(ContactsTab, ARememberedOffsetIsAppliedOnceAndOneBeyondTheContentIsDroppe
     EXPECT_DOUBLE_EQ(screen->myTableView()->contentOffset().y, 100);
     EXPECT_FLOAT_EQ(screen->lastTableContentOffset(), 100);
     EXPECT_FLOAT_EQ(screen->initialTableOffset(), 0);
+
+    // A drag that comes to rest is remembered where it stopped.
+    ui->drag({160, 400}, {160, 250});
+    ui->pump();
+    EXPECT_GT(screen->myTableView()->contentOffset().y, 100);
+    EXPECT_FLOAT_EQ(screen->lastTableContentOffset(), static_cast<float>(screen->myTableView()->contentOffset().y));
+    EXPECT_FALSE(screen->scrolling());
 
     TovikConfig::get()->setContactTableOffset(50000);
     auto second = std::make_shared<ContactsViewController>();
