@@ -168,6 +168,27 @@ TEST_F(ContactRequests, BlockAllSendsOneCommandForEveryNameAndCloses) {
         for (const auto& [key, names] : edit.items()) EXPECT_EQ(names, json::array({"erin", "finn"})) << key << ": one for all";
 }
 
+TEST_F(ContactRequests, WhileNotSignedInTheRowsOpenNoMenuAndTheButtonsDoNothing) {
+    open({"erin", "finn"});
+    // Between two sign-ins: the hub keeps its notifications (a sign-out would drop them).
+    hub()->setSignedIn(false);
+    const auto before = answers().size();
+    ASSERT_TRUE(ui->tap(screen->tableContactRequests()->cellForRowAtIndexPath({0, 0})));
+    ui->advance(0.5);
+    EXPECT_EQ(top(), screen) << "no menu";
+    ASSERT_TRUE(ui->tapText(SystemHelper::localize("button_block_all")));
+    ASSERT_TRUE(ui->tapText(SystemHelper::localize("button_decline_all")));
+    ui->advance(1.0);
+    EXPECT_EQ(closer->closed, 0);
+    EXPECT_EQ(answers().size(), before);
+    EXPECT_TRUE(pending("erin") && pending("finn")) << "nothing forgotten";
+    EXPECT_EQ(top(), screen);
+
+    // A list built now is empty.
+    screen->getRequests();
+    EXPECT_TRUE(listed().empty());
+}
+
 TEST_F(ContactRequests, TheMenuFindsARequestIgnoringCaseTheProfileButtonDoesNot) {
     open({"erin", "finn"});
     screen->showStatusSelection(0);
