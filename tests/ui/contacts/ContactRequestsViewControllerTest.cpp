@@ -154,6 +154,19 @@ TEST_F(ContactRequests, EachAnswerReachesTheNetworkAndTheLastClosesTheScreen) {
     EXPECT_EQ(closer->closed, 1) << "once";
 }
 
+TEST_F(ContactRequests, ARequestWithATimeShowsItsDateAndTime) {
+    start(json::array({{{"name", "bob"}}}));
+    // 2023-11-14 22:13:20 UTC: the 14th or 15th, in 2023, in any time zone.
+    hub()->saveNotification(ContactRequestNotificationEvent::initWithName("hal", 1700000000));
+    screen = show(std::make_shared<ContactRequestsViewController>());
+    ASSERT_EQ(listed(), (std::vector<std::string>{"hal"}));
+    auto row = std::dynamic_pointer_cast<ContactTableViewCell>(screen->tableContactRequests()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(row, nullptr);
+    const std::string detail = row->labelDetailText->text;
+    EXPECT_NE(detail.find("2023"), std::string::npos) << detail;
+    EXPECT_EQ(detail.find(SystemHelper::localize("label_requesting_authorization")), std::string::npos) << detail;
+}
+
 TEST_F(ContactRequests, BlockAllSendsOneCommandForEveryNameAndCloses) {
     open({"erin", "finn"});
     ASSERT_TRUE(ui->tapText(SystemHelper::localize("button_block_all")));
