@@ -47,8 +47,11 @@ void ContactTableViewCellBase::layOutBaseParts(double statusIconLeft) {
 
 void ContactTableViewCellBase::awakeFromNib() {
     TableViewCell::awakeFromNib();
+    // The meter comes from the row's interface file too: its bands follow its width
+    // there. It is awoken first, as its own defaults would undo the colour below.
+    levelMeter->awakeFromNib();
     levelMeter->setBandsColor(ThemeSettings::getTableCellLevelMeterColor().value_or(kit::Color::blueColor()));
-    levelMeter->setDelegate(std::dynamic_pointer_cast<RowLevelMeterView::LevelSource>(shared_from_this()));
+    levelMeter->delegate = std::dynamic_pointer_cast<AudioLevelSource>(shared_from_this());
     levelMeter->backgroundColor = kit::Color::clearColor();
     defaultWidthLevelMeter_ = static_cast<float>(constraintLevelMeterWidth ? constraintLevelMeterWidth->constant()
                                                                            : levelMeter->frame().width());

@@ -11,7 +11,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TableViewCell.h"
-#include "ui/contacts/RowLevelMeterView.h"
+#include "ui/talk/LevelMeterView.h"
 
 namespace tovik {
 
@@ -24,7 +24,7 @@ namespace tovik {
 //
 // Main thread only: the screens call it from their table callbacks and event
 // handlers; the counter and the meter tick on the main run loop.
-class ContactTableViewCellBase : public kit::ui::TableViewCell, public RowLevelMeterView::LevelSource {
+class ContactTableViewCellBase : public kit::ui::TableViewCell, public AudioLevelSource {
 public:
     static constexpr double kRowHeight = 53;
     static constexpr double kCounterSeconds = 1.0;
@@ -62,7 +62,7 @@ public:
     bool busy() const;
     float defaultWidthLevelMeter() const { return defaultWidthLevelMeter_; }
 
-    std::shared_ptr<RowLevelMeterView> levelMeter = std::make_shared<RowLevelMeterView>();
+    std::shared_ptr<LevelMeterView> levelMeter = std::make_shared<LevelMeterView>();
     std::shared_ptr<kit::ui::ImageView> imageStatus = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::Label> labelDetailText = std::make_shared<kit::ui::Label>();
     std::shared_ptr<kit::ui::Label> labelTitleText = std::make_shared<kit::ui::Label>();

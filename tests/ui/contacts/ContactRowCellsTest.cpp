@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "kit/ui/LayoutPass.h"
@@ -72,13 +73,13 @@ TEST_F(ContactRowCells, ASecondBusyOnlyRecoloursAndLeavingPutsTheIdleTextBack) {
     ui.advance(1.0);
     EXPECT_EQ(cell->labelDetailText->text, "00:13") << "one timer, one tick a second";
     EXPECT_FALSE(cell->levelMeter->hidden);
-    EXPECT_TRUE(cell->levelMeter->running());
+    EXPECT_TRUE(cell->levelMeter->isRunning());
 
     cell->showBusy(false);
     EXPECT_EQ(cell->labelDetailText->text, "Online");
     EXPECT_FALSE(cell->busy());
     EXPECT_TRUE(cell->levelMeter->hidden);
-    EXPECT_FALSE(cell->levelMeter->running());
+    EXPECT_FALSE(cell->levelMeter->isRunning());
     EXPECT_EQ(cell->backgroundColor, kit::Color::clearColor());
     ui.advance(2.0);
     EXPECT_EQ(cell->labelDetailText->text, "Online") << "no counter left behind";
@@ -94,7 +95,7 @@ TEST_F(ContactRowCells, AReusedBusyRowIsIdleWithItsMeterStopped) {
     cell->showResendButton(true);
     cell->prepareForReuse();
     EXPECT_FALSE(cell->busy());
-    EXPECT_FALSE(cell->levelMeter->running());
+    EXPECT_FALSE(cell->levelMeter->isRunning());
     EXPECT_TRUE(cell->levelMeter->hidden);
     EXPECT_EQ(cell->secondsOnline(), 0);
     EXPECT_TRUE(cell->buttonResend->hidden);
@@ -122,11 +123,17 @@ TEST_F(ContactRowCells, LeavingBusyShowsOnlyTextGivenThroughSetDetailText) {
 TEST_F(ContactRowCells, WithNoMessageTheLevelIsMinus100AndNoBarLights) {
     auto cell = load<ContactTableViewCell>();
     EXPECT_FLOAT_EQ(cell->getLevel(), -100.0f);
+    // The meter is set up from the row's layout, and keeps the theme's colour.
+    EXPECT_EQ(cell->levelMeter->bands, 6) << "bands from the meter's 40 points";
+    EXPECT_EQ(cell->levelMeter->bandsColor(),
+              ThemeSettings::getTableCellLevelMeterColor().value_or(kit::Color::blueColor()));
     cell->showBusy(true);
-    ui.advance(RowLevelMeterView::kTickSeconds * 4);
-    EXPECT_TRUE(cell->levelMeter->running());
-    EXPECT_EQ(cell->levelMeter->litBands(), 0u);
+    ui.advance(cell->levelMeter->animationTimeStep * 4);
+    EXPECT_TRUE(cell->levelMeter->isRunning());
+    EXPECT_FLOAT_EQ(cell->levelMeter->level, 0.0f);
+    ASSERT_NE(cell->levelMeter->image, nullptr) << "the unlit bars are drawn";
     cell->showBusy(false);
+    EXPECT_FALSE(cell->levelMeter->isRunning());
 }
 
 TEST_F(ContactRowCells, TheBadgeReadsTheCountWithTwoBlanksAndThousandsAbove1000) {

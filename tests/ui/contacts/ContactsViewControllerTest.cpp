@@ -207,7 +207,7 @@ TEST_F(ContactsTab, TheRowOfTheUserBeingHeardShowsTheBusyLookWithItsCounter) {
     ASSERT_TRUE(waitFor([&] { return bob->busy(); })) << "bob talks";
     EXPECT_FALSE(amy->busy());
     EXPECT_EQ(bob->labelDetailText->text, "01:15");
-    EXPECT_TRUE(bob->levelMeter->running());
+    EXPECT_TRUE(bob->levelMeter->isRunning());
     ui->saveScreen("contacts_busy_row");
     ui->advance(1.0);
     EXPECT_EQ(bob->labelDetailText->text, "01:16");

@@ -10,6 +10,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/Group.h"
 #include "contacts/User.h"
+#include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "kit/ui/NavigationController.h"
@@ -111,6 +112,23 @@ TEST_F(QuickDial, TheTextMatchesTheStartOfDisplayNamesAsTyped) {
     EXPECT_FALSE(screen->filteredList());
     EXPECT_EQ(screen->tableContacts()->numberOfRowsInSection(0), 2);
     EXPECT_TRUE(chooser->chosen.empty());
+}
+
+TEST_F(QuickDial, DoneEndsTheSearchAndGivesTheTableItsFrameBack) {
+    addUser("anna", "Anna", 1);
+    addUser("hans", "Hans", 1);
+    open();
+    const auto frame = screen->tableContacts()->frame();
+    typeText("H");
+    EXPECT_EQ(screen->tableContacts()->numberOfRowsInSection(0), 1);
+    ASSERT_TRUE(ui.tapBarButton(stack, SystemHelper::localize("button_done")));
+    ui.advance(0.5);
+    EXPECT_EQ(screen->searchBar()->text(), "");
+    EXPECT_FALSE(screen->filteredList());
+    EXPECT_FALSE(screen->searchBar()->searchField()->isFirstResponder());
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), nullptr);
+    EXPECT_EQ(screen->tableContacts()->frame(), frame);
+    EXPECT_EQ(screen->tableContacts()->numberOfRowsInSection(0), 2);
 }
 
 TEST_F(QuickDial, OnlyOneMatchWhoseNameGoesOnWithABlankIsChosen) {
