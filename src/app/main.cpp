@@ -5,6 +5,7 @@
 #include "foundation/LocalLog.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
+#include "kit/LeakSuppressions.h"
 #include "kit/ThreadName.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
@@ -101,10 +102,8 @@ void printHelp() {
 
 }  // namespace
 
-// Fontconfig keeps its internal pointers as offsets, which the leak checker of a
-// sanitizer build cannot follow: once a screen has measured text, everything
-// fontconfig holds would be reported as lost when the program ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The libraries' own holdings are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() { return tovik::kit::kThirdPartyLeakSuppressions; }
 
 int main(int argc, char** argv) {
     bool windowed = false;
