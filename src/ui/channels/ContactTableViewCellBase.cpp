@@ -11,6 +11,9 @@ ContactTableViewCellBase::ContactTableViewCellBase(std::string reuseIdentifier)
     for (const std::shared_ptr<kit::ui::View>& part :
          std::initializer_list<std::shared_ptr<kit::ui::View>>{imageStatus, labelTitleText, labelDetailText, levelMeter})
         contentView->addSubview(part);
+    // The platform cell's own labels stay empty and out of the way of taps.
+    textLabel->userInteractionEnabled = false;
+    detailTextLabel->userInteractionEnabled = false;
     constraintLevelMeterWidth = kit::ui::LayoutConstraint::constraintWithItem(
         levelMeter, kit::ui::LayoutAttribute::Width, nullptr, kit::ui::LayoutAttribute::NotAnAttribute, 1, 30);
     contentView->addConstraint(constraintLevelMeterWidth);
