@@ -232,8 +232,10 @@ TEST_F(ChannelListEnterpriseFixture, AnEmptyEnterpriseListHasNoHeader) {
     EXPECT_EQ(screen->myTableView()->tableHeaderView, nullptr);
 }
 
+// Signed out: the sign-in's own server settings would replace the test's.
 TEST_F(ChannelListEnterpriseFixture, SortByStatusPutsOnlineChannelsFirst) {
-    signIn();
+    Tovik::getClient();  // the hub takes its edition from the active account: none
+    Version::setMesh(true);
     addChannel("a", ContactStatusOffline);
     addChannel("b", ContactStatusOnline);
     addChannel("c", ContactStatusStandby);
