@@ -226,6 +226,7 @@ void ChannelUsersViewController::viewWillAppear(bool animated) {
     current->setLastActiveTab(2);
     title = current->displayName();
     navigationItem()->title = title;
+    Tovik::setHistoryBadge(current, tabBarController());
     const bool hideShare = Version::isMesh() || std::dynamic_pointer_cast<Conversation>(current) != nullptr;
     buttonInviteFriends_->hidden = hideShare;
     buttonShareChannel_->hidden = hideShare;
@@ -241,6 +242,7 @@ void ChannelUsersViewController::viewDidAppear(bool animated) {
 
 void ChannelUsersViewController::viewWillDisappear(bool animated) {
     TovikViewController::viewWillDisappear(animated);
+    if (labelPending_) labelPending_->removeFromSuperview();
     powerButtonPressed_ = false;
 }
 
@@ -277,6 +279,8 @@ void ChannelUsersViewController::updateView() {
     }
     setRightNavigationButton();
     setLeftNavigationButton();
+    if (!labelPending_) labelPending_ = SystemHelper::createBadgeLabel();
+    SystemHelper::showPendingCount(*this, labelPending_);
     onMessageStateChanged();
 }
 
@@ -771,6 +775,25 @@ void ChannelUsersViewController::willDisplayCell(kit::ui::TableView&, kit::ui::T
     setTalkingText(*manager);
 }
 
+void ChannelUsersViewController::scrollViewDidEndDragging(kit::ui::ScrollView&, bool willDecelerate) {
+    if (!willDecelerate) requestVisibleProfiles();
+}
+
+void ChannelUsersViewController::requestVisibleProfiles() {
+    if (!TovikConfig::get()->showAllPictures() || Version::isMesh() || !tableChannelUsers_) return;
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lists_->monitor);
+        for (const auto& path : tableChannelUsers_->indexPathsForVisibleRows()) {
+            const auto user = userAt(path);
+            if (user && !user->name().empty() &&
+                !Tovik::getProfileList()->profileWasRequested(user->name(), ContactTypeUser))
+                names.push_back(user->name());
+        }
+    }
+    if (!names.empty()) Tovik::getClient()->getProfileMetaData(names, std::nullopt);
+}
+
 // ---- Actions -----------------------------------------------------------------------------
 
 void ChannelUsersViewController::setRightNavigationButton() {
@@ -1090,6 +1113,10 @@ void ChannelUsersViewController::onEvent(const std::shared_ptr<const Event>& eve
             }
             break;
         }
+        case EVENT_PENDING_MESSAGES_UPDATE:
+            Tovik::setHistoryBadge(current, tabBarController());
+            if (labelPending_) SystemHelper::showPendingCount(*this, labelPending_);
+            break;
         case EVENT_CHANNEL_USER_REPORTED:
             alertMessage(SystemHelper::localize("report_user_sent"), "Tovik", SystemHelper::localize("button_ok"));
             break;

@@ -79,7 +79,6 @@ public:
     void setDelegate(const std::weak_ptr<ChannelUsersViewDelegate>& delegate) { delegate_ = delegate; }
     bool fromTalkScreen = false;
     bool fromTrendingList = false;
-    bool hideBottomBar = false;
 
     // The list.
     void getChannelUsers();
@@ -129,6 +128,9 @@ public:
     std::shared_ptr<kit::ui::View> viewForHeaderInSection(kit::ui::TableView&, int64_t section) override;
     void willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell, kit::ui::IndexPath) override;
     void didSelectRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    // A drag that comes to rest asks once for the shown users' missing profiles.
+    void scrollViewDidEndDragging(kit::ui::ScrollView&, bool willDecelerate) override;
+    void requestVisibleProfiles();
 
     void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
     void didDismissWithButtonIndex(kit::ui::AlertView& alert, int index) override;
@@ -215,6 +217,7 @@ private:
     std::shared_ptr<kit::ui::Button> buttonShareChannel_;
     std::shared_ptr<kit::ui::Label> labelTalking_;
     std::shared_ptr<kit::ui::Label> userBadge_;
+    std::shared_ptr<kit::ui::Label> labelPending_;
 };
 
 }  // namespace tovik

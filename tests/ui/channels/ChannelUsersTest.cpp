@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "contacts/Crosslink.h"
+#include "contacts/ProfileList.h"
 #include "contacts/User.h"
+#include "contacts/UserProfile.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "harness/UiHarness.h"
@@ -457,6 +460,48 @@ TEST_F(ChannelUsersFixture, TheListAnswerRebuildsAndNothingChangesInTheBackgroun
     settle();
     EXPECT_FALSE(screen->showRightSpinner());
     EXPECT_EQ(names(), (std::vector<std::string>{"anna"}));
+}
+
+TEST_F(ChannelUsersFixture, ADragThatComesToRestAsksAgainForTheShownUsersProfiles) {
+    TovikConfig::get()->setShowAllPictures(true);
+    const auto profiles = Tovik::getProfileList();
+    for (const char* name : {"anna", "bob"}) {
+        online(name);
+        profiles->addProfile(UserProfile::initWithContactName(name), false);  // so no row asks on its own
+    }
+    show();
+    auto requested = [&] {
+        return profiles->profileWasRequested("anna", ContactTypeUser) &&
+               profiles->profileWasRequested("bob", ContactTypeUser);
+    };
+    ASSERT_TRUE(test::eventually(requested));  // the rebuild asked for both
+    profiles->removeRequestedProfile("anna", ContactTypeUser);
+    profiles->removeRequestedProfile("bob", ContactTypeUser);
+    const auto table = screen->tableChannelUsers();
+    const auto frame = table->convertRectToView(table->bounds(), nullptr);
+    ui.drag({frame.x() + frame.width() / 2, frame.y() + 40}, {frame.x() + frame.width() / 2, frame.y() + 120});
+    ASSERT_TRUE(test::eventually([&] {
+        ui.pump();
+        return requested();
+    }));
+}
+
+TEST_F(ChannelUsersFixture, PendingBadgeFollowsTheUnplayedMessagesWhileShown) {
+    auto badge = [&](int count) {
+        return ui.findByLabel(SystemHelper::localize("x_total_pending", "%count%", std::to_string(count)));
+    };
+    auto bob = contact("bob", ContactStatusOnline);
+    bob->setPendingMessagesCount(2);
+    show();
+    ASSERT_TRUE(badge(2));
+    channel->setPendingMessagesCount(1);
+    send(Event::initWithType(EVENT_PENDING_MESSAGES_UPDATE));
+    ui.pump();
+    EXPECT_FALSE(badge(2));
+    EXPECT_TRUE(badge(3));
+    navigation->pushViewController(std::make_shared<kit::ui::ViewController>(), false);
+    ui.pump();
+    EXPECT_FALSE(badge(3));
 }
 
 }  // namespace
