@@ -173,8 +173,11 @@ TEST_F(ChannelUsersFixture, ModeratorsSegmentKeepsStaffAndAnEmptyOneHidesTheBadg
     EXPECT_DOUBLE_EQ(screen->userBadge()->frame().x() + screen->userBadge()->frame().width(), 308);
     EXPECT_DOUBLE_EQ(screen->userBadge()->frame().y(), 46);
     EXPECT_DOUBLE_EQ(screen->userBadge()->frame().height(), 13);
-    screen->segmentSelection(1);
+    const auto segments = screen->segmentFilter();
+    const auto at = segments->convertRectToView(segments->bounds(), nullptr);
+    ui.tapAt({at.x() + at.width() * 3 / 4, at.y() + at.height() / 2});  // "Moderators"
     settle();
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"admin", "mod", "owner"}));
     screen->setUsersBadge();
     EXPECT_EQ(screen->userBadge()->text, "3");
@@ -339,7 +342,8 @@ TEST_F(ChannelUsersFixture, ThePowerButtonSpinsUntilTheChannelReportsItsState) {
     auto items = rightItems();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_FALSE(isSpinner(items[1]));
-    screen->onPowerButton();
+    ASSERT_TRUE(ui.tap(items[1]->customView));
+    ui.pump();
     EXPECT_FALSE(screen->channelConnected());
     EXPECT_TRUE(screen->powerButtonPressed());
     EXPECT_TRUE(isSpinner(rightItems()[1]));
