@@ -150,11 +150,9 @@ void ChannelUsersViewController::viewDidLoad() {
         lists_->myself = account->username();
     }
     const double w = screenWidth();
-    view()->backgroundColor = ThemeSettings::getBackgroundColor();
 
     segmentContainer_ = std::make_shared<kit::ui::View>();
     segmentContainer_->setFrame({0, 0, w, 40});
-    segmentContainer_->backgroundColor = ThemeSettings::getBackgroundColor();
     segmentFilter_ = std::make_shared<kit::ui::SegmentedControl>(std::vector<std::string>{
         SystemHelper::localize("segment_all"), SystemHelper::localize("menu_moderators")});
     segmentFilter_->setFrame({(w - 200) / 2, 6, 200, 28});
@@ -171,8 +169,6 @@ void ChannelUsersViewController::viewDidLoad() {
     buttonShareChannel_ = std::make_shared<kit::ui::Button>();
     SystemHelper::setupImageButton(*buttonInviteFriends_, ThemeSettings::imageNamed("plus_lt.png"), SystemHelper::localize("button_invite"));
     SystemHelper::setupImageButton(*buttonShareChannel_, ThemeSettings::imageNamed("share_button.png"), SystemHelper::localize("button_share"));
-    ThemeSettings::buttonThemeNormal(*buttonInviteFriends_);
-    ThemeSettings::buttonThemeNormal(*buttonShareChannel_);
     buttonInviteFriends_->addTarget([this] { onButtonInviteFriends(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonShareChannel_->addTarget([this] { onButtonShareChannel(); }, kit::ui::ControlEvent::TouchUpInside);
     view()->addSubview(buttonInviteFriends_);
@@ -181,12 +177,10 @@ void ChannelUsersViewController::viewDidLoad() {
     tableChannelUsers_ = std::make_shared<kit::ui::TableView>();
     tableChannelUsers_->dataSource = self();
     tableChannelUsers_->setDelegate(self());
-    tableChannelUsers_->separatorInset = {0, 0, 0, 0};
     view()->addSubview(tableChannelUsers_);
 
     labelTalking_ = std::make_shared<kit::ui::Label>();
     labelTalking_->font = kit::Font::systemFont(13);
-    labelTalking_->textColor = ThemeSettings::getTableCellTitleColor();
     view()->addSubview(labelTalking_);
 
     userBadge_ = std::make_shared<kit::ui::Label>();
@@ -196,10 +190,22 @@ void ChannelUsersViewController::viewDidLoad() {
     userBadge_->cornerRadius = 6;
     userBadge_->borderWidth = 1;
     userBadge_->borderColor = kit::Color::rgb255(92, 92, 92, 0.5);
-    userBadge_->backgroundColor = ThemeSettings::getButtonColor();
-    userBadge_->textColor = ThemeSettings::getDarkButtonTextColor();
     view()->addSubview(userBadge_);
     layoutViews();
+    updateThemeDetails();
+}
+
+// At load, on every appearance and on a theme change: the colours the theme gives.
+void ChannelUsersViewController::updateThemeDetails() {
+    if (!userBadge_) return;
+    userBadge_->backgroundColor = ThemeSettings::getButtonColor();
+    userBadge_->textColor = ThemeSettings::getDarkButtonTextColor();
+    ThemeSettings::buttonThemeNormal(*buttonInviteFriends_);
+    ThemeSettings::buttonThemeNormal(*buttonShareChannel_);
+    view()->backgroundColor = ThemeSettings::getBackgroundColor();
+    segmentContainer_->backgroundColor = ThemeSettings::getBackgroundColor();
+    labelTalking_->textColor = ThemeSettings::getTableCellTitleColor();
+    tableChannelUsers_->separatorInset = {0, 0, 0, 0};
 }
 
 void ChannelUsersViewController::layoutViews() {
@@ -220,6 +226,7 @@ void ChannelUsersViewController::viewWillAppear(bool animated) {
     showRightSpinner_ = false;
     firstTime_ = true;
     stopAnimationReceiving();
+    updateThemeDetails();
     const auto current = channel();
     if (!current) return;
     if (Tovik::getClient()->signedIn()) Tovik::getClient()->getChannelDetails(current);
@@ -1146,7 +1153,10 @@ void ChannelUsersViewController::onEvent(const std::shared_ptr<const Event>& eve
                 if (auto listed = Tovik::getContactList()->getChannel(name)) setChannel(listed);
             updateData();
             break;
-        case EVENT_THEME_CHANGE: reloadTable(); break;
+        case EVENT_THEME_CHANGE:
+            updateThemeDetails();
+            reloadTable();
+            break;
         case EVENT_CHANNEL_USERS_CHANGED: {
             const auto changed = event->eventDataAs<std::string>();
             if (changed.empty() || !isSameChannel(changed)) break;

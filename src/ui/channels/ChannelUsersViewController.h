@@ -190,6 +190,7 @@ private:
     // The table between the segments and the talking line, the buttons under it, by
     // the view's size now.
     void layoutViews();
+    void updateThemeDetails();
     static void insertSorted(std::vector<std::shared_ptr<ChannelUser>>& list, const std::shared_ptr<ChannelUser>& user);
     std::shared_ptr<kit::ui::TableViewCell> channelUserCell(kit::ui::TableView& table, const ChannelUser& user);
     std::shared_ptr<kit::ui::TableViewCell> channelUserMeshCell(kit::ui::TableView& table, const ChannelUser& user);

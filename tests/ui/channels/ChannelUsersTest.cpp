@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
@@ -67,6 +68,12 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(ui.signIn("ann", "pw"));
+        // The server's list (stamp 1) replaces the held one: it must have come before
+        // the test puts its channel and contacts in.
+        ASSERT_TRUE(test::eventually([&] {
+            ui.pump();
+            return Tovik::getContactList()->getTimeStamp() == 1;
+        }));
         Version::setMesh(enterprise_);  // the stored test account is a consumer one
         channel = std::make_shared<Channel>();
         channel->setName("news");
@@ -464,6 +471,25 @@ TEST_F(ChannelUsersFixture, TheListAnswerRebuildsAndNothingChangesInTheBackgroun
     settle();
     EXPECT_FALSE(screen->showRightSpinner());
     EXPECT_EQ(names(), (std::vector<std::string>{"anna"}));
+}
+
+TEST_F(ChannelUsersFixture, AThemeChangeRecoloursTheShownScreen) {
+    online("anna");
+    show();
+    auto red = [](const char* key) {
+        return nlohmann::json{{key, {{"red", 255}, {"green", 0}, {"blue", 0}}}};
+    };
+    auto theme = red("buttonColor");
+    theme.update(red("backgroundColor"));
+    theme.update(red("tableCellTitleColor"));
+    theme["name"] = "red";
+    ThemeSettings::setTheme(ThemeSettings::themeFromJSON(theme));
+    send(Event::initWithType(EVENT_THEME_CHANGE));
+    const auto redColour = kit::Color::rgb(1, 0, 0, 1);
+    EXPECT_EQ(screen->userBadge()->backgroundColor, redColour);
+    EXPECT_EQ(screen->view()->backgroundColor, redColour);
+    EXPECT_EQ(screen->labelTalking()->textColor, redColour);
+    ThemeSettings::setTheme(nullptr);
 }
 
 TEST_F(ChannelUsersFixture, ADragThatComesToRestAsksAgainForTheShownUsersProfiles) {
