@@ -7,7 +7,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "ui/channels/ContactTableViewCellBase.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 namespace tovik {
 

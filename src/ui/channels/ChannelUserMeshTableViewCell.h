@@ -7,7 +7,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
-#include "ui/channels/ContactTableViewCellBase.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 namespace tovik {
 

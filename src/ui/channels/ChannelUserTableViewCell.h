@@ -4,7 +4,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
-#include "ui/channels/ContactTableViewCellBase.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 namespace tovik {
 

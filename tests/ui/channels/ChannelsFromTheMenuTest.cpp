@@ -14,11 +14,11 @@
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
 #include "ui/channels/ChannelViewController.h"
-#include "ui/channels/ContactRequestTableViewCell.h"
-#include "ui/channels/ContactTableViewCellBase.h"
 #include "ui/common/CommonNibs.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {

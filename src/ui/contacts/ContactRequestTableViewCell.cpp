@@ -1,4 +1,4 @@
-#include "ui/channels/ContactRequestTableViewCell.h"
+#include "ui/contacts/ContactRequestTableViewCell.h"
 
 #include "config/ThemeSettings.h"
 #include "kit/graphics/Screen.h"

@@ -1,4 +1,4 @@
-#include "ui/channels/ContactTableViewCellBase.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 #include <cstdio>
 
