@@ -73,6 +73,7 @@ public:
     ClientPresence& presence() { return *presence_; }
     OfflineMessages& offlineMessages() { return *offline_; }
     ReceiptRelay& receiptRelay() { return *receiptRelay_; }
+    ProfileServer& profileServer() { return *profiles_; }
 
     // A sender that is no client: the voice peer named so, made on the first call,
     // with its key on the login servers and present to everyone who names it;

@@ -55,6 +55,7 @@ std::shared_ptr<ChannelMeshTableViewCell> ChannelMeshTableViewCell::makeCell() {
     cell->labelDetailText->font = kit::Font::systemFont(13);
     cell->imageUsers->setFrame({kTextLeft, 31, kUsersWidth, 14});
     cell->levelMeter->setFrame({w - 90, 18, 30, 16});
+    cell->constraintLevelMeterWidth = cell->widthOf(cell->levelMeter);
     cell->buttonConnect->setFrame({w - kEdgeMargin - kButtonSize, (kRowHeight - kButtonSize) / 2, kButtonSize, kButtonSize});
     cell->activityIndicator->setFrame(cell->buttonConnect->frame());
     const double crosslinkTrailing = kEdgeMargin + kButtonSize + kGap;
@@ -199,10 +200,8 @@ void ChannelMeshTableViewCell::adjustCrosslinkConstraints() {
 }
 
 void ChannelMeshTableViewCell::showOnlineUsage() {
-    std::string text = usageText(secondsOnline);
-    if (!author.empty()) text += " - " + author;
-    labelDetailText->text = text;
-    ++secondsOnline;
+    ContactTableViewCellBase::showOnlineUsage();
+    if (const std::string speaker = author(); !speaker.empty()) labelDetailText->text += " - " + speaker;
 }
 
 void ChannelMeshTableViewCell::showBusy(bool busy) {

@@ -40,7 +40,8 @@ std::shared_ptr<ChannelTableViewCell> ChannelTableViewCell::makeCell() {
     cell->labelDescription->numberOfLines = 2;
     cell->imageRole->setFrame({w - 96, 8, 16, 16});
     cell->imageOver18->setFrame({w - 96, 28, 16, 16});
-    cell->levelMeter->setFrame({w - 78, 18, 24, 16});
+    cell->levelMeter->setFrame({w - 78, 18, 30, 16});
+    cell->constraintLevelMeterWidth = cell->widthOf(cell->levelMeter);
     cell->buttonConnect->setFrame({w - 52, 4, 44, 44});
     cell->activityIndicator->setFrame(cell->buttonConnect->frame());
     return cell;
@@ -72,10 +73,8 @@ void ChannelTableViewCell::commonInit() {
 }
 
 void ChannelTableViewCell::showOnlineUsage() {
-    std::string text = usageText(secondsOnline);
-    if (!author.empty()) text += " - " + author;
-    labelDetailText->text = text;
-    ++secondsOnline;
+    ContactTableViewCellBase::showOnlineUsage();
+    if (const std::string speaker = author(); !speaker.empty()) labelDetailText->text += " - " + speaker;
 }
 
 void ChannelTableViewCell::showActivityIndicator(bool show) {

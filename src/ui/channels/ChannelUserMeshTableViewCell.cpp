@@ -56,6 +56,7 @@ std::shared_ptr<ChannelUserMeshTableViewCell> ChannelUserMeshTableViewCell::make
     cell->labelDetailText->setFrame({kTextLeft + kUsersWidth + kDetailsLeading, 29, w - 160, 18});
     cell->labelDetailText->font = kit::Font::systemFont(13);
     cell->levelMeter->setFrame({w - 90, 18, 30, 16});
+    cell->constraintLevelMeterWidth = cell->widthOf(cell->levelMeter);
     cell->buttonCrosslink->setFrame({w - kEdgeMargin - kButtonSize, (kRowHeight - kButtonSize) / 2, kButtonSize, kButtonSize});
     cell->imageCrosslink->setFrame({4, 4, kButtonSize - 8, kButtonSize - 8});
 
@@ -141,10 +142,8 @@ std::string ChannelUserMeshTableViewCell::getCrosslinkSender() {
 }
 
 void ChannelUserMeshTableViewCell::showOnlineUsage() {
-    std::string text = usageText(secondsOnline);
-    if (Version::isMesh()) text += " " + getCrosslinkSender();
-    labelDetailText->text = text;
-    ++secondsOnline;
+    ContactTableViewCellBase::showOnlineUsage();
+    if (Version::isMesh()) labelDetailText->text += " " + getCrosslinkSender();
 }
 
 void ChannelUserMeshTableViewCell::showBusy(bool busy) {

@@ -35,6 +35,7 @@ std::shared_ptr<ChannelUserTableViewCell> ChannelUserTableViewCell::makeCell() {
     cell->imageRole->setFrame({w - 80, 8, kIconSize, kIconSize});
     cell->imageMute->setFrame({w - 60, 8, kIconSize, kIconSize});
     cell->levelMeter->setFrame({w - 40, 28, 30, 16});
+    cell->constraintLevelMeterWidth = cell->widthOf(cell->levelMeter);
     return cell;
 }
 

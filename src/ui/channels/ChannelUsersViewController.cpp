@@ -537,7 +537,7 @@ void ChannelUsersViewController::startAnimationReceiving(const std::shared_ptr<U
     stopAnimationReceiving();
     auto cell = std::dynamic_pointer_cast<ContactTableViewCellBase>(tableChannelUsers_->cellForRowAtIndexPath({0, index}));
     if (cell) {
-        cell->secondsOnline = seconds;
+        cell->setSecondsOnline(seconds);
         cell->showBusy(true);
     }
     channelUserTableViewCell_ = cell;
@@ -628,7 +628,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelUsersViewController::channelUserC
     if (!cell) cell = kit::ui::NibRegistry::load<ChannelUserTableViewCell>(ChannelUserTableViewCell::kNibName);
     if (!cell) return std::make_shared<kit::ui::TableViewCell>();
     const std::string name = user.name();
-    cell->contactName = name;
+    cell->setContactName(name);
     cell->delegate = std::static_pointer_cast<ChannelUserTableViewCellDelegate>(self());
     cell->selectionStyle = kit::ui::TableViewCellSelectionStyle::None;
     cell->accessoryType = kit::ui::TableViewCellAccessoryType::None;
@@ -702,7 +702,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelUsersViewController::channelUserM
     if (!cell) cell = kit::ui::NibRegistry::load<ChannelUserMeshTableViewCell>(ChannelUserMeshTableViewCell::kNibName);
     if (!cell) return std::make_shared<kit::ui::TableViewCell>();
     const std::string name = user.name();
-    cell->contactName = name;
+    cell->setContactName(name);
     cell->delegate = std::static_pointer_cast<ChannelUserMeshTableViewCellDelegate>(self());
     cell->selectionStyle = kit::ui::TableViewCellSelectionStyle::None;
     cell->accessoryType = kit::ui::TableViewCellAccessoryType::None;
@@ -776,7 +776,7 @@ void ChannelUsersViewController::willDisplayCell(kit::ui::TableView&, kit::ui::T
         speaker.empty() || !text::equalsIgnoreCase(speaker, name))
         return;
     stopAnimationReceiving();
-    row->secondsOnline = manager->getIncomingTime();
+    row->setSecondsOnline(manager->getIncomingTime());
     channelUserTableViewCell_ = std::static_pointer_cast<ContactTableViewCellBase>(row->shared_from_this());
     row->showBusy(true);
     setTalkingText(*manager);
@@ -963,7 +963,7 @@ void ChannelUsersViewController::channelUserCellProfilePressed(ChannelUserTableV
     std::lock_guard<std::recursive_mutex> hold(lists_->monitor);
     auto find = [&](const std::vector<std::shared_ptr<ChannelUser>>& list) -> std::shared_ptr<ChannelUser> {
         for (const auto& user : list)
-            if (text::equalsIgnoreCase(user->name(), cell.contactName)) return user;
+            if (text::equalsIgnoreCase(user->name(), cell.contactName())) return user;
         return nullptr;
     };
     auto user = find(lists_->arrayUsers);

@@ -29,6 +29,7 @@
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/contacts/ContactRowLook.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageManager.h"
 
@@ -337,8 +338,8 @@ void ChannelViewController::showReceiving(ContactTableViewCellBase& cell, int32_
         const auto user = Tovik::getContactList()->getUser(speaker->name());
         author = user ? user->displayName() : speaker->getDisplayNameEx();
     }
-    cell.author = author;
-    cell.secondsOnline = seconds;
+    cell.setAuthor(author);
+    cell.setSecondsOnline(seconds);
     cell.showBusy(true);
 }
 
@@ -418,7 +419,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::channelCell(kit::
 
     const auto profile = channel->requestProfile();
     const std::string name = channel->name().value_or("");
-    cell->contactName = name;
+    cell->setContactName(name);
     cell->selectionStyle = kit::ui::TableViewCellSelectionStyle::Blue;
     cell->showConnectButton(true);
     connectLook(*cell->buttonConnect, *channel);
@@ -464,7 +465,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::channelMeshCell(k
 
     const std::string name = channel->name().value_or("");
     const bool noDisconnect = channel->getOptionNoDisconnect();
-    cell->contactName = name;
+    cell->setContactName(name);
     cell->selectionStyle = kit::ui::TableViewCellSelectionStyle::Blue;
     if (!noDisconnect) {
         cell->showConnectButton(true);
@@ -509,11 +510,12 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::channelInviteCell
     cell->imageProfile->backgroundColor = kit::Color::clearColor();
 
     cell->labelTitleText->text = invitation->channelName();
-    cell->contactName = invitation->channelName();
+    cell->setContactName(invitation->channelName());
+    cell->delegate = std::static_pointer_cast<ContactRequestTableViewCellDelegate>(self());
     cell->imageProfile->image = ThemeSettings::imageNamed("ChannelPlaceholder.png");
     if (invitation->tag() == kInvitationsSummaryTag) {
         cell->buttonProfile->isAccessibilityElement = false;
-        cell->setDetailText(SystemHelper::localize("label_tap_to_view"));
+        cell->labelDetailText->text = SystemHelper::localize("label_tap_to_view");
         cell->imageStatus->image = ThemeSettings::imageNamed("statusinformation.png");
         const auto invites = Tovik::getContactList()->getIncomingChannelInvites();
         cell->setPendingCount(invites ? static_cast<int64_t>(invites->getArray().size()) : 0);
@@ -523,15 +525,10 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::channelInviteCell
     cell->buttonProfile->isAccessibilityElement = true;
     cell->buttonProfile->accessibilityLabel =
         SystemHelper::localize("lable_view_profile", "%contactname%", cell->labelTitleText->text);
-    cell->setDetailText(SystemHelper::localize("label_invited_to_channel", "%user%", invitation->invitedBy()));
+    cell->labelDetailText->text = SystemHelper::localize("label_invited_to_channel", "%user%", invitation->invitedBy());
     cell->imageStatus->image = ThemeSettings::imageNamed("unknown.png");
     cell->tag = kSingleInvitationTag;
-    const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
-    if (const auto picture = shownPicture(Channel::requestProfileFor(invitation->channelName()))) {
-        kit::ui::ImageLoading::setImageWithURL(cell->imageProfile, picture->pictureThumbnailUrl(), placeholder);
-    } else {
-        cell->imageProfile->image = placeholder;
-    }
+    ContactRowLook::showProfilePicture(cell->imageProfile, Channel::requestProfileFor(invitation->channelName()));
     return cell;
 }
 

@@ -14,13 +14,13 @@
 #include "ui/channels/ChannelMeshTableViewCell.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/common/TovikViewController.h"
+#include "ui/contacts/ContactRequestTableViewCell.h"
 
 namespace tovik {
 
 class Channel;
 class ChannelInvitation;
 class Contact;
-class ContactRequestTableViewCell;
 
 // The rows of the channels tab, shared by the screen (main thread) and its rebuilds
 // (the screen's queue): channels and group channels with an invitation row on top.
@@ -43,7 +43,8 @@ class ChannelViewController : public TovikViewController,
                               public kit::ui::TableViewDataSource,
                               public kit::ui::TableViewDelegate,
                               public ChannelTableViewCellDelegate,
-                              public ChannelMeshTableViewCellDelegate {
+                              public ChannelMeshTableViewCellDelegate,
+                              public ContactRequestTableViewCellDelegate {
 public:
     static constexpr int kScreenCode = 13;
     static constexpr int kInvitationsSummaryTag = 3333;

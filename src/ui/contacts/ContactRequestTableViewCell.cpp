@@ -3,45 +3,109 @@
 #include "config/ThemeSettings.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/contacts/ContactRowLook.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 namespace tovik {
 
-ContactRequestTableViewCell::ContactRequestTableViewCell() : TableViewCell(kit::ui::TableViewCellStyle::Default, kNibName) {
-    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
-             imageProfile, buttonProfile, imageStatus, labelTitleText, labelDetailText, labelPendingCount})
-        contentView->addSubview(part);
-    // The platform cell's own labels stay empty and out of the way of taps.
-    textLabel->userInteractionEnabled = false;
-    detailTextLabel->userInteractionEnabled = false;
-    labelPendingCount->hidden = true;
-    labelPendingCount->font = kit::Font::boldSystemFont(12);
-    labelPendingCount->textAlignment = kit::ui::TextAlignment::Center;
-}
+namespace {
+using kit::ui::LayoutAttribute;
+using kit::ui::LayoutConstraint;
+}  // namespace
 
-std::shared_ptr<ContactRequestTableViewCell> ContactRequestTableViewCell::makeCell() {
-    const double w = kit::Screen::bounds().width();
-    auto cell = std::make_shared<ContactRequestTableViewCell>();
-    cell->setFrame({0, 0, w, 53});
-    cell->contentView->setFrame(cell->bounds());
-    cell->imageProfile->setFrame({6, 6, 41, 41});
-    cell->buttonProfile->setFrame(cell->imageProfile->frame());
-    cell->imageStatus->setFrame({52, 10, 12, 12});
-    cell->labelTitleText->setFrame({68, 5, w - 150, 21});
-    cell->labelTitleText->textColor = ThemeSettings::getTableCellTitleColor();
-    cell->labelDetailText->setFrame({68, 27, w - 150, 18});
-    cell->labelDetailText->font = kit::Font::systemFont(13);
-    cell->labelDetailText->textColor = ThemeSettings::getTableCellDetailColor();
-    cell->labelPendingCount->setFrame({w - 80, 17, 30, 18});
-    return cell;
+ContactRequestTableViewCell::ContactRequestTableViewCell()
+    : TableViewCell(kit::ui::TableViewCellStyle::Default, kNibName) {
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             imageProfile, buttonProfile, imageStatus, labelTitleText, labelDetailText, labelCount}) {
+        contentView->addSubview(part);
+    }
+    labelTitleText->font = kit::Font::boldSystemFont(16);
+    labelDetailText->font = kit::Font::systemFont(13);
+    labelCount->font = kit::Font::boldSystemFont(12);
+    labelCount->textAlignment = kit::ui::TextAlignment::Right;
+    buttonProfile->addTarget([this] { onButtonProfilePressed(); }, kit::ui::ControlEvent::TouchUpInside);
 }
 
 void ContactRequestTableViewCell::registerNib() {
-    kit::ui::NibRegistry::registerNib(kNibName, [] { return makeCell(); });
+    kit::ui::NibRegistry::registerNib(kNibName, [] {
+        auto cell = std::make_shared<ContactRequestTableViewCell>();
+        cell->layOut();
+        return cell;
+    });
+}
+
+void ContactRequestTableViewCell::layOut() {
+    const double w = kit::Screen::bounds().width();
+    setFrame({0, 0, w, ContactTableViewCellBase::kRowHeight});
+    contentView->setFrame(bounds());
+    imageProfile->setFrame({5, 5, 43, 43});
+    buttonProfile->setFrame(imageProfile->frame());
+    imageStatus->setFrame({54, 18, 16, 16});
+    labelCount->setFrame({w - 8 - 44, 17, 44, 18});
+    labelTitleText->setFrame({76, 7, w - 76 - 56, 21});
+    labelDetailText->setFrame({76, 28, w - 76 - 56, 18});
+    contentView->addConstraint(LayoutConstraint::constraintWithItem(labelCount, LayoutAttribute::Right, contentView,
+                                                                    LayoutAttribute::Right, 1, -8));
+    constraintLabelCountWidth = LayoutConstraint::constraintWithItem(labelCount, LayoutAttribute::Width, nullptr,
+                                                                     LayoutAttribute::NotAnAttribute, 1, 44);
+    contentView->addConstraint(constraintLabelCountWidth);
+    // Each text runs from the status icon to the badge, so that it widens when the badge collapses.
+    for (const auto& label : {labelTitleText, labelDetailText}) {
+        contentView->addConstraint(LayoutConstraint::constraintWithItem(label, LayoutAttribute::Left, imageStatus,
+                                                                        LayoutAttribute::Right, 1, 6));
+        contentView->addConstraint(LayoutConstraint::constraintWithItem(label, LayoutAttribute::Right, labelCount,
+                                                                        LayoutAttribute::Left, 1, -4));
+    }
+}
+
+void ContactRequestTableViewCell::awakeFromNib() {
+    TableViewCell::awakeFromNib();
+    ContactRowLook::framePicture(*imageProfile);
+    defaultWidthLabelCount = static_cast<float>(constraintLabelCountWidth->constant());
+    commonInit();
+}
+
+void ContactRequestTableViewCell::prepareForReuse() {
+    TableViewCell::prepareForReuse();
+    commonInit();
+}
+
+void ContactRequestTableViewCell::commonInit() {
+    backgroundColor = kit::Color::clearColor();
+    contentView->backgroundColor = kit::Color::clearColor();
+    imageProfile->image = ThemeSettings::imageNamed("UserPlaceholder.png");
+    labelTitleText->textColor = ThemeSettings::getTableCellTitleColor();
+    labelDetailText->textColor = ThemeSettings::getTableCellDetailColor();
+    setPendingCount(0);
 }
 
 void ContactRequestTableViewCell::setPendingCount(int64_t count) {
-    labelPendingCount->hidden = count <= 0;
-    labelPendingCount->text = count > 0 ? std::to_string(count) : std::string();
+    if (count <= 0) {
+        labelCount->hidden = true;
+        constraintLabelCountWidth->setConstant(0);
+        return;
+    }
+    labelCount->hidden = false;
+    constraintLabelCountWidth->setConstant(defaultWidthLabelCount);
+    labelCount->text = ContactRowLook::pendingCountText(count);
+    labelCount->clipsToBounds = true;
+    labelCount->cornerRadius = 8.0;
+    labelCount->backgroundColor = kit::Color::redColor();
+    labelCount->textColor = kit::Color::whiteColor();
+}
+
+void ContactRequestTableViewCell::onButtonProfilePressed() {
+    if (auto listener = delegate.lock()) listener->contactRequestCellProfilePressed(*this);
+}
+
+std::string ContactRequestTableViewCell::contactName() const {
+    std::lock_guard lock(mutex_);
+    return contactName_;
+}
+
+void ContactRequestTableViewCell::setContactName(std::string name) {
+    std::lock_guard lock(mutex_);
+    contactName_ = std::move(name);
 }
 
 }  // namespace tovik

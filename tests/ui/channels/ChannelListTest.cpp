@@ -142,7 +142,7 @@ TEST_F(ChannelListFixture, OneInvitationShowsItsInviterOnTop) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->tag, ChannelViewController::kSingleInvitationTag);
     EXPECT_EQ(row->labelDetailText->text, SystemHelper::localize("label_invited_to_channel", "%user%", std::string("bob")));
-    EXPECT_TRUE(row->labelPendingCount->hidden);
+    EXPECT_TRUE(row->labelCount->hidden);
     EXPECT_EQ(row->accessoryType, kit::ui::TableViewCellAccessoryType::DisclosureIndicator);
 }
 
@@ -156,8 +156,8 @@ TEST_F(ChannelListFixture, SeveralInvitationsShowOneSummaryRowWithTheirCount) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->tag, ChannelViewController::kInvitationsSummaryTag);
     EXPECT_EQ(row->labelDetailText->text, text("label_tap_to_view"));
-    EXPECT_FALSE(row->labelPendingCount->hidden);
-    EXPECT_EQ(row->labelPendingCount->text, "3");
+    EXPECT_FALSE(row->labelCount->hidden);
+    EXPECT_EQ(row->labelCount->text, "3  ");
     EXPECT_DOUBLE_EQ(screen->myTableView()->rectForRowAtIndexPath({0, 0}).height(), 53);
     ui.saveScreen("channels_tab_invitations");
 }
@@ -299,22 +299,22 @@ TEST_F(ChannelListFixture, TheChannelBeingHeardShowsTheBusyLookAtOnceAndWhenItSc
     screen->onMessageStateChanged();
     auto row = cellAt<ChannelTableViewCell>(2);
     ASSERT_TRUE(row);
-    EXPECT_TRUE(row->isBusy());
+    EXPECT_TRUE(row->busy());
     EXPECT_EQ(row->labelDetailText->text, "00:07 - lee");
     EXPECT_EQ(screen->channelTableViewCell(), row);
-    EXPECT_FALSE(cellAt<ChannelTableViewCell>(1)->isBusy());
+    EXPECT_FALSE(cellAt<ChannelTableViewCell>(1)->busy());
     ui.saveScreen("channels_tab_busy_row");
 
     // A fresh cell for the row (as when it scrolls in) is made busy as it shows.
     screen->stopAnimationReceiving();
-    EXPECT_FALSE(row->isBusy());
+    EXPECT_FALSE(row->busy());
     screen->reloadData();
     ui.pump();
-    EXPECT_TRUE(cellAt<ChannelTableViewCell>(2)->isBusy());
+    EXPECT_TRUE(cellAt<ChannelTableViewCell>(2)->busy());
 
     Tovik::getClient()->getMessageManager()->setInContext(nullptr);
     screen->onMessageStateChanged();
-    EXPECT_FALSE(cellAt<ChannelTableViewCell>(2)->isBusy());
+    EXPECT_FALSE(cellAt<ChannelTableViewCell>(2)->busy());
     EXPECT_EQ(screen->channelTableViewCell(), nullptr);
 }
 
@@ -326,7 +326,7 @@ TEST_F(ChannelListFixture, AMessageOfAChannelNotListedChangesNoRow) {
     other->setName("elsewhere");
     hear(other, "lee");
     screen->onMessageStateChanged();
-    EXPECT_FALSE(cellAt<ChannelTableViewCell>(0)->isBusy());
+    EXPECT_FALSE(cellAt<ChannelTableViewCell>(0)->busy());
     EXPECT_EQ(screen->channelTableViewCell(), nullptr);
 }
 

@@ -80,21 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
         MeshLayout{false, false, 0, -44, 500, 0, -44, 500, 999, 750, 999, 750, 500, 999, 500},
         MeshLayout{true, false, 44, 8, 999, 0, -44, 500, 750, 999, 999, 750, 500, 999, 500},
         MeshLayout{false, true, 0, -44, 750, 44, 8, 999, 999, 750, 500, 750, 999, 500, 999},
-        MeshLayout{true, true, 44, 8, 999, 44, 56, 750, 750, 999, 500, 750, 999, 500, 999}));
+        MeshLayout{true, true, 44, 8, 999, 44, 56, 750, 750, 999, 500, 750, 999, 500, 999}),
+    [](const testing::TestParamInfo<MeshLayout>& info) {
+        const std::string power = info.param.connect ? "Power" : "NoPower";
+        return power + (info.param.crosslink ? "Crosslink" : "NoCrosslink");
+    });
 
 TEST(ChannelMeshCellTest, CounterNamesTheSpeakerWhenThereIsOne) {
     test::UiHarness ui;
     auto cell = meshCell();
-    cell->author = "Lee";
-    cell->secondsOnline = 7;
+    cell->setAuthor("Lee");
+    cell->setSecondsOnline(7);
     cell->showBusy(true);
     EXPECT_EQ(cell->labelDetailText->text, "00:07 - Lee");
     ui.advance(1);
     EXPECT_EQ(cell->labelDetailText->text, "00:08 - Lee");
     cell->showBusy(false);
 
-    cell->author.clear();
-    cell->secondsOnline = 7;
+    cell->setAuthor("");
+    cell->setSecondsOnline(7);
     cell->showBusy(true);
     EXPECT_EQ(cell->labelDetailText->text, "00:07");
 }
@@ -145,7 +149,7 @@ TEST(ChannelMeshCellTest, ReusedRowNeverBusySinceKeepsItsCrosslinkHidden) {
     cell->showCrosslinkButton(true);
     cell->showBusy(true);
     cell->prepareForReuse();
-    EXPECT_FALSE(cell->isBusy());
+    EXPECT_FALSE(cell->busy());
     EXPECT_TRUE(cell->buttonCrosslink->hidden);
     cell->showBusy(false);  // as the channels tab configures every row
     EXPECT_TRUE(cell->buttonCrosslink->hidden);
@@ -172,7 +176,7 @@ protected:
     }
     std::string counterAt7() {
         auto cell = userMeshCell();
-        cell->secondsOnline = 7;
+        cell->setSecondsOnline(7);
         cell->showBusy(true);
         std::string shown = cell->labelDetailText->text;
         cell->showBusy(false);

@@ -231,8 +231,8 @@ TEST_F(ChannelUsersFixture, TheSpeakerRisesEachTimeTheTalkingDisplayStarts) {
     ui.pump();  // the reloaded rows show, the speaker's busy
     auto busy = screen->channelUserTableViewCell();
     ASSERT_TRUE(busy);
-    EXPECT_TRUE(busy->isBusy());
-    EXPECT_EQ(busy->contactName, "bob");
+    EXPECT_TRUE(busy->busy());
+    EXPECT_EQ(busy->contactName(), "bob");
     EXPECT_EQ(screen->labelTalking()->text, "bob " + SystemHelper::localize("label_is_talking"));
     ui.saveScreen("channel_users_speaker");
 

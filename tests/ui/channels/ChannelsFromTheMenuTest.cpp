@@ -75,7 +75,14 @@ TEST(ChannelsFromTheMenuTest, TheChannelsRowListsTheAccountsChannelsUnderItsInvi
     EXPECT_EQ(rows(), (std::vector<std::string>{"invitation club", "Jazz", "news"}));
     ui.saveScreen("channels_tab_from_the_menu");
 
-    ASSERT_TRUE(ui.tapText("news"));
+    // A tap on the row: its title lies under the cell's own empty text label.
+    std::shared_ptr<kit::ui::TableViewCell> newsRow;
+    for (const auto& path : channels->myTableView()->indexPathsForVisibleRows()) {
+        const auto cell = channels->myTableView()->cellForRowAtIndexPath(path);
+        if (const auto channel = std::dynamic_pointer_cast<ContactTableViewCellBase>(cell))
+            if (channel->labelTitleText->text == "news") newsRow = cell;
+    }
+    ASSERT_TRUE(ui.tap(newsRow)) << ui.tree();
     ASSERT_TRUE(test::eventually([&] {
         ui.advance(0.1);
         const auto talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
