@@ -43,6 +43,13 @@ protected:
         ui.pump();
         return app.menuController();
     }
+    // The screen code of the list screen shown; -1 for a screen that is none of them.
+    static int listScreenCode(const std::shared_ptr<kit::ui::ViewController>& screen) {
+        if (std::dynamic_pointer_cast<ContactsViewController>(screen)) return ContactsViewController::kScreenCode;
+        if (std::dynamic_pointer_cast<ChannelViewController>(screen)) return ChannelViewController::kScreenCode;
+        if (std::dynamic_pointer_cast<RecentsViewController>(screen)) return RecentsViewController::kScreenCode;
+        return -1;
+    }
     std::shared_ptr<kit::ui::NavigationController> rootStack() const {
         return TovikAppDelegate::sharedInstance().menuController()->rootViewController();
     }
@@ -85,9 +92,9 @@ TEST_P(RootChoiceTest, TheFirstAppearanceBuildsThePanelsAndTheChosenListScreen) 
     const auto stack = rootStack();
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->viewControllers().size(), 1u);
-    const auto screen = std::dynamic_pointer_cast<StandInListScreen>(stack->topViewController());
+    const auto screen = stack->topViewController();
     ASSERT_NE(screen, nullptr) << ui.tree();
-    EXPECT_EQ(screen->screenCode(), c.expected);
+    EXPECT_EQ(listScreenCode(screen), c.expected);
     EXPECT_TRUE(screen->isViewLoaded());
     EXPECT_EQ(Tovik::getVisibleScreen(), c.expected);
     EXPECT_NE(deck->leftViewController(), nullptr);

@@ -239,6 +239,23 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
         5))
         << ui_->tree();
     ui_->saveScreen("window-channel-list");
+
+    // The Contacts row installs the contacts tab again.
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto contacts = centreOfText(SystemHelper::localize("title_contacts"));
+    ASSERT_TRUE(contacts) << ui_->tree();
+    click(*contacts);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(Slydeck::kSlideSeconds);
+            const auto stack = deck->rootViewController();
+            return stack && std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController()) &&
+                   !deck->leftVisible();
+        },
+        5))
+        << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
+    ui_->saveScreen("window-contacts-tab");
 }
 
 }  // namespace

@@ -102,7 +102,11 @@ void QuickDialViewController::viewWillDisappear(bool animated) {
 }
 
 void QuickDialViewController::keyboardDidShow(kit::Rect keyboardFrame) {
-    auto frame = tableContacts_->frame();
+    // A keyboard that ends its slide in after Done has ended the search must not
+    // shorten the table Done gave its frame back; a second notice must not shorten
+    // it twice.
+    if (!searchBar_->searchField()->isFirstResponder()) return;
+    auto frame = originalTableFrame_;
     frame.size.height -= keyboardFrame.height();
     tableContacts_->setFrame(frame);
 }

@@ -208,8 +208,10 @@ TEST_F(ContactsTab, TheRowOfTheUserBeingHeardShowsTheBusyLookWithItsCounter) {
     EXPECT_FALSE(amy->busy());
     EXPECT_EQ(bob->labelDetailText->text, "01:15");
     EXPECT_TRUE(bob->levelMeter->isRunning());
+    ui->advance(bob->levelMeter->animationTimeStep);
+    EXPECT_NE(bob->levelMeter->image, nullptr) << "the meter draws its bars";
     ui->saveScreen("contacts_busy_row");
-    ui->advance(1.0);
+    ui->advance(1.0 - bob->levelMeter->animationTimeStep);
     EXPECT_EQ(bob->labelDetailText->text, "01:16");
 
     // amy talks next: bob's row is idle again with its status text.

@@ -13,6 +13,7 @@
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
@@ -121,8 +122,13 @@ TEST_F(QuickDial, DoneEndsTheSearchAndGivesTheTableItsFrameBack) {
     const auto frame = screen->tableContacts()->frame();
     typeText("H");
     EXPECT_EQ(screen->tableContacts()->numberOfRowsInSection(0), 1);
+    const kit::Rect keyboard{0, 0, 320, kit::ui::Keyboard::kHeight};
+    for (int notice = 0; notice < 2; ++notice) screen->keyboardDidShow(keyboard);
+    EXPECT_EQ(screen->tableContacts()->frame().height(), frame.height() - keyboard.height()) << "shortened once";
     ASSERT_TRUE(ui.tapBarButton(stack, SystemHelper::localize("button_done")));
+    // The keyboard's slide in may end after Done.
     ui.advance(0.5);
+    screen->keyboardDidShow(keyboard);
     EXPECT_EQ(screen->searchBar()->text(), "");
     EXPECT_FALSE(screen->filteredList());
     EXPECT_FALSE(screen->searchBar()->searchField()->isFirstResponder());
