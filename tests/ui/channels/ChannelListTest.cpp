@@ -52,6 +52,12 @@ protected:
     // The stored test account is a consumer one: the edition is set again after it.
     void signIn() {
         ASSERT_TRUE(ui.signIn("ann", "pw"));
+        // The server's list (stamp 1) replaces the held one: it must have come before
+        // the test puts its channels in.
+        ASSERT_TRUE(test::eventually([&] {
+            ui.pump();
+            return Tovik::getContactList()->getTimeStamp() == 1;
+        }));
         Version::setMesh(enterprise_);
     }
     std::shared_ptr<Channel> addChannel(const std::string& name, int status = ContactStatusOffline) {
