@@ -36,6 +36,8 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NibRegistry.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TabBarController.h"
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
@@ -48,6 +50,8 @@ namespace tovik {
 namespace {
 
 double screenWidth() { return kit::Screen::bounds().width(); }
+
+constexpr double kShadeHeight = 5;
 
 bool sameName(const std::optional<std::string>& a, const std::string& b) {
     return StringHelper::safeCompareIgnoreCase(a, b);
@@ -191,8 +195,29 @@ void ChannelUsersViewController::viewDidLoad() {
     userBadge_->borderWidth = 1;
     userBadge_->borderColor = kit::Color::rgb255(92, 92, 92, 0.5);
     view()->addSubview(userBadge_);
+    // The view follows its stack, which a tab bar under it shortens, and the parts
+    // follow the view.
+    view()->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+    tableChannelUsers_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+    buttonInviteFriends_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
+    buttonShareChannel_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
+    labelTalking_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
+    setActiveTab();
     layoutViews();
     updateThemeDetails();
+}
+
+void ChannelUsersViewController::setActiveTab() {
+    const auto tabs = tabBarController();
+    if (!tabs || tabs->viewControllers().size() != 1) return;
+    // The tab bar controller hides the bar for a stack that asks it to and gives its
+    // room to the screen's view, which the list fills; it is asked once it has laid
+    // out the screen it is loading now.
+    hidesBottomBarWhenPushed = true;
+    std::weak_ptr<kit::ui::TabBarController> weak = tabs;
+    kit::DispatchQueue::main()->async([weak] {
+        if (const auto shown = weak.lock()) shown->updateTabBar();
+    });
 }
 
 // At load, on every appearance and on a theme change: the colours the theme gives.
@@ -221,6 +246,37 @@ void ChannelUsersViewController::layoutViews() {
     tableChannelUsers_->setFrame({0, top, w, std::max(0.0, bottom - top)});
 }
 
+void ChannelUsersViewController::placeShades() {
+    const double w = view()->bounds().width();
+    if (!transparentHeader_) {
+        const kit::Rect segments = segmentContainer_->frame();
+        transparentHeader_ = std::make_shared<kit::ui::ImageView>();
+        transparentHeader_->image = ThemeSettings::imageNamed("header_trans.png");
+        transparentHeader_->setFrame(
+            {0, segmentContainer_->hidden ? segments.y() : segments.y() + segments.height(), w, kShadeHeight});
+        transparentHeader_->hidden = true;
+        transparentFooter_ = std::make_shared<kit::ui::ImageView>();
+        transparentFooter_->image = ThemeSettings::imageNamed("footer_trans.png");
+        transparentFooter_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
+        view()->addSubview(transparentHeader_);
+        view()->addSubview(transparentFooter_);
+    }
+    const kit::Rect table = tableChannelUsers_->frame();
+    transparentFooter_->setFrame({0, table.y() + table.height() - kShadeHeight, w, kShadeHeight});
+}
+
+void ChannelUsersViewController::scrollViewDidScroll(kit::ui::ScrollView& scrollView) {
+    if (!transparentHeader_) return;
+    const double offset = scrollView.contentOffset().y;
+    if (offset <= kit::ui::SearchBar::kHeight) {
+        transparentHeader_->hidden = true;
+        return;
+    }
+    transparentHeader_->hidden = false;
+    transparentFooter_->hidden =
+        scrollView.contentSize.height <= offset + scrollView.frame().height() - scrollView.contentInset.bottom;
+}
+
 void ChannelUsersViewController::viewWillAppear(bool animated) {
     TovikViewController::viewWillAppear(animated);
     showRightSpinner_ = false;
@@ -243,6 +299,7 @@ void ChannelUsersViewController::viewWillAppear(bool animated) {
 void ChannelUsersViewController::viewDidAppear(bool animated) {
     TovikViewController::viewDidAppear(animated);
     layoutViews();
+    placeShades();
     Tovik::setVisibleScreen(kScreenCode);
     updateView();
 }
@@ -493,6 +550,20 @@ void ChannelUsersViewController::userTalked(const std::string& name) {
         }
     }
     reloadTable();
+}
+
+std::vector<std::shared_ptr<User>> ChannelUsersViewController::getVisibleContacts() {
+    std::vector<std::shared_ptr<User>> shown;
+    if (!tableChannelUsers_) return shown;
+    std::lock_guard<std::recursive_mutex> hold(lists_->monitor);
+    for (const auto& path : tableChannelUsers_->indexPathsForVisibleRows()) {
+        const auto user = userAt(path);
+        if (!user || user->name().empty()) continue;
+        auto contact = std::make_shared<User>();
+        contact->setName(user->name());
+        shown.push_back(std::move(contact));
+    }
+    return shown;
 }
 
 std::vector<std::shared_ptr<ChannelUser>> ChannelUsersViewController::onlineRows() {
@@ -1030,7 +1101,7 @@ void ChannelUsersViewController::alertMessage(const std::string& message, const 
 void ChannelUsersViewController::onBack() { answerDelegate(channel(), 0, true); }
 
 void ChannelUsersViewController::onButtonInviteFriends() {
-    auto invite = std::make_shared<InviteUsersToChannelViewController>();
+    auto invite = InviteUsersToChannelViewController::initWithChannel(channel());
     invite->setDelegate(std::static_pointer_cast<InviteUsersToChannelViewControllerDelegate>(self()));
     presentViewController(invite, true);
 }
@@ -1177,16 +1248,9 @@ void ChannelUsersViewController::onEvent(const std::shared_ptr<const Event>& eve
                 channelStatusChanged();
                 if (!current->connectedListValid()) getChannelUsers();
             }
-            for (const auto& path : tableChannelUsers_->indexPathsForVisibleRows()) {
-                const auto user = userAt(path);
-                if (!user) continue;
-                auto shown = std::make_shared<User>();
-                shown->setName(user->name());
-                if (changes->containsContact(shown)) {
-                    reloadTable();
-                    break;
-                }
-            }
+            const auto shown = getVisibleContacts();
+            const auto changed = [&](const auto& user) { return changes->containsContact(user); };
+            if (std::any_of(shown.begin(), shown.end(), changed)) reloadTable();
             break;
         }
         case EVENT_CONVERSATION_RENAMED: {

@@ -12,6 +12,7 @@
 #include "foundation/QueueRunner.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableView.h"
@@ -93,6 +94,9 @@ public:
     bool isFiltered(const ChannelUser& user) const;
     int64_t indexOfContact(const std::string& name);
     void userTalked(const std::string& name);
+    // A user of each visible row with a name, from its own section; empty when no
+    // row is visible.
+    std::vector<std::shared_ptr<User>> getVisibleContacts();
     void segmentSelection(int index);
 
     // The talking display.
@@ -130,6 +134,9 @@ public:
     void didSelectRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     // A drag that comes to rest asks once for the shown users' missing profiles.
     void scrollViewDidEndDragging(kit::ui::ScrollView&, bool willDecelerate) override;
+    // The top shade shows once the list is scrolled past the search bar's height, the
+    // bottom one until the list's end comes into view.
+    void scrollViewDidScroll(kit::ui::ScrollView& scrollView) override;
     void requestVisibleProfiles();
 
     void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
@@ -146,6 +153,8 @@ public:
     std::optional<std::vector<std::shared_ptr<ChannelUser>>> offlineRows();
     const std::shared_ptr<kit::ui::TableView>& tableChannelUsers() const { return tableChannelUsers_; }
     const std::shared_ptr<kit::ui::Label>& userBadge() const { return userBadge_; }
+    const std::shared_ptr<kit::ui::ImageView>& transparentHeader() const { return transparentHeader_; }
+    const std::shared_ptr<kit::ui::ImageView>& transparentFooter() const { return transparentFooter_; }
     const std::shared_ptr<kit::ui::Label>& labelTalking() const { return labelTalking_; }
     const std::shared_ptr<kit::ui::SegmentedControl>& segmentFilter() const { return segmentFilter_; }
     const std::shared_ptr<kit::ui::Button>& buttonInviteFriends() const { return buttonInviteFriends_; }
@@ -190,6 +199,11 @@ private:
     // The table between the segments and the talking line, the buttons under it, by
     // the view's size now.
     void layoutViews();
+    // The shades at the list's top and bottom edges: made on the first appearance,
+    // the bottom one moved with the list on later ones.
+    void placeShades();
+    // A tab bar that holds only this screen is hidden; the list takes its room.
+    void setActiveTab();
     void updateThemeDetails();
     static void insertSorted(std::vector<std::shared_ptr<ChannelUser>>& list, const std::shared_ptr<ChannelUser>& user);
     std::shared_ptr<kit::ui::TableViewCell> channelUserCell(kit::ui::TableView& table, const ChannelUser& user);
@@ -219,6 +233,8 @@ private:
     std::shared_ptr<kit::ui::Label> labelTalking_;
     std::shared_ptr<kit::ui::Label> userBadge_;
     std::shared_ptr<kit::ui::Label> labelPending_;
+    std::shared_ptr<kit::ui::ImageView> transparentHeader_;
+    std::shared_ptr<kit::ui::ImageView> transparentFooter_;
 };
 
 }  // namespace tovik

@@ -50,7 +50,8 @@ void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& t
     usersTab->tabBarItem()->selectedImage = ThemeSettings::imageNamed("userlist_tab.png");
     tabs.setViewControllers({SafeNavigationController::initWithRootViewController(profile), usersTab});
     // Tab 2 is the users; the others stay on the profile until their screens come.
-    tabs.setSelectedIndex(tabIndex == 2 ? 1 : 0);
+    const int tab = tabIndex == 0 && channel ? channel->lastActiveTab() : tabIndex;
+    tabs.setSelectedIndex(tab == 2 ? 1 : 0);
     ScreenCreations::add("ProfileTabBarHelper setupChannelTabController " + ScreenCreations::nameOf(channel) + " tab " +
                          std::to_string(tabIndex));
 }

@@ -8,6 +8,7 @@
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelProfile.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
@@ -26,10 +27,15 @@
 #include "kit/clock/Clock.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TabBarController.h"
 #include "support/Eventually.h"
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/SafeNavigationController.h"
+#include "ui/profile/InviteUsersToChannelViewController.h"
+#include "ui/profile/ProfileTabBarHelper.h"
+#include "ui/profile/ShareChannelViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageInContext.h"
@@ -532,6 +538,108 @@ TEST_F(ChannelUsersFixture, PendingBadgeFollowsTheUnplayedMessagesWhileShown) {
     navigation->pushViewController(std::make_shared<kit::ui::ViewController>(), false);
     ui.pump();
     EXPECT_FALSE(badge(3));
+}
+
+// The screen that opens a channel's tabs and hears their users screen.
+class TabsOpener : public kit::ui::ViewController, public DelegateRecord {};
+
+TEST_F(ChannelUsersFixture, TheChannelTabsCarryThisScreenAsTheirUsersTab) {
+    auto opener = std::make_shared<TabsOpener>();
+    struct Case {
+        int tabIndex;
+        int lastActiveTab;
+        bool usersSelected;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 2, false}, Case{0, 2, true}, Case{0, 1, false}}) {
+        SCOPED_TRACE(c.tabIndex * 10 + c.lastActiveTab);
+        channel->setLastActiveTab(c.lastActiveTab);
+        auto tabs = std::make_shared<kit::ui::TabBarController>();
+        ProfileTabBarHelper::getInstance().setupChannelTabController(*tabs, channel, opener, true, false, c.tabIndex);
+        ASSERT_EQ(tabs->viewControllers().size(), 2u);
+        const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->viewControllers()[1]);
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(stack->tabBarItem()->title, SystemHelper::localize("title_users"));
+        auto users = std::dynamic_pointer_cast<ChannelUsersViewController>(stack->viewControllers().front());
+        ASSERT_TRUE(users);
+        EXPECT_EQ(users->channel(), channel);
+        EXPECT_TRUE(users->fromTalkScreen);
+        EXPECT_EQ(tabs->selectedIndex() == 1, c.usersSelected);
+        users->onBack();
+        ASSERT_FALSE(opener->calls.empty());
+        EXPECT_TRUE(opener->calls.back().backPressed);
+    }
+}
+
+TEST_F(ChannelUsersFixture, InviteAndShareOpenTheirScreensForThisChannelAndCloseOnTheirAnswers) {
+    auto profile = ChannelProfile::initWithContactName("news");
+    profile->setPath("c/news");
+    Tovik::getProfileList()->addProfile(profile, false);
+    show();
+    ASSERT_TRUE(ui.tap(screen->buttonInviteFriends()));
+    ui.pump();
+    auto invite = std::dynamic_pointer_cast<InviteUsersToChannelViewController>(navigation->presentedViewController());
+    ASSERT_TRUE(invite);
+    ASSERT_TRUE(invite->channel());
+    EXPECT_EQ(invite->channel()->name(), "news");
+    invite->answer();
+    ui.advance(1);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+
+    ASSERT_TRUE(ui.tap(screen->buttonShareChannel()));
+    ui.pump();
+    auto share = std::dynamic_pointer_cast<ShareChannelViewController>(navigation->presentedViewController());
+    ASSERT_TRUE(share);
+    EXPECT_EQ(share->channelName(), "news");
+    EXPECT_EQ(share->path(), "c/news");
+    EXPECT_FALSE(share->isWidget());
+    share->answer(true);
+    ui.advance(1);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+}
+
+TEST_F(ChannelUsersFixture, TheShadesFollowTheScrollPastTheSearchBarAndTheListsEnd) {
+    for (int i = 0; i < 30; ++i) online("u" + std::to_string(100 + i));
+    show();
+    const auto header = screen->transparentHeader();
+    const auto footer = screen->transparentFooter();
+    ASSERT_TRUE(header && footer);
+    auto& table = *screen->tableChannelUsers();
+    EXPECT_TRUE(header->hidden);
+    EXPECT_FALSE(footer->hidden);
+    EXPECT_DOUBLE_EQ(footer->frame().y() + footer->frame().height(), table.frame().y() + table.frame().height());
+
+    struct Case {
+        double offset;
+        bool headerHidden;
+        bool footerHidden;
+    };
+    const double end = table.contentSize.height - table.frame().height();
+    const double bar = kit::ui::SearchBar::kHeight;
+    const Case cases[] = {{bar, true, false}, {bar + 1, false, false}, {end, false, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        table.setContentOffset({0, c.offset}, false);
+        EXPECT_EQ(header->hidden, c.headerHidden);
+        EXPECT_EQ(footer->hidden, c.footerHidden);
+    }
+}
+
+TEST_F(ChannelUsersFixture, AloneInItsTabBarTheScreenHidesTheBarAndTakesItsRoom) {
+    online("anna");
+    auto height = [&](bool alone) {
+        screen = ChannelUsersViewController::initWithContact(channel);
+        auto tabs = std::make_shared<kit::ui::TabBarController>();
+        std::vector<std::shared_ptr<kit::ui::ViewController>> stacks{
+            SafeNavigationController::initWithRootViewController(screen)};
+        if (!alone) stacks.push_back(std::make_shared<kit::ui::ViewController>());
+        tabs->setViewControllers(stacks);
+        ui.setRootViewController(tabs);
+        settle();
+        EXPECT_EQ(tabs->tabBar()->hidden, alone);
+        return screen->tableChannelUsers()->frame().height();
+    };
+    const double withBar = height(false);
+    EXPECT_DOUBLE_EQ(height(true), withBar + kit::ui::TabBar::kHeight);
 }
 
 }  // namespace
