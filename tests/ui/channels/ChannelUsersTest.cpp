@@ -29,7 +29,12 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TabBarController.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/RsaKeysImpl.h"
 #include "support/Eventually.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/SupernodeCommands.h"
+#include "testnet/TestNetwork.h"
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/SafeNavigationController.h"
@@ -538,6 +543,55 @@ TEST_F(ChannelUsersFixture, PendingBadgeFollowsTheUnplayedMessagesWhileShown) {
     navigation->pushViewController(std::make_shared<kit::ui::ViewController>(), false);
     ui.pump();
     EXPECT_FALSE(badge(3));
+}
+
+// The whole road on the test network: the members come from the channel's own
+// server, the speaker's row shows busy and rises, and the power button takes the
+// channel off the supernode.
+TEST_F(ChannelUsersFixture, AConnectedChannelsMembersComeFromItsServerAndThePowerButtonDisconnectsIt) {
+    const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
+    auto server = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(server->start());
+    const nlohmann::json members = {{{"n", "carl"}}, {{"n", "bob"}, {"r", ChannelRoleModerator}}, {{"n", "ann"}}};
+    server->setUsersAnswer({{{"users_online", 3}, {"subscribers", members}}});
+    const int answerer = ui.network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({server}));
+    auto at = std::make_shared<Contact::AddressQueue>();
+    at->add(std::make_shared<NetworkAddress>(server->location(20)));  // through the pipe
+    channel->setPublicKey(keys->getKeyPublic());
+    channel->setLocations(at, nullptr);
+    channel->setConnectedListValid(false);
+    channel->setIsEnabled(true);
+    show();
+    ASSERT_TRUE(test::eventually([&] {
+        ui.pump();
+        return names().size() == 3;
+    }, 10.0)) << "the channel's answer";
+    EXPECT_EQ(names(), (std::vector<std::string>{"ann", "bob", "carl"}));
+    EXPECT_FALSE(screen->showRightSpinner());
+
+    hear("bob");
+    send(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
+    ui.pump();
+    EXPECT_EQ(names(), (std::vector<std::string>{"bob", "ann", "carl"}));
+    ASSERT_TRUE(screen->channelUserTableViewCell());
+    EXPECT_TRUE(screen->channelUserTableViewCell()->busy());
+    EXPECT_EQ(screen->channelUserTableViewCell()->contactName(), "bob");
+    ui.saveScreen("channel_users_network_speaker");
+    Tovik::getClient()->getMessageManager()->setInContext(nullptr);
+    send(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
+
+    ASSERT_TRUE(ui.tap(rightItems()[1]->customView));
+    ui.pump();
+    EXPECT_FALSE(channel->isEnabled());
+    EXPECT_TRUE(isSpinner(rightItems()[1]));
+    const auto left = [&] {
+        for (const auto& body : ui.network()->commands().commandsNamed("part_unsubscribe"))
+            if (body.value("channels", nlohmann::json()).dump().find("news") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(test::eventually(left, 10.0)) << "the supernode's part_unsubscribe";
+    ui.network()->supernode().removeRequestAnswerer(answerer);
+    server->stop();
 }
 
 // The screen that opens a channel's tabs and hears their users screen.
