@@ -6,6 +6,7 @@
 
 namespace tovik {
 
+class Channel;
 class InviteUsersToChannelViewController;
 
 // Told as the screen closes; the opener closes it.
@@ -16,17 +17,20 @@ public:
 };
 
 // The screen that invites users to a channel; it tells its delegate as it closes.
-// Stands in for the full screen: it notes its creation and answers its delegate
-// when told to. Main thread only.
+// Stands in for the full screen: it notes its creation with the channel's name and
+// answers its delegate when told to. Main thread only.
 class InviteUsersToChannelViewController : public kit::ui::ViewController {
 public:
     InviteUsersToChannelViewController();
+    static std::shared_ptr<InviteUsersToChannelViewController> initWithChannel(const std::shared_ptr<Channel>& channel);
+    const std::shared_ptr<Channel>& channel() const { return channel_; }
     void setDelegate(const std::weak_ptr<InviteUsersToChannelViewControllerDelegate>& delegate) {
         delegate_ = delegate;
     }
     void answer();
 
 private:
+    std::shared_ptr<Channel> channel_;
     std::weak_ptr<InviteUsersToChannelViewControllerDelegate> delegate_;
 };
 

@@ -1,8 +1,11 @@
 #include "ui/profile/ProfileTabBarHelper.h"
 
 #include "contacts/Channel.h"
+#include "config/ThemeSettings.h"
 #include "contacts/Contact.h"
+#include "foundation/SystemHelper.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/profile/ChannelProfileViewController.h"
@@ -33,11 +36,22 @@ void ProfileTabBarHelper::popOtherViews(kit::ui::TabBarController& tabs,
 
 void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& tabs,
                                                     const std::shared_ptr<Channel>& channel,
-                                                    const std::shared_ptr<kit::ui::ViewController>&, bool, bool,
-                                                    int tabIndex) {
+                                                    const std::shared_ptr<kit::ui::ViewController>& viewController,
+                                                    bool fromTalkScreen, bool fromTrendingList, int tabIndex) {
     auto profile = std::make_shared<ChannelProfileViewController>();
     profile->setAChannel(channel);
-    tabs.setViewControllers({SafeNavigationController::initWithRootViewController(profile)});
+    auto users = ChannelUsersViewController::initWithContact(channel);
+    users->setDelegate(std::dynamic_pointer_cast<ChannelUsersViewDelegate>(viewController));
+    users->fromTalkScreen = fromTalkScreen;
+    users->fromTrendingList = fromTrendingList;
+    auto usersTab = SafeNavigationController::initWithRootViewController(users);
+    usersTab->tabBarItem()->title = SystemHelper::localize("title_users");
+    usersTab->tabBarItem()->image = ThemeSettings::imageNamed("userlist_tab_unsel.png");
+    usersTab->tabBarItem()->selectedImage = ThemeSettings::imageNamed("userlist_tab.png");
+    tabs.setViewControllers({SafeNavigationController::initWithRootViewController(profile), usersTab});
+    // Tab 2 is the users; the others stay on the profile until their screens come.
+    const int tab = tabIndex == 0 && channel ? channel->lastActiveTab() : tabIndex;
+    tabs.setSelectedIndex(tab == 2 ? 1 : 0);
     ScreenCreations::add("ProfileTabBarHelper setupChannelTabController " + ScreenCreations::nameOf(channel) + " tab " +
                          std::to_string(tabIndex));
 }
