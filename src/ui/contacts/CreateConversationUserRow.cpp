@@ -1,0 +1,82 @@
+#include "ui/contacts/CreateConversationUserRow.h"
+
+#include <algorithm>
+
+#include "config/ThemeSettings.h"
+#include "contacts/Profile.h"
+#include "contacts/ProfileList.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/ui/ImageLoading.h"
+
+namespace tovik {
+
+CreateConversationUserRow::CreateConversationUserRow()
+    : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, kIdentifier) {
+    imageStatus->setFrame({62, 8, 16, 16});
+    contentView->addSubview(imageStatus);
+    labelJobTitle->setFrame({200, 16, 100, 20});
+    labelJobTitle->font = kit::Font::systemFont(12);
+    contentView->addSubview(labelJobTitle);
+    prepareForReuse();
+}
+
+void CreateConversationUserRow::prepareForReuse() {
+    contactName.clear();
+    textLabel->text.clear();
+    detailTextLabel->text.clear();
+    imageView->image = nullptr;
+    imageStatus->image = nullptr;
+    labelJobTitle->hidden = true;
+    check(false);
+}
+
+void CreateConversationUserRow::check(bool checked) {
+    accessoryType = checked ? kit::ui::TableViewCellAccessoryType::Checkmark : kit::ui::TableViewCellAccessoryType::None;
+}
+
+void CreateConversationUserRow::hideCheck() { accessoryType = kit::ui::TableViewCellAccessoryType::None; }
+
+void CreateConversationUserRow::fill(const ConversationUser& entry, bool enterprise) {
+    const auto& user = entry.user();
+    selectionStyle = kit::ui::TableViewCellSelectionStyle::Blue;
+    contactName = user->name().value_or("");
+    textLabel->text = user->displayName();
+    detailTextLabel->text = SystemHelper::statusTextForContact(*user);
+    imageStatus->image = ThemeSettings::imageNamed(SystemHelper::iconForContact(user.get()));
+    imageStatus->hidden = false;
+    tag = 0;
+    if (enterprise) {
+        const std::string job = user->jobTitle().value_or("");
+        labelJobTitle->text = job;
+        labelJobTitle->hidden = job.empty();
+        if (entry.supported())
+            check(entry.selected());
+        else
+            hideCheck();
+        return;
+    }
+    check(entry.selected());
+    const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
+    const auto profile = user->profile();
+    if (profile && !profile->pictureThumbnailUrl().empty() && profile->showPicture())
+        kit::ui::ImageLoading::setImageWithURL(imageView, profile->pictureThumbnailUrl(), placeholder);
+    else
+        imageView->image = placeholder;
+}
+
+void requestConversationUserProfiles(const std::vector<ConversationUser::Pointer>& list,
+                                     const ConversationUser::Pointer& from, size_t limit) {
+    const auto start = std::find(list.begin(), list.end(), from);
+    const auto profiles = Tovik::getProfileList();
+    std::vector<std::string> names;
+    for (auto it = start; it != list.end() && names.size() < limit; ++it) {
+        const auto& user = (*it)->user();
+        const auto name = user->name().value_or("");
+        if (!user->profile() && !profiles->profileWasRequested(name, ContactTypeUser)) names.push_back(name);
+    }
+    if (!names.empty()) Tovik::getClient()->getProfileMetaData(names, std::nullopt);
+}
+
+}  // namespace tovik
