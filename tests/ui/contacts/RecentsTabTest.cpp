@@ -1,0 +1,310 @@
+// The recents tab signed in on the test network: its lists, the row being heard,
+// edit mode, its row actions, the banner and its buttons.
+#include <gtest/gtest.h>
+
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/Conversation.h"
+#include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
+#include "hub/events/ErrorEvent.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/TabBarController.h"
+#include "ui/common/SafeNavigationController.h"
+#include "ui/common/StatusHeaderView.h"
+#include "ui/contacts/CreateConversationViewController.h"
+#include "ui/contacts/RecentsFixture.h"
+#include "ui/contacts/RecentsTableViewCell.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/history/LocationViewController.h"
+#include "ui/talk/TalkViewController.h"
+
+namespace tovik {
+namespace {
+
+using test::RecentsFixture;
+
+class RecentsTab : public RecentsFixture {
+protected:
+    void SetUp() override {
+        signIn();
+        addRow(user("bob"));
+        addRow(user("carol"), "lunch?");
+    }
+    void show() {
+        navigation = SafeNavigationController::initWithRootViewController(tab);
+        ui->setRootViewController(navigation);
+        ui->pump();
+    }
+    std::shared_ptr<kit::ui::BarButtonItem> rightButton() const { return tab->navigationItem()->rightBarButtonItem(); }
+    void selectSegment(int index) {
+        tab->segmentedControl()->setSelectedSegmentIndex(index);
+        tab->segmentedControl()->sendActionsForControlEvents(kit::ui::ControlEvent::ValueChanged);
+        ui->pump();
+    }
+    std::shared_ptr<RecentsBaseTableViewCell> cellAt(int64_t row) const {
+        return std::dynamic_pointer_cast<RecentsBaseTableViewCell>(tab->tableRecents()->cellForRowAtIndexPath({0, row}));
+    }
+    void tapRow(int64_t row) { tab->didSelectRowAtIndexPath(*tab->tableRecents(), {0, row}); ui->pump(); }
+    template <class T>
+    std::shared_ptr<T> top() const {
+        return std::dynamic_pointer_cast<T>(navigation->topViewController());
+    }
+
+    std::shared_ptr<RecentsViewController> tab = std::make_shared<RecentsViewController>();
+    std::shared_ptr<SafeNavigationController> navigation;
+};
+
+TEST_F(RecentsTab, RowsComeNewestFirstWithTheirLastExchange) {
+    addRow(user("dave"), {}, false);
+    show();
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"dave", "carol", "bob"}));
+    EXPECT_EQ(cellAt(1)->labelDetailText->text, "lunch?");
+    EXPECT_EQ(cellAt(0)->contactName, "dave");
+    EXPECT_NE(std::dynamic_pointer_cast<RecentsTableViewCell>(cellAt(0)), nullptr) << "the consumer row";
+    EXPECT_EQ(ui->visibleScreen(), RecentsViewController::kScreenCode);
+    ASSERT_NE(rightButton(), nullptr);
+    EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_edit"));
+    EXPECT_TRUE(rightButton()->enabled);
+}
+
+TEST_F(RecentsTab, MissedHoldsTheRowsWithUnplayedMessages) {
+    const struct {
+        const char* name;
+        int bobPending;
+        std::vector<std::string> missed;
+    } cases[] = {{"bob has two", 2, {"bob"}}, {"nobody has any", 0, {}}};
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user("bob")->setPendingMessagesCount(c.bobPending);
+        selectSegment(1);
+        EXPECT_EQ(names(tab->arrayMissed()), c.missed);
+        EXPECT_EQ(tab->tableRecents()->numberOfRowsInSection(0), static_cast<int64_t>(c.missed.size()));
+        EXPECT_FALSE(rightButton()->enabled) << "no editing in Missed";
+        EXPECT_FALSE(tab->canEditRowAtIndexPath(*tab->tableRecents(), {0, 0}));
+        selectSegment(0);
+        EXPECT_TRUE(rightButton()->enabled);
+        EXPECT_EQ(tab->tableRecents()->numberOfRowsInSection(0), 2);
+    }
+}
+
+TEST_F(RecentsTab, TheRowBeingHeardComesFirstAndShowsBusy) {
+    show();
+    hearing(user("bob"));
+    EXPECT_EQ(names(tab->arrayRecents()).front(), "bob") << "though carol's row is newer";
+    EXPECT_EQ(tab->activeContact(), user("bob"));
+    ui->pump();
+    const auto cell = cellAt(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->contactName, "bob");
+    EXPECT_TRUE(cell->isBusy());
+    hub()->getMessageManager()->setIncoming(nullptr);
+    send(EVENT_MESSAGE_STATE_CHANGED);
+    EXPECT_EQ(tab->activeContact(), nullptr);
+    EXPECT_EQ(names(tab->arrayRecents()).front(), "carol");
+    ui->saveScreen("recents-tab-all");
+}
+
+TEST_F(RecentsTab, EditModeFreezesTheListUntilDone) {
+    show();
+    hearing(user("bob"));
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_edit")));
+    EXPECT_TRUE(tab->tableInEditingMode());
+    EXPECT_EQ(tab->activeContact(), nullptr) << "editing ends the busy look";
+    addRow(user("dave"));
+    send(EVENT_LOAD_RECENTS);
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"bob", "carol"})) << "nothing changes while editing";
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_done")));
+    EXPECT_FALSE(tab->tableInEditingMode());
+    EXPECT_EQ(tab->activeContact(), user("bob")) << "Done brings the busy look back";
+    send(EVENT_LOAD_RECENTS);
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"bob", "dave", "carol"}));
+}
+
+TEST_F(RecentsTab, ARowScrolledOffIsMovedUpAndBusyWhenShown) {
+    for (int i = 0; i < 12; ++i) {
+        auto extra = User::initWithName("user" + std::to_string(i));
+        addRow(extra);
+    }
+    show();
+    ASSERT_EQ(cellAt(13), nullptr) << "bob's row is off screen";
+    hearing(user("bob"));
+    EXPECT_EQ(names(tab->arrayRecents()).front(), "bob");
+    ui->pump();
+    ASSERT_NE(cellAt(0), nullptr);
+    EXPECT_TRUE(cellAt(0)->isBusy());
+}
+
+TEST_F(RecentsTab, ARowKnownOnlyAsATrendingChannelShowsItAndOpensItsTabBar) {
+    auto stored = Channel::initWithName("news");
+    auto trending = Channel::initWithName("news");
+    trending->setFullName("The News");
+    list()->addTrendingChannel(trending);
+    addRow(stored);
+    show();
+    EXPECT_EQ(cellAt(0)->labelTitleText->text, "The News");
+    tapRow(0);
+    const auto tabs = top<kit::ui::TabBarController>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tab->tabChannelController(), tabs);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    // Added from there: the listed channel's talk screen opens 0.5 s after the tab bar closes.
+    auto listed = Channel::initWithName("news");
+    list()->add(listed);
+    tab->tabBarScreenClosed(1);
+    ui->advance(0.4);
+    EXPECT_EQ(top<TalkViewController>(), nullptr);
+    ui->advance(0.2);
+    ASSERT_NE(top<TalkViewController>(), nullptr);
+    EXPECT_EQ(top<TalkViewController>()->contact(), listed);
+}
+
+TEST_F(RecentsTab, LocationAndPictureRowsShowTheirButtonsOrTheRemovedImage) {
+    addRow(user("dave"), {}, true, {}, true);
+    addRow(user("bob"), {}, true, "a1b2c3");
+    show();
+    const auto picture = cellAt(0);
+    const auto location = cellAt(1);
+    EXPECT_EQ(location->labelDetailText->text, SystemHelper::localize("send_location_default"));
+    EXPECT_FALSE(location->locationMessage->hidden);
+    EXPECT_FALSE(picture->imageMessage->hidden);
+    EXPECT_EQ(picture->imageMessage->image, ThemeSettings::imageNamed("image_removed.png"))
+        << "no picture of that id in the history";
+    ui->saveScreen("recents-tab-picture-location");
+    ASSERT_TRUE(ui->tap(location->locationMessage));
+    const auto map = top<LocationViewController>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->contact()->name(), "dave");
+    ASSERT_TRUE(map->recentEntry().has_value());
+    EXPECT_TRUE(map->recentEntry()->isLocation);
+}
+
+TEST_F(RecentsTab, PicturesDisallowedShowTheRemovedImageAndTellSo) {
+    TovikConfig::get()->setAllowImageMessage(false);
+    addRow(user("bob"), {}, true, "a1b2c3");
+    show();
+    const auto picture = cellAt(0);
+    EXPECT_TRUE(picture->imageMessage->hidden);
+    EXPECT_EQ(picture->imageMessage->image, ThemeSettings::imageNamed("image_removed.png"));
+    tab->recentsBaseCellImageMessagePressed(*picture);
+    ui->pump();
+    const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui->visibleAlert());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message, SystemHelper::localize("image_removed"));
+}
+
+TEST_F(RecentsTab, ATapOnARowOpensItsTalkScreen) {
+    show();
+    tapRow(1);
+    const auto talk = top<TalkViewController>();
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->contact(), user("bob"));
+    talk->backPressed();
+    ui->advance(1);
+    EXPECT_EQ(navigation->topViewController(), tab);
+}
+
+TEST_F(RecentsTab, ADeletedUserRowStaysDeleted) {
+    show();
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_edit")));
+    tab->commitEditingStyle(*tab->tableRecents(), kit::ui::CellEditingStyle::Delete, {0, 0});
+    ui->pump();
+    EXPECT_EQ(names(tab->arrayRecents()), std::vector<std::string>{"bob"});
+    EXPECT_FALSE(Recents::hasEntry(user("carol")));
+    EXPECT_FALSE(Recents::isDirty()) << "saved at once";
+    tab->commitEditingStyle(*tab->tableRecents(), kit::ui::CellEditingStyle::Delete, {0, 0});
+    ui->pump();
+    EXPECT_FALSE(tab->tableInEditingMode()) << "the last row gone ends edit mode";
+    send(EVENT_LOAD_RECENTS);
+    EXPECT_TRUE(names(tab->arrayRecents()).empty());
+}
+
+TEST_F(RecentsTab, AConversationRowGoesOnlyAfterTheLeavePrompt) {
+    auto conversation = Conversation::initWithId("c-17", "", Conversation::Names{"bob", "carol"}, 3, "alice", 0);
+    list()->addConversation(conversation, 1);
+    addRow(conversation);
+    show();
+    ASSERT_EQ(names(tab->arrayRecents()).front(), "c-17");
+    for (const char* answer : {"button_no", "button_yes"}) {
+        SCOPED_TRACE(answer);
+        tab->commitEditingStyle(*tab->tableRecents(), kit::ui::CellEditingStyle::Delete, {0, 0});
+        ui->pump();
+        EXPECT_EQ(tab->conversationToDelete(), conversation);
+        EXPECT_EQ(names(tab->arrayRecents()).front(), "c-17") << "nothing deleted before the answer";
+        ASSERT_TRUE(ui->tapAlertButton(SystemHelper::localize(answer)));
+        EXPECT_EQ(tab->conversationToDelete(), nullptr);
+    }
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"carol", "bob"}));
+    EXPECT_FALSE(Recents::hasEntry(conversation));
+}
+
+TEST_F(RecentsTab, TheHistoryButtonOpensTheUsersTabBar) {
+    show();
+    const auto cell = cellAt(1);
+    ASSERT_FALSE(cell->buttonHistory->hidden);
+    ASSERT_TRUE(ui->tap(cell->buttonHistory));
+    ASSERT_NE(top<kit::ui::TabBarController>(), nullptr);
+    EXPECT_EQ(tab->tabUserController(), top<kit::ui::TabBarController>());
+}
+
+TEST_F(RecentsTab, TheCreateButtonOpensThePickListAndACreatedConversationItsTalkScreen) {
+    show();
+    tab->onButtonCreateConversation();
+    ui->advance(1);
+    const auto create = top<CreateConversationViewController>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->title, SystemHelper::localize("create_conversation"));
+    auto conversation = Conversation::initWithId("c-9", "", Conversation::Names{"bob"}, 2, "alice", 0);
+    tab->createConversationViewController(*create, conversation);
+    ui->advance(1);
+    const auto talk = top<TalkViewController>();
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->contact(), conversation);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the pick list is gone";
+}
+
+TEST_F(RecentsTab, TheSavedOffsetIsAppliedOnce) {
+    for (int i = 0; i < 20; ++i) addRow(User::initWithName("user" + std::to_string(i)));
+    TovikConfig::get()->setRecentTableOffset(120);
+    tab = std::make_shared<RecentsViewController>();
+    show();
+    EXPECT_EQ(tab->tableRecents()->contentOffset().y, 120);
+    EXPECT_EQ(tab->lastTableContentOffset(), 120);
+    tab->tableRecents()->setContentOffset({0, 0});
+    tab->loadRecents();
+    EXPECT_EQ(tab->tableRecents()->contentOffset().y, 0) << "only once";
+}
+
+TEST_F(RecentsTab, AnAccountSwitchPopsToTheRoot) {
+    show();
+    tapRow(0);
+    ASSERT_NE(top<TalkViewController>(), nullptr);
+    kit::ui::NotificationCenter::defaultCenter().post(Tovik::accountSwitchNotifyName());
+    ui->pump();
+    EXPECT_EQ(navigation->topViewController(), tab);
+}
+
+TEST_F(RecentsTab, SigningOutSlidesTheBannerInAndTheRightButtonFollowsTheState) {
+    show();
+    EXPECT_TRUE(tab->statusHeader()->hidden);
+    hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_KICKED));
+    hub()->signOut();
+    ASSERT_TRUE(test::eventually([&] {
+        ui->advance(0.1);
+        return hub()->signedOut();
+    }, 20.0));
+    ui->advance(RecentsViewController::kStatusHeaderInSeconds + RecentsViewController::kStatusHeaderRetrySeconds);
+    EXPECT_FALSE(tab->statusHeader()->hidden);
+    EXPECT_EQ(tab->statusHeader()->frame().y(), 0);
+    EXPECT_EQ(tab->tableRecents()->frame().y(), RecentsViewController::kStatusHeaderHeight);
+    ASSERT_NE(rightButton(), nullptr);
+    EXPECT_EQ(rightButton()->title, SystemHelper::localize("login_sign_in")) << "kicked gives Sign in";
+    EXPECT_TRUE(tab->buttonAddConversation()->hidden);
+    hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_INVALID_PASSWORD));
+    tab->setNavigationButtons();
+    EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_retry"));
+}
+
+}  // namespace
+}  // namespace tovik
