@@ -280,7 +280,6 @@ void RecentsSlideViewController::markReceiving(RecentsBaseTableViewCell& cell, c
     cell.secondsOnline = seconds;
     cell.showBusy(true);
     recentsBaseTableViewCell_ = std::static_pointer_cast<RecentsBaseTableViewCell>(cell.shared_from_this());
-    activeContact_ = contact;
 }
 
 void RecentsSlideViewController::startAnimationReceiving(const std::shared_ptr<Contact>& contact, int32_t seconds) {
@@ -290,11 +289,13 @@ void RecentsSlideViewController::startAnimationReceiving(const std::shared_ptr<C
         TLOG_INFO("[RSVC] startAnimationReceiving - Contact not found: {}", name);
         return;
     }
+    // A row the table has no cell for yet (scrolled off, or between a reload and the
+    // next layout) still moves up; its cell takes the look as it is displayed.
     const auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(tableRecents_->cellForRowAtIndexPath({0, row}));
-    if (cell && !cell->editing) {
-        markReceiving(*cell, contact, seconds);
-        reloadData();
-    }
+    if (cell && cell->editing) return;
+    if (cell) markReceiving(*cell, contact, seconds);
+    activeContact_ = contact;
+    reloadData();
 }
 
 void RecentsSlideViewController::stopAnimationReceiving() {
@@ -313,7 +314,9 @@ void RecentsSlideViewController::willDisplayCell(kit::ui::TableView&, kit::ui::T
     const auto& manager = Tovik::getClient()->getMessageManager();
     const auto incoming = manager ? manager->getIncomingContact() : nullptr;
     const auto& contact = list_->rows[static_cast<size_t>(indexPath.row)].contact;
-    if (incoming && contact && contact->isSame(incoming)) markReceiving(*row, incoming, manager->getIncomingTime());
+    if (!incoming || !contact || !contact->isSame(incoming)) return;
+    markReceiving(*row, incoming, manager->getIncomingTime());
+    activeContact_ = incoming;
 }
 
 // ===== Events =====

@@ -6,8 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "testnet/ClientPresence.h"
+#include "testnet/ContactPeer.h"
 #include "testnet/Supernode.h"
 #include "testnet/TestNetwork.h"
+#include "testnet/VoicePeer.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/Conversation.h"
 #include "foundation/SystemHelper.h"
 #include "kit/ui/ProgressHud.h"
@@ -38,7 +42,7 @@ protected:
     explicit CreateConversation(bool enterprise = false) : RecentsFixture(enterprise) {}
 
     void SetUp() override {
-        ASSERT_TRUE(ui->signIn("alice", "secret", kContacts));
+        signIn(kContacts);
         // bob and carol take part in conversations, dave does not; erin waits for
         // authorization and frank is offline.
         for (const char* name : {"alice", "bob", "carol", "dave", "echo", "erin"}) {
@@ -124,6 +128,7 @@ TEST_F(CreateConversation, OnlyOnlineAuthorizedOtherUsersAreOffered) {
 TEST_F(CreateConversation, AMembersAreLeftOutWhenAdding) {
     auto conversation = Conversation::initWithId("c-5", "", Conversation::Names{"bob"}, 2, "alice", 0);
     conversation->setConnectedListValid(true);
+    conversation->onlineUsers()->add(ChannelUser::initWithName("bob"));
     list()->addConversation(conversation, 1);
     open(CreateConversationViewController::initWithConversationId("c-5"));
     EXPECT_EQ(offered(), (std::vector<std::string>{"carol", "dave"}));
@@ -169,6 +174,35 @@ TEST_F(CreateConversation, BackKeepsTheTicksAndTellsNobody) {
 
 class UpdateNotice : public CreateConversation {
 protected:
+    // dave is present on the network, reached through the supernode's pipe, and keeps
+    // what comes for him.
+    void SetUp() override {
+        daveSide = ui->network()->voicePeer("dave");
+        ASSERT_NE(daveSide, nullptr);
+        ui->network()->presence().addPeer("dave", daveSide->location(20));
+        ui->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({daveSide}));
+        CreateConversation::SetUp();
+        ASSERT_TRUE(test::eventually([&] {
+            ui->pump();
+            return user("dave")->locations() && !user("dave")->locations()->empty();
+        }, 10.0)) << "dave's presence";
+        user("dave")->setFeatureFlags(0);
+    }
+    // The alerts that reached dave.
+    size_t alertsToDave() const {
+        size_t count = 0;
+        for (const auto& request : daveSide->requests())
+            if (request.body && request.body->value("command", "") == "alert") ++count;
+        return count;
+    }
+    bool daveAlertedWithin() {
+        return test::eventually([&] {
+            ui->advance(0.1);
+            return alertsToDave() > 0;
+        }, 10.0);
+    }
+    std::shared_ptr<testnet::VoicePeer> daveSide;
+
     // Ticks the users and goes on to the notice.
     std::shared_ptr<UpdateForConversationsViewController> noticeFor(const std::vector<std::string>& names) {
         open(std::make_shared<CreateConversationViewController>());
@@ -194,13 +228,13 @@ TEST_F(UpdateNotice, TheUnsupportedUserIsAlertedOnlyAfterTheConversationIsMade) 
     const auto request = sent("create_conversation").back().dump();
     for (const char* name : {"bob", "carol"}) EXPECT_NE(request.find(name), std::string::npos) << request;
     ui->advance(2);
-    EXPECT_TRUE(sent("alert").empty()) << "no alert before the conversation is made";
+    EXPECT_EQ(alertsToDave(), 0u) << "no alert before the conversation is made";
     auto conversation = Conversation::initWithId("c-3", "", Conversation::Names{"bob", "carol", "dave"}, 4, "alice", 0);
     created(conversation);
     ASSERT_EQ(opener->answers.size(), 1u);
     EXPECT_EQ(opener->answers.front(), conversation);
     EXPECT_FALSE(busyShows());
-    EXPECT_TRUE(sentWithin("alert", "dave"));
+    EXPECT_TRUE(daveAlertedWithin());
     EXPECT_EQ(Recents::hasEntry(user("dave")), before) << "the alert skips the recents";
 }
 
@@ -215,7 +249,7 @@ TEST_F(UpdateNotice, UntickingEveryoneStillCreatesAndAlertsNobody) {
     created(Conversation::initWithId("c-5", "", Conversation::Names{"bob", "dave"}, 3, "alice", 0));
     ASSERT_EQ(opener->answers.size(), 1u) << "a second creation event is ignored";
     ui->advance(2);
-    EXPECT_TRUE(sent("alert").empty());
+    EXPECT_EQ(alertsToDave(), 0u);
 }
 
 }  // namespace

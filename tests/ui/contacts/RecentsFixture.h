@@ -11,6 +11,7 @@
 
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/Version.h"
 #include "harness/UiHarness.h"
 #include "hub/Recents.h"
 #include "hub/Tovik.h"
@@ -26,21 +27,24 @@ protected:
     static constexpr const char* kContacts =
         R"({"clts":5,"contact_list":[{"name":"bob"},{"name":"carol"},{"name":"dave"}]})";
 
-    explicit RecentsFixture(bool enterprise = false) {
+    explicit RecentsFixture(bool enterprise = false) : enterprise_(enterprise) {
         UiHarness::Setup setup;
         setup.network = true;
         setup.enterprise = enterprise;
         ui = std::make_unique<UiHarness>(setup);
     }
 
-    void signIn() {
-        ASSERT_TRUE(ui->signIn("alice", "secret", kContacts));
+    void signIn(const char* contacts = kContacts) {
+        ASSERT_TRUE(ui->signIn("alice", "secret", contacts));
+        // The stored account is a consumer one; the edition follows the fixture's.
+        Version::setMesh(enterprise_);
         for (const char* name : {"bob", "carol", "dave"}) {
             auto user = list()->getUser(name);
             ASSERT_NE(user, nullptr) << name;
             user->setStatus(ContactStatusOnline);
         }
     }
+    const bool enterprise_;
 
     static const std::shared_ptr<TovikClient>& hub() { return Tovik::getClient(); }
     static std::shared_ptr<ContactList> list() { return hub()->getContactList(); }

@@ -240,6 +240,7 @@ TEST_F(RecentsTab, AConversationRowGoesOnlyAfterTheLeavePrompt) {
 }
 
 TEST_F(RecentsTab, TheHistoryButtonOpensTheUsersTabBar) {
+    hub()->enableHistory(true);
     show();
     const auto cell = cellAt(1);
     ASSERT_FALSE(cell->buttonHistory->hidden);
