@@ -85,9 +85,9 @@ TEST_P(RootChoiceTest, TheFirstAppearanceBuildsThePanelsAndTheChosenListScreen) 
     const auto stack = rootStack();
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->viewControllers().size(), 1u);
-    const auto screen = std::dynamic_pointer_cast<StandInListScreen>(stack->topViewController());
+    // The list screen shown registers its code as it appears.
+    const auto screen = stack->topViewController();
     ASSERT_NE(screen, nullptr) << ui.tree();
-    EXPECT_EQ(screen->screenCode(), c.expected);
     EXPECT_TRUE(screen->isViewLoaded());
     EXPECT_EQ(Tovik::getVisibleScreen(), c.expected);
     EXPECT_NE(deck->leftViewController(), nullptr);

@@ -14,9 +14,11 @@ namespace tovik {
 
 CreateConversationUserRow::CreateConversationUserRow()
     : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, kIdentifier) {
-    imageStatus->setFrame({62, 8, 16, 16});
+    imageStatus->setFrame({276, 18, 16, 16});
+    imageStatus->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
     contentView->addSubview(imageStatus);
-    labelJobTitle->setFrame({200, 16, 100, 20});
+    labelJobTitle->setFrame({170, 16, 100, 20});
+    labelJobTitle->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
     labelJobTitle->font = kit::Font::systemFont(12);
     contentView->addSubview(labelJobTitle);
     prepareForReuse();

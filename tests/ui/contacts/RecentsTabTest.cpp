@@ -16,6 +16,7 @@
 #include "ui/contacts/RecentsFixture.h"
 #include "ui/contacts/RecentsTableViewCell.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/history/HistoryExViewController.h"
 #include "ui/history/LocationViewController.h"
 #include "ui/talk/TalkViewController.h"
 
@@ -82,6 +83,10 @@ TEST_F(RecentsTab, MissedHoldsTheRowsWithUnplayedMessages) {
         EXPECT_EQ(names(tab->arrayMissed()), c.missed);
         EXPECT_EQ(tab->tableRecents()->numberOfRowsInSection(0), static_cast<int64_t>(c.missed.size()));
         EXPECT_FALSE(rightButton()->enabled) << "no editing in Missed";
+        if (c.bobPending > 0) {
+            hearing(user("bob"));
+            ui->saveScreen("recents-tab-missed");
+        }
         EXPECT_FALSE(tab->canEditRowAtIndexPath(*tab->tableRecents(), {0, 0}));
         selectSegment(0);
         EXPECT_TRUE(rightButton()->enabled);
@@ -305,6 +310,43 @@ TEST_F(RecentsTab, SigningOutSlidesTheBannerInAndTheRightButtonFollowsTheState) 
     hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_INVALID_PASSWORD));
     tab->setNavigationButtons();
     EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_retry"));
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+class RecentsTabBackground : public RecentsTab {};
+
+TEST_F(RecentsTabBackground, MessageEventsInTheBackgroundRebuildNothing) {
+    show();
+    hub()->setBackground(true);
+    addRow(user("dave"));
+    send(EVENT_MESSAGE_STATE_CHANGED);
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"carol", "bob"}));
+    hub()->setBackground(false);
+    send(EVENT_WILL_ENTER_FOREGROUND);
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"dave", "carol", "bob"}));
+}
+
+class RecentsTabEnterprise : public RecentsTab {
+protected:
+    RecentsTabEnterprise() : RecentsTab() {}
+    void SetUp() override {
+        RecentsTab::SetUp();
+        Version::setMesh(true);
+    }
+};
+
+TEST_F(RecentsTabEnterprise, TheHistoryButtonOfAUserOpensTheHistoryScreen) {
+    hub()->enableHistory(true);
+    show();
+    const auto cell = cellAt(1);
+    EXPECT_EQ(std::dynamic_pointer_cast<RecentsTableViewCell>(cell), nullptr) << "the enterprise row";
+    ASSERT_TRUE(ui->tap(cell->buttonHistory));
+    EXPECT_NE(top<HistoryExViewController>(), nullptr);
 }
 
 }  // namespace
