@@ -252,12 +252,6 @@ TEST_F(UpdateNotice, UntickingEveryoneStillCreatesAndAlertsNobody) {
     EXPECT_EQ(alertsToDave(), 0u);
 }
 
-}  // namespace
-}  // namespace tovik
-
-namespace tovik {
-namespace {
-
 TEST_F(CreateConversation, MembersThatArriveInTimeShowNoBusyIndicator) {
     auto conversation = Conversation::initWithId("c-7", "", Conversation::Names{"bob"}, 2, "alice", 0);
     list()->addConversation(conversation, 1);

@@ -2,14 +2,17 @@
 // edit mode, its row actions, the banner and its buttons.
 #include <gtest/gtest.h>
 
+#include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/Conversation.h"
-#include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
 #include "hub/events/ErrorEvent.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/TabBarController.h"
+#include "media/ImageMessage.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/CreateConversationViewController.h"
@@ -18,6 +21,7 @@
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/history/HistoryExViewController.h"
 #include "ui/history/LocationViewController.h"
+#include "ui/history/MediaViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -104,11 +108,11 @@ TEST_F(RecentsTab, TheRowBeingHeardComesFirstAndShowsBusy) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->contactName, "bob");
     EXPECT_TRUE(cell->isBusy());
+    ui->saveScreen("recents-tab-all");
     hub()->getMessageManager()->setIncoming(nullptr);
     send(EVENT_MESSAGE_STATE_CHANGED);
     EXPECT_EQ(tab->activeContact(), nullptr);
     EXPECT_EQ(names(tab->arrayRecents()).front(), "carol");
-    ui->saveScreen("recents-tab-all");
 }
 
 TEST_F(RecentsTab, EditModeFreezesTheListUntilDone) {
@@ -197,6 +201,49 @@ TEST_F(RecentsTab, PicturesDisallowedShowTheRemovedImageAndTellSo) {
     const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui->visibleAlert());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message, SystemHelper::localize("image_removed"));
+}
+
+TEST_F(RecentsTab, APictureWithHistoryOffComesFromItsFilesAndOpensARebuiltMessage) {
+    ASSERT_FALSE(hub()->isHistoryAvailable());
+    ImageMessage stored("pic-1");
+    const auto jpeg = kit::Image::filled({40, 40}, kit::Color::rgb(0, 0, 1))->jpegData();
+    stored.setThumbnailData(jpeg);
+    stored.setImageData(jpeg);
+    ASSERT_TRUE(stored.saveThumbnail());
+    ASSERT_TRUE(stored.saveImage());
+    addRow(user("bob"), {}, true, "pic-1");
+    show();
+    const auto cell = cellAt(0);
+    ASSERT_FALSE(cell->imageMessage->hidden);
+    ASSERT_NE(cell->imageMessage->image, nullptr);
+    EXPECT_NE(cell->imageMessage->image, ThemeSettings::imageNamed("image_removed.png"));
+    double rowDate = 0;
+    {
+        std::lock_guard lock(tab->arrayRecents()->lock);
+        rowDate = tab->arrayRecents()->rows.front().date;
+    }
+    ASSERT_TRUE(ui->tap(cell->buttonImageMessage));
+    const auto viewer = top<MediaViewController>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->imageMessage(), nullptr);
+    EXPECT_EQ(viewer->imageMessage()->messageGuid(), "pic-1");
+    EXPECT_EQ(viewer->imageMessage()->contentType(), "image/jpeg");
+    EXPECT_EQ(viewer->imageMessage()->direction(), ImageMessage::Incoming);
+    EXPECT_DOUBLE_EQ(viewer->imageMessage()->timeAquired(), rowDate);
+}
+
+TEST_F(RecentsTab, TheBadgeCountsInvitationsButNotTheUnplayedMessagesTheRowsShow) {
+    user("bob")->setPendingMessagesCount(5);
+    show();
+    ASSERT_NE(tab->labelPending(), nullptr);
+    EXPECT_EQ(tab->labelPending()->superview(), nullptr) << "only unplayed messages";
+    hub()->setChannelInviteCount(2);
+    send(EVENT_NOTIFICATION);
+    EXPECT_EQ(tab->labelPending()->superview(), navigation->navigationBar());
+    EXPECT_EQ(tab->labelPending()->text, "2");
+    hub()->setChannelInviteCount(0);
+    send(EVENT_NOTIFICATION);
+    EXPECT_EQ(tab->labelPending()->superview(), nullptr);
 }
 
 TEST_F(RecentsTab, ATapOnARowOpensItsTalkScreen) {
@@ -311,12 +358,6 @@ TEST_F(RecentsTab, SigningOutSlidesTheBannerInAndTheRightButtonFollowsTheState) 
     tab->setNavigationButtons();
     EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_retry"));
 }
-
-}  // namespace
-}  // namespace tovik
-
-namespace tovik {
-namespace {
 
 class RecentsTabBackground : public RecentsTab {};
 
