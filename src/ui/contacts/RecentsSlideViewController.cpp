@@ -44,6 +44,8 @@ void RecentsSlideViewController::viewDidLoad() {
     tableRecents_ = std::make_shared<kit::ui::TableView>();
     tableRecents_->setFrame({kLeftOffset, 0, width - kLeftOffset, view()->frame().height()});
     tableRecents_->autoresizingMask = kit::ui::AutoresizingFlexibleHeight;
+    // The side menu keeps the status bar over every panel: the first row starts below it.
+    SystemHelper::adjustForStatusbar(tableRecents_.get(), true);
     tableRecents_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
     tableRecents_->registerCell(RecentsBaseTableViewCell::kIdentifier, [] {
         auto cell = std::make_shared<RecentsBaseTableViewCell>();
