@@ -317,6 +317,27 @@ TEST_F(RecentsTab, TheCreateButtonOpensThePickListAndACreatedConversationItsTalk
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the pick list is gone";
 }
 
+TEST_F(RecentsTab, TheCreateButtonShowsBelowTheListOnlyWhenTheServerAllowsConversations) {
+    show();
+    const double fullHeight = tab->view()->frame().height() - tab->tableRecents()->frame().y();
+    const struct {
+        const char* name;
+        int64_t serverFlags;
+        bool shown;
+    } cases[] = {{"not allowed", 0, false}, {"allowed", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub()->updateFeatureFlags(c.serverFlags, 0);
+        send(EVENT_FEATURE_FLAGS_CHANGED);
+        EXPECT_EQ(!tab->buttonAddConversation()->hidden, c.shown);
+        EXPECT_EQ(tab->tableRecents()->frame().height(),
+                  fullHeight - (c.shown ? RecentsViewController::kAddConversationButtonRoom : 0));
+    }
+    ASSERT_TRUE(ui->tap(tab->buttonAddConversation()));
+    ui->advance(1);
+    EXPECT_NE(top<CreateConversationViewController>(), nullptr);
+}
+
 TEST_F(RecentsTab, TheSavedOffsetIsAppliedOnce) {
     for (int i = 0; i < 20; ++i) addRow(User::initWithName("user" + std::to_string(i)));
     TovikConfig::get()->setRecentTableOffset(120);
