@@ -13,6 +13,9 @@
 #include "testnet/VoicePeer.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Conversation.h"
+#include "foundation/Constants.h"
+#include "foundation/NetworkAddress.h"
+#include "hub/events/ChannelEvents.h"
 #include "foundation/SystemHelper.h"
 #include "kit/ui/ProgressHud.h"
 #include "ui/common/SafeNavigationController.h"
@@ -86,6 +89,14 @@ protected:
     static bool busyShows() {
         auto& app = TovikAppDelegate::sharedInstance();
         return app.hudBusy() && app.hud() && app.hud()->isShowing();
+    }
+    // Pumps until the busy indicator shows (or is gone): a timer that came due on
+    // the clock reaches the main loop a moment later.
+    bool showsWithin(bool shows) {
+        return test::eventually([&] {
+            ui->pump();
+            return busyShows() == shows;
+        }, 5.0);
     }
     void created(const std::shared_ptr<Contact>& conversation) {
         hub()->sendEvent(Event::initWithType(EVENT_CONVERSATION_CREATED, conversation));
@@ -266,6 +277,39 @@ TEST_F(CreateConversation, MembersThatArriveInTimeShowNoBusyIndicator) {
     ui->advance(CreateConversationViewController::kBusyDelaySeconds + 0.1);
     EXPECT_FALSE(busyShows());
     EXPECT_FALSE(offered().empty());
+}
+
+TEST_F(CreateConversation, LateMembersShowTheBusyIndicatorAfterHalfASecondForHalfASecondAtLeast) {
+    // The conversation is served from a location reached through the supernode's
+    // pipe that keeps silent: the members come when the test hands them over.
+    const auto location = std::make_shared<testnet::ContactPeer>("c-8");
+    ASSERT_TRUE(location->start());
+    location->setBehaviour(testnet::ContactPeer::Behaviour::Nothing);
+    const int answerer = ui->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    auto conversation = Conversation::initWithId("c-8", "", Conversation::Names{"bob"}, 2, "alice", 0);
+    auto addresses = std::make_shared<Contact::AddressQueue>();
+    addresses->add(std::make_shared<NetworkAddress>(location->location(20)));
+    conversation->setLocations(addresses);
+    list()->addConversation(conversation, 1);
+    open(CreateConversationViewController::initWithConversationId("c-8"));
+    ASSERT_TRUE(test::eventually([&] { return !location->requests().empty(); }, 10.0));
+    ui->advance(0.4);
+    ASSERT_TRUE(create->loadingUsers());
+    EXPECT_FALSE(busyShows()) << "not within the first half second";
+    ui->advance(0.2);
+    EXPECT_TRUE(showsWithin(true));
+    ui->advance(0.2);
+    hub()->sendEvent(ChannelUsersEvent::initWithChannel(conversation, true, true));
+    ui->pump();
+    EXPECT_FALSE(create->loadingUsers());
+    EXPECT_FALSE(offered().empty());
+    EXPECT_TRUE(busyShows()) << "shown for 0.3 s only";
+    ui->advance(0.3);
+    EXPECT_TRUE(showsWithin(false));
+    // The unanswered question runs out before the network goes.
+    ui->advance(Constants::toChannelTimeout() + 1);
+    ui->network()->supernode().removeRequestAnswerer(answerer);
+    location->stop();
 }
 
 class CreateConversationEnterprise : public CreateConversation {
