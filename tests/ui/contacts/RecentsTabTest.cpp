@@ -13,6 +13,8 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TabBarController.h"
 #include "media/ImageMessage.h"
+#include "testnet/Supernode.h"
+#include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/CreateConversationViewController.h"
@@ -336,6 +338,57 @@ TEST_F(RecentsTab, TheCreateButtonShowsBelowTheListOnlyWhenTheServerAllowsConver
     ASSERT_TRUE(ui->tap(tab->buttonAddConversation()));
     ui->advance(1);
     EXPECT_NE(top<CreateConversationViewController>(), nullptr);
+}
+
+TEST_F(RecentsTab, AGroupConversationMadeFromTheTabOpensAndIsLeftAfterThePrompt) {
+    hub()->updateFeatureFlags(4, 0);
+    for (const char* name : {"bob", "carol"}) user(name)->setFeatureFlags(ContactFeatureConversations);
+    show();
+    ASSERT_TRUE(ui->tap(tab->buttonAddConversation()));
+    ui->advance(1);
+    const auto create = top<CreateConversationViewController>();
+    ASSERT_NE(create, nullptr);
+    for (size_t i = 0; i < create->contacts().size(); ++i) {
+        const auto name = create->contacts()[i]->user()->name();
+        if (name == "bob" || name == "carol")
+            create->didSelectRowAtIndexPath(*create->tableContacts(), {0, static_cast<int64_t>(i)});
+    }
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_start")));
+    // The network makes it; its talk screen replaces the pick list.
+    std::shared_ptr<Conversation> made;
+    ASSERT_TRUE(test::eventually([&] {
+        ui->advance(0.1);
+        const auto talk = top<TalkViewController>();
+        made = talk ? std::dynamic_pointer_cast<Conversation>(talk->contact()) : nullptr;
+        return made != nullptr;
+    }, 20.0));
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    top<TalkViewController>()->backPressed();
+    ui->advance(1);
+    ASSERT_EQ(navigation->topViewController(), tab);
+    ASSERT_TRUE(test::eventually([&] {
+        ui->advance(0.1);
+        const auto shown = names(tab->arrayRecents());
+        return !shown.empty() && shown.front() == made->name();
+    }, 10.0)) << "the new conversation's row on top";
+
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_edit")));
+    tab->commitEditingStyle(*tab->tableRecents(), kit::ui::CellEditingStyle::Delete, {0, 0});
+    ui->pump();
+    ASSERT_TRUE(ui->tapAlertButton(SystemHelper::localize("button_yes")));
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"carol", "bob"}));
+    ASSERT_TRUE(test::eventually([&] {
+        ui->advance(0.1);
+        for (const auto& request : ui->network()->supernode().requests())
+            if (request.body.find("leave_conversation") != std::string::npos &&
+                request.body.find(made->name().value_or("?")) != std::string::npos)
+                return true;
+        return false;
+    }, 10.0)) << "the network is told";
+    EXPECT_TRUE(test::eventually([&] {
+        ui->advance(0.1);
+        return list()->getConversation(made->name().value_or("")) == nullptr;
+    }, 10.0)) << "gone from the list";
 }
 
 TEST_F(RecentsTab, TheSavedOffsetIsAppliedOnce) {
