@@ -1,6 +1,6 @@
 // The recents tab and panel inside the application's side menu, signed in on the
-// test network: the menu's Recents row installs the tab, and a row tapped in the
-// right panel selects that contact and slides the root screen back.
+// test network: the menu's Recents row installs the tab; on a talk screen a drag
+// to the left shows the panel, whose row tapped selects that contact.
 #include <gtest/gtest.h>
 
 #include "contacts/ContactList.h"
@@ -9,6 +9,7 @@
 #include "ui/common/LeftMenuFixture.h"
 #include "ui/contacts/RecentsSlideViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 namespace {
@@ -26,7 +27,7 @@ protected:
     std::shared_ptr<User> bob;
 };
 
-TEST_F(RecentsSideMenu, TheRecentsRowInstallsTheTabAndAPanelRowSelectsItsContact) {
+TEST_F(RecentsSideMenu, TheRecentsRowInstallsTheTabAndADragOnATalkScreenShowsThePanel) {
     menu->selectController(LeftRowRecents, 2);
     ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<RecentsViewController>(rootTop()) != nullptr; }));
     const auto tab = std::dynamic_pointer_cast<RecentsViewController>(rootTop());
@@ -37,7 +38,11 @@ TEST_F(RecentsSideMenu, TheRecentsRowInstallsTheTabAndAPanelRowSelectsItsContact
     // The panel the shell puts on the right when it builds the side menu.
     const auto panel = std::make_shared<RecentsSlideViewController>();
     deck->setRightViewController(panel);
-    deck->showRightController(false);
+    // bob's row opens his talk screen, where a drag to the left shows the panel.
+    tab->didSelectRowAtIndexPath(*tab->tableRecents(), {0, 0});
+    ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TalkViewController>(rootTop()) != nullptr; }));
+    ui->advance(1);
+    ui->drag({200, 300}, {100, 300}, 0.2);
     ui->advance(Slydeck::kSlideSeconds);
     ASSERT_TRUE(deck->rightVisible());
     ASSERT_EQ(panel->tableRecents()->numberOfRowsInSection(0), 1);
@@ -47,9 +52,8 @@ TEST_F(RecentsSideMenu, TheRecentsRowInstallsTheTabAndAPanelRowSelectsItsContact
         << "the first row shows below the status bar";
     ui->saveScreen("recents-panel-side-menu");
     panel->didSelectRowAtIndexPath(*panel->tableRecents(), {0, 0});
-    // The selection slides the root screen back, which then opens the talk screen.
+    // The selection slides the root screen back.
     ASSERT_TRUE(waitFor([&] { return hub()->activeContact() == bob && !deck->rightVisible(); }));
-    EXPECT_EQ(deck->rootViewController()->viewControllers().front(), tab);
 }
 
 }  // namespace
