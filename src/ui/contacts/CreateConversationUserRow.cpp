@@ -14,11 +14,7 @@ namespace tovik {
 
 CreateConversationUserRow::CreateConversationUserRow()
     : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, kIdentifier) {
-    imageStatus->setFrame({276, 18, 16, 16});
-    imageStatus->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
     contentView->addSubview(imageStatus);
-    labelJobTitle->setFrame({170, 16, 100, 20});
-    labelJobTitle->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
     labelJobTitle->font = kit::Font::systemFont(12);
     contentView->addSubview(labelJobTitle);
     prepareForReuse();
@@ -32,6 +28,24 @@ void CreateConversationUserRow::prepareForReuse() {
     imageStatus->image = nullptr;
     labelJobTitle->hidden = true;
     check(false);
+}
+
+void CreateConversationUserRow::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double height = contentView->bounds().height();
+    const double end = contentView->bounds().width() - kMargin;
+    imageStatus->setFrame({end - kStatusSide, (height - kStatusSide) / 2, kStatusSide, kStatusSide});
+    double textEnd = imageStatus->frame().x() - kMargin;
+    labelJobTitle->setFrame({textEnd - kJobTitleWidth, (height - 20) / 2, kJobTitleWidth, 20});
+    if (!labelJobTitle->hidden) textEnd = labelJobTitle->frame().x() - kMargin;
+    double x = kMargin;
+    if (imageView->image != nullptr) {
+        imageView->setFrame({x, (height - kPictureSide) / 2, kPictureSide, kPictureSide});
+        x += kPictureSide + kMargin;
+    }
+    const double width = std::max(0.0, textEnd - x);
+    textLabel->setFrame({x, textLabel->frame().y(), width, textLabel->frame().height()});
+    detailTextLabel->setFrame({x, detailTextLabel->frame().y(), width, detailTextLabel->frame().height()});
 }
 
 void CreateConversationUserRow::check(bool checked) {

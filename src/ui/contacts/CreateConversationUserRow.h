@@ -16,9 +16,15 @@ namespace tovik {
 class CreateConversationUserRow : public kit::ui::TableViewCell {
 public:
     static constexpr const char* kIdentifier = "CreateConversationUserRow";
+    static constexpr double kPictureSide = 40;
+    static constexpr double kStatusSide = 16;
+    static constexpr double kJobTitleWidth = 100;
 
     CreateConversationUserRow();
     void prepareForReuse() override;
+    // The picture at a fixed size whatever the image's, the status icon and job
+    // title at the end of the content, the two text lines between them.
+    void layoutSubviews() override;
     // Fills the row from the entry; the enterprise look shows the job title and no
     // picture, and an unsupported entry there shows no check mark.
     void fill(const ConversationUser& entry, bool enterprise);

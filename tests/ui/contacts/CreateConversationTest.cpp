@@ -86,6 +86,33 @@ protected:
     std::shared_ptr<kit::ui::BarButtonItem> startButton() const {
         return navigation->topViewController()->navigationItem()->rightBarButtonItem();
     }
+    static bool overlap(const kit::Rect& a, const kit::Rect& b) {
+        return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+               b.y() < a.y() + a.height();
+    }
+    // The row's shown parts lie inside it, clear of one another.
+    void expectLaidOutInside(kit::ui::IndexPath path) const {
+        const auto row = std::dynamic_pointer_cast<CreateConversationUserRow>(
+            create->tableContacts()->cellForRowAtIndexPath(path));
+        ASSERT_NE(row, nullptr);
+        row->layoutIfNeeded();
+        const auto bounds = row->bounds();
+        const auto placed = [&](const std::shared_ptr<kit::ui::View>& part) {
+            return part->convertRectToView(part->bounds(), row.get());
+        };
+        std::vector<kit::Rect> shown;
+        for (const auto& part : std::vector<std::shared_ptr<kit::ui::View>>{
+                 row->imageView, row->textLabel, row->imageStatus, row->labelJobTitle}) {
+            if (part->hidden || (part == row->imageView && row->imageView->image == nullptr)) continue;
+            const auto rect = placed(part);
+            EXPECT_GE(rect.x(), 0);
+            EXPECT_GE(rect.y(), 0);
+            EXPECT_LE(rect.x() + rect.width(), bounds.width());
+            EXPECT_LE(rect.y() + rect.height(), bounds.height());
+            for (const auto& other : shown) EXPECT_FALSE(overlap(rect, other)) << "overlapping parts";
+            shown.push_back(rect);
+        }
+    }
     static bool busyShows() {
         auto& app = TovikAppDelegate::sharedInstance();
         return app.hudBusy() && app.hud() && app.hud()->isShowing();
@@ -133,6 +160,7 @@ TEST_F(CreateConversation, OnlyOnlineAuthorizedOtherUsersAreOffered) {
         << "not the account itself, the echo user, erin awaiting authorization, offline frank or a channel";
     EXPECT_FALSE(startButton()->enabled);
     EXPECT_EQ(startButton()->title, SystemHelper::localize("button_start"));
+    expectLaidOutInside({0, 0});
     ui->saveScreen("create-conversation");
 }
 
@@ -321,6 +349,7 @@ TEST_F(CreateConversationEnterprise, UnsupportedUsersAreListedApartAndCannotBeTi
     user("dave")->setFeatureFlags(ContactFeatureConversations);
     user("erin")->setAwaitingAuthorization(false);
     user("frank")->setStatus(ContactStatusOnline);
+    user("bob")->setJobTitle("Dispatcher");
     open(CreateConversationViewController::initWithUsername("erin"));
     EXPECT_EQ(create->separator(), 3);
     const auto& table = *create->tableContacts();
@@ -335,6 +364,7 @@ TEST_F(CreateConversationEnterprise, UnsupportedUsersAreListedApartAndCannotBeTi
     const auto row = std::dynamic_pointer_cast<CreateConversationUserRow>(table.cellForRowAtIndexPath({1, 0}));
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->checked());
+    for (int64_t i = 0; i < 3; ++i) expectLaidOutInside({0, i});
     ui->saveScreen("create-conversation-enterprise");
 }
 
