@@ -98,6 +98,11 @@ protected:
 
 // ---- Launch -----------------------------------------------------------------------------
 
+TEST_F(AppLifecycleTest, WithoutAnAccountTheLaunchEndsOnTheWelcomeScreen) {
+    launch();
+    EXPECT_EQ(app().window()->rootViewController(), app().navController());
+}
+
 TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
     storeAccount(1, true, StringHelper::md5hex("secret"));
     launch();
@@ -120,6 +125,7 @@ TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
 
 TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsTheContactList) {
     TovikConfig::get()->setPttButtonMap(true);
+    storeAccount(1, true, StringHelper::md5hex("secret"));
     app();
     kit::VolumeKeys::shared().press();
     pump();

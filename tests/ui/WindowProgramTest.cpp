@@ -1,6 +1,7 @@
 // The client's window as a person sees it on an X server of the test's own: signed
-// in through the control, it shows the side menu's first list screen, and a drag to
-// the right on the desktop reveals the left menu.
+// in through the control, it shows the side menu's first list screen, a drag to the
+// right on the desktop reveals the left menu, whose status row sets the status and
+// whose Channels row installs the channel list.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,14 +9,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "contacts/Contact.h"
 #include "control/ClientControl.h"
 #include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "harness/XvfbServer.h"
 #include "hub/Tovik.h"
@@ -26,6 +30,7 @@
 #include "support/LeakCheck.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
+#include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 
@@ -120,6 +125,35 @@ protected:
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
+    // A click with the mouse at a point of the window, the clock moving with it.
+    void click(kit::Point at) {
+        moveTo(at);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // The middle of the first shown view with the text, in the window's points.
+    std::optional<kit::Point> centreOfText(const std::string& text) const {
+        const auto view = ui_->findByText(text);
+        if (!view) return std::nullopt;
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    // Opens the left menu with a drag, as a person does.
+    bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
+        pumpUntil([&] { return deck->showingRoot() == false; }, 1);
+        drag({40, 300}, {200, 300});
+        return pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                return deck->leftVisible();
+            },
+            5);
+    }
     // One request on the control, as a line on its input; its reply.
     nlohmann::json send(nlohmann::json request) {
         request["id"] = ++id_;
@@ -167,18 +201,44 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
     ui_->saveScreen("window-first-list-screen");
 
     waitForPointer();
-    pumpUntil([&] { return deck->showingRoot() == false; }, 1);
-    drag({40, 300}, {200, 300});
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(Slydeck::kSlideSeconds);
-            return deck->leftVisible();
-        },
-        5))
-        << ui_->tree();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
     EXPECT_DOUBLE_EQ(deck->getRootController()->view()->frame().x(), deck->menuDisplayedWidth());
     EXPECT_TRUE(app.isLeftNavigationVisible());
     ui_->saveScreen("window-left-menu-after-drag");
+
+    // The status row offers the choice; busy is set on the hub.
+    const auto status = centreOfText(SystemHelper::localize("status_available"));
+    ASSERT_TRUE(status) << ui_->tree();
+    click(*status);
+    std::optional<kit::Point> busy;
+    ASSERT_TRUE(pumpUntil([&] { return (busy = centreOfText(SystemHelper::localize("status_busy"))).has_value(); }, 5))
+        << ui_->tree();
+    click(*busy);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.3);
+            return Tovik::getClient()->getOnlineStatus() == ContactStatusBusy;
+        },
+        5))
+        << ui_->tree();
+
+    // The Channels row installs the channel list.
+    if (!deck->leftVisible()) {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    }
+    const auto channels = centreOfText(SystemHelper::localize("title_channels"));
+    ASSERT_TRUE(channels) << ui_->tree();
+    click(*channels);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(Slydeck::kSlideSeconds);
+            const auto stack = deck->rootViewController();
+            return stack && std::dynamic_pointer_cast<ChannelViewController>(stack->topViewController()) &&
+                   !deck->leftVisible();
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-channel-list");
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ void Slydeck::createViews() {
     setLeftViewController(std::make_shared<LeftNavigationViewController>());
     setRootViewController(createRootController());
     showRootController(false);
+    // The menu picks its default screen as its view loads. Loaded here, that pick meets the root
+    // just built (keeping a talk screen on top of it) instead of ending the drag that first reveals it.
+    leftViewController_->view();
     std::weak_ptr<Slydeck> weakSelf = self();
     kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [weakSelf] {
         if (auto container = weakSelf.lock()) container->checkAlerts();
@@ -303,8 +306,52 @@ void Slydeck::resetNavButtons() {
 }
 
 void Slydeck::showShadow(bool show) {
+    const auto root = rootView();
+    if (!root) return;
+    if (!show) {
+        root->layerShadow.opacity = 0;
+        return;
+    }
+    root->cornerRadius = 4;
+    root->layerShadow.opacity = 0.8;
+    root->layerShadow.offset = {0, 0};
+    root->layerShadow.radius = 4;
+}
+
+bool Slydeck::shadowShown() const {
+    const auto root = rootView();
+    return root && root->layerShadow.opacity != 0;
+}
+
+// ---- Rotation ---------------------------------------------------------------------------
+
+bool Slydeck::shouldAutorotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation) const {
+    return rootViewController_ ? rootViewController_->shouldAutorotateToInterfaceOrientation(orientation)
+                               : kit::ui::ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void Slydeck::willRotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) {
     if (!rootViewController_) return;
-    shadowShown_ = show;
+    rootViewController_->willRotateToInterfaceOrientation(orientation, duration);
+    // The pushed-aside root keeps its visible strip at the edge it shows at.
+    rootView()->autoresizingMask = rightVisible()  ? kit::ui::AutoresizingFlexibleRightMargin
+                                   : leftVisible() ? kit::ui::AutoresizingFlexibleLeftMargin
+                                                   : kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+}
+
+void Slydeck::willAnimateRotationToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) {
+    if (rootViewController_) rootViewController_->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void Slydeck::didRotateFromInterfaceOrientation(kit::ui::InterfaceOrientation from) {
+    if (!rootViewController_) return;
+    rootViewController_->didRotateFromInterfaceOrientation(from);
+    const auto root = rootView();
+    const Rect bounds = view()->bounds();
+    const double x = leftVisible() ? kMenuDisplayedWidth_ : rightVisible() ? -kMenuDisplayedWidth_ : bounds.x();
+    root->setFrame(withX(bounds, x));
+    root->autoresizingMask = view()->autoresizingMask;
+    showShadow(root->layerShadow.opacity != 0);
 }
 
 // ---- Showing the panels ----------------------------------------------------------------

@@ -95,8 +95,16 @@ public:
     // Puts the menu button (with the connected Bluetooth LE button's indicator) on
     // the root's first screen, or takes it off when there is no left menu.
     void resetNavButtons();
+    // The root view casts its shadow over the panels while one may show.
     void showShadow(bool show);
-    bool shadowShown() const { return shadowShown_; }
+    bool shadowShown() const;
+
+    // The root decides whether the interface turns and hears of the turn; the root view
+    // keeps the side it is pushed to while a panel shows.
+    bool shouldAutorotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation) const override;
+    void willRotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(kit::ui::InterfaceOrientation from) override;
 
     unsigned menuFlags() const { return menuFlags_; }
     bool leftVisible() const { return (menuFlags_ & kLeftShows) != 0; }
@@ -149,7 +157,6 @@ private:
     std::weak_ptr<kit::ui::BarButtonItem> menuButton_;
     unsigned menuFlags_ = 0;
     bool showingRoot_ = false;
-    bool shadowShown_ = false;
     double kMenuFullWidth_ = 0;
     double kMenuDisplayedWidth_ = 0;
     double kMenuLeftLimit_ = 0;
