@@ -407,9 +407,13 @@ bool TableView::swipe() {
     cell->showDeleteConfirmation([weakSelf, row] {
         auto table = weakSelf.lock();
         if (table == nullptr) return;
+        // The swipe ends after the delete, also when the delete reloads the table.
+        const bool swiped = table->swipedRow_.has_value();
+        table->swipedRow_.reset();
         for (const auto& [path, shown] : table->visible_) shown->hideDeleteConfirmation();
         if (auto source = table->dataSource.lock()) source->commitEditingStyle(*table, CellEditingStyle::Delete, row);
-        table->endSwipe();
+        auto listener = table->tableDelegate();
+        if (swiped && listener) listener->didEndEditingRowAtIndexPath(*table, row);
     });
     cell->layoutIfNeeded();
     swipedRow_ = row;

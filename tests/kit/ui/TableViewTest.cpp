@@ -60,11 +60,12 @@ public:
     }
     std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return titles; }
     bool canEditRowAtIndexPath(TableView&, IndexPath p) override { return p.row != 0; }
+    // Logged once the delete is done, with the table's reload it makes.
     void commitEditingStyle(TableView& table, CellEditingStyle, IndexPath p) override {
-        log.push_back("commit " + std::to_string(p.row));
         if (!deleteKeepsCount)
             sections[static_cast<size_t>(p.section)].erase(sections[static_cast<size_t>(p.section)].begin() + p.row);
         table.deleteRowsAtIndexPaths({p});
+        log.push_back("commit " + std::to_string(p.row));
     }
     void didSelectRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("select " + std::to_string(p.row)); }
     void willBeginEditingRowAtIndexPath(TableView&, IndexPath p) override {
