@@ -47,10 +47,10 @@ struct RecentsRows {
 // conversation only after its leave prompt); its button below the list creates a
 // group conversation. While signed out a status banner slides in above the list.
 //
-// No load, rebuild or reload runs while the table is in edit mode: they catch up when
-// editing ends. A rebuild takes listLock with a
-// try and drops itself when the lock is held. Main thread only: the hub delivers
-// its events there.
+// No load, rebuild or reload runs while the table is in edit mode or one row shows
+// its swipe delete button: they catch up when editing ends. A rebuild takes listLock
+// with a try and drops itself when the lock is held. Main thread only: the hub
+// delivers its events there.
 class RecentsViewController : public TovikViewController,
                               public kit::ui::TableViewDataSource,
                               public kit::ui::TableViewDelegate,
@@ -133,6 +133,8 @@ public:
     }
     void willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell, kit::ui::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) override;
+    void willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void didEndEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     void scrollViewDidScroll(kit::ui::ScrollView&) override;
     void scrollViewDidEndDragging(kit::ui::ScrollView&, bool decelerate) override;
 
@@ -160,6 +162,7 @@ public:
     void setLastTableContentOffset(float offset) { lastTableContentOffset_ = offset; }
     int listFilter() const { return listFilter_; }
     bool tableInEditingMode() const { return tableInEditingMode_; }
+    bool singleCellEdit() const { return singleCellEdit_; }
     const std::shared_ptr<Contact>& activeContact() const { return activeContact_; }
     const std::shared_ptr<RecentsRows>& arrayRecents() const { return arrayRecents_; }
     const std::shared_ptr<RecentsRows>& arrayMissed() const { return arrayMissed_; }
@@ -183,7 +186,8 @@ protected:
 
 private:
     std::shared_ptr<RecentsViewController> self();
-    bool editing() const { return tableInEditingMode_; }
+    // Either edit state: the whole table, or one row's swipe delete button.
+    bool editing() const { return tableInEditingMode_ || singleCellEdit_; }
     bool foreground() const;
     void sortRows(std::vector<RecentEntry>& rows) const;
     void configureCell(RecentsBaseTableViewCell& cell, const RecentEntry& row);
@@ -208,6 +212,7 @@ private:
     std::shared_ptr<Contact> activeContact_;
     std::weak_ptr<RecentsBaseTableViewCell> recentsBaseTableViewCell_;
     bool tableInEditingMode_ = false;
+    bool singleCellEdit_ = false;
     std::mutex listLock_;
     std::shared_ptr<kit::ui::TableView> tableRecents_;
     float initialTableOffset_ = 0;

@@ -39,9 +39,13 @@ std::string nameOf(const std::shared_ptr<Contact>& contact) {
 }
 
 constexpr double kTrendingTalkDelaySeconds = 0.5;
+// The list catches up this long after a row's swipe delete button went.
+constexpr double kSwipeEndReloadSeconds = 0.5;
 // The profile tab of a channel's tab bar, and the history tab.
 constexpr int kProfileTab = 1;
 constexpr int kHistoryTab = 3;
+// The channel profile's mode for a channel of the contact list.
+constexpr int kViewListedChannel = 1;
 
 }  // namespace
 
@@ -219,22 +223,25 @@ void RecentsViewController::recentsBaseCellProfilePressed(RecentsBaseTableViewCe
     if (!row || !navigation) return;
     const auto& contact = row->contact;
     if (contact->cType() == ContactTypeUser) {
-        auto user = Tovik::getContactList()->getUser(nameOf(contact));
-        if (!user) {
+        std::shared_ptr<UserProfileViewController> profile;
+        if (auto user = Tovik::getContactList()->getUser(nameOf(contact))) {
+            profile = UserProfileViewController::initWithContact(user);
+            profile->noAction = true;
+        } else {
             if (auto stranger = std::dynamic_pointer_cast<User>(contact)) stranger->setAuthorized(false);
+            profile = UserProfileViewController::initWithAddContact(contact);
         }
-        auto profile = UserProfileViewController::initWithContact(user ? user : contact);
         profile->setDelegate(std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
         profile->slideMenuButtonHidden = true;
         navigation->pushViewController(profile, true);
     } else if (std::dynamic_pointer_cast<Conversation>(contact)) {
         openTalkScreen(contact, true);
     } else if (auto channel = std::dynamic_pointer_cast<Channel>(contact)) {
-        // The channel's profile opens on its tab bar until the profile takes a channel.
-        tabChannelController_ = std::make_shared<kit::ui::TabBarController>();
-        ProfileTabBarHelper::getInstance().setupChannelTabController(*tabChannelController_, channel, self(), false,
-                                                                     false, kProfileTab);
-        pushTabBar(tabChannelController_);
+        auto profile = ChannelProfileViewController::initWithChannel(channel, kViewListedChannel);
+        profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
+        profile->fromTalkScreen = false;
+        profile->slideMenuButtonHidden = true;
+        navigation->pushViewController(profile, true);
     }
 }
 
@@ -253,8 +260,9 @@ void RecentsViewController::stopEditing() {
 }
 
 void RecentsViewController::editButtonPressed() {
-    if (tableInEditingMode_) {
+    if (editing()) {
         showEditButton();
+        // Also takes away a swiped row's delete button, which ends that edit state.
         tableRecents_->setEditing(false, true);
         tableInEditingMode_ = false;
         onMessageStateChanged();
@@ -265,6 +273,22 @@ void RecentsViewController::editButtonPressed() {
     tableRecents_->setEditing(true, true);
     tableInEditingMode_ = true;
     stopAnimationReceiving();
+}
+
+void RecentsViewController::willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) {
+    singleCellEdit_ = true;
+    showDoneButton();
+    stopAnimationReceiving();
+}
+
+void RecentsViewController::didEndEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) {
+    singleCellEdit_ = false;
+    showEditButton();
+    if (!visible()) return;
+    const std::weak_ptr<RecentsViewController> weak = self();
+    kit::DispatchQueue::main()->after(kSwipeEndReloadSeconds, [weak] {
+        if (auto screen = weak.lock()) screen->reloadData();
+    });
 }
 
 void RecentsViewController::removeRow(size_t index) {

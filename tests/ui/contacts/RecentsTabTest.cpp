@@ -2,6 +2,8 @@
 // edit mode, its row actions, the banner and its buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
@@ -53,6 +55,15 @@ protected:
         return std::dynamic_pointer_cast<RecentsBaseTableViewCell>(tab->tableRecents()->cellForRowAtIndexPath({0, row}));
     }
     void tapRow(int64_t row) { tab->didSelectRowAtIndexPath(*tab->tableRecents(), {0, row}); ui->pump(); }
+    // A finger drawn to the left over the row's title, as a person swipes a row.
+    void swipeRow(int64_t row) {
+        const auto cell = cellAt(row);
+        ASSERT_NE(cell, nullptr);
+        const auto& title = *cell->labelTitleText;
+        const auto from =
+            title.convertPointToView({title.bounds().width() / 2, title.bounds().height() / 2}, nullptr);
+        ui->drag(from, {from.x - 80, from.y});
+    }
     template <class T>
     std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(navigation->topViewController());
@@ -131,6 +142,44 @@ TEST_F(RecentsTab, EditModeFreezesTheListUntilDone) {
     EXPECT_EQ(tab->activeContact(), user("bob")) << "Done brings the busy look back";
     send(EVENT_LOAD_RECENTS);
     EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"bob", "dave", "carol"}));
+}
+
+TEST_F(RecentsTab, ASwipedRowFreezesTheListUntilItsDeleteButtonGoes) {
+    show();
+    hearing(user("bob"));
+    ASSERT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"bob", "carol"}));
+    swipeRow(1);
+    ASSERT_TRUE(cellAt(1)->showingDeleteConfirmation());
+    EXPECT_TRUE(tab->singleCellEdit());
+    EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_done"));
+    EXPECT_EQ(tab->activeContact(), nullptr) << "the swipe ends the busy look";
+    addRow(user("dave"));
+    send(EVENT_LOAD_RECENTS);
+    EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"bob", "carol"})) << "frozen while swiped";
+
+    // Done takes the delete button away and brings the busy look back.
+    ASSERT_TRUE(ui->tapBarButton(navigation, SystemHelper::localize("button_done")));
+    EXPECT_FALSE(tab->singleCellEdit());
+    EXPECT_FALSE(cellAt(1)->showingDeleteConfirmation());
+    EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_edit"));
+    EXPECT_EQ(tab->activeContact(), user("bob"));
+    hub()->getMessageManager()->setIncoming(nullptr);
+    send(EVENT_MESSAGE_STATE_CHANGED);
+    ASSERT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"dave", "carol", "bob"})) << "caught up";
+
+    // Each row's own delete button removes it from the store; the swipe's end puts
+    // Edit back, and the list catches up half a second later: empty, Edit disabled.
+    for (const char* name : {"dave", "carol", "bob"}) {
+        SCOPED_TRACE(name);
+        swipeRow(0);
+        ASSERT_TRUE(ui->tap(cellAt(0)->deleteConfirmationButton()));
+        EXPECT_FALSE(tab->singleCellEdit());
+        EXPECT_FALSE(Recents::hasEntry(user(name)));
+        EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_edit"));
+        ui->advance(0.5);
+    }
+    EXPECT_TRUE(names(tab->arrayRecents()).empty());
+    EXPECT_FALSE(rightButton()->enabled);
 }
 
 TEST_F(RecentsTab, ARowScrolledOffIsMovedUpAndBusyWhenShown) {
@@ -291,6 +340,64 @@ TEST_F(RecentsTab, AConversationRowGoesOnlyAfterTheLeavePrompt) {
     }
     EXPECT_EQ(names(tab->arrayRecents()), (std::vector<std::string>{"carol", "bob"}));
     EXPECT_FALSE(Recents::hasEntry(conversation));
+}
+
+TEST_F(RecentsTab, TheProfileButtonOpensWhatTheRowsContactIs) {
+    const auto stranger = User::initWithName("erin");
+    const auto news = Channel::initWithName("news");
+    list()->add(news);
+    const auto conversation = Conversation::initWithId("c-17", "", Conversation::Names{"bob", "carol"}, 3, "alice", 0);
+    list()->addConversation(conversation, 1);
+    list()->add(stranger);
+    for (const std::shared_ptr<Contact>& contact : std::vector<std::shared_ptr<Contact>>{stranger, news, conversation})
+        addRow(contact);
+    // erin leaves the contact list; her row stays.
+    list()->remove(stranger);
+    show();
+    const struct {
+        const char* row;
+        std::function<void()> check;
+    } cases[] = {
+        {"bob",
+         [&] {
+             const auto profile = top<UserProfileViewController>();
+             ASSERT_NE(profile, nullptr);
+             EXPECT_EQ(profile->contact(), user("bob"));
+             EXPECT_TRUE(profile->noAction);
+             EXPECT_FALSE(profile->isContactAddRequest());
+             EXPECT_TRUE(profile->slideMenuButtonHidden);
+         }},
+        {"erin",
+         [&] {
+             const auto profile = top<UserProfileViewController>();
+             ASSERT_NE(profile, nullptr);
+             EXPECT_TRUE(profile->isContactAddRequest()) << "offered to be added";
+             EXPECT_FALSE(stranger->authorized());
+         }},
+        {"news",
+         [&] {
+             const auto profile = top<ChannelProfileViewController>();
+             ASSERT_NE(profile, nullptr);
+             EXPECT_EQ(profile->aChannel(), news);
+             EXPECT_EQ(profile->mode(), 1);
+         }},
+        {"c-17",
+         [&] {
+             ASSERT_NE(top<TalkViewController>(), nullptr) << "a conversation is talked to, not shown";
+             EXPECT_EQ(top<TalkViewController>()->contact(), conversation);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto index = tab->indexOfContact(c.row);
+        ASSERT_GE(index, 0) << ::testing::PrintToString(names(tab->arrayRecents()));
+        const auto cell = std::dynamic_pointer_cast<RecentsTableViewCell>(cellAt(index));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(ui->tap(cell->buttonProfile));
+        c.check();
+        navigation->popToRootViewControllerAnimated(false);
+        ui->pump();
+    }
 }
 
 TEST_F(RecentsTab, TheHistoryButtonOpensTheUsersTabBar) {
