@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "config/ThemeSettings.h"
+#include "contacts/ContactList.h"
 #include "contacts/Profile.h"
 #include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/ui/ImageLoading.h"
+#include "kit/ui/NavigationController.h"
+#include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
 
@@ -17,6 +20,13 @@ CreateConversationUserRow::CreateConversationUserRow()
     contentView->addSubview(imageStatus);
     labelJobTitle->font = kit::Font::systemFont(12);
     contentView->addSubview(labelJobTitle);
+    buttonProfile->accessibilityIdentifier = "contact_profile";
+    buttonProfile->addTarget(
+        [this] {
+            if (const auto listener = delegate.lock()) listener->contactCellProfilePressed(*this);
+        },
+        kit::ui::ControlEvent::TouchUpInside);
+    contentView->addSubview(buttonProfile);
     prepareForReuse();
 }
 
@@ -27,6 +37,7 @@ void CreateConversationUserRow::prepareForReuse() {
     imageView->image = nullptr;
     imageStatus->image = nullptr;
     labelJobTitle->hidden = true;
+    buttonProfile->hidden = true;
     check(false);
 }
 
@@ -43,6 +54,9 @@ void CreateConversationUserRow::layoutSubviews() {
         imageView->setFrame({x, (height - kPictureSide) / 2, kPictureSide, kPictureSide});
         x += kPictureSide + kMargin;
     }
+    buttonProfile->setFrame(imageView->frame());
+    // Over the picture, which the cell lays out as its own.
+    contentView->bringSubviewToFront(buttonProfile);
     const double width = std::max(0.0, textEnd - x);
     textLabel->setFrame({x, textLabel->frame().y(), width, textLabel->frame().height()});
     detailTextLabel->setFrame({x, detailTextLabel->frame().y(), width, detailTextLabel->frame().height()});
@@ -74,12 +88,32 @@ void CreateConversationUserRow::fill(const ConversationUser& entry, bool enterpr
         return;
     }
     check(entry.selected());
+    buttonProfile->hidden = false;
     const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
     const auto profile = user->profile();
     if (profile && !profile->pictureThumbnailUrl().empty() && profile->showPicture())
         kit::ui::ImageLoading::setImageWithURL(imageView, profile->pictureThumbnailUrl(), placeholder);
     else
         imageView->image = placeholder;
+}
+
+void pushConversationUserProfile(kit::ui::ViewController& opener,
+                                 const std::shared_ptr<UserProfileViewControllerDelegate>& delegate,
+                                 const std::string& name) {
+    const auto navigation = opener.navigationController();
+    const auto user = Tovik::getContactList()->getUser(name);
+    if (!navigation || !user) return;
+    auto profile = UserProfileViewController::initWithContact(user);
+    profile->setDelegate(delegate);
+    profile->slideMenuButtonHidden = true;
+    navigation->pushViewController(profile, true);
+}
+
+void popConversationUserProfile(kit::ui::ViewController& opener) {
+    const auto navigation = opener.navigationController();
+    if (!navigation) return;
+    navigation->setNavigationBarHidden(false, false);
+    navigation->popViewControllerAnimated(true);
 }
 
 void requestConversationUserProfiles(const std::vector<ConversationUser::Pointer>& list,

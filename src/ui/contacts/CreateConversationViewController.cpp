@@ -184,7 +184,19 @@ std::shared_ptr<kit::ui::TableViewCell> CreateConversationViewController::cellFo
             requestMoreProfilesStartingWithUser(entry);
     }
     row->fill(*entry, Version::isMesh());
+    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
     return row;
+}
+
+void CreateConversationViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {
+    pushConversationUserProfile(*this, std::static_pointer_cast<UserProfileViewControllerDelegate>(self()),
+                                cell.contactName);
+}
+
+void CreateConversationViewController::userProfileViewController(UserProfileViewController&,
+                                                                 const std::shared_ptr<Contact>&, int,
+                                                                 const nlohmann::json&) {
+    popConversationUserProfile(*this);
 }
 
 std::optional<double> CreateConversationViewController::heightForHeaderInSection(kit::ui::TableView&, int64_t section) {

@@ -40,7 +40,9 @@ class CreateConversationViewController : public kit::ui::ViewController,
                                          public EventListener,
                                          public kit::ui::TableViewDataSource,
                                          public kit::ui::TableViewDelegate,
-                                         public UpdateForConversationsViewDelegate {
+                                         public UpdateForConversationsViewDelegate,
+                                         public CreateConversationUserRowDelegate,
+                                         public UserProfileViewControllerDelegate {
 public:
     static constexpr int kScreenCode = 78;
     static constexpr double kBusyDelaySeconds = 0.5;
@@ -77,6 +79,9 @@ public:
     std::optional<double> heightForHeaderInSection(kit::ui::TableView&, int64_t section) override;
     std::shared_ptr<kit::ui::View> viewForHeaderInSection(kit::ui::TableView&, int64_t section) override;
     void didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
+    void contactCellProfilePressed(CreateConversationUserRow& cell) override;
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
+                                   int results, const nlohmann::json& data) override;
 
     void updateForConversationsViewController(UpdateForConversationsViewController& screen, bool backPressed,
                                               const std::shared_ptr<Conversation>& conversation) override;

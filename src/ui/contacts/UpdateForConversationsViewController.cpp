@@ -119,7 +119,19 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateForConversationsViewController::ce
     auto row = std::static_pointer_cast<CreateConversationUserRow>(
         table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
     row->fill(*entry, false);
+    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
     return row;
+}
+
+void UpdateForConversationsViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {
+    pushConversationUserProfile(*this, std::static_pointer_cast<UserProfileViewControllerDelegate>(self()),
+                                cell.contactName);
+}
+
+void UpdateForConversationsViewController::userProfileViewController(UserProfileViewController&,
+                                                                     const std::shared_ptr<Contact>&, int,
+                                                                     const nlohmann::json&) {
+    popConversationUserProfile(*this);
 }
 
 void UpdateForConversationsViewController::didSelectRowAtIndexPath(kit::ui::TableView& table,

@@ -10,6 +10,8 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
+#include "ui/contacts/CreateConversationUserRow.h"
+#include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
 
@@ -35,7 +37,9 @@ public:
 class UpdateForConversationsViewController : public kit::ui::ViewController,
                                              public EventListener,
                                              public kit::ui::TableViewDataSource,
-                                             public kit::ui::TableViewDelegate {
+                                             public kit::ui::TableViewDelegate,
+                                             public CreateConversationUserRowDelegate,
+                                             public UserProfileViewControllerDelegate {
 public:
     static constexpr int kScreenCode = 79;
     static constexpr double kRowHeight = 52;
@@ -59,6 +63,9 @@ public:
         return kRowHeight;
     }
     void didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
+    void contactCellProfilePressed(CreateConversationUserRow& cell) override;
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
+                                   int results, const nlohmann::json& data) override;
 
     const std::vector<ConversationUser::Pointer>& contactsToAlert() const { return contactsToAlert_; }
     const std::shared_ptr<kit::ui::Label>& labelInfo() const { return labelInfo_; }
