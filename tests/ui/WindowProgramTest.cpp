@@ -1,7 +1,7 @@
 // The client's window as a person sees it on an X server of the test's own: signed
 // in through the control, it shows the side menu's first list screen, a drag to the
 // right on the desktop reveals the left menu, whose status row sets the status and
-// whose Channels row installs the channel list.
+// whose Channels and Recents rows install the channel list and the recents tab.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -33,6 +33,7 @@
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -239,6 +240,23 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
         5))
         << ui_->tree();
     ui_->saveScreen("window-channel-list");
+
+    // The Recents row installs the recents tab.
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto recents = centreOfText(SystemHelper::localize("title_recents"));
+    ASSERT_TRUE(recents) << ui_->tree();
+    click(*recents);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(Slydeck::kSlideSeconds);
+            const auto stack = deck->rootViewController();
+            return stack && std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController()) &&
+                   !deck->leftVisible();
+        },
+        5))
+        << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), RecentsViewController::kScreenCode);
+    ui_->saveScreen("window-recents-tab");
 }
 
 }  // namespace
