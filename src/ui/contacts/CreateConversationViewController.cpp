@@ -71,6 +71,8 @@ void CreateConversationViewController::viewDidLoad() {
     noContactsLabel_->textAlignment = kit::ui::TextAlignment::Center;
     noContactsLabel_->hidden = true;
     view()->addSubview(noContactsLabel_);
+    // The title the opener gave, shown in the bar.
+    navigationItem()->title = title;
     const std::weak_ptr<CreateConversationViewController> weak = self();
     navigationItem()->hidesBackButton = true;
     navigationItem()->setLeftBarButtonItem(UINavigationBarTovik::createButtonItem("back_arrow.png", [weak] {

@@ -59,6 +59,7 @@ void UpdateForConversationsViewController::viewDidLoad() {
     const double width = kit::Screen::bounds().width();
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
     title = withAppName("conversations_not_supported_title");
+    navigationItem()->title = title;
     labelInfo_ = std::make_shared<kit::ui::Label>();
     labelInfo_->setFrame({15, 8, width - 30, kInfoHeight});
     labelInfo_->numberOfLines = 0;

@@ -237,6 +237,7 @@ TEST_F(CreateConversation, APictureOpensItsUsersProfileOnThePickListAndTheNotice
     ui->advance(1);
     const auto notice = std::dynamic_pointer_cast<UpdateForConversationsViewController>(navigation->topViewController());
     ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(ui->barTitle(*navigation), notice->title) << "the notice's title in the bar";
     openAndAnswer(pictureOf(*notice->tableContacts(), {0, 0}), "dave");
     EXPECT_TRUE(opener->answers.empty()) << "a profile finishes neither screen";
 }

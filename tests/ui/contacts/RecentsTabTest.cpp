@@ -416,7 +416,7 @@ TEST_F(RecentsTab, TheCreateButtonOpensThePickListAndACreatedConversationItsTalk
     ui->advance(1);
     const auto create = top<CreateConversationViewController>();
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create->title, SystemHelper::localize("create_conversation"));
+    EXPECT_EQ(ui->barTitle(*navigation), SystemHelper::localize("create_conversation"));
     auto conversation = Conversation::initWithId("c-9", "", Conversation::Names{"bob"}, 2, "alice", 0);
     tab->createConversationViewController(*create, conversation);
     ui->advance(1);
