@@ -1,8 +1,8 @@
 // The client's window as a person sees it on an X server of the test's own: signed
 // in through the control, it shows the side menu's first list screen, a drag to the
 // right on the desktop reveals the left menu, whose status row sets the status and
-// whose Channels row installs the channel list, and a contact the control selects
-// opens its talk screen, whose button the held space bar holds.
+// whose Channels, Contacts and Recents rows install their lists, and a contact the
+// control selects opens its talk screen, whose button the held space bar holds.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -44,6 +44,7 @@
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
@@ -273,6 +274,23 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
         << ui_->tree();
     EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
     ui_->saveScreen("window-contacts-tab");
+
+    // The Recents row installs the recents tab.
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto recents = centreOfText(SystemHelper::localize("title_recents"));
+    ASSERT_TRUE(recents) << ui_->tree();
+    click(*recents);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(Slydeck::kSlideSeconds);
+            const auto stack = deck->rootViewController();
+            return stack && std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController()) &&
+                   !deck->leftVisible();
+        },
+        5))
+        << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), RecentsViewController::kScreenCode);
+    ui_->saveScreen("window-recents-tab");
 }
 
 TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarTalks) {

@@ -355,6 +355,14 @@ void TableView::setEditing(bool editing, bool) {
 
 void TableView::hideDeleteConfirmation() {
     for (const auto& [path, cell] : visible_) cell->hideDeleteConfirmation();
+    endSwipe();
+}
+
+void TableView::endSwipe() {
+    if (!swipedRow_) return;
+    const IndexPath row = *swipedRow_;
+    swipedRow_.reset();
+    if (auto listener = tableDelegate()) listener->didEndEditingRowAtIndexPath(*this, row);
 }
 
 void TableView::touchesBegan(const std::vector<Touch>& touches) {
@@ -399,10 +407,17 @@ bool TableView::swipe() {
     cell->showDeleteConfirmation([weakSelf, row] {
         auto table = weakSelf.lock();
         if (table == nullptr) return;
-        table->hideDeleteConfirmation();
+        // The swipe ends after the delete, also when the delete reloads the table.
+        const bool swiped = table->swipedRow_.has_value();
+        table->swipedRow_.reset();
+        for (const auto& [path, shown] : table->visible_) shown->hideDeleteConfirmation();
         if (auto source = table->dataSource.lock()) source->commitEditingStyle(*table, CellEditingStyle::Delete, row);
+        auto listener = table->tableDelegate();
+        if (swiped && listener) listener->didEndEditingRowAtIndexPath(*table, row);
     });
     cell->layoutIfNeeded();
+    swipedRow_ = row;
+    if (listener) listener->willBeginEditingRowAtIndexPath(*this, row);
     return true;
 }
 

@@ -50,6 +50,10 @@ public:
     virtual void didDeselectRowAtIndexPath(TableView&, IndexPath) {}
     virtual CellEditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath) { return CellEditingStyle::Delete; }
     virtual void accessoryButtonTappedForRowWithIndexPath(TableView&, IndexPath) {}
+    // A swipe showed the row's delete button; it went again (tapped, a tap
+    // elsewhere, a reload, edit mode), after the delete it committed if any.
+    virtual void willBeginEditingRowAtIndexPath(TableView&, IndexPath) {}
+    virtual void didEndEditingRowAtIndexPath(TableView&, IndexPath) {}
 };
 
 // Rows in sections with headers and footers, asked of the data source. Only the
@@ -158,6 +162,8 @@ private:
     void updateRows(const std::vector<IndexPath>& indexPaths, int sign);
     bool swipe();
     void hideDeleteConfirmation();
+    // Tells the delegate that the swiped row's delete button went.
+    void endSwipe();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDelegate> tableDelegate_;
@@ -172,6 +178,7 @@ private:
     Point swipeStart_;
     bool sideways_ = false;
     bool swipeShown_ = false;
+    std::optional<IndexPath> swipedRow_;
 };
 
 }  // namespace tovik::kit::ui

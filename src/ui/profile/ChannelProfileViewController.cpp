@@ -6,6 +6,16 @@
 
 namespace tovik {
 
+std::shared_ptr<ChannelProfileViewController> ChannelProfileViewController::initWithChannel(
+    const std::shared_ptr<Channel>& channel, int mode) {
+    auto screen = std::make_shared<ChannelProfileViewController>();
+    screen->aChannel_ = channel;
+    screen->mode_ = mode;
+    ScreenCreations::add("ChannelProfileViewController initWithChannel:andMode: " + ScreenCreations::nameOf(channel) +
+                         " " + std::to_string(mode));
+    return screen;
+}
+
 std::shared_ptr<ChannelProfileViewController> ChannelProfileViewController::initWithChannelInvitation(
     const std::shared_ptr<ChannelInvitation>& invitation, int mode) {
     auto screen = std::make_shared<ChannelProfileViewController>();

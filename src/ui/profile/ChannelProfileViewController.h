@@ -18,11 +18,13 @@ public:
     virtual void channelProfileViewController(ChannelProfileViewController& screen, int result) = 0;
 };
 
-// The profile of a channel, here of a channel invitation (mode 1). Stands in for the
-// full screen: it keeps what it was made with and answers its delegate when told
+// The profile of a channel (mode 1: a listed channel viewed) or of a channel
+// invitation. Stands in for the full screen: it keeps what it was made with and answers its delegate when told
 // to. Main thread only.
 class ChannelProfileViewController : public TovikViewController {
 public:
+    static std::shared_ptr<ChannelProfileViewController> initWithChannel(const std::shared_ptr<Channel>& channel,
+                                                                         int mode);
     static std::shared_ptr<ChannelProfileViewController> initWithChannelInvitation(
         const std::shared_ptr<ChannelInvitation>& invitation, int mode);
 

@@ -15,6 +15,15 @@ std::shared_ptr<UserProfileViewController> UserProfileViewController::initWithCo
     return screen;
 }
 
+std::shared_ptr<UserProfileViewController> UserProfileViewController::initWithAddContact(
+    const std::shared_ptr<Contact>& user) {
+    auto screen = std::make_shared<UserProfileViewController>();
+    screen->contact_ = user;
+    screen->isContactAddRequest_ = true;
+    ScreenCreations::add("UserProfileViewController initWithAddContact: " + ScreenCreations::nameOf(user));
+    return screen;
+}
+
 std::shared_ptr<UserProfileViewController> UserProfileViewController::initWithChannelUser(
     const std::shared_ptr<ChannelUser>& user, const std::shared_ptr<Channel>& channel) {
     auto screen = std::make_shared<UserProfileViewController>();

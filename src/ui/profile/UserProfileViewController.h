@@ -29,6 +29,8 @@ public:
 class UserProfileViewController : public TovikViewController {
 public:
     static std::shared_ptr<UserProfileViewController> initWithContact(const std::shared_ptr<Contact>& user);
+    // A user found outside the contact list, offered to be added.
+    static std::shared_ptr<UserProfileViewController> initWithAddContact(const std::shared_ptr<Contact>& user);
     static std::shared_ptr<UserProfileViewController> initWithChannelUser(const std::shared_ptr<ChannelUser>& user,
                                                                           const std::shared_ptr<Channel>& channel);
     static std::shared_ptr<UserProfileViewController> initWithContactRequest(
@@ -36,17 +38,21 @@ public:
 
     const std::shared_ptr<Contact>& contact() const { return contact_; }
     const std::shared_ptr<ContactRequestNotificationEvent>& contactRequest() const { return contactRequest_; }
+    bool isContactAddRequest() const { return isContactAddRequest_; }
     void setDelegate(const std::weak_ptr<UserProfileViewControllerDelegate>& delegate) { delegate_ = delegate; }
     bool slideMenuButtonHidden = false;
     bool fromTalkScreen = false;
     bool showingFromTalkscreen = false;
     bool isModal = false;
+    // No action button.
+    bool noAction = false;
     void answer(int results, const nlohmann::json& data = nullptr);
 
 private:
     std::shared_ptr<Contact> contact_;
     std::shared_ptr<ChannelUser> channelUser_;
     std::shared_ptr<ContactRequestNotificationEvent> contactRequest_;
+    bool isContactAddRequest_ = false;
     std::weak_ptr<UserProfileViewControllerDelegate> delegate_;
 };
 

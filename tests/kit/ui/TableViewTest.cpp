@@ -60,13 +60,18 @@ public:
     }
     std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return titles; }
     bool canEditRowAtIndexPath(TableView&, IndexPath p) override { return p.row != 0; }
+    // Logged once the delete is done, with the table's reload it makes.
     void commitEditingStyle(TableView& table, CellEditingStyle, IndexPath p) override {
-        log.push_back("commit " + std::to_string(p.row));
         if (!deleteKeepsCount)
             sections[static_cast<size_t>(p.section)].erase(sections[static_cast<size_t>(p.section)].begin() + p.row);
         table.deleteRowsAtIndexPaths({p});
+        log.push_back("commit " + std::to_string(p.row));
     }
     void didSelectRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("select " + std::to_string(p.row)); }
+    void willBeginEditingRowAtIndexPath(TableView&, IndexPath p) override {
+        log.push_back("begin " + std::to_string(p.row));
+    }
+    void didEndEditingRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("end " + std::to_string(p.row)); }
 };
 
 // A window with a table of 320 x 440 at its top left: ten rows of 44 show at once.
@@ -182,7 +187,8 @@ TEST_F(TableViewTest, SwipeDeleteAndTapsInOrder) {
     s.finger.down({100, 10});
     s.finger.up({100, 10});
     EXPECT_FALSE(cell->showingDeleteConfirmation());
-    EXPECT_TRUE(s.rows->log.empty());
+    EXPECT_EQ(s.rows->log, (std::vector<std::string>{"begin 2", "end 2"}));
+    s.rows->log.clear();
 
     // Again, and the button commits the delete.
     s.finger.down({250, 2 * 44 + 20});
@@ -205,8 +211,31 @@ TEST_F(TableViewTest, SwipeDeleteAndTapsInOrder) {
     s.finger.down({100, 100});
     s.finger.move({100, 160});
     s.finger.up({100, 160});
-    EXPECT_EQ(s.rows->log, (std::vector<std::string>{"commit 2", "select 1"}));
+    // The swipe ends after the delete it committed.
+    EXPECT_EQ(s.rows->log, (std::vector<std::string>{"begin 2", "commit 2", "end 2", "select 1"}));
     EXPECT_EQ(s.table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+}
+
+TEST_F(TableViewTest, ASwipeEndsOnceWhenItsButtonGoesAnotherWay) {
+    struct Case {
+        const char* name;
+        void (*end)(TableView&);
+    };
+    const Case cases[] = {
+        {"reload", [](TableView& t) { t.reloadData(); }},
+        {"edit mode", [](TableView& t) { t.setEditing(true, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s({5});
+        s.finger.down({250, 3 * 44 + 20});
+        s.finger.move({180, 3 * 44 + 20});
+        s.finger.up({180, 3 * 44 + 20});
+        c.end(*s.table);
+        // The button is gone: a second reload tells nobody.
+        s.table->reloadData();
+        EXPECT_EQ(s.rows->log, (std::vector<std::string>{"begin 3", "end 3"}));
+    }
 }
 
 TEST_F(TableViewTest, ADeleteOutOfStepWithTheDataSourceReloads) {

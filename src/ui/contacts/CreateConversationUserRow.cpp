@@ -1,0 +1,132 @@
+#include "ui/contacts/CreateConversationUserRow.h"
+
+#include <algorithm>
+
+#include "config/ThemeSettings.h"
+#include "contacts/ContactList.h"
+#include "contacts/Profile.h"
+#include "contacts/ProfileList.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/ui/ImageLoading.h"
+#include "kit/ui/NavigationController.h"
+#include "ui/profile/UserProfileViewController.h"
+
+namespace tovik {
+
+CreateConversationUserRow::CreateConversationUserRow()
+    : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, kIdentifier) {
+    contentView->addSubview(imageStatus);
+    labelJobTitle->font = kit::Font::systemFont(12);
+    contentView->addSubview(labelJobTitle);
+    buttonProfile->accessibilityIdentifier = "contact_profile";
+    buttonProfile->addTarget(
+        [this] {
+            if (const auto listener = delegate.lock()) listener->contactCellProfilePressed(*this);
+        },
+        kit::ui::ControlEvent::TouchUpInside);
+    contentView->addSubview(buttonProfile);
+    prepareForReuse();
+}
+
+void CreateConversationUserRow::prepareForReuse() {
+    contactName.clear();
+    textLabel->text.clear();
+    detailTextLabel->text.clear();
+    imageView->image = nullptr;
+    imageStatus->image = nullptr;
+    labelJobTitle->hidden = true;
+    buttonProfile->hidden = true;
+    check(false);
+}
+
+void CreateConversationUserRow::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double height = contentView->bounds().height();
+    const double end = contentView->bounds().width() - kMargin;
+    imageStatus->setFrame({end - kStatusSide, (height - kStatusSide) / 2, kStatusSide, kStatusSide});
+    double textEnd = imageStatus->frame().x() - kMargin;
+    labelJobTitle->setFrame({textEnd - kJobTitleWidth, (height - 20) / 2, kJobTitleWidth, 20});
+    if (!labelJobTitle->hidden) textEnd = labelJobTitle->frame().x() - kMargin;
+    double x = kMargin;
+    if (imageView->image != nullptr) {
+        imageView->setFrame({x, (height - kPictureSide) / 2, kPictureSide, kPictureSide});
+        x += kPictureSide + kMargin;
+    }
+    buttonProfile->setFrame(imageView->frame());
+    // Over the picture, which the cell lays out as its own.
+    contentView->bringSubviewToFront(buttonProfile);
+    const double width = std::max(0.0, textEnd - x);
+    textLabel->setFrame({x, textLabel->frame().y(), width, textLabel->frame().height()});
+    detailTextLabel->setFrame({x, detailTextLabel->frame().y(), width, detailTextLabel->frame().height()});
+}
+
+void CreateConversationUserRow::check(bool checked) {
+    accessoryType = checked ? kit::ui::TableViewCellAccessoryType::Checkmark : kit::ui::TableViewCellAccessoryType::None;
+}
+
+void CreateConversationUserRow::hideCheck() { accessoryType = kit::ui::TableViewCellAccessoryType::None; }
+
+void CreateConversationUserRow::fill(const ConversationUser& entry, bool enterprise) {
+    const auto& user = entry.user();
+    selectionStyle = kit::ui::TableViewCellSelectionStyle::Blue;
+    contactName = user->name().value_or("");
+    textLabel->text = user->displayName();
+    detailTextLabel->text = SystemHelper::statusTextForContact(*user);
+    imageStatus->image = ThemeSettings::imageNamed(SystemHelper::iconForContact(user.get()));
+    imageStatus->hidden = false;
+    tag = 0;
+    if (enterprise) {
+        const std::string job = user->jobTitle().value_or("");
+        labelJobTitle->text = job;
+        labelJobTitle->hidden = job.empty();
+        if (entry.supported())
+            check(entry.selected());
+        else
+            hideCheck();
+        return;
+    }
+    check(entry.selected());
+    buttonProfile->hidden = false;
+    const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
+    const auto profile = user->profile();
+    if (profile && !profile->pictureThumbnailUrl().empty() && profile->showPicture())
+        kit::ui::ImageLoading::setImageWithURL(imageView, profile->pictureThumbnailUrl(), placeholder);
+    else
+        imageView->image = placeholder;
+}
+
+void pushConversationUserProfile(kit::ui::ViewController& opener,
+                                 const std::shared_ptr<UserProfileViewControllerDelegate>& delegate,
+                                 const std::string& name) {
+    const auto navigation = opener.navigationController();
+    const auto user = Tovik::getContactList()->getUser(name);
+    if (!navigation || !user) return;
+    auto profile = UserProfileViewController::initWithContact(user);
+    profile->setDelegate(delegate);
+    profile->slideMenuButtonHidden = true;
+    navigation->pushViewController(profile, true);
+}
+
+void popConversationUserProfile(kit::ui::ViewController& opener) {
+    const auto navigation = opener.navigationController();
+    if (!navigation) return;
+    navigation->setNavigationBarHidden(false, false);
+    navigation->popViewControllerAnimated(true);
+}
+
+void requestConversationUserProfiles(const std::vector<ConversationUser::Pointer>& list,
+                                     const ConversationUser::Pointer& from, size_t limit) {
+    const auto start = std::find(list.begin(), list.end(), from);
+    const auto profiles = Tovik::getProfileList();
+    std::vector<std::string> names;
+    for (auto it = start; it != list.end() && names.size() < limit; ++it) {
+        const auto& user = (*it)->user();
+        const auto name = user->name().value_or("");
+        if (!user->profile() && !profiles->profileWasRequested(name, ContactTypeUser)) names.push_back(name);
+    }
+    if (!names.empty()) Tovik::getClient()->getProfileMetaData(names, std::nullopt);
+}
+
+}  // namespace tovik
