@@ -527,7 +527,7 @@ void ChannelUsersViewController::setUsersBadge() {
                                                       kit::Size{view()->bounds().width(), 13});
     const double width = size.width + 10;
     userBadge_->setFrame({308 - width, 46, width, 13});
-    userBadge_->accessibilityLabel = SystemHelper::localize("users_online", "%zd", std::to_string(count));
+    userBadge_->accessibilityLabel = SystemHelper::localize("users_online", "%d", std::to_string(count));
     userBadge_->hidden = false;
 }
 
