@@ -303,7 +303,7 @@ TEST_F(RecentsTab, ATapOnARowOpensItsTalkScreen) {
     const auto talk = top<TalkViewController>();
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->contact(), user("bob"));
-    talk->backPressed();
+    talk->onBackPressed();
     ui->advance(1);
     EXPECT_EQ(navigation->topViewController(), tab);
 }
@@ -470,7 +470,7 @@ TEST_F(RecentsTab, AGroupConversationMadeFromTheTabOpensAndIsLeftAfterThePrompt)
         return made != nullptr;
     }, 20.0));
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
-    top<TalkViewController>()->backPressed();
+    top<TalkViewController>()->onBackPressed();
     ui->advance(1);
     ASSERT_EQ(navigation->topViewController(), tab);
     ASSERT_TRUE(test::eventually([&] {
