@@ -38,12 +38,25 @@ ClientPresence::ClientPresence(Supernode& supernode, ClientRelays& relays, const
         observe(request);
         return std::optional<std::vector<std::vector<uint8_t>>>();
     });
-    pipesClosedNumber_ = supernode_.addPipesClosedListener([this](const std::string& username) { leave(username); });
+    pipesClosedNumber_ =
+        supernode_.addPipesClosedListener([this](const std::string& username) { leave(username, false); });
 }
 
 ClientPresence::~ClientPresence() {
     supernode_.removePipesClosedListener(pipesClosedNumber_);
     supernode_.removeRequestAnswerer(answererNumber_);
+}
+
+void ClientPresence::setStandbyWhenGone(const std::string& username, bool standby) {
+    std::lock_guard lock(mutex_);
+    if (standby) wakeable_.insert(lowerCase(username));
+    else wakeable_.erase(lowerCase(username));
+}
+
+bool ClientPresence::isOnStandby(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    const std::string name = lowerCase(username);
+    return wakeable_.count(name) > 0 && present_.count(name) == 0 && departed_.count(name) > 0;
 }
 
 std::vector<json> ClientPresence::pushes() const {
@@ -74,7 +87,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     const std::string sender = lowerCase(request.sender);
     if (command == P::unsubscribe()) {
-        leave(sender);
+        leave(sender, true);
         // Signed out: only a full sign-in brings it back.
         std::lock_guard lock(mutex_);
         departed_.erase(sender);
@@ -158,7 +171,7 @@ void ClientPresence::resume(const std::string& username) {
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
 }
 
-void ClientPresence::leave(const std::string& username) {
+void ClientPresence::leave(const std::string& username, bool signedOut) {
     std::vector<std::tuple<std::string, std::string, json>> heard;
     {
         std::lock_guard lock(mutex_);
@@ -170,7 +183,9 @@ void ClientPresence::leave(const std::string& username) {
         json gone = found->second;
         departed_[username] = std::move(found->second);
         present_.erase(found);
-        gone[P::status()] = kOffline;
+        // Standby keeps the relay location, where the store keeps what comes for
+        // him; one who signed out has no session left to wake.
+        gone[P::status()] = !signedOut && wakeable_.count(username) > 0 ? P::standby() : kOffline;
         for (const auto& [listener, names] : listeners_)
             if (listener != username && mutualLocked(listener, username)) heard.emplace_back(listener, username, gone);
     }

@@ -28,9 +28,11 @@ class SubscribeAnswerer;
 // A "check_user" for a contact that is present brings the asker its status again.
 // A client leaves with a full "unsubscribe" (a sign-out) or when the last pipe of
 // its user closes: its listeners hear its last own status as "offline", without
-// addresses, and it is present again at its next status; one that lost its pipe
-// (not signed out) is present again with the status it left with as soon as it
-// subscribes or its "reconnect" is accepted through a new pipe.
+// addresses (or, for a user the push service can wake who lost his pipe, as
+// "standby" at its relay location, where the supernode's store keeps what is
+// sent to it), and it is present again at its next status; one that lost its
+// pipe (not signed out) is present again with the status it left with as soon as
+// it subscribes or its "reconnect" is accepted through a new pipe.
 // A client that names another who does not name it asks to become its contact:
 // its status goes once to the other, as soon as both are present.
 //
@@ -53,6 +55,14 @@ public:
     // signing out, it is present again with the status it left with, until its next.
     void resume(const std::string& username);
 
+    // Whether the user, when the last pipe of his closes (not at a sign-out), is
+    // shown "standby" rather than "offline", as the service shows a client it can
+    // wake with a push.
+    void setStandbyWhenGone(const std::string& username, bool standby);
+
+    // Whether the user lost his pipe and is shown "standby" since.
+    bool isOnStandby(const std::string& username) const;
+
     // The presence pushes sent, in order: {"to", "about"}.
     std::vector<nlohmann::json> pushes() const;
 
@@ -64,8 +74,8 @@ private:
     // A client asks after a contact ("check_user"): it hears the contact's
     // presence again when the contact is present.
     void check(const std::string& asker, const std::string& subject);
-    // The user is no longer present; its listeners hear it offline.
-    void leave(const std::string& username);
+    // The user is no longer present; its listeners hear it offline, or standby.
+    void leave(const std::string& username, bool signedOut);
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
     // Both name each other. The lock is held.
     bool mutualLocked(const std::string& one, const std::string& other) const;
@@ -86,6 +96,8 @@ private:
     std::map<std::string, nlohmann::json> present_;
     // The last own status of those who left, until they are back.
     std::map<std::string, nlohmann::json> departed_;
+    // Lower-case names of the users shown "standby" when they lose their pipe.
+    std::set<std::string> wakeable_;
     std::map<std::string, std::set<std::string>> listeners_;
     // Lower-case names of the peers -> their locations.
     std::map<std::string, std::string> peers_;

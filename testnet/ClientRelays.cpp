@@ -152,7 +152,23 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
         relay->socket.send_to(asio::buffer(data), sender, 0, code);
         return;
     }
+    std::function<bool(const std::string&)> held;
+    {
+        std::lock_guard lock(mutex_);
+        held = held_;
+    }
+    if (isTextPacket(data) && held && held(relay->owner)) {
+        const std::string line = "QM\nto:" + relay->hostAndPort + "\n";
+        std::vector<uint8_t> routed(line.begin(), line.end());
+        routed.insert(routed.end(), data.begin() + 3, data.end());
+        return supernode_.takeDatagram(std::move(routed), {std::move(host), port});
+    }
     forward(relay, std::move(data), false);
+}
+
+void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) {
+    std::lock_guard lock(mutex_);
+    held_ = std::move(held);
 }
 
 bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {

@@ -2,6 +2,7 @@
 
 #include "testnet/LinkShaper.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ class Supernode;
 // 30"), which other clients reach that user through. A datagram sent there goes
 // on to its owner: to where the owner's relay keep-alives ("RL...", echoed) or its
 // named datagrams to the supernode came from, else a text packet or a voice packet
-// (in the pipe's form) down the owner's pipe. A packet that comes through any pipe with a routing line naming a relay
+// (in the pipe's form) down the owner's pipe; a text datagram held for the store
+// (setHeld) goes to the supernode instead. A packet that comes through any pipe with a routing line naming a relay
 // goes down that relay owner's pipe without the line. Every packet into a user
 // passes that direction's LinkShaper; delays run on kit::Clock.
 //
@@ -35,6 +37,11 @@ public:
     std::string locationOf(const std::string& username);
     // The owner of the relay at "host:port"; "" for none.
     std::string ownerOf(const std::string& hostAndPort) const;
+
+    // Whether a text datagram that reaches the user's relay is held for the
+    // supernode's store instead of going on: it is then taken by the supernode
+    // with a routing line naming the relay, and its answer goes to its sender.
+    void setHeld(std::function<bool(const std::string& owner)> held);
 
     // The switches of the packets going into the user.
     void setFaults(const std::string& username, LinkFaults faults);
@@ -65,6 +72,7 @@ private:
     // Lower-case user name -> relay; "host:port" -> lower-case user name.
     std::map<std::string, std::shared_ptr<Relay>> relays_;
     std::map<std::string, std::string> owners_;
+    std::function<bool(const std::string&)> held_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -26,6 +26,9 @@ class TestNetwork;
 //   "offline_refusal"  requests kept for user "to" while offline are answered
 //                   {"error": "error"} ("authorise", "inbox full", "no recipient")
 //                   from now on; "error" null takes it back
+//   "offline_alter" what the store hands user "to" is changed on its way ("altered")
+//   "standby"       user "to", losing his last pipe, is shown standby at his relay
+//                   location rather than offline ("standby" true or false)
 //   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
 //                   "output" (played), aligned: "correlation", "offset_ms" (where the
 //                   reference starts in the output) and "longest_silence_ms" within speech

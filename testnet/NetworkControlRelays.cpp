@@ -74,6 +74,14 @@ void NetworkControl::addRelayOps() {
         network_.offlineMessages().setAltered(*to, altered->get<bool>());
         reply->succeed();
     });
+    reader_.addOp("standby", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto standby = request.find("standby");
+        if (!to || to->empty() || standby == request.end() || !standby->is_boolean())
+            return reply->fail("\"to\" must be a user name and \"standby\" true or false");
+        network_.presence().setStandbyWhenGone(*to, standby->get<bool>());
+        reply->succeed();
+    });
     reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
         if (!to || to->empty()) return reply->fail("\"to\" must be a user name");

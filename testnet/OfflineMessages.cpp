@@ -29,6 +29,17 @@ bool isVoice(const json& body) {
     return command == P::messageBegin() || command == P::messageEnd();
 }
 
+// The packet with the first byte of its body changed, as a copy damaged on its
+// way would come: its sender's signature no longer covers it, and it no longer
+// deciphers to what she sent.
+std::vector<uint8_t> withBodyDamaged(std::vector<uint8_t> packet) {
+    static const std::string kHeaderEnd = "\n\n";
+    const auto end = std::search(packet.begin(), packet.end(), kHeaderEnd.begin(), kHeaderEnd.end());
+    const auto body = end == packet.end() ? packet.end() : end + static_cast<std::ptrdiff_t>(kHeaderEnd.size());
+    if (body != packet.end()) *body ^= 0x5a;
+    return packet;
+}
+
 }  // namespace
 
 OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer)
@@ -61,9 +72,11 @@ std::string OfflineMessages::recipientOf(const ReceivedRequest& request, const j
 std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const ReceivedRequest& request) {
     if (request.picture || request.connectionId.empty()) return std::nullopt;
     const json body = json::parse(request.body, nullptr, false);
-    if (request.to.empty() && body.is_object() && !body.contains(P::command())) {
+    if (body.is_object() && !body.contains(P::command())) {
+        // An answer to a copy passed on as it came goes to its sender, routed
+        // through the pipe; the store notes it on its way.
         noteAnswer(request, body);
-        return std::nullopt;
+        if (request.to.empty()) return std::nullopt;
     }
     if (request.to.empty() && JsonHelper::stringForKey(body, P::command()).value_or("") == P::offlineGet()) {
         if (!request.sender.empty()) deliver(lowerCase(request.sender));
@@ -77,7 +90,8 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     record.from = lowerCase(request.sender);
     record.to = recipient;
     if (body.is_object()) record.command = JsonHelper::stringForKey(body, P::command()).value_or("");
-    if (isStorable(body)) record.uid = JsonHelper::stringForKey(body, P::uid()).value_or("");
+    // An enciphered message names itself on its envelope only.
+    record.uid = isStorable(body) ? JsonHelper::stringForKey(body, P::uid()).value_or("") : request.uid;
     records_.push_back(std::move(record));
     std::string refusal;
     if (const auto scripted = refusals_.find(recipient); scripted != refusals_.end()) refusal = scripted->second;
@@ -89,7 +103,8 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
         return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal))};
     }
     Kept kept{request.sender, isStorable(body) ? body : json(),
-              Supernode::unrouted(request.packet).value_or(request.packet), records_.size() - 1};
+              Supernode::unrouted(request.packet).value_or(request.packet), request.connectionId,
+              records_.size() - 1};
     kept_[recipient].push_back(std::move(kept));
     ++counts_.kept;
     return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
@@ -106,7 +121,8 @@ void OfflineMessages::deliver(const std::string& username) {
     }
     for (auto& kept : waiting) {
         std::vector<uint8_t> packet = std::move(kept.packet);
-        std::string connectionId;
+        // The user answers a copy passed on as it came under its sender's connection id.
+        std::string connectionId = kept.connectionId;
         if (!kept.body.is_null()) {
             kept.body[P::onBehalf()] = kept.sender;
             {
@@ -114,24 +130,29 @@ void OfflineMessages::deliver(const std::string& username) {
                 connectionId = "offline-" + std::to_string(++pushes_);
             }
             packet = ownCopy(username, kept.body, connectionId);
+        } else if (isAltered(username)) {
+            packet = withBodyDamaged(std::move(packet));
         }
         if (!supernode_.sendToPipeOf(username, std::move(packet))) continue;
         std::lock_guard lock(mutex_);
         ++counts_.delivered;
         records_[kept.record].delivered = true;
         records_[kept.record].deliveredAs = connectionId;
-        if (connectionId.empty()) continue;
+        // Only a message that names itself can be named to its sender again.
+        if (records_[kept.record].uid.empty()) continue;
         answerWaits_.push_back(
             kit::Clock::scheduleAfter(kAnswerSeconds, [this, record = kept.record] { askResend(record); }));
     }
 }
 
+bool OfflineMessages::isAltered(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    return altered_.count(username) > 0;
+}
+
 std::vector<uint8_t> OfflineMessages::ownCopy(const std::string& username, const json& body,
                                               const std::string& connectionId) const {
-    {
-        std::lock_guard lock(mutex_);
-        if (altered_.count(username) == 0) return signer_.signedPacket(body, connectionId, "");
-    }
+    if (!isAltered(username)) return signer_.signedPacket(body, connectionId, "");
     json changed = body;
     changed[P::timestamp()] = JsonHelper::integerForKey(body, P::timestamp(), 0) + 3600;
     return signer_.alteredPacket(body, changed, connectionId);

@@ -36,12 +36,13 @@ class SubscribeAnswerer;
 // message again once the user is back.
 //
 // The store waits kAnswerSeconds (on kit::Clock) for the user's answer to each
-// delivery of its own. When he answers with an error, or not at all (he dropped a
-// copy he could not trust), the store tells the sender with a "receipt"
-// "error_resend" on the user's behalf, once, so that her history sends the
-// message again instead of showing it sent for ever; a sender without a pipe then
-// is not told. A switch per user alters what is handed to him after the
-// supernode signed it, as a copy changed on its way would come.
+// delivery of a message it can name: its own copies, and an enciphered one whose
+// envelope names it ("id"), which the user answers to its sender (routed through
+// his pipe) under her connection id. When he answers with an error, or not at all (he dropped a copy he could
+// not trust or open), the store tells the sender with a "receipt" "error_resend"
+// on the user's behalf, once, so that her history sends the message again instead
+// of showing it sent for ever; a sender without a pipe then is not told. A switch
+// per user alters what is handed to him, as a copy changed on its way would come.
 //
 // Answers on the supernode's I/O thread through its scripted answers (put it
 // before the answerers of the commands it leaves: it answers none but these); its
@@ -56,8 +57,9 @@ public:
 
     // nullopt takes the refusal back.
     void setRefusal(const std::string& username, std::optional<std::string> error);
-    // Whether the readable messages handed to the user from now on are altered
-    // after they were signed (their time stamp moved by an hour).
+    // Whether what is handed to the user from now on is altered: a readable message
+    // after the supernode signed it (its time stamp moved by an hour), one kept as
+    // it came by a changed byte of its body.
     void setAltered(const std::string& username, bool altered);
     // How many requests are kept for the user now.
     size_t keptFor(const std::string& username) const;
@@ -69,8 +71,8 @@ public:
     // Each request for an offline user since the start, in the order they came:
     // "from", "to", "command" (empty when testnet cannot read it), "kept" (false:
     // refused, with the "refused" error), "delivered" (handed down the user's pipe)
-    // and "acknowledged" (the user answered the supernode's own delivery with
-    // success; one passed on as it came is answered to its sender, past testnet),
+    // and "acknowledged" (the user answered the delivery with success: the
+    // supernode's own copy, or one passed on as it came that names itself),
     // "resend_asked" (the sender was told "error_resend" on the user's behalf).
     nlohmann::json messages() const;
 
@@ -82,20 +84,22 @@ private:
         std::string sender;
         nlohmann::json body;          // the readable "alert" or "send_location", else null
         std::vector<uint8_t> packet;  // as it goes on, without a routing line
+        std::string connectionId;     // the sender's, which the packet carries
         size_t record = 0;            // its entry in records_
     };
     struct Record {
         std::string from, to, command, refused;
-        std::string uid;  // the sender's own id of a readable message, which her receipts name
+        std::string uid;  // the sender's own id of the message (body or envelope), which her receipts name
         bool delivered = false, acknowledged = false, resendAsked = false;
-        std::string deliveredAs;  // the connection id of the supernode's own delivery
+        std::string deliveredAs;  // the connection id the user answers the delivery under
     };
-    // An answer of a user to a delivery of the supernode's own: noted.
+    // An answer of a user to a delivery the store waits on: noted.
     void noteAnswer(const ReceivedRequest& request, const nlohmann::json& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     // The offline user the request is for; "" when it is for none.
     std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
     void deliver(const std::string& username);
+    bool isAltered(const std::string& username) const;
     // The supernode's own signed copy of a readable message, altered when the
     // switch is on for the user.
     std::vector<uint8_t> ownCopy(const std::string& username, const nlohmann::json& body,

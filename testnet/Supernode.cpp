@@ -654,13 +654,13 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                                     readable ? parser.getBodyString().value_or("") : std::string(), packet, false,
                                     "", "", parser.username()};
             request.connection = reinterpret_cast<std::uintptr_t>(session.get());
+            request.uid = headerValue(packet, "id");
             if (parser.contentType() == ContentTypeJpeg) {
                 // The bytes as sent: the text reading would re-encode what is not UTF-8.
                 const auto bytes = readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>();
                 request.body.assign(bytes.begin(), bytes.end());
                 request.picture = true;
                 request.command = headerValue(packet, "cmd");
-                request.uid = headerValue(packet, "id");
             }
             std::string body;
             std::vector<std::pair<int, RequestAnswerer>> answerers;
@@ -782,6 +782,12 @@ std::vector<ReceivedRequest> Supernode::requests() const {
 std::vector<std::vector<uint8_t>> Supernode::datagrams() const {
     std::lock_guard lock(mutex_);
     return datagrams_;
+}
+
+void Supernode::takeDatagram(std::vector<uint8_t> packet, std::pair<std::string, int> sender) {
+    asio::post(impl_->context, [this, packet = std::move(packet), sender = std::move(sender)] {
+        onPacket(packet, nullptr, sender);
+    });
 }
 
 std::vector<std::vector<uint8_t>> Supernode::routedPackets() const {

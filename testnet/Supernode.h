@@ -47,11 +47,11 @@ struct ReceivedRequest {
     std::string to;                // the routing line's targets, "" without one
     std::string body;              // "" when enciphered to a key other than the supernode's
     std::vector<uint8_t> packet;   // the whole text packet as received
-    // A picture upload ("image/jpeg"): its "cmd" and "id" header lines; the body is
-    // then the JPEG bytes, deciphered.
+    // A picture upload ("image/jpeg"): its "cmd" header line; the body is then the
+    // JPEG bytes, deciphered.
     bool picture = false;
     std::string command;
-    std::string uid;
+    std::string uid;               // the "id" header line: the message's own id
     std::string sender;            // the "un" header line, "" without one
     // The TCP connection that carried it, as sendToOtherPipesOf() names it; 0 for a datagram.
     std::uintptr_t connection = 0;
@@ -167,6 +167,10 @@ public:
     // not to the connection given (a request's, which hears back on its own).
     void sendToOtherPipesOf(const std::string& username, const std::vector<uint8_t>& data,
                             std::uintptr_t exceptConnection);
+    // A text datagram that reached another socket of the network (a relay), taken
+    // on the I/O thread as if it had come to the supernode from `sender`, which
+    // hears any answer.
+    void takeDatagram(std::vector<uint8_t> packet, std::pair<std::string, int> sender);
     // Where the user's datagrams last came from (a packet with its name); nullopt
     // before one.
     std::optional<std::pair<std::string, int>> datagramSenderOf(const std::string& username) const;

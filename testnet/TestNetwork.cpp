@@ -33,6 +33,7 @@ TestNetwork::~TestNetwork() {
     offline_.reset();
     // The subscriptions tell the presence of each subscription until they go.
     if (subscriptions_) subscriptions_->setSubscribed(nullptr);
+    if (relays_) relays_->setHeld(nullptr);
     presence_.reset();
     relays_.reset();
     subscriptions_.reset();
@@ -66,6 +67,11 @@ bool TestNetwork::startSupernode(std::string* error) {
     });
     subscriptions_->setSubscribed([presence = presence_.get()](const std::string& user) { presence->resume(user); });
     offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
+    // What reaches the relay of a user on standby waits in the store, as the
+    // service keeps it at his offline location until he is back.
+    relays_->setHeld([supernode = supernode_.get(), presence = presence_.get()](const std::string& owner) {
+        return presence->isOnStandby(owner) && !supernode->hasPipeOf(owner);
+    });
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);

@@ -111,7 +111,8 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                        const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json) {
     if (!json.is_object()) {
-        if (parser && !parser->cryptKey().empty()) return refuseSealedRequest(connection, parser);
+        // Sealed to a key this client does not hold, or deciphered to no command.
+        if (parser && parser->wasEnciphered()) return refuseSealedRequest(connection, parser);
         TLOG_ERROR("[QC] OnIncommingConnection No data");
         return;
     }
@@ -129,8 +130,11 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& c
 void TovikClient::refuseSealedRequest(const std::shared_ptr<TovikConnection>& connection,
                                       const std::shared_ptr<ProtocolParser>& parser) {
     const std::string sender = parser->username();
-    TLOG_ERROR("[QC] OnIncomingConnection: cannot open the request from {} (id {}) with this client's key: refused",
-               sender, parser->connectionId());
+    // A body changed on its way cannot be opened either (nor does its signature
+    // hold); the envelope still names the message for the sender's history.
+    const std::string uid = parser->uid();
+    TLOG_ERROR("[QC] OnIncomingConnection: cannot open the request from {} (id {}{}) with this client's key: refused",
+               sender, parser->connectionId(), uid.empty() ? std::string() : ", message " + uid);
     const std::string refusal = P::getErrorMessage(P::errorInvalid());
     if (verifySupernodeSignature(*parser)) return replyWithCommand(refusal, connection);
     const auto list = getContactList();

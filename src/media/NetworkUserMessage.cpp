@@ -61,6 +61,7 @@ void NetworkUserMessage::setBody(nlohmann::json body, const std::string& to, dou
     body["id"] = hub_ && hub_->getMessageManager() ? hub_->getMessageManager()->generateAutoMessageId() : 0;
     body[encodeForSupernode() ? "timestamp" : "sts"] = timeSent;
     if (!uid.empty()) body["uid"] = uid;
+    setEnvelopeUid(uid);
     setPacketData(JsonHelper::JSONData(body).value_or(std::vector<uint8_t>{}));
 }
 

@@ -35,6 +35,16 @@ void NetworkDialogueToContact::setPacketData(std::vector<uint8_t> data) {
     packetData_ = std::move(data);
 }
 
+std::string NetworkDialogueToContact::envelopeUid() const {
+    std::lock_guard lock(dataMutex_);
+    return envelopeUid_;
+}
+
+void NetworkDialogueToContact::setEnvelopeUid(std::string uid) {
+    std::lock_guard lock(dataMutex_);
+    envelopeUid_ = std::move(uid);
+}
+
 void NetworkDialogueToContact::setAesKey(std::shared_ptr<AesKey> key) {
     std::lock_guard lock(dataMutex_);
     aesBlockKey_ = std::move(key);
@@ -81,7 +91,7 @@ std::optional<std::vector<uint8_t>> NetworkDialogueToContact::getMessage(const s
     const std::string replyTo = client() ? client()->getReplyToAddress().value_or("") : "";
     return TovikProtocol::getEncryptedPacket(0, packetData(), username(), conn->connectionId().value_or(""),
                                              conn->confirmationId().value_or(""), true, network(), replyTo, -1, "", "",
-                                             "", wrappingKey, aesBlockKey(), false);
+                                             envelopeUid(), wrappingKey, aesBlockKey(), false);
 }
 
 std::string NetworkDialogueToContact::messageDescription() const {

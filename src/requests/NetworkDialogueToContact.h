@@ -39,6 +39,12 @@ public:
     void setMessageId(int value) { messageId_ = value; }
     std::vector<uint8_t> packetData() const;
     void setPacketData(std::vector<uint8_t> data);
+    // The message's own id on the packet's "id" line, outside the enciphered body:
+    // whoever keeps the packet for an absent recipient (the supernode's store) or
+    // cannot open it (a recipient without the key) can still name the message to
+    // its sender. Empty: no line.
+    std::string envelopeUid() const;
+    void setEnvelopeUid(std::string uid);
     // The block key of every packet of this request; without one a fresh key is
     // made for each packet.
     void setAesKey(std::shared_ptr<AesKey> key);
@@ -70,6 +76,7 @@ private:
     const std::shared_ptr<Contact> contact_;
     mutable std::mutex dataMutex_;
     std::vector<uint8_t> packetData_;
+    std::string envelopeUid_;
     std::shared_ptr<AesKey> aesBlockKey_;
 };
 

@@ -258,6 +258,7 @@ void ProtocolParser::readHeaderLine(int64_t start, int64_t length, int64_t& cont
         h.keepAlive = integerOf(value) != 0;
     } else if (key == TovikProtocol::key()) {
         h.cryptKey = value;
+        h.enciphered = true;
     } else if (key == "ocl") {
         h.decryptedDataSize = integerOf(value);
     } else if (key == "icl") {
@@ -268,6 +269,8 @@ void ProtocolParser::readHeaderLine(int64_t start, int64_t length, int64_t& cont
         h.connectionId = value;
     } else if (key == "rid") {
         h.confirmationId = value;
+    } else if (key == "id") {
+        h.uid = value;
     } else if (key == "mid") {
         h.messageId = static_cast<int32_t>(integerOf(value));
     } else if (key == "pid") {
@@ -500,6 +503,10 @@ std::string ProtocolParser::cryptKey() const {
     std::lock_guard lock(lock_);
     return header_.cryptKey;
 }
+bool ProtocolParser::wasEnciphered() const {
+    std::lock_guard lock(lock_);
+    return header_.enciphered;
+}
 std::string ProtocolParser::result() const {
     std::lock_guard lock(lock_);
     return header_.result;
@@ -511,6 +518,10 @@ std::string ProtocolParser::signature() const {
 std::string ProtocolParser::connectionId() const {
     std::lock_guard lock(lock_);
     return header_.connectionId;
+}
+std::string ProtocolParser::uid() const {
+    std::lock_guard lock(lock_);
+    return header_.uid;
 }
 std::string ProtocolParser::confirmationId() const {
     std::lock_guard lock(lock_);

@@ -118,10 +118,14 @@ public:
     std::string replyTo() const;
     std::string to() const;
     std::string cryptKey() const;
+    // Whether the body came enciphered ("key"), also once it was deciphered.
+    bool wasEnciphered() const;
     std::string result() const;
     std::string signature() const;
     std::string connectionId() const;
     std::string confirmationId() const;
+    // The sender's own id of the message ("id"), which a sealed body does not show.
+    std::string uid() const;
     bool keepAlive() const;
     int64_t decryptedDataSize() const;
     int64_t inflatedDataSize() const;
@@ -136,8 +140,9 @@ private:
         int32_t messageId = 0;
         int64_t packetId = 0;
         int64_t duration = 0;
-        std::string username, network, replyTo, to, cryptKey, result, signature, connectionId, confirmationId;
+        std::string username, network, replyTo, to, cryptKey, result, signature, connectionId, confirmationId, uid;
         bool keepAlive = false;
+        bool enciphered = false;
         int64_t decryptedDataSize = 0;
         int64_t inflatedDataSize = 0;
         std::vector<uint8_t> originalData;

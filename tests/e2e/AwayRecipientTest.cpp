@@ -4,7 +4,7 @@
 // and sends him a text alert, her location and a picture meanwhile, and once bob
 // is back his history holds each of them exactly once with its content, his
 // loudspeaker plays the phrase she said, and alice's entries show them
-// delivered.
+// delivered. A stored alert changed on its way is refused and sent again.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -323,6 +323,54 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_FALSE(test.bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << test.bob().log();
              }}),
     [](const ::testing::TestParamInfo<Away>& info) { return std::string(info.param.name); });
+
+// Bob's program is on standby without his network, as one the push service can
+// wake, so alice's alert waits in testnet's store, enciphered to him as it came;
+// the copy he is handed has a byte of its body changed. He refuses it with a
+// line naming alice and the message and answers nothing; the store hands it
+// back to alice, whose history sends it again: her entry ends delivered and bob,
+// still the same program, holds it once.
+TEST_F(AwayFixture, AStoredAlertChangedOnItsWayIsRefusedWithALineAndSentAgain) {
+    ASSERT_TRUE(ok(testnet().send({{"op", "offline_alter"}, {"to", "bob"}, {"altered", true}})));
+    ASSERT_TRUE(ok(testnet().send({{"op", "standby"}, {"to", "bob"}, {"standby", true}})));
+    const int before = toldAliceOfBob();
+    ASSERT_TRUE(ok(bob().send({{"op", "network"}, {"state", "down"}}))) << bob().log();
+    expectAliceHearsOfBob(before, 1, "bob left");
+    if (HasFatalFailure()) return;
+    const auto reply = alice().send({{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}});
+    ASSERT_TRUE(ok(reply)) << reply.dump() << alice().log();
+    const auto keptAlerts = [this] {
+        int kept = 0;
+        for (const auto& line : testnet().records()["offline"].value("messages", json::array()))
+            kept += line.value("from", "") == "alice" && line.value("kept", false);
+        return kept;
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return keptAlerts() > 0;
+        },
+        15))
+        << testnet().records().dump() << alice().log();
+
+    ASSERT_TRUE(ok(bob().send({{"op", "network"}, {"state", "up"}}))) << bob().log();
+    ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
+    const Kind& alert = kinds()[1];
+    EXPECT_TRUE(historyShows(alice(), "bob", [&](const auto& entries) {
+        for (const auto& entry : entries)
+            if (!entry.value("incoming", true) && alert.is(entry)) return alert.delivered(entry);
+        return false;
+    })) << dump(historyOf(alice(), "bob")) << testnet().records().dump() << alice().log() << bob().log();
+    // The line names alice, the packet and her message.
+    const std::string bobsLog = bob().log();
+    const size_t refused = bobsLog.find("cannot open the request from alice (id ");
+    ASSERT_NE(refused, std::string::npos) << bobsLog;
+    EXPECT_LT(bobsLog.find(", message ", refused), bobsLog.find('\n', refused)) << bobsLog.substr(refused, 200);
+    EXPECT_NE(alice().log().find("refused by the recipient: sending again"), std::string::npos) << alice().log();
+    EXPECT_TRUE(historyShows(bob(), "alice", [&](const auto& entries) { return count(entries, true, alert) == 1; }))
+        << dump(historyOf(bob(), "alice"));
+    EXPECT_EQ(count(historyOf(bob(), "alice"), true, alert), 1);
+}
 
 }  // namespace
 }  // namespace tovik::test

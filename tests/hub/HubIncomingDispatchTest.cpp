@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tovik {
 namespace {
 
@@ -204,32 +206,48 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
     EXPECT_TRUE(verified.values().empty());
 }
 
-// A request enciphered to a key this client does not hold (an earlier session's)
-// is never read: it is logged with its sender and id, and refused to a sender
-// whose signature shows who it is, so that the sender sends it again or shows it
-// failed; a sender it cannot vouch for hears nothing.
+// A request enciphered to a key this client does not hold (an earlier session's),
+// or whose body was changed on its way, is never read: it is logged with its
+// sender and ids, and refused to a sender whose signature shows who it is, so
+// that the sender sends it again or shows it failed; a sender it cannot vouch
+// for (a changed body no longer carries its sender's signature) hears nothing.
 TEST_F(HubIncomingDispatch, ARequestSealedToAnotherKeyIsLoggedAndRefusedToASenderWhoseSignatureHolds) {
     const auto stranger = std::make_shared<RsaKeyPairImpl>(1024);
     const struct {
         const char* username;
         std::shared_ptr<RsaKeyPairImpl> signer;
         bool answered;
-    } cases[] = {{"bob", bobPair, true}, {kSupernodeName, supernodePair, true}, {"kim", stranger, false},
-                 {"bob", stranger, false}};
+        const char* uid = "";  // the message's id on the envelope
+        bool damaged = false;  // enciphered to this client, a byte of the body changed
+        const char* logged = " (id cid-9)";
+    } cases[] = {{"bob", bobPair, true},
+                 {kSupernodeName, supernodePair, true},
+                 {"kim", stranger, false},
+                 {"bob", stranger, false},
+                 {"bob", bobPair, true, "a-7", false, " (id cid-9, message a-7)"},
+                 {"bob", bobPair, false, "a-7", true, " (id cid-9, message a-7)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.username + std::string(c.answered ? " answered" : " unanswered"));
+        SCOPED_TRACE(c.username + std::string(c.answered ? " answered" : " unanswered") +
+                     (c.damaged ? " damaged" : ""));
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(c.signer));
-        const auto packet = TovikProtocol::getEncryptedPacket(
+        auto packet = TovikProtocol::getEncryptedPacket(
             0, std::optional(testing::bytes(R"({"command":"alert","to":"ann"})")), c.username, "cid-9", "rid-9", true,
-            std::nullopt, "", -1, "", "", "", stranger->getKeyPublic(), nullptr, false);
+            std::nullopt, "", -1, "", "", c.uid, (c.damaged ? ownPair : stranger)->getKeyPublic(), nullptr, false);
         ClientKeyPairSource::install(std::make_shared<testing::FixedKeyPair>(ownPair));
         ASSERT_TRUE(packet);
+        if (c.damaged) {
+            const std::string end = "\n\n";
+            const auto body = std::search(packet->begin(), packet->end(), end.begin(), end.end()) + 2;
+            ASSERT_LT(body, packet->end());
+            *body ^= 0x5a;
+        }
         kit::log::Capture capture;
         verified.clear();
         auto connection = std::make_shared<testing::ScriptedConnection>();
         hub->onIncomingConnection(connection, std::shared_ptr<ProtocolParser>(testing::parsedPacket(*packet)));
         EXPECT_TRUE(verified.values().empty());
-        EXPECT_TRUE(capture.contains("cannot open the request from " + std::string(c.username) + " (id cid-9)"));
+        EXPECT_TRUE(capture.contains("cannot open the request from " + std::string(c.username) + c.logged))
+            << ::testing::PrintToString(capture.texts());
         ASSERT_EQ(connection->sent().size(), c.answered ? 1u : 0u);
         if (!c.answered) continue;
         const auto reply = testing::parsedPacket(connection->sent()[0]);

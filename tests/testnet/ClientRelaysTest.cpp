@@ -315,19 +315,31 @@ protected:
     }
 };
 
-TEST_F(PresenceLeavingTest, ListenersHearAUserWhoLeavesGoOfflineWithItsAbilitiesAndNoAddress) {
+// A user the push service can wake who loses his pipe is heard on standby at his
+// relay location instead, where what is sent to him waits; not once he signed out.
+TEST_F(PresenceLeavingTest, ListenersHearAUserWhoLeavesGoOfflineOrOnStandbyWithItsAbilities) {
     const struct {
         const char* name;
         bool signsOut;  // else its pipe closes
-    } cases[] = {{"signed out", true}, {"last pipe closed", false}};
+        bool wakeable;
+        const char* status;
+    } cases[] = {{"signed out", true, false, "offline"},
+                 {"last pipe closed", false, false, "offline"},
+                 {"wakeable, signed out", true, true, "offline"},
+                 {"wakeable, last pipe closed", false, true, "standby"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        presence_.setStandbyWhenGone("Bob", c.wakeable);
         if (c.signsOut) send(*bob_, "bob", {{"command", "unsubscribe"}});
         else bob_.reset();
         const json gone = bodyOf(alice_->readPipe());
         EXPECT_EQ(gone["username"], "bob");
-        EXPECT_EQ(gone["status"], "offline");
-        EXPECT_FALSE(gone.contains("location")) << gone.dump();
+        EXPECT_EQ(gone["status"], c.status);
+        if (c.wakeable && !c.signsOut) {
+            EXPECT_EQ(gone["location"], json::array({relays_.locationOf("bob")}));
+        } else {
+            EXPECT_FALSE(gone.contains("location")) << gone.dump();
+        }
         EXPECT_EQ(gone["f"], 9);
         EXPECT_EQ(gone["v"], 3);
         EXPECT_EQ(gone["codec"], json::array({"opus", "speex"}));
@@ -489,7 +501,8 @@ TEST_F(OfflineMessagesTest, EachStoredMessageShowsWhetherItWasKeptDeliveredAndAc
 
 // A stored copy its recipient answers with an error, or not at all within the
 // store's wait, is handed back to its sender with "error_resend" on the
-// recipient's behalf, once; one he acknowledges is not.
+// recipient's behalf, once; one he acknowledges is not. So is one the store
+// cannot read but whose envelope names it, passed on as it came.
 TEST_F(OfflineMessagesTest, AStoredCopyItsRecipientRefusesOrLeavesUnansweredIsHandedBackToItsSenderOnce) {
     struct Case {
         const char* name;
@@ -506,46 +519,61 @@ TEST_F(OfflineMessagesTest, AStoredCopyItsRecipientRefusesOrLeavesUnansweredIsHa
         for (auto packet = client.readPipe(seconds); packet; packet = client.readPipe(0.2)) {
             std::string sender;
             const json body = bodyOf(packet, &sender);
-            if (body.value("command", "") == "receipt" && sender == signer_.username()) receipts.push_back(body);
+            if (body.is_object() && body.value("command", "") == "receipt" && sender == signer_.username())
+                receipts.push_back(body);
         }
         return receipts;
     };
     int number = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string uid = "h-" + std::to_string(++number);
-        alice_->pipeSend(request("alice", "c" + uid,
-                                 {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}, {"uid", uid}}));
-        alice_->readPipe();
-        FakeClient carol(supernode_, "carol");
-        askForStored(carol, "carol");
-        ProtocolParser delivered;
-        const auto packet = carol.readPipe().value_or(Bytes());
-        delivered.write(packet, 0, static_cast<int64_t>(packet.size()));
-        const auto line = [&] { return offline_.messages().back(); };
-        if (c.answer) carol.pipeSend(request("carol", delivered.connectionId(), json::parse(*c.answer)));
-        if (c.askedAfter < 0) {
-            ASSERT_TRUE(supernode_.waitUntil([&] { return line().value("acknowledged", false); }));
-        }
+    for (const bool sealed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (sealed ? ", sealed" : ", readable"));
+            const std::string uid = "h-" + std::to_string(++number);
+            if (sealed) {
+                // Routed to carol's relay, and named on its envelope only.
+                const Bytes packet = Supernode::textPacket(
+                    {{"ct", "json"}, {"id", uid}, {"un", "alice"}, {"cid", "c" + uid}, {"rid", "r" + uid}}, "sealed");
+                alice_->pipeSend(routed(relays_.locationOf("carol"), std::string(packet.begin() + 3, packet.end())));
+            } else {
+                const json alert = {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}, {"uid", uid}};
+                alice_->pipeSend(request("alice", "c" + uid, alert));
+            }
+            alice_->readPipe();
+            FakeClient carol(supernode_, "carol");
+            askForStored(carol, "carol");
+            ProtocolParser delivered;
+            const auto packet = carol.readPipe().value_or(Bytes());
+            delivered.write(packet, 0, static_cast<int64_t>(packet.size()));
+            const auto line = [&] { return offline_.messages().back(); };
+            if (c.answer) {
+                // To a copy as it came carol answers its sender, through her relay.
+                const Bytes answer = request("carol", delivered.connectionId(), json::parse(*c.answer));
+                const std::string rest(answer.begin() + 3, answer.end());
+                carol.pipeSend(sealed ? routed(relays_.locationOf("alice"), rest) : answer);
+            }
+            if (c.askedAfter < 0) {
+                ASSERT_TRUE(supernode_.waitUntil([&] { return line().value("acknowledged", false); }));
+            }
 
-        if (c.askedAfter > 0) {
-            kit::Clock::advance(c.askedAfter - 1);
-            EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "not before the wait is over";
-            kit::Clock::advance(1);
-        }
-        const auto receipts = receiptsAt(*alice_, c.askedAfter < 0 ? 0.2 : test::kHangBoundSeconds);
-        if (c.askedAfter < 0) {
+            if (c.askedAfter > 0) {
+                kit::Clock::advance(c.askedAfter - 1);
+                EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "not before the wait is over";
+                kit::Clock::advance(1);
+            }
+            const auto receipts = receiptsAt(*alice_, c.askedAfter < 0 ? 0.2 : test::kHangBoundSeconds);
+            if (c.askedAfter < 0) {
+                kit::Clock::advance(OfflineMessages::kAnswerSeconds);
+                EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty());
+                EXPECT_TRUE(receipts.empty());
+                EXPECT_FALSE(line().value("resend_asked", true));
+                continue;
+            }
+            EXPECT_EQ(receipts, (std::vector<json>{{{"command", "receipt"}, {"id", uid}, {"status", "error_resend"},
+                                                    {"on_behalf", "carol"}}}));
+            EXPECT_TRUE(line().value("resend_asked", false));
             kit::Clock::advance(OfflineMessages::kAnswerSeconds);
-            EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty());
-            EXPECT_TRUE(receipts.empty());
-            EXPECT_FALSE(line().value("resend_asked", true));
-            continue;
+            EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "told once";
         }
-        EXPECT_EQ(receipts, (std::vector<json>{{{"command", "receipt"}, {"id", uid}, {"status", "error_resend"},
-                                                {"on_behalf", "carol"}}}));
-        EXPECT_TRUE(line().value("resend_asked", false));
-        kit::Clock::advance(OfflineMessages::kAnswerSeconds);
-        EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "told once";
     }
 }
 
@@ -567,6 +595,52 @@ TEST_F(OfflineMessagesTest, AnAlteredCopyCarriesAChangedBodyUnderTheSignatureOfT
         const json body = bodyOf(packet);
         EXPECT_EQ(body.value("timestamp", 0), altered ? 3700 : 100);
         EXPECT_EQ(body.value("message", ""), "call me");
+    }
+}
+
+// One kept as it came, which the store cannot sign again, comes with a byte of its
+// body changed and its envelope as it was: its sender's signature no longer
+// covers it.
+TEST_F(OfflineMessagesTest, AnAlteredCopyKeptAsItCameHasItsBodyChangedUnderItsEnvelope) {
+    const std::string body = "enciphered to carol";
+    const Bytes sealed = Supernode::textPacket({{"ct", "json"}, {"id", "h-1"}, {"un", "alice"}, {"cid", "c1"}}, body);
+    offline_.setAltered("carol", true);
+    alice_->pipeSend(routed(relays_.locationOf("carol"), std::string(sealed.begin() + 3, sealed.end())));
+    alice_->readPipe();
+    FakeClient carol(supernode_, "carol");
+    askForStored(carol, "carol");
+    const std::string handed = textOf(carol.readPipe().value_or(Bytes()));
+    const std::string original = textOf(sealed);
+    ASSERT_EQ(handed.size(), original.size());
+    const size_t bodyAt = original.size() - body.size();
+    EXPECT_EQ(handed.substr(0, bodyAt), original.substr(0, bodyAt));
+    EXPECT_NE(handed[bodyAt], original[bodyAt]);
+    EXPECT_EQ(handed.substr(bodyAt + 1), original.substr(bodyAt + 1));
+}
+
+// A datagram at the relay of a user held for the store (on standby without his
+// pipe) waits there, answered to its sender, and comes to him as it came; one
+// not held goes on as a datagram, which nobody takes here.
+TEST_F(OfflineMessagesTest, ADatagramAtTheRelayOfAUserHeldForTheStoreWaitsForHim) {
+    relays_.setHeld([](const std::string& owner) { return owner == "carol"; });
+    const std::string sealed = "enciphered to him";
+    for (const char* user : {"carol", "dave"}) {
+        SCOPED_TRACE(user);
+        const bool held = std::string(user) == "carol";
+        const Bytes packet =
+            Supernode::textPacket({{"ct", "json"}, {"id", "h-1"}, {"un", "alice"}, {"cid", "c1"}}, sealed);
+        alice_->datagramTo(relays_.locationOf(user), packet);
+        const auto answer = alice_->readDatagram(held ? test::kHangBoundSeconds : 0.3);
+        if (held) {
+            EXPECT_EQ(bodyOf(answer), json::parse(TovikProtocol::getSuccessMessage()));
+        } else {
+            EXPECT_FALSE(answer);
+        }
+        ASSERT_EQ(offline_.keptFor(user), held ? 1u : 0u);
+        if (!held) continue;
+        FakeClient carol(supernode_, user);
+        askForStored(carol, user);
+        EXPECT_EQ(textOf(carol.readPipe().value_or(Bytes())), textOf(packet));
     }
 }
 
