@@ -613,7 +613,9 @@ void printLossyTargets(const Configuration& configuration, const std::vector<Cas
 
 }  // namespace
 
-int main() {
+// With a packet duration in ms as its argument (20 or 60), only that configuration runs.
+int main(int argc, char** argv) {
+    const int onlyFrameMs = argc > 1 ? std::atoi(argv[1]) : 0;
     tovik::bench::BenchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "no data folder\n");
@@ -635,6 +637,7 @@ int main() {
         return figures;
     };
     for (const auto& configuration : kConfigurations) {
+        if (onlyFrameMs != 0 && configuration.frameMs != onlyFrameMs) continue;
         // The third sender talks in the first case, to a bob on defaults and a clean link.
         std::optional<double> cleanBareMs, lossyBareMs;
         run(configuration, kClean, number == 0, cleanBareMs);
