@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <optional>
@@ -72,6 +73,7 @@ constexpr uint32_t kLossySeeds[] = {11, 12, 13, 14, 15};
 constexpr double kLearntSlackMs = 500;
 constexpr double kOwnShareTargetMs = 40;  // median, 20 ms packets
 constexpr double kIdleSeconds = 12;   // a message without its end plays on until it idles
+constexpr double kResendPassSeconds = 2;  // a request's resend interval
 constexpr int kThirdSenderMessages = 5;
 constexpr int kThirdSenderLatenessMs = 120;
 
@@ -96,6 +98,7 @@ struct CaseFigures {
     std::vector<double> ownShareMs;
     int overBound = 0;  // messages later than their jitter length + link delay + the slack
     int missing = 0;    // learnt messages bob did not play
+    int lateEnds = 0;   // messages whose end reached bob a resend pass or more after the release
 };
 
 // testnet's "link" switches for the faults.
@@ -301,6 +304,28 @@ std::pair<int32_t, int> playerFormat(const std::string& log) {
     return format;
 }
 
+// The machine's local time of day in seconds, as the programs' log lines stamp it.
+double localSecondOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&whole, &local);
+    const double fraction = std::chrono::duration<double>(now.time_since_epoch()).count() - double(whole);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+// When bob's messages from alice ended, in order, as seconds of the day: the end
+// request or the pause that reached him, or his idle time-out.
+std::vector<double> endsOfAlicesMessages(const std::string& log) {
+    static const std::regex line(
+        R"((\d\d):(\d\d):(\d\d)\.(\d{3}) [^\n]*(\[MM\]->MIE MessageInContext \[\d+\] from alice,|\[MIC\] Incoming message from alice is idle))");
+    std::vector<double> ends;
+    for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found)
+        ends.push_back(std::stoi((*found)[1]) * 3600.0 + std::stoi((*found)[2]) * 60.0 + std::stoi((*found)[3]) +
+                       std::stoi((*found)[4]) / 1000.0);
+    return ends;
+}
+
 std::string lengthsText(const std::vector<int>& lengths) {
     std::string text;
     for (const int length : lengths) text += (text.empty() ? "" : " ") + std::to_string(length);
@@ -407,6 +432,7 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
     // Message k's phrase is on alice's timeline at its start plus the lead plus k periods.
     std::optional<double> timeline;
     std::vector<double> phraseAt;
+    std::vector<double> releasedAt;  // local seconds of the day
     for (int message = 0; message < kMessages; ++message) {
         if (timeline) sleepUntil(*timeline + message * period);
         if (!pair.alice.send({{"op", "talk"}, {"user", "bob"}}).value("ok", false)) {
@@ -427,6 +453,7 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
         }
         phraseAt.push_back(*timeline + kLeadSeconds + message * period);
         sleepUntil(phraseAt.back() + phraseSeconds + kHoldSeconds);
+        releasedAt.push_back(localSecondOfDay());
         pair.alice.send({{"op", "release"}});
     }
     // Bob plays the messages in the order they came, each in a segment of its own
@@ -488,6 +515,21 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
                 learnt / configuration.targetMs);
     std::printf("    envelope correlation: median %.3f, least %.3f\n", median(correlations),
                 percentile(correlations, 0));
+    // A lost end request or pause goes again one resend pass later; bob's next
+    // message waits behind the open one until then.
+    const auto ends = endsOfAlicesMessages(bobLog);
+    std::string endsText;
+    for (size_t message = 0; message < releasedAt.size(); ++message) {
+        char text[24];
+        std::snprintf(text, sizeof text, " -");
+        if (message < ends.size()) {
+            const double after = std::fmod(ends[message] - releasedAt[message] + 86400, 86400);
+            if (after >= kResendPassSeconds) ++figures.lateEnds;
+            std::snprintf(text, sizeof text, " %.2f", after);
+        }
+        endsText += text;
+    }
+    std::printf("    bob had each message's end this long after alice's release, s:%s\n", endsText.c_str());
     const auto counts = testnet.send({{"op", "link_counts"}, {"to", "bob"}});
     const auto lengths = test::jitterLengths(bobLog);
     const auto added = addedMs(counts);
@@ -546,12 +588,13 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
 // The lossy runs of one configuration together, against the targets.
 void printLossyTargets(const Configuration& configuration, const std::vector<CaseFigures>& runs) {
     std::vector<double> all, shares;
-    int over = 0, missing = 0;
+    int over = 0, missing = 0, lateEnds = 0;
     for (const auto& run : runs) {
         all.insert(all.end(), run.mouthToEarMs.begin(), run.mouthToEarMs.end());
         shares.insert(shares.end(), run.ownShareMs.begin(), run.ownShareMs.end());
         over += run.overBound;
         missing += run.missing;
+        lateEnds += run.lateEnds;
     }
     const double p95 = percentile(all, 95);
     const double share = median(shares);
@@ -561,16 +604,18 @@ void printLossyTargets(const Configuration& configuration, const std::vector<Cas
                      (!shareCounts || share <= kOwnShareTargetMs);
     std::printf("%s, lossy, %zu seeds: %zu learnt messages, %d not played, %d later than length + link + %.0f ms "
                 "(target 0); 95th percentile %.0f ms (target <= %.0f); own share median %.0f ms%s, 95th "
-                "percentile %.0f ms: targets %s\n",
+                "percentile %.0f ms: targets %s; ends a resend pass late or more: %d\n",
                 configuration.name, runs.size(), all.size(), missing, over, kLearntSlackMs, p95,
                 configuration.lossyP95TargetMs, share, shareCounts ? " (target <= 40)" : "", percentile(shares, 95),
-                met ? "met" : "NOT met");
+                met ? "met" : "NOT met", lateEnds);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
+// With a packet duration in ms as its argument (20 or 60), only that configuration runs.
+int main(int argc, char** argv) {
+    const int onlyFrameMs = argc > 1 ? std::atoi(argv[1]) : 0;
     tovik::bench::BenchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "no data folder\n");
@@ -592,6 +637,7 @@ int main() {
         return figures;
     };
     for (const auto& configuration : kConfigurations) {
+        if (onlyFrameMs != 0 && configuration.frameMs != onlyFrameMs) continue;
         // The third sender talks in the first case, to a bob on defaults and a clean link.
         std::optional<double> cleanBareMs, lossyBareMs;
         run(configuration, kClean, number == 0, cleanBareMs);
