@@ -110,11 +110,10 @@ void TovikClient::processCommand() {
         TLOG_INFO("[QC] Pump: NO command !!!!!");
         return;
     }
-    if (const auto worker = commandDispatchTable_.find(command->commandId())) {
-        const CommandValue data = command->commandData();
-        worker(*this, data);
-    }
-    command->setCommandData(nullptr);
+    // The data leaves the command before the worker runs and goes after it, as a
+    // clear of the data afterwards would leave it.
+    const CommandValue data = command->takeCommandData();
+    if (const auto worker = commandDispatchTable_.find(command->commandId())) worker(*this, data);
 }
 
 std::shared_ptr<LoginServerConnector> TovikClient::getLoginServerConnector() const {
