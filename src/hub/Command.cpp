@@ -156,15 +156,9 @@ std::optional<std::string_view> CommandNameTable::nameOf(int commandId) {
     return kNames[static_cast<size_t>(commandId)];
 }
 
-int Command::commandId() const {
-    std::lock_guard lock(mutex_);
-    return commandId_;
-}
+int Command::commandId() const { return commandId_.load(std::memory_order_relaxed); }
 
-void Command::setCommandId(int commandId) {
-    std::lock_guard lock(mutex_);
-    commandId_ = commandId;
-}
+void Command::setCommandId(int commandId) { commandId_.store(commandId, std::memory_order_relaxed); }
 
 CommandValue Command::commandData() const {
     std::lock_guard lock(mutex_);
@@ -177,6 +171,21 @@ void Command::setCommandData(CommandValue commandData) {
         std::swap(commandData_, commandData);
     }
     // The old data (and the objects it holds) goes outside the lock.
+}
+
+CommandValue Command::takeCommandData() {
+    CommandValue taken;
+    std::lock_guard lock(mutex_);
+    std::swap(commandData_, taken);
+    return taken;
+}
+
+bool Command::sameData(const Command& other) const {
+    if (&other == this) return true;
+    // Both locks at once, in an order that cannot deadlock with a thread comparing
+    // the same pair the other way round.
+    std::scoped_lock lock(mutex_, other.mutex_);
+    return commandData_ == other.commandData_;
 }
 
 std::optional<std::string> Command::toString() const {

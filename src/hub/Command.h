@@ -2,6 +2,7 @@
 
 #include "hub/CommandValue.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -166,7 +167,9 @@ public:
 
 // One internal command: a public hub operation wrapped for the command thread.
 // The data is read and replaced under the command's lock; the command thread
-// clears it once the worker has run. Any thread.
+// takes it out for the worker, so that it goes once the worker has run. The id is
+// read without the lock (queueCommand() reads it several times per command). Any
+// thread.
 class Command {
 public:
     explicit Command(int commandId) : commandId_(commandId) {}
@@ -176,12 +179,17 @@ public:
     void setCommandId(int commandId);
     CommandValue commandData() const;
     void setCommandData(CommandValue commandData);
+    // The data, leaving nil in its place: one hold of the lock, no copy.
+    CommandValue takeCommandData();
+    // Whether the two commands' data are equal (CommandValue's ==), without copying
+    // either.
+    bool sameData(const Command& other) const;
     // The id's name from the CommandNameTable; nullopt when it has none.
     std::optional<std::string> toString() const;
 
 private:
     mutable std::mutex mutex_;
-    int commandId_;
+    std::atomic<int> commandId_;
     CommandValue commandData_;
 };
 

@@ -30,6 +30,8 @@ bool HeadDuplicateRule::drops(const Command& head, const Command& command) {
     if (head.commandId() != id) return false;
     if (std::find(kNeverDropped.begin(), kNeverDropped.end(), id) != kNeverDropped.end()) return false;
     if (id == Id::SIGN_IN) return true;
+    // Runs under the queue's lock for every command: only the channel ids copy both data.
+    if (id != Id::CONNECT_CHANNEL && id != Id::GET_CHANNEL_CONNECTED_USERS) return head.sameData(command);
     const CommandValue waiting = head.commandData();
     const CommandValue data = command.commandData();
     if (id == Id::CONNECT_CHANNEL) {

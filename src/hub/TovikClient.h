@@ -1975,6 +1975,10 @@ private:
     // pumpThread_ once made, read without the lock on every queued command; the
     // thread is never replaced and lives as long as the hub.
     std::atomic<kit::Thread*> startedPumpThread_{nullptr};
+    // This hub, weakly, made by start() before the thread and held by the thread's
+    // body: a run queued for the thread reaches the hub through a plain pointer to
+    // it, which fits in the run's block without an allocation per command.
+    std::shared_ptr<const std::weak_ptr<TovikClient>> pumpHub_;
     std::shared_ptr<LoginServerConnector> loginSrvConn_;
     std::shared_ptr<Supernodes> supernodes_;
     std::atomic<bool> running_{false};

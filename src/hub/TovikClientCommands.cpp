@@ -49,15 +49,17 @@ void TovikClient::queueCommand(std::shared_ptr<Command> command) {
 }
 
 void TovikClient::postProcessCommand(kit::Thread& thread) {
-    // Weakly: a run still queued when the hub goes finds nothing to run.
-    thread.perform([weak = weak_from_this()] {
-        if (const auto hub = weak.lock()) hub->processCommand();
+    // Weakly: a run still queued when the hub goes finds nothing to run. The pointer
+    // is good while the run can run: runs run only inside pump(), which holds it.
+    thread.perform([hub = pumpHub_.get()] {
+        if (const auto strong = hub->lock()) strong->processCommand();
     });
 }
 
 void TovikClient::start() {
     std::lock_guard lock(pumpMutex_);
     if (pumpThread_) return;
+    pumpHub_ = std::make_shared<const std::weak_ptr<TovikClient>>(weak_from_this());
     pumpThread_ = kit::Thread::start(kPumpStartName, [this] { pump(); });
     startedPumpThread_.store(pumpThread_.get(), std::memory_order_release);
 }
@@ -74,8 +76,10 @@ std::shared_ptr<kit::RunLoop> TovikClient::getClientRunloop() const {
 
 void TovikClient::pump() {
     // What the loop below reads outlives the hub: the hub may end inside a block of
-    // this very thread, and then stops the loop without waiting for it.
+    // this very thread, and then stops the loop without waiting for it. The queued
+    // runs of processCommand() point at keptHub.
     const auto ended = ended_;
+    const auto keptHub = pumpHub_;
     const auto loop = kit::RunLoop::current();
     TLOG_INFO("[QC] pump starting....");
     initPump();
@@ -110,11 +114,10 @@ void TovikClient::processCommand() {
         TLOG_INFO("[QC] Pump: NO command !!!!!");
         return;
     }
-    if (const auto worker = commandDispatchTable_.find(command->commandId())) {
-        const CommandValue data = command->commandData();
-        worker(*this, data);
-    }
-    command->setCommandData(nullptr);
+    // The data leaves the command before the worker runs and goes after it, as a
+    // clear of the data afterwards would leave it.
+    const CommandValue data = command->takeCommandData();
+    if (const auto worker = commandDispatchTable_.find(command->commandId())) worker(*this, data);
 }
 
 std::shared_ptr<LoginServerConnector> TovikClient::getLoginServerConnector() const {

@@ -211,5 +211,23 @@ TEST(CommandThreadLifetime, AHubThatEndsOnItsOwnCommandThreadEndsCleanly) {
     EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
+TEST(CommandThreadLifetime, CommandsStillQueuedWhenTheHubEndsNeverRun) {
+    auto hub = std::make_shared<TovikClient>("device-3");
+    std::promise<void> release;
+    Recorder<int> ran;
+    hub->commandDispatchTable().add(kFirst, [&](TovikClient&, const CommandValue& data) {
+        ran.add(static_cast<int>(data["n"].asInteger()));
+        if (data["n"].asInteger() == 1) release.get_future().wait();
+    });
+    for (int n = 1; n <= 3; ++n) hub->queueCommand(std::make_shared<Command>(kFirst, Dictionary{{"n", n}}));
+    ASSERT_TRUE(eventually([&] { return !ran.values().empty(); }));
+    const auto loop = hub->getClientRunloop();
+    // The running worker holds the hub, so the hub ends on its thread once the worker returns.
+    hub.reset();
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return !loop->perform([] {}); }));
+    EXPECT_EQ(ran.values(), std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace tovik

@@ -110,6 +110,43 @@ TEST(Command, DataIsReplacedAndCleared) {
     EXPECT_EQ(command.toString(), "KICK");
 }
 
+TEST(Command, DataIsTakenOutWhole) {
+    Command command(Id::SIGN_OUT, Dictionary{{"soft", true}});
+    const CommandValue taken = command.takeCommandData();
+    EXPECT_TRUE(taken["soft"].asBool());
+    EXPECT_TRUE(command.commandData().isNil());
+}
+
+TEST(Command, SameDataComparesTheDataOfTwoCommands) {
+    Command soft(Id::SIGN_OUT, Dictionary{{"soft", true}});
+    Command alsoSoft(Id::KICK, Dictionary{{"soft", true}});
+    Command hard(Id::SIGN_OUT, Dictionary{{"soft", false}});
+    Command none(Id::SIGN_OUT);
+    EXPECT_TRUE(soft.sameData(soft));
+    EXPECT_TRUE(soft.sameData(alsoSoft));
+    EXPECT_TRUE(alsoSoft.sameData(soft));
+    EXPECT_FALSE(soft.sameData(hard));
+    EXPECT_FALSE(none.sameData(soft));
+    EXPECT_TRUE(none.sameData(Command(Id::KICK)));
+}
+
+TEST(Command, TwoThreadsComparingOnePairBothWaysRoundNeverDeadlock) {
+    // Each comparison holds both commands' locks; taken in the callers' order they
+    // would deadlock here within a few rounds.
+    Command first(Id::SIGN_OUT, Dictionary{{"soft", true}});
+    Command second(Id::SIGN_OUT, Dictionary{{"soft", true}});
+    constexpr int kRounds = 20000;
+    int otherEqual = 0;
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) otherEqual += second.sameData(first) ? 1 : 0;
+    });
+    int equal = 0;
+    for (int i = 0; i < kRounds; ++i) equal += first.sameData(second) ? 1 : 0;
+    other.join();
+    EXPECT_EQ(equal, kRounds);
+    EXPECT_EQ(otherEqual, kRounds);
+}
+
 std::vector<int> drain(CommandsQueue& queue) {
     std::vector<int> ids;
     while (auto command = queue.get()) ids.push_back(command->commandId());
