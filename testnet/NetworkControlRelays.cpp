@@ -66,6 +66,14 @@ void NetworkControl::addRelayOps() {
                                                                     : std::optional(error->get<std::string>()));
         reply->succeed();
     });
+    reader_.addOp("offline_alter", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto altered = request.find("altered");
+        if (!to || to->empty() || altered == request.end() || !altered->is_boolean())
+            return reply->fail("\"to\" must be a user name and \"altered\" true or false");
+        network_.offlineMessages().setAltered(*to, altered->get<bool>());
+        reply->succeed();
+    });
     reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
         if (!to || to->empty()) return reply->fail("\"to\" must be a user name");

@@ -36,7 +36,16 @@ OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relay
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
 }
 
-OfflineMessages::~OfflineMessages() { supernode_.removeRequestAnswerer(answererNumber_); }
+OfflineMessages::~OfflineMessages() {
+    supernode_.removeRequestAnswerer(answererNumber_);
+    std::vector<kit::Clock::TimerId> waits;
+    {
+        std::lock_guard lock(mutex_);
+        waits.swap(answerWaits_);
+    }
+    // Outside the lock: a wait firing now takes it.
+    for (const auto wait : waits) kit::Clock::cancel(wait);
+}
 
 std::string OfflineMessages::recipientOf(const ReceivedRequest& request, const json& body) const {
     std::string user;
@@ -64,9 +73,12 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     const std::string recipient = recipientOf(request, body);
     if (recipient.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
-    records_.push_back({lowerCase(request.sender), recipient,
-                        body.is_object() ? JsonHelper::stringForKey(body, P::command()).value_or("") : std::string(),
-                        "", false, false, ""});
+    Record record;
+    record.from = lowerCase(request.sender);
+    record.to = recipient;
+    if (body.is_object()) record.command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    if (isStorable(body)) record.uid = JsonHelper::stringForKey(body, P::uid()).value_or("");
+    records_.push_back(std::move(record));
     std::string refusal;
     if (const auto scripted = refusals_.find(recipient); scripted != refusals_.end()) refusal = scripted->second;
     else if (!isStorable(body) && signedOut_.count(recipient) > 0) refusal = P::errorInvalid();
@@ -97,16 +109,49 @@ void OfflineMessages::deliver(const std::string& username) {
         std::string connectionId;
         if (!kept.body.is_null()) {
             kept.body[P::onBehalf()] = kept.sender;
-            std::lock_guard lock(mutex_);
-            connectionId = "offline-" + std::to_string(++pushes_);
-            packet = signer_.signedPacket(kept.body, connectionId, "");
+            {
+                std::lock_guard lock(mutex_);
+                connectionId = "offline-" + std::to_string(++pushes_);
+            }
+            packet = ownCopy(username, kept.body, connectionId);
         }
         if (!supernode_.sendToPipeOf(username, std::move(packet))) continue;
         std::lock_guard lock(mutex_);
         ++counts_.delivered;
         records_[kept.record].delivered = true;
         records_[kept.record].deliveredAs = connectionId;
+        if (connectionId.empty()) continue;
+        answerWaits_.push_back(
+            kit::Clock::scheduleAfter(kAnswerSeconds, [this, record = kept.record] { askResend(record); }));
     }
+}
+
+std::vector<uint8_t> OfflineMessages::ownCopy(const std::string& username, const json& body,
+                                              const std::string& connectionId) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (altered_.count(username) == 0) return signer_.signedPacket(body, connectionId, "");
+    }
+    json changed = body;
+    changed[P::timestamp()] = JsonHelper::integerForKey(body, P::timestamp(), 0) + 3600;
+    return signer_.alteredPacket(body, changed, connectionId);
+}
+
+void OfflineMessages::askResend(size_t index) {
+    std::string sender;
+    json receipt;
+    {
+        std::lock_guard lock(mutex_);
+        Record& record = records_[index];
+        if (record.acknowledged || record.resendAsked || record.uid.empty()) return;
+        record.resendAsked = true;
+        sender = record.from;
+        receipt = {{P::command(), P::receipt()},
+                   {P::identifier(), record.uid},
+                   {P::status(), P::errorStatusResend()},
+                   {P::onBehalf(), record.to}};
+    }
+    supernode_.sendToPipeOf(sender, signer_.signedPacket(receipt, "offline-resend-" + std::to_string(index), ""));
 }
 
 void OfflineMessages::noteSession(const ReceivedRequest& request, const json& body) {
@@ -115,6 +160,12 @@ void OfflineMessages::noteSession(const ReceivedRequest& request, const json& bo
     std::lock_guard lock(mutex_);
     if (command == P::unsubscribe()) signedOut_.insert(lowerCase(request.sender));
     else signedOut_.erase(lowerCase(request.sender));
+}
+
+void OfflineMessages::setAltered(const std::string& username, bool altered) {
+    std::lock_guard lock(mutex_);
+    if (altered) altered_.insert(lowerCase(username));
+    else altered_.erase(lowerCase(username));
 }
 
 void OfflineMessages::setRefusal(const std::string& username, std::optional<std::string> error) {
@@ -132,10 +183,17 @@ size_t OfflineMessages::keptFor(const std::string& username) const {
 void OfflineMessages::noteAnswer(const ReceivedRequest& request, const json& body) {
     if (request.connectionId.empty()) return;
     const bool success = JsonHelper::stringForKey(body, P::commandStatus()).value_or("") == P::commandSuccess();
-    std::lock_guard lock(mutex_);
-    for (auto& record : records_)
-        if (record.deliveredAs == request.connectionId && record.to == lowerCase(request.sender))
+    std::vector<size_t> refused;
+    {
+        std::lock_guard lock(mutex_);
+        for (size_t index = 0; index < records_.size(); ++index) {
+            auto& record = records_[index];
+            if (record.deliveredAs != request.connectionId || record.to != lowerCase(request.sender)) continue;
             record.acknowledged = success;
+            if (!success) refused.push_back(index);
+        }
+    }
+    for (const size_t index : refused) askResend(index);
 }
 
 json OfflineMessages::messages() const {
@@ -144,7 +202,8 @@ json OfflineMessages::messages() const {
     for (const auto& record : records_) {
         json line = {{"from", record.from},          {"to", record.to},
                      {"command", record.command},    {"kept", record.refused.empty()},
-                     {"delivered", record.delivered}, {"acknowledged", record.acknowledged}};
+                     {"delivered", record.delivered}, {"acknowledged", record.acknowledged},
+                     {"resend_asked", record.resendAsked}};
         if (!record.refused.empty()) line["refused"] = record.refused;
         all.push_back(std::move(line));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/clock/Clock.h"
 #include "testnet/Supernode.h"
 
 #include <nlohmann/json.hpp>
@@ -34,17 +35,30 @@ class SubscribeAnswerer;
 // and not kept, since its audio is not kept: the sender's history sends the
 // message again once the user is back.
 //
+// The store waits kAnswerSeconds (on kit::Clock) for the user's answer to each
+// delivery of its own. When he answers with an error, or not at all (he dropped a
+// copy he could not trust), the store tells the sender with a "receipt"
+// "error_resend" on the user's behalf, once, so that her history sends the
+// message again instead of showing it sent for ever; a sender without a pipe then
+// is not told. A switch per user alters what is handed to him after the
+// supernode signed it, as a copy changed on its way would come.
+//
 // Answers on the supernode's I/O thread through its scripted answers (put it
 // before the answerers of the commands it leaves: it answers none but these); its
 // other operations may be called from any thread. Must not outlive the
 // supernode, the relays or the signer.
 class OfflineMessages {
 public:
+    static constexpr double kAnswerSeconds = 10;
+
     OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer);
     ~OfflineMessages();
 
     // nullopt takes the refusal back.
     void setRefusal(const std::string& username, std::optional<std::string> error);
+    // Whether the readable messages handed to the user from now on are altered
+    // after they were signed (their time stamp moved by an hour).
+    void setAltered(const std::string& username, bool altered);
     // How many requests are kept for the user now.
     size_t keptFor(const std::string& username) const;
     // Since the start: requests kept, refused, and handed over.
@@ -56,7 +70,8 @@ public:
     // "from", "to", "command" (empty when testnet cannot read it), "kept" (false:
     // refused, with the "refused" error), "delivered" (handed down the user's pipe)
     // and "acknowledged" (the user answered the supernode's own delivery with
-    // success; one passed on as it came is answered to its sender, past testnet).
+    // success; one passed on as it came is answered to its sender, past testnet),
+    // "resend_asked" (the sender was told "error_resend" on the user's behalf).
     nlohmann::json messages() const;
 
     OfflineMessages(const OfflineMessages&) = delete;
@@ -71,7 +86,8 @@ private:
     };
     struct Record {
         std::string from, to, command, refused;
-        bool delivered = false, acknowledged = false;
+        std::string uid;  // the sender's own id of a readable message, which her receipts name
+        bool delivered = false, acknowledged = false, resendAsked = false;
         std::string deliveredAs;  // the connection id of the supernode's own delivery
     };
     // An answer of a user to a delivery of the supernode's own: noted.
@@ -80,6 +96,13 @@ private:
     // The offline user the request is for; "" when it is for none.
     std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
     void deliver(const std::string& username);
+    // The supernode's own signed copy of a readable message, altered when the
+    // switch is on for the user.
+    std::vector<uint8_t> ownCopy(const std::string& username, const nlohmann::json& body,
+                                 const std::string& connectionId) const;
+    // Tells the sender of the record "error_resend" on its recipient's behalf,
+    // unless the recipient acknowledged it or she was told already.
+    void askResend(size_t record);
     // A user's own "unsubscribe" (a sign-out) or "status_update" (present again).
     void noteSession(const ReceivedRequest& request, const nlohmann::json& body);
 
@@ -93,6 +116,9 @@ private:
     std::map<std::string, std::string> refusals_;
     // Lower-case names of the users signed out since their last status.
     std::set<std::string> signedOut_;
+    std::set<std::string> altered_;
+    // The answer waits still pending, cancelled on destruction.
+    std::vector<kit::Clock::TimerId> answerWaits_;
     Counts counts_;
     std::vector<Record> records_;
     int pushes_ = 0;

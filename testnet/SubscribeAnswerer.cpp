@@ -88,10 +88,23 @@ std::vector<uint8_t> SubscribeAnswerer::signedPacket(const nlohmann::json& body,
 std::vector<uint8_t> SubscribeAnswerer::signedPacket(const RsaKeyPairImpl* signer, const std::string& username,
                                                      const std::string& connectionId,
                                                      const std::string& confirmationId, const std::string& body) {
+    return packetSignedOver(signer, username, connectionId, confirmationId, body, body);
+}
+
+std::vector<uint8_t> SubscribeAnswerer::alteredPacket(const nlohmann::json& signedBody, const nlohmann::json& carried,
+                                                      const std::string& connectionId) const {
+    return packetSignedOver(keys_.get(), username_, connectionId, "", signedBody.dump(), carried.dump());
+}
+
+std::vector<uint8_t> SubscribeAnswerer::packetSignedOver(const RsaKeyPairImpl* signer, const std::string& username,
+                                                         const std::string& connectionId,
+                                                         const std::string& confirmationId,
+                                                         const std::string& signedBody, const std::string& body) {
     std::vector<std::pair<std::string, std::string>> headers = {
         {"ct", "json"}, {"un", username}, {"cid", connectionId}, {"rid", confirmationId}};
     if (signer) {
-        const auto signature = signer->getKeyPrivate()->sign(std::vector<uint8_t>(body.begin(), body.end()));
+        const auto signature =
+            signer->getKeyPrivate()->sign(std::vector<uint8_t>(signedBody.begin(), signedBody.end()));
         headers.emplace_back("sign", signature.value_or(""));
     }
     return Supernode::textPacket(headers, body);

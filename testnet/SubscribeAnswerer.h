@@ -73,11 +73,18 @@ public:
     static std::vector<uint8_t> signedPacket(const RsaKeyPairImpl* signer, const std::string& username,
                                              const std::string& connectionId, const std::string& confirmationId,
                                              const std::string& body);
+    // The packet of `carried` with the signature over `signedBody`: a copy of the
+    // supernode's own command changed after it was signed.
+    std::vector<uint8_t> alteredPacket(const nlohmann::json& signedBody, const nlohmann::json& carried,
+                                       const std::string& connectionId) const;
 
     SubscribeAnswerer(const SubscribeAnswerer&) = delete;
     SubscribeAnswerer& operator=(const SubscribeAnswerer&) = delete;
 
 private:
+    static std::vector<uint8_t> packetSignedOver(const RsaKeyPairImpl* signer, const std::string& username,
+                                                 const std::string& connectionId, const std::string& confirmationId,
+                                                 const std::string& signedBody, const std::string& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     std::vector<std::vector<uint8_t>> answerReconnect(const ReceivedRequest& request);
     // Under the mutex.

@@ -62,6 +62,8 @@ void printHelp() {
         "  link_counts    what those switches did: packets, lost, duplicated, added_ms\n"
         "  offline_refusal  what is kept for client \"to\" while offline is refused with\n"
         "                 \"error\" (authorise, inbox full, no recipient; null: no longer)\n"
+        "  offline_alter  what is handed to client \"to\" from the store is changed after the\n"
+        "                 supernode signed it (\"altered\" true or false)\n"
         "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
         "                 offset_ms, longest_silence_ms\n"
         "  voice_peer     makes the third sender \"username\", a user who is no client\n"

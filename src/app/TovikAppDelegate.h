@@ -43,6 +43,7 @@ class UrlCommandHandler;
 class WatchKitManager;
 
 namespace kit::ui {
+struct Notification;
 class ImageView;
 class NavigationController;
 class Window;
@@ -278,6 +279,9 @@ public:
     // than 2.0 s ago (its choice arrives as a route change just after it closes).
     bool isRouteViewVisible() const override;
     void setRouteViewVisible(bool visible);
+    // A window became the key one (the notification's payload): the route chooser
+    // counts as shown while one of the windows holds its list (main thread).
+    void onDidBecomeKeyNotification(const kit::ui::Notification& notification);
     // Audio: headset and Bluetooth media buttons work the talk button (RemoteControlTalk).
     void startRemoteControlEvents(bool force) override;
     bool isReceivingRemoteControlEvents() const;
@@ -426,7 +430,7 @@ public:
     // Runs the link kept in the configuration until a completed sign-in.
     void checkForInviteFromConfig() override;
     // The audio session's route changes and ended interruptions reach the
-    // remote-control keys.
+    // remote-control keys; key-window changes tell whether the route chooser shows.
     void observeAudioNotices();
 
 private:

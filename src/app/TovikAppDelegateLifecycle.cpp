@@ -8,6 +8,7 @@
 #include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
 #include "foundation/Constants.h"
+#include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/background/BackgroundTasks.h"
@@ -19,20 +20,25 @@
 #include "ptt/AddressbookHelper.h"
 #include "signin/AccountManager.h"
 #include "signin/BackgroundSignin.h"
+#include "ui/channels/ChannelViewController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
 namespace {
 
-// The list screens that may be dropped and restored: recents, contacts, channels.
-constexpr int kListScreens[] = {29, 16, 13};
 constexpr double kAudioReturnDelaySeconds = 0.3;
 
-bool isListScreen(int code) {
-    for (const int list : kListScreens)
-        if (code == list) return true;
-    return false;
+// The visible-screen code of a list screen that may be dropped and restored:
+// recents 29, contacts 16, channels 13; 0 for any other screen.
+int screenTypeFromViewController(const std::shared_ptr<kit::ui::ViewController>& screen) {
+    if (std::dynamic_pointer_cast<RecentsViewController>(screen)) return 29;
+    if (std::dynamic_pointer_cast<ContactsViewController>(screen)) return 16;
+    if (std::dynamic_pointer_cast<ChannelViewController>(screen)) return 13;
+    return 0;
 }
 
 bool activeAccountOnline() {
@@ -214,15 +220,28 @@ void TovikAppDelegate::alertReview(AlertReview&, bool reschedule) {
 bool TovikAppDelegate::otherWindowsVisible() {
     lastActiveScreen_ = 0;
     talkScreenVisible_ = false;
-    const int visible = Tovik::getVisibleScreen();
-    if (!isListScreen(visible)) return true;
-    // A modal screen over the left menu, such as the user's own settings, is kept;
-    // the menu presents from the side-menu container it sits in.
+    if (const auto stack = menuController_ ? menuController_->rootViewController() : nullptr) {
+        const auto& screens = stack->viewControllers();
+        const auto top = stack->topViewController();
+        if (const int code = screenTypeFromViewController(top); code != 0) {
+            lastActiveScreen_ = code;
+        } else if (std::dynamic_pointer_cast<TalkViewController>(top) && screens.size() == 2 &&
+                   screenTypeFromViewController(screens.front()) != 0 &&
+                   Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen) {
+            lastActiveScreen_ = screenTypeFromViewController(screens.front());
+            talkScreenVisible_ = true;
+        } else {
+            return true;
+        }
+    }
+    // A modal screen of the left menu, such as the user's own settings, is kept; the
+    // menu presents from the side-menu container it sits in.
     if (menuController_ && menuController_->leftViewController() &&
         (menuController_->leftViewController()->presentedViewController() ||
-         menuController_->presentedViewController()))
+         menuController_->presentedViewController())) {
+        lastActiveScreen_ = 0;
         return true;
-    lastActiveScreen_ = visible;
+    }
     return false;
 }
 
@@ -231,6 +250,13 @@ void TovikAppDelegate::unLoadViews() {
         uiUnloadedInBackground_ = false;
     } else {
         uiUnloadedInBackground_ = true;
+        if (menuController_) {
+            if (const auto& left = menuController_->leftViewController()) left->saveTableViewOffsets();
+            menuController_->setRightViewController(nullptr);
+            menuController_->setLeftViewController(nullptr);
+            if (const auto stack = menuController_->rootViewController()) stack->popToRootViewControllerAnimated(false);
+            menuController_->setRootViewController(nullptr);
+        }
         if (window()->rootViewController() == menuController_) window()->setRootViewController(nullptr);
         menuController_.reset();
     }

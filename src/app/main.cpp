@@ -5,6 +5,7 @@
 #include "foundation/LocalLog.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
+#include "kit/LeakSuppressions.h"
 #include "kit/ThreadName.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
@@ -100,6 +101,9 @@ void printHelp() {
 }
 
 }  // namespace
+
+// The libraries' own holdings are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() { return tovik::kit::kThirdPartyLeakSuppressions; }
 
 int main(int argc, char** argv) {
     bool windowed = false;

@@ -1326,10 +1326,6 @@ public:
     std::vector<std::string> getChannelsFromHash(const std::vector<std::string>& hashes);
 
     // --- Message sharing and small requests (signin/TovikClientSharing.cpp) ---
-    // The account that became active while signed out is the hub's now: its
-    // recents load, its history opens, and the screens hear EVENT_ONLINE_STATUS_CHANGED.
-    // Main thread.
-    void wentOffline();
     // Queues SHARE_MESSAGES; without items SharedMessagesEvent kind 1 at once.
     void shareMessages(const std::vector<std::shared_ptr<HistoryItem>>& items, const std::string& title,
                        const std::string& description);
@@ -1354,6 +1350,11 @@ public:
     void getOfflineMessages();
     // The active account has a user name and a password.
     bool isUserConfigured() const;
+    // Another account became the active one while offline (the left menu's account
+    // switch, the sign-in screen closed without signing in): its recents are loaded,
+    // signed out its history is opened (waiting for it), and EVENT_ONLINE_STATUS_CHANGED
+    // tells the screens. Caller's thread (the main thread).
+    void wentOffline();
 
     // --- Phone verification (signin/TovikClientPhoneVerification.cpp) ---
     // Sends the verification's code to the supernode: EVENT_PHONE_NUMBER_VERIFIED

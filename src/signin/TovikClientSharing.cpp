@@ -1,6 +1,7 @@
 // Sharing voice messages through the sharing service, and the small hub requests
 // beside it: the user check, history clearing and the queued fetches. The two
-// sharing requests run synchronously on the command thread.
+// sharing requests run synchronously on the command thread. The switch to an
+// account while offline sits here too.
 #include "config/Customization.h"
 #include "config/SystemInformation.h"
 #include "foundation/Constants.h"
@@ -11,8 +12,8 @@
 #include "history/History.h"
 #include "history/HistoryItem.h"
 #include "hub/Command.h"
-#include "hub/Recents.h"
 #include "hub/CommandDispatchTable.h"
+#include "hub/Recents.h"
 #include "hub/TovikClient.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/log/Log.h"
@@ -71,14 +72,6 @@ void TovikClient::shareMessages(const std::vector<std::shared_ptr<HistoryItem>>&
 
 void TovikClient::facebookComplete(int kind) { sendEvent(sharedEvent(kind)); }
 
-void TovikClient::wentOffline() {
-    // The account manager's active account is the hub's account: only what is kept
-    // per account has to follow.
-    Recents::loadRecents();
-    if (signedOut()) checkHistory(true, {});
-    sendEvent(Event::initWithType(EVENT_ONLINE_STATUS_CHANGED));
-}
-
 void TovikClient::checkUser(const std::string& username) {
     if (username.empty()) return;
     queueCommand(std::make_shared<Command>(InternalCommandId::CHECK_USER, CommandValue(username)));
@@ -92,6 +85,14 @@ void TovikClient::getKnownPeripheralListFromServer() {
 
 void TovikClient::getOfflineMessages() {
     queueCommand(std::make_shared<Command>(InternalCommandId::GET_OFFLINE_MESSAGES));
+}
+
+void TovikClient::wentOffline() {
+    // The hub reads its active account from the account manager, so the account is
+    // the hub's already; what belongs to the account follows it.
+    Recents::loadRecents();
+    if (signedOut()) checkHistory(true, {});
+    sendEvent(std::make_shared<Event>(EVENT_ONLINE_STATUS_CHANGED));
 }
 
 bool TovikClient::isUserConfigured() const {

@@ -22,6 +22,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
 #include "signin/AccountManager.h"
 #include "signin/BackgroundSignin.h"
 #include "support/ClockSteps.h"
@@ -97,6 +98,11 @@ protected:
 
 // ---- Launch -----------------------------------------------------------------------------
 
+TEST_F(AppLifecycleTest, WithoutAnAccountTheLaunchEndsOnTheWelcomeScreen) {
+    launch();
+    EXPECT_EQ(app().window()->rootViewController(), app().navController());
+}
+
 TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
     storeAccount(1, true, StringHelper::md5hex("secret"));
     launch();
@@ -117,8 +123,9 @@ TEST_F(AppLifecycleTest, TheLaunchRunsItsStepsInOrder) {
     EXPECT_TRUE(signInAttempted(10));
 }
 
-TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsABlankScreen) {
+TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsTheContactList) {
     TovikConfig::get()->setPttButtonMap(true);
+    storeAccount(1, true, StringHelper::md5hex("secret"));
     app();
     kit::VolumeKeys::shared().press();
     pump();
@@ -127,7 +134,8 @@ TEST_F(AppLifecycleTest, TheVolumeKeyTalksOnlyOnceLaunchedAndTheFirstRootIsABlan
     const auto root = app().menuController()->rootViewController();
     ASSERT_TRUE(std::dynamic_pointer_cast<SafeNavigationController>(root));
     ASSERT_EQ(root->viewControllers().size(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyViewController>(root->topViewController()));
+    // The placeholder gave way as the container first showed: no recents, no one listed.
+    EXPECT_TRUE(std::dynamic_pointer_cast<ContactsViewController>(root->topViewController()));
     EXPECT_EQ(app().window()->rootViewController(), app().menuController());
     kit::VolumeKeys::shared().press();
     pump();
@@ -175,10 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutoSignInCase{"Online", 1, true, "5ebe2294ecd0e0f08eab7690d2a6ee69", 0, true},
                       AutoSignInCase{"Offline", 0, true, "5ebe2294ecd0e0f08eab7690d2a6ee69", 0, false},
                       AutoSignInCase{"NeverSignedIn", 1, false, "5ebe2294ecd0e0f08eab7690d2a6ee69", 0, false},
-                      AutoSignInCase{"EmptyPassword", 1, true, "", 0, false},
-                      AutoSignInCase{"SignInScreenShowing", 1, true, "5ebe2294ecd0e0f08eab7690d2a6ee69",
-                                     TovikAppDelegate::kSignInScreen, false}),
+                      AutoSignInCase{"EmptyPassword", 1, true, "", 0, false}),
     [](const auto& info) { return info.param.name; });
+
+// The launch shows the first list screen, which registers itself as the visible
+// one; the sign-in screen's guard is asked of a later automatic sign-in.
+TEST_F(AppLifecycleTest, NoAutomaticSignInWhileTheSignInScreenShows) {
+    storeAccount(0, true, StringHelper::md5hex("secret"));
+    launch();
+    storeAccount(1, true, StringHelper::md5hex("secret"));
+    Tovik::setVisibleScreen(TovikAppDelegate::kSignInScreen);
+    app().autoSignIn();
+    pump();
+    EXPECT_TRUE(capture_.contains("[QAD] autosignin: NO we are in the signIn screen 23"));
+    EXPECT_FALSE(signInAttempted(0.2));
+}
 
 // ---- Transitions ----------------------------------------------------------------------
 
@@ -222,6 +241,7 @@ TEST_F(AppLifecycleTest, AnOnlineAccountKeepsAliveDropsTheListScreensAndGetsThem
 TEST_F(AppLifecycleTest, AnotherScreenShowingKeepsTheScreensAndARefusedHandlerIsOnlyLogged) {
     storeAccount(1, true, StringHelper::md5hex("secret"));
     launch();
+    app().menuController()->rootViewController()->pushViewController(std::make_shared<kit::ui::ViewController>(), false);
     Tovik::setVisibleScreen(kProfileScreen);
     BackgroundTasks::setRefuseKeepAliveForTesting(true);
     kit::Application::enterBackground();

@@ -93,8 +93,9 @@ TEST_F(LocalNotificationHandlingTest, NotificationsWaitForTheScreensAndAreHandle
     EXPECT_EQ(app.delayedAlerts().size(), 2u);
     EXPECT_EQ(active(), "");
 
-    // The side menu builds its screens: 0.3 s later the kept ones are handled.
-    app.menuController()->view();
+    // The side menu builds its screens as it first shows: 0.3 s later the kept ones
+    // are handled.
+    app.removeNavBar();
     advanceAndPump(Slydeck::kDelayedAlertsSeconds - 0.01);
     EXPECT_EQ(active(), "");
     advanceAndPump(0.01);

@@ -100,6 +100,11 @@ int ControlledProgram::terminate(double boundSeconds) {
     return reap(boundSeconds);
 }
 
+int ControlledProgram::crash(double boundSeconds) {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    return reap(boundSeconds);
+}
+
 int ControlledProgram::reap(double boundSeconds) {
     if (pid_ <= 0) return -1;
     int status = 0;

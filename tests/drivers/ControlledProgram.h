@@ -41,6 +41,8 @@ public:
     int finish(double boundSeconds = 15);
     // SIGTERM, then the exit status.
     int terminate(double boundSeconds = 15);
+    // SIGKILL: the program ends at once, as in a crash; then the exit status.
+    int crash(double boundSeconds = 15);
     std::string log() const;
 
     ControlledProgram(const ControlledProgram&) = delete;

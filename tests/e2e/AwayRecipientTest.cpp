@@ -1,9 +1,10 @@
 // Two client programs on the testnet program, on the real clock: bob goes away
-// (signs out, quits, goes to the background without his pipe, loses his
-// network), alice talks to him and sends him a text alert, her location and a
-// picture meanwhile, and once bob is back his history holds each of them exactly
-// once with its content, his loudspeaker plays the phrase she said, and alice's
-// entries show them delivered.
+// (signs out, quits, crashes, signs out and comes back on another device, goes
+// to the background without his pipe, loses his network), alice talks to him
+// and sends him a text alert, her location and a picture meanwhile, and once bob
+// is back his history holds each of them exactly once with its content, his
+// loudspeaker plays the phrase she said, and alice's entries show them
+// delivered.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -87,17 +88,7 @@ int count(const std::vector<json>& entries, bool incoming, const Kind& kind) {
 
 std::string dump(const std::vector<json>& entries) { return json(entries).dump(); }
 
-class AwayRecipient;
-
-// How bob goes away and comes back.
-struct Away {
-    const char* name;
-    std::function<void(AwayRecipient&)> leave;
-    std::function<void(AwayRecipient&)> comeBack;
-};
-void PrintTo(const Away& away, std::ostream* out) { *out << away.name; }
-
-class AwayRecipient : public ::testing::TestWithParam<Away> {
+class AwayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         phrase_ = speechSample(kRate);
@@ -114,7 +105,8 @@ protected:
     }
     void TearDown() override {
         if (!pair_) return;
-        for (auto* client : {&pair_->alice, bob_}) {
+        for (auto* client : {&pair_->alice, firstBobQuit_ ? nullptr : &pair_->bob,
+                             bobAgain_ ? &*bobAgain_ : nullptr}) {
             if (!client) continue;
             EXPECT_TRUE(ok(client->send({{"op", "quit"}})));
             EXPECT_EQ(client->finish(), 0) << client->log();
@@ -124,6 +116,8 @@ protected:
 public:
     ClientProgram& alice() { return pair_->alice; }
     ClientProgram& bob() { return *bob_; }
+    // The program bob first ran, whichever runs for him now.
+    ClientProgram& firstBob() { return pair_->bob; }
     TestnetProgram& testnet() { return testnet_; }
 
     // How often testnet told alice of bob's presence so far.
@@ -144,22 +138,45 @@ public:
             15))
             << what << testnet_.records().dump() << (bob_ ? bob().log() : std::string());
     }
-    void signIn() {
-        ASSERT_TRUE(ok(bob().send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}}))) << bob().log();
-        ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
+    void signIn() { signIn(bob()); }
+    static void signIn(ClientProgram& client) {
+        ASSERT_TRUE(ok(client.send({{"op", "signin"}, {"username", "bob"}, {"password", "pw-bob"}}))) << client.log();
+        ASSERT_FALSE(client.wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client.log();
+    }
+    void signOut() {
+        ASSERT_TRUE(ok(bob().send({{"op", "signout"}}))) << bob().log();
+        ASSERT_FALSE(bob().wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << bob().log();
     }
     // The program quits, and a new one with the same data folder takes its place.
     void quit() {
         ASSERT_TRUE(ok(bob().send({{"op", "quit"}})));
         ASSERT_EQ(bob().finish(), 0) << bob().log();
         bob_ = nullptr;
+        firstBobQuit_ = true;
     }
+    // The program ends at once, signing nothing out.
+    void crash() {
+        bob().crash();
+        bob_ = nullptr;
+        firstBobQuit_ = true;
+    }
+    // Bob is away from his first device, which stays as it is.
+    void putFirstBobAside() { bob_ = nullptr; }
     void restart() {
         bobAgain_.emplace("bob", testnet_.resources(),
                           std::vector<std::string>{"--audio-out", (dataFolder() / "bob-out").string()});
         bob_ = &*bobAgain_;
         ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
         ASSERT_TRUE(ok(bob().send({{"op", "history"}, {"enable", true}}))) << bob().log();
+    }
+    // Bob's account signs in on another device: a program with a data folder of
+    // its own, keeping history from the start.
+    void signInOnAnotherDevice() {
+        bobAgain_.emplace("bob-phone", testnet_.resources(),
+                          std::vector<std::string>{"--audio-out", (dataFolder() / "bob-phone-out").string()});
+        bob_ = &*bobAgain_;
+        ASSERT_TRUE(ok(bob().send({{"op", "history"}, {"enable", true}}))) << bob().log();
+        signIn();
     }
 
 protected:
@@ -182,10 +199,23 @@ protected:
 
     TestnetProgram testnet_;
     std::optional<TalkingPair> pair_;
+    // The program that runs for bob after the first quit, or on his other device.
     std::optional<ClientProgram> bobAgain_;
+    bool firstBobQuit_ = false;
     ClientProgram* bob_ = nullptr;
     std::vector<int16_t> phrase_;
 };
+
+// How bob goes away and comes back, and what else holds once he is.
+struct Away {
+    const char* name;
+    std::function<void(AwayFixture&)> leave;
+    std::function<void(AwayFixture&)> comeBack;
+    std::function<void(AwayFixture&)> afterwards = nullptr;
+};
+void PrintTo(const Away& away, std::ostream* out) { *out << away.name; }
+
+class AwayRecipient : public AwayFixture, public ::testing::WithParamInterface<Away> {};
 
 TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
     const auto& away = GetParam();
@@ -234,45 +264,61 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
     // What bob's loudspeaker played lines up with the phrase (the stored message
     // may come in a codec of another rate than alice's microphone).
     // Bob's events are read with each request's reply, so the wait asks for his history.
+    // A live message cut off as bob left may have played in part before the
+    // message sent again once he was back: the wait is for a whole one.
     const double phraseSeconds = double(phrase_.size()) / kRate;
     kit::audio::WavAudio played;
     ASSERT_TRUE(eventually(
         [&] {
             historyOf(bob(), "alice");
             played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
-            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate > phraseSeconds / 2;
+            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate >= phraseSeconds * 0.9;
         },
         30))
         << bob().log();
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
     EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+    if (away.afterwards) away.afterwards(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Aways, AwayRecipient,
     ::testing::Values(
-        Away{"SignedOut",
-             [](AwayRecipient& test) {
-                 ASSERT_TRUE(ok(test.bob().send({{"op", "signout"}}))) << test.bob().log();
-                 ASSERT_FALSE(test.bob().wait("EVENT_SIGN_OUT_COMPLETED").is_null()) << test.bob().log();
+        Away{"SignedOut", [](AwayFixture& test) { test.signOut(); }, [](AwayFixture& test) { test.signIn(); }},
+        Away{"QuitAndRestarted", [](AwayFixture& test) { test.quit(); }, [](AwayFixture& test) { test.restart(); }},
+        Away{"CrashedAndRestarted", [](AwayFixture& test) { test.crash(); }, [](AwayFixture& test) { test.restart(); }},
+        // What waited went to the device that asked for it first; the first device,
+        // signing in after it, opens nothing it cannot and holds nothing twice.
+        Away{"SignedOutThenBackOnAnotherDevice",
+             [](AwayFixture& test) {
+                 test.signOut();
+                 test.putFirstBobAside();
              },
-             [](AwayRecipient& test) { test.signIn(); }},
-        Away{"QuitAndRestarted", [](AwayRecipient& test) { test.quit(); },
-             [](AwayRecipient& test) { test.restart(); }},
+             [](AwayFixture& test) { test.signInOnAnotherDevice(); },
+             [](AwayFixture& test) {
+                 AwayFixture::signIn(test.firstBob());
+                 if (::testing::Test::HasFatalFailure()) return;
+                 const auto entries = historyOf(test.firstBob(), "alice");
+                 for (const auto& kind : kinds())
+                     EXPECT_LE(count(entries, true, kind), 1) << kind.name << dump(entries);
+                 const std::string log = test.firstBob().log();
+                 EXPECT_EQ(log.find("Failed to decrypt"), std::string::npos) << log;
+                 EXPECT_EQ(log.find("invalid key"), std::string::npos) << log;
+             }},
         Away{"InTheBackgroundWithoutHisPipe",
-             [](AwayRecipient& test) {
+             [](AwayFixture& test) {
                  ASSERT_TRUE(ok(test.bob().send({{"op", "background"}}))) << test.bob().log();
                  ASSERT_TRUE(ok(test.testnet().send({{"op", "close_pipe"}})));
              },
-             [](AwayRecipient& test) {
+             [](AwayFixture& test) {
                  ASSERT_TRUE(ok(test.bob().send({{"op", "foreground"}}))) << test.bob().log();
              }},
         Away{"Offline",
-             [](AwayRecipient& test) {
+             [](AwayFixture& test) {
                  ASSERT_TRUE(ok(test.bob().send({{"op", "network"}, {"state", "down"}}))) << test.bob().log();
              },
-             [](AwayRecipient& test) {
+             [](AwayFixture& test) {
                  ASSERT_TRUE(ok(test.bob().send({{"op", "network"}, {"state", "up"}}))) << test.bob().log();
                  ASSERT_FALSE(test.bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << test.bob().log();
              }}),

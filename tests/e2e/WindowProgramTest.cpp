@@ -108,12 +108,12 @@ TEST(WindowProgramTest, TheWindowShowsTheRootScreenBesideTheControlUntilItCloses
     ASSERT_NE(waitForWindow(display, "Tovik", 15), 0u) << tovik.log();
     EXPECT_TRUE(tovik.send({{"op", "state"}}).value("ok", false)) << tovik.log();
 
-    // The same root drawn here: with no account yet the launch leaves the window on
-    // the side-menu container, under light status-bar text.
+    // The same root drawn here: with no account yet the launch ends on the welcome
+    // screen, under light status-bar text.
     auto& app = TovikAppDelegate::sharedInstance();
     app.window()->backgroundColor = kit::Color::whiteColor();
     kit::ui::StatusBar::setStyle(kit::ui::StatusBar::Style::LightContent);
-    app.removeNavBar();
+    app.showWelcomeScreen();
     app.window()->makeKeyAndVisible();
     app.window()->layoutIfNeeded();
     // SDL may make its window anew for the way it draws, and the first frame may

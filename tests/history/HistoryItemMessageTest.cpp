@@ -135,7 +135,7 @@ TEST(HistoryItemLocationRow, UnreadableAndEmptyColumns) {
     EXPECT_EQ(item.longitude(), 0);
     EXPECT_TRUE(item.isIncoming());
     EXPECT_EQ(item.contactName(), "");
-    EXPECT_EQ(item.generateDescription(), "send_location_default");
+    EXPECT_EQ(item.generateDescription(), SystemHelper::localize("send_location_default"));
 }
 
 TEST(HistoryItemMessageCreation, StartingStatus) {
@@ -299,7 +299,7 @@ TEST(HistoryItemMessageTexts, TitlesAndDescriptions) {
         EXPECT_EQ(alert->generateTitle(), c.alertTitle);
         EXPECT_EQ(location->generateTitle(), c.locationTitle);
         EXPECT_EQ(alert->generateDescription(), SystemHelper::localize("tovik_me"));
-        EXPECT_EQ(location->generateDescription(), "send_location_default");
+        EXPECT_EQ(location->generateDescription(), SystemHelper::localize("send_location_default"));
     }
 }
 

@@ -179,6 +179,10 @@ TEST_F(HubIncomingDispatch, VerifiedCommandsReachTheirHandlerAndAreAnsweredSigne
         {"a location", "bob", {{"command", "send_location"}}, bobPair.get(), Kind::SendLocation, "bob", false, ""},
         {"an offline alert relayed by the supernode", kSupernodeName, {{"command", "alert"}, {"on_behalf", "bob"}},
          supernodePair.get(), Kind::Alert, "bob", true, ""},
+        // The store's word for a recipient who could not take a stored copy.
+        {"a receipt the supernode gives on behalf of its recipient", kSupernodeName,
+         {{"command", "receipt"}, {"status", "error_resend"}, {"on_behalf", "bob"}}, supernodePair.get(),
+         Kind::Receipt, "bob", true, ""},
     };
     for (const auto& c : cases) {
         verified.clear();

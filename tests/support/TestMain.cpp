@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/LeakSuppressions.h"
 #include "kit/net/CryptoLibraryStart.h"
 #include "support/LeakCheck.h"
 
@@ -36,10 +37,7 @@ std::atomic<bool> leakCheckAtExit{true};
 
 void tovik::test::skipLeakCheckAtExit() { leakCheckAtExit = false; }
 
-// Fontconfig keeps its internal pointers as offsets, which the leak checker cannot
-// follow, so everything it holds would be reported as lost.
-// D-Bus, which SDL's video starts, keeps its connection data for the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return tovik::kit::kThirdPartyLeakSuppressions; }
 
 // Pango hands its fontconfig work to threads of its own and waits for them through
 // glib's futex-based locks, which the thread checker cannot see, so it would report

@@ -463,7 +463,8 @@ TEST_F(OfflineMessagesTest, EachStoredMessageShowsWhetherItWasKeptDeliveredAndAc
     alice_->readPipe();
     const auto line = [this](size_t index) { return offline_.messages().at(index); };
     EXPECT_EQ(line(0), (json{{"from", "alice"}, {"to", "dave"}, {"command", "alert"}, {"kept", false},
-                             {"refused", "inbox full"}, {"delivered", false}, {"acknowledged", false}}));
+                             {"refused", "inbox full"}, {"delivered", false}, {"acknowledged", false},
+                             {"resend_asked", false}}));
     EXPECT_EQ(line(1).value("kept", false), true);
     EXPECT_EQ(line(1).value("delivered", true), false);
 
@@ -484,6 +485,89 @@ TEST_F(OfflineMessagesTest, EachStoredMessageShowsWhetherItWasKeptDeliveredAndAc
     EXPECT_FALSE(line(1).value("acknowledged", true));
     answer(carol, "carol");
     EXPECT_TRUE(supernode_.waitUntil([&] { return line(1).value("acknowledged", false); })) << offline_.messages();
+}
+
+// A stored copy its recipient answers with an error, or not at all within the
+// store's wait, is handed back to its sender with "error_resend" on the
+// recipient's behalf, once; one he acknowledges is not.
+TEST_F(OfflineMessagesTest, AStoredCopyItsRecipientRefusesOrLeavesUnansweredIsHandedBackToItsSenderOnce) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;  // nullopt: none
+        double askedAfter;                  // seconds; negative: never
+    };
+    const Case cases[] = {
+        {"unanswered", std::nullopt, OfflineMessages::kAnswerSeconds},
+        {"refused", TovikProtocol::getErrorMessage("invalid signature"), 0},
+        {"acknowledged", TovikProtocol::getSuccessMessage(), -1},
+    };
+    const auto receiptsAt = [&](FakeClient& client, double seconds) {
+        std::vector<json> receipts;
+        for (auto packet = client.readPipe(seconds); packet; packet = client.readPipe(0.2)) {
+            std::string sender;
+            const json body = bodyOf(packet, &sender);
+            if (body.value("command", "") == "receipt" && sender == signer_.username()) receipts.push_back(body);
+        }
+        return receipts;
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "h-" + std::to_string(++number);
+        alice_->pipeSend(request("alice", "c" + uid,
+                                 {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}, {"uid", uid}}));
+        alice_->readPipe();
+        FakeClient carol(supernode_, "carol");
+        askForStored(carol, "carol");
+        ProtocolParser delivered;
+        const auto packet = carol.readPipe().value_or(Bytes());
+        delivered.write(packet, 0, static_cast<int64_t>(packet.size()));
+        const auto line = [&] { return offline_.messages().back(); };
+        if (c.answer) carol.pipeSend(request("carol", delivered.connectionId(), json::parse(*c.answer)));
+        if (c.askedAfter < 0) {
+            ASSERT_TRUE(supernode_.waitUntil([&] { return line().value("acknowledged", false); }));
+        }
+
+        if (c.askedAfter > 0) {
+            kit::Clock::advance(c.askedAfter - 1);
+            EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "not before the wait is over";
+            kit::Clock::advance(1);
+        }
+        const auto receipts = receiptsAt(*alice_, c.askedAfter < 0 ? 0.2 : test::kHangBoundSeconds);
+        if (c.askedAfter < 0) {
+            kit::Clock::advance(OfflineMessages::kAnswerSeconds);
+            EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty());
+            EXPECT_TRUE(receipts.empty());
+            EXPECT_FALSE(line().value("resend_asked", true));
+            continue;
+        }
+        EXPECT_EQ(receipts, (std::vector<json>{{{"command", "receipt"}, {"id", uid}, {"status", "error_resend"},
+                                                {"on_behalf", "carol"}}}));
+        EXPECT_TRUE(line().value("resend_asked", false));
+        kit::Clock::advance(OfflineMessages::kAnswerSeconds);
+        EXPECT_TRUE(receiptsAt(*alice_, 0.2).empty()) << "told once";
+    }
+}
+
+// Switched on, what the store hands over no longer matches the supernode's
+// signature: a copy changed on its way.
+TEST_F(OfflineMessagesTest, AnAlteredCopyCarriesAChangedBodyUnderTheSignatureOfTheOriginal) {
+    const json alert = {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}, {"timestamp", 100}};
+    for (const bool altered : {false, true}) {
+        SCOPED_TRACE(altered ? "altered" : "as signed");
+        offline_.setAltered("Carol", altered);
+        alice_->pipeSend(request("alice", altered ? "c2" : "c1", alert));
+        alice_->readPipe();
+        FakeClient carol(supernode_, "carol");
+        askForStored(carol, "carol");
+        const auto packet = carol.readPipe().value_or(Bytes());
+        ProtocolParser parser;
+        parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+        EXPECT_EQ(parser.verifySignature(signer_.publicKey()), !altered);
+        const json body = bodyOf(packet);
+        EXPECT_EQ(body.value("timestamp", 0), altered ? 3700 : 100);
+        EXPECT_EQ(body.value("message", ""), "call me");
+    }
 }
 
 TEST_F(OfflineMessagesTest, AnotherRequestRoutedToTheRelayOfAUserWithoutAPipeComesAsItCame) {

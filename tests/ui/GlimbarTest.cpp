@@ -6,6 +6,7 @@
 
 #include "harness/UiHarness.h"
 #include "kit/ui/ApplicationState.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/StatusBar.h"
 #include "kit/ui/ViewController.h"
 #include "ui/common/Glimbar.h"
@@ -101,6 +102,41 @@ TEST_F(GlimbarTest, TheTextOnShowIsNotShownTwiceButAgainAfterAHide) {
     post("other");
     EXPECT_EQ(bar.visibleText(), "other");
     EXPECT_NE(bar.overlayWindow(), nullptr) << "a new window";
+}
+
+TEST_F(GlimbarTest, TheDetailPanelListsByItsModeAndAHideOrATurnParksItAboveTheScreen) {
+    post("first");
+    ui.advance(Glimbar::kStepSeconds);
+    post("second");
+    ui.advance(Glimbar::kStepSeconds);
+    ASSERT_EQ(bar.messageHistory(), (std::vector<std::string>{"first"}));
+    const auto panel = bar.detailView();
+    ASSERT_NE(panel, nullptr);
+    const auto text = std::dynamic_pointer_cast<kit::ui::Label>(panel->subviews().front());
+    ASSERT_NE(text, nullptr);
+    const struct {
+        int mode;
+        const char* lists;
+    } modes[] = {{0, "first"}, {1, "second"}, {2, ""}};
+    for (const auto& m : modes) {
+        bar.setDetailViewMode(m.mode);
+        EXPECT_EQ(text->text, m.lists) << "mode " << m.mode;
+    }
+    const kit::Rect parked = panel->frame();
+    EXPECT_EQ(parked, kit::Rect(20, -145, 280, 145)) << "centred above the bar, out of sight";
+
+    const kit::Rect opened{20, 20, 280, 145};
+    panel->setFrame(opened);
+    bar.hide();
+    ui.advance(0.4);
+    EXPECT_EQ(panel->frame(), parked) << "moved back in 0.4 s";
+
+    post("third");
+    panel->setFrame(opened);
+    kit::ui::StatusBar::setOrientation(kit::ui::InterfaceOrientation::LandscapeRight);
+    ui.pump();
+    EXPECT_DOUBLE_EQ(panel->frame().y(), -145) << "at once as the bar turns";
+    kit::ui::StatusBar::setOrientation(kit::ui::InterfaceOrientation::Portrait);
 }
 
 TEST_F(GlimbarTest, AutoHideOfAMessageAndTheLaterMessageThatStays) {

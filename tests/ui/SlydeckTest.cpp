@@ -4,10 +4,14 @@
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "kit/ui/ApplicationState.h"
+#include "contacts/User.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/DeviceOrientation.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TableViewCell.h"
+#include "ptt/PTTController.h"
+#include "support/RecordingPttHub.h"
 #include "ui/common/Slydeck.h"
 
 namespace tovik {
@@ -187,6 +191,69 @@ TEST_F(SlydeckTest, WhichTouchesTheRecognisersReceive) {
     onShifted.view = shifted;
     EXPECT_TRUE(deck->shouldReceiveTouch(*deck->tapGestureRecognizer(), onShifted)) << "at y 20 in its own view";
     EXPECT_FALSE(deck->shouldReceiveTouch(*deck->panGestureRecognizer(), onShifted));
+}
+
+TEST_F(SlydeckTest, WhileTheTalkButtonIsHeldTheTalkScreenTakesNoPanOrTap) {
+    auto hub = test::RecordingPttHub::install();
+    const auto bob = User::initWithName("bob");
+    bob->setStatus(ContactStatusOnline);
+    hub->list(bob);
+    auto& ptt = PTTController::instance();
+    ptt.activateContact(bob);
+    ptt.pttDown("test", nullptr);
+    test::settlePtt();
+    ASSERT_TRUE(ptt.actualPttDown());
+    kit::ui::Touch touch;
+    touch.location = {100, 300};
+    touch.view = firstScreen()->view();
+    for (int screen : {ScreenNameTable::kTalkScreen, 16}) {
+        SCOPED_TRACE(screen);
+        Tovik::setVisibleScreen(screen);
+        const bool receives = screen != ScreenNameTable::kTalkScreen;
+        EXPECT_EQ(deck->shouldReceiveTouch(*deck->panGestureRecognizer(), touch), receives);
+        EXPECT_EQ(deck->shouldReceiveTouch(*deck->tapGestureRecognizer(), touch), receives);
+    }
+    ptt.pttUp("test", nullptr, true);
+    kit::Clock::advance(PTTController::kReleaseDelaySeconds);
+    test::settlePtt();
+    EXPECT_FALSE(ptt.actualPttDown());
+}
+
+// A screen that turns to landscape and notes what it hears of a turn.
+class TurningScreen : public kit::ui::ViewController {
+public:
+    bool shouldAutorotateToInterfaceOrientation(kit::ui::InterfaceOrientation) const override { return true; }
+    void willRotateToInterfaceOrientation(kit::ui::InterfaceOrientation, double) override { heard.push_back("will"); }
+    void willAnimateRotationToInterfaceOrientation(kit::ui::InterfaceOrientation, double) override {
+        heard.push_back("animate");
+    }
+    void didRotateFromInterfaceOrientation(kit::ui::InterfaceOrientation) override { heard.push_back("did"); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(SlydeckTest, ATurnOfTheDeviceTurnsTheInterfaceOnlyWhereTheRootAllowsAndKeepsTheMenuOpen) {
+    using kit::ui::DeviceOrientation;
+    using kit::ui::InterfaceOrientation;
+    using kit::ui::StatusBar;
+    DeviceOrientation::setOrientation(3);
+    EXPECT_EQ(StatusBar::orientation(), InterfaceOrientation::Portrait) << "the list screen keeps to portrait";
+    DeviceOrientation::setOrientation(DeviceOrientation::kPortrait);
+
+    auto turning = std::make_shared<TurningScreen>();
+    deck->rootViewController()->pushViewController(turning, false);
+    ui.pump();
+    deck->showLeftController(false);
+    ui.advance(Slydeck::kSlideSeconds);
+    DeviceOrientation::setOrientation(3);
+    EXPECT_EQ(StatusBar::orientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(turning->heard, (std::vector<std::string>{"will", "animate", "did"}));
+    EXPECT_DOUBLE_EQ(rootX(), deck->menuDisplayedWidth()) << "the menu stays open";
+    EXPECT_EQ(deck->getRootController()->view()->autoresizingMask, deck->view()->autoresizingMask);
+    EXPECT_TRUE(deck->shadowShown());
+    DeviceOrientation::setOrientation(5);
+    EXPECT_EQ(StatusBar::orientation(), InterfaceOrientation::LandscapeRight) << "lying flat turns nothing";
+    DeviceOrientation::setOrientation(DeviceOrientation::kPortrait);
+    EXPECT_EQ(StatusBar::orientation(), InterfaceOrientation::Portrait);
 }
 
 TEST_F(SlydeckTest, APanInsideAnIgnoreAreaOnTheTalkScreenLeavesTheMenu) {

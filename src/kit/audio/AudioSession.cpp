@@ -1,5 +1,8 @@
 #include "kit/audio/AudioSession.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 namespace tovik::kit::audio {
@@ -118,6 +121,16 @@ std::optional<SessionError> AudioSession::setInputGain(float gain) {
 float AudioSession::inputGain() const {
     std::lock_guard lock(mutex_);
     return inputGain_;
+}
+
+float AudioSession::outputVolume() const {
+    std::lock_guard lock(mutex_);
+    return outputVolume_;
+}
+
+void AudioSession::setOutputVolume(float volume) {
+    std::lock_guard lock(mutex_);
+    outputVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 int AudioSession::addObserver(Observer observer) {

@@ -93,6 +93,9 @@ public:
     bool isInputGainSettable() const;
     std::optional<SessionError> setInputGain(float gain);
     float inputGain() const;
+    // The system's output volume, 0 to 1 (a value outside is held at the limit).
+    float outputVolume() const;
+    void setOutputVolume(float volume);
 
     int addObserver(Observer observer);
     void removeObserver(int id);
@@ -127,6 +130,7 @@ private:
     bool inputAvailable_ = true;
     bool inputGainSettable_ = true;
     float inputGain_ = 1.0f;
+    float outputVolume_ = 0.5f;
     std::array<int, 6> refusals_{};
     std::vector<std::string> calls_;
     std::map<int, Observer> observers_;

@@ -23,6 +23,25 @@ std::shared_ptr<ViewController> NavigationController::topViewController() const 
     return stack.empty() ? nullptr : stack.back();
 }
 
+bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+    const auto top = topViewController();
+    return top ? top->shouldAutorotateToInterfaceOrientation(orientation)
+               : ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void NavigationController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    if (const auto top = topViewController()) top->willRotateToInterfaceOrientation(orientation, duration);
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation,
+                                                                     double duration) {
+    if (const auto top = topViewController()) top->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void NavigationController::didRotateFromInterfaceOrientation(InterfaceOrientation from) {
+    if (const auto top = topViewController()) top->didRotateFromInterfaceOrientation(from);
+}
+
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
     auto top = topViewController();
     if (auto presented = presentedViewController()) return presented;

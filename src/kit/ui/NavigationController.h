@@ -41,6 +41,11 @@ public:
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return childViewControllers(); }
     std::shared_ptr<ViewController> topViewController() const;
+    // The top screen decides whether the stack turns, and hears of the turn.
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(InterfaceOrientation from) override;
     // The top screen, or what is presented over it.
     std::shared_ptr<ViewController> visibleViewController() const;
     bool isTransitioning() const { return transition_.isRunning(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/StatusBar.h"
 #include "kit/ui/TabBarItem.h"
 #include "kit/ui/Transition.h"
 #include "kit/ui/View.h"
@@ -83,6 +84,17 @@ public:
     // that no container tells appear or disappear at once (appearing only where the
     // screen around them shows).
     static void viewMovedWindow(View& view, bool inWindow);
+
+    // Turning the interface: the window asks its root screen whether it turns to an
+    // orientation and, when it does, tells it before the turn, as it animates and after
+    // it; containers answer and forward for the screens they show. A screen keeps to
+    // portrait unless it says otherwise.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+        return orientation == InterfaceOrientation::Portrait;
+    }
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) {}
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation /*from*/) {}
 
 protected:
     virtual void loadView() { view_ = std::make_shared<View>(); }

@@ -65,6 +65,18 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const { return shown().key.lock().get() == this; }
 
+void Window::rotateInterface(InterfaceOrientation orientation) {
+    const auto from = StatusBar::orientation();
+    // The root may be replaced while it hears of the turn: the one asked is told.
+    const auto root = root_;
+    if (orientation == from || !root || !root->shouldAutorotateToInterfaceOrientation(orientation)) return;
+    const double duration = StatusBar::kOrientationAnimationSeconds;
+    root->willRotateToInterfaceOrientation(orientation, duration);
+    StatusBar::setOrientation(orientation);
+    root->willAnimateRotationToInterfaceOrientation(orientation, duration);
+    root->didRotateFromInterfaceOrientation(from);
+}
+
 std::vector<std::shared_ptr<Window>> Window::windows() {
     std::vector<std::shared_ptr<Window>> result;
     for (const auto& w : shown().windows) {

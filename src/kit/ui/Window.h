@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/ui/StatusBar.h"
 #include "kit/ui/View.h"
 
 namespace tovik::kit::ui {
@@ -33,6 +34,9 @@ public:
     // Shows the window and leaves the keys where they are (an overlay).
     void makeVisible();
     bool isKeyWindow() const;
+    // Turns the interface when the root screen agrees: the root hears of the turn
+    // before and after the status bar takes the new orientation.
+    void rotateInterface(InterfaceOrientation orientation);
 
     // The windows shown, lowest level first (of one level, the first shown first).
     static std::vector<std::shared_ptr<Window>> windows();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 
 namespace tovik {
@@ -13,17 +15,18 @@ class SignInViewController;
 class UpdateUserInfoViewController;
 class WelcomeViewController;
 
-// What the welcome and account screens tell the shell.
+// What the welcome and account screens tell their opener (the shell, the left
+// menu); an opener hears only the screens it opens.
 class AccountScreensDelegate {
 public:
     virtual ~AccountScreensDelegate() = default;
     // accountType: 0 a new account, 1 an existing one, 2 the enterprise sign-in.
-    virtual void welcomeViewController(WelcomeViewController& screen, int accountType) = 0;
-    virtual void signInViewController(SignInViewController& screen, bool result,
-                                      const std::shared_ptr<AccountEntry>& account) = 0;
-    virtual void createAccountViewController(CreateAccountViewController& screen, bool result,
-                                             const std::shared_ptr<AccountEntry>& account) = 0;
-    virtual void updateUserInfoViewController(UpdateUserInfoViewController& screen, bool accountDeleted) = 0;
+    virtual void welcomeViewController(WelcomeViewController&, int /*accountType*/) {}
+    virtual void signInViewController(SignInViewController&, bool /*result*/,
+                                      const std::shared_ptr<AccountEntry>& /*account*/) {}
+    virtual void createAccountViewController(CreateAccountViewController&, bool /*result*/,
+                                             const std::shared_ptr<AccountEntry>& /*account*/) {}
+    virtual void updateUserInfoViewController(UpdateUserInfoViewController&, bool /*accountDeleted*/) {}
 };
 
 // Least forms of the account screens: each holds its delegate.
@@ -43,17 +46,14 @@ public:
         screen->mesh_ = mesh;
         return screen;
     }
-    // The sign-in again of the account whose sign-in failed with the error.
-    static std::shared_ptr<SignInViewController> initWithAccount(std::shared_ptr<AccountEntry> account,
-                                                                 std::shared_ptr<const ErrorEvent> error) {
-        auto screen = std::make_shared<SignInViewController>();
-        screen->account_ = std::move(account);
-        screen->error_ = std::move(error);
-        return screen;
-    }
+    // The sign-in again of a stored account, after the error that refused it.
+    static std::shared_ptr<SignInViewController> initWithAccount(const std::shared_ptr<AccountEntry>& account,
+                                                                 const std::shared_ptr<const ErrorEvent>& error);
     bool isMesh() const { return mesh_; }
     const std::shared_ptr<AccountEntry>& account() const { return account_; }
     const std::shared_ptr<const ErrorEvent>& error() const { return error_; }
+    // Closes as the user would: signed in (result) or not, with the account.
+    void answer(bool result, const std::shared_ptr<AccountEntry>& account);
 
 private:
     bool mesh_ = false;
@@ -63,11 +63,20 @@ private:
 
 class CreateAccountViewController : public AccountScreen {};
 
-// The profile editor: a Cancel button, or a Skip button for a new account.
+// The profile editor of the active account.
 class UpdateUserInfoViewController : public AccountScreen {
 public:
-    bool showCancel = true;
-    bool showSkip = false;
+    UpdateUserInfoViewController();
+    bool showCancel() const { return showCancel_; }
+    void setShowCancel(bool show) { showCancel_ = show; }
+    bool showSkip() const { return showSkip_; }
+    void setShowSkip(bool show) { showSkip_ = show; }
+    // Closes as the user would.
+    void answer(bool accountDeleted);
+
+private:
+    bool showCancel_ = false;
+    bool showSkip_ = false;
 };
 
 }  // namespace tovik

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <any>
 #include <memory>
 
 #include "kit/ui/View.h"
 
 namespace tovik {
 
+class AccountEntry;
 class AccountsGridView;
 
-// What the grid asks of its owner; the object is the AccountEntry concerned.
+// What the grid asks of its owner about the account concerned.
 enum AccountsGridAction {
+    // An account picked (or signed in to from the add-account screen).
     AccountsGridActionSwitch = 1,
+    // The same, even for the active account.
     AccountsGridActionForceSwitch = 2,
+    // The active account removed (no account: the list became empty).
     AccountsGridActionActiveRemoved = 3,
     AccountsGridActionCreated = 4,
 };
@@ -20,20 +23,26 @@ enum AccountsGridAction {
 class AccountsGridViewDelegate {
 public:
     virtual ~AccountsGridViewDelegate() = default;
-    virtual void accountsGridView(AccountsGridView& grid, int action, const std::any& object) = 0;
+    virtual void accountsGridView(AccountsGridView& grid, int action, const std::shared_ptr<AccountEntry>& account) = 0;
 };
 
-// The grid of the stored accounts. Least form: its delegate, whether it must stay
-// shown while its owner goes, and a count of the theme updates asked of it.
+// The grid of stored accounts in the left menu. Stands in for the full grid: it
+// holds its delegate and its keep-visible flag and answers as a test tells it.
+// Main thread only.
 class AccountsGridView : public kit::ui::View {
 public:
-    std::weak_ptr<AccountsGridViewDelegate> delegate;
+    void setDelegate(const std::weak_ptr<AccountsGridViewDelegate>& delegate) { delegate_ = delegate; }
+    // True while its add-account screen is presented: the menu leaves it open.
     bool keepVisible = false;
-    void updateThemeDetails() { ++themeUpdates_; }
-    int themeUpdates() const { return themeUpdates_; }
+    // Nothing of the theme shows in this form yet.
+    void updateThemeDetails() {}
+    // As the user's action in the grid would: the delegate hears it.
+    void answer(int action, const std::shared_ptr<AccountEntry>& account) {
+        if (const auto owner = delegate_.lock()) owner->accountsGridView(*this, action, account);
+    }
 
 private:
-    int themeUpdates_ = 0;
+    std::weak_ptr<AccountsGridViewDelegate> delegate_;
 };
 
 }  // namespace tovik

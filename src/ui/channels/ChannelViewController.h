@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/common/TovikViewController.h"
+#include "ui/common/StandInListScreen.h"
 
 namespace tovik {
 
-// The channel list screen. Least form: a base screen that keeps its table's offset.
-class ChannelViewController : public TovikViewController {
+// The channel list, a root screen of the side menu. Stands in for the full screen: its title,
+// its visible-screen code 13 and its scroll offset. Main thread only.
+class ChannelViewController : public StandInListScreen {
 public:
-    float lastTableContentOffset = 0;
+    static constexpr int kScreenCode = 13;
+    ChannelViewController();
 };
 
 }  // namespace tovik

@@ -42,6 +42,15 @@ bool isBlank(const std::string& text) {
 
 bool isTablet() { return kit::Device::facts().userInterfaceIdiom == 1; }
 
+// The detail panel's box.
+constexpr double kDetailWidth = 280;
+constexpr double kDetailTabletWidth = 400;
+constexpr double kDetailHeight = 145;
+constexpr double kDetailCornerRadius = 10;
+constexpr double kDetailBorderWidth = 2.5;
+constexpr double kDetailAlpha = 0.9;
+constexpr double kDetailCloseSeconds = 0.4;
+
 // The notice colours of the dark look, by function.
 kit::Color noticeColor(int function) {
     switch (function) {
@@ -132,7 +141,53 @@ void Glimbar::buildViews() {
     }
     visibleStatusLabel_ = statusLabel1_;
     hiddenStatusLabel_ = statusLabel2_;
+
+    detailView_ = std::make_shared<kit::ui::View>();
+    detailView_->cornerRadius = kDetailCornerRadius;
+    detailView_->borderWidth = kDetailBorderWidth;
+    detailView_->borderColor = kit::Color::whiteColor();
+    detailView_->backgroundColor = kit::Color::blackColor();
+    detailView_->alpha = kDetailAlpha;
+    detailView_->clipsToBounds = true;
+    detailText_ = std::make_shared<kit::ui::Label>();
+    detailText_->font = kit::Font::systemFont(12);
+    detailText_->textColor = kit::Color::whiteColor();
+    detailText_->numberOfLines = 0;
+    detailView_->addSubview(detailText_);
+    addSubview(detailView_);
+    closeDetailView(false);
+    fillDetailView();
     rotateToStatusBarFrame();
+}
+
+void Glimbar::setDetailViewMode(int mode) {
+    detailViewMode_ = mode;
+    fillDetailView();
+}
+
+void Glimbar::fillDetailView() {
+    if (!detailText_) return;
+    std::string text;
+    if (detailViewMode_ == 0) {
+        for (const auto& line : messageHistory_) text += (text.empty() ? "" : "\n") + line;
+    } else if (detailViewMode_ == 1) {
+        text = textOf(lastMessage_, Key::kText);
+    }
+    detailText_->text = text;
+}
+
+// Parked centred above the bar's top edge, out of sight.
+void Glimbar::closeDetailView(bool animated) {
+    if (!detailView_) return;
+    const double width = isTablet() ? kDetailTabletWidth : kDetailWidth;
+    const kit::Rect parked((frame().width() - width) / 2, -kDetailHeight, width, kDetailHeight);
+    detailText_->setFrame({8, 8, width - 16, kDetailHeight - 16});
+    if (!animated) {
+        detailView_->setFrame(parked);
+        return;
+    }
+    const auto panel = detailView_;
+    kit::ui::Animation::animateWithDuration(kDetailCloseSeconds, [panel, parked] { panel->setFrame(parked); });
 }
 
 // ---- Posting ------------------------------------------------------------------------------
@@ -392,6 +447,12 @@ void Glimbar::cancelTimers() {
 void Glimbar::addMessageToHistory(const std::string& text) {
     if (text.empty() || isBlank(text)) return;
     messageHistory_.push_back(text);
+    fillDetailView();
+}
+
+void Glimbar::clearHistory() {
+    messageHistory_.clear();
+    fillDetailView();
 }
 
 // ---- Hiding -----------------------------------------------------------------------------
@@ -409,6 +470,7 @@ void Glimbar::hide() {
     statusLabel2_->text.clear();
     if (autoHideTimer_) kit::Clock::cancel(*autoHideTimer_);
     autoHideTimer_.reset();
+    closeDetailView(true);
     kit::ui::Animation::animateWithDuration(kFadeSeconds, 0, 0, [this] { alpha = 0; }, [](bool) {
         auto& bar = Glimbar::sharedInstance();
         // A message that came on show during the fade keeps its window.
@@ -454,7 +516,10 @@ void Glimbar::contentViewClicked() {
 void Glimbar::rotateToStatusBarFrame() {
     if (!backgroundView_) return;
     const bool wasVisible = barVisible();
-    if (wasVisible) alpha = 0;
+    if (wasVisible) {
+        alpha = 0;
+        closeDetailView(false);
+    }
     const auto orientation = StatusBar::orientation();
     const kit::Rect screen = kit::Screen::bounds();
     const double ws = screen.width(), hs = screen.height();

@@ -78,9 +78,12 @@ public:
 
     static Glimbar& sharedInstance();
 
-    // 0 the history list, 1 a detail text, 2 nothing.
-    void setDetailViewMode(int mode) { detailViewMode_ = mode; }
+    // What the detail panel lists: 0 the replaced texts, 1 the text of the message
+    // last shown, 2 nothing. The panel is parked above the screen's top edge; a hide
+    // moves it back there, a turn of the interface at once.
+    void setDetailViewMode(int mode);
     int detailViewMode() const { return detailViewMode_; }
+    const std::shared_ptr<kit::ui::View>& detailView() const { return detailView_; }
     void setDelegate(std::weak_ptr<GlimbarDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // The generic post; every other ends here. An empty text is ignored.
@@ -130,7 +133,7 @@ public:
     void clear();
     // Fades the bar out and drops its window; the queue is left alone.
     void hide();
-    void clearHistory() { messageHistory_.clear(); }
+    void clearHistory();
     // The application's activity: nothing shows while it is inactive.
     void hideTemporary();
     void show();
@@ -166,6 +169,8 @@ private:
     void ensureWindow();
     void rotateToStatusBarFrame();
     void addMessageToHistory(const std::string& text);
+    void fillDetailView();
+    void closeDetailView(bool animated);
     void cancelTimers();
     void removeHead();
 
@@ -188,6 +193,8 @@ private:
     std::shared_ptr<kit::ui::Label> statusLabel2_;
     std::shared_ptr<kit::ui::Label> visibleStatusLabel_;
     std::shared_ptr<kit::ui::Label> hiddenStatusLabel_;
+    std::shared_ptr<kit::ui::View> detailView_;
+    std::shared_ptr<kit::ui::Label> detailText_;
     std::optional<kit::Clock::TimerId> autoHideTimer_;
     std::optional<kit::Clock::TimerId> historyClearTimer_;
 };

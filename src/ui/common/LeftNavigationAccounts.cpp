@@ -84,12 +84,11 @@ void LeftNavigationViewController::gridBounce() {
         });
 }
 
-void LeftNavigationViewController::accountsGridView(AccountsGridView&, int action, const std::any& object) {
+void LeftNavigationViewController::accountsGridView(AccountsGridView&, int action,
+                                                    const std::shared_ptr<AccountEntry>& account) {
     // Every action closes the grid; one that came with the grid closed leaves it so.
     if (gridOpen()) onButtonAccounts();
     const auto& hub = Tovik::getClient();
-    const auto* picked = std::any_cast<std::shared_ptr<AccountEntry>>(&object);
-    const std::shared_ptr<AccountEntry> account = picked ? *picked : nullptr;
     switch (action) {
         case AccountsGridActionCreated:
             showUpdateNewUserProfile();
@@ -188,15 +187,15 @@ void LeftNavigationViewController::onButtonProfile() {
     if (Version::isMesh()) {
         if (!hub->signedIn()) return;
         auto screen = std::make_shared<CustomStatusViewController>();
-        screen->delegate = std::static_pointer_cast<CustomStatusViewDelegate>(self());
+        screen->setDelegate(std::static_pointer_cast<CustomStatusViewControllerDelegate>(self()));
         presentInNavigation(screen);
         return;
     }
     if (!hub->signedIn()) hub->signIn();
     auto editor = std::make_shared<UpdateUserInfoViewController>();
     editor->delegate = std::static_pointer_cast<AccountScreensDelegate>(self());
-    editor->showCancel = !updateNewProfile_;
-    editor->showSkip = updateNewProfile_;
+    editor->setShowCancel(!updateNewProfile_);
+    editor->setShowSkip(updateNewProfile_);
     presentInNavigation(editor);
     updateNewProfile_ = false;
 }
@@ -207,7 +206,7 @@ void LeftNavigationViewController::showProfileReminder() {
 
 void LeftNavigationViewController::customStatusViewController(CustomStatusViewController& screen) {
     dismissPresented(true);
-    screen.delegate.reset();
+    screen.setDelegate({});
     reloadData();
 }
 

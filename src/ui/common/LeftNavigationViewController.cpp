@@ -31,10 +31,12 @@
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/EmptyViewController.h"
+#include "ui/common/RootScreenChoice.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
@@ -42,9 +44,6 @@ using kit::ui::IndexPath;
 
 namespace {
 
-constexpr int kChannelsScreen = 13;
-constexpr int kContactsScreen = 16;
-constexpr int kRecentsScreen = 29;
 // ClientErrorCode values that ask for the credentials again.
 constexpr int kErrorBadUsername = 1;
 constexpr int kErrorBadPassword = 2;
@@ -172,7 +171,7 @@ void LeftNavigationViewController::viewDidLoad() {
     l.spinnerSigninSignout->hidden = true;
     visible_ = false;
     viewInAppear_ = true;
-    l.accountsGridView->delegate = self();
+    l.accountsGridView->setDelegate(std::static_pointer_cast<AccountsGridViewDelegate>(self()));
     lastNotificationUpdate_ = kit::Clock::nowSinceReferenceDate() - 100;
 
     auto header = l.headerView->frame();
@@ -856,7 +855,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
                 break;
             case LeftRowOptions: {
                 auto settings = std::make_shared<SettingsViewController>();
-                settings->delegate = std::static_pointer_cast<SettingsViewDelegate>(self());
+                settings->setDelegate(std::static_pointer_cast<SettingsViewControllerDelegate>(self()));
                 presentInNavigation(settings);
                 break;
             }
@@ -869,7 +868,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
                     keepTop = true;
                 } else if (auto last = AccountManager::getLastContact()) {
                     auto talk = TalkViewController::initWithContact(last);
-                    talk->delegate = std::static_pointer_cast<TalkViewDelegate>(self());
+                    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
                     talk->setShowSlideMenuButton(true);
                     newRoot = SafeNavigationController::initWithRootViewController(talk);
                 }
@@ -893,7 +892,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
 
 void LeftNavigationViewController::talkToContact(const std::shared_ptr<Contact>& contact) {
     auto talk = TalkViewController::initWithContact(contact);
-    talk->delegate = std::static_pointer_cast<TalkViewDelegate>(self());
+    talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));
     talk->setShowSlideMenuButton(true);
     container()->setRootController(SafeNavigationController::initWithRootViewController(talk), true);
 }
@@ -908,9 +907,9 @@ void LeftNavigationViewController::showRootController() {
 void LeftNavigationViewController::saveTableViewOffsets() {
     auto* config = TovikConfig::get();
     if (!config) return;
-    if (contactsView_) config->setContactTableOffset(contactsView_->lastTableContentOffset);
-    if (channelsView_) config->setChannelTableOffset(channelsView_->lastTableContentOffset);
-    if (recentsView_) config->setRecentTableOffset(recentsView_->lastTableContentOffset);
+    if (contactsView_) config->setContactTableOffset(contactsView_->lastTableContentOffset());
+    if (channelsView_) config->setChannelTableOffset(channelsView_->lastTableContentOffset());
+    if (recentsView_) config->setRecentTableOffset(recentsView_->lastTableContentOffset());
 }
 
 // ---- The default root screen --------------------------------------------------------------
@@ -931,25 +930,10 @@ bool LeftNavigationViewController::setDefaultView(bool force) {
         if (!Tovik::getClient()->signedIn()) return true;
     }
     int rowType = LeftRowContacts;
-    switch (app.lastActiveScreen()) {
-        case kChannelsScreen: rowType = LeftRowChannels; break;
-        case kRecentsScreen: rowType = LeftRowRecents; break;
-        case kContactsScreen: rowType = LeftRowContacts; break;
-        default: {
-            const auto recents = Recents::getRecents();
-            const auto list = Tovik::getClient()->getContactList();
-            if (!recents.empty()) {
-                TLOG_INFO("[LNC] Setting recents, recents count {}", recents.size());
-                rowType = LeftRowRecents;
-            } else if (list && list->hasContactOfType<User>()) {
-                TLOG_INFO("[LNC] No recents, setting contacts");
-                rowType = LeftRowContacts;
-            } else if (list && list->hasContactOfType<Channel>()) {
-                TLOG_INFO("[LNC] No contacts, setting channels");
-                rowType = LeftRowChannels;
-            }
-            break;
-        }
+    switch (defaultRootScreen(app.lastActiveScreen())) {
+        case ChannelViewController::kScreenCode: rowType = LeftRowChannels; break;
+        case RecentsViewController::kScreenCode: rowType = LeftRowRecents; break;
+        default: break;
     }
     selectController(rowType, SectionCommunications);
     app.setLastActiveScreen(0);
@@ -1017,7 +1001,7 @@ void LeftNavigationViewController::signInViewController(SignInViewController&, b
 
 void LeftNavigationViewController::talkViewController(TalkViewController& screen) {
     if (auto stack = navigationController()) stack->popViewControllerAnimated(true);
-    screen.delegate.reset();
+    screen.setDelegate({});
 }
 
 void LeftNavigationViewController::navigationCellSwitchToggle(NavigationTableViewCell& cell) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <any>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -23,10 +22,12 @@
 #include "ui/common/LeftTableEntry.h"
 #include "ui/common/NavigationTableViewCell.h"
 #include "ui/common/SelectionViewController.h"
-#include "ui/history/MediaScreens.h"
-#include "ui/profile/ProfileScreens.h"
-#include "ui/settings/SettingsScreens.h"
-#include "ui/talk/TalkViewController.h"
+#include "ui/history/MediaViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/profile/UserProfileViewController.h"
+#include "ui/settings/CustomStatusViewController.h"
+#include "ui/settings/SettingsViewController.h"
+#include "ui/talk/TalkViewDelegate.h"
 
 namespace tovik {
 
@@ -92,14 +93,14 @@ class LeftNavigationViewController : public kit::ui::ViewController,
                                      public kit::ui::GestureRecognizerDelegate,
                                      public NavigationCellDelegate,
                                      public SelectionViewDelegate,
-                                     public SettingsViewDelegate,
-                                     public CustomStatusViewDelegate,
+                                     public SettingsViewControllerDelegate,
+                                     public CustomStatusViewControllerDelegate,
                                      public AccountScreensDelegate,
                                      public TalkViewDelegate,
                                      public AccountsGridViewDelegate,
-                                     public UserProfileViewDelegate,
-                                     public ChannelProfileViewDelegate,
-                                     public MediaViewDelegate {
+                                     public UserProfileViewControllerDelegate,
+                                     public ChannelProfileViewControllerDelegate,
+                                     public MediaViewControllerDelegate {
 public:
     static constexpr int kVisibleScreenCode = 82;
     static constexpr double kRebuildIntervalSeconds = 5;
@@ -153,7 +154,7 @@ public:
     // Accounts (LeftNavigationAccounts.cpp).
     void onButtonAccounts();
     bool gridOpen() const;
-    void accountsGridView(AccountsGridView& grid, int action, const std::any& object) override;
+    void accountsGridView(AccountsGridView& grid, int action, const std::shared_ptr<AccountEntry>& account) override;
     void newAccountCreated(const std::shared_ptr<AccountEntry>& account);
     void showUpdateNewUserProfile() { updateNewProfile_ = true; }
     bool updateNewProfile() const { return updateNewProfile_; }
@@ -179,7 +180,7 @@ public:
     void mediaViewController(MediaViewController& screen, const std::shared_ptr<Contact>& user, int result,
                              bool backPressed) override;
     void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
-                                   int result, const std::string& data) override;
+                                   int result, const nlohmann::json& data) override;
     void channelProfileViewController(ChannelProfileViewController& screen, int result) override;
 
     // Table.
@@ -202,10 +203,6 @@ public:
     void settingsViewController(SettingsViewController& screen) override;
     void signInViewController(SignInViewController& screen, bool result,
                               const std::shared_ptr<AccountEntry>& account) override;
-    // The menu opens neither the welcome screen nor the new-account screen itself.
-    void welcomeViewController(WelcomeViewController&, int) override {}
-    void createAccountViewController(CreateAccountViewController&, bool,
-                                     const std::shared_ptr<AccountEntry>&) override {}
     void talkViewController(TalkViewController& screen) override;
     void navigationCellSwitchToggle(NavigationTableViewCell& cell) override;
 

@@ -2,8 +2,6 @@
 // becomes its talk screen, a tapped status-bar alert opens what it is about (the
 // contacts list, a contact request, a channel invitation, a received picture or
 // location). Main thread only, inside onEvent.
-#include <any>
-
 #include "contacts/Channel.h"
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactList.h"
@@ -24,6 +22,8 @@
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/history/LocationViewController.h"
+#include "ui/profile/ProfileTabBarHelper.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -114,9 +114,9 @@ void LeftNavigationViewController::displayContactRequest(const std::string& name
     auto request = getContactRequest(name);
     if (!request) return;
     auto profile = UserProfileViewController::initWithContactRequest(request);
-    profile->showSlideMenuButton = false;
+    profile->slideMenuButtonHidden = true;
     profile->fromTalkScreen = false;
-    profile->delegate = std::static_pointer_cast<UserProfileViewDelegate>(self());
+    profile->setDelegate(std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
     profile->isModal = true;
     presentInNavigation(profile);
 }
@@ -128,8 +128,8 @@ void LeftNavigationViewController::displayChannelInvite(const std::string& chann
     if (!invitation) return;
     auto profile = ChannelProfileViewController::initWithChannelInvitation(invitation, 1);
     profile->fromTalkScreen = false;
-    profile->showSlideMenuButton = false;
-    profile->delegate = std::static_pointer_cast<ChannelProfileViewDelegate>(self());
+    profile->slideMenuButtonHidden = true;
+    profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
     profile->isModal = true;
     presentInNavigation(profile);
 }
@@ -167,7 +167,7 @@ void LeftNavigationViewController::displayImageMessage(const std::shared_ptr<Con
         message->setDirection(entry->inComing ? ImageMessage::Incoming : ImageMessage::Outgoing);
         viewer = MediaViewController::initWithContact(entry->contact ? entry->contact : contact, message);
     }
-    viewer->delegate = std::static_pointer_cast<MediaViewDelegate>(self());
+    viewer->setDelegate(std::static_pointer_cast<MediaViewControllerDelegate>(self()));
     presentInNavigation(viewer);
 }
 
@@ -188,7 +188,7 @@ void LeftNavigationViewController::displayLocationMessage(const std::shared_ptr<
     }
     if (!item && !entry) return;
     auto screen = LocationViewController::initWithContact(contact, entry, item);
-    screen->fromVisualAlert = true;
+    screen->setFromVisualAlert(true);
     presentInNavigation(screen);
 }
 
@@ -199,7 +199,7 @@ void LeftNavigationViewController::popAllToRoot() {
     if (!stack) return;
     stack->popToRootViewControllerAnimated(false);
     if (auto tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(stack->topViewController())) {
-        ProfileTabBarHelper::popAllViews(*tabs);
+        ProfileTabBarHelper::getInstance().popAllViews(*tabs);
     }
 }
 
@@ -210,7 +210,7 @@ void LeftNavigationViewController::mediaViewController(MediaViewController&, con
 
 void LeftNavigationViewController::userProfileViewController(UserProfileViewController&,
                                                              const std::shared_ptr<Contact>& contact, int result,
-                                                             const std::string&) {
+                                                             const nlohmann::json&) {
     dismissPresented(true);
     // 5: the requester was added as a contact.
     if (contact && result == 5) Tovik::getClient()->selectContact(contact);
@@ -218,7 +218,7 @@ void LeftNavigationViewController::userProfileViewController(UserProfileViewCont
 
 void LeftNavigationViewController::channelProfileViewController(ChannelProfileViewController& screen, int result) {
     dismissPresented(true);
-    if (result == 1 && screen.aChannel) Tovik::getClient()->selectContact(screen.aChannel);
+    if (result == 1 && screen.aChannel()) Tovik::getClient()->selectContact(screen.aChannel());
 }
 
 }  // namespace tovik

@@ -99,11 +99,9 @@ void NavigationTableViewCell::setItemMode() {
 
 void NavigationTableViewCell::setAudioSelection() {
     if (!mpVolume_) {
-        mpVolume_ = std::make_shared<kit::ui::VolumeView>();
+        mpVolume_ = kit::ui::VolumeView::create();
         mpVolume_->setFrame({10, 50, screenWidth() - 75, 44});
-        mpVolume_->setShowsRouteButton(true);
-        mpVolume_->setShowsVolumeSlider(true);
-        if (kit::ui::VolumeView::supportsAppearance()) mpVolume_->tintColor = kit::Color::rgb(1, 0.5, 0);
+        mpVolume_->tintColor = kit::Color::rgb(1, 0.5, 0);
         mpVolume_->hidden = false;
         contentView->addSubview(mpVolume_);
     }

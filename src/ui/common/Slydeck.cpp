@@ -7,7 +7,9 @@
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "hub/ScreenNameTable.h"
+#include "hub/Recents.h"
 #include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
@@ -18,6 +20,12 @@
 #include "kit/ui/TableViewCell.h"
 #include "ptt/BlueToothLE.h"
 #include "ptt/PTTController.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/common/RootScreenChoice.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsSlideViewController.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 namespace tovik {
 
@@ -114,17 +122,8 @@ void Slydeck::viewDidLoad() {
         view()->addGestureRecognizer(myPan_);
     }
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
-    // Stands in for the root assembly's install of the first root.
+    // The placeholder shows until createViews puts the real root in.
     if (rootViewController_) setRootViewController(rootViewController_);
-
-    // Its screens exist now: the notifications that came while the launch built
-    // them are handled shortly after.
-    if (!TovikAppDelegate::sharedInstance().creatingRoot()) return;
-    kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [] {
-        auto& app = TovikAppDelegate::sharedInstance();
-        app.setCreatingRoot(false);
-        app.checkForDelayedAlerts();
-    });
 }
 
 void Slydeck::viewWillAppear(bool animated) {
@@ -134,6 +133,53 @@ void Slydeck::viewWillAppear(bool animated) {
     statusBar->setFrame({0, 0, view()->bounds().width(), kit::ui::Window::kStatusBarHeight});
     statusBar->backgroundColor = kit::Color::blackColor();
     view()->addSubview(statusBar);
+    createViews();
+}
+
+// ---- The root screens ---------------------------------------------------------------------
+
+void Slydeck::createViews() {
+    if (!TovikAppDelegate::sharedInstance().creatingRoot()) {
+        TLOG_DEBUG("[SLDK] Not creating views");
+        return;
+    }
+    setRightViewController(std::make_shared<RecentsSlideViewController>());
+    setLeftViewController(std::make_shared<LeftNavigationViewController>());
+    setRootViewController(createRootController());
+    showRootController(false);
+    // The menu picks its default screen as its view loads. Loaded here, that pick meets the root
+    // just built (keeping a talk screen on top of it) instead of ending the drag that first reveals it.
+    leftViewController_->view();
+    std::weak_ptr<Slydeck> weakSelf = self();
+    kit::DispatchQueue::main()->after(kDelayedAlertsSeconds, [weakSelf] {
+        if (auto container = weakSelf.lock()) container->checkAlerts();
+    });
+}
+
+std::shared_ptr<SafeNavigationController> Slydeck::createRootController() {
+    auto& app = TovikAppDelegate::sharedInstance();
+    const int last = app.lastActiveScreen();
+    if (last != ChannelViewController::kScreenCode && last != ContactsViewController::kScreenCode &&
+        last != RecentsViewController::kScreenCode)
+        Recents::loadRecents();
+    const auto chosen = makeRootScreen(defaultRootScreen(last));
+    auto stack = SafeNavigationController::initWithRootViewController(chosen);
+    if (app.shouldLoadTalkScreenAfterReloadViews()) {
+        // Without an active contact there is nobody to talk to: the list alone.
+        if (const auto contact = Tovik::getClient()->activeContact()) {
+            auto talk = TalkViewController::initWithContact(contact);
+            talk->setDelegate(chosen);
+            stack->setViewControllers({chosen, talk}, false);
+        }
+    }
+    chosen->view();
+    return stack;
+}
+
+void Slydeck::checkAlerts() {
+    auto& app = TovikAppDelegate::sharedInstance();
+    app.setCreatingRoot(false);
+    app.checkForDelayedAlerts();
 }
 
 // ---- Installing controllers -------------------------------------------------------------
@@ -260,8 +306,52 @@ void Slydeck::resetNavButtons() {
 }
 
 void Slydeck::showShadow(bool show) {
+    const auto root = rootView();
+    if (!root) return;
+    if (!show) {
+        root->layerShadow.opacity = 0;
+        return;
+    }
+    root->cornerRadius = 4;
+    root->layerShadow.opacity = 0.8;
+    root->layerShadow.offset = {0, 0};
+    root->layerShadow.radius = 4;
+}
+
+bool Slydeck::shadowShown() const {
+    const auto root = rootView();
+    return root && root->layerShadow.opacity != 0;
+}
+
+// ---- Rotation ---------------------------------------------------------------------------
+
+bool Slydeck::shouldAutorotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation) const {
+    return rootViewController_ ? rootViewController_->shouldAutorotateToInterfaceOrientation(orientation)
+                               : kit::ui::ViewController::shouldAutorotateToInterfaceOrientation(orientation);
+}
+
+void Slydeck::willRotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) {
     if (!rootViewController_) return;
-    shadowShown_ = show;
+    rootViewController_->willRotateToInterfaceOrientation(orientation, duration);
+    // The pushed-aside root keeps its visible strip at the edge it shows at.
+    rootView()->autoresizingMask = rightVisible()  ? kit::ui::AutoresizingFlexibleRightMargin
+                                   : leftVisible() ? kit::ui::AutoresizingFlexibleLeftMargin
+                                                   : kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+}
+
+void Slydeck::willAnimateRotationToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) {
+    if (rootViewController_) rootViewController_->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+void Slydeck::didRotateFromInterfaceOrientation(kit::ui::InterfaceOrientation from) {
+    if (!rootViewController_) return;
+    rootViewController_->didRotateFromInterfaceOrientation(from);
+    const auto root = rootView();
+    const Rect bounds = view()->bounds();
+    const double x = leftVisible() ? kMenuDisplayedWidth_ : rightVisible() ? -kMenuDisplayedWidth_ : bounds.x();
+    root->setFrame(withX(bounds, x));
+    root->autoresizingMask = view()->autoresizingMask;
+    showShadow(root->layerShadow.opacity != 0);
 }
 
 // ---- Showing the panels ----------------------------------------------------------------

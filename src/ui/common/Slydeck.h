@@ -76,6 +76,18 @@ public:
     void showLeft();
     void showRight() { showRightController(true); }
 
+    // As the view is about to show while the shell builds its root (at launch and
+    // after the background dropped the screens): the recents panel, a new left menu
+    // and the first root stack, shown without animation; kDelayedAlertsSeconds later
+    // checkAlerts. Otherwise nothing.
+    void createViews();
+    // The first root screen (the last list shown, else the default list screen) in
+    // a new stack, with a talk screen for the hub's active contact above it when one
+    // showed as the screens were dropped. The list screen's view is loaded.
+    std::shared_ptr<SafeNavigationController> createRootController();
+    // The root is built: the shell replays the notifications held meanwhile.
+    void checkAlerts();
+
     void addIgnoreRect(kit::Rect rect);
     void removeIgnoreRect(kit::Rect rect);
     std::vector<kit::Rect> ignoreAreas() const;
@@ -83,8 +95,16 @@ public:
     // Puts the menu button (with the connected Bluetooth LE button's indicator) on
     // the root's first screen, or takes it off when there is no left menu.
     void resetNavButtons();
+    // The root view casts its shadow over the panels while one may show.
     void showShadow(bool show);
-    bool shadowShown() const { return shadowShown_; }
+    bool shadowShown() const;
+
+    // The root decides whether the interface turns and hears of the turn; the root view
+    // keeps the side it is pushed to while a panel shows.
+    bool shouldAutorotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation) const override;
+    void willRotateToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(kit::ui::InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(kit::ui::InterfaceOrientation from) override;
 
     unsigned menuFlags() const { return menuFlags_; }
     bool leftVisible() const { return (menuFlags_ & kLeftShows) != 0; }
@@ -107,8 +127,8 @@ public:
 protected:
     // The screen's size, before the window gives it its own.
     void loadView() override;
-    // Ends the delegate's root building, if under way, kDelayedAlertsSeconds later.
     void viewDidLoad() override;
+    // Black under the status bar, then createViews.
     void viewWillAppear(bool animated) override;
 
 private:
@@ -137,7 +157,6 @@ private:
     std::weak_ptr<kit::ui::BarButtonItem> menuButton_;
     unsigned menuFlags_ = 0;
     bool showingRoot_ = false;
-    bool shadowShown_ = false;
     double kMenuFullWidth_ = 0;
     double kMenuDisplayedWidth_ = 0;
     double kMenuLeftLimit_ = 0;

@@ -14,6 +14,7 @@
 #include "kit/ui/ProgressHud.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "signin/PhoneNumberVerification.h"
+#include "ui/common/SafeNavigationController.h"
 
 namespace tovik {
 
@@ -54,6 +55,10 @@ void TovikViewController::viewDidDisappear(bool animated) {
 }
 
 void TovikViewController::onEvent(const std::shared_ptr<const Event>&) {}
+
+void TovikViewController::talkViewController(TalkViewController&) {
+    if (const auto navigation = navigationController()) popFast(*navigation, true);
+}
 
 // ---- Send location ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "kit/ui/ViewController.h"
 #include "media/LocationHelper.h"
 #include "ui/common/ToastView.h"
+#include "ui/talk/TalkViewDelegate.h"
 
 namespace tovik {
 
@@ -30,7 +31,8 @@ class TovikViewController : public kit::ui::ViewController,
                             public EventListener,
                             public GeoLocationDelegate,
                             public HistoryLocationEventsDelegate,
-                            public HistoryCallAlertEventsDelegate {
+                            public HistoryCallAlertEventsDelegate,
+                            public TalkViewDelegate {
 public:
     static constexpr double kLocationTimeoutSeconds = 20;
 
@@ -61,6 +63,9 @@ public:
                               bool location) override;
     void onSendAlertFailed(const std::shared_ptr<HistoryCallAlertEvents>& events, bool noRecipient,
                            bool location) override;
+
+    // A talk screen this screen opened asks to go: popped, animated.
+    void talkViewController(TalkViewController& screen) override;
 
     // Phone verification for the number, and for a channel that asks for it.
     void verifyPhoneNumber(const std::string& phone);

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/common/TovikViewController.h"
+#include "ui/common/StandInListScreen.h"
 
 namespace tovik {
 
-// The contact list screen. Least form: a base screen that keeps its table's offset.
-class ContactsViewController : public TovikViewController {
+// The contact list, a root screen of the side menu. Stands in for the full screen: its title,
+// its visible-screen code 16 and its scroll offset. Main thread only.
+class ContactsViewController : public StandInListScreen {
 public:
-    float lastTableContentOffset = 0;
+    static constexpr int kScreenCode = 16;
+    ContactsViewController();
 };
 
 }  // namespace tovik

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ui/common/TovikViewController.h"
+#include "ui/common/StandInListScreen.h"
 
 namespace tovik {
 
-// The recents list screen. Least form: a base screen that keeps its table's offset.
-class RecentsViewController : public TovikViewController {
+// The recent conversations, a root screen of the side menu. Stands in for the full screen: its title,
+// its visible-screen code 29 and its scroll offset. Main thread only.
+class RecentsViewController : public StandInListScreen {
 public:
-    float lastTableContentOffset = 0;
+    static constexpr int kScreenCode = 29;
+    RecentsViewController();
 };
 
 }  // namespace tovik

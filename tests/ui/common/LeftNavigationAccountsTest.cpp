@@ -29,7 +29,7 @@ protected:
     void TearDown() override { kit::ui::NotificationCenter::defaultCenter().removeObserver(switchNotices); }
     AccountsGridView& grid() const { return *menu->layout()->accountsGridView; }
     void pick(int action, const std::shared_ptr<AccountEntry>& account) {
-        menu->accountsGridView(grid(), action, account);
+        grid().answer(action, account);
         ui->advance(LeftNavigationViewController::kGridSeconds);
     }
     std::string active() const { return AccountManager::getActiveAccount()->username(); }
@@ -140,8 +140,8 @@ TEST_F(LeftNavigationAccountsTest, ANewAccountMeetsTheProfileEditorWithSkipAfter
     ASSERT_TRUE(ui->signIn("dave", "pw"));
     ASSERT_TRUE(waitFor([this] { return presented<UpdateUserInfoViewController>() != nullptr; }));
     const auto editor = presented<UpdateUserInfoViewController>();
-    EXPECT_TRUE(editor->showSkip);
-    EXPECT_FALSE(editor->showCancel);
+    EXPECT_TRUE(editor->showSkip());
+    EXPECT_FALSE(editor->showCancel());
     EXPECT_FALSE(menu->updateNewProfile());
 }
 

@@ -15,8 +15,9 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/common/SafeNavigationController.h"
-#include "ui/history/MediaScreens.h"
-#include "ui/profile/ProfileScreens.h"
+#include "ui/history/LocationViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -106,9 +107,9 @@ TEST_F(LeftNavigationAlertsTest, AStrangersRequestOpensItsProfileByTheAlertsName
     tapped(kRequestAlert, nullptr, "dave");
     const auto profile = presented<UserProfileViewController>();
     ASSERT_NE(profile, nullptr) << ui->tree();
-    EXPECT_EQ(profile->contactRequest->contactName(), "Dave");
+    EXPECT_EQ(profile->contactRequest()->contactName(), "Dave");
     EXPECT_TRUE(profile->isModal);
-    EXPECT_FALSE(profile->showSlideMenuButton);
+    EXPECT_TRUE(profile->slideMenuButtonHidden);
 
     // Added as a contact: the profile goes and bob (here the new contact) is selected.
     menu->userProfileViewController(*profile, bob(), 5, "");
@@ -123,8 +124,8 @@ TEST_F(LeftNavigationAlertsTest, AChannelInvitationOpensTheChannelsProfile) {
     tapped(kInviteAlert, nullptr, "news");
     const auto profile = presented<ChannelProfileViewController>();
     ASSERT_NE(profile, nullptr) << ui->tree();
-    EXPECT_EQ(profile->invitation->channelName(), "news");
-    EXPECT_EQ(profile->mode, 1);
+    EXPECT_EQ(profile->invitation()->channelName(), "news");
+    EXPECT_EQ(profile->mode(), 1);
 }
 
 TEST_F(LeftNavigationAlertsTest, ALocationKnownOnlyToTheRecentsOpensFromTheirEntry) {
@@ -132,10 +133,10 @@ TEST_F(LeftNavigationAlertsTest, ALocationKnownOnlyToTheRecentsOpensFromTheirEnt
     tapped(kLocationAlert, bob(), "4711");
     const auto screen = presented<LocationViewController>();
     ASSERT_NE(screen, nullptr) << ui->tree();
-    EXPECT_TRUE(screen->fromVisualAlert);
-    EXPECT_EQ(screen->contact, bob());
-    ASSERT_TRUE(screen->recentEntry.has_value());
-    EXPECT_DOUBLE_EQ(screen->recentEntry->latitude, 48.2085);
+    EXPECT_TRUE(screen->fromVisualAlert());
+    EXPECT_EQ(screen->contact(), bob());
+    ASSERT_TRUE(screen->recentEntry().has_value());
+    EXPECT_DOUBLE_EQ(screen->recentEntry()->latitude, 48.2085);
 }
 
 TEST_F(LeftNavigationAlertsTest, WhatCanNoLongerBeFoundOpensNothing) {

@@ -77,10 +77,9 @@ TEST_F(NavigationTableViewCellTest, TheRoutePickerTapsTheRouteButtonOnlyOfAnAudi
 
     auto audio = wokenCell();
     audio->setAudioSelection();
-    int taps = 0;
-    audio->mpVolume()->routeButton->addTarget([&taps] { ++taps; }, kit::ui::ControlEvent::TouchUpInside);
     audio->showMpVolumeView();
-    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(audio->mpVolume()->routeChooserShown()) << "the route button opened the chooser";
+    audio->mpVolume()->closeRouteChooser();
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "ui/profile/ProfileTabBarHelper.h"
+
+#include "contacts/Channel.h"
+#include "contacts/Contact.h"
+#include "kit/ui/NavigationController.h"
+#include "ui/common/SafeNavigationController.h"
+#include "ui/common/ScreenCreations.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/profile/UserProfileViewController.h"
+
+namespace tovik {
+
+ProfileTabBarHelper& ProfileTabBarHelper::getInstance() {
+    static ProfileTabBarHelper helper;
+    return helper;
+}
+
+void ProfileTabBarHelper::clearTab(const std::shared_ptr<kit::ui::ViewController>& tab) {
+    if (tab->presentedViewController()) tab->dismissViewControllerAnimated(false);
+    if (const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tab))
+        stack->popToRootViewControllerAnimated(false);
+}
+
+void ProfileTabBarHelper::popAllViews(kit::ui::TabBarController& tabs) {
+    for (const auto& tab : tabs.viewControllers()) clearTab(tab);
+}
+
+void ProfileTabBarHelper::popOtherViews(kit::ui::TabBarController& tabs,
+                                        const std::shared_ptr<kit::ui::ViewController>& chosen) {
+    for (const auto& tab : tabs.viewControllers())
+        if (tab != chosen) clearTab(tab);
+}
+
+void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& tabs,
+                                                    const std::shared_ptr<Channel>& channel,
+                                                    const std::shared_ptr<kit::ui::ViewController>&, bool, bool,
+                                                    int tabIndex) {
+    auto profile = std::make_shared<ChannelProfileViewController>();
+    profile->setAChannel(channel);
+    tabs.setViewControllers({SafeNavigationController::initWithRootViewController(profile)});
+    ScreenCreations::add("ProfileTabBarHelper setupChannelTabController " + ScreenCreations::nameOf(channel) + " tab " +
+                         std::to_string(tabIndex));
+}
+
+void ProfileTabBarHelper::setupUserTabController(kit::ui::TabBarController& tabs,
+                                                 const std::shared_ptr<Contact>& contact,
+                                                 const std::shared_ptr<kit::ui::ViewController>&, bool, int tabIndex) {
+    tabs.setViewControllers(
+        {SafeNavigationController::initWithRootViewController(UserProfileViewController::initWithContact(contact))});
+    ScreenCreations::add("ProfileTabBarHelper setupUserTabController " + ScreenCreations::nameOf(contact) + " tab " +
+                         std::to_string(tabIndex));
+}
+
+}  // namespace tovik

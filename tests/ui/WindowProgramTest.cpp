@@ -1,0 +1,245 @@
+// The client's window as a person sees it on an X server of the test's own: signed
+// in through the control, it shows the side menu's first list screen, a drag to the
+// right on the desktop reveals the left menu, whose status row sets the status and
+// whose Channels row installs the channel list.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "contacts/Contact.h"
+#include "control/ClientControl.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "harness/UiHarness.h"
+#include "harness/XvfbServer.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/app/Application.h"
+#include "kit/clock/Clock.h"
+#include "kit/ui/window/WindowBackend.h"
+#include "support/LeakCheck.h"
+#include "testnet/LoginServer.h"
+#include "testnet/TestNetwork.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
+
+// Last: Xlib's macros (None, Always) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace tovik {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+class WindowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::skipLeakCheckAtExit();
+        ASSERT_TRUE(server_.start()) << "Xvfb did not start";
+        test::UiHarness::Setup setup;
+        setup.network = true;
+        ui_ = std::make_unique<test::UiHarness>(setup);
+        display_ = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(display_, nullptr);
+        std::string error;
+        backend_ = kit::ui::WindowBackend::open(error);
+        ASSERT_NE(backend_, nullptr) << error;
+    }
+    void TearDown() override {
+        if (backend_) backend_->detach();
+        backend_.reset();
+        if (display_) XCloseDisplay(display_);
+    }
+    // Pumps the window and the main loop until the condition holds, the manual clock
+    // stepping on now and then for the sign-in's timers; real time is the bound.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 15) {
+        const auto end = Steady::now() + std::chrono::duration<double>(seconds);
+        auto nextStep = Steady::now() + std::chrono::milliseconds(100);
+        while (Steady::now() < end) {
+            XSync(display_, False);
+            backend_->pumpOnce();
+            ui_->pump();
+            if (done()) return true;
+            if (Steady::now() >= nextStep) {
+                kit::Clock::advance(0.5);
+                nextStep = Steady::now() + std::chrono::milliseconds(100);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    void moveTo(kit::Point p) {
+        const kit::Rect w = backend_->window().desktopFrame();
+        const double f = backend_->window().factor();
+        XTestFakeMotionEvent(display_, -1, int(w.x() + p.x * f), int(w.y() + p.y * f), 0);
+        XFlush(display_);
+    }
+    // Until the window, mapped, has the pointer and a fake press reaches it.
+    void waitForPointer() {
+        static bool released = false;
+        SDL_AddEventWatch(&WindowProgramTest::watchReleased, &released);
+        for (int i = 0; i < 20 && !released; ++i) {
+            pumpUntil(
+                [&] {
+                    moveTo({160, 540});
+                    return SDL_GetMouseFocus() != nullptr;
+                },
+                3);
+            XTestFakeButtonEvent(display_, 1, True, 0);
+            XTestFakeButtonEvent(display_, 1, False, 0);
+            XFlush(display_);
+            pumpUntil([&] { return released; }, 0.1);
+        }
+        SDL_DelEventWatch(&WindowProgramTest::watchReleased, &released);
+        ASSERT_TRUE(released);
+    }
+    static int watchReleased(void* released, SDL_Event* event) {
+        if (event->type == SDL_MOUSEBUTTONUP) *static_cast<bool*>(released) = true;
+        return 0;
+    }
+    // A drag with the mouse on the desktop, the clock moving with it.
+    void drag(kit::Point from, kit::Point to, int steps = 8) {
+        moveTo(from);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+        for (int i = 1; i <= steps; ++i) {
+            kit::Clock::advance(0.03);
+            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+            pumpUntil([] { return false; }, 0.03);
+        }
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // A click with the mouse at a point of the window, the clock moving with it.
+    void click(kit::Point at) {
+        moveTo(at);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // The middle of the first shown view with the text, in the window's points.
+    std::optional<kit::Point> centreOfText(const std::string& text) const {
+        const auto view = ui_->findByText(text);
+        if (!view) return std::nullopt;
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    // Opens the left menu with a drag, as a person does.
+    bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
+        pumpUntil([&] { return deck->showingRoot() == false; }, 1);
+        drag({40, 300}, {200, 300});
+        return pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                return deck->leftVisible();
+            },
+            5);
+    }
+    // One request on the control, as a line on its input; its reply.
+    nlohmann::json send(nlohmann::json request) {
+        request["id"] = ++id_;
+        auto reply = std::make_shared<nlohmann::json>();
+        control_->reader().handle(request.dump(),
+                                  [reply](const std::string& line) { *reply = nlohmann::json::parse(line); });
+        pumpUntil([&] { return !reply->is_null(); }, 5);
+        return *reply;
+    }
+
+    test::XvfbServer server_;
+    std::unique_ptr<test::UiHarness> ui_;
+    Display* display_ = nullptr;
+    std::shared_ptr<kit::ui::WindowBackend> backend_;
+    std::unique_ptr<ClientControl> control_;
+    int id_ = 0;
+};
+
+TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAndADragRevealsTheMenu) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    testnet::LoginAccount account;
+    account.passwordHash = StringHelper::md5hex("secret");
+    account.buddyList = R"({"clts":1,"contact_list":[]})";
+    ui_->network()->loginServers().accounts()->add("ann", account);
+
+    // As tovik --window starts: the welcome stack in the window, then the launch.
+    app.window()->backgroundColor = kit::Color::whiteColor();
+    app.showWelcomeScreen();
+    app.window()->makeKeyAndVisible();
+    backend_->attach();
+    kit::Application::launch(app.handle(), nlohmann::json::object(), false);
+    control_ = std::make_unique<ClientControl>(
+        Tovik::getClient(), [](const std::string&) {}, [] {});
+    ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
+
+    EXPECT_EQ(send({{"op", "signin"}, {"username", "ann"}, {"password", "secret"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn(); })) << ui_->tree();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    ASSERT_NE(deck->rootViewController(), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController()),
+              nullptr)
+        << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
+    ui_->saveScreen("window-first-list-screen");
+
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    EXPECT_DOUBLE_EQ(deck->getRootController()->view()->frame().x(), deck->menuDisplayedWidth());
+    EXPECT_TRUE(app.isLeftNavigationVisible());
+    ui_->saveScreen("window-left-menu-after-drag");
+
+    // The status row offers the choice; busy is set on the hub.
+    const auto status = centreOfText(SystemHelper::localize("status_available"));
+    ASSERT_TRUE(status) << ui_->tree();
+    click(*status);
+    std::optional<kit::Point> busy;
+    ASSERT_TRUE(pumpUntil([&] { return (busy = centreOfText(SystemHelper::localize("status_busy"))).has_value(); }, 5))
+        << ui_->tree();
+    click(*busy);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.3);
+            return Tovik::getClient()->getOnlineStatus() == ContactStatusBusy;
+        },
+        5))
+        << ui_->tree();
+
+    // The Channels row installs the channel list.
+    if (!deck->leftVisible()) {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    }
+    const auto channels = centreOfText(SystemHelper::localize("title_channels"));
+    ASSERT_TRUE(channels) << ui_->tree();
+    click(*channels);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(Slydeck::kSlideSeconds);
+            const auto stack = deck->rootViewController();
+            return stack && std::dynamic_pointer_cast<ChannelViewController>(stack->topViewController()) &&
+                   !deck->leftVisible();
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-channel-list");
+}
+
+}  // namespace
+}  // namespace tovik
