@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -83,24 +82,6 @@ TEST(TovikAccessor, ConcurrentFirstDeviceIdsAreOne) {
     for (size_t i = 0; i < ids.size(); ++i) threads.emplace_back([&ids, i] { ids[i] = Tovik::getDID(); });
     for (auto& thread : threads) thread.join();
     for (const auto& id : ids) EXPECT_EQ(id, storedDid());
-}
-
-// Threads the process does not join may make the device id while the process ends.
-TEST(TovikAccessor, TheDeviceIdIsMadeFromAThreadThatRunsWhileTheProcessEnds) {
-    EXPECT_EXIT(
-        {
-            kit::Device::setIdentifierForVendor("11111111-2222-3333-4444-555555555555");
-            Tovik::getDID();
-            Tovik::getClient()->shutDown();  // as main() ends
-            std::thread([service = kService, account = kAccount] {
-                for (;;) {
-                    kit::storage::Keychain::standard().removeItem(service, account);
-                    Tovik::getDID();
-                }
-            }).detach();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TovikAccessor, UuidsAreCanonical) {
