@@ -104,6 +104,7 @@ void printHelp() {
 
 // The libraries' own holdings are not this program's leaks.
 extern "C" const char* __lsan_default_suppressions() { return tovik::kit::kThirdPartyLeakSuppressions; }
+extern "C" const char* __tsan_default_suppressions() { return tovik::kit::kThirdPartyRaceSuppressions; }
 
 int main(int argc, char** argv) {
     bool windowed = false;

@@ -13,6 +13,7 @@
 #include "kit/log/Log.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace tovik {
 namespace {
@@ -20,7 +21,9 @@ namespace {
 // Escapes what may not stand in a URL (blanks, controls, quotes, non-ASCII
 // bytes, ...) and leaves the URL's own punctuation, "%" included, as it is.
 std::string percentEscaped(const std::string& text) {
-    static const std::string allowed = "-._~:/?#[]@!$&'()*+,;=%";
+    // Not a std::string: the command thread, which the process does not join, may
+    // take in servers while it ends.
+    constexpr std::string_view allowed = "-._~:/?#[]@!$&'()*+,;=%";
     std::string result;
     for (unsigned char c : text) {
         if (std::isalnum(c) || allowed.find(static_cast<char>(c)) != std::string::npos) {

@@ -249,8 +249,10 @@ HistoryTable::HistoryTable() = default;
 
 HistoryTable::~HistoryTable() { finalizeStatements(); }
 
+// Never destroyed: a store's pump that the process does not join may open a table
+// while the process ends.
 const std::vector<std::string>& HistoryTable::addedColumns() {
-    static const std::vector<std::string> columns = {
+    static const auto& columns = *new const std::vector<std::string>{
         "subChannel", "channelUser", "alertMessage", "string1", "string2", "int1",    "int2",     "string3",
         "string4",    "int3",        "int4",         "int5",    "int6",    "string5", "string6",  "string7",
         "string8",    "string9",     "string10",     "int7",    "int8",    "string11", "string12"};

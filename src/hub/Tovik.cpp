@@ -14,14 +14,17 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 namespace tovik {
 
 namespace {
 
-const std::string kDeviceIdService = "Tovik Inc";
-const std::string kDeviceIdAccount = "tovikman";
-const std::string kNoVendorIdentifier = "00000000-0000-0000-0000-000000000000";
+// Not std::strings: threads the process does not join ask for the device id while
+// it ends.
+constexpr const char* kDeviceIdService = "Tovik Inc";
+constexpr const char* kDeviceIdAccount = "tovikman";
+constexpr std::string_view kNoVendorIdentifier = "00000000-0000-0000-0000-000000000000";
 
 // Runs the initialization once. Other threads wait until it has run; the thread
 // running it may re-enter (the hub it creates asks for the device id), which a

@@ -47,12 +47,12 @@ const char* yesNo(bool value) { return value ? "Yes" : "No"; }
 }  // namespace
 
 // Never destroyed: the hub's command thread, which the process does not join, may
-// still schedule a reconnect while the process ends.
+// still schedule a reconnect or file a report while the process ends.
 const std::vector<int>& TovikClient::kReconnectIntervals = *new const std::vector<int>{5, 10, 20, 30, 30, 60, 60, 300};
-const std::vector<std::string> TovikClient::kReportChannelType = {"hate",     "sex_userpic", "spam",
-                                                                  "sex",      "violence",    "child_abuse"};
-const std::vector<std::string> TovikClient::kReportUserType = {"hate", "sex_userpic", "spam", "sex_audio_message",
-                                                               "violence"};
+const std::vector<std::string>& TovikClient::kReportChannelType =
+    *new const std::vector<std::string>{"hate", "sex_userpic", "spam", "sex", "violence", "child_abuse"};
+const std::vector<std::string>& TovikClient::kReportUserType =
+    *new const std::vector<std::string>{"hate", "sex_userpic", "spam", "sex_audio_message", "violence"};
 
 TovikClient::TovikClient() : TovikClient(Tovik::getDID()) {}
 
@@ -185,29 +185,42 @@ bool TovikClient::ssApiSupported() const { return LoginServerConnector::getServe
 
 std::shared_ptr<kit::DispatchQueue> TovikClient::getClientQueue() const {
     std::lock_guard lock(clientQueueMutex_);
-    return clientQueue_;
+    return clientQueue_ ? clientQueue_->queue() : nullptr;
 }
 
 void TovikClient::runOnClientQueue(std::function<void()> block) {
-    std::shared_ptr<kit::DispatchQueue> queue;
+    std::shared_ptr<QueueRunner> queue;
     {
         std::lock_guard lock(clientQueueMutex_);
+        if (clientQueueClosed_) return;
         if (!clientQueue_) {
             waitingForClientQueue_.push_back(std::move(block));
             return;
         }
         queue = clientQueue_;
     }
-    queue->async(std::move(block));
+    queue->runAsync(std::move(block));
 }
 
 void TovikClient::makeClientQueue() {
     std::lock_guard lock(clientQueueMutex_);
-    if (clientQueue_) return;
-    clientQueue_ = kit::DispatchQueue::makeSerial(kClientQueueName);
+    if (clientQueue_ || clientQueueClosed_) return;
+    clientQueue_ = std::make_shared<QueueRunner>(std::string(kClientQueueName), QueueRunner::Closable::Yes);
     // Under the lock, so that blocks submitted meanwhile queue behind these.
-    for (auto& block : waitingForClientQueue_) clientQueue_->async(std::move(block));
+    for (auto& block : waitingForClientQueue_) clientQueue_->runAsync(std::move(block));
     waitingForClientQueue_.clear();
+}
+
+void TovikClient::closeClientQueue() {
+    std::shared_ptr<QueueRunner> queue;
+    std::vector<std::function<void()>> dropped;  // let go after the lock: they may queue more
+    {
+        std::lock_guard lock(clientQueueMutex_);
+        clientQueueClosed_ = true;
+        dropped.swap(waitingForClientQueue_);
+        queue = clientQueue_;
+    }
+    if (queue) queue->close();
 }
 
 }  // namespace tovik

@@ -15,6 +15,7 @@
 #include "kit/http/HttpClient.h"
 #include "kit/http/UrlConnection.h"
 #include "foundation/Queue.h"
+#include "foundation/QueueRunner.h"
 #include "history/HistoryDelegate.h"
 #include "history/HistoryEvents.h"
 #include "ptt/BlueToothLEDelegate.h"
@@ -142,11 +143,14 @@ public:
     // Queues the block on the client queue. Before the queue exists the block is
     // kept and queued, in submission order, when the queue is made: client-queue
     // work relies on running serialized with the other client-queue work, so it is
-    // neither run elsewhere nor dropped. Any thread.
+    // neither run elsewhere nor dropped (until shutDown() closes the queue). Any thread.
     void runOnClientQueue(std::function<void()> block);
-    // Makes the client queue (once); the command thread calls it as it starts,
-    // before its first command.
+    // Makes the client queue (once, and not after shutDown()); the command thread
+    // calls it as it starts, before its first command.
     void makeClientQueue();
+    // shutDown()'s part: drops the blocks still waiting and every later one, and
+    // returns once the block running now is done.
+    void closeClientQueue();
 
     // --- Internal commands and the command thread (hub/TovikClientCommands.cpp) ---
     // Hands the command to the command thread and returns at once: starts the
@@ -1494,8 +1498,11 @@ public:
     void doSignOut(bool soft, const std::shared_ptr<AccountEntry>& account, bool reconnecting);
     void doKick();
     void doRelogin();
-    // Cancels the countdown, closes the history and ends the command thread; called
-    // from another thread it returns once that thread has ended.
+    // As the process ends: cancels the countdown, then ends in turn the command
+    // thread, the history (its pump stores what was queued), the engine's queue, the
+    // client queue (the block running now finishes, later ones are dropped) and the
+    // player/recorder thread, so that none of them runs beside the static
+    // destructors. Called from another thread it returns once they have ended.
     void shutDown();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---
@@ -1747,8 +1754,8 @@ private:
     // The recipient refused an own outgoing entry of that kind: the history sends
     // it again, or it failed; a delivered one stays so (voice/TovikClientReceipts.cpp).
     void refusedByRecipient(History& store, const std::shared_ptr<HistoryItem>& item, int64_t kind, bool sendAgain);
-    static const std::vector<std::string> kReportChannelType;
-    static const std::vector<std::string> kReportUserType;
+    static const std::vector<std::string>& kReportChannelType;
+    static const std::vector<std::string>& kReportUserType;
 
     // The user report's and the picture report's POST and its outcome's log lines
     // and event (operations/TovikClientReports.cpp).
@@ -1963,8 +1970,9 @@ private:
     std::vector<std::shared_ptr<NetworkAddress>> privateClientLocations_;  // under locationsSync_
 
     mutable std::mutex clientQueueMutex_;
-    std::shared_ptr<kit::DispatchQueue> clientQueue_;
+    std::shared_ptr<QueueRunner> clientQueue_;
     std::vector<std::function<void()>> waitingForClientQueue_;
+    bool clientQueueClosed_ = false;  // by shutDown(); under clientQueueMutex_
 
     // The command thread and what lives on it. pumpMutex_ orders the start and
     // guards the thread and the objects initPump makes.

@@ -145,7 +145,7 @@ void TovikClient::saveConversationsData() {
         PersistentStorageImpl::getInstance()->put(AccountManager::getConversationsFilename(),
                                                   getContactList()->conversationsToJSON().dump());
     };
-    std::shared_ptr<kit::DispatchQueue> queue;
+    std::shared_ptr<QueueRunner> queue;
     {
         std::lock_guard lock(clientQueueMutex_);
         queue = clientQueue_;
@@ -154,7 +154,7 @@ void TovikClient::saveConversationsData() {
     // each snapshot is taken and written on the client queue, so a newer list is
     // never overwritten by an older one.
     if (queue)
-        queue->sync(write);
+        queue->runSync(write);
     else
         write();
 }

@@ -179,6 +179,12 @@ void TovikClient::shutDown() {
     const auto store = getHistory();
     closeHistory();
     if (store) store->waitUntilStopped();
+    // The engine's and the client queue's blocks read the hub and the process's
+    // values; the player/recorder thread runs the audio callbacks. Each may still
+    // hand work to those after it, whose closed queues drop it.
+    messageManager_->close();
+    closeClientQueue();
+    recorderThread_->stop();
 }
 
 }  // namespace tovik

@@ -9,4 +9,14 @@ namespace tovik::kit {
 // starts, keeps its connection data for the process.
 inline constexpr const char* kThirdPartyLeakSuppressions = "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 
+// What the thread checker must not report of those libraries (each program and test
+// process returns this from __tsan_default_suppressions). Pango hands its fontconfig
+// work to threads of its own and waits for them through glib's futex-based locks,
+// which the thread checker cannot see, so it would report every access that this
+// hand-over orders.
+inline constexpr const char* kThirdPartyRaceSuppressions =
+    "race:libfontconfig.so\n"    // fontconfig's sets, filled on pango's threads
+    "race:libpangoft2-1.0.so\n"  // pango's font maps, read after the hand-over
+    "race:libglib-2.0.so\n";     // glib's thread data, freed after those threads end
+
 }  // namespace tovik::kit

@@ -2,6 +2,8 @@
 
 #include "kit/net/Reachability.h"
 
+#include <string_view>
+
 namespace tovik {
 
 using kit::net::Reachability;
@@ -49,7 +51,8 @@ int32_t NetworkInfoImpl::getType() {
 std::string NetworkInfoImpl::connectionTypeName() {
     if (!isConnected()) return "None";
     if (currentNetworkType() == NetworkTypeWiFi) return "WiFi";
-    static const std::string prefix = "CTRadioAccessTechnology";
+    // Not a std::string: a thread the process does not join may ask while it ends.
+    constexpr std::string_view prefix = "CTRadioAccessTechnology";
     auto technology = Reachability::radioAccessTechnology();
     if (!technology || technology->rfind(prefix, 0) != 0) return "3G";
     return technology->substr(prefix.size());

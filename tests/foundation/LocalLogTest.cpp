@@ -33,8 +33,11 @@ protected:
     // Logs one line of exactly `units` UTF-16 units (flag 32: the empty prefix and a
     // 14-unit " HH:mm:ss:SSS " head, then the filler and the line feed).
     static void logLineOfUnits(int64_t units, const std::string& filler = "x") {
+        // Counts the filler's units once: measuring the growing line on every append
+        // is quadratic, minutes for a half-limit line under the thread checker.
+        const int64_t fillerUnits = text::utf16Length(filler);
         std::string text;
-        while (text::utf16Length(text) < units - 15) text += filler;
+        for (int64_t length = 0; length < units - 15; length += fillerUnits) text += filler;
         LocalLog::sharedInstance()->logMessage(messageOf(32, text));
     }
 };

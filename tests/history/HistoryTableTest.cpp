@@ -263,6 +263,24 @@ TEST(HistoryTableFile, OlderDatabasesGainTheMissingColumns) {
     EXPECT_EQ(table.loadData().at(1), asLoaded(row));
 }
 
+// A store's pump, which the process does not join, may open a table, and so read
+// the column list, while the process ends.
+TEST(HistoryTableFile, TheAddedColumnsStayReadableWhileTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            HistoryTable::addedColumns();
+            std::thread([] {
+                for (;;) {
+                    size_t letters = 0;
+                    for (const auto& column : HistoryTable::addedColumns()) letters += column.size();
+                    if (letters == 0) std::abort();
+                }
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(HistoryTableFile, TwoStoresKeepTheirOwnDatabases) {
     HistoryTable first, second;
     ASSERT_TRUE(first.setDbPath(accountFolder("one")));

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <future>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +232,55 @@ TEST(CommandThreadLifetime, CommandsStillQueuedWhenTheHubEndsNeverRun) {
     ASSERT_TRUE(eventually([&] { return !loop->perform([] {}); }));
     EXPECT_EQ(ran.values(), std::vector<int>{1});
 }
+
+// Work that reads a value destroyed at exit and hands itself on again, on one of the
+// hub's threads: as long as that thread runs, it reads.
+struct Rereader {
+    TovikClient* hub;
+    const std::string* value;
+    void (*handOn)(TovikClient&, std::function<void()>);
+    void operator()() const {
+        sink.store(value->find('y'));
+        handOn(*hub, *this);
+    }
+    static inline std::atomic<std::size_t> sink{0};
+};
+
+struct HubThread {
+    const char* name;
+    void (*handOn)(TovikClient&, std::function<void()>);
+    friend void PrintTo(const HubThread& thread, std::ostream* out) { *out << thread.name; }
+};
+
+class ShutDown : public CommandThread, public ::testing::WithParamInterface<HubThread> {};
+
+TEST_P(ShutDown, LeavesTheThreadIdleAsTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts threads
+    EXPECT_EXIT(
+        {
+            // Longer than a short string's own buffer: freed at exit.
+            static const std::string value(64, 'x');
+            recordRow(kFirst);
+            queue(kFirst);  // starts the command thread, which makes the client queue
+            ASSERT_TRUE(ranCount(1));
+            GetParam().handOn(*hub_, Rereader{hub_.get(), &value, GetParam().handOn});
+            hub_->shutDown();  // as main() ends
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, ShutDown,
+    ::testing::Values(
+        HubThread{"CommandThread",
+                  [](TovikClient& hub, std::function<void()> work) { hub.getClientRunloop()->perform(std::move(work)); }},
+        HubThread{"ClientQueue", [](TovikClient& hub, std::function<void()> work) { hub.runOnClientQueue(std::move(work)); }},
+        HubThread{"PlayerRecorder",
+                  [](TovikClient& hub, std::function<void()> work) {
+                      hub.getPlayerRecorderRunloop()->perform(std::move(work));
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovik

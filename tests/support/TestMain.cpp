@@ -39,14 +39,7 @@ void tovik::test::skipLeakCheckAtExit() { leakCheckAtExit = false; }
 
 extern "C" const char* __lsan_default_suppressions() { return tovik::kit::kThirdPartyLeakSuppressions; }
 
-// Pango hands its fontconfig work to threads of its own and waits for them through
-// glib's futex-based locks, which the thread checker cannot see, so it would report
-// every access that this hand-over orders.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n"    // fontconfig's sets, filled on pango's threads
-           "race:libpangoft2-1.0.so\n"  // pango's font maps, read after the hand-over
-           "race:libglib-2.0.so\n";     // glib's thread data, freed after those threads end
-}
+extern "C" const char* __tsan_default_suppressions() { return tovik::kit::kThirdPartyRaceSuppressions; }
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOVIK_TEST_ASAN 1

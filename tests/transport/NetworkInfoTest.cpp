@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -132,15 +134,24 @@ TEST(NetworkInfoImplTest, DefaultReachabilityReadsTheInterfaces) {
 // The hub's command thread, which the process does not join, may still ask while the
 // process ends.
 TEST(NetworkInfoImplTest, StaysUsableFromAThreadThatAsksWhileTheProcessEnds) {
-    EXPECT_EXIT(
-        {
-            NetworkInfoImpl::instance().isConnected();
-            std::thread([] {
-                for (;;) NetworkInfoImpl::instance().isConnected();
-            }).detach();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const std::vector<std::pair<const char*, void (*)()>> questions = {
+        {"connected", [] { NetworkInfoImpl::instance().isConnected(); }},
+        {"connection type", [] { NetworkInfoImpl::instance().connectionTypeName(); }},
+    };
+    for (const auto& [what, ask] : questions) {
+        EXPECT_EXIT(
+            {
+                Reachability::setStatusForTesting(Reachability::Status::Cellular);
+                Reachability::setRadioAccessTechnologyForTesting("CTRadioAccessTechnologyLTE");
+                ask();
+                std::thread([ask] {
+                    for (;;) ask();
+                }).detach();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << what;
+    }
 }
 
 }  // namespace

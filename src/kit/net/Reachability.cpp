@@ -19,9 +19,11 @@ struct Scripted {
     std::map<uint64_t, Reachability::Listener> listeners;
 };
 
+// Never destroyed: threads the process does not join (the hub's command thread) ask
+// for the network's state while the process ends.
 Scripted& scripted() {
-    static Scripted instance;
-    return instance;
+    static Scripted* const instance = new Scripted;
+    return *instance;
 }
 
 void notifyListeners() {

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
+#include <thread>
 
 namespace tovik {
 namespace {
@@ -99,6 +101,23 @@ TEST(CustomizationMesh, WithoutRealmOrAddressItCountsAsPublic) {
     EXPECT_EQ(mesh.tlsRealm(), std::nullopt);
     EXPECT_TRUE(mesh.isTovikPublic());
     EXPECT_FALSE(mesh.ready());
+}
+
+// The hub's command thread, which the process does not join, may take in a network's
+// servers while the process ends.
+TEST(CustomizationMesh, TakesInServersFromAThreadThatRunsWhileTheProcessEnds) {
+    static constexpr const char* config =
+        R"({"web": "http://acme.example/acme net/", "login": "login.acme.example", "network": "acme"})";
+    EXPECT_EXIT(
+        {
+            static auto* const mesh = new CustomizationMesh("");  // outlives the thread
+            mesh->readServersConfig(config);
+            std::thread([] {
+                for (;;) mesh->readServersConfig(config);
+            }).detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A network web server on 127.0.0.1 that answers "download/servers.config" as the

@@ -10,6 +10,7 @@
 
 #include <future>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace tovik::kit::net {
@@ -429,15 +430,17 @@ TEST_F(TcpSocketTest, DisconnectWhileConnectedReportsNoError) {
 }
 
 // Names looked up by a stand-in: "slow.test" is answered only when the test lets
-// it, any other name at once with 127.0.0.1, and "missing.test" not at all.
+// it, any other name at once with 127.0.0.1, and "missing.test" not at all. Each
+// lookup holds its own copy of the stand-in, which may still be returning from a
+// released wait when the test ends, so the stand-in owns what it reads.
 class HeldNameLookup {
 public:
     HeldNameLookup() {
-        NameLookup::setResolverForTesting([this](const std::string& host) -> NameLookup::Result {
+        NameLookup::setResolverForTesting([held = held_](const std::string& host) -> NameLookup::Result {
             if (host == "missing.test") return SocketError{SocketError::Kind::System, 0, "no such name"};
             if (host == "slow.test") {
-                entered_ = true;
-                released_.wait();
+                held->entered = true;
+                held->released.wait();
             }
             return std::vector<std::string>{"127.0.0.1"};
         });
@@ -446,16 +449,19 @@ public:
         release();
         NameLookup::setResolverForTesting({});
     }
-    bool slowOneEntered() const { return entered_; }
+    bool slowOneEntered() const { return held_->entered; }
     void release() {
-        if (!releasedOnce_.exchange(true)) release_.set_value();
+        if (!held_->releasedOnce.exchange(true)) held_->release.set_value();
     }
 
 private:
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
-    std::atomic<bool> entered_{false};
-    std::atomic<bool> releasedOnce_{false};
+    struct Held {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> entered{false};
+        std::atomic<bool> releasedOnce{false};
+    };
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 // A name server that takes seconds over one name holds up no other connect: not
