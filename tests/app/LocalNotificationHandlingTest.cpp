@@ -44,6 +44,20 @@ public:
     test::Recorder<int> functions;
 };
 
+// The contacts the hub selects, in order: a talk screen opened for one sets the active
+// contact again as it is made, so the active contact alone does not tell the order.
+class Selections : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        const auto selected = std::dynamic_pointer_cast<const ObjectEvent>(event);
+        if (!selected || event->type() != EVENT_SELECT_CONTACT) return;
+        const auto object = selected->object();
+        if (const auto* contact = std::any_cast<std::shared_ptr<Contact>>(&object))
+            names.add((*contact)->name().value_or(""));
+    }
+    test::Recorder<std::string> names;
+};
+
 class LocalNotificationHandlingTest : public test::AppFixture {
 protected:
     void SetUp() override {
@@ -86,6 +100,8 @@ private:
 };
 
 TEST_F(LocalNotificationHandlingTest, NotificationsWaitForTheScreensAndAreHandledInArrivalOrder) {
+    const auto selections = std::make_shared<Selections>();
+    hub->addListener(selections);
     app.setCreatingRoot(true);
     app.didReceiveLocalNotification(note({{"id", bob->getId()}, {"type", "live"}}));
     const auto second = note({{"id", news->getId()}, {"type", "pending"}});
@@ -101,7 +117,7 @@ TEST_F(LocalNotificationHandlingTest, NotificationsWaitForTheScreensAndAreHandle
     advanceAndPump(0.01);
     EXPECT_FALSE(app.creatingRoot());
     EXPECT_TRUE(app.delayedAlerts().empty());
-    EXPECT_EQ(active(), "news") << "bob first, then news";
+    EXPECT_EQ(selections->names.values(), (std::vector<std::string>{"bob", "news"}));
 }
 
 TEST_F(LocalNotificationHandlingTest, TheDevicesNotificationsReachTheDelegateOnceItListens) {

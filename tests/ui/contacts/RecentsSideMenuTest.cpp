@@ -5,6 +5,7 @@
 
 #include "contacts/ContactList.h"
 #include "hub/Recents.h"
+#include "kit/graphics/Screen.h"
 #include "kit/ui/Window.h"
 #include "ui/common/LeftMenuFixture.h"
 #include "ui/contacts/RecentsSlideViewController.h"
@@ -42,7 +43,10 @@ TEST_F(RecentsSideMenu, TheRecentsRowInstallsTheTabAndADragOnATalkScreenShowsThe
     tab->didSelectRowAtIndexPath(*tab->tableRecents(), {0, 0});
     ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TalkViewController>(rootTop()) != nullptr; }));
     ui->advance(1);
-    ui->drag({200, 300}, {100, 300}, 0.2);
+    // The talk screen keeps drags inside its margins for its own controls: the drag
+    // starts at the right edge.
+    const double right = kit::Screen::bounds().width();
+    ui->drag({right - 10, 300}, {right - 110, 300}, 0.2);
     ui->advance(Slydeck::kSlideSeconds);
     ASSERT_TRUE(deck->rightVisible());
     ASSERT_EQ(panel->tableRecents()->numberOfRowsInSection(0), 1);
