@@ -23,6 +23,10 @@ struct RecentEntry {
     double longitude = 0;
     double accuracy = 0;
     bool isLocation = false;
+
+    // The date on the device's clock: rows are dated by the server-corrected clock,
+    // while ages are counted from the device's.
+    double dateFix() const;
 };
 
 }  // namespace tovik

@@ -217,7 +217,7 @@ void WatchKitManager::getRecents(const json&, const Reply& reply) {
     json records = json::array();
     for (const auto& entry : recents) {
         auto record = userRecord(*entry.contact);
-        record[H::wkDetail()] = SystemHelper::timeDifference(entry.date);
+        record[H::wkDetail()] = SystemHelper::timeDifference(entry.dateFix());
         if (entry.contact->cType() != ContactTypeUser) {
             const auto channel = asChannel(entry.contact);
             record[H::wkPasswordProtected()] = channel && channel->isPasswordProtected();

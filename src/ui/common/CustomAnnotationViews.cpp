@@ -6,7 +6,6 @@
 #include "contacts/Contact.h"
 #include "contacts/Profile.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/TimeHelper.h"
 #include "foundation/Version.h"
 #include "history/HistoryItemLocation.h"
 #include "hub/RecentEntry.h"
@@ -191,7 +190,7 @@ void CustomAnnotationView::rebuildSubviews() {
     // A recents entry without a date does not fall back to the history item.
     double date = 0;
     if (recentEntry != nullptr) {
-        date = recentEntry->date > 0 ? TimeHelper::systemTimeToLocalTime(recentEntry->date) : 0;
+        date = recentEntry->date > 0 ? recentEntry->dateFix() : 0;
     } else if (historyItemLocation != nullptr) {
         date = historyItemLocation->getTimestamp() ? historyItemLocation->dateFix() : 0;
     }

@@ -180,7 +180,7 @@ std::shared_ptr<kit::ui::TableViewCell> RecentsSlideViewController::cellForRowAt
     }
     cell->contactName = nameOf(contact);
     cell->labelTitleText->text = contact->displayName();
-    cell->setDetailText(row.alertMessage.empty() ? SystemHelper::timeDifference(row.date) : row.alertMessage);
+    cell->setDetailText(row.alertMessage.empty() ? SystemHelper::timeDifference(row.dateFix()) : row.alertMessage);
     cell->setPendingCount(contact->getPendingMessagesCount());
     cell->imageStatus->image = ThemeSettings::imageNamed(
         contactList && contactList->find(contact) ? SystemHelper::iconForContact(contact.get()) : "unknown.png");

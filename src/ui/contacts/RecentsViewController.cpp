@@ -231,7 +231,7 @@ void RecentsViewController::configureCell(RecentsBaseTableViewCell& cell, const 
     else if (row.isLocation)
         cell.setDetailText(SystemHelper::localize("send_location_default"));
     else
-        cell.setDetailText(SystemHelper::timeDifference(row.date));
+        cell.setDetailText(SystemHelper::timeDifference(row.dateFix()));
 
     if (row.alertMessage.empty() && !row.isLocation && !row.mediaGuid.empty()) {
         if (TovikConfig::get()->allowImageMessage()) {

@@ -34,6 +34,7 @@
 #include "support/ProcessIdle.h"
 #include "support/Recorder.h"
 #include "support/RecordingPttHub.h"
+#include "support/ServerClockAhead.h"
 #include "support/LocalHttpServer.h"
 #include "support/NoiseImage.h"
 #include "support/StoredAccount.h"
@@ -252,6 +253,17 @@ TEST_F(WatchKitManagerTest, RecentsChannelsAndContactsAreCutToTheirLimits) {
     const auto contacts = unarchived(ask({{"action", "getContacts"}}), "contactsList");
     ASSERT_EQ(contacts.size(), 31u);
     EXPECT_FALSE(capture.contains("getContacts, limiting"));
+}
+
+TEST_F(WatchKitManagerTest, ARecentsDetailCountsTheRowsAgeOnTheDeviceClock) {
+    // Dated by a server clock a minute and a half ahead, the row is a minute old on the device's.
+    const test::ServerClockAhead ahead(90);
+    Recents::addEntry(bob_, "", true, "", "", "", false);
+    kit::Clock::advance(60);
+    const auto recents = unarchived(ask({{"action", "getRecents"}}), "recentsList");
+    ASSERT_FALSE(recents.empty());
+    EXPECT_EQ(recents[0]["contactname"], "bob");
+    EXPECT_EQ(recents[0]["detail"], SystemHelper::timeDifference(kit::Clock::now() - 60));
 }
 
 TEST_F(WatchKitManagerTest, ContactsComeOnlineThenStandbyThenOfflineThenAwaitingEachByName) {

@@ -20,7 +20,9 @@
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/CreateConversationViewController.h"
+#include "support/ServerClockAhead.h"
 #include "ui/contacts/RecentsFixture.h"
+#include "ui/contacts/RecentsSlideViewController.h"
 #include "ui/contacts/RecentsTableViewCell.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/history/HistoryExViewController.h"
@@ -84,6 +86,37 @@ TEST_F(RecentsTab, RowsComeNewestFirstWithTheirLastExchange) {
     ASSERT_NE(rightButton(), nullptr);
     EXPECT_EQ(rightButton()->title, SystemHelper::localize("button_edit"));
     EXPECT_TRUE(rightButton()->enabled);
+}
+
+TEST_F(RecentsTab, TheTabAndThePanelCountARowsAgeOnTheDeviceClock) {
+    // A row dated by a server clock a minute and a half ahead is just made on the device's.
+    const test::ServerClockAhead ahead(90);
+    addRow(user("dave"), {}, false);
+    const double madeAt = kit::Clock::now();
+    const auto panel = std::make_shared<RecentsSlideViewController>();
+    const struct {
+        const char* screen;
+        std::function<std::shared_ptr<kit::ui::TableView>()> show;
+    } cases[] = {
+        {"tab",
+         [&] {
+             show();
+             return tab->tableRecents();
+         }},
+        {"panel",
+         [&] {
+             ui->setRootViewController(panel);
+             ui->pump();
+             return panel->tableRecents();
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto table = c.show();
+        const auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_NE(cell, nullptr) << c.screen;
+        EXPECT_EQ(cell->contactName, "dave") << c.screen;
+        EXPECT_EQ(cell->labelDetailText->text, SystemHelper::timeDifference(madeAt)) << c.screen;
+    }
 }
 
 TEST_F(RecentsTab, MissedHoldsTheRowsWithUnplayedMessages) {
