@@ -7,6 +7,7 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "foundation/SystemHelper.h"
 #include "history/HistoryItemAudioIn.h"
 #include "history/HistoryItemAudioOut.h"
 #include "hub/Tovik.h"
@@ -316,13 +317,15 @@ TEST(HistoryItemAudioContacts, MatchRetryAndPending) {
 TEST(HistoryItemAudioTexts, TitlesAndImages) {
     auto contacts = Tovik::getClient()->getContactList();
     contacts->add(User::initWithName(std::string("bob"), std::string("Bob B")));
+    const std::string you = SystemHelper::localize("label_you");
+    const std::string moderators = SystemHelper::localize("menu_moderators");
     HistoryItemAudioOut sent;
     sent.setSubChannel(std::string("ADMIN"), std::nullopt);
-    EXPECT_EQ(sent.generateTitle(), "label_you > menu_moderators ");
+    EXPECT_EQ(sent.generateTitle(), you + " > " + moderators + " ");
     sent.setSubChannel(std::string("other"), std::nullopt);
-    EXPECT_EQ(sent.generateTitle(), "label_you > label_untrusted_users ");
+    EXPECT_EQ(sent.generateTitle(), you + " > " + SystemHelper::localize("label_untrusted_users") + " ");
     sent.setSubChannel(std::nullopt, std::nullopt);
-    EXPECT_EQ(sent.generateTitle(), "label_you");
+    EXPECT_EQ(sent.generateTitle(), you);
     sent.setStatus(DeliveryStatus::Recorded, 0);
     EXPECT_EQ(sent.stateImage(), "uploaded_light.png");
 
@@ -333,7 +336,7 @@ TEST(HistoryItemAudioTexts, TitlesAndImages) {
     in.setFrom(std::string("room"));
     in.setAuthor(ChannelUser::initWithName(std::string("bob")));
     in.setSubChannel(std::string("admin"), std::nullopt);
-    EXPECT_EQ(in.generateTitle(), "Bob B > menu_moderators ");
+    EXPECT_EQ(in.generateTitle(), "Bob B > " + moderators + " ");
     in.setLive(true);
     EXPECT_EQ(in.stateImage(), "downloading_light.png");
     EXPECT_EQ(in.generateTimeString(), "text_receiving");

@@ -275,7 +275,8 @@ TEST(HistoryItemMessageTexts, TitlesAndDescriptions) {
         std::string alertTitle, locationTitle;
     };
     const std::vector<Case> cases = {
-        {"sent", false, false, std::string("pal"), nullptr, "label_you", "label_you"},
+        {"sent", false, false, std::string("pal"), nullptr, SystemHelper::localize("label_you"),
+         SystemHelper::localize("label_you")},
         {"from a known user", true, false, std::string("pal"), nullptr, "Pal Friend", "Pal Friend"},
         {"from an unknown user", true, false, std::string("stranger"), nullptr, "stranger", "stranger"},
         {"on a channel by a known user", true, true, std::string("room"),
