@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/Eventually.h"
+
 namespace tovik::test {
 
 // Whether a control reply says the request succeeded.
-inline bool ok(const nlohmann::json& reply) { return reply.value("ok", false); }
+inline bool ok(const nlohmann::json& reply) { return reply.is_object() && reply.value("ok", false); }
 // The run's data folder ($TOVIK_HOME), where the programs keep theirs.
 std::filesystem::path dataFolder();
 
@@ -34,7 +36,7 @@ public:
     nlohmann::json readLine(double boundSeconds = 15);
     // Sends the request with an id of its own and answers its reply (null when none
     // came); the events read meanwhile are kept.
-    nlohmann::json send(nlohmann::json request, double boundSeconds = 15);
+    nlohmann::json send(nlohmann::json request, double boundSeconds = kHangBoundSeconds);
     // The event lines read so far.
     const std::vector<nlohmann::json>& events() const { return events_; }
     // Ends the input and answers the exit status (-1 when killed or not started).
