@@ -147,6 +147,16 @@ std::shared_ptr<kit::ui::TableView> makeConversationUsersTable(
     return table;
 }
 
+std::shared_ptr<CreateConversationUserRow> dequeueConversationUserRow(
+    kit::ui::TableView& table, const ConversationUser& entry, bool enterprise,
+    const std::shared_ptr<CreateConversationUserRowDelegate>& delegate) {
+    auto row = std::static_pointer_cast<CreateConversationUserRow>(
+        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
+    row->fill(entry, enterprise);
+    row->delegate = delegate;
+    return row;
+}
+
 void sortConversationUsers(std::vector<ConversationUser::Pointer>& list) {
     const auto compare = ConversationUser::getCompareBlock();
     std::sort(list.begin(), list.end(), [&](const ConversationUser::Pointer& a, const ConversationUser::Pointer& b) {

@@ -69,6 +69,10 @@ void popConversationUserProfile(kit::ui::ViewController& opener);
 std::shared_ptr<kit::ui::TableView> makeConversationUsersTable(
     kit::Rect frame, const std::shared_ptr<kit::ui::TableViewDataSource>& dataSource,
     const std::shared_ptr<kit::ui::TableViewDelegate>& delegate);
+// A reused row of the table filled from the entry, its picture taps told to the delegate.
+std::shared_ptr<CreateConversationUserRow> dequeueConversationUserRow(
+    kit::ui::TableView& table, const ConversationUser& entry, bool enterprise,
+    const std::shared_ptr<CreateConversationUserRowDelegate>& delegate);
 // The entries in the pick lists' order.
 void sortConversationUsers(std::vector<ConversationUser::Pointer>& list);
 // Gives the entry's user its profile from the profile list; when there is none and

@@ -162,12 +162,9 @@ std::shared_ptr<kit::ui::TableViewCell> CreateConversationViewController::cellFo
     kit::ui::TableView& table, kit::ui::IndexPath indexPath) {
     const auto entry = entryAt(indexPath);
     if (!entry) return std::make_shared<kit::ui::TableViewCell>();
-    auto row = std::static_pointer_cast<CreateConversationUserRow>(
-        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
     if (!Version::isMesh()) loadConversationUserProfile(contacts_, entry, kProfileBatch);
-    row->fill(*entry, Version::isMesh());
-    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
-    return row;
+    return dequeueConversationUserRow(table, *entry, Version::isMesh(),
+                                      std::static_pointer_cast<CreateConversationUserRowDelegate>(self()));
 }
 
 void CreateConversationViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {

@@ -98,11 +98,8 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateForConversationsViewController::ce
     if (index >= contactsToAlert_.size()) return std::make_shared<kit::ui::TableViewCell>();
     const auto& entry = contactsToAlert_[index];
     loadConversationUserProfile(contactsToAlert_, entry, kProfileBatch);
-    auto row = std::static_pointer_cast<CreateConversationUserRow>(
-        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
-    row->fill(*entry, false);
-    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
-    return row;
+    return dequeueConversationUserRow(table, *entry, false,
+                                      std::static_pointer_cast<CreateConversationUserRowDelegate>(self()));
 }
 
 void UpdateForConversationsViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {
