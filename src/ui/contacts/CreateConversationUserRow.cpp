@@ -129,4 +129,49 @@ void requestConversationUserProfiles(const std::vector<ConversationUser::Pointer
     if (!names.empty()) Tovik::getClient()->getProfileMetaData(names, std::nullopt);
 }
 
+std::shared_ptr<kit::ui::TableView> makeConversationUsersTable(
+    kit::Rect frame, const std::shared_ptr<kit::ui::TableViewDataSource>& dataSource,
+    const std::shared_ptr<kit::ui::TableViewDelegate>& delegate) {
+    auto table = std::make_shared<kit::ui::TableView>(kit::ui::TableViewStyle::Grouped);
+    table->setFrame(frame);
+    table->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+    table->backgroundColor = kit::Color::clearColor();
+    table->separatorColor = ThemeSettings::getTableGroupSeparatorColor();
+    table->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
+    table->separatorInset = {0, 0, 0, 0};
+    table->tableFooterView = std::make_shared<kit::ui::View>();
+    table->registerCell(CreateConversationUserRow::kIdentifier,
+                        [] { return std::make_shared<CreateConversationUserRow>(); });
+    table->dataSource = dataSource;
+    table->setDelegate(delegate);
+    return table;
+}
+
+std::shared_ptr<CreateConversationUserRow> dequeueConversationUserRow(
+    kit::ui::TableView& table, const ConversationUser& entry, bool enterprise,
+    const std::shared_ptr<CreateConversationUserRowDelegate>& delegate) {
+    auto row = std::static_pointer_cast<CreateConversationUserRow>(
+        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
+    row->fill(entry, enterprise);
+    row->delegate = delegate;
+    return row;
+}
+
+void sortConversationUsers(std::vector<ConversationUser::Pointer>& list) {
+    const auto compare = ConversationUser::getCompareBlock();
+    std::sort(list.begin(), list.end(), [&](const ConversationUser::Pointer& a, const ConversationUser::Pointer& b) {
+        return compare(a, b) < 0;
+    });
+}
+
+void loadConversationUserProfile(const std::vector<ConversationUser::Pointer>& list,
+                                 const ConversationUser::Pointer& entry, size_t limit) {
+    const auto& user = entry->user();
+    if (user->profile()) return;
+    const auto name = user->name().value_or("");
+    user->setProfile(Tovik::getProfileList()->getUserProfile(name));
+    if (!user->profile() && !Tovik::getProfileList()->profileWasRequested(name, ContactTypeUser))
+        requestConversationUserProfiles(list, entry, limit);
+}
+
 }  // namespace tovik

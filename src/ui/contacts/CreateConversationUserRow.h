@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "contacts/ConversationUser.h"
+#include "kit/graphics/Geometry.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 
 namespace kit::ui {
@@ -62,6 +64,21 @@ void pushConversationUserProfile(kit::ui::ViewController& opener,
                                  const std::string& name);
 // The profile reported back: the navigation bar shows again and the profile goes.
 void popConversationUserProfile(kit::ui::ViewController& opener);
+
+// The grouped list of user rows the pick lists show, fed and heard by the screen.
+std::shared_ptr<kit::ui::TableView> makeConversationUsersTable(
+    kit::Rect frame, const std::shared_ptr<kit::ui::TableViewDataSource>& dataSource,
+    const std::shared_ptr<kit::ui::TableViewDelegate>& delegate);
+// A reused row of the table filled from the entry, its picture taps told to the delegate.
+std::shared_ptr<CreateConversationUserRow> dequeueConversationUserRow(
+    kit::ui::TableView& table, const ConversationUser& entry, bool enterprise,
+    const std::shared_ptr<CreateConversationUserRowDelegate>& delegate);
+// The entries in the pick lists' order.
+void sortConversationUsers(std::vector<ConversationUser::Pointer>& list);
+// Gives the entry's user its profile from the profile list; when there is none and
+// it was not asked for, asks for the missing ones of the list from the entry on.
+void loadConversationUserProfile(const std::vector<ConversationUser::Pointer>& list,
+                                 const ConversationUser::Pointer& entry, size_t limit);
 
 // Asks the hub for the missing profiles of up to `limit` users of the list from the
 // entry on (users without one that were not asked for yet).

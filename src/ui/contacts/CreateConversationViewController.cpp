@@ -1,13 +1,10 @@
 #include "ui/contacts/CreateConversationViewController.h"
 
-#include <algorithm>
-
 #include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
-#include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "foundation/Version.h"
@@ -50,18 +47,9 @@ std::shared_ptr<CreateConversationViewController> CreateConversationViewControll
 void CreateConversationViewController::viewDidLoad() {
     const double width = kit::Screen::bounds().width();
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
-    tableContacts_ = std::make_shared<kit::ui::TableView>(kit::ui::TableViewStyle::Grouped);
-    tableContacts_->setFrame({0, 0, width, view()->frame().height()});
-    tableContacts_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
-    tableContacts_->backgroundColor = kit::Color::clearColor();
-    tableContacts_->separatorColor = ThemeSettings::getTableGroupSeparatorColor();
-    tableContacts_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
-    tableContacts_->separatorInset = {0, 0, 0, 0};
-    tableContacts_->tableFooterView = std::make_shared<kit::ui::View>();
-    tableContacts_->registerCell(CreateConversationUserRow::kIdentifier,
-                                 [] { return std::make_shared<CreateConversationUserRow>(); });
-    tableContacts_->dataSource = std::static_pointer_cast<kit::ui::TableViewDataSource>(self());
-    tableContacts_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
+    tableContacts_ = makeConversationUsersTable({0, 0, width, view()->frame().height()},
+                                                std::static_pointer_cast<kit::ui::TableViewDataSource>(self()),
+                                                std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
     view()->addSubview(tableContacts_);
     SystemHelper::adjustWidth(view().get());
     SystemHelper::adjustGroupTableWidth(tableContacts_.get());
@@ -153,9 +141,7 @@ void CreateConversationViewController::buildContacts() {
 }
 
 void CreateConversationViewController::sortContacts() {
-    const auto compare = ConversationUser::getCompareBlock();
-    std::sort(contacts_.begin(), contacts_.end(),
-              [&](const ConversationUser::Pointer& a, const ConversationUser::Pointer& b) { return compare(a, b) < 0; });
+    sortConversationUsers(contacts_);
 }
 
 ConversationUser::Pointer CreateConversationViewController::entryAt(kit::ui::IndexPath indexPath) const {
@@ -176,18 +162,9 @@ std::shared_ptr<kit::ui::TableViewCell> CreateConversationViewController::cellFo
     kit::ui::TableView& table, kit::ui::IndexPath indexPath) {
     const auto entry = entryAt(indexPath);
     if (!entry) return std::make_shared<kit::ui::TableViewCell>();
-    auto row = std::static_pointer_cast<CreateConversationUserRow>(
-        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
-    const auto& user = entry->user();
-    if (!Version::isMesh() && !user->profile()) {
-        user->setProfile(Tovik::getProfileList()->getUserProfile(user->name().value_or("")));
-        if (!user->profile() &&
-            !Tovik::getProfileList()->profileWasRequested(user->name().value_or(""), ContactTypeUser))
-            requestMoreProfilesStartingWithUser(entry);
-    }
-    row->fill(*entry, Version::isMesh());
-    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
-    return row;
+    if (!Version::isMesh()) loadConversationUserProfile(contacts_, entry, kProfileBatch);
+    return dequeueConversationUserRow(table, *entry, Version::isMesh(),
+                                      std::static_pointer_cast<CreateConversationUserRowDelegate>(self()));
 }
 
 void CreateConversationViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {
@@ -231,10 +208,6 @@ void CreateConversationViewController::didSelectRowAtIndexPath(kit::ui::TableVie
         setRightButton();
     }
     table.reloadRowsAtIndexPaths({indexPath});
-}
-
-void CreateConversationViewController::requestMoreProfilesStartingWithUser(const ConversationUser::Pointer& user) {
-    requestConversationUserProfiles(contacts_, user, kProfileBatch);
 }
 
 // ===== Starting =====

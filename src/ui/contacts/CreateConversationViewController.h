@@ -65,7 +65,6 @@ public:
     void closeWindow(const std::shared_ptr<Conversation>& conversation);
     void showBusyIfStillWorking();
     void hideBusy();
-    void requestMoreProfilesStartingWithUser(const ConversationUser::Pointer& user);
 
     void onEvent(const std::shared_ptr<const Event>& event) override;
 

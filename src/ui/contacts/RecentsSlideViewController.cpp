@@ -47,16 +47,7 @@ void RecentsSlideViewController::viewDidLoad() {
     // The side menu keeps the status bar over every panel: the first row starts below it.
     SystemHelper::adjustForStatusbar(tableRecents_.get(), true);
     tableRecents_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
-    tableRecents_->registerCell(RecentsBaseTableViewCell::kIdentifier, [] {
-        auto cell = std::make_shared<RecentsBaseTableViewCell>();
-        cell->awakeFromNib();
-        return cell;
-    });
-    tableRecents_->registerCell(RecentsTableViewCell::kIdentifier, [] {
-        auto cell = std::make_shared<RecentsTableViewCell>();
-        cell->awakeFromNib();
-        return cell;
-    });
+    registerRecentsCells(*tableRecents_);
     tableRecents_->dataSource = std::static_pointer_cast<kit::ui::TableViewDataSource>(self());
     tableRecents_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
     view()->addSubview(tableRecents_);
@@ -119,28 +110,12 @@ void RecentsSlideViewController::updateContactList() {
 // Dated rows newest first, rows without a date after them: the tab's order, which
 // is a strict weak order for the sort.
 void RecentsSlideViewController::reloadData() {
-    {
-        const auto list = list_;
-        std::lock_guard lock(list->lock);
-        const auto compare = Recents::getReCompare();
-        std::sort(list->rows.begin(), list->rows.end(),
-                  [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
-        if (activeContact_) {
-            const auto name = activeContact_->name();
-            const auto found = std::find_if(list->rows.begin(), list->rows.end(), [&](const RecentEntry& row) {
-                return row.contact && row.contact->name() == name;
-            });
-            if (found != list->rows.end()) std::rotate(list->rows.begin(), found, found + 1);
-        }
-    }
+    list_->sortWithHeardOnTop(activeContact_);
     if (tableRecents_) tableRecents_->reloadData();
 }
 
 int64_t RecentsSlideViewController::indexOfContact(const std::string& name) const {
-    std::lock_guard lock(list_->lock);
-    for (size_t i = 0; i < list_->rows.size(); ++i)
-        if (list_->rows[i].contact && list_->rows[i].contact->name() == name) return static_cast<int64_t>(i);
-    return -1;
+    return list_->indexOfContact(name);
 }
 
 int64_t RecentsSlideViewController::numberOfRowsInSection(kit::ui::TableView&, int64_t) {
@@ -151,8 +126,7 @@ int64_t RecentsSlideViewController::numberOfRowsInSection(kit::ui::TableView&, i
 std::shared_ptr<kit::ui::TableViewCell> RecentsSlideViewController::cellForRowAtIndexPath(kit::ui::TableView& table,
                                                                                         kit::ui::IndexPath indexPath) {
     const bool mesh = Version::isMesh();
-    auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(table.dequeueReusableCellWithIdentifier(
-        mesh ? RecentsBaseTableViewCell::kIdentifier : RecentsTableViewCell::kIdentifier));
+    auto cell = dequeueRecentsCell(table);
     const auto list = list_;
     std::lock_guard lock(list->lock);
     const auto index = static_cast<size_t>(indexPath.row);

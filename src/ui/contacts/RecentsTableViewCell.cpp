@@ -1,5 +1,7 @@
 #include "ui/contacts/RecentsTableViewCell.h"
 
+#include "foundation/Version.h"
+
 namespace tovik {
 
 namespace {
@@ -26,6 +28,24 @@ void RecentsTableViewCell::awakeFromNib() {
 
 void RecentsTableViewCell::onButtonProfile() {
     if (auto receiver = delegate.lock()) receiver->recentsBaseCellProfilePressed(*this);
+}
+
+void registerRecentsCells(kit::ui::TableView& table) {
+    table.registerCell(RecentsBaseTableViewCell::kIdentifier, [] {
+        auto cell = std::make_shared<RecentsBaseTableViewCell>();
+        cell->awakeFromNib();
+        return cell;
+    });
+    table.registerCell(RecentsTableViewCell::kIdentifier, [] {
+        auto cell = std::make_shared<RecentsTableViewCell>();
+        cell->awakeFromNib();
+        return cell;
+    });
+}
+
+std::shared_ptr<RecentsBaseTableViewCell> dequeueRecentsCell(kit::ui::TableView& table) {
+    return std::dynamic_pointer_cast<RecentsBaseTableViewCell>(table.dequeueReusableCellWithIdentifier(
+        Version::isMesh() ? RecentsBaseTableViewCell::kIdentifier : RecentsTableViewCell::kIdentifier));
 }
 
 }  // namespace tovik

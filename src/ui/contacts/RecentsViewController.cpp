@@ -62,11 +62,6 @@ bool RecentsViewController::foreground() const { return !Tovik::getClient()->bac
 
 // ===== The lists =====
 
-void RecentsViewController::sortRows(std::vector<RecentEntry>& rows) const {
-    const auto compare = Recents::getReCompare();
-    std::sort(rows.begin(), rows.end(), [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
-}
-
 const std::shared_ptr<RecentsRows>& RecentsViewController::activeRecentsArray() const {
     return listFilter_ == 1 ? arrayMissed_ : arrayRecents_;
 }
@@ -97,7 +92,7 @@ void RecentsViewController::updateContactList() {
         const auto list = arrayRecents_;
         std::lock_guard lock(list->lock);
         list->rows = Recents::getRecents();
-        if (recentsBaseTableViewCell_.expired()) sortRows(list->rows);
+        if (recentsBaseTableViewCell_.expired()) sortNewestFirst(list->rows);
     }
     if (segmentedControl_ && segmentedControl_->selectedSegmentIndex() == 1) refreshMissed();
     reloadData();
@@ -114,7 +109,7 @@ void RecentsViewController::refreshMissed() {
     std::vector<RecentEntry> missed;
     for (const auto& row : list->rows)
         if (row.contact && row.contact->getPendingMessagesCount() > 0) missed.push_back(row);
-    if (recentsBaseTableViewCell_.expired()) sortRows(missed);
+    if (recentsBaseTableViewCell_.expired()) sortNewestFirst(missed);
     std::lock_guard missedLock(arrayMissed_->lock);
     arrayMissed_->rows = std::move(missed);
 }
@@ -122,26 +117,12 @@ void RecentsViewController::refreshMissed() {
 void RecentsViewController::reloadData() {
     if (editing()) return;
     enableDisableRightButton();
-    {
-        const auto list = arrayRecents_;
-        std::lock_guard lock(list->lock);
-        sortRows(list->rows);
-        if (activeContact_) {
-            const auto name = activeContact_->name();
-            const auto found = std::find_if(list->rows.begin(), list->rows.end(),
-                                            [&](const RecentEntry& row) { return row.contact && row.contact->name() == name; });
-            if (found != list->rows.end()) std::rotate(list->rows.begin(), found, found + 1);
-        }
-    }
+    arrayRecents_->sortWithHeardOnTop(activeContact_);
     if (tableRecents_) tableRecents_->reloadData();
 }
 
 int64_t RecentsViewController::indexOfContact(const std::string& name) const {
-    const auto& list = activeRecentsArray();
-    std::lock_guard lock(list->lock);
-    for (size_t i = 0; i < list->rows.size(); ++i)
-        if (list->rows[i].contact && list->rows[i].contact->name() == name) return static_cast<int64_t>(i);
-    return -1;
+    return activeRecentsArray()->indexOfContact(name);
 }
 
 bool RecentsViewController::hasContact(const std::shared_ptr<Contact>& contact) const {
@@ -183,9 +164,7 @@ int64_t RecentsViewController::numberOfRowsInSection(kit::ui::TableView&, int64_
 
 std::shared_ptr<kit::ui::TableViewCell> RecentsViewController::cellForRowAtIndexPath(kit::ui::TableView& table,
                                                                                    kit::ui::IndexPath indexPath) {
-    const bool mesh = Version::isMesh();
-    auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(table.dequeueReusableCellWithIdentifier(
-        mesh ? RecentsBaseTableViewCell::kIdentifier : RecentsTableViewCell::kIdentifier));
+    auto cell = dequeueRecentsCell(table);
     const auto list = activeRecentsArray();
     std::lock_guard lock(list->lock);
     const auto row = static_cast<size_t>(indexPath.row);

@@ -15,6 +15,7 @@
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/CreateConversationViewController.h"
 #include "ui/contacts/RecentsBaseTableViewCell.h"
+#include "ui/contacts/RecentsRows.h"
 #include "ui/history/MediaViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/ConversationProfileViewController.h"
@@ -31,13 +32,6 @@ namespace kit::ui {
 class Label;
 class TabBarController;
 }  // namespace kit::ui
-
-// Rows of one recents list under their own lock, which is re-entrant: a load holds
-// it around the reload, which takes it again.
-struct RecentsRows {
-    std::recursive_mutex lock;
-    std::vector<RecentEntry> rows;
-};
 
 // The recents tab, a root screen of the side menu: one row per user, channel or
 // conversation of the account's latest exchanges, newest first, in the segments
@@ -189,7 +183,6 @@ private:
     // Either edit state: the whole table, or one row's swipe delete button.
     bool editing() const { return tableInEditingMode_ || singleCellEdit_; }
     bool foreground() const;
-    void sortRows(std::vector<RecentEntry>& rows) const;
     void configureCell(RecentsBaseTableViewCell& cell, const RecentEntry& row);
     // The shown row of a cell whose button was pressed; nullopt outside edit states'
     // reach or when the row is gone.

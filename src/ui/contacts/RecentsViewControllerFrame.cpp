@@ -49,16 +49,7 @@ void RecentsViewController::viewDidLoad() {
     tableRecents_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     tableRecents_->backgroundColor = kit::Color::clearColor();
     tableRecents_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
-    tableRecents_->registerCell(RecentsBaseTableViewCell::kIdentifier, [] {
-        auto cell = std::make_shared<RecentsBaseTableViewCell>();
-        cell->awakeFromNib();
-        return cell;
-    });
-    tableRecents_->registerCell(RecentsTableViewCell::kIdentifier, [] {
-        auto cell = std::make_shared<RecentsTableViewCell>();
-        cell->awakeFromNib();
-        return cell;
-    });
+    registerRecentsCells(*tableRecents_);
     tableRecents_->dataSource = std::static_pointer_cast<kit::ui::TableViewDataSource>(self());
     tableRecents_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
     view()->addSubview(tableRecents_);

@@ -1,13 +1,10 @@
 #include "ui/contacts/UpdateForConversationsViewController.h"
 
-#include <algorithm>
-
 #include "app/TovikAppDelegate.h"
 #include "config/Customization.h"
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "contacts/Conversation.h"
-#include "contacts/ProfileList.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -50,9 +47,7 @@ std::shared_ptr<UpdateForConversationsViewController> UpdateForConversationsView
 }
 
 void UpdateForConversationsViewController::sortContacts() {
-    const auto compare = ConversationUser::getCompareBlock();
-    std::sort(contactsToAlert_.begin(), contactsToAlert_.end(),
-              [&](const ConversationUser::Pointer& a, const ConversationUser::Pointer& b) { return compare(a, b) < 0; });
+    sortConversationUsers(contactsToAlert_);
 }
 
 void UpdateForConversationsViewController::viewDidLoad() {
@@ -66,18 +61,10 @@ void UpdateForConversationsViewController::viewDidLoad() {
     labelInfo_->text = withAppName("conversations_not_supported_details");
     labelInfo_->textColor = ThemeSettings::getTextColor();
     view()->addSubview(labelInfo_);
-    tableContacts_ = std::make_shared<kit::ui::TableView>(kit::ui::TableViewStyle::Grouped);
-    tableContacts_->setFrame({0, kInfoHeight + 16, width, view()->frame().height() - kInfoHeight - 16});
-    tableContacts_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
-    tableContacts_->backgroundColor = kit::Color::clearColor();
-    tableContacts_->separatorColor = ThemeSettings::getTableGroupSeparatorColor();
-    tableContacts_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
-    tableContacts_->separatorInset = {0, 0, 0, 0};
-    tableContacts_->tableFooterView = std::make_shared<kit::ui::View>();
-    tableContacts_->registerCell(CreateConversationUserRow::kIdentifier,
-                                 [] { return std::make_shared<CreateConversationUserRow>(); });
-    tableContacts_->dataSource = std::static_pointer_cast<kit::ui::TableViewDataSource>(self());
-    tableContacts_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
+    const double tableTop = kInfoHeight + 16;
+    tableContacts_ = makeConversationUsersTable({0, tableTop, width, view()->frame().height() - tableTop},
+                                                std::static_pointer_cast<kit::ui::TableViewDataSource>(self()),
+                                                std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
     view()->addSubview(tableContacts_);
     SystemHelper::adjustWidth(view().get());
     SystemHelper::adjustGroupTableWidth(tableContacts_.get());
@@ -110,18 +97,9 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateForConversationsViewController::ce
     const auto index = static_cast<size_t>(indexPath.row);
     if (index >= contactsToAlert_.size()) return std::make_shared<kit::ui::TableViewCell>();
     const auto& entry = contactsToAlert_[index];
-    const auto& user = entry->user();
-    if (!user->profile()) {
-        const auto name = user->name().value_or("");
-        user->setProfile(Tovik::getProfileList()->getUserProfile(name));
-        if (!user->profile() && !Tovik::getProfileList()->profileWasRequested(name, ContactTypeUser))
-            requestConversationUserProfiles(contactsToAlert_, entry, kProfileBatch);
-    }
-    auto row = std::static_pointer_cast<CreateConversationUserRow>(
-        table.dequeueReusableCellWithIdentifier(CreateConversationUserRow::kIdentifier));
-    row->fill(*entry, false);
-    row->delegate = std::static_pointer_cast<CreateConversationUserRowDelegate>(self());
-    return row;
+    loadConversationUserProfile(contactsToAlert_, entry, kProfileBatch);
+    return dequeueConversationUserRow(table, *entry, false,
+                                      std::static_pointer_cast<CreateConversationUserRowDelegate>(self()));
 }
 
 void UpdateForConversationsViewController::contactCellProfilePressed(CreateConversationUserRow& cell) {
