@@ -72,7 +72,9 @@ public:
 };
 
 // ann signed in on the test network with the channel "news" in her list, online with
-// the users the test puts into it, and its users screen in a navigation stack.
+// the users the test puts into it, and its users screen in a navigation stack. The
+// network's directory knows "news": a late "not found" to the screen's details request
+// would otherwise reset its power button in the middle of a test.
 class ChannelUsersFixture : public testing::Test {
 protected:
     explicit ChannelUsersFixture(bool enterprise = false) : ui(edition(enterprise)), enterprise_(enterprise) {}
@@ -86,6 +88,7 @@ protected:
             return Tovik::getContactList()->getTimeStamp() == 1;
         }));
         Version::setMesh(enterprise_);  // the stored test account is a consumer one
+        ui.network()->loginServers().channels()->add("news", {});
         channel = std::make_shared<Channel>();
         channel->setName("news");
         channel->setStatus(ContactStatusOnline);
