@@ -176,6 +176,7 @@ void AddChannelViewController::hideActivityView() {
 
 void AddChannelViewController::showTableHeader() {
     if (!channels().empty()) {
+        tableHeader_->removeFromSuperview();
         channelTableView_->tableHeaderView = nullptr;
         return;
     }
@@ -278,6 +279,8 @@ std::shared_ptr<kit::ui::TableViewCell> AddChannelViewController::cellForRowAtIn
     cell->showDescription(!description.empty());
     if (!description.empty()) cell->setDescription(description);
     cell->showImageOver18((channel->readChannelOptions() & kOptionAdult) != 0);
+    // A long description ends at the row's edge.
+    cell->clipsToBounds = true;
     return cell;
 }
 

@@ -97,6 +97,7 @@ TEST_F(AddChannelSearch, TheServersChannelsAreListedInItsOrderWithCountsAndMarks
     auto& table = *screen->channelTableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 3);
     EXPECT_EQ(table.tableHeaderView, nullptr);
+    EXPECT_EQ(screen->labelTableHeader()->superview()->superview(), nullptr) << "the prompt is gone";
     struct Expected {
         const char* name;
         std::string detail;

@@ -91,11 +91,14 @@ TEST_F(ChannelTabFrame, TheBannerShowsWhileCountingDown) {
     Tovik::getClient()->setSignedIn(false);
     Tovik::getClient()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_LOGIN_SERVER_UNREACHABLE));
     screen->showStatusHeader();
+    screen->setNavigationButtons();
     ui.advance(ChannelViewController::kStatusHeaderInSeconds);
     screen->statusHeader()->reconnectCountdown(12);
     ui.pump();
     ui.saveScreen("channels_tab_countdown");
     EXPECT_FALSE(screen->statusHeader()->hidden);
+    EXPECT_EQ(rightTitle(), text("button_retry"));
+    EXPECT_TRUE(screen->buttonFindCreate()->hidden);
     Tovik::getClient()->setLastErrorEvent(nullptr);
     Tovik::getClient()->setSignedIn(true);
 }
