@@ -437,7 +437,7 @@ void TableView::tappedWithoutDragging(const Touch& touch) {
         listener->accessoryButtonTappedForRowWithIndexPath(*this, *path);
         return;
     }
-    if (!allowsSelection || editing_) return;
+    if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return;
     std::optional<IndexPath> chosen = listener ? listener->willSelectRowAtIndexPath(*this, *path) : path;
     if (!chosen) return;
     if (selected_ && *selected_ != *chosen) {

@@ -84,6 +84,7 @@ public:
     std::shared_ptr<View> tableFooterView;
     std::shared_ptr<RefreshControl> refreshControl;
     bool allowsSelection = true;
+    bool allowsSelectionDuringEditing = false;
     // Lines a pixel thick over the cells, between the rows of a section (and, in the
     // grouped style, along its top and bottom at full width), in the colour (the
     // platform's grey when none is set), indented by the inset's left and right. Off

@@ -24,10 +24,13 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NibRegistry.h"
+#include "signin/AccountManager.h"
 #include "ui/channels/ChannelUserMeshTableViewCell.h"
 #include "ui/channels/ChannelUserTableViewCell.h"
+#include "ui/common/AlertPromptView.h"
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/common/ScreenCreations.h"
+#include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactRowLook.h"
 #include "ui/talk/TalkViewController.h"
@@ -83,6 +86,11 @@ ChannelViewController::~ChannelViewController() {
         myTableView_->dataSource.reset();
         myTableView_->setDelegate(nullptr);
     }
+    if (alertPrompt_) {
+        alertPrompt_->delegate.reset();
+        alertPrompt_->dismissWithClickedButtonIndex(0, false);
+    }
+    if (accountSwitchObserver_) kit::ui::NotificationCenter::defaultCenter().removeObserver(accountSwitchObserver_);
 }
 
 std::shared_ptr<ChannelViewController> ChannelViewController::self() {
@@ -113,14 +121,35 @@ void ChannelViewController::viewDidLoad() {
     labelTableHeader_->textColor = ThemeSettings::getTableHeaderTextColor();
     tableHeader_->backgroundColor = ThemeSettings::getTableHeaderBackgroundColor();
     tableHeader_->addSubview(labelTableHeader_);
-    showTableHeaderText();
-}
+    myTableView_->allowsSelectionDuringEditing = true;
+    myTableView_->sectionHeaderHeight = 24;
+    myTableView_->backgroundColor = kit::Color::clearColor();
+    currentUser_ = AccountManager::getActiveAccount() ? AccountManager::getActiveAccount()->username() : std::string();
+    arrayActions_ = {SystemHelper::localize("accept"), SystemHelper::localize("decline")};
+    arrayActionImages_ = {"accept.png", "decline.png"};
 
-void ChannelViewController::viewWillAppear(bool animated) {
-    TovikViewController::viewWillAppear(animated);
-    Tovik::setVisibleScreen(kScreenCode);
-    stopAnimationReceiving();
-    updateContactList();
+    statusHeader_ = std::make_shared<StatusHeaderView>();
+    statusHeader_->awakeFromNib();
+    statusHeader_->setFrame({0, -kStatusHeaderHeight, w, kStatusHeaderHeight});
+    statusHeader_->hidden = true;
+    view()->addSubview(statusHeader_);
+    buttonFindCreate_ = std::make_shared<kit::ui::Button>();
+    buttonFindCreate_->setFrame({0, view()->frame().height() - kAddChannelStripHeight + 6, 200, 44});
+    buttonFindCreate_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;
+    buttonFindCreate_->accessibilityIdentifier = "button_add_channel";
+    SystemHelper::setupImageButton(*buttonFindCreate_, ThemeSettings::imageNamed("plus_lt.png"),
+                                   SystemHelper::localize("button_add_channel"));
+    buttonFindCreate_->addTarget([this] { onFindCreateButton(); }, kit::ui::ControlEvent::TouchUpInside);
+    view()->addSubview(buttonFindCreate_);
+    SystemHelper::centerView(buttonFindCreate_.get());
+    showStatusHeader();
+    showTableHeaderText();
+    updateThemeDetails();
+    const std::weak_ptr<ChannelViewController> weak = self();
+    accountSwitchObserver_ =
+        kit::ui::NotificationCenter::defaultCenter().addObserver(Tovik::accountSwitchNotifyName(), [weak](const auto&) {
+            if (auto screen = weak.lock()) screen->accountSwitchNotification();
+        });
 }
 
 int ChannelViewController::contactListQueueEntries() const {
@@ -550,15 +579,6 @@ void ChannelViewController::willDisplayCell(kit::ui::TableView&, kit::ui::TableV
     if (!row || !incoming || !(*contact)->isSame(incoming) || !std::dynamic_pointer_cast<Channel>(incoming)) return;
     showReceiving(*row, manager->getIncomingTime());
     channelTableViewCell_ = std::static_pointer_cast<ContactTableViewCellBase>(row->shared_from_this());
-}
-
-void ChannelViewController::didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) {
-    table.deselectRowAtIndexPath(indexPath, true);
-    talkNow(indexPath.row, true);
-}
-
-void ChannelViewController::scrollViewDidEndDragging(kit::ui::ScrollView& scrollView, bool willDecelerate) {
-    if (!willDecelerate) lastTableContentOffset_ = static_cast<float>(scrollView.contentOffset().y);
 }
 
 }  // namespace tovik

@@ -8,19 +8,31 @@
 #include <vector>
 
 #include "foundation/QueueRunner.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TableView.h"
 #include "ui/channels/ChannelItem.h"
 #include "ui/channels/ChannelMeshTableViewCell.h"
 #include "ui/channels/ChannelTableViewCell.h"
+#include "ui/channels/ChannelUsersViewController.h"
+#include "ui/channels/InviteRequestsViewController.h"
+#include "ui/channels/SelectChannelViewController.h"
+#include "ui/common/SelectionViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/profile/ChannelProfileViewController.h"
 
 namespace tovik {
 
+class AlertPromptView;
 class Channel;
 class ChannelInvitation;
 class Contact;
+class StatusHeaderView;
 
 // The rows of the channels tab, shared by the screen (main thread) and its rebuilds
 // (the screen's queue): channels and group channels with an invitation row on top.
@@ -38,19 +50,36 @@ public:
 // the model and swapped in under the rows' monitor; the row of the channel being
 // heard shows the busy look, a pending connect or disconnect its spinner. One
 // rebuild runs at a time and at most one waits: a request while one waits is taken
-// up by it, as it reads the model when it starts. Main thread unless said.
+// up by it, as it reads the model when it starts. From the rows the user connects
+// and disconnects channels (asking for a refused password), answers invitations,
+// deletes rows in edit mode and opens profiles; a banner slides in while the account
+// is not signed in, and the right button follows the sign-in state. Main thread
+// unless said.
 class ChannelViewController : public TovikViewController,
                               public kit::ui::TableViewDataSource,
                               public kit::ui::TableViewDelegate,
+                              public kit::ui::AlertViewDelegate,
                               public ChannelTableViewCellDelegate,
                               public ChannelMeshTableViewCellDelegate,
-                              public ContactRequestTableViewCellDelegate {
+                              public ContactRequestTableViewCellDelegate,
+                              public SelectionViewDelegate,
+                              public InviteRequestsDelegate,
+                              public ChannelProfileViewControllerDelegate,
+                              public ChannelUsersViewDelegate,
+                              public SelectChannelViewDelegate {
 public:
     static constexpr int kScreenCode = 13;
     static constexpr int kInvitationsSummaryTag = 3333;
     static constexpr int kSingleInvitationTag = 3334;
     static constexpr double kRowHeight = 53;
     static constexpr double kDescriptionRowHeight = 57;
+    static constexpr double kStatusHeaderHeight = 50;
+    static constexpr double kStatusHeaderInSeconds = 0.5;
+    static constexpr double kStatusHeaderOutSeconds = 0.7;
+    static constexpr double kStatusHeaderRetrySeconds = 0.5;
+    static constexpr double kAddChannelStripHeight = 55;
+    static constexpr double kPasswordRetrySeconds = 0.5;
+    static constexpr double kFadeHeight = 5;
 
     ChannelViewController();
     ~ChannelViewController() override;
@@ -77,7 +106,53 @@ public:
     std::optional<double> heightForHeaderInSection(kit::ui::TableView&, int64_t) override { return 0; }
     void willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell, kit::ui::IndexPath) override;
     void didSelectRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void accessoryButtonTappedForRowWithIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    bool canEditRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    kit::ui::CellEditingStyle editingStyleForRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void didEndEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void commitEditingStyle(kit::ui::TableView&, kit::ui::CellEditingStyle, kit::ui::IndexPath) override;
+    void scrollViewDidScroll(kit::ui::ScrollView&) override;
     void scrollViewDidEndDragging(kit::ui::ScrollView&, bool willDecelerate) override;
+
+    // Row actions.
+    void channelCellConnectPressed(ChannelTableViewCell& cell) override;
+    void channelCellProfilePressed(ChannelTableViewCell& cell) override;
+    void channelMeshCellConnectPressed(ChannelMeshTableViewCell& cell) override;
+    void contactRequestCellProfilePressed(ContactRequestTableViewCell& cell) override;
+    void handleConnectDisconnectButton(const std::string& name);
+    void connectDisconnectChannel(bool connect);
+    void getPasswordForChannel();
+    void alertFinished(int buttonIndex, AlertPromptView& prompt);
+    void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
+    void didDismissWithButtonIndex(kit::ui::AlertView& alert, int index) override;
+    void respondToInviteRequest(bool decline, const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation);
+    void removeContactRequests();
+    void editButtonPressed();
+    void stopEditing();
+    void onFindCreateButton();
+    void talkToTrendingChannel(const std::string& name);
+
+    // Answers of the screens this one opens.
+    void selectionViewController(SelectionViewController& controller, int statusSelection) override;
+    void inviteRequestsViewController(InviteRequestsViewController& screen) override;
+    void channelProfileViewController(ChannelProfileViewController& screen, int result) override;
+    void channelUsersViewController(ChannelUsersViewController& screen, const std::shared_ptr<Contact>& user,
+                                    int result, bool backPressed) override;
+    void selectChannelViewController(SelectChannelViewController& screen, const std::string& name,
+                                     bool isUser) override;
+
+    // The frame: banner, buttons and events.
+    void onEvent(const std::shared_ptr<const Event>& event) override;
+    void showStatusHeader();
+    void setNavigationButtons();
+    void hideFindCreateButton(bool hide);
+    void updateThemeDetails();
+    void retrySignIn();
+    void cancelReconnect();
+    void cancelSignin();
+    void accountSwitchNotification();
 
     const std::shared_ptr<ChannelRows>& tovikChannels() const { return rows_; }
     const std::shared_ptr<kit::ui::TableView>& myTableView() const { return myTableView_; }
@@ -91,12 +166,21 @@ public:
     void setChannelAction(std::shared_ptr<ChannelItem> action) { channelAction_ = std::move(action); }
     bool tableInEditingMode = false;
     bool singleCellEdit = false;
+    const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
+    const std::shared_ptr<ChannelInvitation>& channelInviteAdd() const { return channelInviteAdd_; }
+    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusHeader_; }
+    bool statusHeaderBusy() const { return statusHeaderBusy_; }
+    const std::shared_ptr<kit::ui::Button>& buttonFindCreate() const { return buttonFindCreate_; }
+    const std::string& currentUser() const { return currentUser_; }
     float lastTableContentOffset() const { return lastTableContentOffset_; }
     void setLastTableContentOffset(float offset) { lastTableContentOffset_ = offset; }
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
     // What a rebuild shares with the screen: the rows, the gate of running and
@@ -121,6 +205,16 @@ private:
     void connectLook(kit::ui::Button& button, const Channel& channel) const;
     void showReceiving(ContactTableViewCellBase& cell, int32_t seconds);
     std::shared_ptr<ChannelViewController> self();
+    // The invitation at the row, or nullptr; under the rows' monitor.
+    std::shared_ptr<ChannelInvitation> invitationAt(int64_t row);
+    std::shared_ptr<Channel> channelAt(int64_t row);
+    void openInvitation(int64_t row);
+    void openChannelProfile(std::shared_ptr<ChannelProfileViewController> profile);
+    void setRightButton(const std::string& titleKey, kit::ui::BarButtonItem::Style style,
+                        void (ChannelViewController::*action)());
+    double viewHeight() const;
+    void updateBadge();
+    bool active() const;
 
     std::shared_ptr<ChannelRows> rows_ = std::make_shared<ChannelRows>();
     std::shared_ptr<Builds> builds_ = std::make_shared<Builds>();
@@ -130,6 +224,19 @@ private:
     std::shared_ptr<kit::ui::Label> labelTableHeader_;
     std::shared_ptr<ContactTableViewCellBase> channelTableViewCell_;
     std::shared_ptr<ChannelItem> channelAction_;
+    std::shared_ptr<AlertPromptView> alertPrompt_;
+    std::shared_ptr<ChannelInvitation> channelInviteAdd_;
+    std::vector<std::string> arrayActions_;
+    std::vector<std::string> arrayActionImages_;
+    std::shared_ptr<StatusHeaderView> statusHeader_;
+    bool statusHeaderBusy_ = false;
+    std::shared_ptr<kit::ui::Button> buttonFindCreate_;
+    std::shared_ptr<kit::ui::Label> labelPending_;
+    std::shared_ptr<kit::ui::ImageView> transparentHeader_;
+    std::shared_ptr<kit::ui::ImageView> transparentFooter_;
+    std::string currentUser_;
+    std::mutex screenSync_;
+    kit::ui::NotificationCenter::ObserverId accountSwitchObserver_{};
     bool tableInit_ = false;
     float initialTableOffset_ = 0;
     float lastTableContentOffset_ = 0;

@@ -1,0 +1,296 @@
+#include "ui/channels/ChannelTabFixture.h"
+
+#include "hub/events/Event.h"
+#include "hub/events/NoticeEvents.h"
+#include "testnet/LoginChannels.h"
+#include "testnet/TestNetwork.h"
+#include "ui/channels/InviteRequestsViewController.h"
+#include "ui/channels/SelectChannelViewController.h"
+#include "ui/common/AlertPromptView.h"
+#include "ui/common/SelectionViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
+
+namespace tovik {
+namespace {
+
+// The channels tab signed in, with the rows' buttons and the screens they open.
+class ChannelTabActions : public ChannelListFixture {
+protected:
+    void send(std::shared_ptr<const Event> event) {
+        Tovik::getClient()->sendEvent(std::move(event));
+        ui.pump();
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> top() {
+        return std::dynamic_pointer_cast<Screen>(navigation->topViewController());
+    }
+    void tapRow(int64_t row) {
+        screen->didSelectRowAtIndexPath(*screen->myTableView(), {0, row});
+        ui.pump();
+    }
+    bool spinnerShown(int64_t row) {
+        auto cell = cellAt<ChannelTableViewCell>(row);
+        return cell && !cell->activityIndicator->hidden;
+    }
+    bool invited(const std::string& name) {
+        const auto invites = Tovik::getContactList()->getIncomingChannelInvites();
+        for (const auto& invitation : invites->getArray())
+            if (invitation->channelName() == name) return true;
+        return false;
+    }
+    std::string rightTitle() {
+        const auto item = screen->navigationItem()->rightBarButtonItem();
+        return item ? item->title : std::string();
+    }
+};
+
+TEST_F(ChannelTabActions, TheConnectButtonShowsTheSpinnerUntilTheStatusFollows) {
+    struct Case {
+        const char* name;
+        int status;
+        bool connecting;
+        int reached;
+    };
+    const Case cases[] = {{"alpha", ContactStatusOffline, true, ContactStatusOnline},
+                          {"beta", ContactStatusOnline, false, ContactStatusOffline}};
+    signIn();
+    for (const Case& c : cases) addChannel(c.name, c.status);
+    show();
+    for (int64_t row = 0; row < 2; ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        auto cell = cellAt<ChannelTableViewCell>(row);
+        ASSERT_TRUE(cell);
+        screen->channelCellConnectPressed(*cell);
+        ui.pump();
+        ASSERT_TRUE(screen->channelAction());
+        EXPECT_EQ(screen->channelAction()->connecting, c.connecting);
+        EXPECT_TRUE(spinnerShown(row));
+        // The hub's own answer may move the status first: the test sets where it ends.
+        Tovik::getContactList()->getChannel(c.name)->setStatus(c.reached);
+        send(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
+        EXPECT_EQ(screen->channelAction(), nullptr);
+        EXPECT_FALSE(spinnerShown(row));
+    }
+}
+
+TEST_F(ChannelTabActions, ARefusedPasswordPromptsForTheNamedChannel) {
+    signIn();
+    addChannel("news");
+    auto locked = addChannel("vault");
+    show();
+    locked->setInvalidPassword(true);
+    send(ObjectEvent::initWithType(INVALID_CHANNEL_PASSWORD, std::any(std::string("vault"))));
+    ASSERT_TRUE(screen->alertPrompt());
+    ASSERT_TRUE(screen->channelAction());
+    EXPECT_EQ(screen->channelAction()->channel, locked);
+    ui.pump();
+    EXPECT_TRUE(spinnerShown(1));
+
+    screen->alertFinished(screen->alertPrompt()->cancelButtonIndex, *screen->alertPrompt());
+    ui.pump();
+    EXPECT_EQ(screen->alertPrompt(), nullptr);
+    EXPECT_EQ(screen->channelAction(), nullptr);
+    EXPECT_FALSE(spinnerShown(1));
+
+    // From the row: the refused password asks again; OK connects with it and tries
+    // once more half a second later, which asks again while it is still refused.
+    screen->channelCellConnectPressed(*cellAt<ChannelTableViewCell>(1));
+    auto prompt = screen->alertPrompt();
+    ASSERT_TRUE(prompt);
+    ui.saveScreen("channels_tab_password");
+    ASSERT_TRUE(ui.type("secret"));
+    screen->alertFinished(AlertPromptView::kAcceptButtonIndex, *prompt);
+    EXPECT_EQ(screen->alertPrompt(), nullptr);
+    ASSERT_TRUE(test::eventually([&] { return !locked->isPasswordInvalid(); }));
+    EXPECT_TRUE(locked->passwordOnlyHash().has_value());
+    locked->setInvalidPassword(true);
+    ui.advance(ChannelViewController::kPasswordRetrySeconds - 0.1);
+    EXPECT_EQ(screen->alertPrompt(), nullptr);
+    ui.advance(0.1);
+    EXPECT_TRUE(screen->alertPrompt());
+}
+
+TEST_F(ChannelTabActions, NoPromptOverTheTalkScreen) {
+    signIn();
+    auto locked = addChannel("vault");
+    show();
+    tapRow(0);
+    ASSERT_TRUE(top<TalkViewController>());
+    locked->setInvalidPassword(true);
+    screen->setChannelAction(ChannelItem::initWithChannel(locked, true));
+    screen->getPasswordForChannel();
+    EXPECT_EQ(screen->alertPrompt(), nullptr);
+}
+
+TEST_F(ChannelTabActions, ASingleInvitationIsDeclinedOrAcceptedFromTheChooser) {
+    signIn();
+    addChannel("news");
+    auto invitation = ChannelInvitation::initWithChannel("club", std::string("bob"), std::string("c0ffee"),
+                                                         std::string("ann"), 0);
+    Tovik::getContactList()->addIncomingChannelInvite(invitation);
+    show();
+    tapRow(0);
+    auto chooser = top<SelectionViewController>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->title, "club");
+    EXPECT_EQ(chooser->arraySelections, (std::vector<std::string>{text("accept"), text("decline")}));
+    ui.saveScreen("channels_tab_invitation_answers");
+    screen->selectionViewController(*chooser, 1);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_FALSE(invited("club"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"news"}));
+    EXPECT_EQ(screen->channelInviteAdd(), nullptr);
+
+    // Now accepted: the login servers know the channel, so adding it succeeds.
+    testnet::LoginChannel directoryEntry;
+    directoryEntry.owner = "bob";
+    directoryEntry.type = "protected";
+    directoryEntry.passhash = "c0ffee";
+    ui.network()->loginServers().channels()->add("club", directoryEntry);
+    Tovik::getContactList()->addIncomingChannelInvite(invitation);
+    screen->updateContactList();
+    settle();
+    tapRow(0);
+    chooser = top<SelectionViewController>();
+    ASSERT_TRUE(chooser);
+    screen->selectionViewController(*chooser, 0);
+    settle();
+    EXPECT_FALSE(invited("club"));
+    EXPECT_EQ(screen->channelInviteAdd(), invitation);
+    // The server adds the channel: the tab connects it with the invitation's hash and opens it.
+    ASSERT_TRUE(test::eventually([&] {
+        ui.advance(0.1);
+        return top<TalkViewController>() != nullptr;
+    }));
+    const auto club = Tovik::getContactList()->getChannel("club");
+    ASSERT_TRUE(club);
+    EXPECT_EQ(club->passwordOnlyHash(), std::optional<std::string>("c0ffee"));
+    EXPECT_EQ(screen->channelInviteAdd(), nullptr);
+}
+
+TEST_F(ChannelTabActions, TheSummaryRowOpensTheInvitationList) {
+    signIn();
+    invite(3);
+    show();
+    tapRow(0);
+    auto list = top<InviteRequestsViewController>();
+    ASSERT_TRUE(list);
+    list->done();
+    ui.pump();
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(ChannelTabActions, SignedOutInvitationRowsDoNothing) {
+    signIn();
+    invite(1);
+    show();
+    Tovik::getClient()->setSignedIn(false);
+    tapRow(0);
+    screen->accessoryButtonTappedForRowWithIndexPath(*screen->myTableView(), {0, 0});
+    EXPECT_EQ(navigation->topViewController(), screen);
+    Tovik::getClient()->setSignedIn(true);
+}
+
+TEST_F(ChannelTabActions, TheDisclosureOfAnInvitationOpensItsProfile) {
+    signIn();
+    invite(1);
+    show();
+    screen->accessoryButtonTappedForRowWithIndexPath(*screen->myTableView(), {0, 0});
+    auto profile = top<ChannelProfileViewController>();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->mode(), 1);
+    EXPECT_TRUE(profile->slideMenuButtonHidden);
+    ASSERT_TRUE(profile->invitation());
+    // Back from a profile whose channel is not in the list: the list stays on top.
+    profile->answer(2);
+    ui.pump();
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(ChannelTabActions, EditModeHidesTheSummaryRowAndEndsWhenTheLastChannelGoes) {
+    signIn();
+    addChannel("alpha");
+    addChannel("beta");
+    addChannel("gamma");
+    invite(3);
+    show();
+    EXPECT_EQ(rightTitle(), text("button_edit"));
+    screen->editButtonPressed();
+    ui.pump();
+    EXPECT_TRUE(screen->tableInEditingMode);
+    EXPECT_TRUE(screen->myTableView()->isEditing());
+    EXPECT_EQ(rightTitle(), text("button_done"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    ui.saveScreen("channels_tab_editing");
+    auto& table = *screen->myTableView();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(screen->canEditRowAtIndexPath(table, {0, 0}));
+        screen->commitEditingStyle(table, kit::ui::CellEditingStyle::Delete, {0, 0});
+    }
+    ui.pump();
+    EXPECT_FALSE(screen->tableInEditingMode);
+    EXPECT_FALSE(table.isEditing());
+    EXPECT_EQ(rightTitle(), text("button_edit"));
+    EXPECT_TRUE(test::eventually([&] {
+        ui.pump();
+        return Tovik::getContactList()->getChannel("alpha") == nullptr;
+    })) << "the hub takes the channel out of the account's list";
+}
+
+TEST_F(ChannelTabActions, DoneBringsTheSummaryRowBack) {
+    signIn();
+    addChannel("alpha");
+    invite(2);
+    show();
+    auto& table = *screen->myTableView();
+    EXPECT_FALSE(screen->canEditRowAtIndexPath(table, {0, 0})) << "the summary row";
+    screen->editButtonPressed();
+    ui.pump();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"alpha"}));
+    EXPECT_EQ(screen->editingStyleForRowAtIndexPath(table, {0, 0}), kit::ui::CellEditingStyle::Delete);
+    screen->editButtonPressed();
+    settle();
+    EXPECT_FALSE(table.isEditing());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"invitation " + text("title_channel_invitations"), "alpha"}));
+}
+
+TEST_F(ChannelTabActions, ASwipedInvitationIsDeclined) {
+    signIn();
+    addChannel("alpha");
+    invite(1);
+    show();
+    auto& table = *screen->myTableView();
+    screen->willBeginEditingRowAtIndexPath(table, {0, 0});
+    EXPECT_TRUE(screen->singleCellEdit);
+    screen->commitEditingStyle(table, kit::ui::CellEditingStyle::Delete, {0, 0});
+    screen->didEndEditingRowAtIndexPath(table, {0, 0});
+    ui.pump();
+    EXPECT_FALSE(screen->singleCellEdit);
+    EXPECT_FALSE(invited("club0"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"alpha"}));
+}
+
+TEST_F(ChannelTabActions, AChooserAnswerForAChannelNotYetListedOnlyReloads) {
+    signIn();
+    addChannel("news");
+    show();
+    screen->onFindCreateButton();
+    ui.pump();
+    auto chooser = top<SelectChannelViewController>();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->title, text("button_add_channel"));
+    chooser->report("elsewhere", false);
+    ui.pump();
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    screen->onFindCreateButton();
+    ui.pump();
+    top<SelectChannelViewController>()->report("news", false);
+    ui.pump();
+    EXPECT_TRUE(top<TalkViewController>());
+}
+
+}  // namespace
+}  // namespace tovik
