@@ -22,6 +22,7 @@ ContactRequestTableViewCell::ContactRequestTableViewCell()
     labelTitleText->font = kit::Font::boldSystemFont(16);
     labelDetailText->font = kit::Font::systemFont(13);
     labelCount->font = kit::Font::boldSystemFont(12);
+    ContactRowLook::hideCellParts(*this);
     labelCount->textAlignment = kit::ui::TextAlignment::Right;
     buttonProfile->addTarget([this] { onButtonProfilePressed(); }, kit::ui::ControlEvent::TouchUpInside);
 }

@@ -59,7 +59,7 @@ public:
     void getRequests();
     void requestMoreProfiles(std::size_t row);
     void showStatusSelection(std::size_t row);
-    void respondToContactRequest(int choice, const std::shared_ptr<ContactRequestNotificationEvent>& request);
+    static void respondToContactRequest(int choice, const std::shared_ptr<ContactRequestNotificationEvent>& request);
     void onButtonDeclineAll();
     void onButtonBlockAll();
     void onRespondAll(bool block);

@@ -11,6 +11,12 @@
 
 namespace tovik {
 
+void ContactRowLook::hideCellParts(kit::ui::TableViewCell& cell) {
+    cell.textLabel->hidden = true;
+    cell.detailTextLabel->hidden = true;
+    cell.imageView->hidden = true;
+}
+
 void ContactRowLook::framePicture(kit::ui::ImageView& picture) {
     picture.clipsToBounds = true;
     picture.cornerRadius = 5.0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/ui/ImageView.h"
+#include "kit/ui/TableViewCell.h"
 
 namespace tovik {
 
@@ -14,6 +15,9 @@ class Profile;
 // picture a profile gives, the red count badge's text and the e-mail a request
 // row names. Main thread only.
 struct ContactRowLook {
+    // A row that draws its own labels and pictures hides the kit cell's empty ones,
+    // which are laid over them later and would otherwise take the row's taps.
+    static void hideCellParts(kit::ui::TableViewCell& cell);
     // Corner radius 5, a 1.3 border in grey (92/255, alpha 0.5).
     static void framePicture(kit::ui::ImageView& picture);
     // The profile's thumbnail, loading with the placeholder showing, when it has one

@@ -7,6 +7,7 @@
 #include "hub/TovikClient.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "ui/contacts/ContactRowLook.h"
 #include "voice/MessageManager.h"
 
 namespace tovik {
@@ -27,6 +28,7 @@ ContactTableViewCellBase::ContactTableViewCellBase(std::string reuseIdentifier)
     }
     labelTitleText->font = kit::Font::boldSystemFont(16);
     labelDetailText->font = kit::Font::systemFont(13);
+    ContactRowLook::hideCellParts(*this);
 }
 
 ContactTableViewCellBase::~ContactTableViewCellBase() { stopCounter(); }

@@ -54,6 +54,8 @@ ContactsViewController::~ContactsViewController() {
         myTableView_->dataSource.reset();
         myTableView_->setDelegate(nullptr);
     }
+    if (searchBar_) searchBar_->delegate.reset();
+    if (accountSwitchObserver_) kit::ui::NotificationCenter::defaultCenter().removeObserver(accountSwitchObserver_);
 }
 
 std::shared_ptr<ContactsViewController> ContactsViewController::self() {
@@ -63,6 +65,10 @@ std::shared_ptr<ContactsViewController> ContactsViewController::self() {
 void ContactsViewController::viewDidLoad() {
     TovikViewController::viewDidLoad();
     setTitle();
+    // The answers to a request, in the order of their codes.
+    arrayActions_ = {SystemHelper::localize("accept"), SystemHelper::localize("decline"),
+                     SystemHelper::localize("block")};
+    arrayActionImages_ = {"accept.png", "decline.png", "block.png"};
     // The stack sizes the view after loading: parts made here follow it.
     if (view()->bounds().width() <= 0) view()->setFrame(kit::Screen::bounds());
     const auto bounds = view()->bounds();
@@ -95,48 +101,19 @@ void ContactsViewController::viewDidLoad() {
     view()->addSubview(transparentFooter_);
     createTableHeader();
     tovikUsers_.clear();
+    loadHeadersAndButton();
+    updateThemeDetails();
     updateContactList();
-}
-
-void ContactsViewController::viewWillAppear(bool animated) {
-    TovikViewController::viewWillAppear(animated);
-    Tovik::setVisibleScreen(kScreenCode);
-    updateContactList();
+    const std::weak_ptr<ContactsViewController> weak = self();
+    accountSwitchObserver_ =
+        kit::ui::NotificationCenter::defaultCenter().addObserver(Tovik::accountSwitchNotifyName(), [weak](const auto&) {
+            if (auto screen = weak.lock()) screen->accountSwitchNotification();
+        });
 }
 
 void ContactsViewController::setTitle() {
     title = SystemHelper::localize("title_contacts");
     navigationItem()->title = title;
-}
-
-// ---- Events (what the list needs; the tab's own reactions come with its life cycle) ----
-
-void ContactsViewController::onEvent(const std::shared_ptr<const Event>& event) {
-    TovikViewController::onEvent(event);
-    if (!event || !isViewLoaded()) return;
-    switch (event->type()) {
-        case EVENT_SIGN_IN_COMPLETED:
-        case EVENT_CONTACT_LIST_RECEIVED:
-        case EVENT_CONTACT_LIST_CHANGED:
-        case EVENT_CONTACT_ADDED: updateContactList(); break;
-        case EVENT_CONTACTS_CHANGED: {
-            const auto changed = std::dynamic_pointer_cast<const ContactChangeEvent>(event);
-            if (changed && changed->statusChange() && !changed->contactsSet().empty()) {
-                updateContactsOrder(changed->contactsSet());
-                reloadData();
-            } else {
-                updateContactList();
-            }
-            break;
-        }
-        case EVENT_NOTIFICATION:
-            updateNotificationList();
-            updateNotificationsFinish();
-            break;
-        case EVENT_PROFILELIST_UPATED: reloadData(); break;
-        case EVENT_MESSAGE_STATE_CHANGED: onMessageStateChanged(); break;
-        default: break;
-    }
 }
 
 // ---- Rebuilding ----
@@ -210,9 +187,13 @@ std::vector<std::shared_ptr<ContactUi>> ContactsViewController::buildRows(const 
 }
 
 void ContactsViewController::finishBuild(std::vector<std::shared_ptr<ContactUi>> rows) {
-    tovikUsers_.assign(rows.begin(), rows.end());
-    updateNotificationList();
-    updateContactListFinish();
+    // A build begun before editing started would take rows from under the table's
+    // delete buttons: it is dropped, and leaving edit mode rebuilds.
+    if (!editing()) {
+        tovikUsers_.assign(rows.begin(), rows.end());
+        updateNotificationList();
+        updateContactListFinish();
+    }
     --build_->contactListQueueEntries;
     buildUnderWay_ = false;
     if (buildWaiting_) {
@@ -376,29 +357,6 @@ std::optional<std::size_t> ContactsViewController::indexOfContact(const std::str
     return std::nullopt;
 }
 
-// ---- The speaker's row ----
-
-void ContactsViewController::showBusyRow(ContactTableViewCellBase& cell) {
-    const auto& engine = Tovik::getClient()->getMessageManager();
-    cell.setAuthor(std::string());
-    cell.setSecondsOnline(engine ? engine->getIncomingTime() : 0);
-    cell.showBusy(true);
-}
-
-void ContactsViewController::onMessageStateChanged() {
-    const auto& client = Tovik::getClient();
-    const auto engine = client ? client->getMessageManager() : nullptr;
-    const auto speaker = engine && engine->isReceiving() ? engine->getIncomingContact() : nullptr;
-    const auto index = std::dynamic_pointer_cast<User>(speaker) ? indexOfUser(speaker) : std::nullopt;
-    const auto cell = index && myTableView_ ? std::dynamic_pointer_cast<ContactTableViewCellBase>(
-                                                  myTableView_->cellForRowAtIndexPath({0, static_cast<int64_t>(*index)}))
-                                            : nullptr;
-    const auto previous = busyCell_.lock();
-    if (previous && previous != cell) previous->showBusy(false);
-    if (cell && cell != previous) showBusyRow(*cell);
-    busyCell_ = cell;
-}
-
 // ---- Table ----
 
 int64_t ContactsViewController::numberOfRowsInSection(kit::ui::TableView&, int64_t) {
@@ -503,11 +461,6 @@ std::shared_ptr<kit::ui::TableViewCell> ContactsViewController::cellForUser(kit:
     }
     cell->delegate = self();
     cell->showStatusIcon(true);
-    const auto engine = Tovik::getClient()->getMessageManager();
-    if (engine && engine->isReceiving() && user->equals(engine->getIncomingContact())) {
-        showBusyRow(*cell);
-        busyCell_ = cell;
-    }
     return cell;
 }
 
@@ -530,26 +483,6 @@ std::shared_ptr<kit::ui::TableViewCell> ContactsViewController::cellForMeshUser(
     cell->imageStatus->image = ThemeSettings::imageNamed(SystemHelper::iconForContact(user.get()));
     cell->tag = user->cType();
     return cell;
-}
-
-void ContactsViewController::didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) {
-    table.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= tovikUsers_.size()) return;
-    const auto* request = requestRow(tovikUsers_[static_cast<std::size_t>(indexPath.row)]);
-    // The summary row opens the requests screen; the other rows' actions come with
-    // the tab's row actions.
-    if (!request || (*request)->tag() != kSummaryRowTag || !navigationController()) return;
-    auto screen = std::make_shared<ContactRequestsViewController>();
-    screen->setDelegate(std::static_pointer_cast<ContactsRequestsDelegate>(self()));
-    navigationController()->pushViewController(screen, true);
-}
-
-void ContactsViewController::contactRequestsViewController(ContactRequestsViewController&) {
-    if (auto stack = navigationController()) stack->popViewControllerAnimated(true);
-}
-
-void ContactsViewController::quickDialViewController(QuickDialViewController&, const std::shared_ptr<Contact>&) {
-    if (auto stack = navigationController()) stack->popViewControllerAnimated(false);
 }
 
 // ---- Search ----

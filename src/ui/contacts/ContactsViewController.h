@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,20 +11,30 @@
 #include <vector>
 
 #include "foundation/QueueRunner.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NotificationCenter.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/BarButtonItem.h"
+#include "ptt/AddressBookEntry.h"
+#include "ui/account/AccountScreens.h"
+#include "ui/common/HeaderView.h"
+#include "ui/common/SelectionViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCell.h"
 #include "ui/contacts/ContactUi.h"
 #include "ui/contacts/QuickDialViewController.h"
+#include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
 
 class ContactMeshTableViewCell;
+class StatusHeaderView;
+class ContactChangeEvent;
 class ContactRequestNotificationEvent;
 class User;
 
@@ -46,13 +57,27 @@ class ContactsViewController : public TovikViewController,
                                public ContactRequestTableViewCellDelegate,
                                public ContactTableViewCellDelegate,
                                public ContactsRequestsDelegate,
-                               public QuickDialViewDelegate {
+                               public QuickDialViewDelegate,
+                               public SelectionViewDelegate,
+                               public UserProfileViewControllerDelegate,
+                               public PromptViewHeaderDelegate,
+                               public AccountScreensDelegate {
 public:
     static constexpr int kScreenCode = 16;
     static constexpr int kSummaryRowTag = 222;
     static constexpr int kRequestRowTag = 223;
     static constexpr std::size_t kProfileBatch = 50;
     static constexpr double kTableHeaderHeight = 80;
+    static constexpr double kStatusHeaderHeight = 50;
+    static constexpr double kPromptHeaderHeight = 70;
+    static constexpr double kHeaderInSeconds = 0.5;
+    static constexpr double kHeaderOutSeconds = 0.7;
+    static constexpr double kHeaderRetrySeconds = 0.5;
+    static constexpr double kNewContactsPromptDelaySeconds = 0.5;
+    // The band under the list that holds the add-contact button.
+    static constexpr double kAddContactButtonRoom = 55;
+    static constexpr int kBadgeIgnoresContactRequests = 2;
+    enum PromptType { kPromptNewContacts = 0, kPromptProfileReminder = 1 };
 
     // A row: a request row (only ever at index 0) or a user.
     using Row = std::variant<std::shared_ptr<ContactRequestNotificationEvent>, std::shared_ptr<ContactUi>>;
@@ -79,6 +104,8 @@ public:
     void setTitle();
     // The row of the user being heard shows busy, any other row that did stops.
     void onMessageStateChanged();
+    void startAnimationReceiving(const std::shared_ptr<Contact>& contact, int32_t seconds);
+    void stopAnimationReceiving();
 
     const std::vector<Row>& tovikUsers() const { return tovikUsers_; }
     QueueRunner& runner() { return *runner_; }
@@ -125,13 +152,76 @@ public:
     void scrollViewWillBeginDragging(kit::ui::ScrollView& view) override;
     void scrollViewDidEndDragging(kit::ui::ScrollView& view, bool willDecelerate) override;
 
+    // ---- Editing ----
+    void editButtonPressed();
+    void stopEditing();
+    bool canEditRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) override;
+    kit::ui::CellEditingStyle editingStyleForRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) override;
+    void willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    void didEndEditingRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath) override;
+    void commitEditingStyle(kit::ui::TableView& table, kit::ui::CellEditingStyle style,
+                            kit::ui::IndexPath indexPath) override;
+    void showEditButton();
+    void showDoneButton();
+
+    // ---- Row actions ----
+    void accessoryButtonTappedForRowWithIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
+    void willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell, kit::ui::IndexPath indexPath) override;
+    void contactRequestCellProfilePressed(ContactRequestTableViewCell& cell) override;
+    void contactCellProfilePressed(ContactTableViewCell& cell) override;
+    void contactCellResendPressed(ContactTableViewCell& cell) override;
+    // Answers a request (ContactRequestsViewController::Choice); an accepted sender
+    // gets the talk screen once the contact list holds it.
+    void respondToContactRequest(int choice, const std::shared_ptr<ContactRequestNotificationEvent>& request);
+    void handleAcceptContact();
+    void showUserProfile(const std::shared_ptr<User>& user);
+    void quickDial();
+    const std::string& acceptContact() const { return acceptContact_; }
+    const std::vector<std::string>& arrayActions() const { return arrayActions_; }
+
+    // ---- Headers, navigation bar, add-contact button ----
+    void showStatusHeader();
+    void showPromptHeader();
+    void showNewContactsAvailable();
+    void showProfileReminder();
+    void promptViewHeader(PromptViewHeader& header, int buttonPressed) override;
+    void setNavigationButtons();
+    void showDialButton();
+    void showSignInButton();
+    void showRetryButton();
+    void showCancelSigninButton();
+    void showCancelReconnectButton();
+    void hideAddContactButton(bool hide);
+    void retrySignIn();
+    void cancelSignin();
+    void cancelReconnect();
+    void updateThemeDetails();
+    bool statusHeaderBusy() const { return statusHeaderBusy_; }
+    bool promptHeaderForcedClosed() const { return promptHeaderForcedClosed_; }
+    bool showNewContacts() const { return showNewContacts_; }
+    const std::optional<std::vector<AddressBookEntry>>& arrayTovikUsersFromAddressBook() const {
+        return arrayTovikUsersFromAddressBook_;
+    }
+    const std::string& currentUser() const { return currentUser_; }
+    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusHeader_; }
+    const std::shared_ptr<PromptViewHeader>& promptHeader() const { return promptHeader_; }
+    const std::shared_ptr<kit::ui::Button>& buttonAddContact() const { return buttonAddContact_; }
+    const std::shared_ptr<kit::ui::Label>& labelPending() const { return labelPending_; }
+
     // ---- Screens it opens ----
     void contactRequestsViewController(ContactRequestsViewController& screen) override;
     void quickDialViewController(QuickDialViewController& screen, const std::shared_ptr<Contact>& contact) override;
+    void selectionViewController(SelectionViewController& screen, int statusSelection) override;
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
+                                   int results, const nlohmann::json& data) override;
+    void updateUserInfoViewController(UpdateUserInfoViewController& screen, bool accountDeleted) override;
 
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 private:
     std::shared_ptr<ContactsViewController> self();
@@ -145,7 +235,22 @@ private:
     bool firstRowIsRequest() const;
     std::optional<std::size_t> indexOfUser(const std::shared_ptr<Contact>& contact) const;
     void setSearchFilter(std::optional<std::string> filter);
-    void showBusyRow(ContactTableViewCellBase& cell);
+    // The receiving look on a row's cell; a cell that showed it before stops.
+    void markReceiving(ContactTableViewCellBase& cell, int32_t seconds);
+    bool editing() const { return tableInEditingMode_ || singleCellEdit_; }
+    // The status and prompt headers, the add-contact button, the new address-book users.
+    void loadHeadersAndButton();
+    // The screen shows and the application is in front.
+    bool active() const;
+    void handleEvent(const Event& event, bool active);
+    void handleContactChange(const ContactChangeEvent& change);
+    void accountSwitchNotification();
+    void updateBadge();
+    double viewHeight() const;
+    // Slides the view to the frame over the seconds, then runs done on the screen.
+    void slide(double seconds, const std::function<void()>& frames, std::function<void(ContactsViewController&)> done);
+    void setRightButton(const std::string& titleKey, kit::ui::BarButtonItem::Style style,
+                        void (ContactsViewController::*action)());
 
     // What a build step on the runner reads and changes; shared with the step, which
     // may still be queued when the screen goes.
@@ -172,6 +277,9 @@ private:
     float lastTableContentOffset_ = 0;
     bool scrolling_ = false;
     std::weak_ptr<ContactTableViewCellBase> busyCell_;
+    std::string acceptContact_;
+    std::vector<std::string> arrayActions_;
+    std::vector<std::string> arrayActionImages_;
 
     std::shared_ptr<kit::ui::TableView> myTableView_;
     std::shared_ptr<kit::ui::SearchBar> searchBar_;
@@ -179,6 +287,16 @@ private:
     std::shared_ptr<kit::ui::Label> labelTableHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentFooter_;
+    std::shared_ptr<StatusHeaderView> statusHeader_;
+    std::shared_ptr<PromptViewHeader> promptHeader_;
+    std::shared_ptr<kit::ui::Button> buttonAddContact_;
+    std::shared_ptr<kit::ui::Label> labelPending_;
+    bool statusHeaderBusy_ = false;
+    bool promptHeaderForcedClosed_ = false;
+    bool showNewContacts_ = true;
+    std::optional<std::vector<AddressBookEntry>> arrayTovikUsersFromAddressBook_;
+    std::string currentUser_;
+    kit::ui::NotificationCenter::ObserverId accountSwitchObserver_{};
 };
 
 }  // namespace tovik

@@ -48,13 +48,6 @@ protected:
         for (const auto& request : screen->arrayContactRequests()) names.push_back(request->contactName());
         return names;
     }
-    static bool pending(const std::string& name) {
-        for (const auto& notification : hub()->getNotifications()) {
-            auto request = std::dynamic_pointer_cast<ContactRequestNotificationEvent>(notification);
-            if (request && request->contactName() == name) return true;
-        }
-        return false;
-    }
     // A tap on the row opens its menu; a tap on the choice answers.
     void answer(std::size_t row, int choice) {
         ASSERT_TRUE(ui->tap(screen->tableContactRequests()->cellForRowAtIndexPath({0, static_cast<int64_t>(row)})));
@@ -65,53 +58,11 @@ protected:
         ASSERT_TRUE(ui->tapText(menu->arraySelections.at(static_cast<std::size_t>(choice))));
         ui->advance(0.5);
     }
-    // The list edits the network received that answer requests: each "subscribe"
-    // body's "decline" and "ignore_list" (block) name lists, in arrival order.
-    std::vector<json> answers() const {
-        std::vector<std::string> bodies;
-        for (const auto& request : ui->network()->supernode().requests()) bodies.push_back(request.body);
-        for (const auto& request : ui->network()->loginServers().at(0).requests()) bodies.push_back(request.body);
-        std::vector<json> found;
-        for (const auto& text : bodies) {
-            const auto body = json::parse(text, nullptr, false);
-            if (!body.is_object() || body.value("command", "") != "subscribe") continue;
-            json edit = json::object();
-            for (const char* key : {"decline", "ignore_list"}) {
-                if (!body.contains(key)) continue;
-                // One name alone, or a list.
-                const json names = body[key].is_string() ? json::array({body[key]}) : body[key];
-                if (names.is_array() && !names.empty()) edit[key] = names;
-            }
-            if (!edit.empty()) found.push_back(edit);
-        }
-        return found;
-    }
     // The account's contact list as the login servers keep it names the user.
     bool storedListNames(const std::string& name) const {
         const auto account = ui->network()->loginServers().accounts()->find(kAccount);
         return account && account->buddyList.find("\"" + name + "\"") != std::string::npos;
     }
-    // The "subscribe" bodies the supernode received that name the user anywhere.
-    std::vector<json> subscribesNaming(const std::string& name) const {
-        std::vector<json> found;
-        for (const auto& request : ui->network()->supernode().requests()) {
-            const auto body = json::parse(request.body, nullptr, false);
-            if (body.is_object() && body.value("command", "") == "subscribe" &&
-                body.dump().find("\"" + name + "\"") != std::string::npos)
-                found.push_back(body);
-        }
-        return found;
-    }
-    // The keys of the answers that name the user, sorted.
-    std::vector<std::string> answersNaming(const std::string& name) const {
-        std::vector<std::string> keys;
-        for (const auto& edit : answers())
-            for (const auto& [key, names] : edit.items())
-                if (std::find(names.begin(), names.end(), name) != names.end()) keys.push_back(key);
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
-
     std::shared_ptr<ContactRequestsViewController> screen;
     std::shared_ptr<Closer> closer = std::make_shared<Closer>();
 };

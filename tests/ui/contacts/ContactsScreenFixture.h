@@ -5,6 +5,7 @@
 // pushed by the supernode, and the screen inside a navigation stack in the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "hub/events/NotificationEvents.h"
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
+#include "testnet/LoginServer.h"
 #include "testnet/StatusPushes.h"
 #include "testnet/TestNetwork.h"
 #include "ui/common/CommonNibs.h"
@@ -29,6 +31,7 @@ namespace tovik::test {
 
 class ContactsScreenFixture : public ::testing::Test {
 protected:
+    using json = nlohmann::json;
     static constexpr const char* kAccount = "zed";
 
     void start(const nlohmann::json& contacts, bool enterprise = false) {
@@ -76,7 +79,55 @@ protected:
             return done();
         }, 30.0);
     }
-
+    // The request from the user is still pending.
+    static bool pending(const std::string& name) {
+        for (const auto& notification : hub()->getNotifications()) {
+            auto request = std::dynamic_pointer_cast<ContactRequestNotificationEvent>(notification);
+            if (request && request->contactName() == name) return true;
+        }
+        return false;
+    }
+    // The list edits the network received that answer requests: each "subscribe"
+    // body's "decline" and "ignore_list" (block) name lists, in arrival order.
+    std::vector<json> answers() const {
+        std::vector<std::string> bodies;
+        for (const auto& request : ui->network()->supernode().requests()) bodies.push_back(request.body);
+        for (const auto& request : ui->network()->loginServers().at(0).requests()) bodies.push_back(request.body);
+        std::vector<json> found;
+        for (const auto& text : bodies) {
+            const auto body = json::parse(text, nullptr, false);
+            if (!body.is_object() || body.value("command", "") != "subscribe") continue;
+            json edit = json::object();
+            for (const char* key : {"decline", "ignore_list"}) {
+                if (!body.contains(key)) continue;
+                // One name alone, or a list.
+                const json names = body[key].is_string() ? json::array({body[key]}) : body[key];
+                if (names.is_array() && !names.empty()) edit[key] = names;
+            }
+            if (!edit.empty()) found.push_back(edit);
+        }
+        return found;
+    }
+    // The keys of the answers that name the user, sorted.
+    std::vector<std::string> answersNaming(const std::string& name) const {
+        std::vector<std::string> keys;
+        for (const auto& edit : answers())
+            for (const auto& [key, names] : edit.items())
+                if (std::find(names.begin(), names.end(), name) != names.end()) keys.push_back(key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    // The "subscribe" bodies the supernode received that name the user anywhere.
+    std::vector<json> subscribesNaming(const std::string& name) const {
+        std::vector<json> found;
+        for (const auto& request : ui->network()->supernode().requests()) {
+            const auto body = json::parse(request.body, nullptr, false);
+            if (body.is_object() && body.value("command", "") == "subscribe" &&
+                body.dump().find("\"" + name + "\"") != std::string::npos)
+                found.push_back(body);
+        }
+        return found;
+    }
     std::unique_ptr<UiHarness> ui;
     std::shared_ptr<SafeNavigationController> stack;
 

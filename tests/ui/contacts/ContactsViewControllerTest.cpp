@@ -5,7 +5,7 @@
 
 #include <future>
 
-#include "ContactsScreenFixture.h"
+#include "ContactsTabFixture.h"
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/ProfileList.h"
@@ -30,40 +30,6 @@ namespace tovik::test {
 namespace {
 
 using json = nlohmann::json;
-
-class ContactsTab : public ContactsScreenFixture {
-protected:
-    void showTab() { screen = show(std::make_shared<ContactsViewController>()); }
-    // The rows by name: a request row by its contact name.
-    std::vector<std::string> rows() const {
-        std::vector<std::string> names;
-        for (const auto& row : screen->tovikUsers()) {
-            if (const auto* request = std::get_if<std::shared_ptr<ContactRequestNotificationEvent>>(&row))
-                names.push_back("request:" + (*request)->contactName());
-            else
-                names.push_back(std::get<std::shared_ptr<ContactUi>>(row)->user()->name().value_or("-"));
-        }
-        return names;
-    }
-    template <class Cell>
-    std::shared_ptr<Cell> cell(int64_t row) const {
-        return std::dynamic_pointer_cast<Cell>(screen->myTableView()->cellForRowAtIndexPath({0, row}));
-    }
-    bool rowsBecome(const std::vector<std::string>& expected) {
-        return waitFor([&] { return rows() == expected; });
-    }
-    bool settled() {
-        return waitFor([&] { return screen->contactListQueueEntries() == 0; });
-    }
-    void typeSearch(const std::string& text) {
-        ASSERT_TRUE(ui->tap(screen->searchBar()->searchField()));
-        ASSERT_TRUE(ui->type(text));
-    }
-
-    std::shared_ptr<ContactsViewController> screen;
-};
-
-json users(std::initializer_list<json> items) { return json(items); }
 
 TEST_F(ContactsTab, UsersReadLiveThenStandbyThenOfflineThenThoseNotYetAuthorized) {
     start(users({{{"name", "bob"}},
@@ -202,30 +168,31 @@ TEST_F(ContactsTab, TheRowOfTheUserBeingHeardShowsTheBusyLookWithItsCounter) {
     message->setPlayStartTime(kit::Clock::nowSinceReferenceDate() - 75);
     engine->setInContext(message);
     hub()->onMessageStateChanged(true);
-    const auto amy = cell<ContactTableViewCell>(0);
-    const auto bob = cell<ContactTableViewCell>(1);
-    ASSERT_TRUE(waitFor([&] { return bob->busy(); })) << "bob talks";
-    EXPECT_FALSE(amy->busy());
-    EXPECT_EQ(bob->labelDetailText->text, "01:15");
-    EXPECT_TRUE(bob->levelMeter->isRunning());
-    ui->advance(bob->levelMeter->animationTimeStep);
-    EXPECT_NE(bob->levelMeter->image, nullptr) << "the meter draws its bars";
+    // The rows are shown afresh on each change: their cells are looked up each time.
+    const auto amy = [&] { return cell<ContactTableViewCell>(0); };
+    const auto bob = [&] { return cell<ContactTableViewCell>(1); };
+    ASSERT_TRUE(waitFor([&] { return bob()->busy(); })) << "bob talks";
+    EXPECT_FALSE(amy()->busy());
+    EXPECT_EQ(bob()->labelDetailText->text, "01:15");
+    EXPECT_TRUE(bob()->levelMeter->isRunning());
+    ui->advance(bob()->levelMeter->animationTimeStep);
+    EXPECT_NE(bob()->levelMeter->image, nullptr) << "the meter draws its bars";
     ui->saveScreen("contacts_busy_row");
-    ui->advance(1.0 - bob->levelMeter->animationTimeStep);
-    EXPECT_EQ(bob->labelDetailText->text, "01:16");
+    ui->advance(1.0 - bob()->levelMeter->animationTimeStep);
+    EXPECT_EQ(bob()->labelDetailText->text, "01:16");
 
     // amy talks next: bob's row is idle again with its status text.
     auto next = MessageInContext::initWithClient(hub(), 8);
     next->setContact(user("amy"));
     engine->setInContext(next);
     hub()->onMessageStateChanged(true);
-    ASSERT_TRUE(waitFor([&] { return amy->busy(); }));
-    EXPECT_FALSE(bob->busy());
-    EXPECT_EQ(bob->labelDetailText->text, SystemHelper::statusTextForContact(*user("bob")));
+    ASSERT_TRUE(waitFor([&] { return amy()->busy(); }));
+    EXPECT_FALSE(bob()->busy());
+    EXPECT_EQ(bob()->labelDetailText->text, SystemHelper::statusTextForContact(*user("bob")));
 
     engine->setInContext(nullptr);
     hub()->onMessageStateChanged(false);
-    ASSERT_TRUE(waitFor([&] { return !amy->busy(); }));
+    ASSERT_TRUE(waitFor([&] { return !amy()->busy(); }));
 }
 
 TEST_F(ContactsTab, OnlyTheEchoUserShowsTheNoContactsHeader) {
