@@ -1,6 +1,7 @@
 #include "ui/moderation/ModeratorToolSelectionView.h"
 
 #include "kit/graphics/Font.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
 namespace tovik {
@@ -28,8 +29,19 @@ void ModeratorToolSelectionView::viewDidAppear() {
         detail->setFrame({12, i * kRowHeight + 28, width - 24, 20});
         detail->font = kit::Font::systemFont(13);
         detail->text = rows_[i].detail();
+        auto tap = std::make_shared<kit::ui::Button>();
+        tap->setFrame({0, i * kRowHeight, width, kRowHeight});
+        tap->accessibilityLabel = rows_[i].title();
+        std::weak_ptr<ModeratorToolSelectionView> weakSelf =
+            std::static_pointer_cast<ModeratorToolSelectionView>(shared_from_this());
+        tap->addTarget(
+            [weakSelf, i] {
+                if (const auto panel = weakSelf.lock()) panel->chooseRow(i);
+            },
+            kit::ui::ControlEvent::TouchUpInside);
         addSubview(title);
         addSubview(detail);
+        addSubview(tap);
     }
 }
 

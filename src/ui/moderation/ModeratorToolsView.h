@@ -33,10 +33,20 @@ public:
     void setDelegate(const std::weak_ptr<ModeratorToolsDelegate>& delegate) { delegate_ = delegate; }
     std::shared_ptr<ModeratorToolsDelegate> delegate() const { return delegate_.lock(); }
 
-    // Rebuilds the rows from the channel: the last speaker, then its online users.
+    // One row: what a tap on it reports.
+    struct Row {
+        std::string title;
+        std::string user;
+        int type;
+        double duration;
+    };
+    static constexpr double kOneHour = 3600;
+
+    // Rebuilds the rows from the channel: talk to the moderators, the actions on the
+    // last speaker, then the online staff and untrusted users to talk to.
     void viewWillAppear();
     void viewWillDisappear() {}
-    const std::vector<std::string>& rowTitles() const { return rowTitles_; }
+    const std::vector<Row>& rows() const { return rows_; }
 
     // The user chose a row: its user, action and duration (-1 for none).
     void choose(const std::string& user, int type, double duration = -1);
@@ -44,7 +54,7 @@ public:
 private:
     std::shared_ptr<Contact> channel_;
     std::weak_ptr<ModeratorToolsDelegate> delegate_;
-    std::vector<std::string> rowTitles_;
+    std::vector<Row> rows_;
     bool hasBeenLoaded_ = false;
     bool visible_ = false;
 };

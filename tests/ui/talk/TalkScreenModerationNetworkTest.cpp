@@ -8,6 +8,7 @@
 #include "contacts/ContactList.h"
 #include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
+#include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -61,12 +62,18 @@ protected:
     }
     void TearDown() override { location->stop(); }
 
-    // Chooses the action on the tools panel, opened by its button.
-    void choose(const std::string& user, int type, double duration) {
+    // The user spoke last; the owner taps the row of the tools panel, opened by its
+    // button, that names the action and the user.
+    void choose(const std::string& speaker, const std::string& action) {
+        news->setLastAuthor(speaker, std::nullopt, std::nullopt, 0, nullptr);
         ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2")) << ui.tree();
-        for (int step = 0; step < 5; ++step) ui.advance(0.1);
+        settle();
         ASSERT_TRUE(talk->layout()->viewModeratorTools->visible());
-        talk->layout()->viewModeratorTools->choose(user, type, duration);
+        ASSERT_TRUE(ui.tap(ui.findByLabel(action + ": " + speaker))) << ui.tree();
+        settle();
+        EXPECT_FALSE(talk->layout()->viewModeratorTools->visible()) << "a chosen row closes the panel";
+    }
+    void settle() {
         for (int step = 0; step < 5; ++step) ui.advance(0.1);
     }
     // The moderation requests the location has had, once there are that many.
@@ -97,20 +104,23 @@ protected:
 TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirReleaseTime) {
     struct Case {
         const char* command;
-        int type;
+        std::string row;
         double duration;
     };
+    const std::string hour = " (" + SystemHelper::localize("label_one_hour") + ")";
+    const std::string block = SystemHelper::localize("menu_block_user");
+    const std::string mute = SystemHelper::localize("menu_channel_mute");
     const Case cases[] = {
-        {"channel_block", ModeratorToolBlock, -1},
-        {"channel_block", ModeratorToolBlockFor, 3600},
-        {"channel_mute", ModeratorToolMute, -1},
-        {"channel_mute", ModeratorToolMuteFor, 3600},
+        {"channel_block", block, -1},
+        {"channel_block", block + hour, 3600},
+        {"channel_mute", mute, -1},
+        {"channel_mute", mute + hour, 3600},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.duration));
         const double chosenAt = kit::Clock::now();
-        choose("ben", c.type, c.duration);
+        choose("ben", c.row);
         const auto sent = moderation(i + 1);
         ASSERT_EQ(sent.size(), i + 1) << "the request reached the channel";
         const auto* body = &sent.back();
@@ -127,8 +137,9 @@ TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirRe
 }
 
 TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
-    choose("amy", ModeratorToolKick, -1);
-    choose("ben", ModeratorToolKick, -1);
+    const std::string kick = SystemHelper::localize("menu_kick_user");
+    choose("amy", kick);
+    choose("ben", kick);
     const auto sent = moderation(1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
