@@ -172,8 +172,12 @@ void TalkViewController::slidePanel(const std::shared_ptr<kit::ui::View>& panel,
             const auto moved = weakPanel.lock();
             if (!screen || !moved) return;
             if (!opening) {
-                if (closed) closed();
-                moved->removeFromSuperview();
+                // The three menus share one panel: one of them may have opened it
+                // again while this one closed it. It stays then.
+                if (moved->frame().y() <= -moved->frame().height()) {
+                    if (closed) closed();
+                    moved->removeFromSuperview();
+                }
                 (*screen).*busy = false;
                 return;
             }

@@ -16,6 +16,7 @@
 #include "kit/log/Log.h"
 #include "kit/ui/AlertView.h"
 #include "ptt/PTTController.h"
+#include "support/Eventually.h"
 #include "ui/moderation/ModeratorToolsSelectionEntry.h"
 
 namespace tovik {
@@ -161,8 +162,8 @@ TEST_F(TalkScreenToolsTest, TalkingToAUserOutsideTheListShowsTheBannerAndTargets
     EXPECT_EQ(l.labelModTitle->text, "zed");
     EXPECT_EQ(l.labelModDetails->text, news->displayName());
     EXPECT_TRUE(l.viewDefault->hidden);
-    ui.pump();
     const auto& target = PTTController::instance().activeContact();
+    ASSERT_TRUE(test::eventually([&] { return target.channelUser() != nullptr; }));
     ASSERT_NE(target.channelUser(), nullptr);
     EXPECT_EQ(target.channelUser()->name(), "zed");
     EXPECT_EQ(target.subchannel(), std::optional<std::string>("admin"));
@@ -183,8 +184,8 @@ TEST_F(TalkScreenToolsTest, AStaffPickWithoutANameOnlyLeavesTheSubchannel) {
     EXPECT_EQ(talk->talkType(), TalkViewController::kTalkChannel);
     EXPECT_EQ(talk->kuratedUser(), nullptr);
     EXPECT_EQ(l.viewModerator->superview(), l.viewContainer) << "the banner is not taken away";
-    ui.pump();
-    EXPECT_FALSE(PTTController::instance().activeContact().hasSubchannel());
+    // The controller changes its target on its own queue.
+    EXPECT_TRUE(test::eventually([] { return !PTTController::instance().activeContact().hasSubchannel(); }));
 }
 
 TEST_F(TalkScreenToolsTest, AGroupConversationGoingOfflineTurnsItsMenuToLeave) {
@@ -301,6 +302,22 @@ TEST_F(TalkScreenToolsTest, ATrustedListenerMayOnlyRateAndAnUntrustedOneIsToldSo
     settle();
     EXPECT_EQ(rowTypes(*talk), (std::vector<int>{MenuRowRate, MenuRowUntrustedNotice}));
     ui.saveScreen("talk-untrusted-menu");
+}
+
+TEST_F(TalkScreenToolsTest, AMenuOpenedWhileAnotherClosesTheSharedPanelStaysOpen) {
+    spoke("ben");
+    news->setLastActiveVid("v1");
+    const auto talk = show(news);
+    ASSERT_EQ(talk->toolMenu(), ToolMenuTrustedListener);
+    const auto& menu = talk->layout()->viewModeratorSelections;
+    ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
+    settle();
+    ASSERT_TRUE(panelOpen(menu));
+    talk->showUntrustedMenuAndForceHidden(true);
+    talk->showConversationMenuAndForceHidden(false);
+    settle();
+    EXPECT_TRUE(panelOpen(menu)) << "the first menu's close does not take the second one away";
+    EXPECT_TRUE(menu->visible());
 }
 
 TEST_F(TalkScreenToolsTest, AUserContactWithoutConversationsOffersOnlyItsLocation) {
