@@ -235,6 +235,7 @@ void TalkViewController::updateThemeDetails() {
     l.imageRepeat->image = ThemeSettings::imageNamed("repeat.png");
     l.imageCamera->image = ThemeSettings::imageNamed("camera.png");
     l.imageAlert->image = ThemeSettings::imageNamed("alert.png");
+    l.imageMenu->image = ThemeSettings::imageNamed("ts_tools_arrow.png");
 }
 
 void TalkViewController::viewWillAppear(bool animated) {
