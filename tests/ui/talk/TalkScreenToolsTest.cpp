@@ -267,6 +267,7 @@ TEST_P(TalkScreenSelectionRows, ThePrivateTalksMenuOffersWhatTheRoleAllows) {
     ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools1")) << ui.tree();
     settle();
     EXPECT_EQ(rowTypes(*talk), c.rows);
+    if (c.talkType == TalkViewController::kTalkUntrustedUser) ui.saveScreen("talk-selection-menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(
