@@ -172,6 +172,34 @@ void TalkViewController::viewDidLoad() {
     l.buttonQos->accessibilityLabel = SystemHelper::localize("button_qos");
     SystemHelper::adjustWidth(l.viewTransparent.get());
     clearLabelText();
+    connectButtons();
+    statusArray_.clear();
+    for (const char* key : {"menu_add_trust", "menu_block_user", "menu_channel_mute", "menu_disconnect_from_user"}) {
+        statusArray_.push_back(SystemHelper::localize(key));
+    }
+    statusImages_ = {"trusted.png", "block_user.png", "channel_mute.png", "back_arrow_blk.png"};
+    statusDetail_.clear();
+    for (const char* key : {"detail_add_trust", "detail_block_user", "detail_channel_mute", "detail_disconnect_user"}) {
+        statusDetail_.push_back(SystemHelper::localize(key));
+    }
+}
+
+void TalkViewController::connectButtons() {
+    auto& l = *layout_;
+    std::weak_ptr<TalkViewController> weakSelf = self();
+    auto on = [weakSelf](const std::shared_ptr<kit::ui::Button>& button, void (TalkViewController::*action)()) {
+        button->addTarget(
+            [weakSelf, action] {
+                if (auto screen = weakSelf.lock()) ((*screen).*action)();
+            },
+            kit::ui::ControlEvent::TouchUpInside);
+    };
+    on(l.buttonTools, &TalkViewController::onButtonModeratorTools);
+    on(l.buttonToolsReceiving, &TalkViewController::onButtonModeratorTools);
+    on(l.buttonModOptions, &TalkViewController::onButtonModSelections);
+    on(l.buttonQos, &TalkViewController::onButtonQos);
+    on(l.buttonCamera, &TalkViewController::onButtonCamera);
+    on(l.buttonRepeat, &TalkViewController::onButtonRepeatLastMessage);
 }
 
 void TalkViewController::clearLabelText() {
@@ -207,6 +235,7 @@ void TalkViewController::updateThemeDetails() {
     l.imageRepeat->image = ThemeSettings::imageNamed("repeat.png");
     l.imageCamera->image = ThemeSettings::imageNamed("camera.png");
     l.imageAlert->image = ThemeSettings::imageNamed("alert.png");
+    l.imageMenu->image = ThemeSettings::imageNamed("ts_tools_arrow.png");
 }
 
 void TalkViewController::viewWillAppear(bool animated) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,19 +9,24 @@
 #include <vector>
 
 #include "kit/audio/SoundPlayer.h"
+#include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
 #include "ui/moderation/ModeratorToolsView.h"
 #include "ui/talk/LevelMeterView.h"
 #include "ui/talk/TalkViewDelegate.h"
+#include "ui/talk/TalkToolKinds.h"
 #include "ui/talk/TalkViewLayout.h"
 
 namespace tovik {
 
 class AlertPromptView;
+class Channel;
 class Contact;
 class MessageContext;
 class MessageManager;
@@ -136,27 +142,78 @@ public:
     void onPttReleased();
     void hookUnhookVb();
 
-    // ---- Header buttons, tools, menus and gestures (their least forms) ----
+    // ---- Header buttons and details ----
+    void onButtonQos();
+    void announceVoiceOverMessage(const std::string& text);
+    void showQosButton();
+    std::shared_ptr<const kit::Image> imageForQos();
+    void setActiveScreenButtons();
+    void showAlertButton();
+    void showCameraButton();
+    void onButtonCamera();
+    void cameraPressed();
+    void onButtonRepeatLastMessage();
     void setRightNavButton();
     void setLeftNavButton();
     void onBackPressed();
     void slideNav();
+    void quickDial();
     void setProfilePicture(const std::shared_ptr<Contact>& contact);
     void setUntrustedProfilePicture(const std::shared_ptr<User>& user);
     void adjustForMesh();
+    bool showJobTitle();
     void hideExtraDetails(bool hide);
+    void hideReceivingVotes(bool hide);
     void showReceivingVotes();
+    void setReceivingVoteCount(int64_t likeCount, int64_t unlikeCount);
     void showSendingVotes();
+    void setSendingVoteCount(int64_t likeCount, int64_t unlikeCount);
     void showOfflineMessages();
-    void showCameraButton();
-    void setActiveScreenButtons();
+    void setOfflineMessagesCount(int64_t count);
     void removeBadges();
     std::shared_ptr<Contact> getChangedChannelType();
-    void setToolMenu();
+    bool channelConnected() const { return channelConnected_; }
+    void setChannelConnected(bool connected) { channelConnected_ = connected; }
+    bool powerButtonPressed() const { return powerButtonPressed_; }
+    void setPowerButtonPressed(bool pressed) { powerButtonPressed_ = pressed; }
+    const kit::Color& colorVoteTextGreen() const { return colorVoteTextGreen_; }
+    const kit::Color& colorVoteTextRed() const { return colorVoteTextRed_; }
+    // The rows of the moderator actions menu, made at load.
+    const std::vector<std::string>& statusArray() const { return statusArray_; }
+    const std::vector<std::string>& statusImages() const { return statusImages_; }
+    const std::vector<std::string>& statusDetail() const { return statusDetail_; }
+    const std::shared_ptr<kit::ui::AlertView>& currentAlertView() const { return currentAlertView_; }
+
+    // ---- Moderator tools ----
+    bool moderatorToolsEnabled();
     bool trustedUser();
+    bool standardUser();
+    void setToolMenu();
+    void onButtonModeratorTools();
     void showModeratorToolsAndForceHidden(bool forceHidden);
+    void moderatorToolsView(ModeratorToolsView& view, const std::string& user, int type, double duration) override;
+    void setTalkToKuratedUser();
+    void addModeratorView();
     void disconnectFromKuratedUser();
+    const std::string& lastChannelUser() const { return lastChannelUser_; }
+    void setLastChannelUser(const std::string& name) { lastChannelUser_ = name; }
+    bool moderatorToolsBusy() const { return moderatorToolsBusy_; }
+    bool selectionMenuBusy() const { return selectionMenuBusy_; }
+    bool unTrustedMenuBusy() const { return unTrustedMenuBusy_; }
+    bool conversationMenuBusy() const { return conversationMenuBusy_; }
+
+    // ---- Menus and role checks ----
+    void showSelectionMenuAndForceHidden(bool forceHidden);
     void showUntrustedMenuAndForceHidden(bool forceHidden);
+    void showConversationMenuAndForceHidden(bool forceHidden);
+    void moderatorToolSelectionView(ModeratorToolSelectionView& view,
+                                    const ModeratorToolsSelectionEntry& selected) override;
+    void onButtonModSelections();
+    void checkRoleChanged();
+    void checkForModeratorsOnKuratChannel();
+    bool updatesPending() const { return updatesPending_; }
+
+    // ---- Recents, audio route, volume key ----
     void startKnobSensor();
     void loadRecents();
     void onAudioRouteChanged();
@@ -164,9 +221,6 @@ public:
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
-    void moderatorToolsView(ModeratorToolsView& view, const std::string& user, int type, double duration) override;
-    void moderatorToolSelectionView(ModeratorToolSelectionView& view, int selected) override;
-
     void onEvent(const std::shared_ptr<const Event>& event) override;
 
 protected:
@@ -190,6 +244,22 @@ private:
     void stopTimeAnimationOnMainThread();
     void observeVolumeUp(bool observe);
     void removeObservers();
+    void connectButtons();
+    // The shared slide of a panel down into viewTransparent or back up. open fills and
+    // adds the panel and answers whether it may open; the busy flag is the panel's.
+    void slidePanel(const std::shared_ptr<kit::ui::View>& panel, bool TalkViewController::*busy, bool isOpen,
+                    const std::function<bool()>& open, std::function<void()> closed);
+    std::vector<ModeratorToolsSelectionEntry> selectionMenuRows(const Channel& channel);
+    void onSelectionRowForKuratedUser(const ModeratorToolsSelectionEntry& selected);
+    void onMenuRowForToolMenu(const ModeratorToolsSelectionEntry& selected);
+    // Drops the chosen user of a private talk and closes the panels about it.
+    void dropChosenUser();
+    // The event table's parts.
+    void onToastEvent(const Event& event);
+    void onVisualEvent(const Event& event);
+    void onProfilesUpdated(const Event& event, bool background);
+    void onContactChanged(const Event& event);
+    void catchUpAfterBackground();
 
     std::shared_ptr<TalkViewLayout> layout_;
     mutable std::mutex contactMutex_;
@@ -217,6 +287,16 @@ private:
     bool onlineTimerAvPlayerStop_ = false;
     bool showSlideMenuButton_ = false;
     bool returningToDelegate_ = false;
+    bool powerButtonPressed_ = false;
+    bool moderatorToolsBusy_ = false;
+    bool selectionMenuBusy_ = false;
+    bool unTrustedMenuBusy_ = false;
+    bool conversationMenuBusy_ = false;
+    kit::Color colorVoteTextGreen_ = kit::Color::rgb255(130, 190, 55);
+    kit::Color colorVoteTextRed_ = kit::Color::rgb255(255, 85, 85);
+    std::vector<std::string> statusArray_, statusImages_, statusDetail_;
+    std::shared_ptr<kit::ui::View> viewLast_;
+    std::shared_ptr<kit::ui::AlertView> currentAlertView_;
     double startTime_ = 0;
     std::shared_ptr<kit::RunLoopTimer> timerSending_;
     std::weak_ptr<const MessageContext> timedMessage_;

@@ -73,9 +73,33 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageExtraDetailsViewDefault = tovik::make<ImageView>({w - 70, 68, 16, 16});
     l->labelExtraDetailsViewDefault = tovik::make<Label>({w - 50, 66, 40, 20});
     l->labelExtraDetailsViewDefault->font = kit::Font::systemFont(13);
+    // The tools button with its arrow, beside the details.
+    l->imageMenu = tovik::make<ImageView>({w - 34, 46, 20, 14});
+    l->imageMenu->contentMode = kit::ui::ContentMode::Center;
+    l->buttonTools = tovik::make<Button>({w - 44, 40, 34, 28});
     addAll(l->viewDefault, {l->imageProfile, l->buttonShowProfile, l->imageState, l->labelTitle, l->imageRole,
                             l->imageUsers, l->labelChannelUserCount, l->labelUserDetails, l->labelJobTitle,
-                            l->imageExtraDetailsViewDefault, l->labelExtraDetailsViewDefault});
+                            l->imageExtraDetailsViewDefault, l->labelExtraDetailsViewDefault, l->imageMenu,
+                            l->buttonTools});
+    using kit::ui::LayoutAttribute;
+    auto trailing = [](const std::shared_ptr<View>& view, const std::shared_ptr<View>& to, LayoutAttribute toAttribute,
+                       float priority) {
+        auto constraint =
+            kit::ui::LayoutConstraint::constraintWithItem(view, LayoutAttribute::Trailing, to, toAttribute, 1, -8);
+        constraint->setPriority(priority);
+        return constraint;
+    };
+    l->lcTitleTrailingEnd = trailing(l->labelTitle, l->viewDefault, LayoutAttribute::Trailing, 999);
+    l->lcTitleTrailingVoteImage =
+        trailing(l->labelTitle, l->imageExtraDetailsViewDefault, LayoutAttribute::Leading, 500);
+    l->lcTitleTrailingJob = trailing(l->labelTitle, l->labelJobTitle, LayoutAttribute::Leading, 750);
+    l->lcJobTitleTrailingEnd = trailing(l->labelJobTitle, l->viewDefault, LayoutAttribute::Trailing, 999);
+    l->lcJobTitleTrailingVoteImage =
+        trailing(l->labelJobTitle, l->imageExtraDetailsViewDefault, LayoutAttribute::Leading, 750);
+    l->lcViewContainerLeadingEdge = kit::ui::LayoutConstraint::constraintWithItem(
+        l->labelTitle, LayoutAttribute::Leading, l->viewDefault, LayoutAttribute::Leading, 1, 40);
+    l->lcViewContainerLeadingProfile = kit::ui::LayoutConstraint::constraintWithItem(
+        l->labelTitle, LayoutAttribute::Leading, l->imageProfile, LayoutAttribute::Trailing, 1, 40);
 
     l->imageReceivingState = tovik::make<ImageView>({10, 13, 24, 24});
     l->imageMeshStateReceiving = tovik::make<ImageView>({10, 13, 24, 24});
@@ -91,6 +115,9 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageReceivingVotes = tovik::make<ImageView>({w - 56, 16, 16, 16});
     l->labelReceivingVotes = tovik::make<Label>({w - 38, 14, 30, 20});
     l->buttonToolsReceiving = tovik::make<Button>({w - 44, 48, 34, 34});
+    l->lcUsernameTrailingEnd = trailing(l->labelReceivingUser, l->viewReceiving, LayoutAttribute::Trailing, 999);
+    l->lcUsernameTrailingVoteImage =
+        trailing(l->labelReceivingUser, l->imageReceivingVotes, LayoutAttribute::Leading, 750);
     addAll(l->viewReceiving, {l->imageReceivingState, l->imageMeshStateReceiving, l->imageReceivingRole,
                               l->labelReceivingUser, l->labelReceivingChannel, l->imageReceivingVotes,
                               l->labelReceivingVotes, l->buttonToolsReceiving});
@@ -102,7 +129,8 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageTransparent->contentMode = kit::ui::ContentMode::Center;
     l->viewModeratorTools = tovik::make<ModeratorToolsView>({0, 0, w, h - headerHeight});
     l->viewModeratorSelections = tovik::make<ModeratorToolSelectionView>({0, 0, w, h - headerHeight});
-    addAll(l->viewTransparent, {l->imageTransparent, l->viewModeratorTools, l->viewModeratorSelections});
+    // The panels join it only while they show.
+    l->viewTransparent->addSubview(l->imageTransparent);
 
     // The moderator strip of a private talk in a moderated channel.
     l->viewModerator = tovik::make<View>({0, headerHeight, w, 60});
@@ -112,9 +140,8 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->labelModTitle = tovik::make<Label>({95, 6, w - 150, 24});
     l->labelModDetails = tovik::make<Label>({70, 32, w - 125, 20});
     l->buttonModOptions = tovik::make<Button>({w - 50, 10, 40, 40});
-    l->buttonTools = tovik::make<Button>({w - 50, 10, 40, 40});
     addAll(l->viewModerator, {l->imageUntrustedProfile, l->buttonModProfile, l->imageUserRole, l->labelModTitle,
-                              l->labelModDetails, l->buttonModOptions, l->buttonTools});
+                              l->labelModDetails, l->buttonModOptions});
 
     // The talk area: the button inside its rings, the level meter under it.
     const double talkSide = 200;
@@ -145,8 +172,9 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->labelOnlineStatus->font = kit::Font::systemFont(13);
     l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + 6, 20, 20});
 
-    addAll(l, {l->viewHighlight, l->viewNew, l->viewTransparent, l->viewModerator, l->transformView,
-               l->levelMeterWide});
+    // The panels' host lies over the talk area; it takes touches only while a panel shows.
+    addAll(l, {l->viewHighlight, l->viewNew, l->viewModerator, l->transformView, l->levelMeterWide,
+               l->viewTransparent});
     small(l->buttonRepeat, l->imageRepeat, 16);
     small(l->buttonCamera, l->imageCamera, w / 2 - 70);
     small(l->buttonAlert, l->imageAlert, w / 2 + 26);

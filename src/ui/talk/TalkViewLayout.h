@@ -50,6 +50,10 @@ public:
     std::shared_ptr<kit::ui::ImageView> imageReceivingVotes;
     std::shared_ptr<kit::ui::Button> buttonToolsReceiving;
     std::shared_ptr<kit::ui::LayoutConstraint> lcReceivingUserImageRoleLeading;
+    // Whose priorities make room for the job title, the votes and the picture.
+    std::shared_ptr<kit::ui::LayoutConstraint> lcTitleTrailingEnd, lcTitleTrailingVoteImage, lcTitleTrailingJob,
+        lcJobTitleTrailingEnd, lcJobTitleTrailingVoteImage, lcUsernameTrailingEnd, lcUsernameTrailingVoteImage,
+        lcViewContainerLeadingEdge, lcViewContainerLeadingProfile;
 
     // Display area.
     std::shared_ptr<kit::ui::View> viewNew;
@@ -66,6 +70,7 @@ public:
     std::shared_ptr<kit::ui::Button> buttonModOptions;
     std::shared_ptr<kit::ui::Button> buttonModProfile;
     std::shared_ptr<kit::ui::Button> buttonTools;
+    std::shared_ptr<kit::ui::ImageView> imageMenu;
     std::shared_ptr<ModeratorToolsView> viewModeratorTools;
     std::shared_ptr<ModeratorToolSelectionView> viewModeratorSelections;
 

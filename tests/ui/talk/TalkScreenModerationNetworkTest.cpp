@@ -1,0 +1,150 @@
+// The channel owner's moderator tools on the test network: a block or mute chosen
+// on the talk screen reaches the channel's location with its release time; a kick
+// of a moderator is withheld.
+#include <gtest/gtest.h>
+
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/RsaKeysImpl.h"
+#include "foundation/SystemHelper.h"
+#include "harness/UiHarness.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "support/Eventually.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/Supernode.h"
+#include "testnet/TestNetwork.h"
+#include "ui/common/SafeNavigationController.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/talk/TalkViewController.h"
+
+namespace tovik {
+namespace {
+
+test::UiHarness::Setup withNetwork() {
+    test::UiHarness::Setup setup;
+    setup.network = true;
+    return setup;
+}
+
+class TalkScreenModerationNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        location = std::make_shared<testnet::ChannelLocation>("news", keys);
+        ASSERT_TRUE(location->start());
+        ui.network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+        TovikConfig::get()->setTcpOnlyWiFi(false);
+        TovikConfig::get()->setTcpOnlyMobile(false);
+        ASSERT_TRUE(ui.signIn("olga", "secret"));
+        news = Channel::initWithName("news");
+        news->setStatus(ContactStatusOnline);
+        news->setOwner("olga");
+        news->setIsMine(true);
+        news->setChannelOptions(ChannelOptionKurat);
+        news->setPublicKey(keys->getKeyPublic());
+        auto locations = std::make_shared<Contact::AddressQueue>();
+        locations->add(std::make_shared<NetworkAddress>(location->location(10)));
+        news->setLocations(locations);
+        news->addModerator("amy");
+        ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+        opener = std::make_shared<ContactsViewController>();
+        stack = SafeNavigationController::initWithRootViewController(opener);
+        ui.setRootViewController(stack);
+        ui.pump();
+        opener->talkToContact(news, false);
+        ui.advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+        ASSERT_NE(talk, nullptr);
+        ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
+    }
+    void TearDown() override { location->stop(); }
+
+    // The user spoke last; the owner taps the row of the tools panel, opened by its
+    // button, that names the action and the user.
+    void choose(const std::string& speaker, const std::string& action) {
+        news->setLastAuthor(speaker, std::nullopt, std::nullopt, 0, nullptr);
+        ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2")) << ui.tree();
+        settle();
+        ASSERT_TRUE(talk->layout()->viewModeratorTools->visible());
+        ASSERT_TRUE(ui.tap(ui.findByLabel(action + ": " + speaker))) << ui.tree();
+        settle();
+        EXPECT_FALSE(talk->layout()->viewModeratorTools->visible()) << "a chosen row closes the panel";
+    }
+    void settle() {
+        for (int step = 0; step < 5; ++step) ui.advance(0.1);
+    }
+    // The moderation requests the location has had, once there are that many.
+    std::vector<nlohmann::json> moderation(size_t count) {
+        std::vector<nlohmann::json> found;
+        test::eventually([&] {
+            ui.pump();
+            found.clear();
+            for (const auto& request : location->requests()) {
+                if (request.body && testnet::ChannelLocation::isModerationWord(request.body->value("command", ""))) {
+                    found.push_back(*request.body);
+                }
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+    test::UiHarness ui{withNetwork()};
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ChannelLocation> location;
+    std::shared_ptr<Channel> news;
+    std::shared_ptr<ContactsViewController> opener;
+    std::shared_ptr<SafeNavigationController> stack;
+    std::shared_ptr<TalkViewController> talk;
+};
+
+TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirReleaseTime) {
+    struct Case {
+        const char* command;
+        std::string row;
+        double duration;
+    };
+    const std::string hour = " (" + SystemHelper::localize("label_one_hour") + ")";
+    const std::string block = SystemHelper::localize("menu_block_user");
+    const std::string mute = SystemHelper::localize("menu_channel_mute");
+    const Case cases[] = {
+        {"channel_block", block, -1},
+        {"channel_block", block + hour, 3600},
+        {"channel_mute", mute, -1},
+        {"channel_mute", mute + hour, 3600},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.duration));
+        const double chosenAt = kit::Clock::now();
+        choose("ben", c.row);
+        const auto sent = moderation(i + 1);
+        ASSERT_EQ(sent.size(), i + 1) << "the request reached the channel";
+        const auto* body = &sent.back();
+        EXPECT_EQ(body->value("command", ""), c.command);
+        EXPECT_EQ(body->value("username", ""), "ben");
+        if (c.duration == -1) {
+            EXPECT_FALSE(body->contains("release")) << "no release time: for ever";
+        } else {
+            EXPECT_NEAR(body->value("release", 0.0), chosenAt + 3600, 2);
+            EXPECT_EQ(body->value("duration", 0.0), 3600);
+        }
+    }
+    ui.saveScreen("talk-moderated-channel");
+}
+
+TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
+    const std::string kick = SystemHelper::localize("menu_kick_user");
+    choose("amy", kick);
+    choose("ben", kick);
+    const auto sent = moderation(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
+    EXPECT_EQ(sent[0].value("username", ""), "ben") << "amy, a moderator, was never kicked";
+}
+
+}  // namespace
+}  // namespace tovik
