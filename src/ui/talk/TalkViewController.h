@@ -10,10 +10,13 @@
 #include "kit/audio/SoundPlayer.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
 #include "ui/moderation/ModeratorToolsView.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/LevelMeterView.h"
 #include "ui/talk/TalkViewDelegate.h"
 #include "ui/talk/TalkViewLayout.h"
@@ -22,6 +25,10 @@ namespace tovik {
 
 class AlertPromptView;
 class Contact;
+namespace kit::ui {
+class LongPressGestureRecognizer;
+class SwipeGestureRecognizer;
+}  // namespace kit::ui
 class MessageManager;
 class User;
 
@@ -39,7 +46,10 @@ class TalkViewController : public TovikViewController,
                            public AudioLevelSource,
                            public kit::audio::SoundPlayerDelegate,
                            public ModeratorToolsDelegate,
-                           public ModeratorToolSelectionDelegate {
+                           public ModeratorToolSelectionDelegate,
+                           public kit::ui::GestureRecognizerDelegate,
+                           public kit::ui::AlertViewDelegate,
+                           public AlertViewDelegate {
 public:
     // The talk targets inside a moderated channel.
     enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
@@ -48,6 +58,16 @@ public:
     static constexpr double kTimeTickSeconds = 0.1;
     static constexpr double kIntroDelaySeconds = 0.3;
     static constexpr const char* kTalkButtonIdentifier = "button_holdandspeak";
+    // Horizontal swipes count only in the contact display, vertical ones at the top.
+    static constexpr double kSwipeBandTop = 4;
+    static constexpr double kVerticalSwipeBandBottom = 65;
+    static constexpr double kPanelMargin = 20;
+    static constexpr double kSlideSeconds = 0.2;
+    static constexpr double kOffScreenLeft = -265;
+    static constexpr double kOffScreenRight = 300;
+    static constexpr double kLongPressSeconds = 0.05;
+    // Marks the information alert that offers the system settings.
+    static constexpr int kSettingsAlertTag = 4;
 
     TalkViewController();
     ~TalkViewController() override;
@@ -153,9 +173,49 @@ public:
     void disconnectFromKuratedUser();
     void showUntrustedMenuAndForceHidden(bool forceHidden);
     void startKnobSensor();
-    void loadRecents();
     void onAudioRouteChanged();
     void onVolumeUpButtonPressed();
+    void onButtonModeratorTools();
+    void onButtonModSelections();
+
+    // ---- Gestures and the recents ring ----
+    void loadRecents();
+    int getContactIndex(const std::shared_ptr<Contact>& contact) const;
+    const std::vector<std::shared_ptr<Contact>>& tovikUsers() const { return tovikUsers_; }
+    void gestureSwipeLeft();
+    void gestureSwipeRight();
+    void gestureSwipeUp();
+    void gestureSwipeDown();
+    void handleLongPress(kit::ui::GestureRecognizer& recognizer);
+    void animateLabelL();
+    void animateLabelR();
+    void swipeLeftFinish();
+    void swipeRightFinish();
+    void animateLabelBackL();
+    void animateLabelBackR();
+    void refreshSoloAndActiveContact();
+    bool shouldReceiveTouch(kit::ui::GestureRecognizer& recognizer, const kit::ui::Touch& touch) override;
+    bool shouldRecognizeSimultaneously(kit::ui::GestureRecognizer&, kit::ui::GestureRecognizer&) override {
+        return true;
+    }
+    const std::shared_ptr<kit::ui::SwipeGestureRecognizer>& swipeRecognizerLeft() const { return swipeLeft_; }
+    const std::shared_ptr<kit::ui::LongPressGestureRecognizer>& longPress() const { return longPress_; }
+
+    // ---- Channel connection, alerts and the call alert ----
+    bool channelConnected() const { return channelConnected_; }
+    bool powerButtonPressed() const { return powerButtonPressed_; }
+    void onPowerButton();
+    void connectDisconnectChannel(bool connect);
+    void getPasswordForChannel();
+    void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
+    void didDismissWithButtonIndex(kit::ui::AlertView& alert, int index) override;
+    void alertFinished(int index, kit::ui::AlertView& alert);
+    void alertMessage(const std::string& text, bool showSettingsOptions = false);
+    const std::shared_ptr<kit::ui::AlertView>& currentAlertView() const { return currentAlertView_; }
+    void onButtonCallAlert();
+    void onButtonCallAlertLongPress(kit::ui::GestureRecognizer& recognizer);
+    void alertMessageViewController(AlertMessageViewController& controller) override;
+    void onConversationLeft();
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
@@ -180,11 +240,17 @@ private:
     void updateContactLocked();
     // A contact selected elsewhere while this screen shows becomes its contact.
     void onContactSelected(const Event& event);
+    void onVisualEvent(const Event& event);
     void setTalkButtonImage(const std::string& name);
     void startTimeAnimationOnMainThread(double start);
     void stopTimeAnimationOnMainThread();
     void observeVolumeUp(bool observe);
     void removeObservers();
+    void setUpGestures();
+    void closeCurrentAlertView();
+    // The ring's next (step 1) or previous (step -1) contact after the current one.
+    void swipeFinish(int step);
+    void slideDisplay(double fromX, double toX);
 
     std::shared_ptr<TalkViewLayout> layout_;
     mutable std::mutex contactMutex_;
@@ -211,6 +277,7 @@ private:
     bool onlineTimerStop_ = false;
     bool onlineTimerAvPlayerStop_ = false;
     bool showSlideMenuButton_ = false;
+    bool powerButtonPressed_ = false;
     bool returningToDelegate_ = false;
     double startTime_ = 0;
     std::shared_ptr<kit::RunLoopTimer> timerSending_;
@@ -221,6 +288,13 @@ private:
     kit::Rect rectAllowedSlideTouches_;
     kit::Rect rectDisplayView_;
     std::shared_ptr<AlertPromptView> alertPrompt_;
+    std::shared_ptr<kit::ui::AlertView> currentAlertView_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeRight_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeLeft_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeUp_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeDown_;
+    std::shared_ptr<kit::ui::LongPressGestureRecognizer> longPress_;
+    std::shared_ptr<kit::ui::LongPressGestureRecognizer> alertLongPress_;
     std::shared_ptr<kit::ui::Label> labelPending_;
     std::shared_ptr<kit::ui::Label> labelEyeCounter_;
     std::optional<kit::ui::NotificationCenter::ObserverId> audioRouteObserver_;

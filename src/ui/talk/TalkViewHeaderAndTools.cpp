@@ -172,36 +172,32 @@ void TalkViewController::showUntrustedMenuAndForceHidden(bool forceHidden) {
     if (forceHidden) layout_->viewModeratorSelections->setVisible(false);
 }
 
+// The panels open and close as a whole until they slide.
+void TalkViewController::onButtonModeratorTools() {
+    auto& tools = *layout_->viewModeratorTools;
+    tools.setVisible(!tools.visible());
+}
+
+void TalkViewController::onButtonModSelections() {
+    auto& selections = *layout_->viewModeratorSelections;
+    selections.setVisible(!selections.visible());
+}
+
 void TalkViewController::moderatorToolsView(ModeratorToolsView&, const std::string&, int, double) {}
 
 void TalkViewController::moderatorToolSelectionView(ModeratorToolSelectionView&, int) {}
 
-// ---- Recents ring, audio route and volume key ------------------------------------------------
+// ---- Audio route and volume key ------------------------------------------------
 
 void TalkViewController::startKnobSensor() { layout_->imageVolume->hidden = true; }
 
-// The ring always holds the contact the screen was made for.
-void TalkViewController::loadRecents() {
-    tovikUsers_.clear();
-    if (originalContact_) tovikUsers_.push_back(originalContact_);
-}
-
 void TalkViewController::onAudioRouteChanged() {
+    TLOG_INFO("Talk Screen Audio Route changed");
     if (!Tovik::getClient()->background()) hookUnhookVb();
 }
 
 // The next contact of the ring, as a swipe to the left.
-void TalkViewController::onVolumeUpButtonPressed() {
-    if (tovikUsers_.size() < 2 || isVoiceIntroPlaying_) return;
-    const auto shown = contact();
-    size_t next = 0;
-    for (size_t i = 0; i < tovikUsers_.size(); ++i) {
-        if (tovikUsers_[i]->isSame(shown)) next = (i + 1) % tovikUsers_.size();
-    }
-    std::lock_guard lock(contactSync_);
-    switchContact(tovikUsers_[next]);
-    updateContact();
-}
+void TalkViewController::onVolumeUpButtonPressed() { gestureSwipeLeft(); }
 
 // ---- Events ----------------------------------------------------------------------------------
 
@@ -218,7 +214,22 @@ void TalkViewController::onEvent(const std::shared_ptr<const Event>& event) {
         case EVENT_SIGN_OUT_COMPLETED: updateContact(); break;
         case EVENT_CHANNEL_USERS_RECEIVED: getUsers(); break;
         case EVENT_VOICE_INTRO_READY: playVoiceFileIfNeeded(); break;
+        case INVALID_CHANNEL_PASSWORD: getPasswordForChannel(); break;
+        case EVENT_RECENTS_CHANGED: loadRecents(); break;
+        case EVENT_VISUAL: onVisualEvent(*event); break;
         default: break;
+    }
+}
+
+// The remote control's previous item moves the ring to the next contact and its next
+// item to the previous one, as the control has always done.
+void TalkViewController::onVisualEvent(const Event& event) {
+    const auto* visual = dynamic_cast<const VisualEvent*>(&event);
+    if (!visual) return;
+    if (visual->visualType() == VisualEvent::VISUAL_PREVIOUS_ITEM) {
+        gestureSwipeLeft();
+    } else if (visual->visualType() == VisualEvent::VISUAL_NEXT_ITEM) {
+        gestureSwipeRight();
     }
 }
 
