@@ -123,6 +123,7 @@ void TalkViewController::alertFinished(int index, kit::ui::AlertView& alert) {
     if (channel && sameTitle(alert.title, "title_image_sharing")) {
         channel->setAllowImages(true);
         hub->invalidateContactList();
+        cameraPressed();
         return;
     }
     if (conversation && sameTitle(alert.title, "title_leave_conversation")) {
@@ -196,6 +197,36 @@ void TalkViewController::alertMessageViewController(AlertMessageViewController& 
     const auto presenter = composer.navigationController() ? composer.navigationController()->presentingViewController()
                                                            : composer.presentingViewController();
     if (presenter) presenter->dismissViewControllerAnimated(true);
+}
+
+// ---- Camera -------------------------------------------------------------------------------
+
+void TalkViewController::cameraPressed() {
+    const auto hub = Tovik::getClient();
+    const auto shown = contact();
+    if (!shown) return;
+    const bool reachable = hub->signedIn() ? shown->isOnline() : hub->isHistoryAvailable();
+    if (!reachable) return;
+    if (hub->maxOfflineImagesFor(shown)) {
+        alertMessage(SystemHelper::localize("max_offline_images_for_contact"));
+        return;
+    }
+    if (const auto channel = std::dynamic_pointer_cast<Channel>(shown); channel && channel->amIMuted()) {
+        alertMessage(SystemHelper::localize("cant_send_messages_when_muted"));
+        return;
+    }
+    // The moderator sub-channel stays while the camera shows.
+    stayOnSubchannel_ = true;
+    auto camera = CameraViewController::initWithContact(shown);
+    camera->delegate = std::static_pointer_cast<CameraViewControllerDelegate>(self());
+    if (const auto navigation = navigationController()) navigation->pushViewController(camera, true);
+}
+
+void TalkViewController::cameraViewController(CameraViewController&, std::shared_ptr<const kit::Image>) {
+    if (const auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+        navigation->popViewControllerAnimated(true);
+    }
 }
 
 void TalkViewController::onConversationLeft() {

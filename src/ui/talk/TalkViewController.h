@@ -13,6 +13,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/NotificationCenter.h"
+#include "ui/common/CameraViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
 #include "ui/moderation/ModeratorToolsView.h"
@@ -49,7 +50,8 @@ class TalkViewController : public TovikViewController,
                            public ModeratorToolSelectionDelegate,
                            public kit::ui::GestureRecognizerDelegate,
                            public kit::ui::AlertViewDelegate,
-                           public AlertViewDelegate {
+                           public AlertViewDelegate,
+                           public CameraViewControllerDelegate {
 public:
     // The talk targets inside a moderated channel.
     enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
@@ -216,6 +218,10 @@ public:
     void onButtonCallAlertLongPress(kit::ui::GestureRecognizer& recognizer);
     void alertMessageViewController(AlertMessageViewController& controller) override;
     void onConversationLeft();
+    // The camera for the contact, when a picture may go to it now.
+    void cameraPressed();
+    void cameraViewController(CameraViewController& controller, std::shared_ptr<const kit::Image> image) override;
+    bool stayOnSubchannel() const { return stayOnSubchannel_; }
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }

@@ -19,6 +19,9 @@
 #include "support/StoredAccount.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/talk/AlertMessageViewController.h"
+#include "kit/permissions/Permissions.h"
+#include "ui/common/CameraViewController.h"
+#include "ui/talk/PictureViewController.h"
 
 namespace tovik {
 namespace {
@@ -287,6 +290,38 @@ TEST_F(TalkGesturesTest, LeavingAConversationReturnsToTheListAndItsRenameReaches
     ui.advance(1);
     EXPECT_EQ(stack->topViewController(), opener);
     EXPECT_FALSE(Recents::hasEntry(chat));
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(TalkGesturesTest, TheCameraOpensForAReachableContactAndItsPictureLeadsBackToTheTalkScreen) {
+    kit::Permissions::setStatus(kit::Permissions::Kind::Camera, kit::Permissions::Status::Authorized);
+    const auto talk = show(bob);
+    talk->cameraPressed();
+    ui.advance(1);
+    const auto camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(talk->stayOnSubchannel());
+    ui.showCameraFrame(kit::Image::filled({480, 640}, kit::Color::rgb255(20, 20, 200)));
+    ASSERT_TRUE(ui.tap(camera->layout().buttonTakePicture));
+    ui.advance(0.5);
+    const auto preview = std::dynamic_pointer_cast<PictureViewController>(stack->topViewController());
+    ASSERT_NE(preview, nullptr);
+    preview->onButtonConfirm();
+    ui.advance(1);
+    EXPECT_EQ(stack->topViewController(), talk) << "four screens: straight back to the talk screen";
+
+    news->setMute(true);
+    talk->switchContact(news);
+    talk->cameraPressed();
+    ui.advance(1);
+    EXPECT_EQ(stack->topViewController(), talk);
+    ASSERT_NE(talk->currentAlertView(), nullptr);
+    EXPECT_EQ(talk->currentAlertView()->message, SystemHelper::localize("cant_send_messages_when_muted"));
 }
 
 }  // namespace
