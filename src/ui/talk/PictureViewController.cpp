@@ -201,13 +201,13 @@ void PictureViewController::viewWillAppear(bool) {
         const kit::Rect b = l.scrollView->bounds();
         setCenter(*l.imagePhoto, {b.x() + b.width() / 2, b.y() + b.height() / 2});
     } else {
-        l.imagePhoto->setFrame(withY(l.imagePhoto->frame(), -kStatusBarHeight));
+        placePicture({zoomedFrame().x(), -kStatusBarHeight});
     }
     auto scroll = l.scrollView->frame();
     scroll.size.height += kStatusBarHeight;
     l.scrollView->setFrame(scroll);
     l.scrollView->setZoomScale(l.scrollView->minimumZoomScale, false);
-    if (viewerOnly) l.imagePhoto->setFrame(withY(l.imagePhoto->frame(), std::trunc(offsetForSceenSize())));
+    if (viewerOnly) placePicture({zoomedFrame().x(), std::trunc(offsetForSceenSize())});
 }
 
 void PictureViewController::viewDidAppear(bool) {
@@ -270,7 +270,11 @@ void PictureViewController::setCenter(kit::ui::View& view, kit::Point center) {
         offset.y = -y;
         y = 0;
     }
-    view.setFrame({x, y, view.frame().width(), view.frame().height()});
+    if (&view == layout_.imagePhoto.get()) {
+        placePicture({x, y});
+    } else {
+        view.setFrame({x, y, view.frame().width(), view.frame().height()});
+    }
     layout_.scrollView->setContentOffset(offset);
     usingCenterPoint_ = true;
 }
@@ -291,7 +295,15 @@ kit::Rect PictureViewController::pictureOnScreen() const {
     return {f.x() - offset.x + scroll.x(), f.y() - offset.y + scroll.y(), f.width(), f.height()};
 }
 
+// The zoom scales the picture about its centre; where it shows starts where it did.
+void PictureViewController::placePicture(kit::Point origin) {
+    pictureOrigin_ = origin;
+    const kit::Rect f = zoomedFrame();
+    layout_.imagePhoto->setCenter({origin.x + f.width() / 2, origin.y + f.height() / 2});
+}
+
 void PictureViewController::scrollViewDidZoom(kit::ui::ScrollView& scrollView) {
+    placePicture(pictureOrigin_);
     if (lockSize && !usingCenterPoint_) return;
     auto zoomed = viewForZoomingInScrollView(scrollView);
     if (!zoomed) return;
@@ -300,7 +312,7 @@ void PictureViewController::scrollViewDidZoom(kit::ui::ScrollView& scrollView) {
     const double x = f.width() < b.width() ? (b.width() - f.width()) / 2 : 0;
     double y = f.height() < b.height() ? (b.height() - f.height()) / 2 : 0;
     if (lockSize) y -= kBarHeight;
-    zoomed->setCenter({x + f.width() / 2, y + f.height() / 2});
+    placePicture({x, y});
 }
 
 void PictureViewController::handleDoubleTap() {

@@ -144,12 +144,14 @@ private:
     void observe(bool on);
     double captionLineHeight() const;
     kit::Rect zoomedFrame() const;
+    void placePicture(kit::Point origin);
 
     std::shared_ptr<ImageMessage> im_;
     std::shared_ptr<const kit::Image> theImage_;
     PictureViewLayout layout_;
     bool returningToDelegate_ = false;
     bool usingCenterPoint_ = false;
+    kit::Point pictureOrigin_;
     int textMode_ = 0;
     bool keyboardShowing_ = false;
     kit::Point pointStart_;

@@ -92,7 +92,7 @@ TEST_F(PicturePreviewTest, APortraitCameraShotSitsAtTheOffsetOfItsScreenHeight) 
         kit::Screen::setBounds({0, 0, 320, c.height});
         EXPECT_EQ(PictureViewController::offsetForSceenSize(), c.y);
         const auto screen = preview({480, 640}, "camera", true, true);
-        EXPECT_EQ(screen->layout().imagePhoto->frame().y(), c.y);
+        EXPECT_EQ(screen->pictureOnScreen().y(), c.y);
         stack->popViewControllerAnimated(false);
         ui.pump();
     }
@@ -110,7 +110,7 @@ TEST_F(PicturePreviewTest, AFittedPictureLowerThanTheScreenLess154IsCentredElseI
         const auto screen = preview({640, c.pictureHeight}, "camera");
         EXPECT_EQ(screen->shouldCenter(), c.centred);
         if (!c.centred) {
-            EXPECT_EQ(screen->layout().imagePhoto->frame().y(), -20);
+            EXPECT_EQ(screen->pictureOnScreen().y(), -20);
         }
         stack->popViewControllerAnimated(false);
         ui.pump();
