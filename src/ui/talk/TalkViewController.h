@@ -12,11 +12,17 @@
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/NotificationCenter.h"
 #include "ui/common/CameraViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/history/MediaViewController.h"
 #include "ui/moderation/ModeratorToolsView.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/profile/ConversationProfileViewController.h"
+#include "ui/profile/InviteUsersToChannelViewController.h"
+#include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/LevelMeterView.h"
 #include "ui/talk/TalkViewDelegate.h"
@@ -51,7 +57,13 @@ class TalkViewController : public TovikViewController,
                            public kit::ui::GestureRecognizerDelegate,
                            public kit::ui::AlertViewDelegate,
                            public AlertViewDelegate,
-                           public CameraViewControllerDelegate {
+                           public CameraViewControllerDelegate,
+                           public kit::ui::TabBarControllerDelegate,
+                           public ChannelProfileViewControllerDelegate,
+                           public ConversationProfileViewControllerDelegate,
+                           public UserProfileViewControllerDelegate,
+                           public MediaViewControllerDelegate,
+                           public InviteUsersToChannelViewControllerDelegate {
 public:
     // The talk targets inside a moderated channel.
     enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
@@ -70,6 +82,9 @@ public:
     static constexpr double kLongPressSeconds = 0.05;
     // Marks the information alert that offers the system settings.
     static constexpr int kSettingsAlertTag = 4;
+    static constexpr double kOptionsFlipSeconds = 0.5;
+    // The tabs of the options screens.
+    enum OptionsTab { kTabLastActive = 0, kTabProfile = 1, kTabUsers = 2, kTabHistory = 3 };
 
     TalkViewController();
     ~TalkViewController() override;
@@ -222,6 +237,27 @@ public:
     void cameraPressed();
     void cameraViewController(CameraViewController& controller, std::shared_ptr<const kit::Image> image) override;
     bool stayOnSubchannel() const { return stayOnSubchannel_; }
+
+    // ---- Options screens and the answers of the child screens ----
+    bool fromTrendingList = false;
+    void onOptionsPressed();
+    void onOptionsPressedWithTabIndex(int tab);
+    std::optional<std::string> getUserOnChannel() const;
+    void showUserOptions(const std::shared_ptr<Contact>& shown, int tab);
+    void showChannelOptions(int tab);
+    void pushChannelTabController(int tab);
+    void popAndFlip();
+    const std::shared_ptr<kit::ui::TabBarController>& tabUserController() const { return tabUserController_; }
+    const std::shared_ptr<kit::ui::TabBarController>& tabChannelController() const { return tabChannelController_; }
+    void didSelectViewController(kit::ui::TabBarController& tabs,
+                                 const std::shared_ptr<kit::ui::ViewController>& chosen) override;
+    void inviteUsersToChannelViewController(InviteUsersToChannelViewController& screen) override;
+    void channelProfileViewController(ChannelProfileViewController& screen, int result) override;
+    void conversationProfileViewController(ConversationProfileViewController& screen, int result) override;
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& shown,
+                                   int results, const nlohmann::json& data) override;
+    void mediaViewController(MediaViewController& screen, const std::shared_ptr<Contact>& shown, int result,
+                             bool backPressed) override;
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
@@ -257,6 +293,10 @@ private:
     // The ring's next (step 1) or previous (step -1) contact after the current one.
     void swipeFinish(int step);
     void slideDisplay(double fromX, double toX);
+    // Pushes or pops with a flip of the whole stack and view animations off inside it.
+    void flipPush(const std::shared_ptr<kit::ui::ViewController>& screen);
+    void toTheRoot();
+    void refreshAndFlip();
 
     std::shared_ptr<TalkViewLayout> layout_;
     mutable std::mutex contactMutex_;
@@ -295,6 +335,8 @@ private:
     kit::Rect rectDisplayView_;
     std::shared_ptr<AlertPromptView> alertPrompt_;
     std::shared_ptr<kit::ui::AlertView> currentAlertView_;
+    std::shared_ptr<kit::ui::TabBarController> tabUserController_;
+    std::shared_ptr<kit::ui::TabBarController> tabChannelController_;
     std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeRight_;
     std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeLeft_;
     std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeUp_;

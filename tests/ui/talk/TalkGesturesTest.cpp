@@ -118,7 +118,8 @@ TEST_F(TalkGesturesTest, SwipesWrapBothWaysThroughTheRingInTwoPhases) {
     for (const auto& record : kit::ui::Animation::records()) {
         for (const auto& motion : record.motions) {
             const bool display = motion.view.lock() == talk->layout()->viewNew;
-            if (display && motion.from.frame.x() == TalkViewController::kOffScreenRight && motion.to.frame.x() == home) {
+            const bool fromRight = motion.from.frame.x() == TalkViewController::kOffScreenRight;
+            if (display && fromRight && motion.to.frame.x() == home) {
                 cameIn = true;
             }
         }
