@@ -16,6 +16,7 @@
 #include "kit/media/PhotoLibrary.h"
 #include "kit/permissions/Permissions.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/DeviceOrientation.h"
 #include "kit/ui/ImagePickerController.h"
 #include "media/ImageMessage.h"
 #include "ui/common/CameraViewController.h"
@@ -190,6 +191,23 @@ TEST_F(CameraScreenTest, TheLibraryOpensOnceItsAccessIsGranted) {
     EXPECT_EQ(kit::Permissions::answer(kit::Permissions::Kind::PhotoLibrary, true), 1);
     ui.advance(0.5);
     EXPECT_NE(std::dynamic_pointer_cast<kit::ui::ImagePickerController>(stack->presentedViewController()), nullptr);
+}
+
+TEST_F(CameraScreenTest, LandscapeIsRememberedOneWayAndCapturedTheOther) {
+    open();
+    struct Row {
+        int device;
+        int remembered;
+        int captured;
+    };
+    // Face up (5) keeps what was remembered before: landscape right's 3.
+    const Row rows[] = {{1, 1, 1}, {2, 2, 2}, {3, 4, 3}, {4, 3, 4}, {5, 3, 3}, {0, 1, 1}, {6, 1, 1}};
+    for (const auto& row : rows) {
+        kit::ui::DeviceOrientation::setOrientation(row.device);
+        camera->orientationChanged();
+        EXPECT_EQ(camera->lastOrientation(), row.remembered) << row.device;
+        EXPECT_EQ(camera->captureOrientation(), row.captured) << row.device;
+    }
 }
 
 TEST_F(CameraScreenTest, AFailedCaptureLeavesTheShutterWorking) {
