@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "foundation/StringHelper.h"
+#include "testnet/SupernodeCommands.h"
 #include "contacts/User.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
@@ -141,6 +144,33 @@ TEST_F(TalkScreenNetworkTest, ACaptionedCameraPictureReachesTheMediaServerWithTh
     EXPECT_LT(inside.green, 120) << "the caption's dark band is in the sent picture";
     const auto outside = picture->pixelAtPoint({4, 4});
     EXPECT_GT(outside.green, 140);
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+TEST_F(TalkScreenNetworkTest, ThePasswordTypedInThePromptConnectsTheChannelWithItsHash) {
+    const auto list = Tovik::getClient()->getContactList();
+    auto club = Channel::initWithName("club");
+    ASSERT_TRUE(list->add(club));
+    club = list->getChannel("club");
+    club->setInvalidPassword(true);
+    talk->switchContact(club);
+    ui.pump();
+    talk->onPowerButton();
+    ASSERT_NE(talk->alertPrompt(), nullptr);
+    ASSERT_TRUE(ui.type("opensesame"));
+    ASSERT_TRUE(ui.pressReturn());
+    const std::string expected = StringHelper::md5hex(StringHelper::md5hex("opensesame") + "ALICE");
+    EXPECT_TRUE(until([&] {
+        const auto channels = ui.network()->commands().channels();
+        const auto found = channels.find("club");
+        return found != channels.end() && found->second == expected;
+    })) << "the supernode holds the channel with the password's hash";
+    EXPECT_EQ(talk->alertPrompt(), nullptr);
 }
 
 }  // namespace
