@@ -23,6 +23,13 @@ bool MediaServer::hasImage(const std::string& id) const {
     return images_.count(id) > 0;
 }
 
+std::optional<std::vector<uint8_t>> MediaServer::image(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = images_.find(id);
+    if (found == images_.end()) return std::nullopt;
+    return found->second;
+}
+
 bool MediaServer::hasThumbnail(const std::string& id) const {
     std::lock_guard lock(mutex_);
     return thumbnails_.count(id) > 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void setImage(const std::string& id, std::vector<uint8_t> jpeg);
     void setThumbnail(const std::string& id, std::vector<uint8_t> jpeg);
     bool hasImage(const std::string& id) const;
+    // The picture's JPEG bytes as stored; nothing for an id without one.
+    std::optional<std::vector<uint8_t>> image(const std::string& id) const;
     bool hasThumbnail(const std::string& id) const;
     // Off: requests are read (and counted) but never answered.
     void setAnswering(bool answering) { answering_ = answering; }

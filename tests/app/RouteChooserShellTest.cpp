@@ -7,9 +7,6 @@
 #include "kit/ui/ViewController.h"
 #include "kit/ui/VolumeView.h"
 #include "kit/ui/Window.h"
-#include "kit/ui/TouchRouter.h"
-#include <cstdio>
-#include <typeinfo>
 
 namespace tovik {
 namespace {
@@ -26,12 +23,6 @@ TEST(RouteChooserShellTest, TheChooserCountsAsShownWhileKeyAndTwoSecondsAfter) {
     ui.window()->makeKeyAndVisible();
     EXPECT_FALSE(app.isRouteViewVisible());
 
-    for (auto& w : kit::ui::Window::windows())
-        std::fprintf(stderr, "DBG window %s level %f\n", typeid(*w).name(), w->windowLevel);
-    auto hit = kit::ui::TouchRouter::viewAt({288, 122});
-    std::fprintf(stderr, "DBG hit %s same %d win %p desc %d\n", hit ? typeid(*hit).name() : "null",
-                 hit == volume->routeButton(), (void*)volume->routeButton()->window().get(),
-                 hit ? hit->isDescendantOfView(volume->routeButton().get()) : -1);
     ASSERT_TRUE(ui.tap(volume->routeButton()));
     EXPECT_TRUE(app.isRouteViewVisible());
     // Another window taking the keys over it leaves it shown.

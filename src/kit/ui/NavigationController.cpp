@@ -5,6 +5,7 @@
 
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
 
@@ -144,7 +145,9 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     top->view()->setFrame(contentFrame());
     view_->insertSubview(top->view(), view_->subviews().size() - 1);
     std::weak_ptr<ViewController> weakOld = old, weakTop = top;
-    transition_.begin(animated ? kTransitionSeconds : 0, [weakSelf, weakOld, weakTop, animated, finishMoves] {
+    // With view animations off an animated change ends at once, as the platform's does.
+    const bool moving = animated && Animation::areAnimationsEnabled();
+    transition_.begin(moving ? kTransitionSeconds : 0, [weakSelf, weakOld, weakTop, animated, finishMoves] {
         auto navigation = weakSelf.lock();
         auto shown = weakTop.lock();
         if (navigation == nullptr || shown == nullptr) return;

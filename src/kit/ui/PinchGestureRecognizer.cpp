@@ -2,7 +2,8 @@
 
 namespace tovik::kit::ui {
 
-void PinchGestureRecognizer::pinchBegan() {
+void PinchGestureRecognizer::pinchBegan(Point location) {
+    location_ = location;
     scale_ = 1;
     velocity_ = 0;
     lastTime_ = -1;

@@ -14,7 +14,9 @@ public:
     // Scale per second over the last change.
     double velocity() const { return velocity_; }
 
-    void pinchBegan();
+    // The pinch begins at the location (window coordinates) between the fingers.
+    void pinchBegan(Point location = {});
+    Point location() const { return location_; }
     void pinchChanged(double scale, double timestamp);
     void pinchEnded();
 
@@ -23,6 +25,7 @@ protected:
     void touchesEnded(const std::vector<Touch>&) override {}
 
 private:
+    Point location_;
     double scale_ = 1;
     double velocity_ = 0;
     double lastTime_ = -1;

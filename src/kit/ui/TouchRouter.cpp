@@ -128,7 +128,7 @@ void TouchRouter::pinchBegan(Point location) {
             if (pinch == nullptr || !pinch->enabled) continue;
             pinch->reset();
             pinchArena_->add(pinch);
-            pinch->pinchBegan();
+            pinch->pinchBegan(location);
             pinching_.push_back(pinch);
         }
     }

@@ -54,6 +54,7 @@ TalkViewController::~TalkViewController() {
     if (timerAvPlayerSending_) timerAvPlayerSending_->invalidate();
     if (avPlayer_) avPlayer_->stop();
     removeObservers();
+    closeCurrentAlertView();
 }
 
 std::shared_ptr<TalkViewController> TalkViewController::self() {
@@ -119,6 +120,7 @@ void TalkViewController::viewDidLoad() {
     l.levelMeterWide->setBandsColor(kit::Color::rgb255(200, 0, 0));
     l.levelMeterWide->delegate = std::static_pointer_cast<AudioLevelSource>(self());
     tovikUsers_.clear();
+    setUpGestures();
 
     auto& talk = *l.buttonPressToTalk;
     talk.accessibilityLabel = SystemHelper::localize("label_holdandspeak");
@@ -368,6 +370,7 @@ void TalkViewController::viewDidDisappear(bool animated) {
         if (alertPrompt_->isVisible()) alertPrompt_->dismissWithClickedButtonIndex(1, false);
         alertPrompt_ = nullptr;
     }
+    closeCurrentAlertView();
     kit::ui::VolumeButtons::setIntercepting(false);
 }
 

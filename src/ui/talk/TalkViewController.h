@@ -14,10 +14,19 @@
 #include "kit/graphics/Image.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/NotificationCenter.h"
+#include "ui/common/CameraViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/history/MediaViewController.h"
 #include "ui/moderation/ModeratorToolsView.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/profile/ConversationProfileViewController.h"
+#include "ui/profile/InviteUsersToChannelViewController.h"
+#include "ui/profile/UserProfileViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/LevelMeterView.h"
 #include "ui/talk/TalkViewDelegate.h"
 #include "ui/talk/TalkToolKinds.h"
@@ -29,6 +38,10 @@ class AlertPromptView;
 class Channel;
 class Contact;
 class MessageContext;
+namespace kit::ui {
+class LongPressGestureRecognizer;
+class SwipeGestureRecognizer;
+}  // namespace kit::ui
 class MessageManager;
 class User;
 
@@ -46,7 +59,17 @@ class TalkViewController : public TovikViewController,
                            public AudioLevelSource,
                            public kit::audio::SoundPlayerDelegate,
                            public ModeratorToolsDelegate,
-                           public ModeratorToolSelectionDelegate {
+                           public ModeratorToolSelectionDelegate,
+                           public kit::ui::GestureRecognizerDelegate,
+                           public kit::ui::AlertViewDelegate,
+                           public AlertViewDelegate,
+                           public CameraViewControllerDelegate,
+                           public kit::ui::TabBarControllerDelegate,
+                           public ChannelProfileViewControllerDelegate,
+                           public ConversationProfileViewControllerDelegate,
+                           public UserProfileViewControllerDelegate,
+                           public MediaViewControllerDelegate,
+                           public InviteUsersToChannelViewControllerDelegate {
 public:
     // The talk targets inside a moderated channel.
     enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
@@ -55,6 +78,19 @@ public:
     static constexpr double kTimeTickSeconds = 0.1;
     static constexpr double kIntroDelaySeconds = 0.3;
     static constexpr const char* kTalkButtonIdentifier = "button_holdandspeak";
+    // Horizontal swipes count only in the contact display, vertical ones at the top.
+    static constexpr double kSwipeBandTop = 4;
+    static constexpr double kVerticalSwipeBandBottom = 65;
+    static constexpr double kPanelMargin = 20;
+    static constexpr double kSlideSeconds = 0.2;
+    static constexpr double kOffScreenLeft = -265;
+    static constexpr double kOffScreenRight = 300;
+    static constexpr double kLongPressSeconds = 0.05;
+    // Marks the information alert that offers the system settings.
+    static constexpr int kSettingsAlertTag = 4;
+    static constexpr double kOptionsFlipSeconds = 0.5;
+    // The tabs of the options screens.
+    enum OptionsTab { kTabLastActive = 0, kTabProfile = 1, kTabUsers = 2, kTabHistory = 3 };
 
     TalkViewController();
     ~TalkViewController() override;
@@ -71,7 +107,8 @@ public:
     const std::shared_ptr<TalkViewLayout>& layout() const { return layout_; }
 
     void switchContact(const std::shared_ptr<Contact>& candidate);
-    void createConversationViewController(kit::ui::ViewController& screen, const std::shared_ptr<Contact>& conversation);
+    void createConversationViewController(kit::ui::ViewController& screen,
+                                          const std::shared_ptr<Contact>& conversation);
     void updateContact();
     void enableTalkButton(bool enable);
     void getUsers();
@@ -151,6 +188,7 @@ public:
     void showAlertButton();
     void showCameraButton();
     void onButtonCamera();
+    // The camera for the contact, when a picture may go to it now.
     void cameraPressed();
     void onButtonRepeatLastMessage();
     void setRightNavButton();
@@ -215,9 +253,67 @@ public:
 
     // ---- Recents, audio route, volume key ----
     void startKnobSensor();
-    void loadRecents();
     void onAudioRouteChanged();
     void onVolumeUpButtonPressed();
+
+    // ---- Gestures and the recents ring ----
+    void loadRecents();
+    int getContactIndex(const std::shared_ptr<Contact>& contact) const;
+    const std::vector<std::shared_ptr<Contact>>& tovikUsers() const { return tovikUsers_; }
+    void gestureSwipeLeft();
+    void gestureSwipeRight();
+    void gestureSwipeUp();
+    void gestureSwipeDown();
+    void handleLongPress(kit::ui::GestureRecognizer& recognizer);
+    void animateLabelL();
+    void animateLabelR();
+    void swipeLeftFinish();
+    void swipeRightFinish();
+    void animateLabelBackL();
+    void animateLabelBackR();
+    void refreshSoloAndActiveContact();
+    bool shouldReceiveTouch(kit::ui::GestureRecognizer& recognizer, const kit::ui::Touch& touch) override;
+    bool shouldRecognizeSimultaneously(kit::ui::GestureRecognizer&, kit::ui::GestureRecognizer&) override {
+        return true;
+    }
+    const std::shared_ptr<kit::ui::SwipeGestureRecognizer>& swipeRecognizerLeft() const { return swipeLeft_; }
+    const std::shared_ptr<kit::ui::LongPressGestureRecognizer>& longPress() const { return longPress_; }
+
+    // ---- Channel connection, alerts and the call alert ----
+    void onPowerButton();
+    void connectDisconnectChannel(bool connect);
+    void getPasswordForChannel();
+    void clickedButtonAtIndex(kit::ui::AlertView& alert, int index) override;
+    void didDismissWithButtonIndex(kit::ui::AlertView& alert, int index) override;
+    void alertFinished(int index, kit::ui::AlertView& alert);
+    void alertMessage(const std::string& text, bool showSettingsOptions = false);
+    void onButtonCallAlert();
+    void onButtonCallAlertLongPress(kit::ui::GestureRecognizer& recognizer);
+    void alertMessageViewController(AlertMessageViewController& controller) override;
+    void onConversationLeft();
+    void cameraViewController(CameraViewController& controller, std::shared_ptr<const kit::Image> image) override;
+    bool stayOnSubchannel() const { return stayOnSubchannel_; }
+
+    // ---- Options screens and the answers of the child screens ----
+    bool fromTrendingList = false;
+    void onOptionsPressed();
+    void onOptionsPressedWithTabIndex(int tab);
+    std::optional<std::string> getUserOnChannel() const;
+    void showUserOptions(const std::shared_ptr<Contact>& shown, int tab);
+    void showChannelOptions(int tab);
+    void pushChannelTabController(int tab);
+    void popAndFlip();
+    const std::shared_ptr<kit::ui::TabBarController>& tabUserController() const { return tabUserController_; }
+    const std::shared_ptr<kit::ui::TabBarController>& tabChannelController() const { return tabChannelController_; }
+    void didSelectViewController(kit::ui::TabBarController& tabs,
+                                 const std::shared_ptr<kit::ui::ViewController>& chosen) override;
+    void inviteUsersToChannelViewController(InviteUsersToChannelViewController& screen) override;
+    void channelProfileViewController(ChannelProfileViewController& screen, int result) override;
+    void conversationProfileViewController(ConversationProfileViewController& screen, int result) override;
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& shown,
+                                   int results, const nlohmann::json& data) override;
+    void mediaViewController(MediaViewController& screen, const std::shared_ptr<Contact>& shown, int result,
+                             bool backPressed) override;
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     void setAlertPrompt(const std::shared_ptr<AlertPromptView>& prompt) { alertPrompt_ = prompt; }
@@ -260,6 +356,15 @@ private:
     void onProfilesUpdated(const Event& event, bool background);
     void onContactChanged(const Event& event);
     void catchUpAfterBackground();
+    void setUpGestures();
+    void closeCurrentAlertView();
+    // The ring's next (step 1) or previous (step -1) contact after the current one.
+    void swipeFinish(int step);
+    void slideDisplay(double fromX, double toX);
+    // Pushes or pops with a flip of the whole stack and view animations off inside it.
+    void flipPush(const std::shared_ptr<kit::ui::ViewController>& screen);
+    void toTheRoot();
+    void refreshAndFlip();
 
     std::shared_ptr<TalkViewLayout> layout_;
     mutable std::mutex contactMutex_;
@@ -307,6 +412,14 @@ private:
     kit::Rect rectAllowedSlideTouches_;
     kit::Rect rectDisplayView_;
     std::shared_ptr<AlertPromptView> alertPrompt_;
+    std::shared_ptr<kit::ui::TabBarController> tabUserController_;
+    std::shared_ptr<kit::ui::TabBarController> tabChannelController_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeRight_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeLeft_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeUp_;
+    std::shared_ptr<kit::ui::SwipeGestureRecognizer> swipeDown_;
+    std::shared_ptr<kit::ui::LongPressGestureRecognizer> longPress_;
+    std::shared_ptr<kit::ui::LongPressGestureRecognizer> alertLongPress_;
     std::shared_ptr<kit::ui::Label> labelPending_;
     std::shared_ptr<kit::ui::Label> labelEyeCounter_;
     std::optional<kit::ui::NotificationCenter::ObserverId> audioRouteObserver_;

@@ -29,7 +29,6 @@ namespace {
 // The error of a channel to connect that was not found.
 constexpr int kChannelNotFound = 53;
 enum ToastKind { ToastChannelFull = 2, ToastBlockedFromChannel = 3, ToastNoRecipient = 10, ToastChannelClosed = 16 };
-enum VisualKind { VisualShowChannel = 0, VisualShowUser = 1 };
 
 std::string nameOf(const std::shared_ptr<Contact>& contact) {
     return contact ? contact->name().value_or("") : std::string();
@@ -127,6 +126,8 @@ void TalkViewController::onEvent(const std::shared_ptr<const Event>& event) {
             }
             break;
         case EVENT_VISUAL: onVisualEvent(*event); break;
+        case INVALID_CHANNEL_PASSWORD: getPasswordForChannel(); break;
+        case EVENT_RECENTS_CHANGED: loadRecents(); break;
         case EVENT_CHANNEL_ADMIN_DETAILS_RECEIVED:
             checkRoleChanged();
             setToolMenu();
@@ -249,14 +250,23 @@ void TalkViewController::onToastEvent(const Event& event) {
 
 void TalkViewController::onVisualEvent(const Event& event) {
     const auto* visual = dynamic_cast<const VisualEvent*>(&event);
-    if (!visual || (visual->visualType() != VisualShowChannel && visual->visualType() != VisualShowUser)) return;
+    if (!visual) return;
+    // The remote control's previous item moves the ring to the next contact and its next
+    // item to the previous one, as the control has always done.
+    switch (visual->visualType()) {
+        case VisualEvent::VISUAL_PREVIOUS_ITEM: gestureSwipeLeft(); return;
+        case VisualEvent::VISUAL_NEXT_ITEM: gestureSwipeRight(); return;
+        case VisualEvent::VISUAL_SHOW_CHANNEL:
+        case VisualEvent::VISUAL_SHOW_USER: break;
+        default: return;
+    }
     const auto object = visual->object();
     const auto* name = objectAs<std::string>(object);
     const auto& hub = Tovik::getClient();
     const auto list = hub->getContactList();
     if (!name || !list) return;
     std::shared_ptr<Contact> found;
-    if (visual->visualType() == VisualShowChannel) {
+    if (visual->visualType() == VisualEvent::VISUAL_SHOW_CHANNEL) {
         const auto channel = list->getChannel(*name);
         if (channel && channel->cType() == ContactTypeChannel && !channel->isOnline()) hub->connectChannel(*name);
         found = channel;

@@ -156,7 +156,7 @@ void TalkViewController::onButtonCamera() {
     const auto* config = TovikConfig::get();
     const auto channel = std::dynamic_pointer_cast<Channel>(shown);
     const std::string name = shown->displayName();
-    auto alert = [](const std::string& text) { TovikAppDelegate::sharedInstance().alertMessage(text); };
+    auto alert = [this](const std::string& text) { alertMessage(text); };
     if (Version::isMesh() && channel && channel->getOptionListenOnly()) {
         TLOG_WARN("[TS] Mesh listen only");
         return;
@@ -198,17 +198,15 @@ void TalkViewController::onButtonCamera() {
         return;
     }
     if (channel->allowImages()) return cameraPressed();
-    if (currentAlertView_) currentAlertView_->delegate.reset();
-    // Its yes allows pictures on the channel; the answer is the screen's alert handling.
-    currentAlertView_ =
-        kit::ui::AlertView::make(SystemHelper::localize("title_image_sharing"),
-                                 SystemHelper::localize("channel_image_sharing_disabled", "%channelname%", name), {},
-                                 SystemHelper::localize("button_no"), {SystemHelper::localize("button_yes")});
+    closeCurrentAlertView();
+    // Its yes allows pictures on the channel and opens the camera (the screen's alert answers).
+    currentAlertView_ = kit::ui::AlertView::make(
+        SystemHelper::localize("title_image_sharing"),
+        SystemHelper::localize("channel_image_sharing_disabled", "%channelname%", name),
+        std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()), SystemHelper::localize("button_no"),
+        {SystemHelper::localize("button_yes")});
     currentAlertView_->show();
 }
-
-// The camera screen opens from here once it exists.
-void TalkViewController::cameraPressed() { TLOG_INFO("[TS] cameraPressed"); }
 
 void TalkViewController::onButtonRepeatLastMessage() { Tovik::getClient()->repeatLastIncomingMessage(); }
 
@@ -219,9 +217,14 @@ void TalkViewController::setRightNavButton() {
     item.setRightBarButtonItems({});
     const auto shown = contact();
     if (!shown || shown->cType() == ContactTypeGroup) return setLeftNavButton();
-    // The options screen and the power switch's connection belong to their own
-    // screens' code; until then their items show without an action.
-    auto eye = UINavigationBarTovik::createButtonItem("eye_open_black.png", [] {});
+    std::weak_ptr<TalkViewController> weakSelf = self();
+    auto call = [weakSelf](void (TalkViewController::*action)()) {
+        return [weakSelf, action] {
+            if (auto screen = weakSelf.lock()) ((*screen).*action)();
+        };
+    };
+    auto eye =
+        UINavigationBarTovik::createButtonItem("eye_open_black.png", call(&TalkViewController::onOptionsPressed));
     const auto channel = std::dynamic_pointer_cast<Channel>(shown);
     if (shown->cType() == ContactTypeUser) {
         if (!(Version::isMesh() && !Tovik::getClient()->isHistoryAvailable())) item.setRightBarButtonItems({eye});
@@ -242,8 +245,8 @@ void TalkViewController::setRightNavButton() {
                 if (toolMenu_ == ToolMenuUntrustedListener) showUntrustedMenuAndForceHidden(false);
                 powerButtonPressed_ = false;
             }
-            power = UINavigationBarTovik::createButtonItem(
-                shown->isOnline() ? "power_button_on.png" : "power_button.png", [] {});
+            const char* image = shown->isOnline() ? "power_button_on.png" : "power_button.png";
+            power = UINavigationBarTovik::createButtonItem(image, call(&TalkViewController::onPowerButton));
         }
         item.setRightBarButtonItems({eye, power});
     }
@@ -496,31 +499,16 @@ std::shared_ptr<Contact> TalkViewController::getChangedChannelType() {
                             type == ContactTypeChannel ? ContactTypeGroupChannel : ContactTypeChannel);
 }
 
-// ---- Recents ring, audio route and volume key ------------------------------------------------
+// ---- Audio route and volume key ------------------------------------------------
 
 void TalkViewController::startKnobSensor() { layout_->imageVolume->hidden = true; }
 
-// The ring always holds the contact the screen was made for.
-void TalkViewController::loadRecents() {
-    tovikUsers_.clear();
-    if (originalContact_) tovikUsers_.push_back(originalContact_);
-}
-
 void TalkViewController::onAudioRouteChanged() {
+    TLOG_INFO("Talk Screen Audio Route changed");
     if (!Tovik::getClient()->background()) hookUnhookVb();
 }
 
 // The next contact of the ring, as a swipe to the left.
-void TalkViewController::onVolumeUpButtonPressed() {
-    if (tovikUsers_.size() < 2 || isVoiceIntroPlaying_) return;
-    const auto shown = contact();
-    size_t next = 0;
-    for (size_t i = 0; i < tovikUsers_.size(); ++i) {
-        if (tovikUsers_[i]->isSame(shown)) next = (i + 1) % tovikUsers_.size();
-    }
-    std::lock_guard lock(contactSync_);
-    switchContact(tovikUsers_[next]);
-    updateContact();
-}
+void TalkViewController::onVolumeUpButtonPressed() { gestureSwipeLeft(); }
 
 }  // namespace tovik

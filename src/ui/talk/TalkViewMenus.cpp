@@ -286,10 +286,12 @@ void TalkViewController::onMenuRowForToolMenu(const ModeratorToolsSelectionEntry
         case ToolMenuTrustedListener: showUntrustedMenuAndForceHidden(true); break;
         case ToolMenuConversationOnline:
             if (selected.type() == MenuRowRename) {
-                currentAlertView_ = kit::ui::AlertView::make(SystemHelper::localize("rename_conversation"),
-                                                             SystemHelper::localize("rename_conversation_details"), {},
-                                                             SystemHelper::localize("button_cancel"),
-                                                             {SystemHelper::localize("button_ok")});
+                closeCurrentAlertView();
+                currentAlertView_ = kit::ui::AlertView::make(
+                    SystemHelper::localize("rename_conversation"),
+                    SystemHelper::localize("rename_conversation_details"),
+                    std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                    SystemHelper::localize("button_cancel"), {SystemHelper::localize("button_ok")});
                 currentAlertView_->setAlertViewStyle(kit::ui::AlertView::Style::PlainTextInput);
                 if (const auto field = currentAlertView_->textFieldAtIndex(0)) {
                     if (const auto conversation = std::dynamic_pointer_cast<Conversation>(shown)) {
@@ -301,10 +303,12 @@ void TalkViewController::onMenuRowForToolMenu(const ModeratorToolsSelectionEntry
             }
             break;
         case ToolMenuConversationOffline:
-            currentAlertView_ =
-                kit::ui::AlertView::make(SystemHelper::localize("title_leave_conversation"),
-                                         SystemHelper::localize("message_leave_conversation"), {},
-                                         SystemHelper::localize("button_no"), {SystemHelper::localize("button_yes")});
+            closeCurrentAlertView();
+            currentAlertView_ = kit::ui::AlertView::make(
+                SystemHelper::localize("title_leave_conversation"),
+                SystemHelper::localize("message_leave_conversation"),
+                std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()), SystemHelper::localize("button_no"),
+                {SystemHelper::localize("button_yes")});
             currentAlertView_->show();
             break;
         default: break;

@@ -14,6 +14,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "support/Eventually.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -31,6 +32,9 @@ protected:
         // Messages keep their start as seconds since 2001: the clock starts after it.
         kit::Clock::shiftWallTime(1.8e9);
         hub = Tovik::getClient();
+        // The command thread marks the hub signed out as it starts: it starts first.
+        hub->start();
+        ASSERT_TRUE(eventually([&] { return hub->supernodes() != nullptr; }));
         hub->setSignedIn(true);
         list = hub->getContactList();
         bob = User::initWithName("bob");

@@ -13,6 +13,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
 #include "transport/QualityOfService.h"
+#include "ui/common/CameraViewController.h"
 #include "ui/talk/TalkViewDelegate.h"
 
 namespace tovik {
@@ -172,17 +173,21 @@ TEST_F(TalkScreenHeaderTest, TheCameraChecksEndInTheCameraAnAlertOrNothing) {
         news->setIsMine(false);
         news->setAllowImages(true);
         const auto talk = show(c.make());
-        kit::log::Capture capture;
         talk->onButtonCamera();
         ui.advance(kFastSeconds);
+        const auto camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
         if (c.expected == kCamera) {
-            EXPECT_TRUE(capture.contains("[TS] cameraPressed"));
+            EXPECT_NE(camera, nullptr);
             EXPECT_EQ(ui.visibleAlert(), nullptr);
         } else {
-            EXPECT_FALSE(capture.contains("[TS] cameraPressed"));
+            EXPECT_EQ(camera, nullptr);
             EXPECT_EQ(alertText(), c.expected);
         }
         if (const auto alert = ui.visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
+        if (camera) {
+            stack->popViewControllerAnimated(false);
+            ui.advance(kFastSeconds);
+        }
         talk->onBackPressed();
         ui.advance(kFastSeconds + kit::ui::ButtonAlert::kDismissSeconds);
     }
