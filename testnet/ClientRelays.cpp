@@ -59,6 +59,20 @@ struct ClientRelays::Relay {
     std::mutex mutex;
     // Where the owner's relay keep-alives came from.
     std::optional<asio::ip::udp::endpoint> keepAliveSender;
+
+    // A datagram goes on as one while the owner's address is known.
+    std::optional<asio::ip::udp::endpoint> datagramTarget(const Supernode& supernode) {
+        {
+            std::lock_guard lock(mutex);
+            if (keepAliveSender) return keepAliveSender;
+        }
+        const auto named = supernode.datagramSenderOf(owner);
+        if (!named) return std::nullopt;
+        asio::error_code code;
+        const auto address = asio::ip::make_address(named->first, code);
+        if (code) return std::nullopt;
+        return asio::ip::udp::endpoint(address, static_cast<uint16_t>(named->second));
+    }
 };
 
 ClientRelays::ClientRelays(Supernode& supernode) : supernode_(supernode), impl_(std::make_unique<Impl>()) {
@@ -182,46 +196,39 @@ bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vecto
 }
 
 bool ClientRelays::forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe) {
+    const auto target = viaPipe ? std::nullopt : relay->datagramTarget(supernode_);
+    if (!target) {
+        // The last leg is the owner's pipe, a TCP stream: it loses nothing.
+        const double delay = relay->shaper.nextOnStream(kit::Clock::now());
+        later(delay, [this, relay, packet = std::move(packet), viaPipe] { sendDownPipe(*relay, packet, viaPipe); });
+        return true;
+    }
     const auto copies = relay->shaper.next();
     for (double delay : copies) {
-        if (delay <= 0) {
-            deliver(relay, packet, viaPipe);
-            continue;
-        }
-        kit::Clock::scheduleAfter(delay, [this, alive = std::weak_ptr<int>(alive_), relay, packet, viaPipe] {
-            if (alive.lock()) deliver(relay, packet, viaPipe);
+        later(delay, [this, relay, packet, endpoint = *target] {
+            asio::post(impl_->context, [relay, packet, endpoint] {
+                asio::error_code ignored;
+                relay->socket.send_to(asio::buffer(packet), endpoint, 0, ignored);
+            });
         });
     }
     return !copies.empty();
 }
 
-void ClientRelays::deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe) {
-    // What came through a pipe goes down a pipe; a datagram goes on as one while
-    // its owner's address is known, else down the pipe (voice in the pipe's form).
-    if (!viaPipe) {
-        std::optional<asio::ip::udp::endpoint> target;
-        {
-            std::lock_guard lock(relay->mutex);
-            target = relay->keepAliveSender;
-        }
-        if (!target)
-            if (const auto sender = supernode_.datagramSenderOf(relay->owner)) {
-                asio::error_code code;
-                const auto address = asio::ip::make_address(sender->first, code);
-                if (!code) target = asio::ip::udp::endpoint(address, static_cast<uint16_t>(sender->second));
-            }
-        if (target) {
-            asio::post(impl_->context, [relay, packet, endpoint = *target] {
-                asio::error_code ignored;
-                relay->socket.send_to(asio::buffer(packet), endpoint, 0, ignored);
-            });
-            return;
-        }
-    }
+void ClientRelays::later(double delay, std::function<void()> send) {
+    if (delay <= 0) return send();
+    kit::Clock::scheduleAfter(delay, [alive = std::weak_ptr<int>(alive_), send = std::move(send)] {
+        if (alive.lock()) send();
+    });
+}
+
+// What came through a pipe goes down a pipe as it is; a datagram as a text packet,
+// or a voice packet in the pipe's form.
+void ClientRelays::sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe) {
     if (isTextPacket(packet)) {
-        supernode_.sendToPipeOf(relay->owner, packet);
+        supernode_.sendToPipeOf(relay.owner, packet);
     } else if (!viaPipe) {
-        if (auto voice = pipeAudioOf(packet, relay->hostAndPort)) supernode_.sendToPipeOf(relay->owner, std::move(*voice));
+        if (auto voice = pipeAudioOf(packet, relay.hostAndPort)) supernode_.sendToPipeOf(relay.owner, std::move(*voice));
     }
 }
 

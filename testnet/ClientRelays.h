@@ -21,7 +21,8 @@ class Supernode;
 // (in the pipe's form) down the owner's pipe; a text datagram held for the store
 // (setHeld) goes to the supernode instead. A packet that comes through any pipe with a routing line naming a relay
 // goes down that relay owner's pipe without the line. Every packet into a user
-// passes that direction's LinkShaper; delays run on kit::Clock.
+// passes that direction's LinkShaper, as a stream when it goes down the pipe;
+// delays run on kit::Clock.
 //
 // Runs its own I/O thread; every operation is safe from any thread. Must not
 // outlive the supernode, and detaches its router from it when it ends.
@@ -62,9 +63,11 @@ private:
     // resend a datagram its peer never confirmed.
     bool onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets);
     // Passes the packet through the user's shaper, then delivers each copy; false
-    // when the link lost it.
+    // when the link lost it (only a datagram's can).
     bool forward(const std::shared_ptr<Relay>& relay, std::vector<uint8_t> packet, bool viaPipe);
-    void deliver(const std::shared_ptr<Relay>& relay, const std::vector<uint8_t>& packet, bool viaPipe);
+    // Runs send after delay seconds on kit::Clock, unless the relays have ended.
+    void later(double delay, std::function<void()> send);
+    void sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe);
 
     Supernode& supernode_;
     std::unique_ptr<Impl> impl_;

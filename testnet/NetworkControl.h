@@ -22,7 +22,8 @@ class TestNetwork;
 //                   "loss", "delay_ms", "jitter_ms", "reorder", "duplicate"
 //                   (absent ones 0, the seed 1)
 //   "link_counts"   what the switches into user "to" did: "packets", "lost",
-//                   "duplicated", "added_ms"
+//                   "duplicated", "retransmitted" (lost on his pipe, which
+//                   delivers them later), "added_ms"
 //   "offline_refusal"  requests kept for user "to" while offline are answered
 //                   {"error": "error"} ("authorise", "inbox full", "no recipient")
 //                   from now on; "error" null takes it back

@@ -89,6 +89,7 @@ void NetworkControl::addRelayOps() {
         reply->succeed({{"packets", counts.packets},
                         {"lost", counts.lost},
                         {"duplicated", counts.duplicated},
+                        {"retransmitted", counts.retransmitted},
                         {"added_ms", counts.addedMs}});
     });
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -213,7 +214,9 @@ TEST_F(ClientRelaysTest, APacketRoutedToARelayComesOutOfItsOwnersPipeWithoutTheR
     EXPECT_FALSE(alice_->readPipe(0.1));
 }
 
-TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockAndDropOnlyThatDirection) {
+// A pipe is a TCP stream: what its link loses comes out one retransmission later,
+// and the packets behind it wait for it.
+TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockOnlyThatDirectionAndAPipeRetransmits) {
     const std::string bobs = relays_.locationOf("bob");
     const std::string alices = relays_.locationOf("alice");
     relays_.setFaults("bob", {.seed = 3, .loss = 0, .delayMs = 100, .jitterMs = 0});
@@ -225,26 +228,24 @@ TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockAndDropOnlyThatDirec
     kit::Clock::advance(0.1);
     EXPECT_TRUE(bob_->readPipe());
     EXPECT_FALSE(alice_->readPipe(0.1));
-    EXPECT_EQ(relays_.counts("alice").lost, 1);
+    EXPECT_EQ(relays_.counts("alice").lost, 0);
+    EXPECT_EQ(relays_.counts("alice").retransmitted, 1);
+    kit::Clock::advance(LinkShaper::kRetransmitMs / 1000);
+    EXPECT_EQ(textOf(alice_->readPipe().value_or(Bytes())), "QM\nct:a\nmid:8\npid:0\ndur:60\ncl:1\n\ny");
     EXPECT_EQ(relays_.counts("bob").addedMs, std::vector<double>{100});
 }
 
-// The confirmation of a routed request stands for its delivery: one that the link
-// into its owner lost is not confirmed, so that the sender's transport resends it
-// within its time-out; the resend that goes through is.
-TEST_F(ClientRelaysTest, ARoutedRequestIsConfirmedToItsSenderOnlyWhenItWentOnToItsOwner) {
+// The confirmation of a routed request stands for its delivery: the pipe into its
+// owner delivers it, if late, so it is confirmed at once.
+TEST_F(ClientRelaysTest, ARoutedRequestThatItsOwnersPipeLostIsConfirmedAndComesOutLater) {
     const std::string bobs = relays_.locationOf("bob");
     const std::string request = "ct:json\nun:alice\ncid:c7\nrid:r7\ncl:2\n\n{}";
-    const auto confirmed = [&] { return alice_->readPipe(0.2) == TovikProtocol::getConfirm("c7", "r7"); };
     relays_.setFaults("bob", {.seed = 3, .loss = 1});
     alice_->pipeSend(routed(bobs, request));
-    ASSERT_TRUE(supernode_.waitUntil([&] { return relays_.counts("bob").lost == 1; }));
-    EXPECT_FALSE(confirmed());
-
-    relays_.setFaults("bob", {.seed = 3, .loss = 0});
-    alice_->pipeSend(routed(bobs, request));
+    EXPECT_TRUE(alice_->readPipe() == TovikProtocol::getConfirm("c7", "r7"));
+    EXPECT_FALSE(bob_->readPipe(0.1));
+    kit::Clock::advance(LinkShaper::kRetransmitMs / 1000);
     EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), "QM\n" + request);
-    EXPECT_TRUE(confirmed());
 }
 
 TEST_F(ClientRelaysTest, PresenceNamesTheOthersRelayLocationOnceEachNamesTheOther) {
@@ -800,6 +801,25 @@ TEST(LinkShaperTest, TheSwitchesDecideBySeedAndCountWhatTheyDid) {
         shaper.setFaults(c.faults);
         for (int i = 0; i < 50; ++i) EXPECT_EQ(shaper.next(), decided[size_t(i)]) << c.faults.seed;
     }
+}
+
+TEST(LinkShaperTest, AStreamLosesNothingAndKeepsItsOrder) {
+    LinkShaper shaper;
+    shaper.setFaults({.seed = 6, .loss = 0.2, .delayMs = 10, .jitterMs = 40, .reorder = 0.5, .duplicate = 0.5});
+    double lastDueAt = 0;
+    for (int i = 0; i < 500; ++i) {
+        const double now = i * 0.005;  // a packet every 5 ms
+        const double delay = shaper.nextOnStream(now);
+        EXPECT_GE(delay, 0.010) << i;
+        EXPECT_GE(now + delay, lastDueAt) << i << ": overtook the packet ahead";
+        lastDueAt = now + delay;
+    }
+    const auto counts = shaper.counts();
+    EXPECT_EQ(counts.lost, 0);
+    EXPECT_EQ(counts.duplicated, 0);
+    EXPECT_NEAR(double(counts.retransmitted) / 500, 0.2, 0.05);
+    const double longest = *std::max_element(counts.addedMs.begin(), counts.addedMs.end());
+    EXPECT_GE(longest, 10 + LinkShaper::kRetransmitMs);
 }
 
 }  // namespace
