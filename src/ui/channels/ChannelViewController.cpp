@@ -128,11 +128,7 @@ void ChannelViewController::viewDidLoad() {
     arrayActions_ = {SystemHelper::localize("accept"), SystemHelper::localize("decline")};
     arrayActionImages_ = {"accept.png", "decline.png"};
 
-    statusHeader_ = std::make_shared<StatusHeaderView>();
-    statusHeader_->awakeFromNib();
-    statusHeader_->setFrame({0, -kStatusHeaderHeight, w, kStatusHeaderHeight});
-    statusHeader_->hidden = true;
-    view()->addSubview(statusHeader_);
+    statusSlide_.install(*view());
     buttonFindCreate_ = std::make_shared<kit::ui::Button>();
     buttonFindCreate_->setFrame({0, view()->frame().height() - kAddChannelStripHeight + 6, 200, 44});
     buttonFindCreate_->autoresizingMask = kit::ui::AutoresizingFlexibleTopMargin;

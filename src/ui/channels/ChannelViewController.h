@@ -22,6 +22,7 @@
 #include "ui/channels/InviteRequestsViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/common/StatusHeaderSlide.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/profile/ChannelProfileViewController.h"
@@ -73,10 +74,6 @@ public:
     static constexpr int kSingleInvitationTag = 3334;
     static constexpr double kRowHeight = 53;
     static constexpr double kDescriptionRowHeight = 57;
-    static constexpr double kStatusHeaderHeight = 50;
-    static constexpr double kStatusHeaderInSeconds = 0.5;
-    static constexpr double kStatusHeaderOutSeconds = 0.7;
-    static constexpr double kStatusHeaderRetrySeconds = 0.5;
     static constexpr double kAddChannelStripHeight = 55;
     static constexpr double kPasswordRetrySeconds = 0.5;
     static constexpr double kFadeHeight = 5;
@@ -168,8 +165,8 @@ public:
     bool singleCellEdit = false;
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
     const std::shared_ptr<ChannelInvitation>& channelInviteAdd() const { return channelInviteAdd_; }
-    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusHeader_; }
-    bool statusHeaderBusy() const { return statusHeaderBusy_; }
+    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusSlide_.header(); }
+    bool statusHeaderBusy() const { return statusSlide_.busy(); }
     const std::shared_ptr<kit::ui::Button>& buttonFindCreate() const { return buttonFindCreate_; }
     const std::string& currentUser() const { return currentUser_; }
     float lastTableContentOffset() const { return lastTableContentOffset_; }
@@ -228,8 +225,7 @@ private:
     std::shared_ptr<ChannelInvitation> channelInviteAdd_;
     std::vector<std::string> arrayActions_;
     std::vector<std::string> arrayActionImages_;
-    std::shared_ptr<StatusHeaderView> statusHeader_;
-    bool statusHeaderBusy_ = false;
+    StatusHeaderSlide statusSlide_;
     std::shared_ptr<kit::ui::Button> buttonFindCreate_;
     std::shared_ptr<kit::ui::Label> labelPending_;
     std::shared_ptr<kit::ui::ImageView> transparentHeader_;

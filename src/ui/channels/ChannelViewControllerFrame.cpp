@@ -197,65 +197,21 @@ void ChannelViewController::hideFindCreateButton(bool hide) {
 }
 
 void ChannelViewController::showStatusHeader() {
-    if (!statusHeader_) return;
+    StatusHeaderSlide::Steps steps;
+    steps.table = myTableView_;
+    steps.bottomRoom = kFooterOffset;
     const std::weak_ptr<ChannelViewController> weak = self();
-    if (statusHeaderBusy_) {
-        kit::DispatchQueue::main()->after(kStatusHeaderRetrySeconds, [weak] {
-            if (auto screen = weak.lock()) screen->showStatusHeader();
-        });
-        return;
-    }
-    statusHeaderBusy_ = true;
-    const double width = kit::Screen::bounds().width();
-    const double height = viewHeight();
-    if (Tovik::getClient()->signedIn()) {
-        if (statusHeader_->hidden) {
-            statusHeader_->update();
-            statusHeaderBusy_ = false;
-        } else {
-            kit::ui::Animation::animateWithDuration(
-                kStatusHeaderOutSeconds,
-                [&] {
-                    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-                    myTableView_->setFrame({0, 0, width, height - kFooterOffset});
-                },
-                [weak](bool) {
-                    if (auto screen = weak.lock()) {
-                        screen->statusHeader_->hidden = true;
-                        screen->statusHeaderBusy_ = false;
-                    }
-                });
-        }
-        setNavigationButtons();
-        return;
-    }
-    if (!statusHeader_->hidden) {
-        statusHeader_->update();
-        statusHeaderBusy_ = false;
-        return;
-    }
-    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-    statusHeader_->hidden = false;
-    statusHeader_->update();
-    kit::ui::Animation::animateWithDuration(
-        kStatusHeaderInSeconds,
-        [&] {
-            statusHeader_->setFrame({0, 0, width, kStatusHeaderHeight});
-            myTableView_->setFrame({0, kStatusHeaderHeight, width, height - kStatusHeaderHeight - kFooterOffset});
-        },
-        [weak](bool) {
-            if (auto screen = weak.lock()) {
-                screen->statusHeader_->update();
-                screen->statusHeaderBusy_ = false;
-            }
-        });
+    const bool followed = statusSlide_.follow(viewHeight(), steps, [weak] {
+        if (auto screen = weak.lock()) screen->showStatusHeader();
+    });
+    if (followed && Tovik::getClient()->signedIn()) setNavigationButtons();
 }
 
 // ===== Scrolling =====
 
 void ChannelViewController::scrollViewDidScroll(kit::ui::ScrollView& scrollView) {
     if (!transparentHeader_ || !transparentFooter_) return;
-    if (statusHeader_ && !statusHeader_->hidden) {
+    if (statusHeader() && !statusHeader()->hidden) {
         transparentHeader_->hidden = true;
         transparentFooter_->hidden = true;
         return;

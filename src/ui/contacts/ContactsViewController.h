@@ -22,6 +22,7 @@
 #include "ui/account/AccountScreens.h"
 #include "ui/common/HeaderView.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/common/StatusHeaderSlide.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactRequestsViewController.h"
@@ -68,11 +69,9 @@ public:
     static constexpr int kRequestRowTag = 223;
     static constexpr std::size_t kProfileBatch = 50;
     static constexpr double kTableHeaderHeight = 80;
-    static constexpr double kStatusHeaderHeight = 50;
     static constexpr double kPromptHeaderHeight = 70;
     static constexpr double kHeaderInSeconds = 0.5;
     static constexpr double kHeaderOutSeconds = 0.7;
-    static constexpr double kHeaderRetrySeconds = 0.5;
     static constexpr double kNewContactsPromptDelaySeconds = 0.5;
     // The band under the list that holds the add-contact button.
     static constexpr double kAddContactButtonRoom = 55;
@@ -196,14 +195,14 @@ public:
     void cancelSignin();
     void cancelReconnect();
     void updateThemeDetails();
-    bool statusHeaderBusy() const { return statusHeaderBusy_; }
+    bool statusHeaderBusy() const { return statusSlide_.busy(); }
     bool promptHeaderForcedClosed() const { return promptHeaderForcedClosed_; }
     bool showNewContacts() const { return showNewContacts_; }
     const std::optional<std::vector<AddressBookEntry>>& arrayTovikUsersFromAddressBook() const {
         return arrayTovikUsersFromAddressBook_;
     }
     const std::string& currentUser() const { return currentUser_; }
-    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusHeader_; }
+    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusSlide_.header(); }
     const std::shared_ptr<PromptViewHeader>& promptHeader() const { return promptHeader_; }
     const std::shared_ptr<kit::ui::Button>& buttonAddContact() const { return buttonAddContact_; }
     const std::shared_ptr<kit::ui::Label>& labelPending() const { return labelPending_; }
@@ -287,11 +286,10 @@ private:
     std::shared_ptr<kit::ui::Label> labelTableHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentFooter_;
-    std::shared_ptr<StatusHeaderView> statusHeader_;
+    StatusHeaderSlide statusSlide_;
     std::shared_ptr<PromptViewHeader> promptHeader_;
     std::shared_ptr<kit::ui::Button> buttonAddContact_;
     std::shared_ptr<kit::ui::Label> labelPending_;
-    bool statusHeaderBusy_ = false;
     bool promptHeaderForcedClosed_ = false;
     bool showNewContacts_ = true;
     std::optional<std::vector<AddressBookEntry>> arrayTovikUsersFromAddressBook_;

@@ -57,15 +57,10 @@ bool ContactsViewController::active() const {
 
 void ContactsViewController::loadHeadersAndButton() {
     showNewContacts_ = true;
-    statusHeaderBusy_ = false;
     currentUser_ = activeUserName();
     const double width = kit::Screen::bounds().width();
 
-    statusHeader_ = std::make_shared<StatusHeaderView>();
-    statusHeader_->awakeFromNib();
-    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-    statusHeader_->hidden = true;
-    view()->addSubview(statusHeader_);
+    statusSlide_.install(*view());
 
     promptHeader_ = std::make_shared<PromptViewHeader>();
     promptHeader_->awakeFromNib();
@@ -169,62 +164,27 @@ void ContactsViewController::slide(double seconds, const std::function<void()>& 
 }
 
 void ContactsViewController::showStatusHeader() {
-    if (!statusHeader_) return;
-    if (statusHeaderBusy_) {
-        const std::weak_ptr<ContactsViewController> weak = self();
-        kit::DispatchQueue::main()->after(kHeaderRetrySeconds, [weak] {
-            if (auto screen = weak.lock()) screen->showStatusHeader();
-        });
-        return;
-    }
-    statusHeaderBusy_ = true;
-    const double width = kit::Screen::bounds().width();
-    const double height = viewHeight();
-    if (Tovik::getClient()->signedIn()) {
-        if (statusHeader_->hidden) {
-            statusHeader_->update();
-            statusHeaderBusy_ = false;
-        } else {
-            slide(
-                kHeaderOutSeconds,
-                [&] {
-                    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-                    myTableView_->setFrame({0, 0, width, height - kShadeOffset});
-                },
-                [](ContactsViewController& screen) {
-                    screen.statusHeader_->hidden = true;
-                    if (screen.promptHeader_->hidden && screen.promptHeaderForcedClosed_) {
-                        screen.showPromptHeader();
-                        screen.promptHeaderForcedClosed_ = false;
-                    }
-                    screen.statusHeaderBusy_ = false;
-                });
-        }
-        setNavigationButtons();
-        return;
-    }
-    if (!statusHeader_->hidden) {
-        statusHeader_->update();
-        statusHeaderBusy_ = false;
-        return;
-    }
-    if (!promptHeader_->hidden) {
-        showPromptHeader();
-        promptHeaderForcedClosed_ = true;
-    }
-    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-    statusHeader_->hidden = false;
-    statusHeader_->update();
-    slide(
-        kHeaderInSeconds,
-        [&] {
-            statusHeader_->setFrame({0, 0, width, kStatusHeaderHeight});
-            myTableView_->setFrame({0, kStatusHeaderHeight, width, height - kStatusHeaderHeight - kShadeOffset});
-        },
-        [](ContactsViewController& screen) {
-            screen.statusHeader_->update();
-            screen.statusHeaderBusy_ = false;
-        });
+    const std::weak_ptr<ContactsViewController> weak = self();
+    StatusHeaderSlide::Steps steps;
+    steps.table = myTableView_;
+    steps.bottomRoom = kShadeOffset;
+    // The prompt header gives way to the banner and comes back once it has gone.
+    steps.beforeIn = [weak] {
+        const auto screen = weak.lock();
+        if (!screen || screen->promptHeader_->hidden) return;
+        screen->showPromptHeader();
+        screen->promptHeaderForcedClosed_ = true;
+    };
+    steps.afterOut = [weak] {
+        const auto screen = weak.lock();
+        if (!screen || !screen->promptHeader_->hidden || !screen->promptHeaderForcedClosed_) return;
+        screen->showPromptHeader();
+        screen->promptHeaderForcedClosed_ = false;
+    };
+    const bool followed = statusSlide_.follow(viewHeight(), steps, [weak] {
+        if (auto screen = weak.lock()) screen->showStatusHeader();
+    });
+    if (followed && Tovik::getClient()->signedIn()) setNavigationButtons();
 }
 
 void ContactsViewController::showPromptHeader() {

@@ -296,7 +296,7 @@ void RecentsViewController::scrollViewDidEndDragging(kit::ui::ScrollView& scroll
 
 void RecentsViewController::scrollViewDidScroll(kit::ui::ScrollView& scroll) {
     if (!transparentHeader_ || !transparentFooter_) return;
-    if (statusHeader_ && !statusHeader_->hidden) {
+    if (statusHeader() && !statusHeader()->hidden) {
         transparentHeader_->hidden = true;
         transparentFooter_->hidden = true;
         return;

@@ -12,6 +12,7 @@
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableView.h"
+#include "ui/common/StatusHeaderSlide.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/CreateConversationViewController.h"
 #include "ui/contacts/RecentsBaseTableViewCell.h"
@@ -57,10 +58,6 @@ class RecentsViewController : public TovikViewController,
                               public ConversationProfileViewControllerDelegate {
 public:
     static constexpr int kScreenCode = 29;
-    static constexpr double kStatusHeaderHeight = 50;
-    static constexpr double kStatusHeaderInSeconds = 0.5;
-    static constexpr double kStatusHeaderOutSeconds = 0.7;
-    static constexpr double kStatusHeaderRetrySeconds = 0.5;
     static constexpr double kAddConversationButtonRoom = 55;
     static constexpr double kFadeHeight = 5;
     static constexpr int kBadgeIgnoresMessages = 3;
@@ -163,7 +160,7 @@ public:
     const std::shared_ptr<kit::ui::TableView>& tableRecents() const { return tableRecents_; }
     const std::shared_ptr<kit::ui::SegmentedControl>& segmentedControl() const { return segmentedControl_; }
     const std::shared_ptr<kit::ui::Button>& buttonAddConversation() const { return buttonAddConversation_; }
-    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusHeader_; }
+    const std::shared_ptr<StatusHeaderView>& statusHeader() const { return statusSlide_.header(); }
     const std::shared_ptr<kit::ui::Label>& labelPending() const { return labelPending_; }
     const std::shared_ptr<Conversation>& conversationToDelete() const { return conversationToDelete_; }
     const std::shared_ptr<kit::ui::TabBarController>& tabChannelController() const { return tabChannelController_; }
@@ -212,8 +209,7 @@ private:
     float lastTableContentOffset_ = 0;
     std::shared_ptr<kit::ui::ImageView> transparentHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentFooter_;
-    std::shared_ptr<StatusHeaderView> statusHeader_;
-    bool statusHeaderBusy_ = false;
+    StatusHeaderSlide statusSlide_;
     std::shared_ptr<kit::ui::Button> buttonAddConversation_;
     std::shared_ptr<kit::ui::Label> labelPending_;
     std::recursive_mutex screenSync_;

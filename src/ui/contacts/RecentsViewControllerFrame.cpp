@@ -43,7 +43,6 @@ void RecentsViewController::viewDidLoad() {
     TovikViewController::viewDidLoad();
     const double width = kit::Screen::bounds().width();
     title.clear();
-    statusHeaderBusy_ = false;
     tableRecents_ = std::make_shared<kit::ui::TableView>();
     tableRecents_->setFrame({0, 0, width, viewHeight()});
     tableRecents_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
@@ -54,11 +53,7 @@ void RecentsViewController::viewDidLoad() {
     tableRecents_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
     view()->addSubview(tableRecents_);
 
-    statusHeader_ = std::make_shared<StatusHeaderView>();
-    statusHeader_->awakeFromNib();
-    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-    statusHeader_->hidden = true;
-    view()->addSubview(statusHeader_);
+    statusSlide_.install(*view());
 
     buttonAddConversation_ = std::make_shared<kit::ui::Button>();
     buttonAddConversation_->setFrame({0, viewHeight() - kAddButtonHeight - 6, 200, kAddButtonHeight});
@@ -182,7 +177,7 @@ void RecentsViewController::enableDisableRightButton() {
         std::lock_guard lock(arrayRecents_->lock);
         hasRows = !arrayRecents_->rows.empty();
     }
-    right->enabled = (hasRows && listFilter_ == 0) || (statusHeader_ && !statusHeader_->hidden);
+    right->enabled = (hasRows && listFilter_ == 0) || (statusHeader() && !statusHeader()->hidden);
 }
 
 void RecentsViewController::setRightButton(const std::string& titleKey, kit::ui::BarButtonItem::Style style,
@@ -245,60 +240,16 @@ void RecentsViewController::hideAddConversationButton(bool hide) {
 }
 
 void RecentsViewController::showStatusHeader() {
-    if (!statusHeader_) return;
-    if (statusHeaderBusy_) {
-        const std::weak_ptr<RecentsViewController> weak = self();
-        kit::DispatchQueue::main()->after(kStatusHeaderRetrySeconds, [weak] {
-            if (auto screen = weak.lock()) screen->showStatusHeader();
-        });
-        return;
-    }
     const auto& client = Tovik::getClient();
     const bool withButton = client->signedIn() && client->getAhHocConversationsEnabled();
-    const double width = kit::Screen::bounds().width();
-    const double height = viewHeight();
-    const double room = withButton ? kAddConversationButtonRoom : 0;
-    statusHeaderBusy_ = true;
     const std::weak_ptr<RecentsViewController> weak = self();
-    if (client->signedIn()) {
-        if (statusHeader_->hidden) {
-            statusHeader_->update();
-            statusHeaderBusy_ = false;
-        } else {
-            kit::ui::Animation::animateWithDuration(
-                kStatusHeaderOutSeconds,
-                [&] {
-                    statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-                    tableRecents_->setFrame({0, 0, width, height - room});
-                },
-                [weak](bool) {
-                    if (auto screen = weak.lock()) {
-                        screen->statusHeader_->hidden = true;
-                        screen->statusHeaderBusy_ = false;
-                    }
-                });
-        }
-    } else if (statusHeader_->hidden) {
-        statusHeader_->setFrame({0, -kStatusHeaderHeight, width, kStatusHeaderHeight});
-        statusHeader_->hidden = false;
-        statusHeader_->update();
-        kit::ui::Animation::animateWithDuration(
-            kStatusHeaderInSeconds,
-            [&] {
-                statusHeader_->setFrame({0, 0, width, kStatusHeaderHeight});
-                tableRecents_->setFrame({0, kStatusHeaderHeight, width, height - kStatusHeaderHeight - room});
-            },
-            [weak](bool) {
-                if (auto screen = weak.lock()) {
-                    screen->statusHeader_->update();
-                    screen->statusHeaderBusy_ = false;
-                }
-            });
-    } else {
-        statusHeader_->update();
-        statusHeaderBusy_ = false;
-    }
-    setNavigationButtons();
+    StatusHeaderSlide::Steps steps;
+    steps.table = tableRecents_;
+    steps.bottomRoom = withButton ? kAddConversationButtonRoom : 0;
+    const bool followed = statusSlide_.follow(viewHeight(), steps, [weak] {
+        if (auto screen = weak.lock()) screen->showStatusHeader();
+    });
+    if (followed) setNavigationButtons();
 }
 
 void RecentsViewController::updateThemeDetails() {

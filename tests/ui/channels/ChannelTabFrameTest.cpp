@@ -78,7 +78,7 @@ TEST_F(ChannelTabFrame, TwoStatusChangesSlideOneAfterTheOther) {
     ui.advance(0.2);
     EXPECT_FALSE(banner.hidden);
     EXPECT_EQ(banner.frame().y(), 0);
-    EXPECT_EQ(screen->myTableView()->frame().y(), ChannelViewController::kStatusHeaderHeight);
+    EXPECT_EQ(screen->myTableView()->frame().y(), StatusHeaderSlide::kHeight);
     for (double waited = 0.2; waited < 2.0 && !banner.hidden; waited += 0.1) ui.advance(0.1);
     EXPECT_TRUE(banner.hidden);
     EXPECT_FALSE(screen->statusHeaderBusy());
@@ -92,7 +92,7 @@ TEST_F(ChannelTabFrame, TheBannerShowsWhileCountingDown) {
     Tovik::getClient()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_LOGIN_SERVER_UNREACHABLE));
     screen->showStatusHeader();
     screen->setNavigationButtons();
-    ui.advance(ChannelViewController::kStatusHeaderInSeconds);
+    ui.advance(StatusHeaderSlide::kInSeconds);
     screen->statusHeader()->reconnectCountdown(12);
     ui.pump();
     ui.saveScreen("channels_tab_countdown");

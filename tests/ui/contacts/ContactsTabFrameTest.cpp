@@ -22,7 +22,7 @@ protected:
         hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_KICKED));
         hub()->signOut();
         ASSERT_TRUE(waitFor([&] { return hub()->signedOut(); }));
-        ui->advance(ContactsViewController::kHeaderInSeconds + ContactsViewController::kHeaderRetrySeconds);
+        ui->advance(ContactsViewController::kHeaderInSeconds + StatusHeaderSlide::kRetrySeconds);
     }
     // The shell's matching found a user of the address book.
     void newUsersFound() {

@@ -561,10 +561,10 @@ TEST_F(RecentsTab, SigningOutSlidesTheBannerInAndTheRightButtonFollowsTheState) 
         ui->advance(0.1);
         return hub()->signedOut();
     }, 20.0));
-    ui->advance(RecentsViewController::kStatusHeaderInSeconds + RecentsViewController::kStatusHeaderRetrySeconds);
+    ui->advance(StatusHeaderSlide::kInSeconds + StatusHeaderSlide::kRetrySeconds);
     EXPECT_FALSE(tab->statusHeader()->hidden);
     EXPECT_EQ(tab->statusHeader()->frame().y(), 0);
-    EXPECT_EQ(tab->tableRecents()->frame().y(), RecentsViewController::kStatusHeaderHeight);
+    EXPECT_EQ(tab->tableRecents()->frame().y(), StatusHeaderSlide::kHeight);
     ASSERT_NE(rightButton(), nullptr);
     EXPECT_EQ(rightButton()->title, SystemHelper::localize("login_sign_in")) << "kicked gives Sign in";
     EXPECT_TRUE(tab->buttonAddConversation()->hidden);
