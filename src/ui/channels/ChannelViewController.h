@@ -146,9 +146,7 @@ public:
     void setNavigationButtons();
     void hideFindCreateButton(bool hide);
     void updateThemeDetails();
-    void retrySignIn();
-    void cancelReconnect();
-    void cancelSignin();
+    std::function<void()> refreshAfterCancel();
     void accountSwitchNotification();
 
     const std::shared_ptr<ChannelRows>& tovikChannels() const { return rows_; }

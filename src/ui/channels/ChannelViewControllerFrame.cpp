@@ -25,13 +25,13 @@
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/SignInStateButton.h"
 #include "ui/common/StatusHeaderView.h"
 
 namespace tovik {
 
 namespace {
 constexpr int kBadgeIgnoresInvitations = 1;
-constexpr int kNoError = -1;
 constexpr double kFooterOffset = 60;
 
 std::string activeUser() {
@@ -145,19 +145,7 @@ void ChannelViewController::setNavigationButtons() {
         }
         return;
     }
-    if (client->signingIn()) {
-        setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &ChannelViewController::cancelSignin);
-        navigationItem()->rightBarButtonItem()->enabled = !client->isSignInCancelled();
-    } else if (client->lastErrorCode() == kNoError) {
-        setRightButton("login_sign_in", kit::ui::BarButtonItem::Style::Done, &ChannelViewController::retrySignIn);
-    }
-    if (client->isReconnecting()) {
-        setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &ChannelViewController::cancelReconnect);
-    } else if (client->lastErrorCode() == CLIENT_ERROR_KICKED) {
-        setRightButton("login_sign_in", kit::ui::BarButtonItem::Style::Done, &ChannelViewController::retrySignIn);
-    } else if (client->lastErrorCode() != kNoError) {
-        setRightButton("button_retry", kit::ui::BarButtonItem::Style::Done, &ChannelViewController::retrySignIn);
-    }
+    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
 }
 
 void ChannelViewController::setRightButton(const std::string& titleKey, kit::ui::BarButtonItem::Style style,
@@ -170,20 +158,15 @@ void ChannelViewController::setRightButton(const std::string& titleKey, kit::ui:
     navigationItem()->setRightBarButtonItem(button);
 }
 
-void ChannelViewController::retrySignIn() { Tovik::getApp().autoSignIn(); }
-
-void ChannelViewController::cancelReconnect() {
-    Tovik::getClient()->cancelReconnect();
-    showStatusHeader();
-    setNavigationButtons();
-}
-
-void ChannelViewController::cancelSignin() {
-    const auto& client = Tovik::getClient();
-    if (client->isSignInCancelled()) return;
-    client->cancelSignIn();
-    showStatusHeader();
-    setNavigationButtons();
+// Once a cancel has run, the banner and the buttons follow the hub again.
+std::function<void()> ChannelViewController::refreshAfterCancel() {
+    const std::weak_ptr<ChannelViewController> weak = self();
+    return [weak] {
+        if (const auto screen = weak.lock()) {
+            screen->showStatusHeader();
+            screen->setNavigationButtons();
+        }
+    };
 }
 
 // ===== Banner and layout =====

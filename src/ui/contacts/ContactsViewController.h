@@ -186,14 +186,8 @@ public:
     void promptViewHeader(PromptViewHeader& header, int buttonPressed) override;
     void setNavigationButtons();
     void showDialButton();
-    void showSignInButton();
-    void showRetryButton();
-    void showCancelSigninButton();
-    void showCancelReconnectButton();
     void hideAddContactButton(bool hide);
-    void retrySignIn();
-    void cancelSignin();
-    void cancelReconnect();
+    std::function<void()> refreshAfterCancel();
     void updateThemeDetails();
     bool statusHeaderBusy() const { return statusSlide_.busy(); }
     bool promptHeaderForcedClosed() const { return promptHeaderForcedClosed_; }

@@ -26,6 +26,7 @@
 #include "kit/ui/Animation.h"
 #include "kit/ui/NavigationController.h"
 #include "signin/AccountManager.h"
+#include "ui/common/SignInStateButton.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/ContactsViewController.h"
 
@@ -276,16 +277,7 @@ void ContactsViewController::setNavigationButtons() {
         return;
     }
     hideAddContactButton(true);
-    if (client->signingIn()) {
-        showCancelSigninButton();
-        navigationItem()->rightBarButtonItem()->enabled = !client->isSignInCancelled();
-    } else if (client->lastErrorCode() == -1) {
-        showSignInButton();
-    }
-    if (client->isReconnecting())
-        showCancelReconnectButton();
-    else if (client->lastErrorCode() != -1)
-        client->lastErrorCode() == 11 ? showSignInButton() : showRetryButton();
+    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
 }
 
 void ContactsViewController::showDialButton() {
@@ -295,36 +287,15 @@ void ContactsViewController::showDialButton() {
     }));
 }
 
-void ContactsViewController::showSignInButton() {
-    setRightButton("login_sign_in", kit::ui::BarButtonItem::Style::Done, &ContactsViewController::retrySignIn);
-}
-
-void ContactsViewController::showRetryButton() {
-    setRightButton("button_retry", kit::ui::BarButtonItem::Style::Done, &ContactsViewController::retrySignIn);
-}
-
-void ContactsViewController::showCancelSigninButton() {
-    setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &ContactsViewController::cancelSignin);
-}
-
-void ContactsViewController::showCancelReconnectButton() {
-    setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &ContactsViewController::cancelReconnect);
-}
-
-void ContactsViewController::retrySignIn() { Tovik::getApp().autoSignIn(); }
-
-void ContactsViewController::cancelSignin() {
-    const auto& client = Tovik::getClient();
-    if (client->isSignInCancelled()) return;
-    client->cancelSignIn();
-    showStatusHeader();
-    setNavigationButtons();
-}
-
-void ContactsViewController::cancelReconnect() {
-    Tovik::getClient()->cancelReconnect();
-    showStatusHeader();
-    setNavigationButtons();
+// Once a cancel has run, the banner and the buttons follow the hub again.
+std::function<void()> ContactsViewController::refreshAfterCancel() {
+    const std::weak_ptr<ContactsViewController> weak = self();
+    return [weak] {
+        if (const auto screen = weak.lock()) {
+            screen->showStatusHeader();
+            screen->setNavigationButtons();
+        }
+    };
 }
 
 void ContactsViewController::hideAddContactButton(bool hide) {

@@ -83,13 +83,7 @@ public:
     void enableDisableRightButton();
     void showEditButton();
     void showDoneButton();
-    void showRetryButton();
-    void showSignInButton();
-    void showCancelReconnectButton();
-    void showCancelSigninButton();
-    void retrySignIn();
-    void cancelReconnect();
-    void cancelSignin();
+    std::function<void()> refreshAfterCancel();
     void showStatusHeader();
     void hideAddConversationButton(bool hide);
     void updateThemeDetails();

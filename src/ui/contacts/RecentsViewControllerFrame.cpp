@@ -22,6 +22,7 @@
 #include "kit/ui/Animation.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/common/SignInStateButton.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/RecentsTableViewCell.h"
 #include "voice/MessageManager.h"
@@ -156,17 +157,8 @@ void RecentsViewController::setNavigationButtons() {
         return;
     }
     hideAddConversationButton(true);
-    if (client->signingIn()) {
-        navigationItem()->titleView = nullptr;
-        showCancelSigninButton();
-        navigationItem()->rightBarButtonItem()->enabled = !client->isSignInCancelled();
-    } else if (client->lastErrorCode() == -1) {
-        showSignInButton();
-    }
-    if (client->isReconnecting())
-        showCancelReconnectButton();
-    else if (client->lastErrorCode() != -1)
-        client->lastErrorCode() == 11 ? showSignInButton() : showRetryButton();
+    if (client->signingIn()) navigationItem()->titleView = nullptr;
+    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
 }
 
 void RecentsViewController::enableDisableRightButton() {
@@ -196,33 +188,16 @@ void RecentsViewController::showEditButton() {
 void RecentsViewController::showDoneButton() {
     setRightButton("button_done", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::editButtonPressed);
 }
-void RecentsViewController::showRetryButton() {
-    setRightButton("button_retry", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::retrySignIn);
-}
-void RecentsViewController::showSignInButton() {
-    setRightButton("login_sign_in", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::retrySignIn);
-}
-void RecentsViewController::showCancelReconnectButton() {
-    setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::cancelReconnect);
-}
-void RecentsViewController::showCancelSigninButton() {
-    setRightButton("button_cancel", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::cancelSignin);
-}
 
-void RecentsViewController::retrySignIn() { Tovik::getApp().autoSignIn(); }
-
-void RecentsViewController::cancelReconnect() {
-    Tovik::getClient()->cancelReconnect();
-    showStatusHeader();
-    setNavigationButtons();
-}
-
-void RecentsViewController::cancelSignin() {
-    const auto& client = Tovik::getClient();
-    if (client->isSignInCancelled()) return;
-    client->cancelSignIn();
-    showStatusHeader();
-    setNavigationButtons();
+// Once a cancel has run, the banner and the buttons follow the hub again.
+std::function<void()> RecentsViewController::refreshAfterCancel() {
+    const std::weak_ptr<RecentsViewController> weak = self();
+    return [weak] {
+        if (const auto screen = weak.lock()) {
+            screen->showStatusHeader();
+            screen->setNavigationButtons();
+        }
+    };
 }
 
 // ===== Banner and layout =====
