@@ -8,6 +8,7 @@
 #include "TalkScreenFixture.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "hub/Command.h"
@@ -96,6 +97,67 @@ TEST_F(TalkScreenHeaderTest, ASecondQualityTapHidesTheToastAndAsksNoKeepAlive) {
     talk->onButtonQos();
     EXPECT_FALSE(talk->toastView()->isToasting());
     EXPECT_FALSE(capture.contains("[SVR] backgroundKeepAlive start"));
+}
+
+// ---- Alert button ----------------------------------------------------------------------------------
+
+TEST_F(TalkScreenHeaderTest, TheAlertButtonShowsForReachableUsersAndForChannelsThatTakeAlerts) {
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Contact>()> make;
+        bool signedIn;
+        bool shown;
+    };
+    const auto echo = User::initWithName("echo");
+    echo->setStatus(ContactStatusOnline);
+    const auto away = User::initWithName("dora");
+    away->setStatus(ContactStatusOffline);
+    const Case cases[] = {
+        {"an online user", [&] { return bob; }, true, true},
+        {"the echo user", [&] { return echo; }, true, false},
+        {"an offline user", [&] { return away; }, true, false},
+        {"an offline user while signed out with history", [&] { return away; }, false, true},
+        {"another's channel", [&] { return news; }, true, false},
+        {"an own channel",
+         [&] {
+             news->setIsMine(true);
+             return news;
+         },
+         true, true},
+        {"an own channel that is turned off",
+         [&] {
+             news->setIsMine(true);
+             news->setIsEnabled(false);
+             return news;
+         },
+         true, false},
+        {"a channel that takes alerts",
+         [&] {
+             news->setMeshRoles(ChannelMeshAllowAlerts);
+             return news;
+         },
+         true, true},
+        {"an own channel while signed out", [&] {
+             news->setIsMine(true);
+             return news;
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        news->setIsMine(false);
+        news->setIsEnabled(true);
+        news->setMeshRoles(0);
+        hub->setSignedIn(true);
+        const auto talk = show(c.make());
+        hub->setSignedIn(c.signedIn);
+        talk->setActiveScreenButtons();
+        EXPECT_EQ(!talk->layout()->buttonAlert->hidden, c.shown);
+        EXPECT_EQ(talk->layout()->buttonAlert->hidden, talk->layout()->imageAlert->hidden);
+        talk->onBackPressed();
+        ui.advance(kFastSeconds);
+    }
 }
 
 // ---- Camera --------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The channel owner's moderator tools on the test network: a block or mute chosen
 // on the talk screen reaches the channel's location with its release time; a kick
-// of a moderator is withheld.
+// of a moderator is withheld. And the listener's side: the channel's word that the
+// listener is muted releases the held talk button and marks the channel muted.
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
@@ -13,8 +14,10 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "ptt/PTTController.h"
 #include "support/Eventually.h"
 #include "testnet/ChannelLocation.h"
+#include "testnet/StatusPushes.h"
 #include "testnet/Supernode.h"
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
@@ -144,6 +147,66 @@ TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
     EXPECT_EQ(sent[0].value("username", ""), "ben") << "amy, a moderator, was never kicked";
+}
+
+// ben, signed in on the network, listens on news (olga's moderated channel) on its
+// talk screen.
+class TalkScreenMutedListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TovikConfig::get()->setTcpOnlyWiFi(false);
+        TovikConfig::get()->setTcpOnlyMobile(false);
+        ASSERT_TRUE(ui.signIn("ben", "secret"));
+        news = Channel::initWithName("news");
+        news->setStatus(ContactStatusOnline);
+        news->setOwner("olga");
+        news->setChannelOptions(ChannelOptionKurat);
+        news->addTrusted("ben");
+        news->setPublicKey(keys->getKeyPublic());
+        ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+        opener = std::make_shared<ContactsViewController>();
+        stack = SafeNavigationController::initWithRootViewController(opener);
+        ui.setRootViewController(stack);
+        ui.pump();
+        opener->talkToContact(news, false);
+        ui.advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+        ASSERT_NE(talk, nullptr);
+    }
+    bool until(const std::function<bool()>& done) {
+        return test::eventually([&] {
+            ui.advance(0.05);
+            return done();
+        });
+    }
+
+    test::UiHarness ui{withNetwork()};
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<Channel> news;
+    std::shared_ptr<ContactsViewController> opener;
+    std::shared_ptr<SafeNavigationController> stack;
+    std::shared_ptr<TalkViewController> talk;
+};
+
+TEST_F(TalkScreenMutedListenerTest, AMuteForAnHourReleasesTheHeldButtonAndMarksTheChannelMuted) {
+    auto& controller = PTTController::instance();
+    ASSERT_TRUE(ui.press(talk->layout()->buttonPressToTalk));
+    ASSERT_TRUE(until([&] { return controller.inputPttDown(); })) << "ben talks";
+    auto& supernode = ui.network()->supernode();
+    ASSERT_TRUE(until([&] { return supernode.hasPipeOf("ben"); }));
+    const auto mute = testnet::StatusPushes::blockUpdate({{"muted", "ben"}, {"on_behalf", "olga"}, {"duration", 3600}});
+    ASSERT_TRUE(supernode.sendToPipeOf("ben", testnet::StatusPushes::packet(keys.get(), "news", mute)));
+    EXPECT_TRUE(until([&] { return news->amIMuted(); })) << "the channel is marked muted";
+    EXPECT_TRUE(until([&] { return !controller.inputPttDown() && !controller.actualPttDown(); }))
+        << "the held button no longer talks";
+    ui.release();
+    ui.pump();
+
+    talk->cameraPressed();
+    ui.advance(kFastSeconds);
+    ASSERT_NE(talk->currentAlertView(), nullptr);
+    EXPECT_EQ(talk->currentAlertView()->message, SystemHelper::localize("cant_send_messages_when_muted"));
+    ui.saveScreen("talk-muted-listener");
 }
 
 }  // namespace
