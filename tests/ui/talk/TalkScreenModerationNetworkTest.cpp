@@ -1,6 +1,7 @@
 // The channel owner's moderator tools on the test network: a block or mute chosen
 // on the talk screen reaches the channel's location with its release time; a kick
-// of a moderator is withheld. And the listener's side: the channel's word that the
+// of a moderator is withheld; a text alert to all the channel's users reaches it.
+// And the listener's side: the channel's word that the
 // listener is muted releases the held talk button and marks the channel muted.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/NavigationController.h"
 #include "ptt/PTTController.h"
 #include "support/Eventually.h"
 #include "testnet/ChannelLocation.h"
@@ -22,6 +24,7 @@
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -147,6 +150,36 @@ TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
     EXPECT_EQ(sent[0].value("username", ""), "ben") << "amy, a moderator, was never kicked";
+}
+
+TEST_F(TalkScreenModerationNetworkTest, AChannelAlertToAllItsUsersReachesTheChannel) {
+    ASSERT_FALSE(talk->layout()->buttonAlert->hidden) << "the owner may alert the channel";
+    ASSERT_TRUE(ui.tap(talk->layout()->buttonAlert));
+    ui.advance(0.5);
+    const auto nav = std::dynamic_pointer_cast<kit::ui::NavigationController>(stack->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    const auto composer = std::dynamic_pointer_cast<AlertMessageViewController>(nav->topViewController());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(ui.tapText(SystemHelper::localize("ch_alert_recipients")));
+    ui.advance(1);
+    ASSERT_TRUE(ui.tapText(SystemHelper::localize("ch_alert_recipient_all")));
+    ui.advance(1);
+    ASSERT_TRUE(ui.tap(composer->layout().textMessage));
+    ASSERT_TRUE(ui.type("meeting at noon"));
+    composer->onButtonAlert();
+    ui.advance(0.5);
+    EXPECT_EQ(stack->presentedViewController(), nullptr);
+    std::optional<nlohmann::json> sent;
+    EXPECT_TRUE(test::eventually([&] {
+        ui.pump();
+        for (const auto& request : location->requests()) {
+            if (request.body && request.body->value("command", "") == "channel_alert") sent = *request.body;
+        }
+        return sent.has_value();
+    })) << "the alert reached the channel";
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->value("message", ""), "meeting at noon");
+    EXPECT_EQ(sent->value("level", 0), AlertMessageViewController::kLevelAll);
 }
 
 // ben, signed in on the network, listens on news (olga's moderated channel) on its
