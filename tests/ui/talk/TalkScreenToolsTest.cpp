@@ -3,8 +3,6 @@
 // and conversation menus, and the checks that follow the user's role.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "TalkScreenFixture.h"
 #include "config/TovikConfig.h"
 #include "contacts/ChannelUser.h"
@@ -47,14 +45,6 @@ protected:
     }
     bool panelOpen(const std::shared_ptr<kit::ui::View>& panel) const {
         return panel->superview() != nullptr && panel->frame().y() == 0;
-    }
-    // The open menu's first row of the type, chosen.
-    void choose(const TalkViewController& talk, int type) {
-        auto& menu = *talk.layout()->viewModeratorSelections;
-        const auto types = rowTypes(talk);
-        const auto row = std::find(types.begin(), types.end(), type);
-        ASSERT_NE(row, types.end());
-        menu.chooseRow(static_cast<size_t>(row - types.begin()));
     }
     std::vector<int> rowTypes(const TalkViewController& talk) const {
         std::vector<int> types;
@@ -248,7 +238,7 @@ TEST_F(TalkScreenToolsTest, TheAddPeopleRowsPushTheirPickListsAndANewConversatio
         ASSERT_EQ(talk->toolMenu(), c.kind);
         ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
         settle();
-        choose(*talk, MenuRowAddPeopleOrLeave);
+        ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize("add_people")))) << ui.tree();
         ui.advance(1);
         const auto pick = std::dynamic_pointer_cast<CreateConversationViewController>(stack->topViewController());
         ASSERT_NE(pick, nullptr);
@@ -278,7 +268,7 @@ TEST_F(TalkScreenToolsTest, TheRenameRowAsksForTheNewNameAndOnlyItsOkRenames) {
         SCOPED_TRACE(button);
         ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
         settle();
-        choose(*talk, MenuRowRename);
+        ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize("rename_conversation"))));
         ui.advance(1);
         const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui.visibleAlert());
         ASSERT_NE(alert, nullptr);
