@@ -12,6 +12,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "kit/accessibility/ScreenReader.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/ScreenCreations.h"
@@ -152,10 +153,10 @@ TEST_F(TalkOptionsTest, TheProfileButtonsOpenTheProfileTab) {
     EXPECT_TRUE(created("ProfileTabBarHelper setupChannelTabController news tab 1"));
 }
 
-// The channels path through the options: the eye, the channel's tabs, its users.
+// The channels path through the options: the eye, the channel's tabs, the users tab.
 TEST_F(TalkOptionsTest, TheEyeOfAChannelOpensItsUsersWhoseTalkAndBackAnswersLeadBackOrHome) {
     kit::ScreenReader::setRunning(true);
-    news->setLastActiveTab(TalkViewController::kTabUsers);
+    news->setLastActiveTab(TalkViewController::kTabProfile);
     news->setIsMine(true);
     const std::vector<std::shared_ptr<ChannelUser>> users{ChannelUser::initWithName("ben")};
     news->setOnlineUserList(&users);
@@ -168,6 +169,12 @@ TEST_F(TalkOptionsTest, TheEyeOfAChannelOpensItsUsersWhoseTalkAndBackAnswersLead
         const auto tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(stack->topViewController());
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs, talk->tabChannelController());
+        EXPECT_EQ(ui.tabTitles(*tabs), (std::vector<std::string>{SystemHelper::localize("title_profile"),
+                                                                  SystemHelper::localize("title_users")}));
+        // The users' item is the right half of the bar.
+        const auto& bar = tabs->tabBar();
+        ui.tapAt(bar->convertPointToView({bar->bounds().width() * 0.75, bar->bounds().height() / 2}, nullptr));
+        ui.advance(1);
         const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
         ASSERT_NE(tab, nullptr);
         ASSERT_NE(std::dynamic_pointer_cast<ChannelUsersViewController>(tab->topViewController()), nullptr);
