@@ -2,7 +2,8 @@
 // in through the control, it shows the side menu's first list screen, a drag to the
 // right on the desktop reveals the left menu, whose status row sets the status and
 // whose Channels, Contacts and Recents rows install their lists, and a contact the
-// control selects opens its talk screen, whose button the held space bar holds.
+// control selects opens its talk screen, whose button the held space bar holds and
+// whose tools button and options eye open its menu and its options by mouse.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -45,6 +46,7 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
@@ -306,6 +308,7 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
         return bob && bob->isOnline() && deck->rootViewController() != nullptr;
     })) << ui_->tree();
 
+    TovikConfig::get()->setAllowSendLocationMessages(true);
     EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
     std::shared_ptr<TalkViewController> talk;
     ASSERT_TRUE(pumpUntil([&] {
@@ -317,6 +320,31 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
     ASSERT_TRUE(pumpUntil([&] { return talk->layout()->buttonPressToTalk->enabled; })) << ui_->tree();
     ui_->saveScreen("window-talk-screen");
 
+    // The tools button slides the user's menu down; the eye flips the options in.
+    waitForPointer();
+    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    const auto& menu = talk->layout()->viewModeratorSelections;
+    ASSERT_FALSE(talk->layout()->buttonTools->hidden) << "the location row makes a menu for bob";
+    click(centreOf(talk->layout()->buttonTools));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return menu->visible() && menu->frame().y() == 0 && !talk->conversationMenuBusy();
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-talk-menu");
+    click(centreOf(talk->layout()->buttonTools));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return !menu->visible();
+        },
+        5));
+
     // The space bar, held over the window, holds the talk button down.
     kit::log::Capture log;
     waitForPointer();
@@ -327,6 +355,20 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
     XTestFakeKeyEvent(display_, space, False, 0);
     XFlush(display_);
     EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttUp [screen button]"); }, 5));
+
+    const auto eye = ui_->findByIdentifier("button_eye");
+    ASSERT_NE(eye, nullptr) << ui_->tree();
+    click(centreOf(eye));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            const auto profile =
+                std::dynamic_pointer_cast<UserProfileViewController>(deck->rootViewController()->topViewController());
+            return profile && profile->contact() == talk->contact();
+        },
+        5))
+        << "without history the eye opens bob's profile alone " << ui_->tree();
+    ui_->saveScreen("window-talk-options");
 }
 
 TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) {

@@ -1,5 +1,7 @@
 #include "kit/ui/TabBar.h"
 
+#include <cmath>
+
 namespace tovik::kit::ui {
 
 TabBar::TabBar() {
@@ -12,6 +14,14 @@ TabBar::TabBar() {
 void TabBar::tapItem(size_t index) {
     if (index >= items.size() || !items[index]->enabled || hidden) return;
     if (onSelect) onSelect(index);
+}
+
+void TabBar::touchesEnded(const std::vector<Touch>& touches) {
+    if (touches.empty() || items.empty()) return;
+    const Point at = locationOfTouch(touches.front());
+    const double width = bounds().width() / static_cast<double>(items.size());
+    if (width <= 0 || at.x < 0 || at.y < 0 || at.y > bounds().height()) return;
+    tapItem(static_cast<size_t>(std::floor(at.x / width)));
 }
 
 }  // namespace tovik::kit::ui

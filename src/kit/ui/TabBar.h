@@ -25,6 +25,8 @@ public:
     // A person's tap on the item; runs onSelect for an enabled item.
     void tapItem(size_t index);
     std::function<void(size_t)> onSelect;
+    // The items share the bar's width equally; a touch that ends there taps its item.
+    void touchesEnded(const std::vector<Touch>& touches) override;
 
     std::optional<StretchableImage> selectionIndicatorImage;
     std::map<ControlState, TextAttributes> itemTitleTextAttributes;

@@ -48,7 +48,9 @@ void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& t
     usersTab->tabBarItem()->title = SystemHelper::localize("title_users");
     usersTab->tabBarItem()->image = ThemeSettings::imageNamed("userlist_tab_unsel.png");
     usersTab->tabBarItem()->selectedImage = ThemeSettings::imageNamed("userlist_tab.png");
-    tabs.setViewControllers({SafeNavigationController::initWithRootViewController(profile), usersTab});
+    auto profileTab = SafeNavigationController::initWithRootViewController(profile);
+    profileTab->tabBarItem()->title = SystemHelper::localize("title_profile");
+    tabs.setViewControllers({profileTab, usersTab});
     // Tab 2 is the users; the others stay on the profile until their screens come.
     const int tab = tabIndex == 0 && channel ? channel->lastActiveTab() : tabIndex;
     tabs.setSelectedIndex(tab == 2 ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "contacts/Channel.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
+#include "contacts/Conversation.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
@@ -202,6 +203,10 @@ void TalkViewController::connectButtons() {
     on(l.buttonQos, &TalkViewController::onButtonQos);
     on(l.buttonCamera, &TalkViewController::onButtonCamera);
     on(l.buttonRepeat, &TalkViewController::onButtonRepeatLastMessage);
+    on(l.buttonShowProfile, &TalkViewController::onbuttonShowProfile);
+    on(l.buttonModProfile, &TalkViewController::onbuttonShowUntrustedProfile);
+    on(l.buttonVoiceOverSwipeNext, &TalkViewController::onButtonVoiceOverSwipeNext);
+    on(l.buttonVoiceOverSwipePrev, &TalkViewController::onButtonVoiceOverSwipePrev);
 }
 
 void TalkViewController::clearLabelText() {
@@ -413,8 +418,8 @@ void TalkViewController::switchContact(const std::shared_ptr<Contact>& candidate
     onMessageStateChanged();
 }
 
-void TalkViewController::createConversationViewController(kit::ui::ViewController&,
-                                                          const std::shared_ptr<Contact>& conversation) {
+void TalkViewController::createConversationViewController(CreateConversationViewController&,
+                                                          const std::shared_ptr<Conversation>& conversation) {
     if (const auto navigation = navigationController()) navigation->popViewControllerAnimated(false);
     if (conversation) switchContact(conversation);
 }

@@ -17,10 +17,14 @@
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/NotificationCenter.h"
+#include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/CameraViewController.h"
 #include "ui/common/TovikViewController.h"
-#include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/contacts/CreateConversationViewController.h"
+#include "ui/contacts/QuickDialViewController.h"
+#include "ui/history/HistoryExViewController.h"
 #include "ui/history/MediaViewController.h"
+#include "ui/moderation/ModeratorToolSelectionView.h"
 #include "ui/moderation/ModeratorToolsView.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/ConversationProfileViewController.h"
@@ -37,6 +41,7 @@ namespace tovik {
 class AlertPromptView;
 class Channel;
 class Contact;
+class Conversation;
 class MessageContext;
 namespace kit::ui {
 class LongPressGestureRecognizer;
@@ -69,7 +74,11 @@ class TalkViewController : public TovikViewController,
                            public ConversationProfileViewControllerDelegate,
                            public UserProfileViewControllerDelegate,
                            public MediaViewControllerDelegate,
-                           public InviteUsersToChannelViewControllerDelegate {
+                           public InviteUsersToChannelViewControllerDelegate,
+                           public QuickDialViewDelegate,
+                           public CreateConversationViewDelegate,
+                           public ChannelUsersViewDelegate,
+                           public HistoryViewExDelegate {
 public:
     // The talk targets inside a moderated channel.
     enum TalkType { kTalkChannel = 10, kTalkModerators = 11, kTalkUntrustedUser = 13, kTalkStaffUser = 14 };
@@ -107,8 +116,8 @@ public:
     const std::shared_ptr<TalkViewLayout>& layout() const { return layout_; }
 
     void switchContact(const std::shared_ptr<Contact>& candidate);
-    void createConversationViewController(kit::ui::ViewController& screen,
-                                          const std::shared_ptr<Contact>& conversation);
+    void createConversationViewController(CreateConversationViewController& screen,
+                                          const std::shared_ptr<Conversation>& conversation) override;
     void updateContact();
     void enableTalkButton(bool enable);
     void getUsers();
@@ -196,6 +205,11 @@ public:
     void onBackPressed();
     void slideNav();
     void quickDial();
+    void quickDialViewController(QuickDialViewController& screen, const std::shared_ptr<Contact>& chosen) override;
+    void onbuttonShowProfile();
+    // The screen-reader buttons: next and previous contact of the ring.
+    void onButtonVoiceOverSwipeNext();
+    void onButtonVoiceOverSwipePrev();
     void setProfilePicture(const std::shared_ptr<Contact>& contact);
     void setUntrustedProfilePicture(const std::shared_ptr<User>& user);
     void adjustForMesh();
@@ -247,6 +261,7 @@ public:
     void moderatorToolSelectionView(ModeratorToolSelectionView& view,
                                     const ModeratorToolsSelectionEntry& selected) override;
     void onButtonModSelections();
+    void onbuttonShowUntrustedProfile();
     void checkRoleChanged();
     void checkForModeratorsOnKuratChannel();
     bool updatesPending() const { return updatesPending_; }
@@ -313,6 +328,10 @@ public:
     void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& shown,
                                    int results, const nlohmann::json& data) override;
     void mediaViewController(MediaViewController& screen, const std::shared_ptr<Contact>& shown, int result,
+                             bool backPressed) override;
+    void channelUsersViewController(ChannelUsersViewController& screen, const std::shared_ptr<Contact>& chosen,
+                                    int result, bool backPressed) override;
+    void historyViewDelegate(HistoryExViewController& screen, const std::shared_ptr<Contact>& chosen, int result,
                              bool backPressed) override;
     // The channel password prompt while it is open; the channel connection opens it.
     const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }

@@ -56,12 +56,6 @@ void TalkViewController::setUpGestures() {
     });
     screen.addGestureRecognizer(longPress_);
 
-    // The camera button's checks of image support come with the header buttons.
-    layout_->buttonCamera->addTarget(
-        [weakSelf] {
-            if (auto talk = weakSelf.lock()) talk->cameraPressed();
-        },
-        kit::ui::ControlEvent::TouchUpInside);
     auto& alert = *layout_->buttonAlert;
     alert.addTarget(
         [weakSelf] {

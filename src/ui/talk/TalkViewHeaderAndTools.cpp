@@ -284,8 +284,30 @@ void TalkViewController::slideNav() {
     if (const auto& deck = TovikAppDelegate::sharedInstance().menuController()) deck->showLeftController(true);
 }
 
-// The quick-dial screen is pushed from here once it exists; its item shows already.
-void TalkViewController::quickDial() {}
+void TalkViewController::quickDial() {
+    auto dial = std::make_shared<QuickDialViewController>();
+    dial->setDelegate(std::static_pointer_cast<QuickDialViewDelegate>(self()));
+    if (const auto navigation = navigationController()) navigation->pushViewController(dial, true);
+}
+
+void TalkViewController::quickDialViewController(QuickDialViewController&, const std::shared_ptr<Contact>& chosen) {
+    if (const auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+    if (!chosen) return;
+    switchContact(chosen);
+    updateContact();
+}
+
+void TalkViewController::onbuttonShowProfile() { onOptionsPressedWithTabIndex(kTabProfile); }
+
+// ---- Screen-reader buttons -------------------------------------------------------------------
+
+void TalkViewController::onButtonVoiceOverSwipeNext() {
+    if (!isVoiceIntroPlaying_) gestureSwipeLeft();
+}
+
+void TalkViewController::onButtonVoiceOverSwipePrev() {
+    if (!isVoiceIntroPlaying_) gestureSwipeRight();
+}
 
 // ---- Pictures ------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "ui/talk/TalkViewController.h"
 
@@ -109,6 +110,14 @@ void TalkViewController::showSelectionMenuAndForceHidden(bool forceHidden) {
 }
 
 void TalkViewController::onButtonModSelections() { showSelectionMenuAndForceHidden(false); }
+
+void TalkViewController::onbuttonShowUntrustedProfile() {
+    if ((talkType_ == kTalkUntrustedUser || talkType_ == kTalkStaffUser) && kuratedUser_) {
+        showUserOptions(kuratedUser_, kTabProfile);
+    } else if (talkType_ == kTalkModerators) {
+        showSelectionMenuAndForceHidden(false);
+    }
+}
 
 // ---- Untrusted-user and conversation menus
 // ----------------------------------------------------
@@ -281,9 +290,18 @@ void TalkViewController::onMenuRowForToolMenu(const ModeratorToolsSelectionEntry
         }
         return;
     }
+    const std::string name = nameOf(shown);
+    auto pushPickList = [this](const std::shared_ptr<CreateConversationViewController>& pick, const char* title) {
+        pick->setDelegate(std::static_pointer_cast<CreateConversationViewDelegate>(self()));
+        pick->title = SystemHelper::localize(title);
+        if (const auto navigation = navigationController()) navigation->pushViewController(pick, true);
+    };
     switch (toolMenu_) {
         case ToolMenuUntrustedListener:
         case ToolMenuTrustedListener: showUntrustedMenuAndForceHidden(true); break;
+        case ToolMenuUserContact:
+            pushPickList(CreateConversationViewController::initWithUsername(name), "create_conversation");
+            break;
         case ToolMenuConversationOnline:
             if (selected.type() == MenuRowRename) {
                 closeCurrentAlertView();
@@ -300,6 +318,9 @@ void TalkViewController::onMenuRowForToolMenu(const ModeratorToolsSelectionEntry
                     field->clearButtonMode = kit::ui::TextField::ClearButtonMode::WhileEditing;
                 }
                 currentAlertView_->show();
+            } else if (selected.type() != MenuRowRate) {
+                // The panel votes from a rate row itself.
+                pushPickList(CreateConversationViewController::initWithConversationId(name), "add_people");
             }
             break;
         case ToolMenuConversationOffline:

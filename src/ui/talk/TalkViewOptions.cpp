@@ -70,6 +70,7 @@ void TalkViewController::showUserOptions(const std::shared_ptr<Contact>& shown, 
     }
     if (Version::isMesh()) {
         auto history = HistoryExViewController::initWithContact(shown);
+        history->setDelegate(std::static_pointer_cast<HistoryViewExDelegate>(self()));
         history->fromTalkScreen = true;
         flipPush(history);
     } else if (Tovik::getClient()->isHistoryAvailable()) {
@@ -151,9 +152,9 @@ void TalkViewController::toTheRoot() {
     }
 }
 
-// The role checks of the contact come with the moderator state.
 void TalkViewController::refreshAndFlip() {
     updateContact();
+    checkRoleChanged();
     popAndFlip();
 }
 
@@ -207,6 +208,40 @@ void TalkViewController::userProfileViewController(UserProfileViewController& sc
         switchContact(shown);
         updateContact();
     }
+}
+
+void TalkViewController::channelUsersViewController(ChannelUsersViewController&, const std::shared_ptr<Contact>& chosen,
+                                                    int, bool backPressed) {
+    if (backPressed) {
+        toTheRoot();
+        return;
+    }
+    switchContact(chosen);
+    getUsers();
+    updateContact();
+    checkRoleChanged();
+    Tovik::getClient()->setActiveContact(chosen);
+    onMessageStateChanged();
+    if (chosen && kit::ScreenReader::isRunning()) {
+        kit::ScreenReader::post(kit::ScreenReader::Notice::Announcement, chosen->displayName());
+    }
+    popAndFlip();
+}
+
+void TalkViewController::historyViewDelegate(HistoryExViewController&, const std::shared_ptr<Contact>& chosen, int,
+                                             bool backPressed) {
+    if (backPressed) {
+        toTheRoot();
+        return;
+    }
+    popAndFlip();
+    if (!chosen) return;
+    const auto list = Tovik::getClient()->getContactList();
+    // Only the list's own object of that contact is talked to.
+    const auto listed = list ? list->getContact(chosen->name().value_or(""), chosen->cType()) : nullptr;
+    if (!listed) return;
+    switchContact(listed);
+    updateContact();
 }
 
 void TalkViewController::mediaViewController(MediaViewController&, const std::shared_ptr<Contact>&, int,

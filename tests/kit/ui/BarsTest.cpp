@@ -246,5 +246,28 @@ TEST_F(NavigationBarsTest, TabsPickedByAPerson) {
     EXPECT_EQ(root->navigationController(), stack);
 }
 
+TEST_F(NavigationBarsTest, AFingerOnTheTabBarPicksTheItemUnderIt) {
+    auto window = std::make_shared<Window>();
+    auto tabs = std::make_shared<TabBarController>();
+    auto first = std::make_shared<ViewController>();
+    auto second = std::make_shared<ViewController>();
+    tabs->setViewControllers({first, second});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    const auto& bar = tabs->tabBar();
+    TouchRouter finger;
+    // At a share of the bar's width.
+    auto tapAt = [&](double share) {
+        const Point at = bar->convertPointToView({bar->bounds().width() * share, TabBar::kHeight / 2}, nullptr);
+        finger.down(at);
+        finger.up(at);
+        advanceAndPump(0);
+    };
+    tapAt(0.55);
+    EXPECT_EQ(tabs->selectedViewController(), second) << "the right half is the second item";
+    tapAt(0.45);
+    EXPECT_EQ(tabs->selectedViewController(), first);
+}
+
 }  // namespace
 }  // namespace tovik::kit::ui

@@ -9,6 +9,7 @@
 #include "hub/CommandDispatchTable.h"
 #include "hub/Recents.h"
 #include "hub/events/NoticeEvents.h"
+#include "kit/accessibility/ScreenReader.h"
 #include "kit/audio/SystemSound.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Animation.h"
@@ -227,6 +228,23 @@ TEST_F(TalkGesturesTest, ThePasswordPromptConnectsOnceOnReturnAndItsCancelRestor
     ASSERT_NE(prompt, nullptr);
     talk->onEvent(std::make_shared<Event>(INVALID_CHANNEL_PASSWORD));
     EXPECT_EQ(talk->alertPrompt(), prompt);
+}
+
+TEST_F(TalkGesturesTest, TheScreenReaderButtonsStepThroughTheRing) {
+    kit::ScreenReader::setRunning(true);
+    const auto talk = show(bob);
+    const auto& l = *talk->layout();
+    ASSERT_FALSE(l.buttonVoiceOverSwipeNext->hidden);
+    EXPECT_EQ(l.buttonVoiceOverSwipeNext->accessibilityHint, "Next contact");
+    EXPECT_EQ(l.buttonVoiceOverSwipePrev->accessibilityHint, "Previous contact");
+    ASSERT_TRUE(ui.tap(l.buttonVoiceOverSwipeNext));
+    ui.advance(1);
+    EXPECT_EQ(talk->contact(), carol);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(ui.tap(l.buttonVoiceOverSwipePrev));
+        ui.advance(1);
+    }
+    EXPECT_EQ(talk->contact(), news) << "back past the first one to the last";
 }
 
 TEST_F(TalkGesturesTest, APowerPressForAChannelMissingFromTheListAsksNothing) {

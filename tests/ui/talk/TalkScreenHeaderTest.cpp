@@ -3,17 +3,25 @@
 // count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TalkScreenFixture.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
+#include "hub/Command.h"
+#include "hub/CommandDispatchTable.h"
 #include "kit/log/Log.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
 #include "transport/QualityOfService.h"
+#include "support/Recorder.h"
 #include "ui/common/CameraViewController.h"
+#include "ui/common/CommonNibs.h"
+#include "ui/contacts/QuickDialViewController.h"
 #include "ui/talk/TalkViewDelegate.h"
 
 namespace tovik {
@@ -89,6 +97,67 @@ TEST_F(TalkScreenHeaderTest, ASecondQualityTapHidesTheToastAndAsksNoKeepAlive) {
     talk->onButtonQos();
     EXPECT_FALSE(talk->toastView()->isToasting());
     EXPECT_FALSE(capture.contains("[SVR] backgroundKeepAlive start"));
+}
+
+// ---- Alert button ----------------------------------------------------------------------------------
+
+TEST_F(TalkScreenHeaderTest, TheAlertButtonShowsForReachableUsersAndForChannelsThatTakeAlerts) {
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Contact>()> make;
+        bool signedIn;
+        bool shown;
+    };
+    const auto echo = User::initWithName("echo");
+    echo->setStatus(ContactStatusOnline);
+    const auto away = User::initWithName("dora");
+    away->setStatus(ContactStatusOffline);
+    const Case cases[] = {
+        {"an online user", [&] { return bob; }, true, true},
+        {"the echo user", [&] { return echo; }, true, false},
+        {"an offline user", [&] { return away; }, true, false},
+        {"an offline user while signed out with history", [&] { return away; }, false, true},
+        {"another's channel", [&] { return news; }, true, false},
+        {"an own channel",
+         [&] {
+             news->setIsMine(true);
+             return news;
+         },
+         true, true},
+        {"an own channel that is turned off",
+         [&] {
+             news->setIsMine(true);
+             news->setIsEnabled(false);
+             return news;
+         },
+         true, false},
+        {"a channel that takes alerts",
+         [&] {
+             news->setMeshRoles(ChannelMeshAllowAlerts);
+             return news;
+         },
+         true, true},
+        {"an own channel while signed out", [&] {
+             news->setIsMine(true);
+             return news;
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        news->setIsMine(false);
+        news->setIsEnabled(true);
+        news->setMeshRoles(0);
+        hub->setSignedIn(true);
+        const auto talk = show(c.make());
+        hub->setSignedIn(c.signedIn);
+        talk->setActiveScreenButtons();
+        EXPECT_EQ(!talk->layout()->buttonAlert->hidden, c.shown);
+        EXPECT_EQ(talk->layout()->buttonAlert->hidden, talk->layout()->imageAlert->hidden);
+        talk->onBackPressed();
+        ui.advance(kFastSeconds);
+    }
 }
 
 // ---- Camera --------------------------------------------------------------------------------------
@@ -193,6 +262,35 @@ TEST_F(TalkScreenHeaderTest, TheCameraChecksEndInTheCameraAnAlertOrNothing) {
     }
 }
 
+TEST_F(TalkScreenHeaderTest, TheCameraButtonOpensTheCameraOnlyAfterItsChecks) {
+    bob->setImageSupport(1);
+    const auto talk = show(bob);
+    const auto& l = *talk->layout();
+    l.buttonCamera->hidden = false;
+    l.imageCamera->hidden = false;
+    ASSERT_TRUE(ui.tap(l.buttonCamera));
+    ui.advance(kFastSeconds);
+    EXPECT_EQ(alertText(), SystemHelper::localize("image_sharing_disabled", "%name%", bob->displayName()));
+    EXPECT_EQ(stack->topViewController(), talk) << "a refusing user gets no camera";
+}
+
+TEST_F(TalkScreenHeaderTest, TheImageSharingQuestionsYesAllowsPicturesAndOpensTheCamera) {
+    news->setImageMessageType("open");
+    news->setAllowImages(false);
+    const auto talk = show(news);
+    for (const char* answer : {"button_no", "button_yes"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(ui.tap(talk->layout()->buttonCamera));
+        ui.advance(kFastSeconds);
+        ASSERT_EQ(alertText(), SystemHelper::localize("channel_image_sharing_disabled", "%channelname%",
+                                                      news->displayName()));
+        ASSERT_TRUE(ui.tapAlertButton(SystemHelper::localize(answer)));
+        ui.advance(kFastSeconds);
+    }
+    EXPECT_TRUE(news->allowImages());
+    EXPECT_NE(std::dynamic_pointer_cast<CameraViewController>(stack->topViewController()), nullptr);
+}
+
 // ---- Navigation items ------------------------------------------------------------------------------
 
 TEST_F(TalkScreenHeaderTest, TheNavigationItemsFollowTheContactAndTheEdition) {
@@ -254,6 +352,59 @@ TEST_F(TalkScreenHeaderTest, ThePowerItemSpinsWhileASwitchIsPendingAndThenRecomp
     news->setStatus(ContactStatusConnecting);
     talk->setRightNavButton();
     EXPECT_TRUE(spins()) << "the channel connects";
+}
+
+TEST_F(TalkScreenHeaderTest, ThePowerItemDisconnectsAnOnlineChannelAndConnectsItAgain) {
+    test::Recorder<int> asked;
+    for (const int id : {InternalCommandId::CONNECT_CHANNEL, InternalCommandId::DISCONNECT_CHANNEL}) {
+        hub->commandDispatchTable().add(id, [&asked, id](TovikClient&, const CommandValue&) { asked.add(id); });
+    }
+    const auto talk = show(news);
+    auto power = [&] { return buttons(talk->navigationItem()->rightBarButtonItems()).at(1)->customView; };
+    ASSERT_TRUE(ui.tap(power()));
+    EXPECT_TRUE(talk->powerButtonPressed());
+    EXPECT_FALSE(talk->channelConnected()) << "the item shows the state asked for at once";
+    EXPECT_FALSE(news->isEnabled());
+    ASSERT_TRUE(test::eventually([&] { return asked.values().size() == 1; }));
+    EXPECT_EQ(asked.values().back(), static_cast<int>(InternalCommandId::DISCONNECT_CHANNEL));
+
+    news->setStatus(ContactStatusOffline);
+    talk->setRightNavButton();
+    ui.pump();
+    ASSERT_TRUE(ui.tap(power()));
+    EXPECT_TRUE(talk->channelConnected());
+    EXPECT_TRUE(news->isEnabled());
+    ASSERT_TRUE(test::eventually([&] { return asked.values().size() == 2; }));
+    EXPECT_EQ(asked.values().back(), static_cast<int>(InternalCommandId::CONNECT_CHANNEL));
+}
+
+TEST_F(TalkScreenHeaderTest, QuickDialIsPushedAndItsChoiceBecomesTheContact) {
+    registerCommonNibs();
+    Version::setMesh(true);
+    TovikConfig::get()->setServerSettings({{"quickDial", true}});
+    const auto talk = show(bob);
+    const auto dial = [&]() -> std::shared_ptr<QuickDialViewController> {
+        const auto left = buttons(talk->navigationItem()->leftBarButtonItems());
+        if (left.size() != 2 || !ui.tap(left[1]->customView)) return nullptr;
+        ui.advance(1);
+        return std::dynamic_pointer_cast<QuickDialViewController>(stack->topViewController());
+    };
+    auto screen = dial();
+    ASSERT_NE(screen, nullptr);
+    const auto shown = screen->arrayContacts();
+    const auto row = std::find(shown.begin(), shown.end(), news);
+    ASSERT_NE(row, shown.end());
+    ASSERT_TRUE(ui.tap(screen->tableContacts()->cellForRowAtIndexPath({0, row - shown.begin()})));
+    ui.advance(1);
+    EXPECT_EQ(stack->topViewController(), talk);
+    EXPECT_EQ(talk->contact(), news);
+
+    screen = dial();
+    ASSERT_NE(screen, nullptr);
+    screen->closeWindow(nullptr);
+    ui.advance(1);
+    EXPECT_EQ(stack->topViewController(), talk) << "no choice only closes it";
+    EXPECT_EQ(talk->contact(), news);
 }
 
 TEST_F(TalkScreenHeaderTest, TwoBackPressesGoBackOnce) {

@@ -1,6 +1,8 @@
 // The channel owner's moderator tools on the test network: a block or mute chosen
 // on the talk screen reaches the channel's location with its release time; a kick
-// of a moderator is withheld.
+// of a moderator is withheld; a text alert to all the channel's users reaches it.
+// And the listener's side: the channel's word that the
+// listener is muted releases the held talk button and marks the channel muted.
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
@@ -13,12 +15,16 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/NavigationController.h"
+#include "ptt/PTTController.h"
 #include "support/Eventually.h"
 #include "testnet/ChannelLocation.h"
+#include "testnet/StatusPushes.h"
 #include "testnet/Supernode.h"
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -144,6 +150,96 @@ TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
     EXPECT_EQ(sent[0].value("username", ""), "ben") << "amy, a moderator, was never kicked";
+}
+
+TEST_F(TalkScreenModerationNetworkTest, AChannelAlertToAllItsUsersReachesTheChannel) {
+    ASSERT_FALSE(talk->layout()->buttonAlert->hidden) << "the owner may alert the channel";
+    ASSERT_TRUE(ui.tap(talk->layout()->buttonAlert));
+    ui.advance(0.5);
+    const auto nav = std::dynamic_pointer_cast<kit::ui::NavigationController>(stack->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    const auto composer = std::dynamic_pointer_cast<AlertMessageViewController>(nav->topViewController());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(ui.tapText(SystemHelper::localize("ch_alert_recipients")));
+    ui.advance(1);
+    ASSERT_TRUE(ui.tapText(SystemHelper::localize("ch_alert_recipient_all")));
+    ui.advance(1);
+    ASSERT_TRUE(ui.tap(composer->layout().textMessage));
+    ASSERT_TRUE(ui.type("meeting at noon"));
+    composer->onButtonAlert();
+    ui.advance(0.5);
+    EXPECT_EQ(stack->presentedViewController(), nullptr);
+    std::optional<nlohmann::json> sent;
+    EXPECT_TRUE(test::eventually([&] {
+        ui.pump();
+        for (const auto& request : location->requests()) {
+            if (request.body && request.body->value("command", "") == "channel_alert") sent = *request.body;
+        }
+        return sent.has_value();
+    })) << "the alert reached the channel";
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->value("message", ""), "meeting at noon");
+    EXPECT_EQ(sent->value("level", 0), AlertMessageViewController::kLevelAll);
+}
+
+// ben, signed in on the network, listens on news (olga's moderated channel) on its
+// talk screen.
+class TalkScreenMutedListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TovikConfig::get()->setTcpOnlyWiFi(false);
+        TovikConfig::get()->setTcpOnlyMobile(false);
+        ASSERT_TRUE(ui.signIn("ben", "secret"));
+        news = Channel::initWithName("news");
+        news->setStatus(ContactStatusOnline);
+        news->setOwner("olga");
+        news->setChannelOptions(ChannelOptionKurat);
+        news->addTrusted("ben");
+        news->setPublicKey(keys->getKeyPublic());
+        ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+        opener = std::make_shared<ContactsViewController>();
+        stack = SafeNavigationController::initWithRootViewController(opener);
+        ui.setRootViewController(stack);
+        ui.pump();
+        opener->talkToContact(news, false);
+        ui.advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+        ASSERT_NE(talk, nullptr);
+    }
+    bool until(const std::function<bool()>& done) {
+        return test::eventually([&] {
+            ui.advance(0.05);
+            return done();
+        });
+    }
+
+    test::UiHarness ui{withNetwork()};
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<Channel> news;
+    std::shared_ptr<ContactsViewController> opener;
+    std::shared_ptr<SafeNavigationController> stack;
+    std::shared_ptr<TalkViewController> talk;
+};
+
+TEST_F(TalkScreenMutedListenerTest, AMuteForAnHourReleasesTheHeldButtonAndMarksTheChannelMuted) {
+    auto& controller = PTTController::instance();
+    ASSERT_TRUE(ui.press(talk->layout()->buttonPressToTalk));
+    ASSERT_TRUE(until([&] { return controller.inputPttDown(); })) << "ben talks";
+    auto& supernode = ui.network()->supernode();
+    ASSERT_TRUE(until([&] { return supernode.hasPipeOf("ben"); }));
+    const auto mute = testnet::StatusPushes::blockUpdate({{"muted", "ben"}, {"on_behalf", "olga"}, {"duration", 3600}});
+    ASSERT_TRUE(supernode.sendToPipeOf("ben", testnet::StatusPushes::packet(keys.get(), "news", mute)));
+    EXPECT_TRUE(until([&] { return news->amIMuted(); })) << "the channel is marked muted";
+    EXPECT_TRUE(until([&] { return !controller.inputPttDown() && !controller.actualPttDown(); }))
+        << "the held button no longer talks";
+    ui.release();
+    ui.pump();
+
+    talk->cameraPressed();
+    ui.advance(kFastSeconds);
+    ASSERT_NE(talk->currentAlertView(), nullptr);
+    EXPECT_EQ(talk->currentAlertView()->message, SystemHelper::localize("cant_send_messages_when_muted"));
+    ui.saveScreen("talk-muted-listener");
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 #include "history/HistoryItemLocation.h"
 #include "kit/log/Log.h"
 #include "kit/ui/AlertView.h"
+#include "kit/ui/TextField.h"
 #include "ptt/PTTController.h"
 #include "support/Eventually.h"
+#include "ui/contacts/CreateConversationViewController.h"
 #include "ui/moderation/ModeratorToolsSelectionEntry.h"
+#include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
 namespace {
@@ -210,6 +213,97 @@ TEST_F(TalkScreenToolsTest, AGroupConversationGoingOfflineTurnsItsMenuToLeave) {
     EXPECT_EQ(talk->toolMenu(), ToolMenuConversationOffline);
     settle();
     EXPECT_FALSE(panelOpen(menu));
+}
+
+TEST_F(TalkScreenToolsTest, TheAddPeopleRowsPushTheirPickListsAndANewConversationBecomesTheContact) {
+    hub->setFeatureFlags(kAdHocConversations);
+    const auto chat = Conversation::initWithId("c1", "Friends", std::nullopt, 2, "bob", 0);
+    chat->setStatus(ContactStatusOnline);
+    ASSERT_TRUE(list->add(chat));
+    const auto made = Conversation::initWithId("c2", "Bob and me", std::nullopt, 2, "bob", 0);
+    struct Case {
+        std::shared_ptr<Contact> contact;
+        int kind;
+        const char* title;
+        std::shared_ptr<Conversation> answer;
+        std::shared_ptr<Contact> after;
+    };
+    const Case cases[] = {
+        {bob, ToolMenuUserContact, "create_conversation", made, made},
+        {chat, ToolMenuConversationOnline, "add_people", nullptr, chat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto talk = show(c.contact);
+        ASSERT_EQ(talk->toolMenu(), c.kind);
+        ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
+        settle();
+        ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize("add_people")))) << ui.tree();
+        ui.advance(1);
+        const auto pick = std::dynamic_pointer_cast<CreateConversationViewController>(stack->topViewController());
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->title, SystemHelper::localize(c.title));
+        talk->createConversationViewController(*pick, c.answer);
+        ui.advance(1);
+        EXPECT_EQ(stack->topViewController(), talk);
+        EXPECT_EQ(talk->contact(), c.after);
+        stack->popToRootViewControllerAnimated(false);
+        ui.advance(1);
+    }
+
+    // The panel votes from a rate row itself.
+    const auto talk = show(chat);
+    talk->moderatorToolSelectionView(*talk->layout()->viewModeratorSelections, {"rate", "", "", "", MenuRowRate});
+    ui.advance(1);
+    EXPECT_EQ(stack->topViewController(), talk);
+}
+
+TEST_F(TalkScreenToolsTest, TheRenameRowAsksForTheNewNameAndOnlyItsOkRenames) {
+    hub->setFeatureFlags(kAdHocConversations);
+    const auto chat = Conversation::initWithId("c1", "Friends", std::nullopt, 2, "bob", 0);
+    chat->setStatus(ContactStatusOnline);
+    ASSERT_TRUE(list->add(chat));
+    const auto talk = show(chat);
+    for (const char* button : {"button_cancel", "button_ok"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
+        settle();
+        ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize("rename_conversation"))));
+        ui.advance(1);
+        const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui.visibleAlert());
+        ASSERT_NE(alert, nullptr);
+        const auto field = alert->textFieldAtIndex(0);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text, "Friends") << "the field starts with the name";
+        field->text = "Crew";
+        ui.saveScreen("talk-rename-conversation");
+        ASSERT_TRUE(ui.tapAlertButton(SystemHelper::localize(button)));
+        ui.advance(1);
+    }
+    EXPECT_EQ(chat->conversationName(), "Crew");
+    EXPECT_EQ(stack->topViewController(), talk);
+}
+
+TEST_F(TalkScreenToolsTest, TheBannersPictureOpensTheUsersProfileOrTheModeratorsMenu) {
+    benOnline();
+    const auto talk = showAsOwner();
+    const auto& l = *talk->layout();
+    tool(*talk, "ben", ModeratorToolTalkToUntrustedUser);
+    ASSERT_TRUE(ui.tap(l.buttonModProfile));
+    ui.advance(1);
+    const auto profile = std::dynamic_pointer_cast<UserProfileViewController>(stack->topViewController());
+    ASSERT_NE(profile, nullptr) << "without history the profile alone";
+    EXPECT_EQ(profile->contact()->name(), "ben");
+    talk->userProfileViewController(*profile, nullptr, 0, nullptr);
+    ui.advance(1);
+    ASSERT_EQ(stack->topViewController(), talk);
+
+    tool(*talk, "Moderators", ModeratorToolTalkToModerators);
+    ASSERT_EQ(talk->talkType(), TalkViewController::kTalkModerators);
+    ASSERT_TRUE(ui.tap(l.buttonModProfile));
+    settle();
+    EXPECT_TRUE(panelOpen(l.viewModeratorSelections));
+    EXPECT_EQ(rowTypes(*talk), std::vector<int>{MenuRowStopTalk});
 }
 
 TEST_F(TalkScreenToolsTest, TheEnterpriseEditionGivesChannelsNoToolKind) {

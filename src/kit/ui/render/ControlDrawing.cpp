@@ -14,6 +14,7 @@
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -175,6 +176,28 @@ void drawSpinner(ImageContext& context, ActivityIndicatorView& spinner) {
     }
 }
 
+// Each item in its equal share of the bar: its image over its title, the selected one in the tint.
+void drawTabBar(ImageContext& context, TabBar& bar) {
+    Rect b = bar.bounds();
+    context.fillRect(b, Color::white(0.97));
+    context.fillRect({b.x(), b.y(), b.width(), 0.5}, Color::white(0.7));
+    if (bar.items.empty()) return;
+    Color tint = bar.tintColor.value_or(kTint);
+    double width = b.width() / static_cast<double>(bar.items.size());
+    for (size_t i = 0; i < bar.items.size(); ++i) {
+        const auto& item = *bar.items[i];
+        bool selected = bar.selectedIndex == i;
+        auto image = selected && item.selectedImage ? item.selectedImage : item.image;
+        Rect slot{b.x() + static_cast<double>(i) * width, b.y(), width, b.height()};
+        if (image) {
+            context.drawImage(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
+                                             ContentMode::ScaleAspectFit));
+        }
+        context.drawTextLine(item.title, {slot.x(), slot.y() + 32, width, 14}, Font::systemFont(10),
+                             selected ? tint : Color::grayColor(), Align::Center);
+    }
+}
+
 }  // namespace
 
 void ControlDrawing::drawContent(ImageContext& context, View& view) {
@@ -195,6 +218,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         drawSlider(context, *slider);
     } else if (auto segments = dynamic_cast<SegmentedControl*>(&view)) {
         drawSegments(context, *segments);
+    } else if (auto tabs = dynamic_cast<TabBar*>(&view)) {
+        drawTabBar(context, *tabs);
     } else if (auto map = dynamic_cast<MapView*>(&view)) {
         MapDrawing::draw(context, *map);
     } else if (auto spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
