@@ -5,6 +5,7 @@
 #include "testnet/LoginChannels.h"
 #include "testnet/TestNetwork.h"
 #include "ui/channels/InviteRequestsViewController.h"
+#include "ui/channels/AddChannelViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/SelectionViewController.h"
@@ -276,19 +277,31 @@ TEST_F(ChannelTabActions, AChooserAnswerForAChannelNotYetListedOnlyReloads) {
     signIn();
     addChannel("news");
     show();
-    screen->onFindCreateButton();
-    ui.pump();
+    // Each push shows before the next is taken.
+    const auto open = [&] {
+        screen->onFindCreateButton();
+        ui.advance(kFastSeconds);
+    };
+    open();
     auto chooser = top<SelectChannelViewController>();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->title, text("button_add_channel"));
-    chooser->report("elsewhere", false);
-    ui.pump();
+    // A channel added from the search: the chooser reports it.
+    auto addFromSearch = [&](const std::string& name) {
+        auto shown = top<SelectChannelViewController>();
+        ASSERT_TRUE(shown);
+        shown->didSelectRowAtIndexPath(*shown->tableSelection(), {0, 0});
+        ui.advance(kFastSeconds);
+        auto search = top<AddChannelViewController>();
+        ASSERT_TRUE(search);
+        search->closeWindow(1, name);
+        ui.pump();
+    };
+    addFromSearch("elsewhere");
     EXPECT_EQ(navigation->topViewController(), screen);
 
-    screen->onFindCreateButton();
-    ui.pump();
-    top<SelectChannelViewController>()->report("news", false);
-    ui.pump();
+    open();
+    addFromSearch("news");
     EXPECT_TRUE(top<TalkViewController>());
 }
 
