@@ -1,11 +1,13 @@
 #include "ui/channels/ChannelTabFixture.h"
 
+#include "foundation/StringHelper.h"
 #include "hub/events/Event.h"
 #include "hub/events/NoticeEvents.h"
 #include "testnet/LoginChannels.h"
+#include "testnet/SupernodeCommands.h"
 #include "testnet/TestNetwork.h"
-#include "ui/channels/InviteRequestsViewController.h"
 #include "ui/channels/AddChannelViewController.h"
+#include "ui/channels/InviteRequestsViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/SelectionViewController.h"
@@ -169,6 +171,12 @@ TEST_F(ChannelTabActions, ASingleInvitationIsDeclinedOrAcceptedFromTheChooser) {
     ASSERT_TRUE(club);
     EXPECT_EQ(club->passwordOnlyHash(), std::optional<std::string>("c0ffee"));
     EXPECT_EQ(screen->channelInviteAdd(), nullptr);
+    // The supernode is asked for the channel with the invitation's hash bound to ann.
+    ASSERT_TRUE(test::eventually([&] {
+        ui.pump();
+        return ui.network()->commands().channels().count("club") != 0;
+    }));
+    EXPECT_EQ(ui.network()->commands().channels().at("club"), StringHelper::md5hex("c0ffeeANN"));
 }
 
 TEST_F(ChannelTabActions, TheSummaryRowOpensTheInvitationList) {
