@@ -74,6 +74,8 @@ public:
     OfflineMessages& offlineMessages() { return *offline_; }
     ReceiptRelay& receiptRelay() { return *receiptRelay_; }
     ProfileServer& profileServer() { return *profiles_; }
+    // The supernode's answers to lists, reputations, conversations and list edits.
+    SmartSupernode& lists() { return lists_; }
 
     // A sender that is no client: the voice peer named so, made on the first call,
     // with its key on the login servers and present to everyone who names it;

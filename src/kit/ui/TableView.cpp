@@ -264,6 +264,10 @@ void TableView::layoutSubviews() {
         auto found = visible_.find(path);
         if (found != visible_.end()) {
             found->second->setFrame(rect);
+            // A row that became the last one, or stopped being it, may indent otherwise.
+            const bool indented = found->second->shouldIndentWhileEditing;
+            applyEditing(*found->second, path);
+            if (found->second->shouldIndentWhileEditing != indented) found->second->setNeedsLayout();
             continue;
         }
         auto cell = source ? source->cellForRowAtIndexPath(*this, path) : nullptr;
@@ -275,7 +279,7 @@ void TableView::layoutSubviews() {
         // A cell given out again holds new content: it lays itself out afresh even
         // when its size stays.
         cell->setNeedsLayout();
-        cell->editing = editing_;
+        applyEditing(*cell, path);
         cell->selected = selected_ == path;
         insertSubview(cell, 0);
         visible_[path] = cell;
@@ -350,7 +354,16 @@ void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool) {
 void TableView::setEditing(bool editing, bool) {
     editing_ = editing;
     hideDeleteConfirmation();
-    for (const auto& [path, cell] : visible_) cell->editing = editing;
+    for (const auto& [path, cell] : visible_) {
+        applyEditing(*cell, path);
+        cell->setNeedsLayout();
+    }
+}
+
+void TableView::applyEditing(TableViewCell& cell, IndexPath path) {
+    cell.editing = editing_;
+    const auto listener = tableDelegate();
+    cell.shouldIndentWhileEditing = !listener || listener->shouldIndentWhileEditingRowAtIndexPath(*this, path);
 }
 
 void TableView::hideDeleteConfirmation() {

@@ -49,6 +49,8 @@ public:
     virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
     virtual void didDeselectRowAtIndexPath(TableView&, IndexPath) {}
     virtual CellEditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath) { return CellEditingStyle::Delete; }
+    // Whether the row's content moves aside for the editing control while the table edits.
+    virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView&, IndexPath) { return true; }
     virtual void accessoryButtonTappedForRowWithIndexPath(TableView&, IndexPath) {}
     // A swipe showed the row's delete button; it went again (tapped, a tap
     // elsewhere, a reload, edit mode), after the delete it committed if any.
@@ -146,6 +148,9 @@ protected:
     void didEndDragging() override;
 
 private:
+    // The cell takes the table's editing state and the delegate's indent for its row.
+    void applyEditing(TableViewCell& cell, IndexPath path);
+
     struct Section {
         double top = 0;
         double headerHeight = 0;

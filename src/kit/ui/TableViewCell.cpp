@@ -64,7 +64,9 @@ void TableViewCell::layoutSubviews() {
     } else if (accessoryType != TableViewCellAccessoryType::None) {
         end -= kAccessoryWidth;
     }
-    contentView->setFrame({0, 0, std::max(0.0, end), b.height()});
+    const double indent = editing && shouldIndentWhileEditing ? kEditingIndent : 0;
+    end = std::max(0.0, end - indent);
+    contentView->setFrame({indent, 0, end, b.height()});
 
     double x = kMargin;
     if (imageView->image != nullptr) {

@@ -22,6 +22,7 @@ public:
     static constexpr double kMargin = 15;
     static constexpr double kAccessoryWidth = 33;
     static constexpr double kDeleteButtonWidth = 82;
+    static constexpr double kEditingIndent = 38;
     static constexpr const char* kDeleteTitle = "Delete";
 
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
@@ -41,6 +42,9 @@ public:
     bool selected = false;
     bool highlighted = false;
     bool editing = false;
+    // While editing, the content view starts kEditingIndent further in, unless the
+    // table's delegate keeps the row where it is.
+    bool shouldIndentWhileEditing = true;
 
     // The button that confirms a delete, while a swipe shows it; nullptr otherwise.
     const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteButton_; }

@@ -44,6 +44,14 @@ std::shared_ptr<ChannelTableViewCell> ChannelTableViewCell::makeCell() {
     cell->constraintLevelMeterWidth = cell->widthOf(cell->levelMeter);
     cell->buttonConnect->setFrame({w - 52, 4, 44, 44});
     cell->activityIndicator->setFrame(cell->buttonConnect->frame());
+    // A narrower content view (an accessory, the indent while editing) keeps the
+    // marks and the power button at its right edge.
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             cell->imageRole, cell->imageOver18, cell->levelMeter, cell->buttonConnect, cell->activityIndicator})
+        part->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             cell->labelTitleText, cell->labelDetailText, cell->labelDescription})
+        part->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
     return cell;
 }
 

@@ -106,6 +106,7 @@ public:
     void accessoryButtonTappedForRowWithIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     bool canEditRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     kit::ui::CellEditingStyle editingStyleForRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
+    bool shouldIndentWhileEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) override;
     void willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     void didEndEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
     void commitEditingStyle(kit::ui::TableView&, kit::ui::CellEditingStyle, kit::ui::IndexPath) override;

@@ -274,6 +274,11 @@ kit::ui::CellEditingStyle ChannelViewController::editingStyleForRowAtIndexPath(k
     return channel && channel->pendingCommand() ? kit::ui::CellEditingStyle::None : kit::ui::CellEditingStyle::Delete;
 }
 
+bool ChannelViewController::shouldIndentWhileEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath indexPath) {
+    std::lock_guard<std::recursive_mutex> hold(rows_->monitor);
+    return indexPath.row != lastIndex();
+}
+
 void ChannelViewController::willBeginEditingRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) {
     singleCellEdit = true;
 }

@@ -46,6 +46,10 @@ public:
     bool isModal = false;
     // No action button.
     bool noAction = false;
+    // Its answers go to the delegate, also those it would otherwise handle itself.
+    bool backToDelegate = false;
+    // The channel the user is seen in; nullptr outside a channel.
+    std::shared_ptr<Channel> channel;
     void answer(int results, const nlohmann::json& data = nullptr);
 
 private:

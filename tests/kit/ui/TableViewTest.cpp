@@ -72,6 +72,9 @@ public:
         log.push_back("begin " + std::to_string(p.row));
     }
     void didEndEditingRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("end " + std::to_string(p.row)); }
+    // The row kept in place while editing.
+    int64_t unindented = -1;
+    bool shouldIndentWhileEditingRowAtIndexPath(TableView&, IndexPath p) override { return p.row != unindented; }
 };
 
 // A window with a table of 320 x 440 at its top left: ten rows of 44 show at once.
@@ -369,6 +372,29 @@ TEST_F(TableViewTest, AReloadLaysOutTheCellsItGivesOutAgain) {
     s.table->reloadData();
     s.window->layoutIfNeeded();
     EXPECT_EQ(shownAccessories(), std::vector<int64_t>{2});
+}
+
+TEST_F(TableViewTest, EditingIndentsTheRowsTheDelegateLetsMoveAndALaterReloadFollowsIt) {
+    Stage stage({3});
+    stage.rows->unindented = 2;
+    const auto contentX = [&](int64_t row) {
+        stage.window->layoutIfNeeded();
+        return stage.table->cellForRowAtIndexPath({0, row})->contentView->frame().x();
+    };
+    EXPECT_EQ(contentX(0), 0) << "not while the table is not editing";
+    stage.table->setEditing(true, false);
+    EXPECT_EQ(contentX(0), TableViewCell::kEditingIndent);
+    EXPECT_EQ(contentX(1), TableViewCell::kEditingIndent);
+    EXPECT_EQ(contentX(2), 0);
+    const auto width = stage.table->cellForRowAtIndexPath({0, 0})->contentView->frame().width();
+    EXPECT_EQ(width, 320 - TableViewCell::kEditingIndent);
+    // The last row goes: the row before it is kept in place now.
+    stage.rows->sections[0].pop_back();
+    stage.rows->unindented = 1;
+    stage.table->reloadData();
+    EXPECT_EQ(contentX(1), 0);
+    stage.table->setEditing(false, false);
+    EXPECT_EQ(contentX(0), 0);
 }
 
 TEST(TableViewCellTest, AReplacedOrClearedAccessoryViewLeavesTheCell) {

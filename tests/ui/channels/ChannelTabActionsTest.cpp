@@ -1,9 +1,12 @@
 #include "ui/channels/ChannelTabFixture.h"
 
+#include "foundation/StringHelper.h"
 #include "hub/events/Event.h"
 #include "hub/events/NoticeEvents.h"
 #include "testnet/LoginChannels.h"
+#include "testnet/SupernodeCommands.h"
 #include "testnet/TestNetwork.h"
+#include "ui/channels/AddChannelViewController.h"
 #include "ui/channels/InviteRequestsViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
@@ -168,6 +171,12 @@ TEST_F(ChannelTabActions, ASingleInvitationIsDeclinedOrAcceptedFromTheChooser) {
     ASSERT_TRUE(club);
     EXPECT_EQ(club->passwordOnlyHash(), std::optional<std::string>("c0ffee"));
     EXPECT_EQ(screen->channelInviteAdd(), nullptr);
+    // The supernode is asked for the channel with the invitation's hash bound to ann.
+    ASSERT_TRUE(test::eventually([&] {
+        ui.pump();
+        return ui.network()->commands().channels().count("club") != 0;
+    }));
+    EXPECT_EQ(ui.network()->commands().channels().at("club"), StringHelper::md5hex("c0ffeeANN"));
 }
 
 TEST_F(ChannelTabActions, TheSummaryRowOpensTheInvitationList) {
@@ -225,6 +234,14 @@ TEST_F(ChannelTabActions, EditModeHidesTheSummaryRowAndEndsWhenTheLastChannelGoe
     EXPECT_EQ(titles(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     ui.saveScreen("channels_tab_editing");
     auto& table = *screen->myTableView();
+    // Every row but the last moves aside for the editing control.
+    for (int64_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const auto cell = table.cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->shouldIndentWhileEditing, row != 2);
+        EXPECT_EQ(cell->contentView->frame().x(), row != 2 ? kit::ui::TableViewCell::kEditingIndent : 0);
+    }
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(screen->canEditRowAtIndexPath(table, {0, 0}));
         screen->commitEditingStyle(table, kit::ui::CellEditingStyle::Delete, {0, 0});
@@ -276,19 +293,31 @@ TEST_F(ChannelTabActions, AChooserAnswerForAChannelNotYetListedOnlyReloads) {
     signIn();
     addChannel("news");
     show();
-    screen->onFindCreateButton();
-    ui.pump();
+    // Each push shows before the next is taken.
+    const auto open = [&] {
+        screen->onFindCreateButton();
+        ui.advance(kFastSeconds);
+    };
+    open();
     auto chooser = top<SelectChannelViewController>();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->title, text("button_add_channel"));
-    chooser->report("elsewhere", false);
-    ui.pump();
+    // A channel added from the search: the chooser reports it.
+    auto addFromSearch = [&](const std::string& name) {
+        auto shown = top<SelectChannelViewController>();
+        ASSERT_TRUE(shown);
+        shown->didSelectRowAtIndexPath(*shown->tableSelection(), {0, 0});
+        ui.advance(kFastSeconds);
+        auto search = top<AddChannelViewController>();
+        ASSERT_TRUE(search);
+        search->closeWindow(1, name);
+        ui.pump();
+    };
+    addFromSearch("elsewhere");
     EXPECT_EQ(navigation->topViewController(), screen);
 
-    screen->onFindCreateButton();
-    ui.pump();
-    top<SelectChannelViewController>()->report("news", false);
-    ui.pump();
+    open();
+    addFromSearch("news");
     EXPECT_TRUE(top<TalkViewController>());
 }
 

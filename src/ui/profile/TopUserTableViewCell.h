@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableViewCell.h"
+
+namespace tovik {
+
+class TopUserTableViewCell;
+
+// Hears a top-user row's buttons; action 1 is the profile button.
+class TopUserCellDelegate {
+public:
+    virtual ~TopUserCellDelegate() = default;
+    virtual void topUserCellDelegate(TopUserTableViewCell& cell, int action) = 0;
+};
+
+// A row of a channel's top users: rank, reputation coloured by sign with its arrow,
+// picture, name and display name, and a profile button. Least form: the parts at
+// fixed places. Main thread only.
+class TopUserTableViewCell : public kit::ui::TableViewCell {
+public:
+    static constexpr const char* kNibName = "TopUserTableViewCell";
+    static constexpr int kActionProfile = 1;
+
+    TopUserTableViewCell();
+    static void registerNib();
+
+    void prepareForReuse() override;
+    void setReputationColor(int64_t reputation);
+    void onButtonProfile();
+
+    std::shared_ptr<kit::ui::ImageView> imageProfile = std::make_shared<kit::ui::ImageView>();
+    std::shared_ptr<kit::ui::Button> buttonProfile = std::make_shared<kit::ui::Button>();
+    std::shared_ptr<kit::ui::Label> labelTitle = std::make_shared<kit::ui::Label>();
+    std::shared_ptr<kit::ui::Label> labelDetail = std::make_shared<kit::ui::Label>();
+    std::shared_ptr<kit::ui::Label> labelRank = std::make_shared<kit::ui::Label>();
+    std::shared_ptr<kit::ui::ImageView> imageReputation = std::make_shared<kit::ui::ImageView>();
+    std::shared_ptr<kit::ui::Label> labelReputation = std::make_shared<kit::ui::Label>();
+    std::weak_ptr<TopUserCellDelegate> delegate;
+};
+
+}  // namespace tovik
