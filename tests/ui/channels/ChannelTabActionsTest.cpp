@@ -171,12 +171,18 @@ TEST_F(ChannelTabActions, ASingleInvitationIsDeclinedOrAcceptedFromTheChooser) {
     ASSERT_TRUE(club);
     EXPECT_EQ(club->passwordOnlyHash(), std::optional<std::string>("c0ffee"));
     EXPECT_EQ(screen->channelInviteAdd(), nullptr);
-    // The supernode is asked for the channel with the invitation's hash bound to ann.
+    // The supernode is asked for the channel with the invitation's hash bound to ann
+    // (the list's own subscription of the new channel may come first, without one).
+    const auto hashAsked = [&] {
+        const auto asked = ui.network()->commands().channels();
+        const auto found = asked.find("club");
+        return found == asked.end() ? std::string() : found->second;
+    };
     ASSERT_TRUE(test::eventually([&] {
         ui.pump();
-        return ui.network()->commands().channels().count("club") != 0;
+        return !hashAsked().empty();
     }));
-    EXPECT_EQ(ui.network()->commands().channels().at("club"), StringHelper::md5hex("c0ffeeANN"));
+    EXPECT_EQ(hashAsked(), StringHelper::md5hex("c0ffeeANN"));
 }
 
 TEST_F(ChannelTabActions, TheSummaryRowOpensTheInvitationList) {
