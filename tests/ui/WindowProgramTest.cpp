@@ -187,7 +187,9 @@ protected:
             Tovik::getClient(), [](const std::string&) {}, [] {});
         ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
         EXPECT_EQ(send({{"op", "signin"}, {"username", username}, {"password", "secret"}}).value("ok", false), true);
-        ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn(); })) << ui_->tree();
+        // The sign-in's last step (its completion event, the active contact) has run too.
+        ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
+            << ui_->tree();
     }
     // One request on the control, as a line on its input; its reply.
     nlohmann::json send(nlohmann::json request) {
