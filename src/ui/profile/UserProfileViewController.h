@@ -46,6 +46,8 @@ public:
     bool isModal = false;
     // No action button.
     bool noAction = false;
+    // Back answers the delegate (15) instead of popping.
+    bool backToDelegate = false;
     void answer(int results, const nlohmann::json& data = nullptr);
 
 private:
