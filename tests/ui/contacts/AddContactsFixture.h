@@ -3,6 +3,7 @@
 // The screens that add contacts, reached as a person reaches them: from the
 // contacts tab's add button through the chooser. Other accounts of the network,
 // the address book, what the login servers were asked and what went out.
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,29 @@
 
 namespace tovik::test {
 
+// The names of the users the hub reports added, in order, and the error codes it
+// reports.
+class HeardAdds : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        if (event->type() == EVENT_ERROR) errors.push_back(event->errorCode());
+        if (event->type() != EVENT_CONTACT_ADDED) return;
+        const auto data = event->eventData();
+        const auto* contact = std::any_cast<std::shared_ptr<Contact>>(&data);
+        added.push_back(contact && *contact ? (*contact)->name().value_or("-") : "-");
+    }
+    std::vector<std::string> added;
+    std::vector<int> errors;
+};
+
 class AddContacts : public ContactsScreenFixture {
 protected:
+    // Hears the hub from now on.
+    std::shared_ptr<HeardAdds> listen() {
+        auto heard = std::make_shared<HeardAdds>();
+        hub()->addListener(heard);
+        return heard;
+    }
     // An account of the network with its e-mail address and phone number.
     void account(const std::string& name, const std::string& email = "", const std::string& phone = "") {
         testnet::LoginAccount made;
