@@ -5,10 +5,13 @@
 #include <fstream>
 
 #include "AddContactsFixture.h"
+#include "app/TovikAppDelegate.h"
 #include "foundation/Constants.h"
+#include "foundation/PersistentStorageImpl.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/ui/TableViewCell.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/contacts/KnownAddressBookUsersFile.h"
 
 namespace tovik::test {
 namespace {
@@ -244,6 +247,23 @@ TEST_F(AddContactSearch, OnlyTheAnswerToItsOwnFindUsersRequestIsTaken) {
     EXPECT_TRUE(search->contacts().empty());
     ASSERT_TRUE(answered(*search));
     EXPECT_EQ(names(search->contacts()), (std::vector<std::string>{"amy", "Bea"}));
+}
+
+TEST_F(AddContactSearch, TheShellsWeeklyMatchingTakesNoAnswerOfTheSearch) {
+    // The shell hears the hub, as after its launch.
+    hub()->addListener(TovikAppDelegate::sharedInstance().handle());
+    KnownAddressBookUsersFile::write(std::vector<std::string>{"old"});
+    // The shell's own matching under way.
+    TovikAppDelegate::sharedInstance().setFindingTovikUsers(true);
+    const auto search = openSearch();
+    ASSERT_NE(search, nullptr);
+    searchFor(*search, "15550001111");
+    ASSERT_TRUE(answered(*search));
+    ui->advance(1);
+    EXPECT_TRUE(TovikAppDelegate::sharedInstance().findingTovikUsers());
+    const auto stored = PersistentStorageImpl::getInstance()->getDictionary(KnownAddressBookUsersFile::kStorageKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)[KnownAddressBookUsersFile::kUsersKey], json::array({"old"}));
 }
 
 }  // namespace
