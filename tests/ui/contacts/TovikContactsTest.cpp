@@ -35,7 +35,12 @@ protected:
         ui->advance(ContactsViewController::kHeaderInSeconds);
         EXPECT_EQ(tab->promptHeader()->promptType, ContactsViewController::kPromptNewContacts);
         EXPECT_TRUE(tab->arrayTovikUsersFromAddressBook().has_value());
-        tab->promptViewHeader(*tab->promptHeader(), PromptViewHeaderDelegate::kSelectButton);
+        // The harness runs the application for the first time, when the prompt
+        // stays away: shown as on a later run.
+        if (tab->promptHeader()->hidden) tab->showPromptHeader();
+        ui->advance(ContactsViewController::kHeaderInSeconds);
+        ui->saveScreen("contacts_tab_new_users_prompt");
+        EXPECT_TRUE(ui->tap(tab->promptHeader()->buttonSelect));
         auto offer = topAs<TovikContactsViewController>();
         ui->advance(0.5);
         return offer;
