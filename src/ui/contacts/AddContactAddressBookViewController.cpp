@@ -261,7 +261,8 @@ std::shared_ptr<kit::ui::TableViewCell> AddContactAddressBookViewController::cel
     } else {
         cell->detailTextLabel->text = phone ? *phone : email.value_or("");
     }
-    cell->imageView->image = ThemeSettings::imageNamed(person->selected ? "cellSelected32.png" : "cellUnselected32.png");
+    cell->imageView->image =
+        ThemeSettings::imageNamed(person->selected ? "cellSelected32.png" : "cellUnselected32.png");
     cell->accessibilityLabel =
         fmt::format("{}, {}, {}", name, userPart,
                     SystemHelper::localize(person->selected ? "label_selected" : "label_not_selected"));
@@ -303,8 +304,8 @@ std::vector<const AddressBookEntry*> AddContactAddressBookViewController::entryI
 }
 
 void AddContactAddressBookViewController::AddContactEntryFromContacts() {
-    std::lock_guard<std::mutex> hold(phoneContactsLock_);
     showBusy(true);
+    std::lock_guard<std::mutex> hold(phoneContactsLock_);
     arrayMailTo_ = std::vector<std::string>{};
     arrayTextTo_ = std::vector<std::string>{};
     for (const auto& section : phoneContacts_) {
@@ -495,7 +496,8 @@ void AddContactAddressBookViewController::returnToDelegate() {
     addressBookHelper_->setDelegate({});
     if (returningToDelegate_) return;
     returningToDelegate_ = true;
-    if (const auto listener = delegate.lock()) listener->addContactAddressBookViewController(*this, arrayMailTo_, arrayTextTo_);
+    if (const auto listener = delegate.lock())
+        listener->addContactAddressBookViewController(*this, arrayMailTo_, arrayTextTo_);
 }
 
 void AddContactAddressBookViewController::onBackPressed() {

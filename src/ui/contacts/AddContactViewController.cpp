@@ -228,7 +228,8 @@ void AddContactViewController::userProfileViewController(UserProfileViewControll
         return;
     }
     if (const auto listener = delegate.lock())
-        listener->addContactViewController(*this, std::dynamic_pointer_cast<User>(contact), AddContactDelegate::kActionTalk);
+        listener->addContactViewController(*this, std::dynamic_pointer_cast<User>(contact),
+                                           AddContactDelegate::kActionTalk);
 }
 
 // ---- Searching ----
@@ -418,10 +419,14 @@ void AddContactViewController::invite(int kind) {
     showSearching();
     (kind == kInviteEmail ? inviteEmailCount_ : inviteSmsCount_) = 1;
     const std::vector<std::string> recipients{searchBar_->text()};
+    // Busy until the code is there: no new search meanwhile.
+    view()->userInteractionEnabled = false;
     const std::weak_ptr<AddContactViewController> weak = self();
     ContactInvite::fetchCode(recipients, [weak, kind, recipients](const std::string& code) {
         const auto screen = weak.lock();
-        if (!screen || screen->returningToDelegate_) return;
+        if (!screen) return;
+        screen->view()->userInteractionEnabled = true;
+        if (screen->returningToDelegate_) return;
         screen->invitationCode_ = code;
         kit::DispatchQueue::main()->after(kSendDelaySeconds, [weak, kind, recipients] {
             const auto later = weak.lock();

@@ -1,7 +1,5 @@
 #include "ui/contacts/SelectContactViewController.h"
 
-#include <cmath>
-
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "contacts/Channel.h"
@@ -16,18 +14,13 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableViewCell.h"
 #include "ptt/AddressbookHelper.h"
+#include "ui/common/SelectionViewController.h"
 
 namespace tovik {
 
 namespace {
 
 constexpr const char* kCellIdentifier = "CellStatus";
-constexpr double kMeasureHeight = 960;
-
-// The whole-number height of a text in the system font of the size within the width.
-double textHeight(const std::string& text, double fontSize, double width) {
-    return std::floor(SystemHelper::sizeWithFont(text, kit::Font::systemFont(fontSize), {width, kMeasureHeight}).height);
-}
 
 }  // namespace
 
@@ -92,9 +85,9 @@ std::optional<double> SelectContactViewController::heightForRowAtIndexPath(kit::
                                                                            kit::ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= arraySelections_.size()) return std::nullopt;
-    double height = textHeight(arraySelections_[row], 17, textWidth_);
+    double height = SelectionViewController::textHeight(arraySelections_[row], 17, textWidth_);
     if (row < arrayDetails_.size() && !arrayDetails_[row].empty())
-        height += textHeight(arrayDetails_[row], 12, textWidth_);
+        height += SelectionViewController::textHeight(arrayDetails_[row], 12, textWidth_);
     return height + kRowPadding;
 }
 
@@ -126,7 +119,9 @@ void SelectContactViewController::didSelectRowAtIndexPath(kit::ui::TableView&, k
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= arraySelections_.size()) return;
     const std::string& picked = arraySelections_[row];
-    const auto is = [&](const char* key) { return StringHelper::safeCompareIgnoreCase(picked, SystemHelper::localize(key)); };
+    const auto is = [&](const char* key) {
+        return StringHelper::safeCompareIgnoreCase(picked, SystemHelper::localize(key));
+    };
     if (is("contact_addressbook")) {
         selectAddressBook();
     } else if (is("scan_qrcode")) {
@@ -228,7 +223,8 @@ void SelectContactViewController::userProfileViewController(UserProfileViewContr
         return;
     }
     pop(false);
-    report(contact, results == kProfileAdded ? SelectContactDelegate::kActionAdded : SelectContactDelegate::kActionTalk);
+    report(contact,
+           results == kProfileAdded ? SelectContactDelegate::kActionAdded : SelectContactDelegate::kActionTalk);
 }
 
 void SelectContactViewController::channelProfileViewController(ChannelProfileViewController& screen, int result) {

@@ -64,7 +64,9 @@ protected:
         ui->pump();
         ASSERT_TRUE(ui->tap(book.tableAddressBook()->cellForRowAtIndexPath(*path))) << title;
     }
-    bool done(AddContactAddressBookViewController&) { return ui->tapBarButton(stack, SystemHelper::localize("button_done")); }
+    bool done(AddContactAddressBookViewController&) {
+        return ui->tapBarButton(stack, SystemHelper::localize("button_done"));
+    }
     static bool listed(const std::string& name) { return user(name) != nullptr; }
 };
 

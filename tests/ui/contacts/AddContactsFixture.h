@@ -119,7 +119,10 @@ protected:
     template <class Composer>
     std::shared_ptr<Composer> composer() {
         std::shared_ptr<Composer> shown;
-        waitFor([&] { return (shown = std::dynamic_pointer_cast<Composer>(stack->presentedViewController())) != nullptr; });
+        waitFor([&] {
+            shown = std::dynamic_pointer_cast<Composer>(stack->presentedViewController());
+            return shown != nullptr;
+        });
         return shown;
     }
     static void deviceSends(bool mail, bool texts) {

@@ -98,10 +98,10 @@ TEST_F(SelectContact, ATitleEqualToAnotherWaysTitleOpensTheFirstWayInTheOrderAdd
         ui->advance(0.5);
         ASSERT_TRUE(ui->tap(chooser->tableSelections()->cellForRowAtIndexPath({0, c.row})));
         ui->advance(1);
-        const std::string opened = std::dynamic_pointer_cast<QrCodeScannerViewController>(top())        ? "scanner"
-                                   : std::dynamic_pointer_cast<AddContactAddressBookViewController>(top()) ? "address book"
-                                   : std::dynamic_pointer_cast<AddContactViewController>(top())            ? "search"
-                                                                                                           : "nothing";
+        std::string opened = "nothing";
+        if (std::dynamic_pointer_cast<QrCodeScannerViewController>(top())) opened = "scanner";
+        if (std::dynamic_pointer_cast<AddContactAddressBookViewController>(top())) opened = "address book";
+        if (std::dynamic_pointer_cast<AddContactViewController>(top())) opened = "search";
         EXPECT_EQ(opened, c.opens);
         backToChooser();
     }
