@@ -1,10 +1,13 @@
 // The user search signed in on the network: what each typed text asks the service,
 // the rows and profiles of the users found, and the invitation of a person nobody
 // knows by e-mail or text message with the network's invitation code.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "AddContactsFixture.h"
+#include "app/AnalyticsSink.h"
+#include "app/AnalyticsTrackerImpl.h"
 #include "app/TovikAppDelegate.h"
 #include "foundation/Constants.h"
 #include "foundation/PersistentStorageImpl.h"
@@ -163,9 +166,20 @@ TEST_F(AddContactSearch, AnInvitationGoesOutWithTheNetworksCodeAndCountsOnlyWhen
         {"no text composer", sms, std::nullopt, false},
         {"no mail composer", mail, std::nullopt, false},
     };
+    auto analytics = std::make_shared<RecordingAnalyticsSink>();
+    AnalyticsTrackerImpl::get().setSink(analytics);
+    AnalyticsTrackerImpl::get().start("2026-12-01");
+    // The labels of the reports of sent invitations.
+    const auto reported = [&] {
+        std::vector<std::string> labels;
+        for (const auto& hit : analytics->hits())
+            if (hit.kind == AnalyticsHit::Kind::Event && hit.action == "user_inv_sent") labels.push_back(hit.label);
+        return labels;
+    };
     int codes = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const auto reportsBefore = reported().size();
         deviceSends(c.result.has_value(), c.result.has_value());
         // The outbox takes what is sent, unless the case wants it to refuse.
         std::filesystem::remove_all(kit::ui::Outbox::folder());
@@ -213,6 +227,10 @@ TEST_F(AddContactSearch, AnInvitationGoesOutWithTheNetworksCodeAndCountsOnlyWhen
             ASSERT_NE(invitation(code), nullptr);
             EXPECT_EQ(invitation(code)->remaining(), 1);
         }
+        // Reported without the code, which would admit the invited person.
+        const auto labels = reported();
+        EXPECT_EQ(labels.size(), reportsBefore + (c.recorded ? 1 : 0));
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), ""), static_cast<long>(labels.size()));
         std::filesystem::remove_all(kit::ui::Outbox::folder());
         ASSERT_TRUE(back());
         ASSERT_TRUE(waitFor([&] { return top() == tab; }));
