@@ -25,9 +25,9 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     if (!network.profileServer.empty()) hosts["profileServer"] = network.profileServer;
     if (network.contentServer.empty()) return;
     hosts["contentServer"] = network.contentServer;
-    // The plain-HTTP web side also answers the web lists and the abuse reports.
+    // The plain-HTTP web side also answers the web lists, the abuse reports and the invitations.
     for (const char* host : {"channelSearchServer", "statisticsServer", "abuseReportServer", "reportsServer",
-                             "serviceAlertServer"})
+                             "serviceAlertServer", "invitationServer"})
         hosts[host] = network.contentServer;
     deployment["backupAddressPages"]["consumer"] = network.consumerPages;
     deployment["backupAddressPages"]["enterprise"] = network.enterprisePages;

@@ -55,6 +55,10 @@ void ServicePages::route(httplib::Server& server) {
     server.Post("/", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");
         std::lock_guard lock(mutex_);
+        if (!invitationCodes_) {
+            response.status = 500;
+            return;
+        }
         answerJson(response, {{"code", "invite-" + std::to_string(++invitations_)}});
     });
     server.Get(R"(/info/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -123,6 +127,11 @@ void ServicePages::setInvitationsAnswer(std::string body, std::string contentTyp
     std::lock_guard lock(mutex_);
     invitationsBody_ = std::move(body);
     invitationsType_ = std::move(contentType);
+}
+
+void ServicePages::setInvitationCodes(bool given) {
+    std::lock_guard lock(mutex_);
+    invitationCodes_ = given;
 }
 
 void ServicePages::setUserKey(const std::string& username, const std::string& publicKeyText) {

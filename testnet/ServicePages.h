@@ -19,7 +19,8 @@ namespace tovik::testnet {
 // greetings. Each request is recorded as the server decoded it.
 //
 //   POST /report/               a form; answers "1", or the text setReportAnswer gave
-//   POST /                      a new invitation (JSON): {"code": "invite-N"}
+//   POST /                      a new invitation (JSON): {"code": "invite-N"}; a 500
+//                               without a code while setInvitationCodes(false)
 //   GET  /info/<code>           {"from": "inviter", "code": the code as it arrived}
 //   GET  /info-all?...          the answer setInvitationsAnswer gave (a JSON list by default)
 //   GET  /channels-names?channels=h1,h2  [{"channel": "channel-h1"}, ...]
@@ -64,6 +65,8 @@ public:
 
     void setReportAnswer(std::string answer);
     void setInvitationsAnswer(std::string body, std::string contentType = "application/json");
+    // Whether new invitations get a code (they do until told otherwise).
+    void setInvitationCodes(bool given);
     // The sharing service checks "Sign" headers of that user with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
     // Releases the slow greetings and the slow web lists.
@@ -94,6 +97,7 @@ private:
     std::map<std::string, std::string> userKeys_;
     std::vector<Hit> hits_;
     int invitations_ = 0;
+    bool invitationCodes_ = true;
     int shares_ = 0;
 };
 

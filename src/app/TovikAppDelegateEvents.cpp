@@ -180,10 +180,6 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
                  [&app, event] { app.handleToastEvent(static_cast<const ToastEvent&>(*event)); });
          }},
         {EVENT_PENDING_MESSAGES_UPDATE, [](TovikAppDelegate&, const EventPtr&) { Tovik::setAppBadge(); }},
-        {EVENT_FIND_USERS_COMPLETED,
-         [](TovikAppDelegate& app, const EventPtr&) {
-             if (app.findingTovikUsers_.exchange(false)) app.processNewUsers();
-         }},
         {EVENT_USER_INFO_RECEIVED,
          [](TovikAppDelegate& app, const EventPtr& event) {
              const auto* info = dynamic_cast<const UserInfoEvent*>(event.get());

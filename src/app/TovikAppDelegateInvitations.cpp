@@ -174,7 +174,13 @@ void TovikAppDelegate::checkTovikUsers() {
 }
 
 void TovikAppDelegate::addressbookHelper(AddressbookHelper& helper, int32_t event, const std::string&) {
-    if (event == AddressbookHelper::kEventLoaded) helper.findTovikUsers();
+    if (event == AddressbookHelper::kEventLoaded) {
+        helper.findTovikUsers();
+        return;
+    }
+    // The helper's own matching, all of its blocks answered: a find-users answer
+    // to a screen's request would compare a list not matched yet.
+    if (event == AddressbookHelper::kEventSearchFinished && findingTovikUsers_.exchange(false)) processNewUsers();
 }
 
 void TovikAppDelegate::processNewUsers() {

@@ -28,6 +28,7 @@
 #include "kit/ui/UrlOpener.h"
 #include "kit/ui/View.h"
 #include "kit/watch/FakeWatch.h"
+#include "ptt/AddressbookHelper.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
 #include "support/StoredAccount.h"
@@ -316,12 +317,17 @@ const Reaction kReactions[] = {
          AppEventFixture::pump(0);
          EXPECT_TRUE(f.visuals->channelsShown.empty());
      }},
-    {"TheEndOfTheAddressBookMatchingIsProcessedWhenItWasAsked",
+    {"AFindUsersAnswerLeavesTheEndOfTheAddressBookMatchingToItsHelper",
      [](AppEventFixture& f) { f.app.setFindingTovikUsers(true); },
      [](AppEventFixture&) { return FindUsersResultEvent::initWithResults(nlohmann::json::array()); }, 0,
      [](AppEventFixture& f) {
+         EXPECT_TRUE(f.app.findingTovikUsers()) << "another request's answer, maybe";
+         const double before = TovikConfig::get()->lastContactCheck();
+         // The helper has matched every block.
+         const auto helper = AddressbookHelper::create();
+         f.app.addressbookHelper(*helper, AddressbookHelper::kEventSearchFinished, "");
          EXPECT_FALSE(f.app.findingTovikUsers());
-         EXPECT_GT(TovikConfig::get()->lastContactCheck(), 0) << "the matching's time is kept";
+         EXPECT_GT(TovikConfig::get()->lastContactCheck(), before) << "the matching's time is kept";
      }},
     {"AWaitingMessageShowsOnlyInSoloMode",
      [](AppEventFixture& f) {

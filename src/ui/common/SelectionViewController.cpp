@@ -27,10 +27,6 @@ constexpr double kMeasureHeight = 960;
 
 double screenWidth() { return kit::Screen::bounds().width(); }
 
-// The whole-number height of a text in the system font of the size within the width.
-double textHeight(const std::string& text, double fontSize, double width) {
-    return std::floor(SystemHelper::sizeWithFont(text, kit::Font::systemFont(fontSize), {width, kMeasureHeight}).height);
-}
 // The list's row: a subtitle cell whose title, without a detail under it, sits in
 // the middle of the row rather than at its top.
 class SelectionCell : public kit::ui::TableViewCell {
@@ -47,6 +43,10 @@ public:
     }
 };
 }  // namespace
+
+double SelectionViewController::textHeight(const std::string& text, double fontSize, double width) {
+    return std::floor(SystemHelper::sizeWithFont(text, kit::Font::systemFont(fontSize), {width, kMeasureHeight}).height);
+}
 
 std::shared_ptr<SelectionViewController> SelectionViewController::initWithInformation(
     std::optional<std::string> information) {

@@ -107,6 +107,9 @@ public:
 
     // Row heights by the rules of the list (also for rows not on screen).
     double heightOfRow(int64_t row) const;
+    // The whole-number height of a text in the system font of the size within the
+    // width (and at most 960 high), as the list measures its rows.
+    static double textHeight(const std::string& text, double fontSize, double width);
 
     int64_t numberOfRowsInSection(kit::ui::TableView&, int64_t) override;
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPath(kit::ui::TableView& table,

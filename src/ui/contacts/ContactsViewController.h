@@ -29,6 +29,8 @@
 #include "ui/contacts/ContactTableViewCell.h"
 #include "ui/contacts/ContactUi.h"
 #include "ui/contacts/QuickDialViewController.h"
+#include "ui/contacts/SelectContactViewController.h"
+#include "ui/contacts/TovikContactsViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
@@ -62,7 +64,9 @@ class ContactsViewController : public TovikViewController,
                                public SelectionViewDelegate,
                                public UserProfileViewControllerDelegate,
                                public PromptViewHeaderDelegate,
-                               public AccountScreensDelegate {
+                               public AccountScreensDelegate,
+                               public SelectContactDelegate,
+                               public TovikContactsViewDelegate {
 public:
     static constexpr int kScreenCode = 16;
     static constexpr int kSummaryRowTag = 222;
@@ -174,6 +178,7 @@ public:
     void respondToContactRequest(int choice, const std::shared_ptr<ContactRequestNotificationEvent>& request);
     void handleAcceptContact();
     void showUserProfile(const std::shared_ptr<User>& user);
+    void onButtonAddContact();
     void quickDial();
     const std::string& acceptContact() const { return acceptContact_; }
     const std::vector<std::string>& arrayActions() const { return arrayActions_; }
@@ -208,6 +213,9 @@ public:
     void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
                                    int results, const nlohmann::json& data) override;
     void updateUserInfoViewController(UpdateUserInfoViewController& screen, bool accountDeleted) override;
+    void selectContactViewController(SelectContactViewController& screen, const std::shared_ptr<Contact>& contact,
+                                     int action) override;
+    void tovikContactsViewController(TovikContactsViewController& screen) override;
 
 protected:
     void viewDidLoad() override;

@@ -7,6 +7,7 @@
 
 #include "config/TovikConfig.h"
 #include "config/UINavigationBarTovik.h"
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
@@ -263,6 +264,29 @@ void ContactsViewController::userProfileViewController(UserProfileViewController
         stack->popViewControllerAnimated(true);
     }
     if (results == kProfileAddedContact && contact) acceptContact_ = contact->name().value_or(std::string());
+}
+
+void ContactsViewController::onButtonAddContact() {
+    const auto stack = navigationController();
+    if (!stack || !Tovik::getClient()->signedIn()) return;
+    auto chooser = std::make_shared<SelectContactViewController>();
+    chooser->delegate = std::static_pointer_cast<SelectContactDelegate>(self());
+    stack->pushViewController(chooser, true);
+}
+
+void ContactsViewController::selectContactViewController(SelectContactViewController&,
+                                                         const std::shared_ptr<Contact>& contact, int action) {
+    const auto stack = navigationController();
+    if (!stack) return;
+    const auto list = Tovik::getContactList();
+    const bool talk = action == SelectContactDelegate::kActionTalk ||
+                      (action == SelectContactDelegate::kActionAdded && std::dynamic_pointer_cast<Channel>(contact));
+    const auto listed =
+        talk && contact && list ? list->getContact(contact->name().value_or(""), contact->cType()) : nullptr;
+    // The chooser may still hold the screen of the way it came by (the search): all
+    // of them go.
+    stack->popToViewController(self(), !listed);
+    if (listed) talkToContact(listed);
 }
 
 void ContactsViewController::contactRequestsViewController(ContactRequestsViewController&) {

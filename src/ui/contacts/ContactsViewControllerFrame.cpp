@@ -78,6 +78,12 @@ void ContactsViewController::loadHeadersAndButton() {
     buttonAddContact_->accessibilityIdentifier = "add_contact_title";
     SystemHelper::setupImageButton(*buttonAddContact_, ThemeSettings::imageNamed("plus_lt.png"),
                                    SystemHelper::localize("add_contact_title"));
+    const std::weak_ptr<ContactsViewController> weak = self();
+    buttonAddContact_->addTarget(
+        [weak] {
+            if (const auto screen = weak.lock()) screen->onButtonAddContact();
+        },
+        kit::ui::ControlEvent::TouchUpInside);
     view()->addSubview(buttonAddContact_);
     SystemHelper::centerView(buttonAddContact_.get());
 
@@ -245,7 +251,13 @@ void ContactsViewController::promptViewHeader(PromptViewHeader& header, int butt
     }
     const auto stack = navigationController();
     if (buttonPressed != PromptViewHeaderDelegate::kSelectButton || !stack) return;
-    if (header.promptType == kPromptProfileReminder) {
+    if (header.promptType == kPromptNewContacts) {
+        auto offer = TovikContactsViewController::initWithUserList(
+            arrayTovikUsersFromAddressBook_.value_or(std::vector<AddressBookEntry>{}));
+        offer->delegate = std::static_pointer_cast<TovikContactsViewDelegate>(self());
+        stack->pushViewController(offer, true);
+        showNewContacts_ = false;
+    } else if (header.promptType == kPromptProfileReminder) {
         auto editor = std::make_shared<UpdateUserInfoViewController>();
         editor->delegate = std::static_pointer_cast<AccountScreensDelegate>(self());
         stack->pushViewController(editor, true);
@@ -253,6 +265,10 @@ void ContactsViewController::promptViewHeader(PromptViewHeader& header, int butt
 }
 
 void ContactsViewController::updateUserInfoViewController(UpdateUserInfoViewController&, bool) {
+    if (auto stack = navigationController()) stack->popViewControllerAnimated(true);
+}
+
+void ContactsViewController::tovikContactsViewController(TovikContactsViewController&) {
     if (auto stack = navigationController()) stack->popViewControllerAnimated(true);
 }
 

@@ -18,6 +18,10 @@ std::set<std::string> KnownAddressBookUsersFile::read() {
 }
 
 void KnownAddressBookUsersFile::write(const std::set<std::string>& names) {
+    write(std::vector<std::string>(names.begin(), names.end()));
+}
+
+void KnownAddressBookUsersFile::write(const std::vector<std::string>& names) {
     nlohmann::json stored = {{kUsersKey, nlohmann::json::array()}};
     for (const auto& name : names) stored[kUsersKey].push_back(name);
     PersistentStorageImpl::getInstance()->putWithDictionary(kStorageKey, stored);

@@ -46,7 +46,8 @@ public:
     bool isModal = false;
     // No action button.
     bool noAction = false;
-    // Its answers go to the delegate, also those it would otherwise handle itself.
+    // Its answers go to the delegate, also those it would otherwise handle itself
+    // (back answers 15 instead of popping).
     bool backToDelegate = false;
     // The channel the user is seen in; nullptr outside a channel.
     std::shared_ptr<Channel> channel;

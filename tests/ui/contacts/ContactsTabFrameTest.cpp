@@ -84,6 +84,8 @@ TEST_F(ContactsTabFrame, TheRightButtonFollowsTheStateAndTheEdition) {
         EXPECT_EQ(rightButton(), c.button) << c.error;
         EXPECT_TRUE(screen->buttonAddContact()->hidden);
     }
+    EXPECT_TRUE(waitFor([&] { return !screen->statusHeader()->hidden; })) << "the banner while signed out";
+    ui->saveScreen("contacts_tab_banner");
     hub()->setSigningIn(true);
     hub()->setLastErrorEvent(nullptr);
     screen->setNavigationButtons();
