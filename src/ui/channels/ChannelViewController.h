@@ -147,7 +147,6 @@ public:
     void setNavigationButtons();
     void hideFindCreateButton(bool hide);
     void updateThemeDetails();
-    std::function<void()> refreshAfterCancel();
     void accountSwitchNotification();
 
     const std::shared_ptr<ChannelRows>& tovikChannels() const { return rows_; }

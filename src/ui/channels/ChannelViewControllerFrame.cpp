@@ -145,7 +145,7 @@ void ChannelViewController::setNavigationButtons() {
         }
         return;
     }
-    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
+    SignInStateButton::show(*navigationItem(), SignInStateButton::refreshOf(self()));
 }
 
 void ChannelViewController::setRightButton(const std::string& titleKey, kit::ui::BarButtonItem::Style style,
@@ -156,17 +156,6 @@ void ChannelViewController::setRightButton(const std::string& titleKey, kit::ui:
     });
     button->accessibilityIdentifier = titleKey;
     navigationItem()->setRightBarButtonItem(button);
-}
-
-// Once a cancel has run, the banner and the buttons follow the hub again.
-std::function<void()> ChannelViewController::refreshAfterCancel() {
-    const std::weak_ptr<ChannelViewController> weak = self();
-    return [weak] {
-        if (const auto screen = weak.lock()) {
-            screen->showStatusHeader();
-            screen->setNavigationButtons();
-        }
-    };
 }
 
 // ===== Banner and layout =====

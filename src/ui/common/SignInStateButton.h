@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "kit/ui/NavigationItem.h"
 
@@ -17,6 +18,16 @@ public:
     static constexpr int kKicked = 11;
 
     static void show(kit::ui::NavigationItem& item, std::function<void()> refresh);
+    // The refresh of a tab: its banner and its buttons follow the hub again.
+    template <class Tab>
+    static std::function<void()> refreshOf(const std::shared_ptr<Tab>& tab) {
+        return [weak = std::weak_ptr<Tab>(tab)] {
+            if (const auto shown = weak.lock()) {
+                shown->showStatusHeader();
+                shown->setNavigationButtons();
+            }
+        };
+    }
 
     // The buttons' actions.
     static void retrySignIn();

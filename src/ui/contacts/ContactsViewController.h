@@ -192,7 +192,6 @@ public:
     void setNavigationButtons();
     void showDialButton();
     void hideAddContactButton(bool hide);
-    std::function<void()> refreshAfterCancel();
     void updateThemeDetails();
     bool statusHeaderBusy() const { return statusSlide_.busy(); }
     bool promptHeaderForcedClosed() const { return promptHeaderForcedClosed_; }

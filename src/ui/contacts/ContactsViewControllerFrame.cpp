@@ -293,7 +293,7 @@ void ContactsViewController::setNavigationButtons() {
         return;
     }
     hideAddContactButton(true);
-    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
+    SignInStateButton::show(*navigationItem(), SignInStateButton::refreshOf(self()));
 }
 
 void ContactsViewController::showDialButton() {
@@ -301,17 +301,6 @@ void ContactsViewController::showDialButton() {
     navigationItem()->setRightBarButtonItem(UINavigationBarTovik::createButtonItem("quickdial.png", [weak] {
         if (auto screen = weak.lock()) screen->quickDial();
     }));
-}
-
-// Once a cancel has run, the banner and the buttons follow the hub again.
-std::function<void()> ContactsViewController::refreshAfterCancel() {
-    const std::weak_ptr<ContactsViewController> weak = self();
-    return [weak] {
-        if (const auto screen = weak.lock()) {
-            screen->showStatusHeader();
-            screen->setNavigationButtons();
-        }
-    };
 }
 
 void ContactsViewController::hideAddContactButton(bool hide) {

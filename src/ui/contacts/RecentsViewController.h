@@ -83,7 +83,6 @@ public:
     void enableDisableRightButton();
     void showEditButton();
     void showDoneButton();
-    std::function<void()> refreshAfterCancel();
     void showStatusHeader();
     void hideAddConversationButton(bool hide);
     void updateThemeDetails();

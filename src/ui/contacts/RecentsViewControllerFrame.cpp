@@ -158,7 +158,7 @@ void RecentsViewController::setNavigationButtons() {
     }
     hideAddConversationButton(true);
     if (client->signingIn()) navigationItem()->titleView = nullptr;
-    SignInStateButton::show(*navigationItem(), refreshAfterCancel());
+    SignInStateButton::show(*navigationItem(), SignInStateButton::refreshOf(self()));
 }
 
 void RecentsViewController::enableDisableRightButton() {
@@ -187,17 +187,6 @@ void RecentsViewController::showEditButton() {
 }
 void RecentsViewController::showDoneButton() {
     setRightButton("button_done", kit::ui::BarButtonItem::Style::Done, &RecentsViewController::editButtonPressed);
-}
-
-// Once a cancel has run, the banner and the buttons follow the hub again.
-std::function<void()> RecentsViewController::refreshAfterCancel() {
-    const std::weak_ptr<RecentsViewController> weak = self();
-    return [weak] {
-        if (const auto screen = weak.lock()) {
-            screen->showStatusHeader();
-            screen->setNavigationButtons();
-        }
-    };
 }
 
 // ===== Banner and layout =====
