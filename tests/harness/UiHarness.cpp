@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "kit/bundle/Bundle.h"
 #include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
+#include "support/EventTypes.h"
+#include "support/Eventually.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/TestNetwork.h"
 #include "transport/Server.h"
@@ -25,10 +28,11 @@
 namespace tovik::test {
 
 namespace {
-// How long a sign-in through the network in the process may take in real time, and
+// How long a sign-in through the network in the process may take in real time (a
+// bound against hanging only: a loaded machine takes far longer than a quiet one), and
 // how often the clock moves on meanwhile (so the transport resends what the pipe
 // took before it was ready, as the seconds would).
-constexpr double kSignInRealSeconds = 10;
+constexpr double kSignInRealSeconds = kHangBoundSeconds;
 constexpr double kClockStepRealSeconds = 0.5;
 }  // namespace
 
@@ -79,19 +83,32 @@ bool UiHarness::signIn(const std::string& username, const std::string& password,
     entry.passwordHash = StringHelper::md5hex(password);
     entry.buddyList = contactList;
     network_->loginServers().accounts()->add(username, entry);
+    const auto& hub = Tovik::getClient();
+    const auto events = std::make_shared<EventTypes>();
+    hub->addListener(events);
     // As the control's sign-in does: the stored record keeps only the hash.
-    Tovik::getClient()->signIn(AccountManager::storeWithPasswordHash(username, entry.passwordHash), true, false);
-    return signedInWithin(kSignInRealSeconds);
+    hub->signIn(AccountManager::storeWithPasswordHash(username, entry.passwordHash), true, false);
+    const bool completed = signedInWithin(kSignInRealSeconds, *events);
+    hub->removeListener(events);
+    return completed;
 }
 
-bool UiHarness::signedInWithin(double realSeconds) {
+// The hub is online a moment before its sign-in run ends: the run then stores the
+// account again, which sets the edition back to the account's, and only then sends
+// the completion. A test that sets the edition or anything else after the sign-in
+// would race that tail, so the wait lasts until the completion reached the main loop.
+bool UiHarness::signedInWithin(double realSeconds, const EventTypes& events) {
     using Steady = std::chrono::steady_clock;
     const auto hub = Tovik::getClient();
+    const auto completed = [&events] {
+        const auto types = events.types.values();
+        return std::find(types.begin(), types.end(), EVENT_SIGN_IN_COMPLETED) != types.end();
+    };
     const auto end = Steady::now() + std::chrono::duration<double>(realSeconds);
     auto nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);
     while (Steady::now() < end) {
         pump();
-        if (hub->signedIn()) return true;
+        if (hub->signedIn() && completed()) return true;
         if (Steady::now() >= nextStep) {
             kit::Clock::advance(1);
             nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);

@@ -18,6 +18,7 @@
 #include "kit/log/Log.h"
 #include "kit/ui/ImageLoading.h"
 #include "ui/common/ScreenCreations.h"
+#include "ui/common/SignInStateButton.h"
 #include "ui/contacts/RecentsTableViewCell.h"
 #include "voice/MessageManager.h"
 
@@ -221,6 +222,11 @@ void RecentsSlideViewController::recentsBaseCellProfilePressed(RecentsBaseTableV
     const auto contactList = client->getContactList();
     if (contactList && contactList->find(contact)) talkNow(row, true);
 }
+
+void RecentsSlideViewController::retrySignIn() { SignInStateButton::retrySignIn(); }
+
+// The panel has no banner or bar buttons to bring up to date afterwards.
+void RecentsSlideViewController::cancelReconnect() { SignInStateButton::cancelReconnect({}); }
 
 // ===== The message being heard =====
 

@@ -41,6 +41,11 @@ public:
     void startAnimationReceiving(const std::shared_ptr<Contact>& contact, int32_t seconds);
     void stopAnimationReceiving();
     void updateThemeDetails();
+    // For the panel's layout to bind; the panel puts up no control for them itself.
+    // The application signs the stored account in again.
+    void retrySignIn();
+    // Ends the hub's reconnect countdown.
+    void cancelReconnect();
 
     void onEvent(const std::shared_ptr<const Event>& event) override;
 

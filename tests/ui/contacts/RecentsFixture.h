@@ -2,9 +2,10 @@
 
 // alice signed in on the network in the process with bob, carol and dave listed and
 // online; the recents rows are added as the hub adds them, a few seconds apart on
-// the manual clock.
+// the manual clock; the hub's events from then on are recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/Event.h"
+#include "support/EventTypes.h"
 #include "support/Eventually.h"
 #include "voice/MessageManager.h"
 
@@ -36,6 +38,7 @@ protected:
 
     void signIn(const char* contacts = kContacts) {
         ASSERT_TRUE(ui->signIn("alice", "secret", contacts));
+        hub()->addListener(events);
         // The stored account is a consumer one; the edition follows the fixture's.
         Version::setMesh(enterprise_);
         for (const char* name : {"bob", "carol", "dave"}) {
@@ -69,6 +72,16 @@ protected:
         send(EVENT_MESSAGE_STATE_CHANGED);
     }
 
+    // Pumps until an event of the type, sent since the sign-in, has reached the
+    // listeners on the main loop: what the hub did before sending it is done.
+    bool delivered(int type) {
+        return eventually([&] {
+            ui->pump();
+            const auto types = events->types.values();
+            return std::find(types.begin(), types.end(), type) != types.end();
+        });
+    }
+
     template <class Rows>
     static std::vector<std::string> names(const Rows& rows) {
         std::vector<std::string> found;
@@ -78,6 +91,7 @@ protected:
     }
 
     std::unique_ptr<UiHarness> ui;
+    std::shared_ptr<EventTypes> events = std::make_shared<EventTypes>();
 };
 
 }  // namespace tovik::test

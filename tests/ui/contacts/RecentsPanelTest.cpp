@@ -1,9 +1,13 @@
 // The side menu's recents panel signed in on the test network: which rows it drops,
-// its order, its taps and the events it follows on and off screen.
+// its order, its taps, the events it follows on and off screen and the sign-in
+// actions its layout may bind.
 #include <gtest/gtest.h>
 
+#include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "kit/ui/Window.h"
+#include "testnet/LoginServer.h"
+#include "testnet/TestNetwork.h"
 #include "ui/contacts/RecentsFixture.h"
 #include "ui/contacts/RecentsSlideViewController.h"
 
@@ -92,6 +96,35 @@ TEST_F(RecentsPanel, TheRowBeingHeardIsFirstAndBusy) {
         std::dynamic_pointer_cast<RecentsBaseTableViewCell>(panel->tableRecents()->cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(cell->isBusy());
+}
+
+TEST_F(RecentsPanel, RetrySignInSignsTheStoredAccountInAgainAndCancelReconnectEndsTheCountdown) {
+    // The application in place, as in the program: the panel's sign-in goes through it.
+    TovikAppDelegate::sharedInstance();
+    show();
+    // Signed out, and with the login server gone the application's sign-in fails and
+    // counts down to the next attempt.
+    hub()->signOut();
+    ASSERT_TRUE(delivered(EVENT_SIGN_OUT_COMPLETED));
+    auto& login = ui->network()->loginServers().at(0);
+    login.setDead(true);
+    panel->retrySignIn();
+    // The attempt counter goes up last, once the countdown's timer is armed.
+    ASSERT_TRUE(test::eventually([&] {
+        ui->pump();
+        return hub()->isReconnecting() && hub()->reconnectsCounter() >= 1;
+    }));
+
+    panel->cancelReconnect();
+    EXPECT_FALSE(hub()->isReconnecting());
+    EXPECT_FALSE(hub()->hasReconnectTimer());
+    EXPECT_EQ(hub()->reconnectsCounter(), 0);
+    ASSERT_TRUE(delivered(EVENT_RECONNECT_CANCELED));
+
+    login.setDead(false);
+    panel->retrySignIn();
+    ASSERT_TRUE(delivered(EVENT_SIGN_IN_COMPLETED));
+    EXPECT_TRUE(hub()->signedIn());
 }
 
 class RecentsPanelEnterprise : public RecentsPanel {

@@ -557,10 +557,10 @@ TEST_F(RecentsTab, SigningOutSlidesTheBannerInAndTheRightButtonFollowsTheState) 
     EXPECT_TRUE(tab->statusHeader()->hidden);
     hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_KICKED));
     hub()->signOut();
-    ASSERT_TRUE(test::eventually([&] {
-        ui->advance(0.1);
-        return hub()->signedOut();
-    }, 20.0));
+    // The hub reads as signed out a moment before its run stores the last error and
+    // sends the completion that slides the banner in: the clock moves on after that.
+    ASSERT_TRUE(delivered(EVENT_SIGN_OUT_COMPLETED));
+    ASSERT_TRUE(hub()->signedOut());
     ui->advance(StatusHeaderSlide::kInSeconds + StatusHeaderSlide::kRetrySeconds);
     EXPECT_FALSE(tab->statusHeader()->hidden);
     EXPECT_EQ(tab->statusHeader()->frame().y(), 0);
