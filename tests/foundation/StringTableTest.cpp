@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <string>
+
 namespace tovik {
 namespace {
 
@@ -54,10 +58,18 @@ TEST(StringTable, RefusesTextThatIsNoPoFile) {
     }
 }
 
-TEST(StringTable, TheShippedEnglishTableLoads) {
-    auto table = StringTable::load(std::string(TOVIK_RESOURCES_DIR) + "/en.lproj/tovik.po");
+TEST(StringTable, TheShippedEnglishTableLoadsWithEachKeyOnce) {
+    const std::string path = std::string(TOVIK_RESOURCES_DIR) + "/en.lproj/tovik.po";
+    auto table = StringTable::load(path);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->lookup("error_update_hint").value_or("").find("%link%") != std::string::npos, true);
+    // A key given twice shows only one of its texts (the last), whichever was meant.
+    std::ifstream file(path);
+    std::set<std::string> keys;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("msgid ", 0) != 0) continue;
+        EXPECT_TRUE(keys.insert(line).second) << line;
+    }
 }
 
 }  // namespace
