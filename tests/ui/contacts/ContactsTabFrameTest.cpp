@@ -6,7 +6,10 @@
 #include "foundation/Version.h"
 #include "hub/events/ErrorEvent.h"
 #include "ptt/AddressBookEntry.h"
+#include "support/EventTypes.h"
 #include "ui/common/StatusHeaderView.h"
+
+#include <algorithm>
 
 namespace tovik::test {
 namespace {
@@ -18,10 +21,18 @@ protected:
         return item ? item->title : std::string("none");
     }
     // Signed out as after a kick, so that the hub does not sign in again by itself.
+    // The sign-out has ended once its completion event reached the main loop: the hub
+    // reads as signed out a little before it stores the last error and sends it.
     void signOut() {
+        const auto events = std::make_shared<EventTypes>();
+        hub()->addListener(events);
         hub()->setLastErrorEvent(ErrorEvent::initWithError(CLIENT_ERROR_KICKED));
         hub()->signOut();
-        ASSERT_TRUE(waitFor([&] { return hub()->signedOut(); }));
+        ASSERT_TRUE(waitFor([&] {
+            const auto types = events->types.values();
+            return std::find(types.begin(), types.end(), EVENT_SIGN_OUT_COMPLETED) != types.end();
+        }));
+        hub()->removeListener(events);
         ui->advance(ContactsViewController::kHeaderInSeconds + StatusHeaderSlide::kRetrySeconds);
     }
     // The shell's matching found a user of the address book.
