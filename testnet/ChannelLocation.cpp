@@ -1,9 +1,35 @@
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/RsaKeysImpl.h"
+#include "testnet/StatusPushes.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik::testnet {
+namespace {
+
+// What a granted mute or unmute tells its user.
+struct UserNotice {
+    std::string username;
+    nlohmann::json body;
+};
+
+// nullopt for the other words and for a request without a user.
+std::optional<UserNotice> noticeFor(const std::string& command, const nlohmann::json& body,
+                                    const std::string& sender) {
+    const bool mute = command == TovikProtocol::channelMute();
+    if (!mute && command != TovikProtocol::channelUnMute()) return std::nullopt;
+    const auto user = body.find("username");
+    if (user == body.end() || !user->is_string() || user->get<std::string>().empty()) return std::nullopt;
+    const std::string username = user->get<std::string>();
+    nlohmann::json notice{{mute ? "muted" : "unmuted", username}};
+    if (!sender.empty()) notice["on_behalf"] = sender;
+    // The client reads the duration as a whole number of seconds.
+    if (const auto duration = body.find("duration"); mute && duration != body.end() && duration->is_number())
+        notice["duration"] = static_cast<int64_t>(duration->get<double>());
+    return UserNotice{username, StatusPushes::blockUpdate(notice)};
+}
+
+}  // namespace
 
 ChannelLocation::ChannelLocation(std::string channelName, std::shared_ptr<RsaKeyPairImpl> channelKeys)
     : ContactPeer(channelName, channelKeys), voteSigner_(std::move(channelName)), voteKeys_(std::move(channelKeys)) {}
@@ -37,6 +63,11 @@ void ChannelLocation::failModeration(const std::string& command, std::optional<s
         moderationErrors_.erase(command);
 }
 
+void ChannelLocation::tellUsersThrough(UserSink sink) {
+    std::lock_guard lock(scriptMutex_);
+    userSink_ = std::move(sink);
+}
+
 bool ChannelLocation::isModerationWord(const std::string& command) {
     for (const auto& word : {TovikProtocol::channelBlock(), TovikProtocol::channelUnblock(),
                              TovikProtocol::channelMute(), TovikProtocol::channelUnMute(),
@@ -53,7 +84,7 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     if (behaviour() != Behaviour::Reply) return ContactPeer::answerRequest(request, body);
     const std::string command =
         body && body->is_object() ? body->value(TovikProtocol::command(), std::string()) : std::string();
-    std::lock_guard lock(scriptMutex_);
+    std::unique_lock lock(scriptMutex_);
     if (command == TovikProtocol::getSubscribersEx()) {
         std::vector<std::vector<uint8_t>> packets;
         for (size_t i = 0; i < usersAnswer_.size(); ++i)
@@ -65,6 +96,10 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     if (isModerationWord(command)) {
         if (const auto error = moderationErrors_.find(command); error != moderationErrors_.end())
             return {reply(request, TovikProtocol::getErrorMessage(error->second))};
+        const auto sink = userSink_;
+        lock.unlock();
+        if (const auto notice = noticeFor(command, *body, request.sender); notice && sink)
+            sink(notice->username, StatusPushes::packet(&keys(), username(), notice->body));
         return {reply(request, nlohmann::json::object().dump())};
     }
     if (command == TovikProtocol::image() || command == TovikProtocol::receipt() ||

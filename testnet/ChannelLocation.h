@@ -2,6 +2,7 @@
 
 #include "testnet/ContactPeer.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,7 +16,8 @@ namespace tovik::testnet {
 // - "vote": the scripted vote figures, signed by the channel (or by whoever
 //   signVotesAs() names);
 // - the moderation words: {} (the request is recorded), or the error scripted
-//   for that word;
+//   for that word; a mute or unmute it grants is also told to the user concerned
+//   (see tellUsersThrough());
 // - the picture words "image", "receipt" and "image_review": the scripted answer;
 // - anything else: {"error":"unknown command"}.
 // Other behaviours answer as a contact peer does.
@@ -37,6 +39,15 @@ public:
 
     static bool isModerationWord(const std::string& command);
 
+    // Where a packet for one user goes (the user's pipe on the supernode): whether it
+    // went.
+    using UserSink = std::function<bool(const std::string& username, std::vector<uint8_t> packet)>;
+    // From now on a granted mute or unmute sends the user concerned the channel's
+    // "block_update" ("muted" or "unmuted", "on_behalf" the sender, the "duration"
+    // asked), signed with the channel's key, through the sink. Blocks are not told:
+    // the blocked user has nothing to do about them. Without a sink nobody is told.
+    void tellUsersThrough(UserSink sink);
+
 protected:
     std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
                                                     const std::optional<nlohmann::json>& body) override;
@@ -49,6 +60,7 @@ private:
     std::string voteSigner_;
     std::shared_ptr<RsaKeyPairImpl> voteKeys_;
     std::map<std::string, std::string> moderationErrors_;
+    UserSink userSink_;
 };
 
 }  // namespace tovik::testnet

@@ -3,7 +3,9 @@
 // right on the desktop reveals the left menu, whose status row sets the status and
 // whose Channels, Contacts and Recents rows install their lists, and a contact the
 // control selects opens its talk screen, whose button the held space bar holds and
-// whose tools button and options eye open its menu and its options by mouse.
+// whose tools button and options eye open its menu and its options by mouse; on the
+// talk screen of a moderated channel the owner mutes the last speaker for an hour
+// from the moderator tools by mouse, and the channel tells the listener.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,11 +23,14 @@
 
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "control/ClientControl.h"
+#include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeys.h"
+#include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
@@ -37,6 +43,7 @@
 #include "kit/log/Log.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
+#include "testnet/ChannelLocation.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
@@ -371,6 +378,104 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
         5))
         << "without history the eye opens bob's profile alone " << ui_->tree();
     ui_->saveScreen("window-talk-options");
+}
+
+TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheTalkScreensTools) {
+    // news: olga's moderated channel, served from a location that tells the users it
+    // mutes.
+    const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
+    const auto location = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(location->start());
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    // Shared with the sink, which the location's thread may call until it stops.
+    struct Told {
+        std::mutex mutex;
+        std::vector<std::string> users;
+    };
+    const auto told = std::make_shared<Told>();
+    location->tellUsersThrough([told](const std::string& username, std::vector<uint8_t>) {
+        std::lock_guard lock(told->mutex);
+        told->users.push_back(username);
+        return true;
+    });
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    // The first list screen is in place before news is listed: the channel would
+    // make the channel list that screen, installed over the talk screen.
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+    })) << ui_->tree();
+    const auto news = Channel::initWithName("news");
+    news->setStatus(ContactStatusOnline);
+    news->setOwner("olga");
+    news->setIsMine(true);
+    news->setChannelOptions(ChannelOptionKurat);
+    news->setPublicKey(keys->getKeyPublic());
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
+    news->setLocations(locations);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+    ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
+    // olga has heard ben.
+    news->setLastAuthor("ben", std::nullopt, std::nullopt, 0, nullptr);
+
+    waitForPointer();
+    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    const auto& tools = talk->layout()->viewModeratorTools;
+    click(centreOf(talk->layout()->buttonTools));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return tools->visible() && !talk->moderatorToolsBusy();
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-talk-moderator-tools");
+    const std::string row = SystemHelper::localize("menu_channel_mute") + " (" +
+                            SystemHelper::localize("label_one_hour") + "): ben";
+    const auto mute = ui_->findByLabel(row);
+    ASSERT_NE(mute, nullptr) << ui_->tree();
+    const double chosenAt = kit::Clock::now();
+    click(centreOf(mute));
+    std::optional<nlohmann::json> sent;
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const auto& request : location->requests())
+            if (request.body && request.body->value("command", "") == "channel_mute") sent = *request.body;
+        return sent.has_value();
+    })) << "the mute reached the channel " << ui_->tree();
+    if (sent) {
+        EXPECT_EQ(sent->value("username", ""), "ben");
+        EXPECT_EQ(sent->value("duration", 0.0), 3600);
+        EXPECT_NEAR(sent->value("release", 0.0), chosenAt + 3600, 30);
+    }
+    {
+        std::lock_guard lock(told->mutex);
+        EXPECT_EQ(told->users, std::vector<std::string>{"ben"}) << "the channel told ben";
+    }
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return !tools->visible();
+        },
+        5))
+        << "the chosen row closes the tools";
+    location->stop();
 }
 
 TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) {

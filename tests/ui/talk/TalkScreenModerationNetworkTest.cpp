@@ -1,8 +1,9 @@
 // The channel owner's moderator tools on the test network: a block or mute chosen
-// on the talk screen reaches the channel's location with its release time; a kick
-// of a moderator is withheld; a text alert to all the channel's users reaches it.
-// And the listener's side: the channel's word that the
-// listener is muted releases the held talk button and marks the channel muted.
+// on the talk screen reaches the channel's location with its release time, and the
+// location tells the muted listener; a kick of a moderator is withheld; a text
+// alert to all the channel's users reaches it. And the listener's side: the
+// channel's word that the listener is muted, pushed or sent by the location on the
+// owner's mute, releases the held talk button and marks the channel muted.
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
@@ -26,6 +27,8 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
+
+#include <mutex>
 
 namespace tovik {
 namespace {
@@ -142,6 +145,30 @@ TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirRe
     ui.saveScreen("talk-moderated-channel");
 }
 
+TEST_F(TalkScreenModerationNetworkTest, AMuteForAnHourFromThePanelIsToldToTheListener) {
+    // Shared with the sink, which the location's thread may call until it stops.
+    struct Told {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> notices;
+    };
+    const auto told = std::make_shared<Told>();
+    location->tellUsersThrough([told](const std::string& username, std::vector<uint8_t> packet) {
+        std::lock_guard lock(told->mutex);
+        told->notices.push_back({username, std::move(packet)});
+        return true;
+    });
+    choose("ben", SystemHelper::localize("menu_channel_mute") + " (" + SystemHelper::localize("label_one_hour") + ")");
+    ASSERT_EQ(moderation(1).size(), 1u);
+    std::lock_guard lock(told->mutex);
+    ASSERT_EQ(told->notices.size(), 1u);
+    EXPECT_EQ(told->notices[0].first, "ben");
+    const auto body = testnet::ContactPeer::openBody(told->notices[0].second, nullptr);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(nlohmann::json::parse(*body),
+              testnet::StatusPushes::blockUpdate({{"muted", "ben"}, {"on_behalf", "olga"}, {"duration", 3600}}))
+        << "the notice names the owner who muted";
+}
+
 TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
     const std::string kick = SystemHelper::localize("menu_kick_user");
     choose("amy", kick);
@@ -240,6 +267,38 @@ TEST_F(TalkScreenMutedListenerTest, AMuteForAnHourReleasesTheHeldButtonAndMarksT
     ASSERT_NE(talk->currentAlertView(), nullptr);
     EXPECT_EQ(talk->currentAlertView()->message, SystemHelper::localize("cant_send_messages_when_muted"));
     ui.saveScreen("talk-muted-listener");
+}
+
+// The owner's mute for an hour, as the owner's tools send it, goes to the channel's
+// location; the location tells ben through his pipe, in the channel's name.
+TEST_F(TalkScreenMutedListenerTest, TheOwnersMuteThroughTheChannelReleasesTheHeldButton) {
+    auto& supernode = ui.network()->supernode();
+    testnet::ChannelLocation location("news", keys);
+    ASSERT_TRUE(location.start());
+    location.tellUsersThrough([&supernode](const std::string& username, std::vector<uint8_t> packet) {
+        return supernode.sendToPipeOf(username, std::move(packet));
+    });
+    testnet::ContactPeer owner("olga");
+    ASSERT_TRUE(owner.start());
+    auto& controller = PTTController::instance();
+    ASSERT_TRUE(ui.press(talk->layout()->buttonPressToTalk));
+    ASSERT_TRUE(until([&] { return controller.inputPttDown(); })) << "ben talks";
+    ASSERT_TRUE(until([&] { return supernode.hasPipeOf("ben"); }));
+
+    owner.sendCommand("127.0.0.1", location.port(),
+                      {{"command", "channel_mute"},
+                       {"username", "ben"},
+                       {"release", kit::Clock::now() + 3600},
+                       {"duration", 3600}},
+                      "cid-mute");
+    ASSERT_TRUE(location.waitForRequests(1));
+    EXPECT_TRUE(until([&] { return news->amIMuted(); })) << "the channel is marked muted";
+    EXPECT_TRUE(until([&] { return !controller.inputPttDown() && !controller.actualPttDown(); }))
+        << "the held button no longer talks";
+    ui.release();
+    ui.pump();
+    owner.stop();
+    location.stop();
 }
 
 }  // namespace
