@@ -26,6 +26,14 @@ bool isTextPacket(const std::vector<uint8_t>& data) {
     return data.size() > 2 && data[0] == 'Q' && data[1] == 'M' && data[2] == '\n';
 }
 
+// A voice packet in the pipe's form: a text packet whose header names audio content.
+bool isPipeVoice(const std::vector<uint8_t>& data) {
+    if (!isTextPacket(data)) return false;
+    static const std::string kHeaderEnd = "\n\n", kAudio = "\nct:a\n";
+    const auto end = std::search(data.begin(), data.end(), kHeaderEnd.begin(), kHeaderEnd.end());
+    return std::search(data.begin(), end, kAudio.begin(), kAudio.end()) != end;
+}
+
 // A voice datagram in the form a pipe carries it (the text header of a TCP audio
 // packet, the payload behind it); nullopt for another datagram. The binary
 // header names no packet duration: the pipe form's is 0.
@@ -177,6 +185,9 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
         routed.insert(routed.end(), data.begin() + 3, data.end());
         return supernode_.takeDatagram(std::move(routed), {std::move(host), port});
     }
+    if (!isTextPacket(data))
+        if (const auto voice = pipeAudioOf(data, relay->hostAndPort); voice && takenForStore(relay->owner, *voice))
+            return;
     forward(relay, std::move(data), false);
 }
 
@@ -185,11 +196,25 @@ void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) {
     held_ = std::move(held);
 }
 
+void ClientRelays::setVoiceTaker(VoiceTaker taker) {
+    std::lock_guard lock(voiceTakerMutex_);
+    voiceTaker_ = std::move(taker);
+}
+
+bool ClientRelays::takenForStore(const std::string& owner, const std::vector<uint8_t>& packet) {
+    std::lock_guard lock(voiceTakerMutex_);
+    return voiceTaker_ && voiceTaker_(owner, packet);
+}
+
 bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {
     bool taken = false;
     for (const auto& target : targets) {
         const std::string owner = ownerOf(target);
         if (owner.empty()) continue;
+        if (isPipeVoice(packet) && takenForStore(owner, packet)) {
+            taken = true;
+            continue;
+        }
         if (auto relay = relayOf(owner)) taken = forward(relay, packet, true) || taken;
     }
     return taken;

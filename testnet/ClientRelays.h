@@ -43,6 +43,11 @@ public:
     // supernode's store instead of going on: it is then taken by the supernode
     // with a routing line naming the relay, and its answer goes to its sender.
     void setHeld(std::function<bool(const std::string& owner)> held);
+    // Offers each voice packet that reaches a user's relay (as a datagram or through
+    // a pipe), in the pipe's form, to the store first: true takes it. Once
+    // setVoiceTaker returns, the one it replaced is not called any more.
+    using VoiceTaker = std::function<bool(const std::string& owner, const std::vector<uint8_t>& packet)>;
+    void setVoiceTaker(VoiceTaker taker);
 
     // The switches of the packets going into the user.
     void setFaults(const std::string& username, LinkFaults faults);
@@ -68,6 +73,7 @@ private:
     // Runs send after delay seconds on kit::Clock, unless the relays have ended.
     void later(double delay, std::function<void()> send);
     void sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe);
+    bool takenForStore(const std::string& owner, const std::vector<uint8_t>& packet);
 
     Supernode& supernode_;
     std::unique_ptr<Impl> impl_;
@@ -76,6 +82,9 @@ private:
     std::map<std::string, std::shared_ptr<Relay>> relays_;
     std::map<std::string, std::string> owners_;
     std::function<bool(const std::string&)> held_;
+    // Held while the taker runs, so that a replaced one is never called after.
+    std::mutex voiceTakerMutex_;
+    VoiceTaker voiceTaker_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

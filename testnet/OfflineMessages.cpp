@@ -2,12 +2,14 @@
 #include "testnet/UserNames.h"
 
 #include "foundation/JsonHelper.h"
+#include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/SubscribeAnswerer.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <sstream>
 
 namespace tovik::testnet {
@@ -22,11 +24,26 @@ bool isStorable(const json& body) {
     return command == P::alert() || command == P::sendLocation();
 }
 
-// A voice message's begin or end: its audio goes on past the store as datagrams,
-// so the store would hand over a message without its voice.
-bool isVoice(const json& body) {
-    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
-    return command == P::messageBegin() || command == P::messageEnd();
+bool isCommand(const json& body, const std::string& command) {
+    return JsonHelper::stringForKey(body, P::command()).value_or("") == command;
+}
+
+// A voice begin's or end's "message_id": a number, or decimal digits.
+std::optional<int64_t> messageIdOf(const json& body) {
+    const auto found = body.find(P::messageId());
+    if (found == body.end()) return std::nullopt;
+    if (found->is_number_integer()) return found->get<int64_t>();
+    if (!found->is_string()) return std::nullopt;
+    const std::string digits = found->get<std::string>();
+    const auto isDigit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), isDigit))
+        return std::nullopt;
+    return std::stoll(digits);
+}
+
+int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The packet with the first byte of its body changed, as a copy damaged on its
@@ -90,24 +107,71 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     record.from = lowerCase(request.sender);
     record.to = recipient;
     if (body.is_object()) record.command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    // The end of a kept voice message joins it.
+    if (const auto waiting = kept_.find(recipient); waiting != kept_.end() && isCommand(body, P::messageEnd()))
+        for (auto& kept : waiting->second)
+            if (kept.messageId && kept.messageId == messageIdOf(body) && kept.end.is_null() &&
+                lowerCase(kept.sender) == record.from) {
+                kept.end = body;
+                return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
+            }
+    const bool voiceBegin = isCommand(body, P::messageBegin());
     // An enciphered message names itself on its envelope only.
-    record.uid = isStorable(body) ? JsonHelper::stringForKey(body, P::uid()).value_or("") : request.uid;
+    record.uid = isStorable(body) || voiceBegin ? JsonHelper::stringForKey(body, P::uid()).value_or(request.uid)
+                                                : request.uid;
     records_.push_back(std::move(record));
     std::string refusal;
     if (const auto scripted = refusals_.find(recipient); scripted != refusals_.end()) refusal = scripted->second;
     else if (!isStorable(body) && signedOut_.count(recipient) > 0) refusal = P::errorInvalid();
-    else if (isVoice(body)) refusal = P::errorUnknown();
+    else if (isCommand(body, P::messageEnd()) || (voiceBegin && !messageIdOf(body))) refusal = P::errorUnknown();
     if (!refusal.empty()) {
         ++counts_.refused;
         records_.back().refused = refusal;
         return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(refusal))};
     }
-    Kept kept{request.sender, isStorable(body) ? body : json(),
+    Kept kept{request.sender, isStorable(body) || voiceBegin ? body : json(),
               Supernode::unrouted(request.packet).value_or(request.packet), request.connectionId,
-              records_.size() - 1};
+              records_.size() - 1, std::nullopt, {}, json()};
+    if (voiceBegin) {
+        kept.messageId = messageIdOf(body);
+        // Handed over later, the message is dated when it was sent.
+        if (!kept.body.contains(P::timestamp()))
+            kept.body[P::timestamp()] = JsonHelper::integerForKey(body, P::sendTimeStamp(), secondsNow());
+    }
     kept_[recipient].push_back(std::move(kept));
     ++counts_.kept;
     return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
+}
+
+bool OfflineMessages::takeVoice(const std::string& username, const std::vector<uint8_t>& packet) {
+    ProtocolParser parser;
+    parser.write(packet, 0, static_cast<int64_t>(packet.size()));
+    if (!parser.isDone() || parser.isFailed() || parser.contentType() != ContentTypeAudio) return false;
+    std::lock_guard lock(mutex_);
+    const auto found = kept_.find(lowerCase(username));
+    if (found == kept_.end()) return false;
+    // The newest message of that id: an older one of another sender has ended.
+    for (auto kept = found->second.rbegin(); kept != found->second.rend(); ++kept)
+        if (kept->messageId == parser.messageId()) {
+            kept->voice.push_back(packet);
+            return true;
+        }
+    return false;
+}
+
+std::vector<std::vector<uint8_t>> OfflineMessages::handedOver(const std::string& username, Kept& kept,
+                                                              const std::string& connectionId) const {
+    if (kept.body.is_null())
+        return {isAltered(username) ? withBodyDamaged(std::move(kept.packet)) : std::move(kept.packet)};
+    kept.body[P::onBehalf()] = kept.sender;
+    std::vector<std::vector<uint8_t>> packets{ownCopy(username, kept.body, connectionId)};
+    for (auto& voice : kept.voice) packets.push_back(std::move(voice));
+    if (!kept.end.is_null()) {
+        kept.end[P::onBehalf()] = kept.sender;
+        // A request of its own, which the user answers apart from the begin.
+        packets.push_back(signer_.signedPacket(kept.end, connectionId + "-end", ""));
+    }
+    return packets;
 }
 
 void OfflineMessages::deliver(const std::string& username) {
@@ -120,20 +184,26 @@ void OfflineMessages::deliver(const std::string& username) {
         kept_.erase(found);
     }
     for (auto& kept : waiting) {
-        std::vector<uint8_t> packet = std::move(kept.packet);
         // The user answers a copy passed on as it came under its sender's connection id.
         std::string connectionId = kept.connectionId;
         if (!kept.body.is_null()) {
-            kept.body[P::onBehalf()] = kept.sender;
-            {
-                std::lock_guard lock(mutex_);
-                connectionId = "offline-" + std::to_string(++pushes_);
-            }
-            packet = ownCopy(username, kept.body, connectionId);
-        } else if (isAltered(username)) {
-            packet = withBodyDamaged(std::move(packet));
+            std::lock_guard lock(mutex_);
+            connectionId = "offline-" + std::to_string(++pushes_);
         }
-        if (!supernode_.sendToPipeOf(username, std::move(packet))) continue;
+        auto packets = handedOver(username, kept, connectionId);
+        std::vector<uint8_t> first = std::move(packets.front());
+        if (packets.size() > 1) {
+            // A voice message's packets follow once the user took its begin: before
+            // that he has no message to put them in.
+            packets.erase(packets.begin());
+            std::lock_guard lock(mutex_);
+            voiceAfterAnswer_[connectionId] = {username, std::move(packets)};
+        }
+        if (!supernode_.sendToPipeOf(username, std::move(first))) {
+            std::lock_guard lock(mutex_);
+            voiceAfterAnswer_.erase(connectionId);
+            continue;
+        }
         std::lock_guard lock(mutex_);
         ++counts_.delivered;
         records_[kept.record].delivered = true;
@@ -205,8 +275,14 @@ void OfflineMessages::noteAnswer(const ReceivedRequest& request, const json& bod
     if (request.connectionId.empty()) return;
     const bool success = JsonHelper::stringForKey(body, P::commandStatus()).value_or("") == P::commandSuccess();
     std::vector<size_t> refused;
+    std::vector<std::vector<uint8_t>> voice;
     {
         std::lock_guard lock(mutex_);
+        if (const auto waiting = voiceAfterAnswer_.find(request.connectionId);
+            waiting != voiceAfterAnswer_.end() && waiting->second.first == lowerCase(request.sender)) {
+            if (success) voice = std::move(waiting->second.second);
+            voiceAfterAnswer_.erase(waiting);
+        }
         for (size_t index = 0; index < records_.size(); ++index) {
             auto& record = records_[index];
             if (record.deliveredAs != request.connectionId || record.to != lowerCase(request.sender)) continue;
@@ -214,6 +290,7 @@ void OfflineMessages::noteAnswer(const ReceivedRequest& request, const json& bod
             if (!success) refused.push_back(index);
         }
     }
+    for (auto& packet : voice) supernode_.sendToPipeOf(request.sender, std::move(packet));
     for (const size_t index : refused) askResend(index);
 }
 

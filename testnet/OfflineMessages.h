@@ -31,9 +31,11 @@ class SubscribeAnswerer;
 // {"error":"invalid"} and not kept: his key pair ended with his session, so nobody
 // could open it, and the sender's history sends it again once he is back under
 // the key he signs in with. One for a user who only lost his pipe is kept, since
-// he keeps his key. A voice message's begin or end is answered {"error":"unknown"}
-// and not kept, since its audio is not kept: the sender's history sends the
-// message again once the user is back.
+// he keeps his key. A readable voice message's begin is kept with the voice
+// packets that reach the user's relay under its message id (the relays hand them
+// over) and the end that follows it; the store hands them over as the
+// supernode's own begin and end with "on_behalf", the packets between them as
+// they came. An end without a kept begin is answered {"error":"unknown"}.
 //
 // The store waits kAnswerSeconds (on kit::Clock) for the user's answer to each
 // delivery of a message it can name: its own copies, and an enciphered one whose
@@ -61,6 +63,9 @@ public:
     // after the supernode signed it (its time stamp moved by an hour), one kept as
     // it came by a changed byte of its body.
     void setAltered(const std::string& username, bool altered);
+    // Takes a voice packet in the pipe's form that reached the user's relay when it
+    // belongs to a voice message kept for him; false leaves it to go on.
+    bool takeVoice(const std::string& username, const std::vector<uint8_t>& packet);
     // How many requests are kept for the user now.
     size_t keptFor(const std::string& username) const;
     // Since the start: requests kept, refused, and handed over.
@@ -82,18 +87,29 @@ public:
 private:
     struct Kept {
         std::string sender;
-        nlohmann::json body;          // the readable "alert" or "send_location", else null
+        nlohmann::json body;          // the readable "alert", "send_location" or voice begin, else null
         std::vector<uint8_t> packet;  // as it goes on, without a routing line
         std::string connectionId;     // the sender's, which the packet carries
         size_t record = 0;            // its entry in records_
+        // A voice message's: its id, its packets in the pipe's form and its end (null until it comes).
+        std::optional<int64_t> messageId;
+        std::vector<std::vector<uint8_t>> voice;
+        nlohmann::json end;
     };
+    // Keeps a readable voice begin, or joins its end to it; the answer to the sender.
+    std::vector<uint8_t> keepVoice(const ReceivedRequest& request, const nlohmann::json& body,
+                                   const std::string& recipient);
+    // What goes down the user's pipe for a kept message, answered under connectionId.
+    std::vector<std::vector<uint8_t>> handedOver(const std::string& username, Kept& kept,
+                                                 const std::string& connectionId) const;
     struct Record {
         std::string from, to, command, refused;
         std::string uid;  // the sender's own id of the message (body or envelope), which her receipts name
         bool delivered = false, acknowledged = false, resendAsked = false;
         std::string deliveredAs;  // the connection id the user answers the delivery under
     };
-    // An answer of a user to a delivery the store waits on: noted.
+    // An answer of a user to a delivery the store waits on: noted, and a voice
+    // message's begin he took followed by its packets and end.
     void noteAnswer(const ReceivedRequest& request, const nlohmann::json& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     // The offline user the request is for; "" when it is for none.
@@ -126,6 +142,9 @@ private:
     Counts counts_;
     std::vector<Record> records_;
     int pushes_ = 0;
+    // The voice packets and end of a voice message handed over, by the connection id
+    // its begin went under, with the user, until he answers the begin.
+    std::map<std::string, std::pair<std::string, std::vector<std::vector<uint8_t>>>> voiceAfterAnswer_;
 };
 
 }  // namespace tovik::testnet

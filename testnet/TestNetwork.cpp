@@ -30,6 +30,7 @@ TestNetwork::~TestNetwork() {
     pictures_.reset();
     commands_.reset();
     receiptRelay_.reset();
+    if (relays_) relays_->setVoiceTaker(nullptr);
     offline_.reset();
     // The subscriptions tell the presence of each subscription until they go.
     if (subscriptions_) subscriptions_->setSubscribed(nullptr);
@@ -71,6 +72,10 @@ bool TestNetwork::startSupernode(std::string* error) {
     // service keeps it at his offline location until he is back.
     relays_->setHeld([supernode = supernode_.get(), presence = presence_.get()](const std::string& owner) {
         return presence->isOnStandby(owner) && !supernode->hasPipeOf(owner);
+    });
+    // So do the voice packets of a message it keeps, wherever their owner is.
+    relays_->setVoiceTaker([offline = offline_.get()](const std::string& owner, const std::vector<uint8_t>& packet) {
+        return offline->takeVoice(owner, packet);
     });
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);

@@ -4,7 +4,8 @@
 // and sends him a text alert, her location and a picture meanwhile, and once bob
 // is back his history holds each of them exactly once with its content, his
 // loudspeaker plays the phrase she said, and alice's entries show them
-// delivered. A stored alert changed on its way is refused and sent again.
+// delivered. A stored alert changed on its way is refused and sent again; a voice
+// message to bob on standby waits in the store with its audio.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +372,71 @@ TEST_F(AwayFixture, AStoredAlertChangedOnItsWayIsRefusedWithALineAndSentAgain) {
     EXPECT_TRUE(historyShows(bob(), "alice", [&](const auto& entries) { return count(entries, true, alert) == 1; }))
         << dump(historyOf(bob(), "alice"));
     EXPECT_EQ(count(historyOf(bob(), "alice"), true, alert), 1);
+}
+
+// Bob's program is on standby without his network, so what alice says to him
+// waits in testnet's store with its audio; once he is back the store hands him
+// the message on her behalf, his loudspeaker plays the phrase, he answers the
+// store and tells alice it was delivered: her history does not send it again.
+TEST_F(AwayFixture, AVoiceMessageToBobOnStandbyWaitsInTheStoreWithItsAudio) {
+    ASSERT_TRUE(ok(testnet().send({{"op", "standby"}, {"to", "bob"}, {"standby", true}})));
+    const int before = toldAliceOfBob();
+    ASSERT_TRUE(ok(bob().send({{"op", "network"}, {"state", "down"}}))) << bob().log();
+    expectAliceHearsOfBob(before, 1, "bob left");
+    if (HasFatalFailure()) return;
+    const size_t heardFrom = bob().events().size();
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ok(alice().send({{"op", "talk"}, {"user", "bob"}}))) << alice().log();
+    std::this_thread::sleep_until(pressed +
+                                  std::chrono::milliseconds(int((double(phrase_.size()) / kRate + 0.4) * 1000)));
+    ASSERT_TRUE(ok(alice().send({{"op", "release"}}))) << alice().log();
+    const auto storedVoice = [this] {
+        for (const auto& line : testnet().records()["offline"].value("messages", json::array()))
+            if (line.value("command", "") == "message") return line;
+        return json();
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return storedVoice().value("kept", false);
+        },
+        15))
+        << testnet().records().dump() << alice().log();
+
+    ASSERT_TRUE(ok(bob().send({{"op", "network"}, {"state", "up"}}))) << bob().log();
+    ASSERT_FALSE(bob().wait("EVENT_SIGN_IN_COMPLETED").is_null()) << bob().log();
+    const Kind& voice = kinds()[0];
+    EXPECT_TRUE(historyShows(alice(), "bob", [&](const auto& entries) {
+        return count(entries, false, voice) == 1 && std::any_of(entries.begin(), entries.end(), [&](const json& entry) {
+                   return !entry.value("incoming", true) && voice.is(entry) && voice.delivered(entry);
+               });
+    })) << dump(historyOf(alice(), "bob")) << testnet().records().dump() << alice().log() << bob().log();
+    EXPECT_TRUE(historyShows(bob(), "alice", [&](const auto& entries) { return count(entries, true, voice) == 1; }))
+        << dump(historyOf(bob(), "alice")) << bob().log();
+    const json stored = storedVoice();
+    EXPECT_TRUE(stored.value("delivered", false)) << stored;
+    EXPECT_TRUE(stored.value("acknowledged", false)) << stored;
+    EXPECT_FALSE(stored.value("resend_asked", true)) << stored;
+    EXPECT_EQ(bob().log().find("invalid key"), std::string::npos) << bob().log();
+
+    const double phraseSeconds = double(phrase_.size()) / kRate;
+    kit::audio::WavAudio played;
+    ASSERT_TRUE(eventually(
+        [&] {
+            historyOf(bob(), "alice");
+            played = longestSegment(playedSegments(bob().events(), heardFrom)).audio;
+            return played.sampleRate > 0 && double(played.samples.size()) / played.sampleRate >= phraseSeconds * 0.9;
+        },
+        30))
+        << bob().log();
+    const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
+    const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
+    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+    // Only the store's copy reached him: the begin was not sent again.
+    int begins = 0;
+    for (const auto& line : testnet().records()["offline"].value("messages", json::array()))
+        begins += line.value("command", "") == "message";
+    EXPECT_EQ(begins, 1) << testnet().records().dump();
 }
 
 }  // namespace

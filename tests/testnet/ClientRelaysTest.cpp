@@ -428,6 +428,13 @@ TEST_F(PresenceLeavingTest, ASubscriptionAnewOrACheckBringsTheContactsPresenceAg
 // The store for users without a pipe, beside the relays.
 class OfflineMessagesTest : public ClientRelaysTest {
 protected:
+    OfflineMessagesTest() {
+        relays_.setVoiceTaker([this](const std::string& owner, const Bytes& packet) {
+            return offline_.takeVoice(owner, packet);
+        });
+    }
+    ~OfflineMessagesTest() override { relays_.setVoiceTaker(nullptr); }
+
     static Bytes request(const std::string& from, const std::string& id, const json& body) {
         return Supernode::textPacket({{"ct", "json"}, {"un", from}, {"cid", id}, {"rid", "r-" + id}}, body.dump());
     }
@@ -697,18 +704,72 @@ TEST_F(OfflineMessagesTest, WhatIsEncipheredToAUserWhoSignedOutIsRefusedForItsSe
     EXPECT_EQ(offline_.keptFor("dave"), 2u);
 }
 
-// The store keeps no voice: a voice message's begin and end for a user without a
-// pipe are refused, for the sender to send the message again once he is back.
-TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeIsRefusedSinceItsAudioIsNotKept) {
+// A voice message for a user without a pipe waits with its audio, whether a
+// packet came to his relay as a datagram or through the sender's pipe; he is
+// handed the begin on its sender's behalf, and only once he took it the packets
+// and the end. An end without a kept begin is refused.
+TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeWaitsWithItsAudio) {
     const std::string daves = relays_.locationOf("dave");
-    for (const char* command : {"message", "end_message"}) {
-        const Bytes sealed = request("alice", command, {{"command", command}, {"message_id", 7}});
-        alice_->pipeSend(routed(daves, std::string(sealed.begin() + 3, sealed.end())));
-        EXPECT_EQ(bodyOf(alice_->readPipe()), json::parse(TovikProtocol::getErrorMessage("unknown"))) << command;
+    const json success = json::parse(TovikProtocol::getSuccessMessage());
+    const auto sendRouted = [&](const std::string& id, const json& body) {
+        const Bytes packet = request("alice", id, body);
+        alice_->pipeSend(routed(daves, std::string(packet.begin() + 3, packet.end())));
+        const json answer = bodyOf(alice_->readPipe());
         alice_->readPipe();  // the transport's confirmation
+        return answer;
+    };
+    EXPECT_EQ(sendRouted("e0", {{"command", "end_message"}, {"message_id", "6"}}),
+              json::parse(TovikProtocol::getErrorMessage("unknown")))
+        << "an end without its begin";
+    const json begin = {{"command", "message"}, {"message_id", "7"}, {"codec", "opus"}, {"uid", "u-7"}};
+    ASSERT_EQ(sendRouted("b1", begin), success);
+    const Bytes first = {1, 2, 3}, second = {4, 5, 6, 7};
+    Bytes datagram;
+    const auto header = AudioPacketHeader::make(7, 0, int64_t(first.size())).encode();
+    datagram.insert(datagram.end(), header.begin(), header.end());
+    datagram.insert(datagram.end(), first.begin(), first.end());
+    alice_->datagramTo(daves, datagram);
+    // The relay echoes a keep-alive sent after it once the datagram was taken.
+    alice_->datagramTo(daves, bytesOf("RL"));
+    ASSERT_TRUE(alice_->readDatagram(test::kHangBoundSeconds));
+    const std::string target = daves.substr(4, daves.rfind(' ') - 4);
+    auto piped = *TovikProtocol::getTcpAudioHeaderWithAddressString(target, 7, 1, 60, int64_t(second.size()));
+    piped.insert(piped.end(), second.begin(), second.end());
+    alice_->pipeSend(piped);
+    ASSERT_EQ(sendRouted("e1", {{"command", "end_message"}, {"message_id", 7}, {"size", 2}}), success);
+    EXPECT_EQ(offline_.keptFor("dave"), 1u) << "the packets and the end join their begin";
+
+    FakeClient dave(supernode_, "dave");
+    askForStored(dave, "dave");
+    std::string sender;
+    const auto handed = dave.readPipe();
+    json relayed = bodyOf(handed, &sender);
+    EXPECT_EQ(sender, signer_.username());
+    EXPECT_EQ(relayed.value("on_behalf", ""), "alice");
+    EXPECT_TRUE(relayed.contains("timestamp")) << relayed.dump();
+    for (auto next = dave.readPipe(0.3); next; next = dave.readPipe(0.3))
+        EXPECT_EQ(textOf(*next).find("ct:a"), std::string::npos) << "no packet before the begin is taken";
+    ProtocolParser handedParser;
+    handedParser.write(*handed, 0, static_cast<int64_t>(handed->size()));
+    dave.pipeSend(routed(relays_.locationOf("alice"),
+                         "cid:" + handedParser.connectionId() + "\nun:dave\nct:json\ncl:" +
+                             std::to_string(TovikProtocol::getSuccessMessage().size()) + "\n\n" +
+                             TovikProtocol::getSuccessMessage()));
+    std::vector<Bytes> payloads;
+    json end;
+    for (auto next = dave.readPipe(); next && end.is_null(); next = dave.readPipe()) {
+        ProtocolParser parser;
+        parser.write(*next, 0, static_cast<int64_t>(next->size()));
+        if (parser.contentType() == ContentTypeAudio) {
+            EXPECT_EQ(parser.messageId(), 7);
+            payloads.push_back(parser.getBodyCopy().value_or(Bytes()));
+        } else if (bodyOf(next).value("command", "") == "end_message") {
+            end = bodyOf(next);
+        }
     }
-    EXPECT_EQ(offline_.keptFor("dave"), 0u);
-    EXPECT_EQ(offline_.counts().refused, 2u);
+    EXPECT_EQ(payloads, (std::vector<Bytes>{first, second}));
+    EXPECT_EQ(end.value("on_behalf", ""), "alice");
+    EXPECT_TRUE(offline_.messages().at(1).value("acknowledged", false)) << offline_.messages().dump();
 }
 
 TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {
