@@ -114,7 +114,7 @@ int32_t HistoryDataStorage::write(const std::vector<uint8_t>* data) {
         TLOG_ERROR("HDS: write: data is nil");
         return 0;
     }
-    return append({data});
+    return append(*data, {});
 }
 
 int32_t HistoryDataStorage::writeChunk(const HistoryChunkHeader& header, const std::vector<uint8_t>& payload) {
@@ -123,7 +123,7 @@ int32_t HistoryDataStorage::writeChunk(const HistoryChunkHeader& header, const s
         TLOG_ERROR("HDS: write: File is nil");
         return 0;
     }
-    return append({&header.getHeader(), &payload});
+    return append(header.getHeader(), payload);
 }
 
 void HistoryDataStorage::reserve(size_t bytes) {
@@ -131,16 +131,17 @@ void HistoryDataStorage::reserve(size_t bytes) {
     pending_.reserve(std::min(bytes, size_t(kDataAreaSize)));
 }
 
-int32_t HistoryDataStorage::append(std::initializer_list<const std::vector<uint8_t>*> parts) {
-    size_t n = 0;
-    for (const auto* part : parts) n += part->size();
+int32_t HistoryDataStorage::append(std::span<const uint8_t> head, std::span<const uint8_t> tail) {
+    const size_t n = head.size() + tail.size();
     if (pending_.size() + n > size_t(kDataAreaSize)) {
         TLOG_ERROR("HDS: write: message of {} bytes outgrows the ring", pending_.size() + n);
         return 0;
     }
-    for (const auto* part : parts) pending_.insert(pending_.end(), part->begin(), part->end());
-    const int32_t excess = std::max(header_.writePtr() + int32_t(n) - kFileSize, 0);
-    header_.setWritePtr(excess > 0 ? kDataStart + excess : header_.writePtr() + int32_t(n));
+    // Called once per packet: two plain copies into room that reserve() made.
+    pending_.insert(pending_.end(), head.begin(), head.end());
+    pending_.insert(pending_.end(), tail.begin(), tail.end());
+    const int32_t end = header_.writePtr() + int32_t(n);
+    header_.setWritePtr(end > kFileSize ? kDataStart + (end - kFileSize) : end);
     return int32_t(n);
 }
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,7 +132,8 @@ public:
 
 private:
     bool writeAt(int64_t offset, size_t from, size_t count);
-    int32_t append(std::initializer_list<const std::vector<uint8_t>*> parts);
+    // Adds both parts as one, or nothing when the message would outgrow the data area.
+    int32_t append(std::span<const uint8_t> head, std::span<const uint8_t> tail);
 
     mutable std::recursive_mutex mutex_;
     std::string path_;

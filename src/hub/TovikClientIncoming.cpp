@@ -104,8 +104,11 @@ void TovikClient::onIncomingConnection(const std::shared_ptr<ConnectionUdp>& con
 
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
                                        const std::shared_ptr<ProtocolParser>& parser) {
+    // The parser's own tree is handed on by reference: a bulk command's is the
+    // whole burst, and a copy of it cost more than its handling.
+    static const nlohmann::json kNone;
     const auto json = parser ? parser->getJson() : nullptr;
-    onIncomingConnection(connection, parser, json ? *json : nlohmann::json());
+    onIncomingConnection(connection, parser, json ? *json : kNone);
 }
 
 void TovikClient::onIncomingConnection(const std::shared_ptr<TovikConnection>& connection,
