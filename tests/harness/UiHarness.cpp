@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "kit/bundle/Bundle.h"
 #include "kit/clock/Clock.h"
 #include "signin/AccountManager.h"
+#include "support/EventTypes.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/TestNetwork.h"
 #include "transport/Server.h"
@@ -79,19 +81,30 @@ bool UiHarness::signIn(const std::string& username, const std::string& password,
     entry.passwordHash = StringHelper::md5hex(password);
     entry.buddyList = contactList;
     network_->loginServers().accounts()->add(username, entry);
+    const auto hub = Tovik::getClient();
+    const auto events = std::make_shared<EventTypes>();
+    hub->addListener(events);
     // As the control's sign-in does: the stored record keeps only the hash.
-    Tovik::getClient()->signIn(AccountManager::storeWithPasswordHash(username, entry.passwordHash), true, false);
-    return signedInWithin(kSignInRealSeconds);
+    hub->signIn(AccountManager::storeWithPasswordHash(username, entry.passwordHash), true, false);
+    const bool signedIn = signedInWithin(kSignInRealSeconds, *events);
+    hub->removeListener(events);
+    return signedIn;
 }
 
-bool UiHarness::signedInWithin(double realSeconds) {
+// The hub counts as signed in a little before its sign-in step ends: the step still
+// stores the account, which sets the edition again. Its completed event comes after.
+bool UiHarness::signedInWithin(double realSeconds, const EventTypes& events) {
     using Steady = std::chrono::steady_clock;
     const auto hub = Tovik::getClient();
     const auto end = Steady::now() + std::chrono::duration<double>(realSeconds);
     auto nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);
+    const auto completed = [&events] {
+        const auto types = events.types.values();
+        return std::find(types.begin(), types.end(), EVENT_SIGN_IN_COMPLETED) != types.end();
+    };
     while (Steady::now() < end) {
         pump();
-        if (hub->signedIn()) return true;
+        if (hub->signedIn() && completed()) return true;
         if (Steady::now() >= nextStep) {
             kit::Clock::advance(1);
             nextStep = Steady::now() + std::chrono::duration<double>(kClockStepRealSeconds);

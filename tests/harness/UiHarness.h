@@ -12,6 +12,8 @@ class TestNetwork;
 
 namespace tovik::test {
 
+class EventTypes;
+
 // The view harness over the whole client: the edition, the application shell's toast
 // and visible screen, and testnet's network in the process with a sign-in through it.
 class UiHarness : public ViewHarness {
@@ -34,7 +36,8 @@ public:
     // Gives the network the account (a password and a contact list as the login
     // server hands it out), stores it as the client's active account and signs the
     // hub in, pumping the loop and moving the clock on a second now and then, until
-    // the hub is online: false when it is not within some seconds of real time.
+    // the hub is online and its listeners have the sign-in completed event (its
+    // sign-in step has ended): false when it is not within some seconds of real time.
     bool signIn(const std::string& username, const std::string& password,
                 const std::string& contactList = R"({"clts":1,"contact_list":[]})");
     // The application's toast text while one shows.
@@ -45,7 +48,7 @@ public:
 
 private:
     void startNetwork();
-    bool signedInWithin(double realSeconds);
+    bool signedInWithin(double realSeconds, const EventTypes& events);
 
     std::unique_ptr<testnet::TestNetwork> network_;
 };
