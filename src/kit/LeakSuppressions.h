@@ -13,10 +13,13 @@ inline constexpr const char* kThirdPartyLeakSuppressions = "leak:libfontconfig.s
 // process returns this from __tsan_default_suppressions). Pango hands its fontconfig
 // work to threads of its own and waits for them through glib's futex-based locks,
 // which the thread checker cannot see, so it would report every access that this
-// hand-over orders.
+// hand-over orders. Pango also shapes every thread's text in one cached harfbuzz
+// buffer, taken and given back under such a lock (a try-lock; a thread that finds it
+// taken shapes in a buffer of its own); pango's frames do not show, harfbuzz's do.
 inline constexpr const char* kThirdPartyRaceSuppressions =
     "race:libfontconfig.so\n"    // fontconfig's sets, filled on pango's threads
     "race:libpangoft2-1.0.so\n"  // pango's font maps, read after the hand-over
-    "race:libglib-2.0.so\n";     // glib's thread data, freed after those threads end
+    "race:libglib-2.0.so\n"      // glib's thread data, freed after those threads end
+    "race:libharfbuzz.so\n";     // pango's shared shaping buffer, used under its lock
 
 }  // namespace tovik::kit

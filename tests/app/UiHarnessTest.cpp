@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
+#include "support/EventTypes.h"
 
 namespace tovik::kit::ui {
 namespace {
@@ -176,8 +178,13 @@ TEST(UiHarnessTest, SignsInThroughTheNetworkInTheProcess) {
     setup.network = true;
     test::UiHarness ui(setup);
     ASSERT_NE(ui.network(), nullptr);
+    const auto events = std::make_shared<test::EventTypes>();
+    Tovik::getClient()->addListener(events);
     ASSERT_TRUE(ui.signIn("ann", "secret", R"({"clts":5,"contact_list":[{"name":"bob"}]})"));
     EXPECT_TRUE(Tovik::getClient()->signedIn());
+    // The hub's sign-in step has ended, so nothing of it sets the edition after a test.
+    const auto types = events->types.values();
+    EXPECT_NE(std::find(types.begin(), types.end(), EVENT_SIGN_IN_COMPLETED), types.end());
     const auto records = ui.network()->records();
     EXPECT_EQ(records["logons"].at(0).get<int>(), 1);
     EXPECT_EQ(records.value("subscribes", 0), 1);

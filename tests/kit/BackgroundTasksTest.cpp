@@ -24,7 +24,8 @@ TEST(BackgroundTasksTest, TheAllowanceCountsDownOnTheClockAndExpiresOpenTasksOnl
     ASSERT_NE(open, BackgroundTasks::kInvalidTask);
     BackgroundTasks::end(ended);
     Clock::advance(5);
-    EXPECT_DOUBLE_EQ(BackgroundTasks::remainingTime(), 15);
+    // The manual clock starts at the machine's uptime, whose size rounds the difference.
+    EXPECT_NEAR(BackgroundTasks::remainingTime(), 15, 1e-6);
     EXPECT_EQ(expired, 0);
     Clock::advance(15);
     EXPECT_EQ(expired, 0) << "the expiry waits for the main thread";

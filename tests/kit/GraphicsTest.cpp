@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -291,6 +292,24 @@ TEST(TextLayoutTest, MeasuresAreStableAndFollowTheFont) {
     std::thread([&] { fromThread = TextLayout::measure("Hello", Font::systemFont(17), 1000, TextLayout::Lines::Single); })
         .join();
     EXPECT_EQ(fromThread, one);
+}
+
+// A thread that measures after the main thread, with nothing of ours ordering the two,
+// shares the text library's one shaping buffer, handed over under a lock the thread
+// checker cannot see (which its suppressions name): measured the same, nothing reported.
+TEST(TextLayoutTest, AThreadMeasuringAfterTheMainThreadWithoutALockOfOursAgrees) {
+    const std::string text(400, 'x');
+    std::atomic<bool> mainDone{false};
+    Size onThread;
+    std::thread later([&] {
+        while (!mainDone.load(std::memory_order_relaxed)) std::this_thread::yield();
+        onThread = TextLayout::measure(text, Font::systemFont(14), 200, TextLayout::Lines::Wrapped);
+    });
+    const Size onMain = TextLayout::measure(text, Font::systemFont(14), 200, TextLayout::Lines::Wrapped);
+    mainDone.store(true, std::memory_order_relaxed);
+    later.join();
+    EXPECT_EQ(onThread, onMain);
+    EXPECT_GT(onMain.height, 14 * 2);
 }
 
 TEST(TextLayoutTest, WrappingStaysWithinTheWidth) {

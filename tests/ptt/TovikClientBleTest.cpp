@@ -139,8 +139,7 @@ TEST_F(TovikClientBleTest, TheManagerIsMadeOnceAndTheSettingOffIdlesIt) {
     EXPECT_EQ(commands_->values(), Strings{"89"}) << "downloaded once per process";
     EXPECT_TRUE(hub_->blueToothLeSupported());
     central_->setState(kit::bluetooth::CentralStateUnsupported);
-    pump();
-    EXPECT_FALSE(hub_->blueToothLeSupported());
+    EXPECT_TRUE(pumpUntil([&] { return !hub_->blueToothLeSupported(); }));
 }
 
 TEST_F(TovikClientBleTest, EveryEventReachesTheScreensThroughTheCommandThreadInOrder) {
