@@ -167,6 +167,28 @@ protected:
         return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
     }
     // Opens the left menu with a drag, as a person does.
+    // A click on the menu's row titled by the key installs a screen of the kind at the
+    // root, the menu closes and the screen is the visible one; saved as the name.
+    template <class Screen>
+    testing::AssertionResult installsFromTheMenu(const std::shared_ptr<Slydeck>& deck, const char* titleKey,
+                                                 const char* saved) {
+        if (!deck->leftVisible() && !revealMenu(deck)) return testing::AssertionFailure() << "no menu\n" << ui_->tree();
+        const auto row = centreOfText(SystemHelper::localize(titleKey));
+        if (!row) return testing::AssertionFailure() << "no row " << titleKey << "\n" << ui_->tree();
+        click(*row);
+        const bool installed = pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                const auto stack = deck->rootViewController();
+                return stack && std::dynamic_pointer_cast<Screen>(stack->topViewController()) && !deck->leftVisible();
+            },
+            5);
+        if (!installed) return testing::AssertionFailure() << titleKey << " installed nothing\n" << ui_->tree();
+        if (Tovik::getVisibleScreen() != Screen::kScreenCode)
+            return testing::AssertionFailure() << titleKey << ": the visible screen is " << Tovik::getVisibleScreen();
+        ui_->saveScreen(saved);
+        return testing::AssertionSuccess();
+    }
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);
         drag({40, 300}, {200, 300});
@@ -251,57 +273,10 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
         5))
         << ui_->tree();
 
-    // The Channels row installs the channel list.
-    if (!deck->leftVisible()) {
-        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    }
-    const auto channels = centreOfText(SystemHelper::localize("title_channels"));
-    ASSERT_TRUE(channels) << ui_->tree();
-    click(*channels);
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(Slydeck::kSlideSeconds);
-            const auto stack = deck->rootViewController();
-            return stack && std::dynamic_pointer_cast<ChannelViewController>(stack->topViewController()) &&
-                   !deck->leftVisible();
-        },
-        5))
-        << ui_->tree();
-    ui_->saveScreen("window-channel-list");
-
-    // The Contacts row installs the contacts tab again.
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto contacts = centreOfText(SystemHelper::localize("title_contacts"));
-    ASSERT_TRUE(contacts) << ui_->tree();
-    click(*contacts);
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(Slydeck::kSlideSeconds);
-            const auto stack = deck->rootViewController();
-            return stack && std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController()) &&
-                   !deck->leftVisible();
-        },
-        5))
-        << ui_->tree();
-    EXPECT_EQ(Tovik::getVisibleScreen(), ContactsViewController::kScreenCode);
-    ui_->saveScreen("window-contacts-tab");
-
-    // The Recents row installs the recents tab.
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto recents = centreOfText(SystemHelper::localize("title_recents"));
-    ASSERT_TRUE(recents) << ui_->tree();
-    click(*recents);
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(Slydeck::kSlideSeconds);
-            const auto stack = deck->rootViewController();
-            return stack && std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController()) &&
-                   !deck->leftVisible();
-        },
-        5))
-        << ui_->tree();
-    EXPECT_EQ(Tovik::getVisibleScreen(), RecentsViewController::kScreenCode);
-    ui_->saveScreen("window-recents-tab");
+    // The Channels, Contacts and Recents rows each install their list screen.
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-list"));
+    ASSERT_TRUE(installsFromTheMenu<ContactsViewController>(deck, "title_contacts", "window-contacts-tab"));
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-tab"));
 }
 
 TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarTalks) {
