@@ -9,6 +9,7 @@
 #include "foundation/StringHelper.h"
 #include "testnet/SupernodeCommands.h"
 #include "contacts/User.h"
+#include "TalkWithBobFixture.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -35,52 +36,11 @@
 namespace tovik {
 namespace {
 
-test::UiHarness::Setup withNetwork() {
-    test::UiHarness::Setup setup;
-    setup.network = true;
-    return setup;
-}
-
-class TalkScreenNetworkTest : public ::testing::Test {
+class TalkScreenNetworkTest : public test::TalkWithBobFixture {
 protected:
-    void SetUp() override {
-        bobsSide = ui.network()->voicePeer("bob");
-        ASSERT_NE(bobsSide, nullptr);
-        ui.network()->presence().addPeer("bob", bobsSide->location(20));
-        ui.network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({bobsSide}));
-        bobsSide->setPipe(&ui.network()->supernode());
-        TovikConfig::get()->setTcpOnlyWiFi(false);
-        TovikConfig::get()->setTcpOnlyMobile(false);
+    void beforeTheTalkScreen() override {
         kit::Permissions::setStatus(kit::Permissions::Kind::Camera, kit::Permissions::Status::Authorized);
-        ASSERT_TRUE(ui.signIn("alice", "secret", R"({"clts":5,"contact_list":[{"name":"bob"}]})"));
-        ASSERT_TRUE(until([&] {
-            bob = Tovik::getClient()->getContactList()->getUser("bob");
-            return bob && bob->locations() && !bob->locations()->empty();
-        })) << "bob's presence with his location";
-        opener = std::make_shared<ContactsViewController>();
-        stack = SafeNavigationController::initWithRootViewController(opener);
-        ui.setRootViewController(stack);
-        ui.pump();
-        opener->talkToContact(bob, false);
-        ui.advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
-        ASSERT_NE(talk, nullptr);
     }
-    bool until(const std::function<bool()>& done) {
-        return test::eventually(
-            [&] {
-                ui.advance(0.05);
-                return done();
-            },
-            15.0);
-    }
-
-    test::UiHarness ui{withNetwork()};
-    std::shared_ptr<testnet::VoicePeer> bobsSide;
-    std::shared_ptr<User> bob;
-    std::shared_ptr<ContactsViewController> opener;
-    std::shared_ptr<SafeNavigationController> stack;
-    std::shared_ptr<TalkViewController> talk;
 };
 
 TEST_F(TalkScreenNetworkTest, AnAlertWrittenInTheComposerReachesTheUser) {

@@ -10,6 +10,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "drivers/SpeechSample.h"
+#include "TalkWithBobFixture.h"
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -32,55 +33,14 @@
 namespace tovik {
 namespace {
 
-test::UiHarness::Setup withNetwork() {
-    test::UiHarness::Setup setup;
-    setup.network = true;
-    return setup;
-}
-
-class TalkScreenVoiceTest : public ::testing::Test {
+class TalkScreenVoiceTest : public test::TalkWithBobFixture {
 protected:
-    void SetUp() override {
-        bobsSide = ui.network()->voicePeer("bob");
-        ASSERT_NE(bobsSide, nullptr);
-        // The client talks TCP only: bob is reached through the supernode's pipe.
-        ui.network()->presence().addPeer("bob", bobsSide->location(20));
-        ui.network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({bobsSide}));
-        bobsSide->setPipe(&ui.network()->supernode());
-        TovikConfig::get()->setTcpOnlyWiFi(false);
-        TovikConfig::get()->setTcpOnlyMobile(false);
-        ASSERT_TRUE(ui.signIn("alice", "secret", R"({"clts":5,"contact_list":[{"name":"bob"}]})"));
-        ASSERT_TRUE(test::eventually(
-            [&] {
-                ui.pump();
-                bob = Tovik::getClient()->getContactList()->getUser("bob");
-                return bob && bob->locations() && !bob->locations()->empty();
-            },
-            10.0))
-            << "bob's presence with his location";
+    void beforeTheTalkScreen() override {
         // The user let the client use the microphone, which hears a phrase.
         Tovik::setMicrophoneEnabled(true);
         phrase = test::speechSample(16000);
         ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
         kit::audio::AudioDevice::instance().virtualBackend()->setInput({16000, 1, phrase});
-        opener = std::make_shared<ContactsViewController>();
-        stack = SafeNavigationController::initWithRootViewController(opener);
-        ui.setRootViewController(stack);
-        ui.pump();
-        opener->talkToContact(bob, false);
-        ui.advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
-        ASSERT_NE(talk, nullptr);
-    }
-    // Pumps the loop, moving the clock on a little, until done; false when it is not
-    // within some seconds of real time.
-    bool until(const std::function<bool()>& done) {
-        return test::eventually(
-            [&] {
-                ui.advance(0.05);
-                return done();
-            },
-            15.0);
     }
     // The elapsed time in the title ("mm:ss.t"); -1 while it shows none.
     double shownSeconds() const {
@@ -101,13 +61,7 @@ protected:
     }
     const std::shared_ptr<MessageManager>& engine() const { return Tovik::getClient()->getMessageManager(); }
 
-    test::UiHarness ui{withNetwork()};
     std::vector<int16_t> phrase;
-    std::shared_ptr<testnet::VoicePeer> bobsSide;
-    std::shared_ptr<User> bob;
-    std::shared_ptr<ContactsViewController> opener;
-    std::shared_ptr<SafeNavigationController> stack;
-    std::shared_ptr<TalkViewController> talk;
 };
 
 TEST_F(TalkScreenVoiceTest, TheHeldButtonSendsToTheContactAndItsAnswerShowsAsReceiving) {
