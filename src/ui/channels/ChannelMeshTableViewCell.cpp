@@ -12,7 +12,6 @@ namespace {
 using kit::ui::LayoutAttribute;
 using kit::ui::LayoutConstraint;
 
-constexpr double kRowHeight = 53;
 constexpr double kButtonSize = 44;
 constexpr double kEdgeMargin = 8;
 constexpr double kGap = 4;

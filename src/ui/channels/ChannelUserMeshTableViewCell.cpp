@@ -16,7 +16,6 @@ namespace {
 using kit::ui::LayoutAttribute;
 using kit::ui::LayoutConstraint;
 
-constexpr double kRowHeight = 52;
 constexpr double kButtonSize = 44;
 constexpr double kEdgeMargin = 8;
 constexpr double kTextLeft = 44;

@@ -71,8 +71,10 @@ void TovikViewController::openTalkScreen(const std::shared_ptr<Contact>& contact
     const auto navigation = navigationController();
     if (!navigation) return;
     // Screens of this kind are the base of the stack; anything of another kind above goes.
-    const auto top = navigation->topViewController();
-    if (top && typeid(*top) != typeid(*this)) navigation->popToRootViewControllerAnimated(false);
+    if (const auto top = navigation->topViewController()) {
+        const kit::ui::ViewController& shown = *top;
+        if (typeid(shown) != typeid(*this)) navigation->popToRootViewControllerAnimated(false);
+    }
     if (std::dynamic_pointer_cast<TalkViewController>(navigation->topViewController())) return;
     auto talk = TalkViewController::initWithContact(contact);
     talk->setDelegate(std::static_pointer_cast<TalkViewDelegate>(self()));

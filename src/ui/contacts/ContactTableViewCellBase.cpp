@@ -17,7 +17,6 @@ using kit::ui::LayoutAttribute;
 using kit::ui::LayoutConstraint;
 
 constexpr double kLevelMeterWidth = 40;
-constexpr double kMargin = 8;
 }  // namespace
 
 ContactTableViewCellBase::ContactTableViewCellBase(std::string reuseIdentifier)
