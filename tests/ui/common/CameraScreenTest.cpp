@@ -19,6 +19,7 @@
 #include "kit/ui/DeviceOrientation.h"
 #include "kit/ui/ImagePickerController.h"
 #include "media/ImageMessage.h"
+#include "support/SignedInHub.h"
 #include "ui/common/CameraViewController.h"
 #include "ui/common/SafeNavigationController.h"
 
@@ -47,7 +48,7 @@ Features scripted(Position position, bool flash) {
 class CameraScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tovik::getClient()->setSignedIn(true);
+        ASSERT_TRUE(test::markSignedIn(*Tovik::getClient()));
         kit::Permissions::setStatus(kit::Permissions::Kind::Camera, kit::Permissions::Status::Authorized);
         kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
         bob->setStatus(ContactStatusOnline);

@@ -18,6 +18,7 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationItem.h"
 #include "kit/ui/TextView.h"
+#include "support/SignedInHub.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/ToastView.h"
@@ -37,7 +38,7 @@ public:
 class AlertComposerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tovik::getClient()->setSignedIn(true);
+        ASSERT_TRUE(test::markSignedIn(*Tovik::getClient()));
         bob = User::initWithName("bob");
         bob->setStatus(ContactStatusOnline);
         news = Channel::initWithName("news");

@@ -17,6 +17,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
 #include "media/ImageMessage.h"
+#include "support/SignedInHub.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/talk/PictureViewController.h"
 
@@ -38,7 +39,7 @@ const kit::Color kGreen = kit::Color::rgb255(0, 160, 0);
 class PicturePreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tovik::getClient()->setSignedIn(true);
+        ASSERT_TRUE(test::markSignedIn(*Tovik::getClient()));
         bob->setStatus(ContactStatusOnline);
         root = std::make_shared<kit::ui::ViewController>();
         stack = SafeNavigationController::initWithRootViewController(root);

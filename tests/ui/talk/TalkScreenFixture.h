@@ -14,7 +14,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
-#include "support/Eventually.h"
+#include "support/SignedInHub.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -32,10 +32,7 @@ protected:
         // Messages keep their start as seconds since 2001: the clock starts after it.
         kit::Clock::shiftWallTime(1.8e9);
         hub = Tovik::getClient();
-        // The command thread marks the hub signed out as it starts: it starts first.
-        hub->start();
-        ASSERT_TRUE(eventually([&] { return hub->supernodes() != nullptr; }));
-        hub->setSignedIn(true);
+        ASSERT_TRUE(markSignedIn(*hub));
         list = hub->getContactList();
         bob = User::initWithName("bob");
         bob->setStatus(ContactStatusOnline);
