@@ -303,7 +303,7 @@ void AddChannelViewController::openChannel(const std::shared_ptr<Channel>& found
     auto channel = Channel::initWithName(name);
     found->copyChannel(channel);
     Tovik::getClient()->getChannelProfileMetaData(name);
-    auto profile = ChannelProfileViewController::initWithChannel(channel, kProfileModeAdd);
+    auto profile = ChannelProfileViewController::initWithChannel(channel, ChannelProfileViewController::kModeAdd);
     profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
     profile->fromTalkScreen = false;
     profile->slideMenuButtonHidden = true;

@@ -46,7 +46,6 @@ public:
     static constexpr double kRowHeight = 53;
     static constexpr double kDescriptionGap = 4;
     static constexpr int kOptionAdult = 8;
-    static constexpr int kProfileModeAdd = 2;
     static constexpr int kProfileResultBack = 2;
     static constexpr int kErrorProfileDataFailed = 43;
 

@@ -22,7 +22,6 @@ namespace tovik {
 
 namespace {
 constexpr int kAnswerAccept = 0;
-constexpr int kProfileModeView = 1;
 }  // namespace
 
 std::shared_ptr<ChannelInvitation> ChannelViewController::invitationAt(int64_t row) {
@@ -73,7 +72,8 @@ void ChannelViewController::openInvitation(int64_t row) {
         navigationController()->pushViewController(list, true);
         return;
     }
-    openChannelProfile(ChannelProfileViewController::initWithChannelInvitation(invitation, kProfileModeView));
+    openChannelProfile(
+        ChannelProfileViewController::initWithChannelInvitation(invitation, ChannelProfileViewController::kModeListed));
 }
 
 void ChannelViewController::openChannelProfile(std::shared_ptr<ChannelProfileViewController> profile) {
@@ -106,7 +106,8 @@ void ChannelViewController::channelCellProfilePressed(ChannelTableViewCell& cell
         TLOG_INFO("[CHVC] contactCellProfilePressed: Channel [{}] not found in list", name);
         return;
     }
-    openChannelProfile(ChannelProfileViewController::initWithChannel(channel, kProfileModeView));
+    openChannelProfile(
+        ChannelProfileViewController::initWithChannel(channel, ChannelProfileViewController::kModeListed));
 }
 
 void ChannelViewController::channelCellConnectPressed(ChannelTableViewCell& cell) {

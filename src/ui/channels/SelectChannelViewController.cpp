@@ -15,6 +15,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/ui/ImagePickerController.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/profile/ProfilesToAdd.h"
 
 namespace tovik {
 
@@ -40,9 +41,6 @@ constexpr std::array<WayRow, 4> kWays{{
 // A tapped title goes to the first way whose localized title it equals, in this order.
 constexpr std::array<WayRow, 4> kTapOrder{{kWays[0], kWays[3], kWays[2], kWays[1]}};
 
-constexpr int kProfileModeListed = 1;
-constexpr int kProfileModeAdd = 2;
-constexpr int kProfileModeCreate = 4;
 constexpr int kChannelResultJoined = 1;
 constexpr int kChannelResultTalk = 4;
 constexpr int kUserResultTalk = 1;
@@ -164,7 +162,8 @@ void SelectChannelViewController::didSelectRowAtIndexPath(kit::ui::TableView&, k
             break;
         }
         case Way::Create: {
-            auto profile = ChannelProfileViewController::initWithChannel(nullptr, kProfileModeCreate);
+            auto profile =
+                ChannelProfileViewController::initWithChannel(nullptr, ChannelProfileViewController::kModeCreate);
             profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
             profile->fromTalkScreen = false;
             profile->slideMenuButtonHidden = true;
@@ -253,29 +252,11 @@ void SelectChannelViewController::qrCodeScannerViewController(QrCodeScannerViewC
 }
 
 void SelectChannelViewController::openScannedChannel(const std::string& name) {
-    Tovik::getClient()->getChannelProfileMetaData(name);
-    const auto listed = Tovik::getContactList()->getChannel(name);
-    auto profile = listed ? ChannelProfileViewController::initWithChannel(listed, kProfileModeListed)
-                          : ChannelProfileViewController::initWithChannel(Channel::initWithName(name), kProfileModeAdd);
-    profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
-    // The profile's talk action then comes back as result 4.
-    profile->fromTalkScreen = true;
-    profile->slideMenuButtonHidden = true;
-    profile->title = SystemHelper::localize("add_channel");
-    push(profile);
+    push(channelProfileToAdd(name, std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self())));
 }
 
 void SelectChannelViewController::openScannedUser(const std::string& name) {
-    Tovik::getClient()->getUserProfileMetaData(name);
-    const auto contact = Tovik::getContactList()->getUser(name);
-    auto profile = contact ? UserProfileViewController::initWithContact(contact)
-                           : UserProfileViewController::initWithAddContact(User::initWithName(name));
-    profile->setDelegate(std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
-    profile->fromTalkScreen = false;
-    profile->slideMenuButtonHidden = true;
-    profile->backToDelegate = true;
-    profile->title = SystemHelper::localize("menu_add_contact");
-    push(profile);
+    push(userProfileToAdd(name, std::static_pointer_cast<UserProfileViewControllerDelegate>(self())));
 }
 
 void SelectChannelViewController::onBackPressed() {

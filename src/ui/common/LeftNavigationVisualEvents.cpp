@@ -126,7 +126,8 @@ void LeftNavigationViewController::displayChannelInvite(const std::string& chann
     auto probe = ChannelInvitation::initWithChannel(channelName, std::nullopt, std::nullopt, std::nullopt, 0);
     auto invitation = list ? list->getIncomingChannelInvite(probe) : nullptr;
     if (!invitation) return;
-    auto profile = ChannelProfileViewController::initWithChannelInvitation(invitation, 1);
+    auto profile =
+        ChannelProfileViewController::initWithChannelInvitation(invitation, ChannelProfileViewController::kModeListed);
     profile->fromTalkScreen = false;
     profile->slideMenuButtonHidden = true;
     profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));

@@ -23,6 +23,7 @@
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/contacts/ContactInvite.h"
 #include "ui/contacts/ContactRowLook.h"
+#include "ui/profile/ProfilesToAdd.h"
 
 namespace tovik {
 
@@ -202,15 +203,7 @@ void AddContactViewController::contactCellProfilePressed(ContactTableViewCell& c
 }
 
 void AddContactViewController::openProfile(const std::string& name) {
-    Tovik::getClient()->getUserProfileMetaData(name);
-    const auto listed = Tovik::getContactList() ? Tovik::getContactList()->getUser(name) : nullptr;
-    auto profile = listed ? UserProfileViewController::initWithContact(listed)
-                          : UserProfileViewController::initWithAddContact(User::initWithName(name));
-    profile->setDelegate(std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
-    profile->fromTalkScreen = false;
-    profile->slideMenuButtonHidden = true;
-    profile->backToDelegate = true;
-    profile->title = SystemHelper::localize("menu_add_contact");
+    const auto profile = userProfileToAdd(name, std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
     if (const auto navigation = navigationController()) navigation->pushViewController(profile, true);
 }
 

@@ -45,7 +45,6 @@ constexpr double kSwipeEndReloadSeconds = 0.5;
 constexpr int kProfileTab = 1;
 constexpr int kHistoryTab = 3;
 // The channel profile's mode for a channel of the contact list.
-constexpr int kViewListedChannel = 1;
 
 }  // namespace
 
@@ -237,7 +236,8 @@ void RecentsViewController::recentsBaseCellProfilePressed(RecentsBaseTableViewCe
     } else if (std::dynamic_pointer_cast<Conversation>(contact)) {
         openTalkScreen(contact, true);
     } else if (auto channel = std::dynamic_pointer_cast<Channel>(contact)) {
-        auto profile = ChannelProfileViewController::initWithChannel(channel, kViewListedChannel);
+        auto profile =
+            ChannelProfileViewController::initWithChannel(channel, ChannelProfileViewController::kModeListed);
         profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
         profile->fromTalkScreen = false;
         profile->slideMenuButtonHidden = true;

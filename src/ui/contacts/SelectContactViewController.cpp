@@ -15,6 +15,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "ptt/AddressbookHelper.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/profile/ProfilesToAdd.h"
 
 namespace tovik {
 
@@ -186,31 +187,11 @@ void SelectContactViewController::qrCodeScannerViewController(QrCodeScannerViewC
 }
 
 void SelectContactViewController::openScannedUser(const std::string& name) {
-    Tovik::getClient()->getUserProfileMetaData(name);
-    const auto list = Tovik::getContactList();
-    const auto listed = list ? list->getUser(name) : nullptr;
-    auto profile = listed ? UserProfileViewController::initWithContact(listed)
-                          : UserProfileViewController::initWithAddContact(User::initWithName(name));
-    profile->setDelegate(std::static_pointer_cast<UserProfileViewControllerDelegate>(self()));
-    profile->fromTalkScreen = false;
-    profile->slideMenuButtonHidden = true;
-    profile->backToDelegate = true;
-    profile->title = SystemHelper::localize("menu_add_contact");
-    push(profile, true);
+    push(userProfileToAdd(name, std::static_pointer_cast<UserProfileViewControllerDelegate>(self())), true);
 }
 
 void SelectContactViewController::openScannedChannel(const std::string& name) {
-    Tovik::getClient()->getChannelProfileMetaData(name);
-    const auto list = Tovik::getContactList();
-    const auto listed = list ? list->getChannel(name) : nullptr;
-    auto profile = listed ? ChannelProfileViewController::initWithChannel(listed, kChannelModeListed)
-                          : ChannelProfileViewController::initWithChannel(Channel::initWithName(name), kChannelModeAdd);
-    profile->setDelegate(std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self()));
-    // Its talk answer comes back here instead of opening a talk screen itself.
-    profile->fromTalkScreen = true;
-    profile->slideMenuButtonHidden = true;
-    profile->title = SystemHelper::localize("add_channel");
-    push(profile, true);
+    push(channelProfileToAdd(name, std::static_pointer_cast<ChannelProfileViewControllerDelegate>(self())), true);
 }
 
 // ---- Answers ----

@@ -50,8 +50,6 @@ public:
     static constexpr int kProfileTalk = 1;
     static constexpr int kChannelListed = 1;
     static constexpr int kChannelTalk = 4;
-    static constexpr int kChannelModeListed = 1;
-    static constexpr int kChannelModeAdd = 2;
     static constexpr int kAddressBookDenied = 2;
 
     ~SelectContactViewController() override;

@@ -23,6 +23,12 @@ public:
 // to. Main thread only.
 class ChannelProfileViewController : public TovikViewController {
 public:
+    // The modes it is made in: a listed channel viewed, a channel to add, a new one
+    // to create.
+    static constexpr int kModeListed = 1;
+    static constexpr int kModeAdd = 2;
+    static constexpr int kModeCreate = 4;
+
     static std::shared_ptr<ChannelProfileViewController> initWithChannel(const std::shared_ptr<Channel>& channel,
                                                                          int mode);
     static std::shared_ptr<ChannelProfileViewController> initWithChannelInvitation(

@@ -170,7 +170,7 @@ TEST_F(AddChannelSearch, BackOnTheProfileKeepsTheListAndAnAddReportsOnce) {
     ui.pump();
     auto profile = std::dynamic_pointer_cast<ChannelProfileViewController>(navigation->topViewController());
     ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->mode(), AddChannelViewController::kProfileModeAdd);
+    EXPECT_EQ(profile->mode(), ChannelProfileViewController::kModeAdd);
     EXPECT_EQ(profile->aChannel()->name(), "divers");
     EXPECT_EQ(Tovik::getContactList()->getChannel("divers"), nullptr) << "a copy, not listed";
     profile->answer(2);

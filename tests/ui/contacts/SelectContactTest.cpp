@@ -144,7 +144,7 @@ TEST_F(SelectContact, ScannedStrangersOpenAsProfilesOfferingToAddThem) {
     scanner->report("news", QrCodeScannerViewControllerDelegate::kTypeChannel);
     const auto channel = topAs<ChannelProfileViewController>();
     ASSERT_NE(channel, nullptr);
-    EXPECT_EQ(channel->mode(), SelectContactViewController::kChannelModeAdd);
+    EXPECT_EQ(channel->mode(), ChannelProfileViewController::kModeAdd);
     EXPECT_EQ(channel->aChannel()->name(), "news");
     EXPECT_TRUE(channel->fromTalkScreen);
     // Added: reported to the tab, which talks only to what its list holds.
