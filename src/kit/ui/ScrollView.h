@@ -40,6 +40,10 @@ public:
     // The offsets the content may rest at (the insets included).
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
+    // The content's bottom is in view: scrolled to the end, or all of it shows.
+    bool showsContentEnd() const {
+        return contentSize.height <= contentOffset().y + bounds().height() - contentInset.bottom;
+    }
 
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }

@@ -355,8 +355,7 @@ void AddChannelViewController::scrollViewDidScroll(kit::ui::ScrollView& scrollVi
     transparentHeader_->hidden = true;
     const double offset = scrollView.contentOffset().y;
     if (offset > 0)
-        transparentFooter_->hidden =
-            scrollView.contentSize.height <= offset + scrollView.frame().height() - scrollView.contentInset.bottom;
+        transparentFooter_->hidden = scrollView.showsContentEnd();
 }
 
 }  // namespace tovik

@@ -273,8 +273,7 @@ void ChannelUsersViewController::scrollViewDidScroll(kit::ui::ScrollView& scroll
         return;
     }
     transparentHeader_->hidden = false;
-    transparentFooter_->hidden =
-        scrollView.contentSize.height <= offset + scrollView.frame().height() - scrollView.contentInset.bottom;
+    transparentFooter_->hidden = scrollView.showsContentEnd();
 }
 
 void ChannelUsersViewController::viewWillAppear(bool animated) {

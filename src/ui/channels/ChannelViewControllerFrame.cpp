@@ -191,8 +191,7 @@ void ChannelViewController::scrollViewDidScroll(kit::ui::ScrollView& scrollView)
     const double offset = scrollView.contentOffset().y;
     if (offset > 0) {
         transparentHeader_->hidden = false;
-        transparentFooter_->hidden =
-            scrollView.contentSize.height <= offset + scrollView.frame().height() - scrollView.contentInset.bottom;
+        transparentFooter_->hidden = scrollView.showsContentEnd();
     } else {
         transparentHeader_->hidden = true;
     }

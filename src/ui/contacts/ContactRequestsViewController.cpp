@@ -263,8 +263,7 @@ void ContactRequestsViewController::scrollViewDidScroll(kit::ui::ScrollView& vie
     const double offset = view.contentOffset().y;
     if (offset > 0) {
         transparentHeader_->hidden = false;
-        transparentFooter_->hidden =
-            view.contentSize.height <= offset + view.frame().height() - view.contentInset.bottom;
+        transparentFooter_->hidden = view.showsContentEnd();
     } else {
         transparentHeader_->hidden = true;
     }

@@ -546,8 +546,7 @@ void ContactsViewController::scrollViewDidScroll(kit::ui::ScrollView& view) {
     const double offset = view.contentOffset().y;
     transparentHeader_->hidden = offset <= 0;
     if (offset > 0) {
-        transparentFooter_->hidden =
-            view.contentSize.height <= offset + view.frame().height() - view.contentInset.bottom;
+        transparentFooter_->hidden = view.showsContentEnd();
     }
 }
 

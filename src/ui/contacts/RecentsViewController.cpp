@@ -307,8 +307,7 @@ void RecentsViewController::scrollViewDidScroll(kit::ui::ScrollView& scroll) {
         return;
     }
     transparentHeader_->hidden = false;
-    transparentFooter_->hidden =
-        scroll.contentSize.height <= offset + scroll.bounds().height() - scroll.contentInset.bottom;
+    transparentFooter_->hidden = scroll.showsContentEnd();
 }
 
 }  // namespace tovik
