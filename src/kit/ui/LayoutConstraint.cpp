@@ -42,4 +42,12 @@ void LayoutConstraint::setActive(bool active) {
     changed();
 }
 
+std::shared_ptr<LayoutConstraint> pin(const std::shared_ptr<View>& item, LayoutAttribute attribute,
+                                      const std::shared_ptr<View>& toItem, LayoutAttribute toAttribute,
+                                      double constant, float priority) {
+    auto constraint = LayoutConstraint::constraintWithItem(item, attribute, toItem, toAttribute, 1, constant);
+    constraint->setPriority(priority);
+    return constraint;
+}
+
 }  // namespace tovik::kit::ui

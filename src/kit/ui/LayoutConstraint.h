@@ -57,4 +57,9 @@ private:
     bool active_ = true;
 };
 
+// A constraint of item's attribute to toItem's (multiplier 1) at the priority.
+std::shared_ptr<LayoutConstraint> pin(const std::shared_ptr<View>& item, LayoutAttribute attribute,
+                                      const std::shared_ptr<View>& toItem, LayoutAttribute toAttribute,
+                                      double constant, float priority = LayoutConstraint::kPriorityRequired);
+
 }  // namespace tovik::kit::ui

@@ -11,20 +11,13 @@ namespace {
 
 using kit::ui::LayoutAttribute;
 using kit::ui::LayoutConstraint;
+using kit::ui::pin;
 
 constexpr double kButtonSize = 44;
 constexpr double kEdgeMargin = 8;
 constexpr double kGap = 4;
 constexpr double kTextLeft = 44;
 constexpr double kUsersWidth = 16;
-
-std::shared_ptr<LayoutConstraint> pin(const std::shared_ptr<kit::ui::View>& item, LayoutAttribute attribute,
-                                      const std::shared_ptr<kit::ui::View>& to, LayoutAttribute toAttribute,
-                                      double constant, float priority = LayoutConstraint::kPriorityRequired) {
-    auto constraint = LayoutConstraint::constraintWithItem(item, attribute, to, toAttribute, 1, constant);
-    constraint->setPriority(priority);
-    return constraint;
-}
 
 std::shared_ptr<LayoutConstraint> width(const std::shared_ptr<kit::ui::View>& item, double value) {
     return LayoutConstraint::constraintWithItem(item, LayoutAttribute::Width, nullptr, LayoutAttribute::NotAnAttribute,

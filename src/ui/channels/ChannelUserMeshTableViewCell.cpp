@@ -14,7 +14,7 @@ namespace tovik {
 namespace {
 
 using kit::ui::LayoutAttribute;
-using kit::ui::LayoutConstraint;
+using kit::ui::pin;
 
 constexpr double kButtonSize = 44;
 constexpr double kEdgeMargin = 8;
@@ -22,14 +22,6 @@ constexpr double kTextLeft = 44;
 constexpr double kJobTitleWidth = 90;
 constexpr double kUsersWidth = 16;
 constexpr double kDetailsLeading = 4;
-
-std::shared_ptr<LayoutConstraint> make(const std::shared_ptr<kit::ui::View>& item, LayoutAttribute attribute,
-                                       const std::shared_ptr<kit::ui::View>& to, LayoutAttribute toAttribute,
-                                       double constant, float priority = LayoutConstraint::kPriorityRequired) {
-    auto constraint = LayoutConstraint::constraintWithItem(item, attribute, to, toAttribute, 1, constant);
-    constraint->setPriority(priority);
-    return constraint;
-}
 
 }  // namespace
 
@@ -59,23 +51,23 @@ std::shared_ptr<ChannelUserMeshTableViewCell> ChannelUserMeshTableViewCell::make
     cell->buttonCrosslink->setFrame({w - kEdgeMargin - kButtonSize, (kRowHeight - kButtonSize) / 2, kButtonSize, kButtonSize});
     cell->imageCrosslink->setFrame({4, 4, kButtonSize - 8, kButtonSize - 8});
 
-    cell->constraintJobTitleWidth = make(cell->labelJobTitle, LayoutAttribute::Width, nullptr,
+    cell->constraintJobTitleWidth = pin(cell->labelJobTitle, LayoutAttribute::Width, nullptr,
                                          LayoutAttribute::NotAnAttribute, kJobTitleWidth);
     cell->constraintUsersImageWidth =
-        make(cell->imageUsers, LayoutAttribute::Width, nullptr, LayoutAttribute::NotAnAttribute, kUsersWidth);
+        pin(cell->imageUsers, LayoutAttribute::Width, nullptr, LayoutAttribute::NotAnAttribute, kUsersWidth);
     cell->constraintCrosslinkButtonTrailing =
-        make(cell->buttonCrosslink, LayoutAttribute::Right, content, LayoutAttribute::Right, -kEdgeMargin);
+        pin(cell->buttonCrosslink, LayoutAttribute::Right, content, LayoutAttribute::Right, -kEdgeMargin);
     cell->constraintDetailsTextLeading =
-        make(cell->labelDetailText, LayoutAttribute::Left, cell->imageUsers, LayoutAttribute::Right, kDetailsLeading);
+        pin(cell->labelDetailText, LayoutAttribute::Left, cell->imageUsers, LayoutAttribute::Right, kDetailsLeading);
     cell->constraintTitleCenter =
-        make(cell->labelTitleText, LayoutAttribute::CenterY, content, LayoutAttribute::CenterY, 0, kUnused);
-    cell->constraintTitleTop = make(cell->labelTitleText, LayoutAttribute::Top, content, LayoutAttribute::Top, 7, kInForce);
+        pin(cell->labelTitleText, LayoutAttribute::CenterY, content, LayoutAttribute::CenterY, 0, kUnused);
+    cell->constraintTitleTop = pin(cell->labelTitleText, LayoutAttribute::Top, content, LayoutAttribute::Top, 7, kInForce);
     for (const auto& constraint : {cell->constraintJobTitleWidth, cell->constraintUsersImageWidth,
                                    cell->constraintCrosslinkButtonTrailing, cell->constraintDetailsTextLeading,
                                    cell->constraintTitleCenter, cell->constraintTitleTop})
         content->addConstraint(constraint);
     content->addConstraint(
-        make(cell->labelJobTitle, LayoutAttribute::Right, cell->buttonCrosslink, LayoutAttribute::Left, -4));
+        pin(cell->labelJobTitle, LayoutAttribute::Right, cell->buttonCrosslink, LayoutAttribute::Left, -4));
     return cell;
 }
 

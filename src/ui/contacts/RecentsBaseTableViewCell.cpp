@@ -22,10 +22,7 @@ constexpr double kSideButtonWidth = 36;
 // label.Right = neighbour.Left - gap, at the priority.
 std::shared_ptr<LayoutConstraint> endsAt(const std::shared_ptr<kit::ui::View>& label,
                                          const std::shared_ptr<kit::ui::View>& neighbour, float priority) {
-    auto constraint =
-        LayoutConstraint::constraintWithItem(label, LayoutAttribute::Right, neighbour, LayoutAttribute::Left, 1, -kGap);
-    constraint->setPriority(priority);
-    return constraint;
+    return kit::ui::pin(label, LayoutAttribute::Right, neighbour, LayoutAttribute::Left, -kGap, priority);
 }
 
 void setPriorities(std::initializer_list<const std::shared_ptr<LayoutConstraint>*> constraints, float priority) {

@@ -84,10 +84,7 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     using kit::ui::LayoutAttribute;
     auto trailing = [](const std::shared_ptr<View>& view, const std::shared_ptr<View>& to, LayoutAttribute toAttribute,
                        float priority) {
-        auto constraint =
-            kit::ui::LayoutConstraint::constraintWithItem(view, LayoutAttribute::Trailing, to, toAttribute, 1, -8);
-        constraint->setPriority(priority);
-        return constraint;
+        return kit::ui::pin(view, LayoutAttribute::Trailing, to, toAttribute, -8, priority);
     };
     l->lcTitleTrailingEnd = trailing(l->labelTitle, l->viewDefault, LayoutAttribute::Trailing, 999);
     l->lcTitleTrailingVoteImage =

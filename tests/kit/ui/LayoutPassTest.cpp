@@ -17,13 +17,6 @@ std::shared_ptr<View> viewAt(Rect frame) {
     return view;
 }
 
-std::shared_ptr<LayoutConstraint> pin(const std::shared_ptr<View>& a, A first, const std::shared_ptr<View>& b,
-                                      A second, double constant, float priority = LayoutConstraint::kPriorityRequired) {
-    auto c = LayoutConstraint::constraintWithItem(a, first, b, second, 1, constant);
-    c->setPriority(priority);
-    return c;
-}
-
 // A row of a cell: a thumbnail of fixed width at the left, the title right after it,
 // ending 10 before the row's end.
 struct Row {
