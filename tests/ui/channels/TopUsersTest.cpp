@@ -153,9 +153,12 @@ TEST_F(TopUsers, AFailureAnEmptyAnswerAndAnEmptyChannelNameShowNoTopUsers) {
         EXPECT_FALSE(screen->labelInfo()->hidden);
         EXPECT_EQ(screen->labelInfo()->text, text("no_top_users"));
     }
-    // An error of another request changes nothing.
+    // An error of another request changes nothing. The screen is looked at before the
+    // loop runs again, so the server's own answer cannot have come in between.
     navigation->popToRootViewControllerAnimated(false);
-    show();
+    screen = TopUsersViewController::initWithChannelName("hikers");
+    navigation->pushViewController(screen, false);
+    ASSERT_TRUE(screen->activityView()->isAnimating());
     screen->onEvent(ErrorEvent::initWithError(CLIENT_ERROR_CHANNEL_TOP_USERS_FAILED - 1, "", std::any()));
     EXPECT_TRUE(screen->activityView()->isAnimating());
 }
