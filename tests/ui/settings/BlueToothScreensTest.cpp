@@ -29,6 +29,7 @@ namespace {
 
 using kit::bluetooth::FakeCentral;
 using Devices = BlueToothLeViewController::Devices;
+using DetailsFixture = test::SettingsScreenFixture<BlueToothDetailsViewController>;
 
 // The button layer over the scripted central, the option on, and known buttons.
 class BlueToothScreensTest : public ::testing::Test {
@@ -165,7 +166,7 @@ TEST_F(BlueToothScreensTest, TheServiceSwitchAndTheCentralsStates) {
 
 TEST_F(BlueToothScreensTest, DetailsConnectAtOnceShowTheButtonAndRecordItAsActive) {
     const auto a = button("TOVIK BUTTON", 1);
-    test::SettingsScreenFixture<BlueToothDetailsViewController> f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
+    DetailsFixture f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
     auto& details = *f.screen;
     EXPECT_EQ(central->connects(), std::vector<std::string>{a->identifier()}) << "no button was active";
     ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(a); }));
@@ -198,7 +199,7 @@ TEST_F(BlueToothScreensTest, DetailsIgnoreAnotherButtonConnecting) {
     Tovik::getBlueToothLe()->connectPeripheral(b);
     ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(b); }));
     const auto before = central->connects().size();
-    test::SettingsScreenFixture<BlueToothDetailsViewController> f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
+    DetailsFixture f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
     EXPECT_EQ(central->connects().size(), before) << "another button is active: no connect on opening";
     EXPECT_EQ(f.screen->headerText(), SystemHelper::localize("label_disconnected"));
     TovikConfig::get()->setActiveBlueToothPeripheral("");

@@ -25,7 +25,8 @@ TEST(SettingsAudioAlertsTest, SectionsByButtonSupportAndSoundRowsByPictures) {
         size_t sections;
         size_t soundRows;
     };
-    for (const Case& c : {Case{"supported, pictures", true, true, 3, 16}, Case{"unsupported, none", false, false, 2, 15}}) {
+    const Case cases[] = {{"supported, pictures", true, true, 3, 16}, {"unsupported, none", false, false, 2, 15}};
+    for (const Case& c : cases) {
         auto central = kit::bluetooth::FakeCentral::install();
         test::UiHarness ui;
         if (!c.supported) {

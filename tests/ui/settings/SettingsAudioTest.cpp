@@ -93,7 +93,9 @@ TEST(SettingsAudioTest, OnOffChoicesStoreAndApplyAndTheBackButtonChangesNothing)
     auto* config = TovikConfig::get();
     config->setSpeakerMode(false);
     Fixture f(ui);
-    auto selection = [&] { return std::dynamic_pointer_cast<SelectionViewController>(f.navigation->topViewController()); };
+    auto selection = [&] {
+        return std::dynamic_pointer_cast<SelectionViewController>(f.navigation->topViewController());
+    };
     ASSERT_TRUE(ui.tapText(SystemHelper::localize("audio_speaker_mode")));
     ui.advance(1);
     ASSERT_NE(selection(), nullptr);

@@ -105,7 +105,8 @@ TEST(SettingsViewControllerTest, LongTitlesWrapIntoTallerRows) {
     // Read once, before the harness's screens localize anything.
     test::LanguageResources languages;
     languages.addTable("en", "tovik",
-                       "msgid \"advanced_audio_title\"\nmsgstr \"Audio, the microphone and the speaker of the device\"\n"
+                       "msgid \"advanced_audio_title\"\n"
+                       "msgstr \"Audio, the microphone and the speaker of the device\"\n"
                        "msgid \"label_restrictions\"\nmsgstr \"Restrictions of this device\"\n"
                        "msgid \"label_support\"\nmsgstr \"Support\"\n");
     setenv("LANG", "en_US.UTF-8", 1);
