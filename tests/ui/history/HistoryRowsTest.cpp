@@ -6,6 +6,8 @@
 
 #include "config/ThemeSettings.h"
 #include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "history/HistoryItemAudioIn.h"
 #include "history/HistoryItemAudioOut.h"
@@ -128,6 +130,22 @@ TEST_F(HistoryRows, ChannelVoteRowsSayWhyVotingIsClosed) {
                       ThemeSettings::imageNamed(c.likeImage));
         }
     }
+}
+
+TEST_F(HistoryRows, AVoiceMessageFromTheEchoShowsTheProductsPictureAndItsWholeLength) {
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(User::initWithName("echo")));
+    openFully();
+    auto fromEcho = std::make_shared<HistoryItemAudioIn>();
+    fromEcho->setFrom(std::string("echo"));
+    fromEcho->setDuration(2300);
+    auto item = HistoryTableItem::initWithHistoryItem(fromEcho);
+    auto cell = std::dynamic_pointer_cast<HistoryTableViewCell>(
+        screen->historyCellForRow(*screen->tableHistory(), 0, *item));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->imageProfile->image, ThemeSettings::imageNamed("TovikIcon.png"));
+    EXPECT_EQ(cell->labelActivityTime->text, SystemHelper::durationString(3));
+    EXPECT_TRUE(cell->progressBar->hidden);
+    EXPECT_DOUBLE_EQ(item->cellHeight, HistoryExViewController::kRowHeight);
 }
 
 }  // namespace
