@@ -552,7 +552,8 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
     ASSERT_TRUE(pumpUntil(
         [&] {
             kit::Clock::advance(0.1);
-            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
+            const auto top = deck->rootViewController()->topViewController();
+            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(top);
             return tabs != nullptr;
         },
         5))

@@ -64,7 +64,8 @@ public:
     std::shared_ptr<kit::ui::ImageView> imageProfile = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::Button> buttonProfile = std::make_shared<kit::ui::Button>();
     std::shared_ptr<kit::ui::Button> buttonConnect = std::make_shared<kit::ui::Button>();
-    std::shared_ptr<kit::ui::ActivityIndicatorView> activityIndicator = std::make_shared<kit::ui::ActivityIndicatorView>();
+    std::shared_ptr<kit::ui::ActivityIndicatorView> activityIndicator =
+        std::make_shared<kit::ui::ActivityIndicatorView>();
     std::shared_ptr<kit::ui::Label> labelDescription = std::make_shared<kit::ui::Label>();
     std::shared_ptr<kit::ui::ImageView> imageUsers = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::ImageView> imageRole = std::make_shared<kit::ui::ImageView>();

@@ -163,7 +163,8 @@ void HistoryExViewController::viewDidLoad() {
     tableHistory_->tableHeaderView = tableHeader_;
     updateThemeDetails();
     setRightBarButton();
-    if (const auto tabs = tabBarController(); tabs && tabs->viewControllers().size() == 1) tabs->tabBar()->hidden = true;
+    if (const auto tabs = tabBarController(); tabs && tabs->viewControllers().size() == 1)
+        tabs->tabBar()->hidden = true;
 }
 
 void HistoryExViewController::updateThemeDetails() {
@@ -179,7 +180,8 @@ void HistoryExViewController::updateThemeDetails() {
     const std::pair<std::shared_ptr<kit::ui::Button>, const char*> images[] = {
         {buttonNext, "history_next.png"},   {buttonPrevious, "history_prev.png"}, {buttonPlayPause, "history_play.png"},
         {buttonDelete, "history_trash.png"}, {buttonShare, "history_share.png"}};
-    for (const auto& [button, image] : images) button->setImage(ThemeSettings::imageNamed(image), kit::ui::ControlState::Normal);
+    for (const auto& [button, image] : images)
+        button->setImage(ThemeSettings::imageNamed(image), kit::ui::ControlState::Normal);
     layOutToolbar();
     updateControls();
 }

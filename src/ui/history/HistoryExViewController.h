@@ -165,7 +165,8 @@ public:
     void didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
     void historyTableViewCell(HistoryTableViewCell& cell, HistoryCellAction action,
                               const std::shared_ptr<void>& object) override;
-    void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action, const std::shared_ptr<void>& object) override;
+    void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action,
+                           const std::shared_ptr<void>& object) override;
     void setRightBarButton();
     void setDeleteHistoryButton();
     void setIdle();

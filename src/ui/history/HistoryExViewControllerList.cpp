@@ -229,7 +229,8 @@ void HistoryExViewController::appendHistoryItem(const std::shared_ptr<HistoryIte
     if (indexOfItem(*row) >= 0) return;
     if (isPicture(item) && !TovikConfig::get()->allowImageMessage()) return;
     const std::string name = authorName(*item);
-    if (const auto profiles = Tovik::getProfileList(); !name.empty() && profiles && !profiles->profileWasRequested(name, 0))
+    if (const auto profiles = Tovik::getProfileList();
+        !name.empty() && profiles && !profiles->profileWasRequested(name, 0))
         Tovik::getClient()->getProfileMetaData(std::vector<std::string>{name}, std::nullopt);
     const bool scroll = autoScroll_;
     arrayItems_.push_back(row);
@@ -255,7 +256,8 @@ void HistoryExViewController::showEmptyText() {
         tableHistory_->tableHeaderView = nullptr;
         return;
     }
-    labelTableHeader_->text = SystemHelper::localize(Version::isMesh() ? "empty_history_list_mesh" : "empty_history_list");
+    labelTableHeader_->text =
+        SystemHelper::localize(Version::isMesh() ? "empty_history_list_mesh" : "empty_history_list");
     SystemHelper::resizeFontForLabel(*labelTableHeader_, 17, 10);
     tableHistory_->tableHeaderView = tableHeader_;
 }

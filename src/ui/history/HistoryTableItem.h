@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace tovik {
 
@@ -13,6 +15,7 @@ class HistoryItem;
 //
 // Two items are the same row when their entries' ids are equal ignoring case, so
 // that an item made afresh for an entry finds the row of an older item for it.
+// Main thread only.
 struct HistoryTableItem {
     static std::shared_ptr<HistoryTableItem> initWithHistoryItem(std::shared_ptr<HistoryItem> item);
 
@@ -30,6 +33,13 @@ struct HistoryTableItem {
     bool requestedProfile = false;
     bool voteActive = false;
     double cellHeight = -1.0;
+
+private:
+    // The case-folded id of the entry, made again only when the entry's id changes:
+    // rows are found by comparing against every other row.
+    const std::optional<std::string>& foldedId() const;
+    mutable std::optional<std::string> id_;
+    mutable std::optional<std::string> folded_;
 };
 
 // For hashed containers of items, by the rows' equality.

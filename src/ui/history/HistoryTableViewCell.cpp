@@ -159,8 +159,8 @@ void HistoryTableViewCell::setMesh() {
     const Rect stamp = geometry_.timestamp;
     geometry_.timestamp = {stamp.x() - 36, stamp.y(), stamp.width() + 36, stamp.height()};
     const Rect activity = labelActivityTime->frame();
-    geometry_.progressBar = {geometry_.timestamp.x(), progressBar->frame().y(), right(activity) - geometry_.timestamp.x(),
-                             progressBar->frame().height()};
+    const double start = geometry_.timestamp.x();
+    geometry_.progressBar = {start, progressBar->frame().y(), right(activity) - start, progressBar->frame().height()};
     const Rect alert = geometry_.alertMessage;
     geometry_.alertMessage = {alert.x() - 22, alert.y(), w - activity.width() - locationMessage->frame().width() / 2,
                               alert.height()};
@@ -275,7 +275,9 @@ void HistoryTableViewCell::shift(double points) {
     }
 }
 
-void HistoryTableViewCell::shiftControl(double points, View& control) { control.setFrame(moved(control.frame(), points)); }
+void HistoryTableViewCell::shiftControl(double points, View& control) {
+    control.setFrame(moved(control.frame(), points));
+}
 
 void HistoryTableViewCell::showImageMessage() {
     imageMessage->hidden = false;
@@ -292,7 +294,8 @@ void HistoryTableViewCell::setActivityText(const std::string& text) {
     labelActivityTime->setFrame({x, activity.y(), w, activity.height()});
     const Rect title = labelTitle->frame();
     double titleWidth = x - (editMode_ ? 98 : 62);
-    for (const std::shared_ptr<View>& neighbour : std::initializer_list<std::shared_ptr<View>>{imageMessage, locationMessage})
+    for (const std::shared_ptr<View>& neighbour :
+         std::initializer_list<std::shared_ptr<View>>{imageMessage, locationMessage})
         if (!neighbour->hidden) titleWidth = neighbour->frame().x() - 5 - title.x();
     labelTitle->setFrame(withWidth(title, titleWidth));
 }
@@ -309,7 +312,8 @@ void HistoryTableViewCell::setAlertMessage(double y) {
     const kit::Size fit = kit::TextLayout::measure(labelAlertMessage->text, labelAlertMessage->font, width,
                                                    kit::TextLayout::Lines::Wrapped);
     labelAlertMessage->setFrame(
-        {alert.x(), geometry_.alertMessage.y(), width, std::max(geometry_.alertMessage.height(), std::ceil(fit.height))});
+        {alert.x(), geometry_.alertMessage.y(), width,
+         std::max(geometry_.alertMessage.height(), std::ceil(fit.height))});
     buttonUrl->setFrame(labelAlertMessage->frame());
     labelTitle->setFrame(withWidth(geometry_.title, right(labelActivityTime->frame()) - 62));
 }
@@ -367,7 +371,8 @@ void HistoryTableViewCell::setActive(bool active) {
 }
 
 void HistoryTableViewCell::refresh() {
-    if (!overrideImage_) imageActiveLeft->image = ThemeSettings::imageNamed(incoming_ ? "message_in.png" : "message_out.png");
+    if (!overrideImage_)
+        imageActiveLeft->image = ThemeSettings::imageNamed(incoming_ ? "message_in.png" : "message_out.png");
     if (active_) {
         backgroundColor = ThemeSettings::getActiveCellBackgroundColor();
         const auto text = ThemeSettings::getActiveCellTextColor();

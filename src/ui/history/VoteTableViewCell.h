@@ -18,7 +18,8 @@ enum class VoteCellAction { Like = 1, Unlike = 2, Profile = 3 };
 class VoteCellDelegate {
 public:
     virtual ~VoteCellDelegate() = default;
-    virtual void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action, const std::shared_ptr<void>& object) = 0;
+    virtual void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action,
+                                   const std::shared_ptr<void>& object) = 0;
 };
 
 // The row in which the user rates a channel voice message or picture: a title with

@@ -73,7 +73,8 @@ TEST_F(HistoryList, ChangesOfTheStoreAreMergedRowByRowOrReloaded) {
             // Both in one report of the store.
             std::vector<std::shared_ptr<HistoryItem>> added;
             for (double offset : c.offsets)
-                added.push_back(store()->addAlertIn("news", bob, last + offset, std::nullopt, std::nullopt, 0, nullptr, 0));
+                added.push_back(
+                    store()->addAlertIn("news", bob, last + offset, std::nullopt, std::nullopt, 0, nullptr, 0));
             ASSERT_TRUE(until([&] { return stored(bob).size() == 3 + c.offsets.size(); }));
             screen->onHistoryChanged(HistoryChangedEvent(added, {}, {}));
         }

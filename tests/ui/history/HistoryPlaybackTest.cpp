@@ -63,7 +63,8 @@ TEST_F(HistoryPlayback, PlayStartsTheNewestAfterTheDelayAndHoldsLiveMessagesUnti
     EXPECT_FALSE(opened(1)) << "nothing opens before 0.2 s";
     ASSERT_TRUE(until([&] { return playing(); }));
     EXPECT_TRUE(until([&] { return holdsLiveMessages(); }));
-    EXPECT_TRUE(until([&] { return screen->buttonPlayPause->accessibilityLabel == SystemHelper::localize("label_pause"); }));
+    const std::string pause = SystemHelper::localize("label_pause");
+    EXPECT_TRUE(until([&] { return screen->buttonPlayPause->accessibilityLabel == pause; }));
     ui.saveScreen("history_playing");
     ASSERT_TRUE(until([&] { return !playing(); })) << "the newest entry plays to its end";
     EXPECT_TRUE(until([&] { return !holdsLiveMessages(); })) << "after the last row the hold ends";

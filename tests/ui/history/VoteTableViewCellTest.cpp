@@ -19,7 +19,8 @@ using kit::ui::ControlState;
 
 class RecordingVoteDelegate : public VoteCellDelegate {
 public:
-    void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action, const std::shared_ptr<void>& object) override {
+    void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action,
+                           const std::shared_ptr<void>& object) override {
         actions.push_back(action);
         tags.push_back(cell.tag);
         EXPECT_EQ(object, nullptr);
@@ -49,7 +50,8 @@ TEST(VoteTableViewCell, ReuseReturnsThePlainLook) {
     EXPECT_EQ(cell->imageProfile->image, nullptr);
     EXPECT_TRUE(cell->buttonProfile->hidden);
     for (const auto& [button, disabledImage] :
-         {std::pair{cell->buttonLike, "up_arrow_disabled.png"}, std::pair{cell->buttonUnlike, "down_arrow_disabled.png"}}) {
+         {std::pair{cell->buttonLike, "up_arrow_disabled.png"},
+          std::pair{cell->buttonUnlike, "down_arrow_disabled.png"}}) {
         EXPECT_EQ(button->images.count(ControlState::Normal), 0u);
         EXPECT_EQ(button->imageForState(ControlState::Disabled), ThemeSettings::imageNamed(disabledImage));
         EXPECT_TRUE(button->backgroundImageForState(ControlState::Normal).has_value());
