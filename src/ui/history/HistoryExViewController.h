@@ -155,6 +155,9 @@ public:
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPath(kit::ui::TableView& table,
                                                                   kit::ui::IndexPath indexPath) override;
     std::optional<double> heightForRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
+    // The active row on the active background, the others on the screen's.
+    void willDisplayCell(kit::ui::TableView& table, kit::ui::TableViewCell& cell,
+                         kit::ui::IndexPath indexPath) override;
     // The height of the item's row, measured once and kept in the item.
     double heightForItem(HistoryTableItem& item) const;
     std::shared_ptr<kit::ui::TableViewCell> historyCellForRow(kit::ui::TableView& table, int row,

@@ -115,6 +115,14 @@ std::optional<double> HistoryExViewController::heightForRowAtIndexPath(kit::ui::
     return heightForItem(*arrayItems_[path.row]);
 }
 
+void HistoryExViewController::willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell,
+                                              kit::ui::IndexPath path) {
+    if (!isValidRow(static_cast<int>(path.row))) return;
+    const auto* row = dynamic_cast<const HistoryTableViewCell*>(&cell);
+    const bool active = arrayItems_[path.row]->active || (row && row->active());
+    cell.backgroundColor = active ? ThemeSettings::getActiveCellBackgroundColor() : ThemeSettings::getBackgroundColor();
+}
+
 std::shared_ptr<kit::ui::TableViewCell> HistoryExViewController::cellForRowAtIndexPath(kit::ui::TableView& table,
                                                                                       kit::ui::IndexPath path) {
     const int row = static_cast<int>(path.row);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "foundation/RsaKeys.h"
 #include "foundation/SystemHelper.h"
@@ -65,6 +66,15 @@ TEST_F(HistoryPlayback, PlayStartsTheNewestAfterTheDelayAndHoldsLiveMessagesUnti
     EXPECT_TRUE(until([&] { return holdsLiveMessages(); }));
     const std::string pause = SystemHelper::localize("label_pause");
     EXPECT_TRUE(until([&] { return screen->buttonPlayPause->accessibilityLabel == pause; }));
+    const auto activeCell = screen->tableHistory()->cellForRowAtIndexPath({0, 1});
+    ASSERT_NE(activeCell, nullptr);
+    EXPECT_EQ(activeCell->backgroundColor, ThemeSettings::getActiveCellBackgroundColor());
+    // While it plays the row shows its progress and the whole seconds left.
+    const auto progress = std::dynamic_pointer_cast<HistoryTableViewCell>(activeCell);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(until([&] { return !progress->progressBar->hidden && progress->progressBar->progress() > 0; }));
+    EXPECT_EQ(progress->labelActivityTime->text,
+              SystemHelper::durationString(screen->arrayItems()[1]->playTime / 1000));
     ui.saveScreen("history_playing");
     ASSERT_TRUE(until([&] { return !playing(); })) << "the newest entry plays to its end";
     EXPECT_TRUE(until([&] { return !holdsLiveMessages(); })) << "after the last row the hold ends";
