@@ -5,9 +5,11 @@
 // control selects opens its talk screen, whose button the held space bar holds and
 // whose tools button and options eye open its menu and its options by mouse; on the
 // talk screen of a moderated channel the owner mutes the last speaker for an hour
-// from the moderator tools by mouse, and the channel tells the listener. The menu's
-// options row opens the options, whose audio row opens the audio settings, where
-// the held test button records a sample and its release plays it back.
+// from the moderator tools by mouse, and the channel tells the listener; the options
+// eye of a channel's talk screen leads to its tabs, whose history tab lists what the
+// channel's history holds. The menu's options row opens the options, whose audio row
+// opens the audio settings, where the held test button records a sample and its
+// release plays it back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -24,8 +26,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "audio/PlayerRecorderHelper.h"
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
@@ -37,6 +42,7 @@
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "harness/XvfbServer.h"
+#include "history/History.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
@@ -56,7 +62,7 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
-#include "audio/PlayerRecorderHelper.h"
+#include "ui/history/HistoryExViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsViewController.h"
@@ -552,6 +558,81 @@ TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndP
     XFlush(display_);
     EXPECT_TRUE(pumpUntil([&] { return audio->playerRecorder()->isPlaying(); }, 5));
     EXPECT_TRUE(pumpUntil([&] { return !audio->playerRecorder()->isPlaying(); }, 10));
+}
+
+TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
+    const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
+    const auto location = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(location->start());
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
+    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode && Tovik::getClient()->getHistory();
+    })) << ui_->tree();
+    const auto news = Channel::initWithName("news");
+    news->setStatus(ContactStatusOnline);
+    news->setPublicKey(keys->getKeyPublic());
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
+    news->setLocations(locations);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+    // What the channel's members wrote, kept by olga's store.
+    const auto store = Tovik::getClient()->getHistory();
+    const double now = History::datestamp();
+    store->addAlertIn(std::string("Welcome to the news"), news, now - 20, std::nullopt, std::nullopt, 0,
+                      ChannelUser::initWithName("ben"), 0);
+    store->addAlertIn(std::string("The match starts at eight"), news, now - 10, std::nullopt, std::nullopt, 0,
+                      ChannelUser::initWithName("cleo"), 0);
+
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+
+    waitForPointer();
+    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    const auto eye = ui_->findByIdentifier("button_eye");
+    ASSERT_NE(eye, nullptr) << ui_->tree();
+    click(centreOf(eye));
+    std::shared_ptr<kit::ui::TabBarController> tabs;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            const auto top = deck->rootViewController()->topViewController();
+            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(top);
+            return tabs != nullptr;
+        },
+        5))
+        << ui_->tree();
+    // The history is the right third of the tab bar.
+    const auto& bar = tabs->tabBar();
+    click(bar->convertPointToView({bar->bounds().width() * 5 / 6, bar->bounds().height() / 2}, nullptr));
+    std::shared_ptr<HistoryExViewController> history;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
+            history = tab ? std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController()) : nullptr;
+            return history && Tovik::getVisibleScreen() == HistoryExViewController::kVisibleScreenCode &&
+                   history->arrayItems().size() == 2;
+        },
+        5))
+        << ui_->tree();
+    EXPECT_EQ(history->contact(), news);
+    EXPECT_NE(ui_->findByText("The match starts at eight"), nullptr) << ui_->tree();
+    ui_->saveScreen("window-channel-history");
+    location->stop();
 }
 
 }  // namespace
