@@ -219,9 +219,11 @@ TEST_F(MicrophoneTest, APressWhileTheLastSamplePlaysRecordsANewOne) {
     ui.release();
     ASSERT_TRUE(until([&] { return recorder().isPlaying(); }));
     EXPECT_TRUE(until([&] { return meter().bandsColor() == kit::Color::rgb255(129, 215, 63); }));
-    const double started = kit::Clock::nowSinceReferenceDate();
+    // What plays is the newest sample, not the 3 s one before it. Its length is read
+    // from its packets: a playback's length in real time stretches under load.
+    EXPECT_GE(recorder().totalPlaybackTime(), 2);
+    EXPECT_LT(recorder().totalPlaybackTime(), 3) << "the newest sample's length";
     ASSERT_TRUE(until([&] { return !recorder().isPlaying(); }));
-    EXPECT_NEAR(kit::Clock::nowSinceReferenceDate() - started, 2, 0.5) << "the newest sample's length";
 }
 
 }  // namespace
