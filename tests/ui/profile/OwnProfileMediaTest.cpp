@@ -1,0 +1,149 @@
+// The own profile's picture menu, the QR code in the picture's place and the
+// greeting recorded for at most a minute.
+#include <string>
+#include <vector>
+
+#include "OwnProfileFixture.h"
+#include "audio/PlayerRecorderHelper.h"
+#include "kit/camera/QrCode.h"
+#include "kit/device/Device.h"
+#include "kit/graphics/Color.h"
+#include "kit/media/PhotoLibrary.h"
+#include "kit/permissions/Permissions.h"
+
+namespace tovik::test {
+namespace {
+
+using Screen = UpdateUserInfoViewController;
+
+class OwnProfileMedia : public OwnProfileFixture {
+protected:
+    void SetUp() override {
+        OwnProfileFixture::SetUp();
+        kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
+        bool saved = false;
+        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, kit::Color::rgb255(200, 40, 40)),
+                                     [&saved](const std::string&) { saved = true; });
+        ASSERT_TRUE(waitFor([&saved] { return saved; }));
+    }
+    void showMenu() {
+        if (editor->viewMenu()->hidden) editor->onButtonProfilePicture();
+        ui->advance(0.2);
+    }
+    bool choose(const char* key) {
+        showMenu();
+        if (!ui->tap(editor->buttonCamera())) return false;
+        return ui->tapAlertButton(SystemHelper::localize(key));
+    }
+    bool pickThePhoto() {
+        if (!choose("menu_choose_existing")) return false;
+        ui->advance(0.5);
+        const auto photos = kit::PhotoLibrary::assets();
+        if (photos.empty() || !ui->pickPhoto(photos.front().path.filename().string())) return false;
+        ui->advance(0.5);
+        return true;
+    }
+    // The upload's body once the editor has closed.
+    json savedUpload() {
+        trustUploads();
+        EXPECT_TRUE(save());
+        EXPECT_TRUE(waitFor([this] { return !opener->finishes.empty(); }));
+        const auto uploads = profileRequests("update_profile");
+        return uploads.empty() ? json() : uploads.back().body;
+    }
+};
+
+TEST(OwnProfilePictureMenu, ItsChoicesFollowTheCamera) {
+    using C = Screen::PictureChoice;
+    EXPECT_EQ(Screen::pictureChoiceAt(0, true), C::kChoiceCamera);
+    EXPECT_EQ(Screen::pictureChoiceAt(1, true), C::kChoiceLibrary);
+    EXPECT_EQ(Screen::pictureChoiceAt(2, true), C::kChoiceRemove);
+    EXPECT_EQ(Screen::pictureChoiceAt(0, false), C::kChoiceLibrary);
+    EXPECT_EQ(Screen::pictureChoiceAt(1, false), C::kChoiceRemove);
+    EXPECT_EQ(Screen::pictureChoiceAt(2, false), C::kChoiceNone) << "the cancel button without a camera";
+    EXPECT_EQ(Screen::pictureChoiceAt(3, true), C::kChoiceNone);
+}
+
+TEST_F(OwnProfileMedia, WithoutACameraTheMenuOffersTwoChoices) {
+    auto facts = kit::Device::facts();
+    facts.hasCamera = false;
+    kit::Device::setFacts(facts);
+    open();
+    showMenu();
+    ASSERT_TRUE(ui->tap(editor->buttonCamera()));
+    const auto sheet = ui->visibleAlert();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->numberOfButtons(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), SystemHelper::localize("menu_choose_existing"));
+    ui->saveScreen("own_profile_picture_menu");
+}
+
+TEST_F(OwnProfileMedia, ARemovalThenANewPictureUploadsOnlyThePicture) {
+    open();
+    ASSERT_TRUE(choose("menu_remove_picture"));
+    EXPECT_TRUE(editor->removeProfileImage());
+    ASSERT_TRUE(pickThePhoto());
+    EXPECT_TRUE(editor->newProfileImage());
+    EXPECT_FALSE(editor->removeProfileImage());
+    ui->saveScreen("own_profile_new_picture");
+    const auto body = savedUpload();
+    EXPECT_TRUE(body.contains("picture"));
+    EXPECT_TRUE(body.contains("picture_thumb"));
+    EXPECT_FALSE(body.contains("delete_picture"));
+    const auto items = network().profileServer().items(kUser, false);
+    EXPECT_FALSE(items.picture.empty());
+    EXPECT_LE(items.picture.size(), 100000u);
+    EXPECT_LE(items.thumbnail.size(), 10000u);
+}
+
+TEST_F(OwnProfileMedia, ANewPictureThenARemovalUploadsNoPictureAndTheRemoval) {
+    open();
+    ASSERT_TRUE(pickThePhoto());
+    ASSERT_TRUE(choose("menu_remove_picture"));
+    EXPECT_FALSE(editor->newProfileImage());
+    const auto body = savedUpload();
+    EXPECT_FALSE(body.contains("picture"));
+    EXPECT_EQ(body.value("delete_picture", false), true);
+}
+
+TEST_F(OwnProfileMedia, TheQrCodeButtonTwiceShowsTheCodeThenThePictureAgain) {
+    open();
+    showMenu();
+    ASSERT_TRUE(ui->tap(editor->buttonQrCode()));
+    EXPECT_FALSE(editor->showingPicture());
+    ASSERT_NE(editor->imageProfile()->image, nullptr);
+    EXPECT_EQ(kit::QrCode::decode(*editor->imageProfile()->image), std::vector<std::string>{editor->qrCodeText()});
+    EXPECT_NE(editor->qrCodeText().find("/users/s?name=amy"), std::string::npos);
+    ui->saveScreen("own_profile_qr_code");
+    showMenu();
+    ASSERT_TRUE(ui->tap(editor->buttonQrCode()));
+    EXPECT_TRUE(editor->showingPicture());
+    const auto picture = editor->imageProfile()->image;
+    EXPECT_TRUE(!picture || kit::QrCode::decode(*picture).empty());
+    // The menu hides by itself.
+    ui->advance(Screen::kMenuHideSeconds);
+    ui->advance(0.5);
+    EXPECT_TRUE(editor->viewMenu()->hidden);
+}
+
+TEST_F(OwnProfileMedia, ARecordingStopsAtSixtySecondsAndIsUploaded) {
+    open();
+    const auto cell = editor->getVoiceCell();
+    ASSERT_NE(cell, nullptr);
+    cell->onButtonRecord();
+    ASSERT_TRUE(waitFor([this] { return editor->recorderStarted(); }));
+    for (int second = 0; second < 70 && editor->currentRecordProgress() < Screen::kMaxRecordSeconds; ++second)
+        ui->advance(1);
+    // The recorder stops on its own threads.
+    EXPECT_TRUE(waitFor([this] { return !editor->recorderStarted(); }));
+    EXPECT_EQ(editor->currentRecordProgress(), Screen::kMaxRecordSeconds);
+    EXPECT_TRUE(editor->playerRecorder()->hasVoiceData());
+    EXPECT_TRUE(saveShown()) << "a recording is a change";
+    ui->saveScreen("own_profile_recorded");
+    const auto body = savedUpload();
+    EXPECT_TRUE(body.contains("voice"));
+    EXPECT_FALSE(network().profileServer().items(kUser, false).voice.empty());
+}
+
+}  // namespace
+}  // namespace tovik::test
