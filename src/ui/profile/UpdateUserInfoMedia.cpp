@@ -1,9 +1,10 @@
 // The own profile's picture with its menu, the account's QR code in its place,
 // and the voice greeting row: a new recording of at most a minute, replayed from
-// the recorder, and the deletion of the stored greeting.
+// the recorder, the stored greeting downloaded once and played, and its deletion.
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "config/ThemeSettings.h"
 #include "contacts/UserProfile.h"
@@ -22,6 +23,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NibRegistry.h"
 #include "ptt/WatchKitHelper.h"
+#include "transport/NetworkInfoImpl.h"
+#include "ui/profile/GreetingDownload.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 
 namespace tovik {
@@ -246,9 +249,11 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateUserInfoViewController::voiceCell(
         cell->showRecordOffButton();
     }
     const bool stored = !eProfile_->voiceUrl().empty();
-    if (stored || playerRecorder_->hasVoiceData()) {
+    if (greetingDownload_) {
+        cell->showLoading(SystemHelper::localize("label_loading"));
+    } else if (stored || playerRecorder_->hasVoiceData()) {
         cell->showDeleteButton();
-        if (recorderPlaying_) {
+        if (recorderPlaying_ || isPlaying_) {
             cell->setPlaying(true);
             cell->showPauseButton();
         } else {
@@ -269,7 +274,7 @@ void UpdateUserInfoViewController::customTableViewCell(CustomTableViewCell&, int
                                                        const std::shared_ptr<void>&) {
     switch (cellAction) {
         case CustomCellActionPlay:
-            if (recorderPlaying_) {
+            if (recorderPlaying_ || isPlaying_) {
                 stopButtonPressed();
             } else {
                 playButtonPressed();
@@ -300,12 +305,98 @@ void UpdateUserInfoViewController::customTableViewCell(CustomTableViewCell&, int
 void UpdateUserInfoViewController::playButtonPressed() {
     // A new recording is replayed from the recorder; the stored greeting is not
     // fetched while one is there.
-    if (playerRecorder_->hasVoiceData()) playerRecorder_->playRecordedAudio();
+    if (playerRecorder_->hasVoiceData()) {
+        playerRecorder_->playRecordedAudio();
+        return;
+    }
+    if (receivedMp3_) {
+        playVoiceFile();
+        return;
+    }
+    const std::string url = aProfile_->voiceUrl();
+    if (url.empty() || greetingDownload_) return;
+    if (!NetworkInfoImpl::instance().isConnected()) {
+        stopButtonPressed();
+        return;
+    }
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    greetingDownload_ = GreetingDownload::start(url, [weak](std::optional<std::vector<uint8_t>> greeting) {
+        if (auto screen = weak.lock()) screen->greetingDownloaded(std::move(greeting));
+    });
+    if (!greetingDownload_) {
+        greetingDownloaded(std::nullopt);
+        return;
+    }
+    tablePublic_->reloadData();
+}
+
+void UpdateUserInfoViewController::greetingDownloaded(std::optional<std::vector<uint8_t>> greeting) {
+    greetingDownload_.reset();
+    if (!greeting) {
+        resetVoiceCell();
+        alertMessage(SystemHelper::localize("text_failed_to_locate_voice"));
+        return;
+    }
+    receivedMp3_ = std::move(greeting);
+    playVoiceFile();
+}
+
+void UpdateUserInfoViewController::playVoiceFile() {
+    if (!receivedMp3_) return;
+    stopAvPlayer();
+    std::string error;
+    avPlayer_ = kit::audio::SoundPlayer::makeWithData(*receivedMp3_, error);
+    if (!avPlayer_) {
+        TLOG_WARN("UpdateUser: greeting not playable: {}", error);
+        resetVoiceCell();
+        return;
+    }
+    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
+    avPlayer_->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
+    avPlayer_->setVolume(1.0f);
+    avPlayer_->prepareToPlay();
+    avPlayer_->play();
+    isPlaying_ = true;
+    currentPlayProgress_ = 0;
+    stopTimer(playTimer_);
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    playTimer_ = kit::RunLoopTimer::schedule<UpdateUserInfoViewController>(
+        kit::RunLoop::main(), 1, true, weak, [](UpdateUserInfoViewController& owner) { owner.playTick(); });
+    tablePublic_->reloadData();
+}
+
+void UpdateUserInfoViewController::stopAvPlayer() {
+    if (!avPlayer_) return;
+    avPlayer_->setDelegate({});
+    avPlayer_->stop();
+    avPlayer_.reset();
+    isPlaying_ = false;
+    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
+}
+
+void UpdateUserInfoViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool) {
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    const auto* finished = &player;
+    kit::DispatchQueue::main()->async([weak, finished] {
+        const auto screen = weak.lock();
+        if (!screen || screen->avPlayer_.get() != finished) return;
+        screen->stopAvPlayer();
+        screen->resetVoiceCell();
+    });
+}
+
+void UpdateUserInfoViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player,
+                                                                  const std::string&) {
+    soundPlayerDidFinishPlaying(player, false);
 }
 
 void UpdateUserInfoViewController::stopButtonPressed() {
     if (!playerRecorder_) return;
-    if (playerRecorder_->isRecording()) playerRecorder_->stopRecorder();
+    if (playerRecorder_->hasVoiceData()) {
+        if (playerRecorder_->isRecording()) playerRecorder_->stopRecorder();
+    } else {
+        stopAvPlayer();
+    }
     if (playerRecorder_->isPlaying()) playerRecorder_->stopPlayer();
     resetVoiceCell();
 }
@@ -313,6 +404,7 @@ void UpdateUserInfoViewController::stopButtonPressed() {
 void UpdateUserInfoViewController::resetVoiceCell() {
     stopTimer(playTimer_);
     recorderPlaying_ = false;
+    isPlaying_ = false;
     if (tablePublic_) tablePublic_->reloadData();
 }
 
@@ -400,9 +492,9 @@ void UpdateUserInfoViewController::onPlayerDidStart() {
 
 void UpdateUserInfoViewController::playTick() {
     currentPlayProgress_ += 1;
+    const double total = isPlaying_ && avPlayer_ ? avPlayer_->duration() : playerRecorder_->totalPlaybackTime();
     if (const auto cell = getVoiceCell())
-        cell->updateProgress(
-            std::max(0.0f, playerRecorder_->totalPlaybackTime() - static_cast<float>(currentPlayProgress_)));
+        cell->updateProgress(static_cast<float>(std::max(0.0, total - currentPlayProgress_)));
 }
 
 void UpdateUserInfoViewController::onPlayerDidStop() {

@@ -36,6 +36,7 @@
 #include "ui/common/CustomTextField.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/UIScrollViewEx.h"
+#include "ui/profile/GreetingDownload.h"
 #include "ui/profile/TextInputKinds.h"
 
 namespace tovik {
@@ -89,6 +90,11 @@ UpdateUserInfoViewController::~UpdateUserInfoViewController() {
     stopTimer(playTimer_);
     stopTimer(menuHideTimer_);
     if (playerRecorder_) playerRecorder_->setDelegate({});
+    if (greetingDownload_) greetingDownload_->cancel();
+    if (avPlayer_) {
+        avPlayer_->setDelegate({});
+        avPlayer_->stop();
+    }
     if (alertPrompt_) {
         alertPrompt_->delegate.reset();
         alertPrompt_->dismissWithClickedButtonIndex(0, false);
@@ -172,8 +178,10 @@ void UpdateUserInfoViewController::viewWillDisappear(bool animated) {
 }
 
 void UpdateUserInfoViewController::viewDidDisappear(bool animated) {
-    stopButtonPressed();
-    if (playerRecorder_ && playerRecorder_->isRecording()) playerRecorder_->stopRecorder();
+    if (playerRecorder_->isRecording()) playerRecorder_->stopRecorder();
+    if (playerRecorder_->isPlaying()) playerRecorder_->stopPlayer();
+    stopAvPlayer();
+    resetVoiceCell();
     TovikViewController::viewDidDisappear(animated);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/PlayerRecorderHelperDelegate.h"
+#include "kit/audio/SoundPlayer.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
@@ -26,6 +27,7 @@
 namespace tovik {
 
 class AlertPromptView;
+class GreetingDownload;
 class PlayerRecorderHelper;
 class UIScrollViewEx;
 class UserProfile;
@@ -54,7 +56,8 @@ class UpdateUserInfoViewController : public TovikViewController,
                                      public CustomCellDelegate,
                                      public PlayerRecorderHelperDelegate,
                                      public BlockedContactsViewDelegate,
-                                     public BlockedChannelsViewDelegate {
+                                     public BlockedChannelsViewDelegate,
+                                     public kit::audio::SoundPlayerDelegate {
 public:
     static constexpr int kVisibleScreenCode = 36;
     static constexpr int kStatusTag = 6699;
@@ -125,6 +128,9 @@ public:
     void showMenu(bool show);
     void playButtonPressed();
     void stopButtonPressed();
+    // Plays the downloaded greeting.
+    void playVoiceFile();
+    void stopAvPlayer();
     void resetVoiceCell();
     void deleteVoice();
     std::shared_ptr<CustomTableViewCell> getVoiceCell() const;
@@ -188,6 +194,8 @@ public:
     void onPlayerDidStart() override;
     void onPlayerDidStop() override;
     void onPlayerHasError() override { onPlayerDidStop(); }
+    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
+    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
 
     // ---- State, read by tests ----
     const std::shared_ptr<UserProfile>& aProfile() const { return aProfile_; }
@@ -200,6 +208,9 @@ public:
     bool removeProfileImage() const { return removeProfileImage_; }
     bool showingPicture() const { return showingPicture_; }
     bool recorderStarted() const { return recorderStarted_; }
+    bool isPlaying() const { return isPlaying_; }
+    // The stored greeting once downloaded; kept for the screen's life.
+    const std::optional<std::vector<uint8_t>>& receivedMp3() const { return receivedMp3_; }
     double currentRecordProgress() const { return currentRecordProgress_; }
     bool deletedAccount() const { return deletedAccount_; }
     bool userInfoCalled() const { return userInfoCalled_; }
@@ -256,6 +267,7 @@ private:
     void stopMenuHideTimer();
     void recordTick();
     void playTick();
+    void greetingDownloaded(std::optional<std::vector<uint8_t>> greeting);
     static void stopTimer(std::shared_ptr<kit::RunLoopTimer>& timer);
     void dismissOpenMenus();
 
@@ -291,6 +303,10 @@ private:
     bool recorderPlaying_ = false;
     double currentRecordProgress_ = 0;
     double currentPlayProgress_ = 0;
+    std::optional<std::vector<uint8_t>> receivedMp3_;
+    std::shared_ptr<GreetingDownload> greetingDownload_;
+    std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
+    bool isPlaying_ = false;
     std::shared_ptr<kit::RunLoopTimer> recordTimer_;
     std::shared_ptr<kit::RunLoopTimer> playTimer_;
     std::shared_ptr<kit::RunLoopTimer> menuHideTimer_;

@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "OwnProfileFixture.h"
 #include "audio/PlayerRecorderHelper.h"
+#include "contacts/ProfileList.h"
+#include "contacts/UserProfile.h"
 #include "kit/camera/QrCode.h"
 #include "kit/device/Device.h"
 #include "kit/graphics/Color.h"
@@ -43,6 +48,30 @@ protected:
         ui->advance(0.5);
         return true;
     }
+    // amy's stored profile names a greeting the profile server serves (none when
+    // the server holds none for her).
+    std::string storeGreeting(bool served) {
+        auto& profiles = network().profileServer();
+        profiles.setVoice(served ? kUser : "bob", false, wav, "wav");
+        std::string url = profiles.profile(served ? kUser : "bob", false)->value("voice", std::string());
+        if (!served) url.replace(url.find("/bob/"), 5, "/amy/");
+        auto stored = UserProfile::initWithContactName(kUser);
+        stored->setVoiceUrl(url);
+        Tovik::getProfileList()->addProfile(stored, false);
+        return url;
+    }
+    void play() {
+        const auto cell = editor->getVoiceCell();
+        ASSERT_NE(cell, nullptr);
+        cell->onButtonPlay();
+        ui->pump();
+    }
+    static std::vector<uint8_t> fileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    const std::vector<uint8_t> wav = fileBytes(std::string(TOVIK_RESOURCES_DIR) + "/sounds/alert.wav");
+
     // The upload's body once the editor has closed.
     json savedUpload() {
         trustUploads();
@@ -143,6 +172,63 @@ TEST_F(OwnProfileMedia, ARecordingStopsAtSixtySecondsAndIsUploaded) {
     const auto body = savedUpload();
     EXPECT_TRUE(body.contains("voice"));
     EXPECT_FALSE(network().profileServer().items(kUser, false).voice.empty());
+}
+
+TEST_F(OwnProfileMedia, TheStoredGreetingIsDownloadedOnceAndPlayedAgainFromMemory) {
+    ASSERT_FALSE(wav.empty());
+    storeGreeting(true);
+    open();
+    play();
+    ASSERT_TRUE(waitFor([this] { return editor->isPlaying(); }));
+    ASSERT_TRUE(editor->receivedMp3().has_value());
+    EXPECT_EQ(*editor->receivedMp3(), wav);
+    ui->saveScreen("own_profile_greeting_playing");
+    ASSERT_TRUE(waitFor([this] { return !editor->isPlaying(); })) << "played to its end";
+    // Nothing could be fetched now: the second play is from memory.
+    network().profileServer().stop();
+    play();
+    EXPECT_TRUE(editor->isPlaying());
+    play();
+    EXPECT_FALSE(editor->isPlaying()) << "play again stops";
+    EXPECT_EQ(ui->visibleAlert(), nullptr);
+}
+
+TEST_F(OwnProfileMedia, AGreetingTheServerDoesNotHaveIsReportedAndNothingPlays) {
+    storeGreeting(false);
+    open();
+    play();
+    ASSERT_TRUE(waitFor([this] { return alertSays("text_failed_to_locate_voice"); }));
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->receivedMp3().has_value()) << "an error page is no greeting";
+}
+
+TEST_F(OwnProfileMedia, WithANewRecordingPlayReplaysItAndFetchesNothing) {
+    storeGreeting(true);
+    open();
+    const auto cell = editor->getVoiceCell();
+    ASSERT_NE(cell, nullptr);
+    cell->onButtonRecord();
+    ASSERT_TRUE(waitFor([this] { return editor->recorderStarted(); }));
+    ui->advance(3);
+    editor->getVoiceCell()->onButtonRecord();
+    ASSERT_TRUE(waitFor([this] { return !editor->recorderStarted(); }));
+    ASSERT_TRUE(editor->playerRecorder()->hasVoiceData());
+    play();
+    ASSERT_TRUE(waitFor([this] { return editor->playerRecorder()->isPlaying(); }));
+    EXPECT_FALSE(editor->receivedMp3().has_value());
+}
+
+TEST_F(OwnProfileMedia, DeletingTheStoredGreetingGoesToTheServerAtOnce) {
+    trustUploads();
+    storeGreeting(true);
+    open();
+    editor->getVoiceCell()->onButtonDelete();
+    ASSERT_TRUE(alertSays("label_delete_voice"));
+    ASSERT_TRUE(ui->tapAlertButton(SystemHelper::localize("button_yes")));
+    EXPECT_TRUE(editor->eProfile()->voiceUrl().empty());
+    EXPECT_TRUE(saveShown()) << "the working copy differs from the stored profile";
+    ASSERT_TRUE(waitFor([this] { return !profileRequests("delete_voice").empty(); }));
+    ASSERT_TRUE(waitFor([this] { return network().profileServer().items(kUser, false).voice.empty(); }));
 }
 
 }  // namespace
