@@ -96,6 +96,11 @@ void ProfileServer::setUserKey(const std::string& username, const std::string& p
     userKeys_[Utils::toLowerCase(username)] = publicKeyText;
 }
 
+void ProfileServer::setKeyLookup(KeyLookup lookup) {
+    std::lock_guard lock(mutex_);
+    keyLookup_ = std::move(lookup);
+}
+
 void ProfileServer::setProfile(const nlohmann::json& profile) {
     const std::string user = JsonHelper::stringForKey(profile, TovikProtocol::user()).value_or("");
     const std::string channel = JsonHelper::stringForKey(profile, TovikProtocol::channel()).value_or("");
@@ -155,9 +160,12 @@ std::optional<std::string> ProfileServer::read(ProtocolParser& packet, Request& 
     {
         std::lock_guard lock(mutex_);
         const auto key = userKeys_.find(Utils::toLowerCase(packet.username()));
-        if (key != userKeys_.end()) {
+        const std::string text = key != userKeys_.end() ? key->second
+                                 : keyLookup_           ? keyLookup_(packet.username())
+                                                        : std::string();
+        if (!text.empty()) {
             auto userKey = std::make_shared<RsaKeyPublicImpl>();
-            request.signatureValid = userKey->deserialize(key->second) && packet.verifySignature(userKey);
+            request.signatureValid = userKey->deserialize(text) && packet.verifySignature(userKey);
         }
     }
     packet.setKeyPair(pair_);

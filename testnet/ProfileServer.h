@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,10 @@ public:
 
     // Signatures of that user are checked with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
+    // Where the key of a user no setUserKey named is looked up (the login servers,
+    // which learn it at sign-in); an empty text when it knows none.
+    using KeyLookup = std::function<std::string(const std::string& username)>;
+    void setKeyLookup(KeyLookup lookup);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
     // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
@@ -99,6 +104,7 @@ private:
     const std::shared_ptr<RsaKeyPairImpl> pair_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> userKeys_;
+    KeyLookup keyLookup_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
     PacketServer server_;

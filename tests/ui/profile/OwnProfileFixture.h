@@ -23,6 +23,7 @@
 #include "support/Eventually.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ProfileServer.h"
+#include "testnet/SubscribeAnswerer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/common/CommonNibs.h"
@@ -62,8 +63,10 @@ protected:
     testnet::TestNetwork& network() { return *ui->network(); }
     static const std::shared_ptr<TovikClient>& hub() { return Tovik::getClient(); }
 
-    // The profile server learns amy's key, as it must to take her uploads.
-    void trustUploads() {
+    // The profile server checks amy's uploads with another key and refuses them,
+    // or with hers again.
+    void refuseUploads() { network().profileServer().setUserKey(kUser, network().subscriptions().publicKeyText()); }
+    void acceptUploads() {
         auto& servers = network().loginServers();
         for (size_t i = 0; i < servers.size(); ++i) {
             const auto key = servers.at(i).userKey(kUser);

@@ -74,7 +74,6 @@ protected:
 
     // The upload's body once the editor has closed.
     json savedUpload() {
-        trustUploads();
         EXPECT_TRUE(save());
         EXPECT_TRUE(waitFor([this] { return !opener->finishes.empty(); }));
         const auto uploads = profileRequests("update_profile");
@@ -219,7 +218,6 @@ TEST_F(OwnProfileMedia, WithANewRecordingPlayReplaysItAndFetchesNothing) {
 }
 
 TEST_F(OwnProfileMedia, DeletingTheStoredGreetingGoesToTheServerAtOnce) {
-    trustUploads();
     storeGreeting(true);
     open();
     editor->getVoiceCell()->onButtonDelete();

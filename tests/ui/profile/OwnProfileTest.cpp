@@ -100,7 +100,6 @@ TEST_F(OwnProfile, OnlyTheEmailChangedSendsTheUserInfoAndNoProfile) {
 }
 
 TEST_F(OwnProfile, ARefusedEmailEndsTheWaitWithoutAnAlertAndSendsNoProfile) {
-    trustUploads();
     network().loginServers().at(0).setAnswer("update_info", {{"error", "invalid email"}});
     open();
     ASSERT_TRUE(typeInto(Screen::kPublicTagBase, "Amy Pond"));
@@ -115,7 +114,7 @@ TEST_F(OwnProfile, ARefusedEmailEndsTheWaitWithoutAnAlertAndSendsNoProfile) {
 }
 
 TEST_F(OwnProfile, AFailedUploadLeavesTheEditsForASecondSave) {
-    // Without amy's key the profile server refuses the upload.
+    refuseUploads();
     open();
     ASSERT_TRUE(typeInto(Screen::kPublicTagBase, "Amy Pond"));
     ASSERT_TRUE(save());
@@ -127,7 +126,7 @@ TEST_F(OwnProfile, AFailedUploadLeavesTheEditsForASecondSave) {
     ASSERT_TRUE(ui->tapAlertButton(SystemHelper::localize("button_ok")));
     EXPECT_TRUE(saveShown());
 
-    trustUploads();
+    acceptUploads();
     ASSERT_TRUE(save());
     ASSERT_TRUE(waitFor([this] { return !opener->finishes.empty(); }));
     const auto uploads = profileRequests("update_profile");
