@@ -17,6 +17,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
+#include "kit/permissions/Permissions.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/ImageLoading.h"
@@ -150,6 +151,11 @@ void UpdateUserInfoViewController::clickedButtonAtIndex(kit::ui::ActionSheet& sh
 
 void UpdateUserInfoViewController::startCameraPickerFromViewController() {
     using Picker = kit::ui::ImagePickerController;
+    using kit::Permissions;
+    if (Permissions::status(Permissions::Kind::Camera) == Permissions::Status::Denied) {
+        alertMessage(SystemHelper::localize("camera_permission_new"), true);
+        return;
+    }
     const std::weak_ptr<UpdateUserInfoViewController> weak = self();
     if (!SystemHelper::cameraAuthorized([weak](bool granted) {
             if (!granted) return;
@@ -169,6 +175,13 @@ void UpdateUserInfoViewController::startCameraPickerFromViewController() {
 
 void UpdateUserInfoViewController::startLibraryPickerFromViewController() {
     using Picker = kit::ui::ImagePickerController;
+    using kit::Permissions;
+    const auto status = Permissions::status(Permissions::Kind::PhotoLibrary);
+    if (status == Permissions::Status::Denied) {
+        alertMessage(SystemHelper::localize("photos_permission_new"), true);
+        return;
+    }
+    if (status == Permissions::Status::Restricted) return;
     const std::weak_ptr<UpdateUserInfoViewController> weak = self();
     if (!SystemHelper::photoLibraryAuthorized([weak](bool granted) {
             if (!granted) return;

@@ -25,7 +25,10 @@
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NibRegistry.h"
+#include "kit/ui/NotificationCenter.h"
+#include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TextEditing.h"
 #include "kit/ui/UrlOpener.h"
 #include "media/ImageResize.h"
@@ -165,6 +168,49 @@ void UpdateUserInfoViewController::viewDidAppear(bool animated) {
     setActive();
     startMenuHideTimer();
     scrollEx_->registerForKeyboardNotifications();
+    observeKeyboard(true);
+}
+
+void UpdateUserInfoViewController::observeKeyboard(bool observe) {
+    auto& centre = kit::ui::NotificationCenter::defaultCenter();
+    for (const auto id : keyboardObservers_) centre.removeObserver(id);
+    keyboardObservers_.clear();
+    if (endEditingTap_) view()->removeGestureRecognizer(endEditingTap_);
+    endEditingTap_.reset();
+    if (!observe) return;
+    // While the keyboard shows, a tap anywhere ends the editing; the keyboard's
+    // hiding then must not move the scroll view.
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    keyboardObservers_.push_back(centre.addObserver(kit::ui::Keyboard::kWillShowNotification, [weak](const auto&) {
+        const auto screen = weak.lock();
+        if (!screen || screen->endEditingTap_) return;
+        auto tap = std::make_shared<kit::ui::TapGestureRecognizer>();
+        tap->cancelsTouchesInView = false;
+        tap->addTarget([weak](kit::ui::GestureRecognizer&) {
+            const auto owner = weak.lock();
+            if (!owner) return;
+            owner->scrollEx_->setIgnoreKeyboardHide(true);
+            if (const auto editing = kit::ui::View::firstResponder()) editing->resignFirstResponder();
+        });
+        screen->view()->addGestureRecognizer(tap);
+        screen->endEditingTap_ = tap;
+    }));
+    keyboardObservers_.push_back(centre.addObserver(kit::ui::Keyboard::kDidHideNotification, [weak](const auto&) {
+        const auto screen = weak.lock();
+        if (!screen) return;
+        screen->scrollEx_->setIgnoreKeyboardHide(false);
+        if (screen->endEditingTap_) screen->view()->removeGestureRecognizer(screen->endEditingTap_);
+        screen->endEditingTap_.reset();
+    }));
+}
+
+bool UpdateUserInfoViewController::accessibilityScroll(int direction) {
+    if (direction == UIScrollViewEx::kScrollDirectionDown) {
+        TLOG_INFO("accessibilityScroll down");
+    } else {
+        TLOG_INFO("accessibilityScroll up");
+    }
+    return scrollAccessibilityPage(*scrollEx_, direction, kAccessibilityPages, pageNumber_);
 }
 
 void UpdateUserInfoViewController::viewWillDisappear(bool animated) {
@@ -174,6 +220,7 @@ void UpdateUserInfoViewController::viewWillDisappear(bool animated) {
         alertConfirm_.reset();
     }
     scrollEx_->deregisterForKeyboardNotifications();
+    observeKeyboard(false);
     TovikViewController::viewWillDisappear(animated);
 }
 
@@ -271,6 +318,7 @@ void UpdateUserInfoViewController::buildViews() {
     statusField_->textColor = ThemeSettings::getTextFieldTextColor();
     statusField_->borderStyle = kit::ui::TextField::BorderStyle::RoundedRect;
     statusField_->accessibilityIdentifier = "customStatusText";
+    statusField_->accessibilityLabel = fmt::format("{} {}", SystemHelper::localize("menu_change_message"), statusText_);
     placeholderTextWithThemeColor(*statusField_, SystemHelper::localize("menu_change_message"));
     scrollEx_->addSubview(statusField_);
 
@@ -761,7 +809,11 @@ bool UpdateUserInfoViewController::shouldChangeCharacters(kit::ui::TextField& fi
 
 void UpdateUserInfoViewController::textFieldChanged(int tag, const std::string& text) {
     switch (tag) {
-        case kStatusTag: statusText_ = text; break;
+        case kStatusTag:
+            statusText_ = text;
+            statusField_->accessibilityLabel =
+                fmt::format("{} {}", SystemHelper::localize("menu_change_message"), text);
+            break;
         case kPublicTagBase + kRowFullName: eProfile_->setUserFullName(text); break;
         case kPublicTagBase + kRowLocation: eProfile_->setLocation(text); break;
         case kPublicTagBase + kRowWebsite: eProfile_->setWebsite(text); break;

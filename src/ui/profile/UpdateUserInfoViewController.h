@@ -14,6 +14,8 @@
 #include "kit/ui/ImagePickerController.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NotificationCenter.h"
+#include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -72,6 +74,7 @@ public:
     static constexpr double kMaxRecordSeconds = 60;
     static constexpr double kMenuHideSeconds = 5;
     static constexpr double kShowRecordingDelaySeconds = 0.5;
+    static constexpr int kAccessibilityPages = 3;
     // Public rows.
     enum { kRowFullName = 0, kRowLocation = 1, kRowWebsite = 2, kRowLanguages = 3, kRowVoice = 4 };
     // Private rows.
@@ -109,6 +112,8 @@ public:
     std::vector<std::string> getSelectedLanguages() const;
     std::string getSelectedLanguagesString() const;
     void textFieldChanged(int tag, const std::string& text);
+    // The screen reader's page scroll over three pages; always YES.
+    bool accessibilityScroll(int direction);
     void onEvent(const std::shared_ptr<const Event>& event) override;
 
     // ---- Picture, QR code and greeting (UpdateUserInfoMedia.cpp) ----
@@ -270,6 +275,7 @@ private:
     void greetingDownloaded(std::optional<std::vector<uint8_t>> greeting);
     static void stopTimer(std::shared_ptr<kit::RunLoopTimer>& timer);
     void dismissOpenMenus();
+    void observeKeyboard(bool observe);
 
     bool showDeleteButton_ = true;
     bool showCancel_ = false;
@@ -332,6 +338,9 @@ private:
     std::shared_ptr<kit::ui::AlertView> alertConfirm_;
     std::shared_ptr<AlertPromptView> alertPrompt_;
     std::shared_ptr<kit::ui::ActionSheet> actionSheet_;
+    std::vector<kit::ui::NotificationCenter::ObserverId> keyboardObservers_;
+    std::shared_ptr<kit::ui::TapGestureRecognizer> endEditingTap_;
+    int pageNumber_ = 0;
 };
 
 }  // namespace tovik

@@ -106,6 +106,27 @@ TEST_F(OwnProfileMedia, WithoutACameraTheMenuOffersTwoChoices) {
     ui->saveScreen("own_profile_picture_menu");
 }
 
+TEST_F(OwnProfileMedia, ARefusedCameraOrLibraryOffersTheSettings) {
+    using kit::Permissions;
+    const struct {
+        Permissions::Kind kind;
+        const char* choice;
+        const char* alert;
+    } cases[] = {{Permissions::Kind::Camera, "menu_take_photo", "camera_permission_new"},
+                 {Permissions::Kind::PhotoLibrary, "menu_choose_existing", "photos_permission_new"}};
+    open();
+    for (const auto& c : cases) {
+        Permissions::setStatus(c.kind, Permissions::Status::Denied);
+        ASSERT_TRUE(choose(c.choice)) << c.choice;
+        EXPECT_TRUE(alertSays(c.alert)) << c.choice;
+        const auto alert = ui->visibleAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->buttonTitleAtIndex(1), SystemHelper::localize("options_settings"));
+        ASSERT_TRUE(ui->tapAlertButton(SystemHelper::localize("button_dismiss")));
+        EXPECT_EQ(stack->presentedViewController(), nullptr) << "no picker";
+    }
+}
+
 TEST_F(OwnProfileMedia, ARemovalThenANewPictureUploadsOnlyThePicture) {
     open();
     ASSERT_TRUE(choose("menu_remove_picture"));

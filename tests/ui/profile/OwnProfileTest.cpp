@@ -87,6 +87,29 @@ TEST_F(OwnProfile, TheStatusFieldsReturnKeyDoesNotSave) {
     EXPECT_EQ(hub()->getCustomStatusText(), "out for lunch") << "line breaks stored as blanks";
 }
 
+TEST_F(OwnProfile, ATapWhileTheKeyboardShowsEndsTheEditingAndKeepsTheText) {
+    open();
+    ASSERT_TRUE(typeInto(Screen::kStatusTag, "away"));
+    ui->advance(0.5);
+    ui->tapAt({160, 150});
+    ui->advance(0.5);
+    EXPECT_FALSE(field(Screen::kStatusTag)->isFirstResponder());
+    EXPECT_EQ(editor->statusText(), "away");
+    EXPECT_TRUE(saveShown());
+}
+
+TEST_F(OwnProfile, TheScreenReaderPagesThroughThreePages) {
+    open();
+    const auto& scroll = editor->scrollView();
+    const double page = scroll->frame().height() - UIScrollViewEx::kPageOverlap;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(editor->accessibilityScroll(UIScrollViewEx::kScrollDirectionDown));
+    ui->advance(0.5);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 2 * page) << "no further than the third page";
+    EXPECT_TRUE(editor->accessibilityScroll(UIScrollViewEx::kScrollDirectionDown - 1)) << "up";
+    ui->advance(0.5);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, page);
+}
+
 TEST_F(OwnProfile, OnlyTheEmailChangedSendsTheUserInfoAndNoProfile) {
     open();
     field(Screen::kEmailTag)->text.clear();
