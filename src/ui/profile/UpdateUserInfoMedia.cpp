@@ -13,6 +13,7 @@
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/accessibility/ScreenReader.h"
 #include "kit/camera/QrCode.h"
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
@@ -76,6 +77,8 @@ void UpdateUserInfoViewController::onButtonQrCode() {
 }
 
 void UpdateUserInfoViewController::onButtonProfilePicture() {
+    // The screen reader needs the menu's buttons where they are.
+    if (kit::ScreenReader::isRunning()) return;
     stopTimer(menuHideTimer_);
     showMenu(viewMenu_->hidden);
 }
@@ -107,7 +110,7 @@ void UpdateUserInfoViewController::startMenuHideTimer() {
     menuHideTimer_ = kit::RunLoopTimer::schedule<UpdateUserInfoViewController>(
         kit::RunLoop::main(), kMenuHideSeconds, false, weak, [](UpdateUserInfoViewController& screen) {
             screen.menuHideTimer_.reset();
-            if (!screen.viewMenu_->hidden) screen.showMenu(false);
+            if (!screen.viewMenu_->hidden && !kit::ScreenReader::isRunning()) screen.showMenu(false);
         });
 }
 

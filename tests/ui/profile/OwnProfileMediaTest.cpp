@@ -10,6 +10,7 @@
 #include "audio/PlayerRecorderHelper.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
+#include "kit/accessibility/ScreenReader.h"
 #include "kit/camera/QrCode.h"
 #include "kit/device/Device.h"
 #include "kit/graphics/Color.h"
@@ -169,10 +170,21 @@ TEST_F(OwnProfileMedia, TheQrCodeButtonTwiceShowsTheCodeThenThePictureAgain) {
     EXPECT_TRUE(editor->showingPicture());
     const auto picture = editor->imageProfile()->image;
     EXPECT_TRUE(!picture || kit::QrCode::decode(*picture).empty());
-    // The menu hides by itself.
+    // The menu hides by itself, unless the screen reader runs.
+    kit::ScreenReader::setRunning(true);
     ui->advance(Screen::kMenuHideSeconds);
     ui->advance(0.5);
-    EXPECT_TRUE(editor->viewMenu()->hidden);
+    EXPECT_FALSE(editor->viewMenu()->hidden);
+    kit::ScreenReader::setRunning(false);
+    editor->onButtonProfilePicture();
+    ui->advance(0.5);
+    EXPECT_TRUE(editor->viewMenu()->hidden) << "a tap on the picture hides it";
+    editor->onButtonProfilePicture();
+    ui->advance(0.5);
+    EXPECT_FALSE(editor->viewMenu()->hidden) << "a second tap shows it";
+    ui->advance(Screen::kMenuHideSeconds);
+    ui->advance(0.5);
+    EXPECT_TRUE(editor->viewMenu()->hidden) << "five seconds after it showed";
 }
 
 TEST_F(OwnProfileMedia, ARecordingStopsAtSixtySecondsAndIsUploaded) {
