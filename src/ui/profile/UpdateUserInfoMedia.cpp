@@ -7,6 +7,7 @@
 #include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "config/ThemeSettings.h"
+#include "config/UINavigationBarTovik.h"
 #include "contacts/UserProfile.h"
 #include "foundation/Constants.h"
 #include "foundation/SystemHelper.h"
@@ -169,6 +170,8 @@ void UpdateUserInfoViewController::startCameraPickerFromViewController() {
         return;
     }
     if (!Picker::isSourceTypeAvailable(Picker::SourceType::Camera)) return;
+    // Pickers show the platform's own bar look.
+    UINavigationBarTovik::appearanceDefault();
     auto picker = std::make_shared<Picker>();
     picker->sourceType = Picker::SourceType::Camera;
     picker->allowsEditing = true;
@@ -195,6 +198,8 @@ void UpdateUserInfoViewController::startLibraryPickerFromViewController() {
         return;
     }
     if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) return;
+    // Pickers show the platform's own bar look.
+    UINavigationBarTovik::appearanceDefault();
     auto picker = std::make_shared<Picker>();
     picker->sourceType = Picker::SourceType::PhotoLibrary;
     picker->allowsEditing = true;
@@ -211,10 +216,12 @@ void UpdateUserInfoViewController::didFinishPickingMedia(kit::ui::ImagePickerCon
     const auto image = media.editedImage ? media.editedImage : media.originalImage;
     if (image) useImage(*image);
     picker.dismissViewControllerAnimated(false);
+    UINavigationBarTovik::appearanceTovik();
 }
 
 void UpdateUserInfoViewController::imagePickerControllerDidCancel(kit::ui::ImagePickerController& picker) {
     picker.dismissViewControllerAnimated(true);
+    UINavigationBarTovik::appearanceTovik();
 }
 
 void UpdateUserInfoViewController::useImage(const kit::Image& image) {

@@ -84,6 +84,7 @@ std::shared_ptr<UpdateUserInfoViewController> UpdateUserInfoViewController::init
 }
 
 UpdateUserInfoViewController::~UpdateUserInfoViewController() {
+    for (const auto id : keyboardObservers_) kit::ui::NotificationCenter::defaultCenter().removeObserver(id);
     for (const auto& table : {tablePublic_, tablePrivate_, tableSkip_}) {
         if (!table) continue;
         table->dataSource.reset();

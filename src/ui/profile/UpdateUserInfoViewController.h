@@ -82,7 +82,6 @@ public:
     // Picture menu choices.
     enum PictureChoice { kChoiceCamera, kChoiceLibrary, kChoiceRemove, kChoiceNone };
 
-    UpdateUserInfoViewController() : UpdateUserInfoViewController(true) {}
     explicit UpdateUserInfoViewController(bool showDeleteButton);
     static std::shared_ptr<UpdateUserInfoViewController> init();
     static std::shared_ptr<UpdateUserInfoViewController> initWithShowDeleteButton(bool show);
