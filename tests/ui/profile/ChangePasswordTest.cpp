@@ -8,6 +8,7 @@
 #include "config/TovikConfig.h"
 #include "foundation/StringHelper.h"
 #include "hub/events/ErrorEvent.h"
+#include "signin/AccountManager.h"
 #include "ui/profile/ChangePasswordViewController.h"
 
 namespace tovik::test {
@@ -111,6 +112,15 @@ TEST_F(ChangePassword, ANewPasswordWithATrailingBlankIsTheOneThatSignsIn) {
     ui->advance(1);
     EXPECT_EQ(stack->topViewController(), editor);
     EXPECT_EQ(ui->stack(*stack).size(), 1u);
+
+    // Signed out and in again, the account signs in with the new password.
+    hub()->signOut();
+    ASSERT_TRUE(waitFor([] { return hub()->signedOut(); }));
+    const auto account = AccountManager::getActiveAccount();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->password(), StringHelper::md5hex("newpass1"));
+    hub()->signIn(account, true, false);
+    EXPECT_TRUE(waitFor([] { return hub()->signedIn(); }));
 }
 
 struct AnswerCase {
