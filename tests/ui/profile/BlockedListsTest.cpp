@@ -7,9 +7,11 @@
 
 #include "OwnProfileFixture.h"
 #include "contacts/BlockedChannelEntry.h"
+#include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "hub/events/ErrorEvent.h"
 #include "kit/runloop/RunLoop.h"
+#include "ui/contacts/LocalBlockedUserTableViewCell.h"
 #include "ui/profile/BlockedChannelsViewController.h"
 #include "ui/profile/BlockedContactsViewController.h"
 
@@ -75,6 +77,21 @@ TEST_F(BlockedLists, ContactsAreSortedByNameInUpperCaseAndDoneReleasesTheUnticke
     EXPECT_FALSE(list()->isIgnored("carl"));
     EXPECT_TRUE(list()->isIgnored("dave"));
     EXPECT_FALSE(ui->isBusy());
+}
+
+TEST_F(BlockedLists, AUserWithoutAProfileShowsByNameUntilTheProfileArrives) {
+    TovikConfig::get()->setShowAllPictures(true);
+    network().profileServer().setProfile({{"user", "carl"}, {"name", "Carl Sagan"}});
+    list()->addIgnores({"carl"});
+    const auto screen = openContacts();
+    ASSERT_NE(screen, nullptr);
+    auto nameShown = [&] {
+        const auto cell = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(
+            screen->tableBlockedUsers()->cellForRowAtIndexPath({0, 0}));
+        return cell ? cell->labelName->text : std::string();
+    };
+    EXPECT_EQ(nameShown(), "carl");
+    EXPECT_TRUE(waitFor([&] { return nameShown() == "Carl Sagan"; })) << nameShown();
 }
 
 TEST_F(BlockedLists, AnErrorWhileReleasingEndsTheWaitAndTheListStays) {

@@ -173,6 +173,23 @@ TEST_F(OwnProfile, ASignOutClosesTheScreenAndItsOpenPrompt) {
     EXPECT_EQ(opener->finishes, std::vector<bool>{false});
 }
 
+TEST_F(OwnProfile, AfterASignUpOnlyTheSkipRowAndThePrivacyPolicyShow) {
+    editor = UpdateUserInfoViewController::init();
+    editor->delegate = opener;
+    editor->setShowSkip(true);
+    stack = SafeNavigationController::initWithRootViewController(editor);
+    ui->setRootViewController(stack);
+    ui->pump();
+    EXPECT_EQ(editor->tableSkip()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(editor->navigationItem()->leftBarButtonItems().empty());
+    std::vector<bool> shown;
+    for (const auto& button : editor->actionButtons()) shown.push_back(!button->hidden);
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true, false}));
+    ui->saveScreen("own_profile_first_run");
+    ASSERT_TRUE(ui->tapText(SystemHelper::localize("profile_skip_text")));
+    EXPECT_EQ(opener->finishes, std::vector<bool>{false});
+}
+
 TEST_F(OwnProfile, NoLanguageChosenPutsTheClientLanguageInTheWorkingCopy) {
     open();
     editor->didSelectRowAtIndexPath(*editor->tablePublicUserInfo(), {0, Screen::kRowLanguages});
