@@ -266,6 +266,7 @@ void UpdateUserInfoViewController::buildViews() {
     const double top = showSkip_ ? kRowHeight : 0;
     scrollEx_ = std::make_shared<UIScrollViewEx>(kit::Rect{0, top, width, view()->bounds().height() - top});
     scrollEx_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+    scrollEx_->clipsToBounds = true;
     view()->addSubview(scrollEx_);
 
     const double side = width - kGap;

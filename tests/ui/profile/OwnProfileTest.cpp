@@ -63,6 +63,10 @@ TEST_F(OwnProfile, ShowsTheStoredValuesAndSavesNothingUnchanged) {
     EXPECT_EQ(field(Screen::kPhoneTag)->text, "555 0100");
     EXPECT_FALSE(saveShown());
     ui->saveScreen("own_profile");
+    const auto& scroll = editor->scrollView();
+    scroll->setContentOffset({0, scroll->contentSize.height - scroll->frame().height()}, false);
+    ui->pump();
+    ui->saveScreen("own_profile_account_actions");
     // The done key of a table field saves like Save: nothing changed, it closes.
     ASSERT_TRUE(field(Screen::kPublicTagBase + 1)->becomeFirstResponder());
     ASSERT_TRUE(ui->pressReturn());
