@@ -10,6 +10,7 @@
 #include "audio/PlayerRecorderHelper.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
+#include "media/Pixstash.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/camera/QrCode.h"
 #include "kit/device/Device.h"
@@ -146,7 +147,16 @@ TEST_F(OwnProfileMedia, ARemovalThenANewPictureUploadsOnlyThePicture) {
     EXPECT_LE(items.thumbnail.size(), 10000u);
 }
 
-TEST_F(OwnProfileMedia, ANewPictureThenARemovalUploadsNoPictureAndTheRemoval) {
+TEST_F(OwnProfileMedia, ANewPictureThenARemovalUploadsNoPictureAndForgetsTheOldOnes) {
+    // amy's stored pictures, in the image cache under their addresses.
+    auto stored = UserProfile::initWithContactName(kUser);
+    stored->setPictureUrl("http://127.0.0.1:1/profiles/u/amy/picture.jpg");
+    stored->setPictureThumbnailUrl("http://127.0.0.1:1/profiles/u/amy/thumb.jpg");
+    Tovik::getProfileList()->addProfile(stored, false);
+    const auto& cache = Pixstash::sharedImageCache();
+    const auto tile = kit::Image::filled({10, 10}, kit::Color::rgb255(0, 0, 200));
+    cache->storeImage(tile, stored->pictureUrl(), false);
+    cache->storeImage(tile, stored->pictureThumbnailUrl(), false);
     open();
     ASSERT_TRUE(pickThePhoto());
     ASSERT_TRUE(choose("menu_remove_picture"));
@@ -154,6 +164,8 @@ TEST_F(OwnProfileMedia, ANewPictureThenARemovalUploadsNoPictureAndTheRemoval) {
     const auto body = savedUpload();
     EXPECT_FALSE(body.contains("picture"));
     EXPECT_EQ(body.value("delete_picture", false), true);
+    EXPECT_EQ(cache->imageFromKey(stored->pictureUrl(), false), nullptr);
+    EXPECT_EQ(cache->imageFromKey(stored->pictureThumbnailUrl(), false), nullptr);
 }
 
 TEST_F(OwnProfileMedia, TheQrCodeButtonTwiceShowsTheCodeThenThePictureAgain) {
