@@ -9,7 +9,8 @@
 // eye of a channel's talk screen leads to its tabs, whose history tab lists what the
 // channel's history holds. The menu's options row opens the options, whose audio row
 // opens the audio settings, where the held test button records a sample and its
-// release plays it back.
+// release plays it back. The menu's profile button opens the own profile, whose
+// full name typed and saved by mouse and keyboard reaches the profile server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -49,12 +50,14 @@
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/VoicePeer.h"
 #include "transport/Server.h"
@@ -63,6 +66,7 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/history/HistoryExViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsViewController.h"
@@ -633,6 +637,66 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
     EXPECT_NE(ui_->findByText("The match starts at eight"), nullptr) << ui_->tree();
     ui_->saveScreen("window-channel-history");
     location->stop();
+}
+
+TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNameIsSaved) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    auto centreOf = [](const kit::ui::View& view) {
+        const auto rect = view.convertRectToView(view.bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    click(centreOf(*deck->leftViewController()->layout()->buttonProfile));
+    std::shared_ptr<UpdateUserInfoViewController> editor;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+        editor = stack ? std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController()) : nullptr;
+        return editor && editor->userInfoCalled();
+    })) << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), UpdateUserInfoViewController::kVisibleScreenCode);
+    ui_->saveScreen("window-own-profile");
+
+    // The full name's field, scrolled into view, takes a click and typed keys.
+    const auto field = std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier("field_100"));
+    ASSERT_NE(field, nullptr) << ui_->tree();
+    const auto inScroll = field->convertRectToView(field->bounds(), editor->scrollView().get());
+    editor->scrollView()->setContentOffset({0, inScroll.y() - 100}, false);
+    pumpUntil([] { return false; }, 0.2);
+    click(centreOf(*field));
+    ASSERT_TRUE(pumpUntil([&] { return field->isFirstResponder(); }, 5)) << ui_->tree();
+    for (const KeySym key : {XK_a, XK_n, XK_n}) {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return field->text == "ann"; }, 5)) << field->text;
+    // Save, a button the bar draws, by its frame in the bar.
+    const auto& bar = editor->navigationController()->navigationBar();
+    std::optional<kit::Point> save;
+    for (const auto& drawn : bar->drawnButtons()) {
+        if (drawn.item->accessibilityIdentifier != "button_save") continue;
+        const auto rect = bar->convertRectToView(drawn.frame, nullptr);
+        save = kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    ASSERT_TRUE(save) << ui_->tree();
+    ui_->saveScreen("window-own-profile-edited");
+    click(*save);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.3);
+            const auto stored = ui_->network()->profileServer().profile("ann", false);
+            return stored && stored->value("name", "") == "ann" && deck->presentedViewController() == nullptr;
+        },
+        15))
+        << ui_->tree();
 }
 
 }  // namespace

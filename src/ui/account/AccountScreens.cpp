@@ -18,12 +18,4 @@ void SignInViewController::answer(bool result, const std::shared_ptr<AccountEntr
     if (const auto opener = delegate.lock()) opener->signInViewController(*this, result, account);
 }
 
-UpdateUserInfoViewController::UpdateUserInfoViewController() {
-    ScreenCreations::add("UpdateUserInfoViewController init");
-}
-
-void UpdateUserInfoViewController::answer(bool accountDeleted) {
-    if (const auto opener = delegate.lock()) opener->updateUserInfoViewController(*this, accountDeleted);
-}
-
 }  // namespace tovik
