@@ -33,8 +33,11 @@ protected:
                                      [&saved](const std::string&) { saved = true; });
         ASSERT_TRUE(waitFor([&saved] { return saved; }));
     }
+    // A shown menu is left to hide by itself first: one that was about to hide would go
+    // in the middle of a choice (how far the clock is by now depends on the load).
     void showMenu() {
-        if (editor->viewMenu()->hidden) editor->onButtonProfilePicture();
+        for (int i = 0; i < 20 && !editor->viewMenu()->hidden; ++i) ui->advance(0.5);
+        editor->onButtonProfilePicture();
         ui->advance(0.2);
     }
     bool choose(const char* key) {
