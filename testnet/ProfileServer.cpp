@@ -116,6 +116,11 @@ void ProfileServer::setVoice(const std::string& name, bool isChannel, std::vecto
     stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice." + extension, now);
 }
 
+void ProfileServer::setKeyLookup(std::function<std::string(const std::string& username)> lookup) {
+    std::lock_guard lock(mutex_);
+    keyLookup_ = std::move(lookup);
+}
+
 std::optional<nlohmann::json> ProfileServer::profile(const std::string& name, bool isChannel) const {
     std::lock_guard lock(mutex_);
     const auto it = profiles_.find(keyOf(name, isChannel));
@@ -153,13 +158,18 @@ std::optional<std::string> ProfileServer::read(ProtocolParser& packet, Request& 
     // What the header says of the body, before reading the body makes it plain.
     request.enciphered = !packet.cryptKey().empty();
     request.compressed = packet.inflatedDataSize() > 0;
+    std::string keyText;
+    std::function<std::string(const std::string&)> lookup;
     {
         std::lock_guard lock(mutex_);
         const auto key = userKeys_.find(Utils::toLowerCase(packet.username()));
-        if (key != userKeys_.end()) {
-            auto userKey = std::make_shared<RsaKeyPublicImpl>();
-            request.signatureValid = userKey->deserialize(key->second) && packet.verifySignature(userKey);
-        }
+        if (key != userKeys_.end()) keyText = key->second;
+        lookup = keyLookup_;
+    }
+    if (keyText.empty() && lookup) keyText = lookup(packet.username());
+    if (!keyText.empty()) {
+        auto userKey = std::make_shared<RsaKeyPublicImpl>();
+        request.signatureValid = userKey->deserialize(keyText) && packet.verifySignature(userKey);
     }
     packet.setKeyPair(pair_);
     request.headers = headerLines(packet.getData(), packet.contentOffset());

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,9 @@ public:
 
     // Signatures of that user are checked with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
+    // Where the key text of a user without a key set here comes from (the login
+    // servers a client registers with); "" for none. Called on the listener's thread.
+    void setKeyLookup(std::function<std::string(const std::string& username)> lookup);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
     // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
@@ -100,6 +104,7 @@ private:
     const std::shared_ptr<RsaKeyPairImpl> pair_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> userKeys_;
+    std::function<std::string(const std::string&)> keyLookup_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
     PacketServer server_;

@@ -117,6 +117,8 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
+    // Profile updates are signed with the key the client registered at sign-in.
+    profiles_->setKeyLookup([this](const std::string& user) { return cluster_->at(0).userKey(user); });
     if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
