@@ -15,6 +15,9 @@
 #include "hub/TovikClient.h"
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
+#include "testnet/LoginChannels.h"
+#include "testnet/LoginServer.h"
+#include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 
@@ -64,6 +67,14 @@ protected:
         profile->setAbout("About " + name);
         channel->setProfile(profile);
         Tovik::getContactList()->add(channel);
+        // The service knows it too, so that its details are answered.
+        testnet::LoginChannel known;
+        known.owner = *channel->owner();
+        if (role == Role::Admin) known.admins.push_back("ann");
+        if (role == Role::Moderator) known.moderators.push_back("ann");
+        known.subscribers.insert("ann");
+        if (!ui.network()->loginServers().channels()->find(name))
+            ui.network()->loginServers().channels()->add(name, known);
         return channel;
     }
     void show(std::shared_ptr<ChannelProfileViewController> profile) {
