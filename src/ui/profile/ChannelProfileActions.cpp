@@ -150,7 +150,8 @@ void ChannelProfileViewController::onBackPressed() {
     if (returningToDelegate) return;
     returningToDelegate = true;
     Tovik::getClient()->removeListener(std::static_pointer_cast<EventListener>(self()));
-    if (const auto& menu = TovikAppDelegate::sharedInstance().menuController()) menu->dismissViewControllerAnimated(true);
+    if (const auto& menu = TovikAppDelegate::sharedInstance().menuController())
+        menu->dismissViewControllerAnimated(true);
     delegate_.reset();
 }
 

@@ -116,7 +116,8 @@ std::shared_ptr<kit::ui::Button> ChannelProfileViewController::makeStaffButton(
     } else {
         ThemeSettings::buttonThemeNormal(*button);
     }
-    button->setFrame({(kit::Screen::bounds().width() - kStaffButtonWidth) / 2, 0, kStaffButtonWidth, kStaffButtonHeight});
+    const double x = (kit::Screen::bounds().width() - kStaffButtonWidth) / 2;
+    button->setFrame({x, 0, kStaffButtonWidth, kStaffButtonHeight});
     if (action) button->addTarget(call(action), kit::ui::ControlEvent::TouchDown);
     scrollEx->addSubview(button);
     return button;
@@ -188,7 +189,8 @@ void ChannelProfileViewController::setRightButton() {
     const auto list = Tovik::getContactList();
     const bool listed = list && list->getChannel(aChannel_->name().value_or(""));
     bool mayAct = client->signedIn();
-    if (editMode == kModeListed || editMode == kModeEdit) mayAct = mayAct && (listed || trendingChannel || isChannelInvite);
+    if (editMode == kModeListed || editMode == kModeEdit)
+        mayAct = mayAct && (listed || trendingChannel || isChannelInvite);
     tablePublicChannelInfo->userInteractionEnabled = tableActions->userInteractionEnabled = mayAct;
     const auto talk = [this] {
         return UINavigationBarTovik::createButtonItem("microphone_white.png",
@@ -202,9 +204,10 @@ void ChannelProfileViewController::setRightButton() {
     switch (editMode) {
         case kModeListed: return setDisplayProfileButtons();
         case kModeAdd:
-            if (mayAct) items.push_back(listed ? UINavigationBarTovik::createButtonItem(
-                                                     "microphone_white.png", call(&ChannelProfileViewController::channelAction))
-                                               : save("button_add"));
+            if (!mayAct) break;
+            items.push_back(listed ? UINavigationBarTovik::createButtonItem(
+                                         "microphone_white.png", call(&ChannelProfileViewController::channelAction))
+                                   : save("button_add"));
             break;
         case kModeEdit:
             if (!mayAct) {

@@ -108,7 +108,8 @@ void ChannelProfileViewController::startLibraryPicker() {
 
 void ChannelProfileViewController::didFinishPickingMedia(kit::ui::ImagePickerController& picker,
                                                          const kit::ui::PickedMedia& media) {
-    const auto image = media.editedImage ? media.editedImage : kit::ui::ImagePickerController::squareOf(media.originalImage);
+    const auto image =
+        media.editedImage ? media.editedImage : kit::ui::ImagePickerController::squareOf(media.originalImage);
     if (image) useImage(image);
     picker.dismissViewControllerAnimated(false);
 }
@@ -222,7 +223,8 @@ void ChannelProfileViewController::recorderDidStart() {
     recorderStarted = true;
     if (recordTimer) recordTimer->invalidate();
     recordTimer = kit::RunLoopTimer::schedule<ChannelProfileViewController>(
-        kit::RunLoop::main(), 1, true, self(), [](ChannelProfileViewController& screen) { screen.updateRecorderTimeLeft(); });
+        kit::RunLoop::main(), 1, true, self(),
+        [](ChannelProfileViewController& screen) { screen.updateRecorderTimeLeft(); });
     tablePublicChannelInfo->reloadData();
 }
 
@@ -257,7 +259,7 @@ void ChannelProfileViewController::playButtonPressed() {
     if (!receivedMp3.empty() || eProfile->voiceUrl().empty()) return playVoiceFile();
     if (!NetworkInfoImpl::instance().isConnected() || greetingDownload) return stopButtonPressed();
     const std::weak_ptr<ChannelProfileViewController> weak = self();
-    greetingDownload = GreetingDownload::start(eProfile->voiceUrl(), [weak](std::optional<std::vector<uint8_t>> greeting) {
+    const auto heard = [weak](std::optional<std::vector<uint8_t>> greeting) {
         auto screen = weak.lock();
         if (!screen) return;
         screen->greetingDownload.reset();
@@ -268,7 +270,8 @@ void ChannelProfileViewController::playButtonPressed() {
         screen->receivedMp3.clear();
         screen->playVoiceFile();
         screen->alertMessage(SystemHelper::localize("text_failed_to_locate_voice"));
-    });
+    };
+    greetingDownload = GreetingDownload::start(eProfile->voiceUrl(), heard);
     if (greetingDownload) busyDownLoading();
 }
 
@@ -326,7 +329,8 @@ void ChannelProfileViewController::playerDidStart() {
     if (const auto cell = cellForType(ChannelInfoRowVoice)) cell->showPauseButton();
     stopPlayerTimer();
     avPlayTimer = kit::RunLoopTimer::schedule<ChannelProfileViewController>(
-        kit::RunLoop::main(), 1, true, self(), [](ChannelProfileViewController& screen) { screen.updatePlayerTimeLeft(); });
+        kit::RunLoop::main(), 1, true, self(),
+        [](ChannelProfileViewController& screen) { screen.updatePlayerTimeLeft(); });
 }
 
 void ChannelProfileViewController::playerDidStop() {
@@ -426,9 +430,15 @@ void onMain(const std::weak_ptr<ChannelProfileViewController>& weak, void (Chann
 }
 }  // namespace
 
-void ChannelProfileViewController::onRecorderDidStart() { onMain(self(), &ChannelProfileViewController::recorderDidStart); }
-void ChannelProfileViewController::onRecorderDidStop() { onMain(self(), &ChannelProfileViewController::recorderDidStop); }
-void ChannelProfileViewController::onRecorderHasError() { onMain(self(), &ChannelProfileViewController::recorderDidStop); }
+void ChannelProfileViewController::onRecorderDidStart() {
+    onMain(self(), &ChannelProfileViewController::recorderDidStart);
+}
+void ChannelProfileViewController::onRecorderDidStop() {
+    onMain(self(), &ChannelProfileViewController::recorderDidStop);
+}
+void ChannelProfileViewController::onRecorderHasError() {
+    onMain(self(), &ChannelProfileViewController::recorderDidStop);
+}
 void ChannelProfileViewController::onPlayerDidStart() { onMain(self(), &ChannelProfileViewController::playerDidStart); }
 void ChannelProfileViewController::onPlayerDidStop() { onMain(self(), &ChannelProfileViewController::playerDidStop); }
 void ChannelProfileViewController::onPlayerHasError() { onMain(self(), &ChannelProfileViewController::playerDidStop); }

@@ -221,7 +221,8 @@ void ChannelProfileViewController::onEvent(const std::shared_ptr<const Event>& e
         }
         case EVENT_CHANNEL_ADDED:
             if (channelInviteAdd) {
-                client->connectChannel(channelInviteAdd->channelName(), channelInviteAdd->passwordHash().value_or(""), true);
+                client->connectChannel(channelInviteAdd->channelName(), channelInviteAdd->passwordHash().value_or(""),
+                                       true);
                 channelInviteAdd.reset();
             } else {
                 client->connectChannel(name, password, false);
@@ -292,10 +293,12 @@ void ChannelProfileViewController::onErrorEvent(const Event& event) {
                 alertMessage(SystemHelper::localize("create_channel_duplicate"), information, ok);
             }
             break;
-        case CLIENT_ERROR_INVALID_CHARACTER: alertMessage(SystemHelper::localize("label_invalid_name"), information, ok); break;
+        case CLIENT_ERROR_INVALID_CHARACTER:
+            alertMessage(SystemHelper::localize("label_invalid_name"), information, ok);
+            break;
         case CLIENT_ERROR_PROFILE_UPDATE_FAILED:
-            alertMessage(SystemHelper::localize("text_error_updating_profile"), SystemHelper::localize("title_update_profile"),
-                         ok);
+            alertMessage(SystemHelper::localize("text_error_updating_profile"),
+                         SystemHelper::localize("title_update_profile"), ok);
             break;
         case CLIENT_ERROR_INVALID_CHANNEL: {
             channelConnected = false;

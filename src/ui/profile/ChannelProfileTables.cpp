@@ -66,8 +66,8 @@ std::optional<std::string> ChannelProfileViewController::titleForHeaderInSection
     return std::nullopt;
 }
 
-std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPath(kit::ui::TableView& table,
-                                                                                            kit::ui::IndexPath indexPath) {
+std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPath(
+    kit::ui::TableView& table, kit::ui::IndexPath indexPath) {
     if (&table == tablePublicChannelInfo.get()) return cellForRowAtIndexPathPublic(table, indexPath.row);
     if (&table == tableActions.get()) return cellForRowAtIndexPathActions(table, indexPath.row);
     return cellForRowAtIndexPathName(table);
@@ -121,7 +121,8 @@ std::shared_ptr<EditingTableViewCell> ChannelProfileViewController::createEditin
                                                                                       const std::string& leftText,
                                                                                       const std::string& text, int tag,
                                                                                       bool isPassword) {
-    auto cell = std::dynamic_pointer_cast<EditingTableViewCell>(table.dequeueReusableCellWithIdentifier(kEditIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<EditingTableViewCell>(table.dequeueReusableCellWithIdentifier(kEditIdentifier));
     if (!cell) return nullptr;
     cell->initTapRecognizer();
     cell->label->text = leftText;
@@ -146,7 +147,8 @@ std::shared_ptr<EditingTableViewCell> ChannelProfileViewController::createEditin
 
 std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::createSettingsCell(kit::ui::TableView& table,
                                                                                          const std::string& leftText) {
-    auto cell = std::dynamic_pointer_cast<SwitchTableViewCell>(table.dequeueReusableCellWithIdentifier(kSwitchIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<SwitchTableViewCell>(table.dequeueReusableCellWithIdentifier(kSwitchIdentifier));
     if (!cell) return nullptr;
     const bool on = requirePassword.value_or(false);
     cell->uiSwitch->setOn(on);
@@ -166,7 +168,8 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::createSett
 std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathActions(
     kit::ui::TableView& table, int64_t row) {
     auto cell = table.dequeueReusableCellWithIdentifier(kActionsIdentifier);
-    if (!cell) cell = std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Default, kActionsIdentifier);
+    if (!cell)
+        cell = std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Default, kActionsIdentifier);
     if (row < 0 || static_cast<size_t>(row) >= arrayValidActionRows.size()) return cell;
     const auto& entry = arrayValidActionRows[static_cast<size_t>(row)];
     cell->textLabel->font = SystemHelper::fontForTitle();
@@ -178,7 +181,8 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
     return cell;
 }
 
-std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathName(kit::ui::TableView& table) {
+std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathName(
+    kit::ui::TableView& table) {
     const std::string name = aChannel()->displayName();
     if (editMode == kModeCreate) {
         auto cell = createEditingCell(table, SystemHelper::localize("label_name"), nameText_, kTagName, false);
@@ -187,8 +191,8 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
     return createCustomCell(table, SystemHelper::localize("label_name"), name, ChannelInfoRowAdminInterrupt, 0);
 }
 
-std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathPublic(kit::ui::TableView& table,
-                                                                                                  int64_t row) {
+std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathPublic(
+    kit::ui::TableView& table, int64_t row) {
     if (row < 0 || static_cast<size_t>(row) >= arrayValidRows.size()) return nullptr;
     const auto& entry = arrayValidRows[static_cast<size_t>(row)];
     const std::string& title = entry->cellName;
@@ -197,7 +201,8 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
     const auto channel = aChannel();
     switch (entry->rowType) {
         case ChannelInfoRowType:
-            return createCustomCell(table, title, listValue(arrayChannelType, typeSelection), entry->rowType, disclosure);
+            return createCustomCell(table, title, listValue(arrayChannelType, typeSelection), entry->rowType,
+                                    disclosure);
         case ChannelInfoRowLocation:
             if (editable) return createEditingCell(table, title, eProfile->location(), kTagLocation, false);
             return createCustomCell(table, title, eProfile->location(), entry->rowType, 0);
@@ -230,8 +235,10 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
             return createCustomCell(table, title, owner, entry->rowType, owner.empty() ? 0 : 1);
         }
         case ChannelInfoRowJoinPassword:
-            if (channel->isPasswordProtected()) return createEditingCell(table, title, editedPassword, kTagJoinPassword, true);
-            return createCustomCell(table, title, SystemHelper::localize("channel_notrequired_field"), entry->rowType, 0);
+            if (channel->isPasswordProtected())
+                return createEditingCell(table, title, editedPassword, kTagJoinPassword, true);
+            return createCustomCell(table, title, SystemHelper::localize("channel_notrequired_field"), entry->rowType,
+                                    0);
         case ChannelInfoRowPasswordSwitch: return createSettingsCell(table, title);
         case ChannelInfoRowPasswordEntry:
             return createEditingCell(table, title, editedPassword, kTagPasswordEntry, true);
@@ -245,9 +252,11 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
             return createCustomCell(table, title, listValue(arrayImageSelection, imageSupportSelection), entry->rowType,
                                     disclosure);
         case ChannelInfoRowAllowImages:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowImagesSelection), entry->rowType, 1);
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowImagesSelection), entry->rowType,
+                                    1);
         case ChannelInfoRowAlerts:
-            return createCustomCell(table, title, listValue(arrayChannelAlerts, channelAlertSelection), entry->rowType, 1);
+            return createCustomCell(table, title, listValue(arrayChannelAlerts, channelAlertSelection), entry->rowType,
+                                    1);
         case ChannelInfoRowAdminInterrupt:
             return createCustomCell(table, title,
                                     listValue(arrayInteruptTimeStrings, adminInteruptSelection,
@@ -258,11 +267,12 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
                                     listValue(arrayInteruptTimeStrings, userInteruptSelection,
                                               ChannelProfileOptions::kDefaultUserInterruptIndex),
                                     entry->rowType, disclosure);
-        case ChannelInfoRowWebPath:
-            return createCustomCell(
-                table, title,
-                eProfile->path().empty() ? SystemHelper::localize("label_not_set") : publicWebPrefix() + eProfile->path(),
-                entry->rowType, 1);
+        case ChannelInfoRowWebPath: {
+            const std::string path = eProfile->path();
+            return createCustomCell(table, title,
+                                    path.empty() ? SystemHelper::localize("label_not_set") : publicWebPrefix() + path,
+                                    entry->rowType, 1);
+        }
         case ChannelInfoRowAllowVoting:
             return createCustomCell(table, title, listValue(arrayChannelYesNo, allowVotingSelection, 1), entry->rowType,
                                     disclosure);
@@ -344,6 +354,14 @@ void ChannelProfileViewController::textFieldChanged(int tag, const std::string& 
 }
 
 void ChannelProfileViewController::didBeginEditing(kit::ui::TextField& field) {
+    // A password field that still holds the stored hash starts empty: typing must
+    // make a new password, never the hash with letters added to it.
+    const bool password = field.tag == kTagJoinPassword || field.tag == kTagPasswordEntry;
+    if (password && !originalPassword.empty() && field.text == originalPassword) {
+        field.text.clear();
+        editedPassword.clear();
+        setRightButton();
+    }
     std::optional<kit::Rect> rowFrame;
     if (field.tag == kTagName) {
         rowFrame = tableName->convertRectToView(tableName->rectForRowAtIndexPath({0, 0}), scrollEx.get());
@@ -425,7 +443,8 @@ void ChannelProfileViewController::didSelectRowAtIndexPath(kit::ui::TableView& t
         }
         case ChannelInfoRowPasswordSwitch:
             if (kit::ScreenReader::isRunning()) {
-                if (auto cell = std::dynamic_pointer_cast<SwitchTableViewCell>(table.cellForRowAtIndexPath(indexPath))) {
+                auto cell = std::dynamic_pointer_cast<SwitchTableViewCell>(table.cellForRowAtIndexPath(indexPath));
+                if (cell) {
                     cell->uiSwitch->setOn(!cell->uiSwitch->isOn());
                     switchTableViewCellValueChanged(cell->uiSwitch->isOn());
                 }
@@ -613,8 +632,9 @@ void ChannelProfileViewController::switchTableViewCellValueChanged(bool on) {
     setRightButton();
 }
 
-void ChannelProfileViewController::userProfileViewController(UserProfileViewController&, const std::shared_ptr<Contact>&,
-                                                             int, const nlohmann::json&) {
+void ChannelProfileViewController::userProfileViewController(UserProfileViewController&,
+                                                             const std::shared_ptr<Contact>&, int,
+                                                             const nlohmann::json&) {
     if (const auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 

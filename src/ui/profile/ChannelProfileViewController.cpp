@@ -141,10 +141,12 @@ void ChannelProfileViewController::viewDidLoad() {
     maxRecordTime = kMaxRecordTime;
     showingPicture = true;
     if (trendingChannel) fromTrendingList = false;
-    hasCamera = kit::ui::ImagePickerController::isSourceTypeAvailable(kit::ui::ImagePickerController::SourceType::Camera);
+    using Picker = kit::ui::ImagePickerController;
+    hasCamera = Picker::isSourceTypeAvailable(Picker::SourceType::Camera);
 
     const double width = kit::Screen::bounds().width();
-    for (double x : {5.0, 50.0, 95.0, 140.0, width - 145, width - 100, width - 55}) arrayPositions.push_back({x, 2, 40, 40});
+    for (double x : {5.0, 50.0, 95.0, 140.0, width - 145, width - 100, width - 55})
+        arrayPositions.push_back({x, 2, 40, 40});
     arrayVoiceOver = localized({"label_profile_picture", "menu_share_channel", "top_users", "menu_blocked_users",
                                 "menu_moderators", "report_channel_title", "scan_qrcode"});
     setProfile();
@@ -173,7 +175,8 @@ void ChannelProfileViewController::viewDidLoad() {
         requireEmailSelection = eProfile->requiresVerifiedEmail() ? 1 : 0;
         requirePhoneSelection =
             ChannelProfileOptions::phoneVerificationSelectionFromText(eProfile->requiresVerifiedPhone().value_or(""));
-        imageSupportSelection = ChannelProfileOptions::imageSelectionFromText(eProfile->imageMessageType().value_or(""));
+        imageSupportSelection =
+            ChannelProfileOptions::imageSelectionFromText(eProfile->imageMessageType().value_or(""));
     }
     promoteSelection = eProfile->promote() ? 1 : 0;
     buildViews();
@@ -486,8 +489,9 @@ void ChannelProfileViewController::setTableArray() {
         add("label_require_verified_phone", ChannelInfoRowRequirePhone);
     add("label_image_support", ChannelInfoRowImageSupport);
     if (editable) add("label_promote_channel", ChannelInfoRowPromote);
-    if (!eProfile->categories().value_or(std::vector<std::string>()).empty() || editable) add("label_categories", ChannelInfoRowCategories);
-    if (!eProfile->languages().value_or(std::vector<std::string>()).empty() || editable) add("label_languages", ChannelInfoRowLanguages);
+    const auto none = std::vector<std::string>();
+    if (!eProfile->categories().value_or(none).empty() || editable) add("label_categories", ChannelInfoRowCategories);
+    if (!eProfile->languages().value_or(none).empty() || editable) add("label_languages", ChannelInfoRowLanguages);
     if (!eProfile->voiceUrl().empty() || editable) add("label_voice_message", ChannelInfoRowVoice);
     if (editable) {
         add("admin_interrupt_time", ChannelInfoRowAdminInterrupt);
@@ -508,7 +512,8 @@ void ChannelProfileViewController::setTableActionsArray() {
     arrayValidActionRows.clear();
     if (!isChannelInvite) return;
     for (size_t type = 0; type < arrayInviteActions.size(); ++type)
-        arrayValidActionRows.push_back(ChannelEntry::initWithCellName(arrayInviteActions[type], static_cast<int>(type)));
+        arrayValidActionRows.push_back(
+            ChannelEntry::initWithCellName(arrayInviteActions[type], static_cast<int>(type)));
 }
 
 // ---- The description ------------------------------------------------------------------------
@@ -622,7 +627,8 @@ void ChannelProfileViewController::viewWillAppear(bool animated) {
     aChannel_->setLastActiveTab(1);
     buttonExpand->hidden = true;
     imageExpand->hidden = true;
-    if (editMode == kModeListed || editMode == kModeAdd) setChannelDescription(aChannel_->channelDescription().value_or(""));
+    if (editMode == kModeListed || editMode == kModeAdd)
+        setChannelDescription(aChannel_->channelDescription().value_or(""));
     for (int kind = 0; kind <= 4; ++kind) {
         const auto [button, image] = menuControl(kind);
         button->hidden = image->hidden = true;

@@ -53,8 +53,10 @@ protected:
             return Tovik::getContactList()->getTimeStamp() == 1;
         }));
     }
-    std::shared_ptr<Channel> listChannel(const std::string& name, Role role, bool passwordProtected = false) {
+    std::shared_ptr<Channel> listChannel(const std::string& name, Role role, bool passwordProtected = false,
+                                         bool kurat = false) {
         auto channel = Channel::initWithName(name);
+        channel->setKurat(kurat);
         channel->setIsMine(role == Role::Owner);
         channel->setIsAdmin(role == Role::Admin);
         channel->setIsModerator(role == Role::Moderator);
@@ -70,9 +72,10 @@ protected:
         // The service knows it too, so that its details are answered.
         testnet::LoginChannel known;
         known.owner = *channel->owner();
+        known.type = kurat ? "protected" : "open";
+        known.passhash = channel->passwordOnlyHash().value_or("");
         if (role == Role::Admin) known.admins.push_back("ann");
         if (role == Role::Moderator) known.moderators.push_back("ann");
-        known.subscribers.insert("ann");
         if (!ui.network()->loginServers().channels()->find(name))
             ui.network()->loginServers().channels()->add(name, known);
         return channel;
@@ -83,6 +86,15 @@ protected:
         navigation = SafeNavigationController::initWithRootViewController(screen);
         ui.setRootViewController(navigation);
         ui.pump();
+        // A listed channel's details, asked for on opening, rebuild the rows and reset
+        // the edited type and password flags: the test starts once they are in.
+        const bool asksDetails = !screen->trendingChannel && !screen->isChannelInvite && screen->mode() != 4;
+        if (asksDetails) {
+            ASSERT_TRUE(test::eventually([&] {
+                ui.advance(0.1);
+                return screen->channelDetailsReceived;
+            }));
+        }
     }
     std::vector<int> rowKinds() const {
         std::vector<int> kinds;

@@ -45,7 +45,8 @@ protected:
         ui.pump();
     }
     std::shared_ptr<kit::ui::TextField> nameField() {
-        const auto cell = std::dynamic_pointer_cast<EditingTableViewCell>(screen->tableName->cellForRowAtIndexPath({0, 0}));
+        const auto row = screen->tableName->cellForRowAtIndexPath({0, 0});
+        const auto cell = std::dynamic_pointer_cast<EditingTableViewCell>(row);
         return cell ? cell->textField : nullptr;
     }
     void protectWith(const std::string& password) {
@@ -85,7 +86,8 @@ TEST_F(ChannelProfileSave, CreatesAProtectedChannelWithItsPictureThenConnectsAnd
     ASSERT_TRUE(ui.tapBarButton(navigation, text("button_save")));
 
     ASSERT_TRUE(until([&] {
-        return std::dynamic_pointer_cast<InviteUsersToChannelViewController>(navigation->presentedViewController()) != nullptr;
+        const auto presented = navigation->presentedViewController();
+        return std::dynamic_pointer_cast<InviteUsersToChannelViewController>(presented) != nullptr;
     }));
     const auto stored = directory().find("club");
     ASSERT_TRUE(stored);
@@ -149,6 +151,8 @@ TEST_F(ChannelProfileSave, EditingLeavesAnUntouchedPasswordAndSendsAChangedOne) 
     listed->setPasswordOnlyHash(vault.passhash);
     show(ChannelProfileViewController::initWithChannel(listed, 1));
     ASSERT_EQ(screen->mode(), 3);
+    // The details asked for on opening rebuild the rows: they come first.
+    ASSERT_TRUE(until([&] { return screen->channelDetailsReceived; }));
     const auto entry = cellOf<EditingTableViewCell>(ChannelInfoRowPasswordEntry);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->textField->secureTextEntry) << "the stored hash shows only as dots";
@@ -156,11 +160,14 @@ TEST_F(ChannelProfileSave, EditingLeavesAnUntouchedPasswordAndSendsAChangedOne) 
 
     typeInto(cellOf<EditingTableViewCell>(ChannelInfoRowLocation)->textField, "Riga");
     screen->channelAction();
-    ASSERT_TRUE(until([&] { return !screen->busy; }));
+    // Saved, and the fresh details the save asks for are in.
+    ASSERT_TRUE(until([&] { return !screen->busy && screen->channelDetailsReceived; }));
     EXPECT_EQ(directory().find("vault")->passhash, StringHelper::md5hex("oldpass"));
     EXPECT_TRUE(opener->results.empty()) << "edit mode stays open";
 
-    screen->editedPassword = "newpass";
+    // Typing into the field holding the stored hash starts a new password.
+    typeInto(cellOf<EditingTableViewCell>(ChannelInfoRowPasswordEntry)->textField, "newpass");
+    EXPECT_EQ(screen->editedPassword, "newpass");
     screen->channelAction();
     ASSERT_TRUE(until([&] { return directory().find("vault")->passhash == StringHelper::md5hex("newpass"); }));
 }
@@ -200,7 +207,8 @@ TEST_F(ChannelProfileSave, AnInvitationIsAcceptedOrDeclined) {
         int result;
         bool listed;
     };
-    const Case cases[] = {{"club", 0, ChannelProfileResultAdded, true}, {"chess", 1, ChannelProfileResultFinished, false}};
+    const Case cases[] = {{"club", 0, ChannelProfileResultAdded, true},
+                          {"chess", 1, ChannelProfileResultFinished, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         opener->results.clear();

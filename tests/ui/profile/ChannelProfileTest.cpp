@@ -28,7 +28,8 @@ protected:
         for (const auto& [name, button] : controls) {
             if (button->hidden) continue;
             size_t slot = 0;
-            while (slot < screen->arrayPositions.size() && screen->arrayPositions[slot].x() != button->frame().x()) ++slot;
+            const auto& slots = screen->arrayPositions;
+            while (slot < slots.size() && slots[slot].x() != button->frame().x()) ++slot;
             shown.push_back(std::string(name) + "@" + std::to_string(slot));
         }
         return shown;
@@ -82,8 +83,8 @@ TEST_F(ChannelProfileTest, TheOpenersChooseTheModeByTheListAndTheRole) {
 TEST_F(ChannelProfileTest, EachModeAndRoleHasItsRowsButtonsAndMenu) {
     signIn();
     listChannel("mine", Role::Owner, true);
-    listChannel("ruled", Role::Admin)->setKurat(true);
-    listChannel("watched", Role::Moderator)->setKurat(true);
+    listChannel("ruled", Role::Admin, false, true);
+    listChannel("watched", Role::Moderator, false, true);
     listChannel("joined", Role::Member);
     auto outside = Channel::initWithName("locked");
     outside->setPasswordProtected(true);
@@ -199,8 +200,8 @@ TEST_F(ChannelProfileTest, FieldsKeepTheirLimitsInUtf16Units) {
          false},
         {"website 80th", ChannelProfileViewController::kTagWebsite, std::string(79, 'a'), "b", true},
         {"website 81st", ChannelProfileViewController::kTagWebsite, std::string(80, 'a'), "b", false},
-        {"website emoji counts two", ChannelProfileViewController::kTagWebsite, std::string(79, 'a'), "\xF0\x9F\x98\x80",
-         false},
+        {"website emoji counts two", ChannelProfileViewController::kTagWebsite, std::string(79, 'a'),
+         "\xF0\x9F\x98\x80", false},
         {"name unlimited", ChannelProfileViewController::kTagName, std::string(500, 'a'), "b", true},
     };
     for (const auto& c : cases) EXPECT_EQ(accepts(c.tag, c.current, c.typed), c.accepted) << c.what;
@@ -293,6 +294,9 @@ TEST_F(ChannelProfileTest, TheMenuBarHidesAfterFiveSecondsAndATapBringsItBack) {
     listChannel("joined", Role::Member);
     show(ChannelProfileViewController::initWithChannel(Channel::initWithName("joined"), 1));
     ASSERT_TRUE(screen->viewMenuHideTimer);
+    // Counted from here: opening let the clock run on a little.
+    screen->stopViewMenuTimer();
+    screen->startViewMenuTimer();
     ui.advance(4.9);
     EXPECT_FALSE(screen->viewMenu->hidden);
     // The timer, then the 0.3 s slide out.
