@@ -146,6 +146,10 @@ void ChannelProfileViewController::closeWindow(int result) {
         backToChannelView(result);
 }
 
+void ChannelProfileViewController::slideNav() {
+    if (const auto& menu = TovikAppDelegate::sharedInstance().menuController()) menu->showLeftController(true);
+}
+
 void ChannelProfileViewController::onBackPressed() {
     if (returningToDelegate) return;
     returningToDelegate = true;

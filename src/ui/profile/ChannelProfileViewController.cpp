@@ -191,7 +191,8 @@ void ChannelProfileViewController::viewDidLoad() {
 
     navigationItem()->hidesBackButton = true;
     if (isModal && !slideMenuButtonHidden) {
-        navigationItem()->setLeftBarButtonItems({UINavigationBarTovik::createButtonItem("nav_menu_icon.png", [] {})});
+        const auto menu = call(&ChannelProfileViewController::slideNav);
+        navigationItem()->setLeftBarButtonItems({UINavigationBarTovik::createButtonItem("nav_menu_icon.png", menu)});
     } else {
         navigationItem()->setLeftBarButtonItems({UINavigationBarTovik::createButtonItem(
             "back_arrow.png", isModal ? call(&ChannelProfileViewController::onBackPressed)

@@ -203,6 +203,8 @@ public:
     void backToChannelView(int result);
     void closeWindow(int result);
     void onBackPressed();
+    // The menu icon of a modal screen: opens the side menu.
+    void slideNav();
     void onButtonFlag();
     void onButtonDelete();
     void sendReport(int index);
