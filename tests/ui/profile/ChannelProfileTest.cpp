@@ -363,5 +363,31 @@ TEST_F(ChannelProfileTest, TheClientLanguageJoinsAShortLanguageChoice) {
     EXPECT_EQ(kept, sorted);
 }
 
+TEST_F(ChannelProfileTest, OnlyADescriptionTallerThanTheViewGetsTheExpandControl) {
+    signIn();
+    listChannel("joined", Role::Member);
+    show(ChannelProfileViewController::initWithChannel(Channel::initWithName("joined"), 1));
+    std::string tall;
+    for (int line = 0; line < 12; ++line) tall += "A line of the channel's long description\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool expandable;
+    };
+    const Case cases[] = {{"one line", "Short and sweet", false}, {"twelve lines", tall, true}};
+    for (const auto& c : cases) {
+        screen->aChannel()->setChannelDescription(c.text);
+        screen->setChannelDescription(c.text);
+        EXPECT_EQ(!screen->buttonExpand->hidden, c.expandable) << c.what;
+        // In view mode line breaks show as spaces.
+        EXPECT_EQ(screen->textChannelDescription->text.find('\n'), std::string::npos) << c.what;
+    }
+    const double collapsed = screen->textChannelDescription->frame().height();
+    screen->expandAbout();
+    EXPECT_GT(screen->textChannelDescription->frame().height(), collapsed);
+    EXPECT_FALSE(screen->buttonExpand->hidden);
+    ui.saveScreen("ChannelProfile-expanded");
+}
+
 }  // namespace
 }  // namespace tovik
