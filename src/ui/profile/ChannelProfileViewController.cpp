@@ -233,6 +233,7 @@ void ChannelProfileViewController::buildViews() {
     scrollEx = std::make_shared<UIScrollViewEx>();
     scrollEx->setFrame(view()->bounds());
     scrollEx->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
+    scrollEx->clipsToBounds = true;
     view()->addSubview(scrollEx);
 
     const double side = width - 2 * kMargin;
