@@ -28,7 +28,8 @@ bool listed(const std::vector<std::string>& names, const std::string& user) {
 }
 
 int optionsOf(const LoginChannel& channel) {
-    return (channel.passhash.empty() ? 0 : 0x1) | (channel.type == "broadcast" ? 0x2 : 0);
+    return (channel.passhash.empty() ? 0 : 0x1) | (channel.type == "broadcast" ? 0x2 : 0) |
+           (channel.type == "protected" ? 0x4 : 0) | (channel.type == "protected+" ? 0x8 : 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ ProfileItemPages::~ProfileItemPages() { stop(); }
 bool ProfileItemPages::start() {
     if (server_) return false;
     server_ = std::make_unique<httplib::Server>();
-    server_->Get(R"(/profiles/([cu])/([^/]+)/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
         const bool isChannel = request.matches[1] == "c";
         const std::string file = request.matches[3];
         const auto bytes = lookup_(isChannel, request.matches[2], file);
@@ -20,7 +20,8 @@ bool ProfileItemPages::start() {
             return response.set_content("<html>no such item</html>", "text/html");
         }
         response.set_content(std::string(bytes->begin(), bytes->end()), contentTypeOf(file));
-    });
+    };
+    server_->Get(R"(/profiles/([cu])/([^/]+)/([^/]+))", serve);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         server_.reset();

@@ -26,8 +26,8 @@ namespace tovik::testnet {
 class ProfileItemPages {
 public:
     // The item's bytes, or nothing when there is none; called on the server's thread.
-    using Lookup =
-        std::function<std::optional<std::vector<uint8_t>>(bool isChannel, const std::string& name, const std::string& file)>;
+    using Lookup = std::function<std::optional<std::vector<uint8_t>>(bool isChannel, const std::string& name,
+                                                                     const std::string& file)>;
 
     explicit ProfileItemPages(Lookup lookup);
     ~ProfileItemPages();

@@ -96,11 +96,6 @@ void ProfileServer::setUserKey(const std::string& username, const std::string& p
     userKeys_[Utils::toLowerCase(username)] = publicKeyText;
 }
 
-void ProfileServer::setKeyLookup(KeyLookup lookup) {
-    std::lock_guard lock(mutex_);
-    keyLookup_ = std::move(lookup);
-}
-
 void ProfileServer::setProfile(const nlohmann::json& profile) {
     const std::string user = JsonHelper::stringForKey(profile, TovikProtocol::user()).value_or("");
     const std::string channel = JsonHelper::stringForKey(profile, TovikProtocol::channel()).value_or("");
@@ -115,9 +110,15 @@ void ProfileServer::setVoice(const std::string& name, bool isChannel, std::vecto
     std::lock_guard lock(mutex_);
     Stored& stored = profiles_[key];
     if (!stored.profile.is_object())
-        stored.profile = {{isChannel ? TovikProtocol::channel() : TovikProtocol::user(), name}, {TovikProtocol::created(), now}};
+        stored.profile = {{isChannel ? TovikProtocol::channel() : TovikProtocol::user(), name},
+                          {TovikProtocol::created(), now}};
     stored.items.voice = std::move(voice);
     stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice." + extension, now);
+}
+
+void ProfileServer::setKeyLookup(std::function<std::string(const std::string& username)> lookup) {
+    std::lock_guard lock(mutex_);
+    keyLookup_ = std::move(lookup);
 }
 
 std::optional<nlohmann::json> ProfileServer::profile(const std::string& name, bool isChannel) const {
@@ -157,16 +158,18 @@ std::optional<std::string> ProfileServer::read(ProtocolParser& packet, Request& 
     // What the header says of the body, before reading the body makes it plain.
     request.enciphered = !packet.cryptKey().empty();
     request.compressed = packet.inflatedDataSize() > 0;
+    std::string keyText;
+    std::function<std::string(const std::string&)> lookup;
     {
         std::lock_guard lock(mutex_);
         const auto key = userKeys_.find(Utils::toLowerCase(packet.username()));
-        const std::string text = key != userKeys_.end() ? key->second
-                                 : keyLookup_           ? keyLookup_(packet.username())
-                                                        : std::string();
-        if (!text.empty()) {
-            auto userKey = std::make_shared<RsaKeyPublicImpl>();
-            request.signatureValid = userKey->deserialize(text) && packet.verifySignature(userKey);
-        }
+        if (key != userKeys_.end()) keyText = key->second;
+        lookup = keyLookup_;
+    }
+    if (keyText.empty() && lookup) keyText = lookup(packet.username());
+    if (!keyText.empty()) {
+        auto userKey = std::make_shared<RsaKeyPublicImpl>();
+        request.signatureValid = userKey->deserialize(keyText) && packet.verifySignature(userKey);
     }
     packet.setKeyPair(pair_);
     request.headers = headerLines(packet.getData(), packet.contentOffset());
@@ -319,8 +322,9 @@ nlohmann::json ProfileServer::checkPath(const nlohmann::json& body) const {
 }
 
 std::string ProfileServer::itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const {
-    return "http://127.0.0.1:" + std::to_string(itemPages_.port()) + "/profiles/" + (key.first ? "c/" : "u/") +
-           text::urlEncodeUsingEncoding(key.second).value_or(key.second) + "/" + file + "?t=" + std::to_string(timeStamp);
+    const std::string name = text::urlEncodeUsingEncoding(key.second).value_or(key.second);
+    return "http://127.0.0.1:" + std::to_string(itemPages_.port()) + "/profiles/" + (key.first ? "c/" : "u/") + name +
+           "/" + file + "?t=" + std::to_string(timeStamp);
 }
 
 std::optional<std::vector<uint8_t>> ProfileServer::itemBytes(bool isChannel, const std::string& name,

@@ -64,10 +64,9 @@ public:
 
     // Signatures of that user are checked with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
-    // Where the key of a user no setUserKey named is looked up (the login servers,
-    // which learn it at sign-in); an empty text when it knows none.
-    using KeyLookup = std::function<std::string(const std::string& username)>;
-    void setKeyLookup(KeyLookup lookup);
+    // Where the key text of a user without a key set here comes from (the login
+    // servers a client registers with); "" for none. Called on the listener's thread.
+    void setKeyLookup(std::function<std::string(const std::string& username)> lookup);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
     // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
@@ -99,12 +98,13 @@ private:
     std::string itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const;
     static Key keyOf(const std::string& name, bool isChannel);
     // The bytes ProfileItemPages serves for an item file of a profile.
-    std::optional<std::vector<uint8_t>> itemBytes(bool isChannel, const std::string& name, const std::string& file) const;
+    std::optional<std::vector<uint8_t>> itemBytes(bool isChannel, const std::string& name,
+                                                  const std::string& file) const;
 
     const std::shared_ptr<RsaKeyPairImpl> pair_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> userKeys_;
-    KeyLookup keyLookup_;
+    std::function<std::string(const std::string&)> keyLookup_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
     PacketServer server_;

@@ -39,8 +39,9 @@ void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& t
                                                     const std::shared_ptr<Channel>& channel,
                                                     const std::shared_ptr<kit::ui::ViewController>& viewController,
                                                     bool fromTalkScreen, bool fromTrendingList, int tabIndex) {
-    auto profile = std::make_shared<ChannelProfileViewController>();
-    profile->setAChannel(channel);
+    auto profile = ChannelProfileViewController::initWithChannel(channel, ChannelProfileViewController::kModeListed);
+    profile->fromTalkScreen = fromTalkScreen;
+    profile->fromTrendingList = fromTrendingList;
     auto users = ChannelUsersViewController::initWithContact(channel);
     users->setDelegate(std::dynamic_pointer_cast<ChannelUsersViewDelegate>(viewController));
     users->fromTalkScreen = fromTalkScreen;

@@ -182,7 +182,8 @@ TEST_F(SelectChannel, EachWayOpensItsScreen) {
     auto create = top<ChannelProfileViewController>();
     ASSERT_TRUE(create);
     EXPECT_EQ(create->mode(), 4);
-    EXPECT_EQ(create->aChannel(), nullptr);
+    ASSERT_TRUE(create->aChannel());
+    EXPECT_EQ(create->aChannel()->name().value_or(""), "");
     EXPECT_FALSE(create->fromTalkScreen);
     EXPECT_TRUE(create->slideMenuButtonHidden);
     EXPECT_EQ(create->title, text("channel_create"));
