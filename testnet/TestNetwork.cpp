@@ -63,9 +63,8 @@ bool TestNetwork::startSupernode(std::string* error) {
     subscriptions_->setOwnLocation([relays = relays_.get()](const std::string& user) { return relays->locationOf(user); });
     // Keys come from the login servers, which clients register with before any
     // presence can pass.
-    presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_, [this](const std::string& user) {
-        return cluster_ ? cluster_->at(0).userKey(user) : std::string();
-    });
+    presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_,
+                                                 [this](const std::string& user) { return registeredKey(user); });
     subscriptions_->setSubscribed([presence = presence_.get()](const std::string& user) { presence->resume(user); });
     offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
     // What reaches the relay of a user on standby waits in the store, as the
@@ -118,19 +117,18 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // profile server that way too, its bodies enciphered under the login servers' key.
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
     // A signed-in user's uploads are checked with the key the login servers took.
-    profiles_->setKeyLookup([cluster = cluster_.get()](const std::string& username) {
-        for (size_t i = 0; i < cluster->size(); ++i) {
-            std::string key = cluster->at(i).userKey(username);
-            if (!key.empty()) return key;
-        }
-        return std::string();
-    });
+    profiles_->setKeyLookup([this](const std::string& user) { return registeredKey(user); });
     if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     if (!pages_->start(root_->webIdentity()) || !checkPage_->start()) return fail("cannot start the web side");
     return true;
+}
+
+// The login servers share their accounts, so the first knows every key.
+std::string TestNetwork::registeredKey(const std::string& user) const {
+    return cluster_ ? cluster_->at(0).userKey(user) : std::string();
 }
 
 NetworkDeployment TestNetwork::deployment() const {

@@ -97,6 +97,8 @@ public:
 private:
     bool startSupernode(std::string* error);
     bool startLoginSide(std::string* error);
+    // The key text a user registered with the login servers; "" for none.
+    std::string registeredKey(const std::string& user) const;
     nlohmann::json pictureCommands() const;
     nlohmann::json mediaCommands() const;
     nlohmann::json profileCommands() const;
