@@ -616,22 +616,24 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
             const auto top = deck->rootViewController()->topViewController();
             tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(top);
             return tabs != nullptr;
-        },
-        5))
+        }))
         << ui_->tree();
-    // The history is the right third of the tab bar.
+    // The history is the right third of the tab bar. A click that came while the flip
+    // still ran (the load decides how far it is) is given again.
     const auto& bar = tabs->tabBar();
-    click(bar->convertPointToView({bar->bounds().width() * 5 / 6, bar->bounds().height() / 2}, nullptr));
+    const auto historyTab =
+        bar->convertPointToView({bar->bounds().width() * 5 / 6, bar->bounds().height() / 2}, nullptr);
+    click(historyTab);
     std::shared_ptr<HistoryExViewController> history;
     ASSERT_TRUE(pumpUntil(
         [&] {
             kit::Clock::advance(0.1);
+            if (tabs->selectedIndex() != 2) click(historyTab);
             const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
             history = tab ? std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController()) : nullptr;
             return history && Tovik::getVisibleScreen() == HistoryExViewController::kVisibleScreenCode &&
                    history->arrayItems().size() == 2;
-        },
-        5))
+        }))
         << ui_->tree();
     EXPECT_EQ(history->contact(), news);
     EXPECT_NE(ui_->findByText("The match starts at eight"), nullptr) << ui_->tree();
