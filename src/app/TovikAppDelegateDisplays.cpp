@@ -22,6 +22,9 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SnapshotView.h"
 #include "kit/ui/Window.h"
+#include "ui/account/CreateAccountViewController.h"
+#include "ui/account/SignInViewController.h"
+#include "ui/account/WelcomeViewController.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
 

@@ -21,6 +21,7 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/common/SafeNavigationController.h"
+#include "ui/account/SignInViewController.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/talk/TalkViewController.h"
 
