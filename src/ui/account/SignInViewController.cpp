@@ -423,6 +423,8 @@ void SignInViewController::removeTempAccount() {
 
 void SignInViewController::cancelReconnect() {
     setIdle();
+    // The hub ends its countdown with a last 0, which must not look like the sign-in starting again.
+    reconnectCancelled_ = true;
     Tovik::getClient()->cancelReconnect();
 }
 
@@ -604,6 +606,7 @@ void SignInViewController::setStartupError() {
 void SignInViewController::reconnectCountdown(int secondsRemaining) {
     auto& hint = *layout_->labelReconnect;
     if (secondsRemaining > 0) {
+        reconnectCancelled_ = false;
         setIdle();
         hint.hidden = false;
         hint.text = fmt::format("{} {} {}", SystemHelper::localize("reconnecting_in"), secondsRemaining,
@@ -616,9 +619,9 @@ void SignInViewController::reconnectCountdown(int secondsRemaining) {
     } else {
         hint.hidden = true;
         layout_->labelErrorDetail->text.clear();
-        setBusy(SystemHelper::localize("signing_in"));
         showRightContinueButton();
-        setRightButtonEnabled(false);
+        if (!reconnectCancelled_) setBusy(SystemHelper::localize("signing_in"));
+        reconnectCancelled_ = false;
     }
     layout_->setNeedsLayout();
 }

@@ -94,6 +94,7 @@ private:
     bool firstTime_ = true;
     bool multipleAccountsActive_ = false;
     bool returningToDelegate_ = false;
+    bool reconnectCancelled_ = false;
     std::shared_ptr<AccountEntry> currentActiveAccount_;
 };
 

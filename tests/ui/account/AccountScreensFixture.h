@@ -74,8 +74,11 @@ protected:
         const auto* row = form.accountEntryForType(type);
         return row ? row->error : std::string("no row");
     }
-    // The application's busy indicator shows.
-    static bool busy() { return app().hud() && app().hud()->isShowing(); }
+    // The application's busy indicator shows, once a hiding has had its time.
+    bool busy() {
+        ui->advance(0.5);
+        return app().hud() && app().hud()->isShowing();
+    }
     std::string alertMessage() const {
         const auto alert = ui->visibleAlertController();
         return alert ? alert->message : std::string();
