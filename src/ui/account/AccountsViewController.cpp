@@ -155,6 +155,7 @@ void AccountsViewController::viewDidLoad() {
 }
 
 void AccountsViewController::viewWillAppear(bool) {
+    stack_ = navigationController();
     if (auto stack = navigationController()) stack->setNavigationBarHidden(false, false);
     if (!keyboardObservers_.empty()) return;
     auto& centre = kit::ui::NotificationCenter::defaultCenter();
@@ -386,7 +387,10 @@ void AccountsViewController::alertMessage(const std::string& message, const std:
         [completion = std::move(completion)](kit::ui::AlertAction&) {
             if (completion) completion();
         }));
-    if (auto stack = navigationController()) stack->presentViewController(alert, true);
+    // A form that has just left its stack still alerts over the screen it went back to.
+    auto stack = navigationController();
+    if (!stack) stack = stack_.lock();
+    if (stack) stack->presentViewController(alert, true);
 }
 
 // ---- Navigation and keyboard --------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
@@ -148,6 +149,8 @@ protected:
 
 private:
     kit::Rect keyboardEndFrame_;
+    // The stack the form showed in last.
+    std::weak_ptr<kit::ui::NavigationController> stack_;
     std::shared_ptr<kit::ui::TapGestureRecognizer> tapRecognizer_;
     std::vector<kit::ui::NotificationCenter::ObserverId> keyboardObservers_;
 };

@@ -138,9 +138,9 @@ void ForgotPasswordViewController::onEvent(const std::shared_ptr<const Event>& e
     if (event->type() != EVENT_PASSWORD_RECOVERY_ACCEPTED) return;
     setIdle();
     errorLabel.text.clear();
-    // Presented from the sign-in screen's stack, the alert stays over it once this screen has gone.
-    alertMessageTitle(SystemHelper::localize("forgot_password_success"), SystemHelper::localize("alert_check_email"));
+    // The screen goes at once; its alert stays over the sign-in screen.
     onBackPressed();
+    alertMessageTitle(SystemHelper::localize("forgot_password_success"), SystemHelper::localize("alert_check_email"));
 }
 
 }  // namespace tovik
