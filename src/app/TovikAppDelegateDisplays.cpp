@@ -91,7 +91,7 @@ void TovikAppDelegate::pushAccountScreen(const std::shared_ptr<AccountScreen>& s
 }
 
 void TovikAppDelegate::showExisting(bool animated) {
-    pushAccountScreen(std::make_shared<SignInViewController>(), animated);
+    pushAccountScreen(SignInViewController::init(), animated);
 }
 
 void TovikAppDelegate::showMeshLoginScreen(bool animated) {

@@ -30,7 +30,6 @@ class LogonUserSelectionViewController : public kit::ui::ViewController,
                                          public kit::ui::TableViewDelegate,
                                          public EventListener {
 public:
-    static constexpr const char* kNibName = "LogonUserSelectionViewController";
     static constexpr int kVisibleScreenCode = 10;
     static constexpr double kRowHeight = 53;
     static constexpr double kHeaderHeight = 80;

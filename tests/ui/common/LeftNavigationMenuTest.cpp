@@ -17,11 +17,11 @@
 #include "kit/ui/NotificationCenter.h"
 #include "ptt/BlueToothLE.h"
 #include "signin/AccountManager.h"
+#include "ui/account/SignInViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/common/SafeNavigationController.h"
-#include "ui/account/SignInViewController.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/talk/TalkViewController.h"
 
