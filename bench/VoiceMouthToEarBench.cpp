@@ -14,7 +14,10 @@
 // bare pipeline on the same kind of link has them, minus bob's jitter length for
 // that message. The lossy link runs with five seeds, each
 // message's figure printed, so that one message held back cannot hide in a median;
-// the targets are checked over all of them. Printed, not asserted; not run by CI.
+// the targets are checked over all of them. It runs twice: with the clients in
+// their default TCP-only mode, where voice goes down the pipe and a loss costs the
+// stream a retransmission, and with both out of it, where voice goes as datagrams
+// and a loss is a gap. Printed, not asserted; not run by CI.
 #include "BenchHome.h"
 
 #include "drivers/SpeechSample.h"
@@ -49,6 +52,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -88,9 +92,15 @@ const Configuration kConfigurations[] = {{"Opus 1 x 60 ms", 60, 250, 350}, {"Opu
 struct LinkCase {
     const char* name;
     LinkFaults faults;
+    // Both clients leave TCP-only mode, so voice goes as datagrams, which the link
+    // loses; through the pipe (the default) a loss is a stream's retransmission.
+    bool datagrams = false;
 };
 const LinkCase kClean{"clean", {}};
-LinkCase lossyLink(uint32_t seed) { return {"5 % loss, 0 to 40 ms jitter", {seed, 0.05, 0, 40, 0, 0}}; }
+LinkCase lossyLink(uint32_t seed, bool datagrams) {
+    return {datagrams ? "5 % loss, 0 to 40 ms jitter, datagrams" : "5 % loss, 0 to 40 ms jitter, pipe only",
+            {seed, 0.05, 0, 40, 0, 0}, datagrams};
+}
 
 // What one run of a case gave for its learnt messages (2 to 6), message by message.
 struct CaseFigures {
@@ -280,16 +290,16 @@ private:
 
 // ---- The client programs -----------------------------------------------------------
 
-// A copy of testnet's resources folder whose default configuration sets the Opus
-// frame size: a client without a stored configuration runs with it. "" on failure.
-std::string resourcesWithFrameSize(const std::string& resources, const fs::path& target, int frameMs) {
+// A copy of testnet's resources folder whose default configuration has these
+// values: a client without a stored configuration runs with them. "" on failure.
+std::string resourcesWithDefaults(const std::string& resources, const fs::path& target, const json& defaults) {
     std::error_code error;
     fs::copy(resources, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     const fs::path file = target / "TovikDefaultConfig.plist";
     const auto bytes = kit::storage::readWholeFile(file);
     auto config = bytes ? kit::storage::PropertyList::decode(*bytes) : std::nullopt;
     if (error || !config || !config->is_object()) return "";
-    (*config)["opusFrameSize"] = frameMs;
+    config->update(defaults);
     const auto written = kit::storage::PropertyList::encodeXml(*config);
     if (!written || !kit::storage::writeFileAtomically(file, *written, 0644)) return "";
     return target.string();
@@ -405,11 +415,21 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
         std::printf("    testnet did not start: %s\n", testnet.log().c_str());
         return figures;
     }
-    std::string aliceResources;
-    if (configuration.frameMs != 60) {
-        aliceResources = resourcesWithFrameSize(testnet.resources(), folder / "alice-resources", configuration.frameMs);
-        if (aliceResources.empty()) {
-            std::printf("    no resources folder with the frame size\n");
+    json aliceDefaults = json::object(), bobDefaults = json::object();
+    if (configuration.frameMs != 60) aliceDefaults["opusFrameSize"] = configuration.frameMs;
+    if (link.datagrams) {
+        for (json* defaults : {&aliceDefaults, &bobDefaults}) {
+            (*defaults)["tcpOnly"] = false;
+            (*defaults)["tcpWiFiOnly"] = false;
+        }
+    }
+    std::string aliceResources, bobResources;
+    for (auto [defaults, resources, name] : {std::tuple{&aliceDefaults, &aliceResources, "alice-resources"},
+                                             std::tuple{&bobDefaults, &bobResources, "bob-resources"}}) {
+        if (defaults->empty()) continue;
+        *resources = resourcesWithDefaults(testnet.resources(), folder / name, *defaults);
+        if (resources->empty()) {
+            std::printf("    no resources folder with %s\n", defaults->dump().c_str());
             return figures;
         }
     }
@@ -423,7 +443,7 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
         std::printf("    the microphone files could not be written\n");
         return figures;
     }
-    test::TalkingPair pair(testnet, input, aliceResources);
+    test::TalkingPair pair(testnet, input, aliceResources, bobResources);
     if (const auto failure = pair.connect(linkSwitches(link.faults)); !failure.empty()) {
         std::printf("    %s\n", failure.c_str());
         return figures;
@@ -586,7 +606,8 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
 }
 
 // The lossy runs of one configuration together, against the targets.
-void printLossyTargets(const Configuration& configuration, const std::vector<CaseFigures>& runs) {
+void printLossyTargets(const Configuration& configuration, const LinkCase& link,
+                       const std::vector<CaseFigures>& runs) {
     std::vector<double> all, shares;
     int over = 0, missing = 0, lateEnds = 0;
     for (const auto& run : runs) {
@@ -602,10 +623,10 @@ void printLossyTargets(const Configuration& configuration, const std::vector<Cas
     const bool shareCounts = configuration.frameMs == 20;
     const bool met = over == 0 && missing == 0 && p95 <= configuration.lossyP95TargetMs &&
                      (!shareCounts || share <= kOwnShareTargetMs);
-    std::printf("%s, lossy, %zu seeds: %zu learnt messages, %d not played, %d later than length + link + %.0f ms "
+    std::printf("%s, %s, %zu seeds: %zu learnt messages, %d not played, %d later than length + link + %.0f ms "
                 "(target 0); 95th percentile %.0f ms (target <= %.0f); own share median %.0f ms%s, 95th "
                 "percentile %.0f ms: targets %s; ends a resend pass late or more: %d\n",
-                configuration.name, runs.size(), all.size(), missing, over, kLearntSlackMs, p95,
+                configuration.name, link.name, runs.size(), all.size(), missing, over, kLearntSlackMs, p95,
                 configuration.lossyP95TargetMs, share, shareCounts ? " (target <= 40)" : "", percentile(shares, 95),
                 met ? "met" : "NOT met", lateEnds);
     std::fflush(stdout);
@@ -641,10 +662,13 @@ int main(int argc, char** argv) {
         // The third sender talks in the first case, to a bob on defaults and a clean link.
         std::optional<double> cleanBareMs, lossyBareMs;
         run(configuration, kClean, number == 0, cleanBareMs);
-        std::vector<CaseFigures> lossy;
         // The bare reference once per configuration and kind of link.
-        for (const uint32_t seed : kLossySeeds) lossy.push_back(run(configuration, lossyLink(seed), false, lossyBareMs));
-        printLossyTargets(configuration, lossy);
+        for (const bool datagrams : {false, true}) {
+            std::vector<CaseFigures> lossy;
+            for (const uint32_t seed : kLossySeeds)
+                lossy.push_back(run(configuration, lossyLink(seed, datagrams), false, lossyBareMs));
+            printLossyTargets(configuration, lossyLink(0, datagrams), lossy);
+        }
     }
     return 0;
 }

@@ -117,6 +117,14 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
+    // A signed-in user's uploads are checked with the key the login servers took.
+    profiles_->setKeyLookup([cluster = cluster_.get()](const std::string& username) {
+        for (size_t i = 0; i < cluster->size(); ++i) {
+            std::string key = cluster->at(i).userKey(username);
+            if (!key.empty()) return key;
+        }
+        return std::string();
+    });
     if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());

@@ -18,11 +18,12 @@ std::string failed(const std::string& what, const ControlledProgram& program) {
 }  // namespace
 
 TalkingPair::TalkingPair(TestnetProgram& network, const std::filesystem::path& aliceInput,
-                         const std::string& aliceResources)
+                         const std::string& aliceResources, const std::string& bobResources)
     : testnet(network),
       alice("alice", aliceResources.empty() ? network.resources() : aliceResources,
             {"--audio-in", aliceInput.string()}),
-      bob("bob", network.resources(), {"--audio-out", (dataFolder() / "bob-out").string()}) {}
+      bob("bob", bobResources.empty() ? network.resources() : bobResources,
+          {"--audio-out", (dataFolder() / "bob-out").string()}) {}
 
 std::string TalkingPair::connect(const json& bobLink) {
     for (auto [client, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {

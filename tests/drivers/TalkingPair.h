@@ -19,9 +19,9 @@ namespace tovik::test {
 // writes each segment to $TOVIK_HOME/bob-out. One thread drives it.
 class TalkingPair {
 public:
-    // aliceResources: the resources folder alice runs with; empty: testnet's.
+    // aliceResources, bobResources: the resources folder each runs with; empty: testnet's.
     TalkingPair(TestnetProgram& testnet, const std::filesystem::path& aliceInput,
-                const std::string& aliceResources = "");
+                const std::string& aliceResources = "", const std::string& bobResources = "");
 
     // Gets both ready, with these switches (those of testnet's "link" op; an empty
     // object for none) on the packets into bob. "" when done, else what failed,

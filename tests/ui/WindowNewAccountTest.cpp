@@ -13,11 +13,11 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "signin/AccountManager.h"
-#include "ui/account/AccountScreens.h"
 #include "ui/account/AccountsGridView.h"
 #include "ui/account/CreateAccountViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
@@ -73,16 +73,18 @@ TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccou
     const auto deck = app.menuController();
     ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
 
-    // The new user's profile prompt comes up over the menu; its editor (another issue's screen,
-    // here in its least form) is skipped as the user would.
+    // The new user's profile editor comes up over the menu; its skip row closes it.
     ASSERT_TRUE(pumpUntil([&] {
         const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-        return stack && std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController());
+        return stack && std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController()) &&
+               ui_->findByText(SystemHelper::localize("profile_skip_text")) != nullptr;
     })) << ui_->tree();
-    std::dynamic_pointer_cast<UpdateUserInfoViewController>(
-        std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController())->topViewController())
-        ->answer(false);
-    ASSERT_TRUE(pumpUntil([&] { return deck->presentedViewController() == nullptr; })) << ui_->tree();
+    pumpUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(clickView(ui_->findByText(SystemHelper::localize("profile_skip_text")))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return deck->presentedViewController() == nullptr;
+    })) << ui_->tree();
 
     // The second account, stored as an earlier sign-in leaves it, is one tile of the grid away.
     AccountManager::storeWithPasswordHash("secondone", StringHelper::md5hex("other12"));

@@ -5,7 +5,12 @@
 // control selects opens its talk screen, whose button the held space bar holds and
 // whose tools button and options eye open its menu and its options by mouse; on the
 // talk screen of a moderated channel the owner mutes the last speaker for an hour
-// from the moderator tools by mouse, and the channel tells the listener.
+// from the moderator tools by mouse, and the channel tells the listener; the options
+// eye of a channel's talk screen leads to its tabs, whose history tab lists what the
+// channel's history holds. The menu's options row opens the options, whose audio row
+// opens the audio settings, where the held test button records a sample and its
+// release plays it back. The menu's profile button opens the own profile, whose
+// full name typed and saved by mouse and keyboard reaches the profile server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -22,8 +27,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "audio/PlayerRecorderHelper.h"
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
@@ -35,17 +43,21 @@
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "harness/XvfbServer.h"
+#include "history/History.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/VoicePeer.h"
 #include "transport/Server.h"
@@ -53,7 +65,11 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/history/HistoryExViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 #include "ui/profile/UserProfileViewController.h"
+#include "ui/settings/SettingsAudioViewController.h"
+#include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -321,6 +337,192 @@ TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) 
         EXPECT_EQ(talk->contact()->name(), "bob");
     }
     bobsSide->sendEnd("127.0.0.1", port, 9, int32_t(packets.size()));
+}
+
+TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndPlaysBack) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    Tovik::setMicrophoneEnabled(true);
+    TovikConfig::get()->setSpeakerMode(false);
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto row = centreOfText(SystemHelper::localize("nav_options"));
+    ASSERT_TRUE(row) << ui_->tree();
+    click(*row);
+    std::shared_ptr<kit::ui::NavigationController> stack;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
+                   Tovik::getVisibleScreen() == SettingsViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-options");
+
+    const auto audioRow = centreOfText(SystemHelper::localize("advanced_audio_title"));
+    ASSERT_TRUE(audioRow) << ui_->tree();
+    click(*audioRow);
+    std::shared_ptr<SettingsAudioViewController> audio;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            audio = std::dynamic_pointer_cast<SettingsAudioViewController>(stack->topViewController());
+            return audio && Tovik::getVisibleScreen() == SettingsAudioViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+
+    // The test button held with the mouse records; let go, it plays the sample.
+    const auto button = audio->buttonTalk()->convertRectToView(audio->buttonTalk()->bounds(), nullptr);
+    moveTo({button.x() + button.width() / 2, button.y() + button.height() / 2});
+    pumpUntil([] { return false; }, 0.05);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    ASSERT_TRUE(pumpUntil([&] { return audio->playerRecorder()->totalPlaybackTime() >= 1; }, 10)) << ui_->tree();
+    EXPECT_FALSE(audio->levelMeter()->hidden);
+    ui_->saveScreen("window-audio-test-recording");
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(pumpUntil([&] { return audio->playerRecorder()->isPlaying(); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return !audio->playerRecorder()->isPlaying(); }, 10));
+}
+
+TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
+    const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
+    const auto location = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(location->start());
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
+    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode && Tovik::getClient()->getHistory();
+    })) << ui_->tree();
+    const auto news = Channel::initWithName("news");
+    news->setStatus(ContactStatusOnline);
+    news->setPublicKey(keys->getKeyPublic());
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
+    news->setLocations(locations);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+    // What the channel's members wrote, kept by olga's store.
+    const auto store = Tovik::getClient()->getHistory();
+    const double now = History::datestamp();
+    store->addAlertIn(std::string("Welcome to the news"), news, now - 20, std::nullopt, std::nullopt, 0,
+                      ChannelUser::initWithName("ben"), 0);
+    store->addAlertIn(std::string("The match starts at eight"), news, now - 10, std::nullopt, std::nullopt, 0,
+                      ChannelUser::initWithName("cleo"), 0);
+
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+
+    waitForPointer();
+    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    const auto eye = ui_->findByIdentifier("button_eye");
+    ASSERT_NE(eye, nullptr) << ui_->tree();
+    click(centreOf(eye));
+    std::shared_ptr<kit::ui::TabBarController> tabs;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            const auto top = deck->rootViewController()->topViewController();
+            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(top);
+            return tabs != nullptr;
+        },
+        5))
+        << ui_->tree();
+    // The history is the right third of the tab bar.
+    const auto& bar = tabs->tabBar();
+    click(bar->convertPointToView({bar->bounds().width() * 5 / 6, bar->bounds().height() / 2}, nullptr));
+    std::shared_ptr<HistoryExViewController> history;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
+            history = tab ? std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController()) : nullptr;
+            return history && Tovik::getVisibleScreen() == HistoryExViewController::kVisibleScreenCode &&
+                   history->arrayItems().size() == 2;
+        },
+        5))
+        << ui_->tree();
+    EXPECT_EQ(history->contact(), news);
+    EXPECT_NE(ui_->findByText("The match starts at eight"), nullptr) << ui_->tree();
+    ui_->saveScreen("window-channel-history");
+    location->stop();
+}
+
+TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNameIsSaved) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    auto centreOf = [](const kit::ui::View& view) {
+        const auto rect = view.convertRectToView(view.bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    click(centreOf(*deck->leftViewController()->layout()->buttonProfile));
+    std::shared_ptr<UpdateUserInfoViewController> editor;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+        editor = stack ? std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController()) : nullptr;
+        return editor && editor->userInfoCalled();
+    })) << ui_->tree();
+    EXPECT_EQ(Tovik::getVisibleScreen(), UpdateUserInfoViewController::kVisibleScreenCode);
+    ui_->saveScreen("window-own-profile");
+
+    // The full name's field, scrolled into view, takes a click and typed keys.
+    const auto field = std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier("field_100"));
+    ASSERT_NE(field, nullptr) << ui_->tree();
+    const auto inScroll = field->convertRectToView(field->bounds(), editor->scrollView().get());
+    editor->scrollView()->setContentOffset({0, inScroll.y() - 100}, false);
+    pumpUntil([] { return false; }, 0.2);
+    click(centreOf(*field));
+    ASSERT_TRUE(pumpUntil([&] { return field->isFirstResponder(); }, 5)) << ui_->tree();
+    for (const KeySym key : {XK_a, XK_n, XK_n}) {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return field->text == "ann"; }, 5)) << field->text;
+    // Save, a button the bar draws, by its frame in the bar.
+    const auto& bar = editor->navigationController()->navigationBar();
+    std::optional<kit::Point> save;
+    for (const auto& drawn : bar->drawnButtons()) {
+        if (drawn.item->accessibilityIdentifier != "button_save") continue;
+        const auto rect = bar->convertRectToView(drawn.frame, nullptr);
+        save = kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    ASSERT_TRUE(save) << ui_->tree();
+    ui_->saveScreen("window-own-profile-edited");
+    click(*save);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.3);
+            const auto stored = ui_->network()->profileServer().profile("ann", false);
+            return stored && stored->value("name", "") == "ann" && deck->presentedViewController() == nullptr;
+        },
+        15))
+        << ui_->tree();
 }
 
 }  // namespace

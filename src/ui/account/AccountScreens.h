@@ -36,20 +36,4 @@ public:
     std::weak_ptr<AccountScreensDelegate> delegate;
 };
 
-// The profile editor of the active account.
-class UpdateUserInfoViewController : public AccountScreen {
-public:
-    UpdateUserInfoViewController();
-    bool showCancel() const { return showCancel_; }
-    void setShowCancel(bool show) { showCancel_ = show; }
-    bool showSkip() const { return showSkip_; }
-    void setShowSkip(bool show) { showSkip_ = show; }
-    // Closes as the user would.
-    void answer(bool accountDeleted);
-
-private:
-    bool showCancel_ = false;
-    bool showSkip_ = false;
-};
-
 }  // namespace tovik

@@ -17,12 +17,15 @@ public:
     virtual void channelUserCellProfilePressed(ChannelUserTableViewCell&) {}
 };
 
-// The consumer edition's row of a channel's user: picture, title, status line and
-// the mute and role icons. Stands in for the full row: parts are shown and hidden in
-// place and checkLayout only closes the gaps of the icons. Main thread only.
+// The consumer edition's row of a channel's user, in two lines: the role icon and
+// the name above (viewTop), the status and mute icons and the detail text below
+// (viewBottom), beside the user's picture. Hidden icons take no width and no gap,
+// so what follows them moves left; a lower line with nothing to show is dropped,
+// which centres the name in the row. Main thread only.
 class ChannelUserTableViewCell : public ContactTableViewCellBase {
 public:
     static constexpr const char* kNibName = "ChannelUserTableViewCell";
+    static constexpr double kRowHeight = 52;
 
     ChannelUserTableViewCell();
     static void registerNib();
@@ -31,17 +34,42 @@ public:
     void awakeFromNib() override;
     void prepareForReuse() override;
     void commonInit();
-    void showStatusIcon(bool show) { imageStatus->hidden = !show; }
-    void showImageMute(bool show) { imageMute->hidden = !show; }
-    void showImageRole(bool show) { imageRole->hidden = !show; }
-    // Lays the title out again after the icons beside it were shown or hidden.
+    void showStatusIcon(bool show);
+    void showImageMute(bool show);
+    void showImageRole(bool show);
+    void showViewBottom(bool show);
+    // After the owner filled the row: drops an empty lower line, and puts the idle
+    // detail text back.
     void checkLayout();
+    void showBusy(bool busy) override;
+    void onButtonProfile();
 
-    std::shared_ptr<kit::ui::ImageView> imageProfile = std::make_shared<kit::ui::ImageView>();
+    using Constraint = std::shared_ptr<kit::ui::LayoutConstraint>;
+    Constraint constraintImageMuteWidth;
+    Constraint constraintImageRoleWidth;
+    Constraint constraintImageStatusIconWidth;
+    Constraint constraintViewBottomBottom;
+    Constraint constraintTitleTextLeading;
+    Constraint constraintLine2Leading;
+    Constraint constraintImageStatusIconLeading;
+    Constraint constraintImageMuteLeading;
+
     std::shared_ptr<kit::ui::Button> buttonProfile = std::make_shared<kit::ui::Button>();
     std::shared_ptr<kit::ui::ImageView> imageMute = std::make_shared<kit::ui::ImageView>();
+    std::shared_ptr<kit::ui::ImageView> imageProfile = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::ImageView> imageRole = std::make_shared<kit::ui::ImageView>();
+    std::shared_ptr<kit::ui::View> viewTop = std::make_shared<kit::ui::View>();
+    std::shared_ptr<kit::ui::View> viewBottom = std::make_shared<kit::ui::View>();
     std::weak_ptr<ChannelUserTableViewCellDelegate> delegate;
+
+    float defaultWidthStatusIcon = 0;
+    float defaultWidthImageRole = 0;
+    float defaultWidthImageMute = 0;
+    float defaultBottomViewBottom = 0;
+    float defaultTitleTextLeading = 0;
+    float defaultLine2Leading = 0;
+    float defaultImageStatusIconLeading = 0;
+    float defaultImageMuteLeading = 0;
 };
 
 }  // namespace tovik

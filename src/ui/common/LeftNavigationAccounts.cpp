@@ -15,6 +15,7 @@
 #include "signin/AccountManager.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 
 namespace tovik {
 
@@ -194,7 +195,7 @@ void LeftNavigationViewController::onButtonProfile() {
         return;
     }
     if (!hub->signedIn()) hub->signIn();
-    auto editor = std::make_shared<UpdateUserInfoViewController>();
+    auto editor = UpdateUserInfoViewController::init();
     editor->delegate = std::static_pointer_cast<AccountScreensDelegate>(self());
     editor->setShowCancel(!updateNewProfile_);
     editor->setShowSkip(updateNewProfile_);

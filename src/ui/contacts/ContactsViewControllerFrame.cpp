@@ -29,6 +29,7 @@
 #include "ui/common/SignInStateButton.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 
 namespace tovik {
 
@@ -258,7 +259,7 @@ void ContactsViewController::promptViewHeader(PromptViewHeader& header, int butt
         stack->pushViewController(offer, true);
         showNewContacts_ = false;
     } else if (header.promptType == kPromptProfileReminder) {
-        auto editor = std::make_shared<UpdateUserInfoViewController>();
+        auto editor = UpdateUserInfoViewController::initWithShowDeleteButton(false);
         editor->delegate = std::static_pointer_cast<AccountScreensDelegate>(self());
         stack->pushViewController(editor, true);
     }

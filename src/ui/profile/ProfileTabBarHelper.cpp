@@ -8,6 +8,7 @@
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/ScreenCreations.h"
+#include "ui/history/HistoryExViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 
@@ -48,12 +49,19 @@ void ProfileTabBarHelper::setupChannelTabController(kit::ui::TabBarController& t
     usersTab->tabBarItem()->title = SystemHelper::localize("title_users");
     usersTab->tabBarItem()->image = ThemeSettings::imageNamed("userlist_tab_unsel.png");
     usersTab->tabBarItem()->selectedImage = ThemeSettings::imageNamed("userlist_tab.png");
+    auto history = HistoryExViewController::initWithContact(channel);
+    history->setDelegate(std::dynamic_pointer_cast<HistoryViewExDelegate>(viewController));
+    history->fromTalkScreen = fromTalkScreen;
+    history->fromTrendingList = fromTrendingList;
+    auto historyTab = SafeNavigationController::initWithRootViewController(history);
+    historyTab->tabBarItem()->title = SystemHelper::localize("title_history");
+    historyTab->tabBarItem()->image = ThemeSettings::imageNamed("history_tab_unsel.png");
+    historyTab->tabBarItem()->selectedImage = ThemeSettings::imageNamed("history_tab.png");
     auto profileTab = SafeNavigationController::initWithRootViewController(profile);
     profileTab->tabBarItem()->title = SystemHelper::localize("title_profile");
-    tabs.setViewControllers({profileTab, usersTab});
-    // Tab 2 is the users; the others stay on the profile until their screens come.
+    tabs.setViewControllers({profileTab, usersTab, historyTab});
     const int tab = tabIndex == 0 && channel ? channel->lastActiveTab() : tabIndex;
-    tabs.setSelectedIndex(tab == 2 ? 1 : 0);
+    tabs.setSelectedIndex(tab == 2 ? 1 : tab == 3 ? 2 : 0);
     ScreenCreations::add("ProfileTabBarHelper setupChannelTabController " + ScreenCreations::nameOf(channel) + " tab " +
                          std::to_string(tabIndex));
 }

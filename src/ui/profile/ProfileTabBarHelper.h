@@ -11,8 +11,8 @@ class Contact;
 
 // Fills and clears the tab bar screens of a user's or a channel's profile. Stands
 // in for the full helper: a user's tab bar gets its profile tab, a channel's its
-// profile and users tabs, each in its own navigation stack; the clearing works on whatever
-// tabs there are. Main thread only.
+// profile, users and history tabs, each in its own navigation stack; the clearing
+// works on whatever tabs there are. Main thread only.
 class ProfileTabBarHelper {
 public:
     static ProfileTabBarHelper& getInstance();

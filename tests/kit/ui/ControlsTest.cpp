@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ProgressView.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
@@ -213,6 +216,15 @@ TEST(LabelTest, AMinimumFontSizeShrinksAWideLineDownToIt) {
         Font shown = label.fittedFont();
         EXPECT_EQ(shown.pointSize < label.font.pointSize, c.smaller) << c.text << " " << c.minimum;
         EXPECT_GE(shown.pointSize, c.minimum);
+    }
+}
+
+TEST_F(ControlsTest, ProgressStaysWithinItsRange) {
+    ProgressView bar;
+    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-0.5f, 0.0f}, {NAN, 0.0f}};
+    for (const auto& [set, shown] : cases) {
+        bar.setProgress(set);
+        EXPECT_FLOAT_EQ(bar.progress(), shown) << set;
     }
 }
 

@@ -112,7 +112,7 @@ TEST_F(ChannelListEnterpriseFixture, TheEnterpriseEditionShowsNoInvitations) {
     EXPECT_TRUE(cellAt<ChannelMeshTableViewCell>(0));
 }
 
-TEST_F(ChannelListFixture, DescriptionShowsAsStoredAndIsMeasuredTrimmed) {
+TEST_F(ChannelListFixture, DescriptionShowsOnOneLineAndIsMeasuredTrimmed) {
     signIn();
     auto described = addChannel("club");
     auto profile = std::make_shared<ChannelProfile>("club");
@@ -123,7 +123,7 @@ TEST_F(ChannelListFixture, DescriptionShowsAsStoredAndIsMeasuredTrimmed) {
     auto row = cellAt<ChannelTableViewCell>(0);
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->labelDescription->hidden);
-    EXPECT_EQ(row->labelDescription->text, "  Music all night\nlong  ");
+    EXPECT_EQ(row->labelDescription->text, "Music all night long");
     EXPECT_FLOAT_EQ(described->descriptionHeight(),
                     57.0f + static_cast<float>(ChannelViewController::getStringHeight("Music all night long")));
     EXPECT_FLOAT_EQ(plain->descriptionHeight(), 53.0f);

@@ -12,6 +12,8 @@
 #include "kit/clock/Clock.h"
 #include "kit/ui/NibRegistry.h"
 #include "ui/channels/ChannelMeshTableViewCell.h"
+#include "ui/channels/ChannelTableViewCell.h"
+#include "ui/channels/ChannelUserTableViewCell.h"
 #include "ui/channels/ChannelUserMeshTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "voice/MessageInContext.h"
@@ -243,6 +245,161 @@ TEST(ChannelUserMeshCellTest, OptionalPartsCollapseAndComeBackAtTheirNibSizes) {
     EXPECT_DOUBLE_EQ(ChannelUserMeshTableViewCell::trailingOf(*cell->constraintCrosslinkButtonTrailing),
                      cell->defaultCrosslinkButtonTrailing);
     EXPECT_FALSE(cell->imageCrosslink->hidden);
+}
+
+// Laid out once, as a table does, so that the parts stand in the content view.
+template <class Cell>
+std::shared_ptr<Cell> laidOut() {
+    registerChannelNibs();
+    auto cell = kit::ui::NibRegistry::load<Cell>(Cell::kNibName);
+    if (cell) cell->layoutIfNeeded();
+    return cell;
+}
+std::shared_ptr<ChannelTableViewCell> channelCell() { return laidOut<ChannelTableViewCell>(); }
+std::shared_ptr<ChannelUserTableViewCell> userCell() { return laidOut<ChannelUserTableViewCell>(); }
+
+TEST(ChannelCellTest, EachCollapsedPartGivesItsWidthToTheNextAndGetsItBack) {
+    test::UiHarness ui;
+    auto cell = channelCell();
+    ASSERT_TRUE(cell);
+    using Cell = ChannelTableViewCell;
+    const struct {
+        const char* name;
+        void (Cell::*show)(bool);
+        Cell::Constraint Cell::*width;
+        float Cell::*nibWidth;
+    } cases[] = {
+        {"status", &Cell::showStatusIcon, &Cell::constraintImageStatusIconWidth, &Cell::defaultWidthStatusIcon},
+        {"users", &Cell::showImageUsers, &Cell::constraintImageUsersWidth, &Cell::defaultWidthImageUsers},
+        {"role", &Cell::showImageRole, &Cell::constraintImageRoleWidth, &Cell::defaultWidthImageRole},
+        {"over 18", &Cell::showImageOver18, &Cell::constraintImageOver18Width, &Cell::defaultWidthImageOver18},
+        {"connect", &Cell::showConnectButton, &Cell::constraintConnectButtonWidth, &Cell::defaultWidthConnectButton},
+    };
+    // The views each collapse moves: the title and status line start further left,
+    // the marks before the power button move right.
+    const std::shared_ptr<kit::ui::View> parts[] = {cell->imageStatus, cell->imageUsers, cell->imageRole,
+                                                    cell->imageOver18, cell->buttonConnect};
+    const std::shared_ptr<kit::ui::View> followers[] = {cell->labelTitleText, cell->labelDetailText,
+                                                        cell->labelTitleText, cell->imageRole, cell->levelMeter};
+    for (const auto& part : parts) part->hidden = false;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        (cell.get()->*c.show)(true);
+        cell->layoutIfNeeded();
+        const kit::Rect before = followers[i]->frame();
+        EXPECT_GT((cell.get()->*c.nibWidth), 0);
+        (cell.get()->*c.show)(false);
+        cell->layoutIfNeeded();
+        EXPECT_TRUE(parts[i]->hidden);
+        EXPECT_DOUBLE_EQ((cell.get()->*c.width)->constant(), 0);
+        EXPECT_NE(followers[i]->frame(), before);
+        (cell.get()->*c.show)(true);
+        cell->layoutIfNeeded();
+        EXPECT_FALSE(parts[i]->hidden);
+        EXPECT_DOUBLE_EQ((cell.get()->*c.width)->constant(), cell.get()->*c.nibWidth);
+        EXPECT_EQ(followers[i]->frame(), before);
+    }
+}
+
+TEST(ChannelCellTest, DescriptionOnOneLineAndTheCounterWithItsSpeaker) {
+    test::UiHarness ui;
+    auto cell = channelCell();
+    cell->setDescription("  Music all\nnight long\n");
+    EXPECT_EQ(cell->labelDescription->text, "Music all night long");
+
+    cell->setAuthor("Lee");
+    cell->setSecondsOnline(3725);
+    cell->showImageRole(true);
+    cell->showImageUsers(true);
+    cell->showBusy(true);
+    EXPECT_EQ(cell->labelDetailText->text, "02:05 - Lee");
+    EXPECT_TRUE(cell->imageRole->hidden);
+    EXPECT_TRUE(cell->imageUsers->hidden);
+    ui.advance(1);
+    EXPECT_EQ(cell->labelDetailText->text, "02:06 - Lee");
+    cell->showBusy(false);
+    EXPECT_FALSE(cell->imageRole->hidden);
+    EXPECT_FALSE(cell->imageUsers->hidden);
+}
+
+TEST(ChannelCellTest, ReuseHidesTheMarksAndCollapsesThePowerButton) {
+    test::UiHarness ui;
+    auto cell = channelCell();
+    cell->showConnectButton(true);
+    cell->showStatusIcon(true);
+    cell->showImageOver18(true);
+    cell->showDescription(true);
+    cell->showActivityIndicator(true);
+    EXPECT_TRUE(cell->buttonConnect->hidden);
+    cell->prepareForReuse();
+    for (const auto& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             cell->imageStatus, cell->imageOver18, cell->imageRole, cell->imageUsers, cell->labelDescription,
+             cell->activityIndicator})
+        EXPECT_TRUE(part->hidden);
+    EXPECT_DOUBLE_EQ(cell->constraintConnectButtonWidth->constant(), 0);
+    EXPECT_DOUBLE_EQ(cell->constraintImageStatusIconWidth->constant(), 0);
+    // A delegate that answers nothing: the taps do nothing.
+    auto listener = std::make_shared<ChannelTableViewCellDelegate>();
+    cell->delegate = listener;
+    cell->onButtonConnect();
+    cell->onButtonProfile();
+}
+
+TEST(ChannelUserCellTest, IconsCollapseTheirGapsAndAnEmptyLowerLineIsDropped) {
+    test::UiHarness ui;
+    auto cell = userCell();
+    ASSERT_TRUE(cell);
+    const double bottomLeft = 0;
+
+    cell->showStatusIcon(false);
+    cell->showImageMute(true);
+    cell->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(cell->imageMute->frame().x(), bottomLeft);
+    EXPECT_DOUBLE_EQ(cell->constraintLine2Leading->constant(), cell->defaultLine2Leading);
+
+    cell->showImageMute(false);
+    cell->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(cell->labelDetailText->frame().x(), bottomLeft);
+
+    cell->showImageRole(false);
+    cell->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(cell->labelTitleText->frame().x(), 0);
+    cell->showImageRole(true);
+    cell->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(cell->labelTitleText->frame().x(), cell->defaultWidthImageRole + cell->defaultTitleTextLeading);
+
+    // No icon and no idle text below: the name is centred, until a busy look needs
+    // the lower line for its counter.
+    cell->setDetailText("");
+    cell->checkLayout();
+    cell->layoutIfNeeded();
+    EXPECT_TRUE(cell->viewBottom->hidden);
+    const kit::Rect top = cell->viewTop->frame();
+    EXPECT_DOUBLE_EQ(top.y() + top.height() / 2, cell->contentView->frame().height() / 2);
+    cell->showBusy(true);
+    EXPECT_FALSE(cell->viewBottom->hidden);
+    EXPECT_EQ(cell->labelDetailText->text, "00:00");
+    cell->showBusy(false);
+    EXPECT_TRUE(cell->viewBottom->hidden);
+
+    cell->prepareForReuse();
+    cell->layoutIfNeeded();
+    EXPECT_FALSE(cell->viewBottom->hidden);
+    EXPECT_FALSE(cell->imageStatus->hidden);
+    EXPECT_TRUE(cell->imageMute->hidden);
+    EXPECT_DOUBLE_EQ(cell->viewBottom->frame().y() + cell->viewBottom->frame().height(),
+                     cell->contentView->frame().height());
+}
+
+TEST(ChannelUserCellTest, AShownStatusLineKeepsTheLowerLine) {
+    test::UiHarness ui;
+    auto cell = userCell();
+    cell->setDetailText("online");
+    cell->showStatusIcon(false);
+    cell->checkLayout();
+    EXPECT_FALSE(cell->viewBottom->hidden);
+    EXPECT_EQ(cell->labelDetailText->text, "online");
 }
 
 }  // namespace

@@ -612,7 +612,7 @@ TEST_F(ChannelUsersFixture, TheChannelTabsCarryThisScreenAsTheirUsersTab) {
         channel->setLastActiveTab(c.lastActiveTab);
         auto tabs = std::make_shared<kit::ui::TabBarController>();
         ProfileTabBarHelper::getInstance().setupChannelTabController(*tabs, channel, opener, true, false, c.tabIndex);
-        ASSERT_EQ(tabs->viewControllers().size(), 2u);
+        ASSERT_EQ(tabs->viewControllers().size(), 3u);
         const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->viewControllers()[1]);
         ASSERT_TRUE(stack);
         EXPECT_EQ(stack->tabBarItem()->title, SystemHelper::localize("title_users"));

@@ -8,6 +8,7 @@
 #include "signin/AccountManager.h"
 #include "kit/ui/Window.h"
 #include "ui/channels/ChannelViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 
 namespace tovik {
 namespace {

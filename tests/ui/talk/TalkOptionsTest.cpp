@@ -67,6 +67,23 @@ TEST_F(TalkOptionsTest, PendingMessagesOpenTheHistoryTabElseTheLastActiveOne) {
     }
 }
 
+// Pending messages of a channel open its tabs on the history, which answers the talk screen.
+TEST_F(TalkOptionsTest, AChannelsPendingMessagesOpenItsHistoryTab) {
+    news->setPendingMessagesCount(1);
+    const auto talk = show(news);
+    openOptions(talk);
+    const auto tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(stack->topViewController());
+    ASSERT_NE(tabs, nullptr);
+    const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
+    ASSERT_NE(tab, nullptr);
+    const auto history = std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->contact(), news);
+    EXPECT_EQ(history->delegate(), talk);
+    EXPECT_TRUE(history->fromTalkScreen);
+    EXPECT_EQ(ui.visibleScreen(), HistoryExViewController::kVisibleScreenCode);
+}
+
 TEST_F(TalkOptionsTest, WithoutADelegateOrFromTheTrendingListTheOptionsFlipBack) {
     const auto lone = TalkViewController::initWithContact(bob);
     stack->pushViewController(lone, false);
@@ -170,10 +187,11 @@ TEST_F(TalkOptionsTest, TheEyeOfAChannelOpensItsUsersWhoseTalkAndBackAnswersLead
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs, talk->tabChannelController());
         EXPECT_EQ(ui.tabTitles(*tabs), (std::vector<std::string>{SystemHelper::localize("title_profile"),
-                                                                  SystemHelper::localize("title_users")}));
-        // The users' item is the right half of the bar.
+                                                                  SystemHelper::localize("title_users"),
+                                                                  SystemHelper::localize("title_history")}));
+        // The users' item is the middle third of the bar.
         const auto& bar = tabs->tabBar();
-        ui.tapAt(bar->convertPointToView({bar->bounds().width() * 0.75, bar->bounds().height() / 2}, nullptr));
+        ui.tapAt(bar->convertPointToView({bar->bounds().width() * 0.5, bar->bounds().height() / 2}, nullptr));
         ui.advance(1);
         const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
         ASSERT_NE(tab, nullptr);
