@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../common/LeftMenuFixture.h"
+#include "config/TovikConfig.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "kit/net/Reachability.h"
@@ -152,6 +153,17 @@ TEST_P(AccountsGridTest, ATileSwitchesAndTheAddTileOpensTheAddScreenButWithoutNe
     grid().imageGridTableViewCell(*row(0), 1);
     EXPECT_FALSE(menu->gridOpen()) << "the switch closes the grid";
     EXPECT_TRUE(waitFor([] { return AccountManager::getActiveAccount()->username() == "bob"; }));
+}
+
+TEST_P(AccountsGridTest, WithoutAccountManagementEveryStartedRowShowsAndNoAddTileOrEditButton) {
+    (*TovikConfig::get()->getConfig())["allowAccounts"] = false;
+    store({"bob", "carol"});
+    openGrid();
+    grid().updateThemeDetails();
+    grid().reloadData();
+    EXPECT_TRUE(grid().buttonEdit()->hidden);
+    const std::vector<std::vector<int>> narrow{{0, 1}, {2, -3}}, wide{{0, 1, 2}};
+    EXPECT_EQ(tags(), GetParam() == 414 ? wide : narrow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, AccountsGridTest, ::testing::Values(375.0, 414.0),
