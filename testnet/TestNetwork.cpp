@@ -123,6 +123,9 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     if (!pages_->start(root_->webIdentity()) || !checkPage_->start()) return fail("cannot start the web side");
+    // Password recovery looks the address up among the accounts the login servers keep.
+    pages_->setAccounts(cluster_->accounts());
+    checkPage_->setAccounts(cluster_->accounts());
     return true;
 }
 

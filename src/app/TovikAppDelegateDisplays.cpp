@@ -22,6 +22,9 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SnapshotView.h"
 #include "kit/ui/Window.h"
+#include "ui/account/CreateAccountViewController.h"
+#include "ui/account/SignInViewController.h"
+#include "ui/account/WelcomeViewController.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
 
@@ -88,7 +91,7 @@ void TovikAppDelegate::pushAccountScreen(const std::shared_ptr<AccountScreen>& s
 }
 
 void TovikAppDelegate::showExisting(bool animated) {
-    pushAccountScreen(std::make_shared<SignInViewController>(), animated);
+    pushAccountScreen(SignInViewController::init(), animated);
 }
 
 void TovikAppDelegate::showMeshLoginScreen(bool animated) {

@@ -14,6 +14,7 @@
 #include "kit/audio/AudioSession.h"
 #include "kit/log/Log.h"
 #include "kit/social/SocialNetwork.h"
+#include "ui/account/SignInViewController.h"
 #include "kit/ui/ApplicationState.h"
 #include "kit/ui/NotificationCenter.h"
 #include "support/Eventually.h"

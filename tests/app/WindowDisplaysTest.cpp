@@ -16,6 +16,9 @@
 #include "support/ManualClockTest.h"
 #include "support/OutgoingContext.h"
 #include "support/StoredAccount.h"
+#include "ui/account/CreateAccountViewController.h"
+#include "ui/account/SignInViewController.h"
+#include "ui/account/WelcomeViewController.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
 

@@ -45,6 +45,8 @@ enum AccessibilityTraits : uint64_t {
     AccessibilityTraitNone = 0,
     AccessibilityTraitButton = 1,
     AccessibilityTraitStaticText = 64,
+    // Dimmed: the reader passes on to what lies inside (the accounts grid's rows).
+    AccessibilityTraitNotEnabled = 256,
     // Its value goes up and down by the reader's swipes (a slider, a page-wise scroller).
     AccessibilityTraitAdjustable = 4096,
 };

@@ -29,38 +29,11 @@ public:
     virtual void updateUserInfoViewController(UpdateUserInfoViewController&, bool /*accountDeleted*/) {}
 };
 
-// Least forms of the account screens: each holds its delegate.
+// The base of the account screens: each holds its delegate. The welcome screen, the sign-in and
+// sign-up forms have files of their own.
 class AccountScreen : public kit::ui::ViewController {
 public:
     std::weak_ptr<AccountScreensDelegate> delegate;
 };
-
-class WelcomeViewController : public AccountScreen {};
-
-class SignInViewController : public AccountScreen {
-public:
-    SignInViewController() = default;
-    // YES: the enterprise sign-in.
-    static std::shared_ptr<SignInViewController> initWithMesh(bool mesh) {
-        auto screen = std::make_shared<SignInViewController>();
-        screen->mesh_ = mesh;
-        return screen;
-    }
-    // The sign-in again of a stored account, after the error that refused it.
-    static std::shared_ptr<SignInViewController> initWithAccount(const std::shared_ptr<AccountEntry>& account,
-                                                                 const std::shared_ptr<const ErrorEvent>& error);
-    bool isMesh() const { return mesh_; }
-    const std::shared_ptr<AccountEntry>& account() const { return account_; }
-    const std::shared_ptr<const ErrorEvent>& error() const { return error_; }
-    // Closes as the user would: signed in (result) or not, with the account.
-    void answer(bool result, const std::shared_ptr<AccountEntry>& account);
-
-private:
-    bool mesh_ = false;
-    std::shared_ptr<AccountEntry> account_;
-    std::shared_ptr<const ErrorEvent> error_;
-};
-
-class CreateAccountViewController : public AccountScreen {};
 
 }  // namespace tovik

@@ -44,6 +44,7 @@ void LeftNavigationViewController::onButtonAccounts() {
     const auto& hub = Tovik::getClient();
     if (hub->signingIn() || hub->signingOut()) return;
     l.transparentView->addSubview(l.accountsGridView);
+    l.accountsGridView->willMoveToSuperview(true);
     l.accountsGridView->clipsToBounds = true;
     l.transparentView->clipsToBounds = true;
     animateGrid(0, true, true);
@@ -70,6 +71,7 @@ void LeftNavigationViewController::animateGrid(double targetY, bool interaction,
             if (opening) {
                 menu->gridBounce();
             } else {
+                menu->layout_->accountsGridView->willMoveToSuperview(false);
                 menu->layout_->accountsGridView->removeFromSuperview();
             }
         });

@@ -1,3 +1,4 @@
+#include "ui/account/SignInViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
 
 #include <algorithm>

@@ -30,7 +30,7 @@ protected:
     void TearDown() override { kit::ui::NotificationCenter::defaultCenter().removeObserver(switchNotices); }
     AccountsGridView& grid() const { return *menu->layout()->accountsGridView; }
     void pick(int action, const std::shared_ptr<AccountEntry>& account) {
-        grid().answer(action, account);
+        menu->accountsGridView(grid(), action, account);
         ui->advance(LeftNavigationViewController::kGridSeconds);
     }
     std::string active() const { return AccountManager::getActiveAccount()->username(); }

@@ -17,6 +17,7 @@
 #include "kit/ui/NotificationCenter.h"
 #include "ptt/BlueToothLE.h"
 #include "signin/AccountManager.h"
+#include "ui/account/SignInViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"

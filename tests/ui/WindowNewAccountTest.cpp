@@ -1,0 +1,129 @@
+// tovik --window on a fresh home, as a new user tries it: from the welcome screen by mouse
+// and keys to a new account on the test network, then through the left menu's accounts
+// grid to a second account and back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/TovikAppDelegate.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "signin/AccountManager.h"
+#include "ui/account/AccountsGridView.h"
+#include "ui/account/CreateAccountViewController.h"
+#include "ui/common/LeftNavigationViewController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using WindowNewAccountTest = WindowProgramFixture;
+
+TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    testnet::LoginAccount second;
+    second.passwordHash = StringHelper::md5hex("other12");
+    second.buddyList = R"({"clts":1,"contact_list":[]})";
+    ui_->network()->loginServers().accounts()->add("secondone", second);
+    launchAtWelcome();
+    if (HasFatalFailure()) return;
+    // Only the application's window shows, as in tovik --window.
+    ui_->window()->hidden = true;
+    waitForPointer();
+    ui_->saveScreen("window-welcome");
+
+    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_new_account"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return std::dynamic_pointer_cast<CreateAccountViewController>(app.navController()->topViewController()) != nullptr;
+    }));
+    const auto form = std::dynamic_pointer_cast<CreateAccountViewController>(app.navController()->topViewController());
+    const struct {
+        size_t row;
+        const char* text;
+    } rows[] = {{0, "newperson"}, {1, "secret12"}, {2, "new@example.com"}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(clickView(form->arrayCachedCells.at(row.row)->textFieldInput)) << ui_->tree();
+        typeKeys(row.text);
+        EXPECT_EQ(form->valueForRow(form->arrayRows.at(row.row).type), row.text) << ui_->tree();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return form->usernameValidatedByServer(); })) << "the server's name check";
+    ui_->saveScreen("window-sign-up");
+    // The bar draws its text buttons itself: a click where it drew Continue.
+    const auto& bar = *app.navController()->navigationBar();
+    bool clicked = false;
+    for (const auto& drawn : bar.drawnButtons()) {
+        if (drawn.item->accessibilityIdentifier != "button_continue") continue;
+        const auto rect = bar.convertRectToView(drawn.frame, nullptr);
+        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+        clicked = true;
+    }
+    ASSERT_TRUE(clicked) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }, 20))
+        << ui_->tree();
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), "newperson");
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+
+    // The new user's profile editor comes up over the menu; its skip row closes it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+        return stack && std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController()) &&
+               ui_->findByText(SystemHelper::localize("profile_skip_text")) != nullptr;
+    })) << ui_->tree();
+    pumpUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(clickView(ui_->findByText(SystemHelper::localize("profile_skip_text")))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return deck->presentedViewController() == nullptr;
+    })) << ui_->tree();
+
+    // The second account, stored as an earlier sign-in leaves it, is one tile of the grid away.
+    AccountManager::storeWithPasswordHash("secondone", StringHelper::md5hex("other12"));
+    const auto menu = deck->leftViewController();
+    const auto switchTo = [&](const std::string& name) {
+        // The menu button of the screen on top opens the menu, whose header row opens the grid; a
+        // click while the screens still settle is tried again.
+        for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
+            pumpUntil([] { return false; }, 0.5);
+            if (!menu->layout()->buttonAll->window()) {
+                ASSERT_TRUE(clickView(ui_->findByIdentifier("button_navigation"))) << ui_->tree();
+                pumpUntil([&] {
+                    kit::Clock::advance(Slydeck::kSlideSeconds);
+                    return menu->layout()->buttonAll->window() != nullptr && deck->leftVisible();
+                }, 3);
+                continue;
+            }
+            clickView(menu->layout()->buttonAll);
+            pumpUntil([&] {
+                kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
+                return menu->gridOpen();
+            }, 2);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
+            << menu->gridOpen() << ui_->tree();
+        ui_->saveScreen("window-accounts-grid-" + name);
+        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const auto& hub = Tovik::getClient();
+                return AccountManager::getActiveAccount()->username() == name && hub->signedIn() && !hub->signingIn();
+            },
+            30))
+            << ui_->tree();
+    };
+    switchTo("secondone");
+    if (HasFatalFailure()) return;
+    switchTo("newperson");
+}
+
+}  // namespace
+}  // namespace tovik

@@ -1,0 +1,242 @@
+#pragma once
+
+// The client's window on an X server of the test's own, with testnet's network in the
+// process: the mouse and the keys as a person uses them, pumped with the main loop.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "control/ClientControl.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "harness/UiHarness.h"
+#include "harness/XvfbServer.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/app/Application.h"
+#include "kit/clock/Clock.h"
+#include "kit/ui/window/WindowBackend.h"
+#include "support/LeakCheck.h"
+#include "testnet/LoginServer.h"
+#include "testnet/TestNetwork.h"
+#include "ui/common/Slydeck.h"
+
+// Last: Xlib's macros (None, Always) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+namespace tovik {
+
+using Steady = std::chrono::steady_clock;
+
+class WindowProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::skipLeakCheckAtExit();
+        ASSERT_TRUE(server_.start()) << "Xvfb did not start";
+        test::UiHarness::Setup setup;
+        setup.network = true;
+        ui_ = std::make_unique<test::UiHarness>(setup);
+        display_ = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(display_, nullptr);
+        std::string error;
+        backend_ = kit::ui::WindowBackend::open(error);
+        ASSERT_NE(backend_, nullptr) << error;
+    }
+    void TearDown() override {
+        if (backend_) backend_->detach();
+        backend_.reset();
+        if (display_) XCloseDisplay(display_);
+    }
+    // Pumps the window and the main loop until the condition holds, the manual clock
+    // stepping on now and then for the sign-in's timers; real time is the bound.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 15) {
+        const auto end = Steady::now() + std::chrono::duration<double>(seconds);
+        auto nextStep = Steady::now() + std::chrono::milliseconds(100);
+        while (Steady::now() < end) {
+            XSync(display_, False);
+            backend_->pumpOnce();
+            ui_->pump();
+            if (done()) return true;
+            if (Steady::now() >= nextStep) {
+                kit::Clock::advance(0.5);
+                nextStep = Steady::now() + std::chrono::milliseconds(100);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    void moveTo(kit::Point p) {
+        const kit::Rect w = backend_->window().desktopFrame();
+        const double f = backend_->window().factor();
+        XTestFakeMotionEvent(display_, -1, int(w.x() + p.x * f), int(w.y() + p.y * f), 0);
+        XFlush(display_);
+    }
+    // Until the window, mapped, has the pointer and a fake press reaches it.
+    void waitForPointer() {
+        static bool released = false;
+        SDL_AddEventWatch(&WindowProgramFixture::watchReleased, &released);
+        for (int i = 0; i < 20 && !released; ++i) {
+            pumpUntil(
+                [&] {
+                    moveTo({160, 540});
+                    return SDL_GetMouseFocus() != nullptr;
+                },
+                3);
+            XTestFakeButtonEvent(display_, 1, True, 0);
+            XTestFakeButtonEvent(display_, 1, False, 0);
+            XFlush(display_);
+            pumpUntil([&] { return released; }, 0.1);
+        }
+        SDL_DelEventWatch(&WindowProgramFixture::watchReleased, &released);
+        ASSERT_TRUE(released);
+    }
+    static int watchReleased(void* released, SDL_Event* event) {
+        if (event->type == SDL_MOUSEBUTTONUP) *static_cast<bool*>(released) = true;
+        return 0;
+    }
+    // A drag with the mouse on the desktop, the clock moving with it.
+    void drag(kit::Point from, kit::Point to, int steps = 8) {
+        moveTo(from);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+        for (int i = 1; i <= steps; ++i) {
+            kit::Clock::advance(0.03);
+            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+            pumpUntil([] { return false; }, 0.03);
+        }
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // A click with the mouse at a point of the window, the clock moving with it.
+    void click(kit::Point at) {
+        moveTo(at);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // The middle of the first shown view with the text, in the window's points.
+    std::optional<kit::Point> centreOfText(const std::string& text) const {
+        const auto view = ui_->findByText(text);
+        if (!view) return std::nullopt;
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    // Opens the left menu with a drag, as a person does.
+    // A click on the menu's row titled by the key installs a screen of the kind at the
+    // root, the menu closes and the screen is the visible one; saved as the name.
+    template <class Screen>
+    testing::AssertionResult installsFromTheMenu(const std::shared_ptr<Slydeck>& deck, const char* titleKey,
+                                                 const char* saved) {
+        if (!deck->leftVisible() && !revealMenu(deck)) return testing::AssertionFailure() << "no menu\n" << ui_->tree();
+        const auto row = centreOfText(SystemHelper::localize(titleKey));
+        if (!row) return testing::AssertionFailure() << "no row " << titleKey << "\n" << ui_->tree();
+        click(*row);
+        const bool installed = pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                const auto stack = deck->rootViewController();
+                return stack && std::dynamic_pointer_cast<Screen>(stack->topViewController()) && !deck->leftVisible();
+            },
+            5);
+        if (!installed) return testing::AssertionFailure() << titleKey << " installed nothing\n" << ui_->tree();
+        if (Tovik::getVisibleScreen() != Screen::kScreenCode)
+            return testing::AssertionFailure() << titleKey << ": the visible screen is " << Tovik::getVisibleScreen();
+        ui_->saveScreen(saved);
+        return testing::AssertionSuccess();
+    }
+    bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
+        pumpUntil([&] { return deck->showingRoot() == false; }, 1);
+        drag({40, 300}, {200, 300});
+        return pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                return deck->leftVisible();
+            },
+            5);
+    }
+    // As tovik --window starts on a fresh home: the welcome stack in the window, then the launch.
+    void launchAtWelcome() {
+        auto& app = TovikAppDelegate::sharedInstance();
+        app.window()->backgroundColor = kit::Color::whiteColor();
+        app.showWelcomeScreen();
+        app.window()->makeKeyAndVisible();
+        backend_->attach();
+        kit::Application::launch(app.handle(), nlohmann::json::object(), false);
+        control_ = std::make_unique<ClientControl>(
+            Tovik::getClient(), [](const std::string&) {}, [] {});
+        ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
+    }
+    // Launched, then signed in by the control's "signin" line with the contact list.
+    void signInByTheControl(const std::string& username, const std::string& contactList) {
+        testnet::LoginAccount account;
+        account.passwordHash = StringHelper::md5hex("secret");
+        account.buddyList = contactList;
+        ui_->network()->loginServers().accounts()->add(username, account);
+        launchAtWelcome();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(send({{"op", "signin"}, {"username", username}, {"password", "secret"}}).value("ok", false), true);
+        // The sign-in's last step (its completion event, the active contact) has run too.
+        ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
+            << ui_->tree();
+    }
+    // A click in the middle of the view; false when it does not show.
+    bool clickView(const std::shared_ptr<kit::ui::View>& view) {
+        if (!view || !view->window()) return false;
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+        return true;
+    }
+    // The text typed key by key on the keyboard, shifted where the key's plain level lacks it.
+    void typeKeys(const std::string& text) {
+        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+        for (const char c : text) {
+            const KeySym sym = c == '@' ? XK_at : c == '.' ? XK_period : c == '-' ? XK_minus : KeySym(c);
+            const KeyCode code = XKeysymToKeycode(display_, sym);
+            const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
+            if (shifted) XTestFakeKeyEvent(display_, shift, True, 0);
+            XTestFakeKeyEvent(display_, code, True, 0);
+            XTestFakeKeyEvent(display_, code, False, 0);
+            if (shifted) XTestFakeKeyEvent(display_, shift, False, 0);
+            XFlush(display_);
+            pumpUntil([] { return false; }, 0.03);
+        }
+    }
+    // One request on the control, as a line on its input; its reply.
+    nlohmann::json send(nlohmann::json request) {
+        request["id"] = ++id_;
+        auto reply = std::make_shared<nlohmann::json>();
+        control_->reader().handle(request.dump(),
+                                  [reply](const std::string& line) { *reply = nlohmann::json::parse(line); });
+        pumpUntil([&] { return !reply->is_null(); }, 5);
+        return *reply;
+    }
+
+    test::XvfbServer server_;
+    std::unique_ptr<test::UiHarness> ui_;
+    Display* display_ = nullptr;
+    std::shared_ptr<kit::ui::WindowBackend> backend_;
+    std::unique_ptr<ClientControl> control_;
+    int id_ = 0;
+};
+
+}  // namespace tovik
