@@ -395,6 +395,9 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
     const auto location = std::make_shared<testnet::ChannelLocation>("news", keys);
     ASSERT_TRUE(location->start());
     ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    // Known to the directory: the profile tab's details request would otherwise be
+    // told the channel is closed, and its alert would take the clicks.
+    ui_->network()->loginServers().channels()->add("news", {});
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
     signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
     if (HasFatalFailure()) return;
