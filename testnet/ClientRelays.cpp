@@ -4,6 +4,7 @@
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
 #include "wire/AudioPacketHeader.h"
+#include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "testnet/Supernode.h"
 
@@ -46,6 +47,20 @@ std::optional<std::vector<uint8_t>> pipeAudioOf(const std::vector<uint8_t>& data
     auto piped = routed ? Supernode::unrouted(*routed) : std::nullopt;
     if (piped) piped->insert(piped->end(), datagram.begin() + AudioPacketHeader::kSize, datagram.end());
     return piped;
+}
+
+// A voice packet in the pipe's form as the datagram it stands for (the binary header,
+// the payload behind it); nullopt for another packet.
+std::optional<std::vector<uint8_t>> datagramAudioOf(const std::vector<uint8_t>& piped) {
+    ProtocolParser parser;
+    parser.write(piped, 0, static_cast<int64_t>(piped.size()));
+    if (!parser.isDone() || parser.isFailed() || parser.contentType() != ContentTypeAudio) return std::nullopt;
+    const auto payload = parser.getBodyCopy();
+    if (!payload || payload->empty()) return std::nullopt;
+    auto datagram = TovikProtocol::getUdpAudioHeaderWithMessageId(parser.messageId(), parser.packetId(),
+                                                                  static_cast<int64_t>(payload->size()));
+    datagram.insert(datagram.end(), payload->begin(), payload->end());
+    return datagram;
 }
 
 }  // namespace
@@ -215,7 +230,13 @@ bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vecto
             taken = true;
             continue;
         }
-        if (auto relay = relayOf(owner)) taken = forward(relay, packet, true) || taken;
+        const auto relay = relayOf(owner);
+        if (!relay) continue;
+        // Voice goes on to an owner who keeps his relay alive as a datagram, as it does
+        // out of TCP mode; to one without, and every text packet, down his pipe.
+        const auto datagram = isPipeVoice(packet) ? datagramAudioOf(packet) : std::nullopt;
+        const bool viaPipe = !datagram || !relay->datagramTarget(supernode_);
+        taken = forward(relay, viaPipe ? packet : *datagram, viaPipe) || taken;
     }
     return taken;
 }

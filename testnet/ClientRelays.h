@@ -19,8 +19,10 @@ class Supernode;
 // on to its owner: to where the owner's relay keep-alives ("RL...", echoed) or its
 // named datagrams to the supernode came from, else a text packet or a voice packet
 // (in the pipe's form) down the owner's pipe; a text datagram held for the store
-// (setHeld) goes to the supernode instead. A packet that comes through any pipe with a routing line naming a relay
-// goes down that relay owner's pipe without the line. Every packet into a user
+// (setHeld) goes to the supernode instead. A packet that comes through any pipe with
+// a routing line naming a relay goes on to that relay's owner without the line: a
+// voice packet as a datagram while the owner's address is known, as above, else
+// down the owner's pipe, like every text packet. Every packet into a user
 // passes that direction's LinkShaper, as a stream when it goes down the pipe;
 // delays run on kit::Clock.
 //

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tovik {
 
 namespace {
@@ -143,14 +145,26 @@ void Server::checkForUdpResends() {
     processEvent();
 }
 
-// While sends are pending, one 1 s chain of passes runs beside the 10 s timer, so
-// resends go out on time.
+// While sends are pending, one chain of passes runs beside the 10 s timer: the next
+// when the earliest resend falls due, at most a second after this one, so a resend
+// goes out on its 2 s mark (not up to a second later) and a send out of passes fails
+// within a second. An armed chain is never later than a new send's next pass, which
+// falls due 2 s after its first.
 void Server::armResendChain() {
     auto q = queues();
-    if (!q || q->send.size() == 0 || (resendChain_ && resendChain_->isValid())) return;
+    if (!q || (resendChain_ && resendChain_->isValid())) return;
+    double delay = kResendChainInterval;
+    {
+        std::lock_guard lock(q->send);
+        if (q->send.size() == 0) return;
+        const double now = kit::Clock::nowSinceReferenceDate();
+        for (int64_t index = 0; index < q->send.size(); ++index)
+            if (const auto due = std::static_pointer_cast<ServerSend>(q->send.getAtIndex(index))->nextPassDue())
+                delay = std::min(delay, std::max(*due - now, kResendChainLeast));
+    }
     TLOG_VERBOSE("[SVR] checkForUdpResends, Something to do...");
     if (auto loop = runLoop())
-        resendChain_ = kit::RunLoopTimer::schedule(loop, kResendChainInterval, false, [this] { checkForUdpResends(); });
+        resendChain_ = kit::RunLoopTimer::schedule(loop, delay, false, [this] { checkForUdpResends(); });
 }
 
 void Server::processEvent() {

@@ -58,6 +58,9 @@ public:
     static constexpr const char* kUdpQueueName = "UdpAsyncSocket";
     static constexpr double kResendCheckInterval = 10;
     static constexpr double kResendChainInterval = 1;
+    // The least step of the chain, for a send queued while a pass ran (its own
+    // wake-up pass sends it).
+    static constexpr double kResendChainLeast = 0.01;
     static constexpr double kRunLoopWait = 15;  // thirty waits of half a second
     static constexpr long kPipeTag = 8855;
     static constexpr double kPipeReadTimeout = 3600;

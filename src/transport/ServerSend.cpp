@@ -69,6 +69,11 @@ void ServerSend::send(bool stopping) {
     }
 }
 
+std::optional<double> ServerSend::nextPassDue() const {
+    if (!valid_ || retry_ >= retries_) return std::nullopt;
+    return nextRetryTime_;
+}
+
 bool ServerSend::isFailed() const {
     if (!valid_) return true;
     if (retry_ < retries_) return false;

@@ -42,6 +42,8 @@ public:
     bool valid() const { return valid_; }
     int64_t retries() const { return retries_; }
     int64_t retry() const { return retry_; }
+    // When the next pass is due; nullopt when no pass is left to make.
+    std::optional<double> nextPassDue() const;
 
 private:
     bool valid_ = false;

@@ -214,6 +214,21 @@ TEST_F(ClientRelaysTest, APacketRoutedToARelayComesOutOfItsOwnersPipeWithoutTheR
     EXPECT_FALSE(alice_->readPipe(0.1));
 }
 
+// An owner who keeps his relay alive takes voice as datagrams, whichever way it
+// reached the relay; requests still come down his pipe.
+TEST_F(ClientRelaysTest, VoiceRoutedToARelayKeptAliveComesOutAsADatagramAndARequestDownThePipe) {
+    const std::string bobs = relays_.locationOf("bob");
+    bob_->datagramTo(bobs, bytesOf("RLcookie"));
+    ASSERT_TRUE(bob_->readDatagram());
+    alice_->pipeSend(routed(bobs, "ct:a\nmid:7\npid:4\ndur:20\ncl:3\n\nabc"));
+    const auto header = AudioPacketHeader::make(7, 4, 3).encode();
+    EXPECT_EQ(textOf(bob_->readDatagram().value_or(Bytes())), textOf(Bytes(header.begin(), header.end())) + "abc");
+    const std::string request = "ct:json\nun:alice\ncid:c7\nrid:r7\ncl:2\n\n{}";
+    alice_->pipeSend(routed(bobs, request));
+    EXPECT_EQ(textOf(bob_->readPipe().value_or(Bytes())), "QM\n" + request);
+    EXPECT_FALSE(bob_->readDatagram(0.1));
+}
+
 // A pipe is a TCP stream: what its link loses comes out one retransmission later,
 // and the packets behind it wait for it.
 TEST_F(ClientRelaysTest, TheSwitchesIntoAUserDelayOnTheClockOnlyThatDirectionAndAPipeRetransmits) {

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -85,6 +86,43 @@ TEST_F(EngineTest, AnUnansweredRequestIsResentEveryTwoSecondsUntilItsTimeOut) {
     advance(1);  // whole seconds more than 2 s past the last pass
     ASSERT_TRUE(eventually([&] { return subscription->has("send error 3"); }));
     EXPECT_EQ(supernode_.requests().size(), 5u);
+}
+
+// A send queued between two steps of the chain that an earlier send armed goes out
+// again on its own 2 s mark, not at the chain's next step after it.
+TEST_F(EngineTest, ASendQueuedBetweenTwoChainStepsIsResentTwoSecondsAfterItsFirstPass) {
+    supernode_.setAnswer(testnet::Supernode::Answer::Nothing);
+    auto subscription = std::make_shared<RecordingSubscription>();
+    std::vector<std::shared_ptr<NetworkAddress>> targets{supernodeUdp()};
+    const auto copiesOf = [&](const std::string& connectionId) {
+        const auto requests = supernode_.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&](const auto& request) { return request.connectionId == connectionId; });
+    };
+    const auto advanceBy = [](double seconds) {
+        untilOtherThreadsIdle();
+        kit::Clock::advance(seconds);
+        untilOtherThreadsIdle();
+    };
+    const auto send = [&](const std::string& id) {
+        return Server::get()->sendWithConnectionId(id, "r-" + id, &targets, request(id, "r-" + id), subscription, true,
+                                                   10);
+    };
+    ASSERT_TRUE(send("early"));
+    ASSERT_TRUE(supernode_.waitUntil([&] { return copiesOf("early") == 1; }));
+    advanceBy(0.6);
+    ASSERT_TRUE(send("late"));
+    ASSERT_TRUE(supernode_.waitUntil([&] { return copiesOf("late") == 1; }));
+    // The manual clock fires a timer before the pass it asks for has run: one step
+    // to each of the chain's steps.
+    advanceBy(0.4);
+    advanceBy(1);  // 2 s after the early one's first pass
+    ASSERT_TRUE(supernode_.waitUntil([&] { return copiesOf("early") == 2; }));
+    EXPECT_EQ(copiesOf("late"), 1);
+    // Past 2 s after the late one's first pass (the clock's seconds since 2001 round
+    // off a few nanoseconds), still well before the chain's next whole step.
+    advanceBy(0.7);
+    EXPECT_TRUE(supernode_.waitUntil([&] { return copiesOf("late") == 2; }));
 }
 
 TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirmed) {
