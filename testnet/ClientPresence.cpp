@@ -49,14 +49,19 @@ ClientPresence::~ClientPresence() {
 
 void ClientPresence::setStandbyWhenGone(const std::string& username, bool standby) {
     std::lock_guard lock(mutex_);
-    if (standby) wakeable_.insert(lowerCase(username));
-    else wakeable_.erase(lowerCase(username));
+    wakeable_[lowerCase(username)] = standby;
+}
+
+bool ClientPresence::wakeableLocked(const std::string& username) const {
+    if (const auto set = wakeable_.find(username); set != wakeable_.end()) return set->second;
+    const auto tokens = signer_.pushTokens(username);
+    return !tokens.apnToken.empty() || !tokens.voipToken.empty();
 }
 
 bool ClientPresence::isOnStandby(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const std::string name = lowerCase(username);
-    return wakeable_.count(name) > 0 && present_.count(name) == 0 && departed_.count(name) > 0;
+    return wakeableLocked(name) && present_.count(name) == 0 && departed_.count(name) > 0;
 }
 
 std::vector<json> ClientPresence::pushes() const {
@@ -185,7 +190,7 @@ void ClientPresence::leave(const std::string& username, bool signedOut) {
         present_.erase(found);
         // Standby keeps the relay location, where the store keeps what comes for
         // him; one who signed out has no session left to wake.
-        gone[P::status()] = !signedOut && wakeable_.count(username) > 0 ? P::standby() : kOffline;
+        gone[P::status()] = !signedOut && wakeableLocked(username) ? P::standby() : kOffline;
         for (const auto& [listener, names] : listeners_)
             if (listener != username && mutualLocked(listener, username)) heard.emplace_back(listener, username, gone);
     }

@@ -57,7 +57,8 @@ public:
 
     // Whether the user, when the last pipe of his closes (not at a sign-out), is
     // shown "standby" rather than "offline", as the service shows a client it can
-    // wake with a push.
+    // wake with a push. Until this is set, a user is when his subscribe gave a
+    // push token.
     void setStandbyWhenGone(const std::string& username, bool standby);
 
     // Whether the user lost his pipe and is shown "standby" since.
@@ -96,8 +97,12 @@ private:
     std::map<std::string, nlohmann::json> present_;
     // The last own status of those who left, until they are back.
     std::map<std::string, nlohmann::json> departed_;
-    // Lower-case names of the users shown "standby" when they lose their pipe.
-    std::set<std::string> wakeable_;
+    // Whether the user is shown "standby" when he loses his pipe. The lock is held.
+    bool wakeableLocked(const std::string& username) const;
+
+    // Lower-case names of the users set to be shown "standby" (true) or "offline"
+    // (false) when they lose their pipe.
+    std::map<std::string, bool> wakeable_;
     std::map<std::string, std::set<std::string>> listeners_;
     // Lower-case names of the peers -> their locations.
     std::map<std::string, std::string> peers_;

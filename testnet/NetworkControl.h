@@ -29,7 +29,8 @@ class TestNetwork;
 //                   from now on; "error" null takes it back
 //   "offline_alter" what the store hands user "to" is changed on its way ("altered")
 //   "standby"       user "to", losing his last pipe, is shown standby at his relay
-//                   location rather than offline ("standby" true or false)
+//                   location rather than offline ("standby" true or false; until
+//                   set, a user is when his subscribe gave a push token)
 //   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
 //                   "output" (played), aligned: "correlation", "offset_ms" (where the
 //                   reference starts in the output) and "longest_silence_ms" within speech

@@ -2,6 +2,7 @@
 #include "testnet/UserNames.h"
 
 #include "foundation/JsonHelper.h"
+#include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "testnet/ClientRelays.h"
@@ -41,6 +42,13 @@ std::optional<int64_t> messageIdOf(const json& body) {
     return std::stoll(digits);
 }
 
+// A key's text without its line breaks and spaces, which serializations may differ by.
+std::string keyText(std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
+               text.end());
+    return text;
+}
+
 int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -59,8 +67,9 @@ std::vector<uint8_t> withBodyDamaged(std::vector<uint8_t> packet) {
 
 }  // namespace
 
-OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer)
-    : supernode_(supernode), relays_(relays), signer_(signer) {
+OfflineMessages::OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer,
+                                 KeyLookup keyOf)
+    : supernode_(supernode), relays_(relays), signer_(signer), keyOf_(std::move(keyOf)) {
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
 }
 
@@ -102,6 +111,8 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     if (request.to.empty() && !request.sender.empty()) noteSession(request, body);
     const std::string recipient = recipientOf(request, body);
     if (recipient.empty()) return std::nullopt;
+    const bool voiceBegin = isCommand(body, P::messageBegin());
+    std::string recipientKey = keyNeeded(recipient, body, voiceBegin);
     std::lock_guard lock(mutex_);
     Record record;
     record.from = lowerCase(request.sender);
@@ -115,7 +126,6 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
                 kept.end = body;
                 return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
             }
-    const bool voiceBegin = isCommand(body, P::messageBegin());
     // An enciphered message names itself on its envelope only.
     record.uid = isStorable(body) || voiceBegin ? JsonHelper::stringForKey(body, P::uid()).value_or(request.uid)
                                                 : request.uid;
@@ -131,7 +141,7 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     }
     Kept kept{request.sender, isStorable(body) || voiceBegin ? body : json(),
               Supernode::unrouted(request.packet).value_or(request.packet), request.connectionId,
-              records_.size() - 1, std::nullopt, {}, json()};
+              records_.size() - 1, std::nullopt, {}, json(), std::move(recipientKey)};
     if (voiceBegin) {
         kept.messageId = messageIdOf(body);
         // Handed over later, the message is dated when it was sent.
@@ -184,6 +194,19 @@ void OfflineMessages::deliver(const std::string& username) {
         kept_.erase(found);
     }
     for (auto& kept : waiting) {
+        if (keyChangedFor(username, kept)) {
+            std::string uid;
+            {
+                std::lock_guard lock(mutex_);
+                records_[kept.record].dropped = true;
+                uid = records_[kept.record].uid;
+            }
+            TLOG_INFO("[testnet] offline: dropped the message {} from {} for {}: enciphered to a key he no longer "
+                      "holds",
+                      uid.empty() ? "(no id)" : uid, kept.sender, username);
+            askResend(kept.record);
+            continue;
+        }
         // The user answers a copy passed on as it came under its sender's connection id.
         std::string connectionId = kept.connectionId;
         if (!kept.body.is_null()) {
@@ -213,6 +236,22 @@ void OfflineMessages::deliver(const std::string& username) {
         answerWaits_.push_back(
             kit::Clock::scheduleAfter(kAnswerSeconds, [this, record = kept.record] { askResend(record); }));
     }
+}
+
+std::string OfflineMessages::keyNeeded(const std::string& recipient, const json& body, bool voiceBegin) const {
+    // A body the supernode cannot read is enciphered to the user.
+    const bool sealed = !body.is_object();
+    const bool wrapsKey = voiceBegin && body.contains(P::messageKey());
+    if (!sealed && !wrapsKey) return {};
+    if (wrapsKey)
+        if (const auto key = JsonHelper::stringForKey(body, P::publicKey()); key && !key->empty()) return *key;
+    return keyOf_ ? keyOf_(recipient) : std::string();
+}
+
+bool OfflineMessages::keyChangedFor(const std::string& username, const Kept& kept) const {
+    if (kept.recipientKey.empty() || !keyOf_) return false;
+    const std::string now = keyOf_(username);
+    return !now.empty() && keyText(now) != keyText(kept.recipientKey);
 }
 
 bool OfflineMessages::isAltered(const std::string& username) const {
@@ -303,6 +342,7 @@ json OfflineMessages::messages() const {
                      {"delivered", record.delivered}, {"acknowledged", record.acknowledged},
                      {"resend_asked", record.resendAsked}};
         if (!record.refused.empty()) line["refused"] = record.refused;
+        if (record.dropped) line["dropped"] = true;
         all.push_back(std::move(line));
     }
     return all;

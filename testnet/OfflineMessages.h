@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,12 @@ class SubscribeAnswerer;
 // over) and the end that follows it; the store hands them over as the
 // supernode's own begin and end with "on_behalf", the packets between them as
 // they came. An end without a kept begin is answered {"error":"unknown"}.
+// A copy that only the user's key opens (one kept as it came, enciphered to him,
+// or a voice begin whose message key is wrapped to him) is kept with that key:
+// the begin's "public_key", else the key the user holds when it comes. When he
+// asks for his messages under another key (a program that signed in anew after
+// it ended without signing out), such a copy is dropped with a line naming its
+// sender and id, and its sender is told "error_resend" at once.
 //
 // The store waits kAnswerSeconds (on kit::Clock) for the user's answer to each
 // delivery of a message it can name: its own copies, and an enciphered one whose
@@ -54,7 +61,11 @@ class OfflineMessages {
 public:
     static constexpr double kAnswerSeconds = 10;
 
-    OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer);
+    // The public key text a user holds now ("" when unknown: his copies are then
+    // handed over whatever they were enciphered to).
+    using KeyLookup = std::function<std::string(const std::string& username)>;
+    OfflineMessages(Supernode& supernode, const ClientRelays& relays, const SubscribeAnswerer& signer,
+                    KeyLookup keyOf = {});
     ~OfflineMessages();
 
     // nullopt takes the refusal back.
@@ -78,7 +89,8 @@ public:
     // refused, with the "refused" error), "delivered" (handed down the user's pipe)
     // and "acknowledged" (the user answered the delivery with success: the
     // supernode's own copy, or one passed on as it came that names itself),
-    // "resend_asked" (the sender was told "error_resend" on the user's behalf).
+    // "resend_asked" (the sender was told "error_resend" on the user's behalf),
+    // and "dropped" when it was not handed over since the user's key changed.
     nlohmann::json messages() const;
 
     OfflineMessages(const OfflineMessages&) = delete;
@@ -95,7 +107,13 @@ private:
         std::optional<int64_t> messageId;
         std::vector<std::vector<uint8_t>> voice;
         nlohmann::json end;
+        // The only key that opens it, "" when any may.
+        std::string recipientKey;
     };
+    // The key a copy of this request only opens with, "" when any may.
+    std::string keyNeeded(const std::string& recipient, const nlohmann::json& body, bool voiceBegin) const;
+    // Whether the user now holds a key other than the one the copy needs.
+    bool keyChangedFor(const std::string& username, const Kept& kept) const;
     // Keeps a readable voice begin, or joins its end to it; the answer to the sender.
     std::vector<uint8_t> keepVoice(const ReceivedRequest& request, const nlohmann::json& body,
                                    const std::string& recipient);
@@ -105,7 +123,7 @@ private:
     struct Record {
         std::string from, to, command, refused;
         std::string uid;  // the sender's own id of the message (body or envelope), which her receipts name
-        bool delivered = false, acknowledged = false, resendAsked = false;
+        bool delivered = false, acknowledged = false, resendAsked = false, dropped = false;
         std::string deliveredAs;  // the connection id the user answers the delivery under
     };
     // An answer of a user to a delivery the store waits on: noted, and a voice
@@ -129,6 +147,7 @@ private:
     Supernode& supernode_;
     const ClientRelays& relays_;
     const SubscribeAnswerer& signer_;
+    const KeyLookup keyOf_;
     int answererNumber_ = 0;
     mutable std::mutex mutex_;
     // Lower-case user names.

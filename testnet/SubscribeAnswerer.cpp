@@ -4,6 +4,7 @@
 #include "foundation/RsaKeysImpl.h"
 #include "kit/clock/Clock.h"
 #include "wire/TovikProtocol.h"
+#include "testnet/UserNames.h"
 
 namespace tovik::testnet {
 
@@ -112,12 +113,12 @@ std::vector<uint8_t> SubscribeAnswerer::packetSignedOver(const RsaKeyPairImpl* s
 
 SubscribeAnswerer::PushTokens SubscribeAnswerer::pushTokens(const std::string& username) const {
     std::lock_guard lock(mutex_);
-    const auto found = pushTokens_.find(username);
+    const auto found = pushTokens_.find(lowerCase(username));
     return found == pushTokens_.end() ? PushTokens{} : found->second;
 }
 
 void SubscribeAnswerer::rememberPushTokens(const std::string& username, const nlohmann::json& body) {
-    auto& tokens = pushTokens_[username];
+    auto& tokens = pushTokens_[lowerCase(username)];
     if (const auto apn = JsonHelper::stringForKey(body, P::apnToken()); apn && !apn->empty()) tokens.apnToken = *apn;
     if (const auto voip = JsonHelper::stringForKey(body, P::apnVoipToken()); voip && !voip->empty())
         tokens.voipToken = *voip;

@@ -66,7 +66,12 @@ bool TestNetwork::startSupernode(std::string* error) {
     presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_,
                                                  [this](const std::string& user) { return registeredKey(user); });
     subscriptions_->setSubscribed([presence = presence_.get()](const std::string& user) { presence->resume(user); });
-    offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_);
+    // A copy enciphered to a user is only handed to him under the key it was
+    // enciphered to, which the login servers know him by.
+    offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_,
+                                                 [this](const std::string& user) {
+                                                     return cluster_ ? cluster_->at(0).userKey(user) : std::string();
+                                                 });
     // What reaches the relay of a user on standby waits in the store, as the
     // service keeps it at his offline location until he is back.
     relays_->setHeld([supernode = supernode_.get(), presence = presence_.get()](const std::string& owner) {

@@ -1170,6 +1170,9 @@ public:
     // Receipts, review and removal.
     void onImageMessageReceiptNotify(const std::shared_ptr<TovikConnection>& connection,
                                      const std::shared_ptr<ProtocolParser>& parser, const nlohmann::json& json);
+    // A receipt for an own picture from the user named, verified: "received" ends
+    // it, "error_resend" sends it again; another user's changes nothing.
+    void onImageReceipt(const std::string& sender, const std::string& guid, const std::string& status);
     void imageMessageReceivedNotify(const std::shared_ptr<ImageMessage>& im, const std::string& status);
     void imageMessageReview(const std::string& guid, bool approved);
     void removeImageMessage(const std::shared_ptr<ImageMessage>& im);

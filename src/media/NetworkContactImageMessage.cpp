@@ -21,6 +21,10 @@ NetworkContactImageMessage::NetworkContactImageMessage(std::shared_ptr<TovikClie
     if (disableDirectMessages() && mediaKey) setAesKey(mediaKey);
     else setAesKey(AesKeyImpl::newKey());
     setEncrypt(true);
+    // The notice names its picture on its envelope too: enciphered, it is known by
+    // that id to the service's store, which may answer for it.
+    if (cmdData_.imageMessage && text::equalsIgnoreCase(cmdData_.command, TovikProtocol::image()))
+        setEnvelopeUid(cmdData_.imageMessage->messageGuid());
     addContextWithContact(contact());
     const std::string text = generateMessage().dump();
     setPacketData(std::vector<uint8_t>(text.begin(), text.end()));

@@ -618,15 +618,19 @@ void TovikClient::onImageMessageReceiptNotify(const std::shared_ptr<TovikConnect
                    status.value_or("(null)"));
         return;
     }
-    auto im = listed(*this, *guid);
+    onImageReceipt(sender, *guid, *status);
+}
+
+void TovikClient::onImageReceipt(const std::string& sender, const std::string& guid, const std::string& status) {
+    auto im = listed(*this, guid);
     bool fromHistory = false;
     if (!im) {
-        TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - not in our list, pull from history {}", *guid);
+        TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - not in our list, pull from history {}", guid);
         const auto history = getHistory();
-        const auto entry = history ? history->getMediaMessageUsingGuid(*guid) : nullptr;
+        const auto entry = history ? history->getMediaMessageUsingGuid(guid) : nullptr;
         if (!entry) {
-            TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - could not locate in history: {}", *guid);
-            TLOG_ERROR("[QC+IM] onImageReceiptNotify: missing image message guid: {}", *guid);
+            TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - could not locate in history: {}", guid);
+            TLOG_ERROR("[QC+IM] onImageReceiptNotify: missing image message guid: {}", guid);
             return;
         }
         im = entry->imageMessage();
@@ -634,24 +638,28 @@ void TovikClient::onImageMessageReceiptNotify(const std::shared_ptr<TovikConnect
     }
     // Only the picture's recipient speaks for it; anyone else's receipt is ignored.
     if (im->isChannel() || im->direction() != ImageMessage::Outgoing || !Contact::isSameName(sender, nameOf(im->contact()))) {
-        TLOG_ERROR("[QC+IM] onImageReceiptNotify: receipt for {} from {}, not its recipient: ignored", *guid, sender);
+        TLOG_ERROR("[QC+IM] onImageReceiptNotify: receipt for {} from {}, not its recipient: ignored", guid, sender);
         return;
     }
     if (fromHistory) unFinishedMessageList_->add(im);
     im->setLastActivity(now());
-    if (isReceivedStatus(*status)) {
+    if (isReceivedStatus(status)) {
         if (im->flags() & IF_CLIENT_DOWNLOADED) {
-            TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - already removed {}", *guid);
+            TLOG_INFO("[QC+IM] onImageMessageReceiptNotify - already removed {}", guid);
             return;
         }
         im->updateFlags(IF_CLIENT_DOWNLOADED, kImageMessageFailureMask);
         im->clearImageData();
         removeImageMessage(im);
         im->updateImageMessageFlags();
-        unFinishedMessageList_->remove(*guid, ImageMessage::kType);
-    } else if (text::equalsIgnoreCase(*status, "error_resend")) {
-        TLOG_ERROR("[QC+IM] onImageReceiptNotify: error_resend guid: {}", *guid);
+        unFinishedMessageList_->remove(guid, ImageMessage::kType);
+    } else if (text::equalsIgnoreCase(status, "error_resend")) {
+        TLOG_ERROR("[QC+IM] onImageReceiptNotify: error_resend guid: {}", guid);
         sendImageMessage(im);
+        // The thumbnail sent again stops at its mark of being uploaded: the notice
+        // the recipient never took goes again through the retry loop.
+        im->updateFlags(IF_CLIENT_NOTIFY_FAILED, IF_CLIENT_NOTIFIED);
+        handleMessageRetry();
     }
 }
 

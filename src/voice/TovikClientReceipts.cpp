@@ -1,7 +1,7 @@
 // Incoming delivery and read receipts: a contact's "received" or "viewed" for
 // one of this client's own voice messages, alerts and locations, or its refusal
 // of one it could not take ("error_resend": the history sends it again;
-// "error_fatal": it failed).
+// "error_fatal": it failed); one naming a picture goes to the picture's own path.
 #include "hub/TovikClient.h"
 
 #include "contacts/ContactList.h"
@@ -47,6 +47,12 @@ std::string TovikClient::processReceipt(const nlohmann::json& json, const std::s
     const auto store = getHistory();
     if (!list || !list->find(contact) || contact->cType() != ContactTypeUser || !store) return P::getSuccessMessage();
     const auto item = store->getHistoryItemUsingId(id);
+    // A picture is named by its guid; its own receipt path takes it (the store's
+    // "error_resend" on the recipient's behalf for one it could not hand over).
+    if (!item && store->getMediaMessageUsingGuid(id)) {
+        onImageReceipt(contact->name().value_or(""), id, status);
+        return P::getSuccessMessage();
+    }
     // Only the entry's own recipient speaks for it: found by id alone, any contact
     // could otherwise mark any entry.
     const auto recipient = item ? item->getContact() : nullptr;

@@ -280,7 +280,8 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
         << bob().log();
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
-    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9)
+        << testnet_.records().dump() << bob().log();
     if (away.afterwards) away.afterwards(*this);
 }
 

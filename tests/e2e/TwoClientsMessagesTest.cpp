@@ -115,7 +115,10 @@ TEST_F(TwoClientsMessages, AnAlertAndALocationReachTheOther) {
 // A user who signs out leaves the others' presence: what ann sends meanwhile
 // waits in her history, pending for bob's address, and reaches him once his
 // presence brings it back after he signs in again; testnet's store keeps none of it.
+// (Bob is shown offline, not on standby as his push token would have him: the
+// store's road is the away table's.)
 TEST_F(TwoClientsMessages, WhatComesWhileBobIsSignedOutReachesHimWhenHeSignsInAgain) {
+    ASSERT_TRUE(ok(testnet_.send({{"op", "standby"}, {"to", "bob"}, {"standby", false}})));
     const auto toldAnnOfBob = [this] {
         int told = 0;
         const json records = testnet_.records();

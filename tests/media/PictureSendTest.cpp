@@ -54,6 +54,26 @@ TEST_F(PictureSend, AUserPictureGoesThroughEveryStepUntilTheReceiptRemovesIt) {
     EXPECT_TRUE(eventually([&] { return storedFlags(id) == (sent | IF_CLIENT_DOWNLOADED); }));
 }
 
+// The service's store that could not hand the notice over (its recipient came
+// back under another key) tells the sender "error_resend" on his behalf, by the id
+// the notice's envelope names: the picture goes again.
+TEST_F(PictureSend, ARefusalOnTheRecipientsBehalfByThePicturesIdSendsItAgain) {
+    auto im = newPicture(bobUser_);
+    hub_->sendImageMessage(im);
+    const int32_t sent = IF_THUMBNAIL_SENT | IF_THUMBNAIL_UPLOADED | IF_CLIENT_NOTIFIED | IF_IMAGE_UPLOADED;
+    ASSERT_TRUE(eventually([&] { return im->flags() == sent && storedFlags(im->messageGuid()) == sent; }));
+    ASSERT_EQ(bob_->requests().size(), 1u);
+    const nlohmann::json refusal = {{"command", "receipt"}, {"id", im->messageGuid()}, {"status", "error_resend"}};
+    EXPECT_EQ(hub_->processReceipt(refusal, bobUser_), R"({"status":"success"})");
+    // The retry loop's tick and back-off.
+    ASSERT_TRUE(eventually([&] {
+        kit::Clock::advance(1);
+        return bob_->requests().size() == 2u;
+    }));
+    EXPECT_EQ((*bob_->requests()[1].body)["command"], "image");
+    EXPECT_TRUE(eventually([&] { return im->flags() == sent; })) << std::hex << im->flags();
+}
+
 TEST_F(PictureSend, WithoutAHistoryThePictureKeepsTheTimeItWasSent) {
     (*TovikConfig::get()->getConfig())["history"] = false;
     auto im = newPicture(bobUser_);

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace tovik::testnet {
@@ -372,6 +374,23 @@ TEST_F(PresenceLeavingTest, ListenersHearAUserWhoLeavesGoOfflineOrOnStandbyWithI
     }
 }
 
+// A client whose subscription gave a push token can be woken: losing his pipe he
+// is on standby without being set so, and offline once set otherwise.
+TEST_F(PresenceLeavingTest, AUserWhoGaveAPushTokenIsOnStandbyWhenHisPipeClosesUnlessSetOtherwise) {
+    send(*bob_, "bob", {{"command", "subscribe"}, {"connection_cookie", "c1"}, {"apn_voip_token", "token"}});
+    ASSERT_TRUE(bob_->readPipe()) << "the subscribe's answer";
+    for (const std::optional<bool> wakeable : {std::optional<bool>(), std::optional<bool>(false)}) {
+        SCOPED_TRACE(wakeable ? "set not to be woken" : "as his token says");
+        if (wakeable) presence_.setStandbyWhenGone("bob", *wakeable);
+        bob_.reset();
+        EXPECT_EQ(bodyOf(alice_->readPipe()).value("status", ""), wakeable ? "offline" : "standby");
+        EXPECT_EQ(presence_.isOnStandby("bob"), !wakeable);
+        bob_ = std::make_unique<FakeClient>(supernode_, "bob");
+        send(*bob_, "bob", bobsStatus());
+        ASSERT_EQ(bodyOf(alice_->readPipe()).value("status", ""), "busy");
+    }
+}
+
 TEST_F(PresenceLeavingTest, AUserStaysPresentWhileAnotherOfItsPipesIsOpen) {
     auto second = std::make_unique<FakeClient>(supernode_, "bob");
     bob_.reset();
@@ -464,7 +483,18 @@ protected:
         client.pipeSend(request(name, "get-" + name, {{"command", "offline_get"}, {"channel_alerts", true}}));
     }
 
-    OfflineMessages offline_{supernode_, relays_, signer_};
+    // The key each user holds now, as the login servers know it.
+    void setKey(const std::string& user, const std::string& key) {
+        std::lock_guard lock(keysMutex_);
+        keys_[user] = key;
+    }
+
+    std::mutex keysMutex_;
+    std::map<std::string, std::string> keys_;
+    OfflineMessages offline_{supernode_, relays_, signer_, [this](const std::string& user) {
+                                 std::lock_guard lock(keysMutex_);
+                                 return keys_.count(user) > 0 ? keys_[user] : std::string();
+                             }};
 };
 
 TEST_F(OfflineMessagesTest, AReadableAlertForAUserWithoutAPipeWaitsAndComesOnBehalfOfItsSender) {
@@ -785,6 +815,64 @@ TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeWaitsWithItsAudio) 
     EXPECT_EQ(payloads, (std::vector<Bytes>{first, second}));
     EXPECT_EQ(end.value("on_behalf", ""), "alice");
     EXPECT_TRUE(offline_.messages().at(1).value("acknowledged", false)) << offline_.messages().dump();
+}
+
+// A copy only its recipient's key opens waits for the key it was enciphered to:
+// the one he held when it came, or the one a voice begin wrapping its message key
+// names. When he asks for his messages under another (a program that ended and
+// signed in anew) it is dropped and its sender hears "error_resend" at once; what
+// the store reads itself, or what waits for the key he holds, is handed over.
+TEST_F(OfflineMessagesTest, ACopyForAnotherKeyThanTheRecipientHoldsIsDroppedAndHandedBackAtOnce) {
+    struct Case {
+        const char* name;
+        json body;        // null: enciphered to carol
+        bool keyChanges;  // carol comes back under another key
+        bool dropped;
+    };
+    const json begin = {{"command", "message"}, {"message_id", "7"}, {"key", "wrapped"}, {"public_key", "key-0"}};
+    const Case cases[] = {
+        {"enciphered, another key", nullptr, true, true},
+        {"enciphered, the same key", nullptr, false, false},
+        {"a begin wrapped to an older key", begin, false, true},
+        {"a readable alert, another key", {{"command", "alert"}, {"message", "call me"}, {"to", "carol"}}, true, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "k-" + std::to_string(++number);
+        setKey("carol", "key-1");
+        json body = c.body;
+        if (!body.is_null()) body["uid"] = uid;
+        // Routed to carol's relay; an enciphered one is named on its envelope only.
+        const Bytes packet = Supernode::textPacket(
+            {{"ct", "json"}, {"id", uid}, {"un", "alice"}, {"cid", "c" + uid}, {"rid", "r" + uid}},
+            body.is_null() ? std::string("sealed") : body.dump());
+        alice_->pipeSend(routed(relays_.locationOf("carol"), std::string(packet.begin() + 3, packet.end())));
+        alice_->readPipe();
+        ASSERT_EQ(offline_.keptFor("carol"), 1u);
+        if (c.keyChanges) setKey("carol", "key-2");
+
+        FakeClient carol(supernode_, "carol");
+        askForStored(carol, "carol");
+        bool handed = false;
+        for (auto next = carol.readPipe(0.3); next; next = carol.readPipe(0.3))
+            handed = handed || textOf(*next).find(uid) != std::string::npos;
+        std::vector<json> receipts;
+        for (auto packet = alice_->readPipe(c.dropped ? test::kHangBoundSeconds : 0.3); packet;
+             packet = alice_->readPipe(0.2)) {
+            const json body = bodyOf(packet);
+            if (body.is_object() && body.value("command", "") == "receipt") receipts.push_back(body);
+        }
+        EXPECT_EQ(handed, !c.dropped);
+        EXPECT_EQ(offline_.messages().back().value("dropped", false), c.dropped) << offline_.messages().dump();
+        if (c.dropped) {
+            EXPECT_EQ(receipts, (std::vector<json>{{{"command", "receipt"}, {"id", uid}, {"status", "error_resend"},
+                                                    {"on_behalf", "carol"}}}));
+        } else {
+            EXPECT_TRUE(receipts.empty());
+        }
+        EXPECT_EQ(offline_.keptFor("carol"), 0u);
+    }
 }
 
 TEST_F(OfflineMessagesTest, AScriptedRefusalAnswersTheSenderAndKeepsNothing) {
