@@ -122,6 +122,7 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     if (!pages_->start(root_->webIdentity()) || !checkPage_->start()) return fail("cannot start the web side");
+    lists_.setChartHost(checkPage_->authority());
     return true;
 }
 
