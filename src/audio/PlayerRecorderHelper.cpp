@@ -53,6 +53,7 @@ void PlayerRecorderHelper::startRecorder() {
         playbackAudioData_.emplace();
         startEncoder_ = false;
         encoderReady_ = false;
+        stoppedBeforeReady_ = false;
         encoder_ = encoder;
         encoder_->setListener(weak_from_this());
         const auto header = encoder_->getHeader().value_or(std::vector<std::uint8_t>{});
@@ -76,6 +77,8 @@ void PlayerRecorderHelper::stopRecorder() {
         if (encoderStartTimer_) kit::Clock::cancel(*encoderStartTimer_);
         encoderStartTimer_.reset();
         startEncoder_ = false;
+        // Nor may a readiness that comes after this stop start it.
+        stoppedBeforeReady_ = !ready;
     }
     if (encoder)
         encoder->stop();
@@ -91,8 +94,9 @@ void PlayerRecorderHelper::stopRecorder() {
 void PlayerRecorderHelper::onEncoderReady() {
     {
         std::lock_guard lock(lock_);
-        startEncoder_ = true;
         encoderReady_ = true;
+        if (stoppedBeforeReady_) return;
+        startEncoder_ = true;
     }
     checkStartState();
     if (auto alerter = AudioHost::currentAlerter()) alerter->onMessageOutBegin({});

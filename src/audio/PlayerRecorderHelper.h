@@ -87,6 +87,8 @@ private:
     bool encoderReady_ = false;
     bool decoderReady_ = false;
     bool startEncoder_ = false;
+    // Stopped while the encoder was still preparing: it must not start once ready.
+    bool stoppedBeforeReady_ = false;
     std::weak_ptr<PlayerRecorderHelperDelegate> delegate_;
     std::int32_t packetDuration_ = 0;
     std::size_t playPosition_ = 0;

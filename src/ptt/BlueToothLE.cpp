@@ -623,6 +623,10 @@ void BlueToothLE::refreshPeripheralData() {
     if (isPeripheralConnected(active)) readValue(kBatteryService, kBatteryLevel, active);
 }
 
+void BlueToothLE::readRSSI(const PeripheralPtr& peripheral) {
+    if (peripheral) centralManager_->readRSSI(peripheral);
+}
+
 void BlueToothLE::alertTovikButton() {
     if (const auto active = getConnectedPeripheral()) writeValue(kImmediateAlertService, kAlertLevel, active, {0x01});
 }

@@ -60,6 +60,8 @@ public:
     std::optional<std::string> getConnectedPeripheralName() const;
     std::string getButtonModeString(const PeripheralPtr& peripheral) const;
     void refreshPeripheralData();
+    // Asks the peripheral for its signal strength; the answer comes as BLE_EVENT_RSSI_UPDATED.
+    void readRSSI(const PeripheralPtr& peripheral);
     void alertTovikButton();
     void setCodaToTovikMode();
     // A copy of the discovered list (empty before the first discovery).

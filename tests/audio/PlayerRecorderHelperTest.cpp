@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -164,6 +165,12 @@ TEST_F(PlayerRecorderHelperTest, AStopBeforeTheEncoderIsReadyIsAStopAtOnce) {
     EXPECT_TRUE(capture.contains("[PRH] Recorder: encoder is badly implemented"));
     release.set_value();
     settle();
+    // The readiness that comes after the stop neither cues nor turns the microphone on.
+    advance(1.0);
+    EXPECT_FALSE(helper->isRecording());
+    const Events events = screen->events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "recorder start"), 0);
+    EXPECT_EQ(alerter->cues, 0);
 }
 
 TEST_F(PlayerRecorderHelperTest, AStopWithinTheStartDelayKeepsTheMicrophoneOff) {

@@ -5,7 +5,9 @@
 // control selects opens its talk screen, whose button the held space bar holds and
 // whose tools button and options eye open its menu and its options by mouse; on the
 // talk screen of a moderated channel the owner mutes the last speaker for an hour
-// from the moderator tools by mouse, and the channel tells the listener.
+// from the moderator tools by mouse, and the channel tells the listener. The menu's
+// options row opens the options, whose audio row opens the audio settings, where
+// the held test button records a sample and its release plays it back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -41,6 +43,7 @@
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
@@ -53,7 +56,10 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "audio/PlayerRecorderHelper.h"
 #include "ui/profile/UserProfileViewController.h"
+#include "ui/settings/SettingsAudioViewController.h"
+#include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
@@ -495,6 +501,57 @@ TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) 
         EXPECT_EQ(talk->contact()->name(), "bob");
     }
     bobsSide->sendEnd("127.0.0.1", port, 9, int32_t(packets.size()));
+}
+
+TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndPlaysBack) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    Tovik::setMicrophoneEnabled(true);
+    TovikConfig::get()->setSpeakerMode(false);
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto row = centreOfText(SystemHelper::localize("nav_options"));
+    ASSERT_TRUE(row) << ui_->tree();
+    click(*row);
+    std::shared_ptr<kit::ui::NavigationController> stack;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
+                   Tovik::getVisibleScreen() == SettingsViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-options");
+
+    const auto audioRow = centreOfText(SystemHelper::localize("advanced_audio_title"));
+    ASSERT_TRUE(audioRow) << ui_->tree();
+    click(*audioRow);
+    std::shared_ptr<SettingsAudioViewController> audio;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            audio = std::dynamic_pointer_cast<SettingsAudioViewController>(stack->topViewController());
+            return audio && Tovik::getVisibleScreen() == SettingsAudioViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+
+    // The test button held with the mouse records; let go, it plays the sample.
+    const auto button = audio->buttonTalk()->convertRectToView(audio->buttonTalk()->bounds(), nullptr);
+    moveTo({button.x() + button.width() / 2, button.y() + button.height() / 2});
+    pumpUntil([] { return false; }, 0.05);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    ASSERT_TRUE(pumpUntil([&] { return audio->playerRecorder()->totalPlaybackTime() >= 1; }, 10)) << ui_->tree();
+    EXPECT_FALSE(audio->levelMeter()->hidden);
+    ui_->saveScreen("window-audio-test-recording");
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(pumpUntil([&] { return audio->playerRecorder()->isPlaying(); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return !audio->playerRecorder()->isPlaying(); }, 10));
 }
 
 }  // namespace

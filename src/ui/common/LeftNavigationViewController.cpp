@@ -855,7 +855,7 @@ void LeftNavigationViewController::selectControllerAtIndexPath(IndexPath indexPa
                 break;
             case LeftRowOptions: {
                 auto settings = std::make_shared<SettingsViewController>();
-                settings->setDelegate(std::static_pointer_cast<SettingsViewControllerDelegate>(self()));
+                settings->delegate = std::static_pointer_cast<SettingsViewDelegate>(self());
                 presentInNavigation(settings);
                 break;
             }
