@@ -2,6 +2,7 @@
 
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
+#include "foundation/Text.h"
 #include "foundation/Utils.h"
 #include "kit/clock/Clock.h"
 #include "wire/ProtocolParser.h"
@@ -69,9 +70,24 @@ ProfileServer::ProfileServer() : ProfileServer(std::make_shared<RsaKeyPairImpl>(
 
 ProfileServer::ProfileServer(std::shared_ptr<RsaKeyPairImpl> loginServerKeys)
     : pair_(std::move(loginServerKeys)),
-      server_([this](ProtocolParser& packet) { return answer(packet); }) {}
+      server_([this](ProtocolParser& packet) { return answer(packet); }),
+      itemPages_([this](bool isChannel, const std::string& name, const std::string& file) {
+          return itemBytes(isChannel, name, file);
+      }) {}
 
-ProfileServer::~ProfileServer() { server_.stop(); }
+ProfileServer::~ProfileServer() { stop(); }
+
+bool ProfileServer::start(const std::optional<TlsIdentity>& tls) {
+    if (!itemPages_.start()) return false;
+    if (server_.start(tls)) return true;
+    itemPages_.stop();
+    return false;
+}
+
+void ProfileServer::stop() {
+    server_.stop();
+    itemPages_.stop();
+}
 
 std::string ProfileServer::publicKeyText() const { return pair_->getKeyPublic()->serialize().value_or(""); }
 
@@ -85,6 +101,18 @@ void ProfileServer::setProfile(const nlohmann::json& profile) {
     const std::string channel = JsonHelper::stringForKey(profile, TovikProtocol::channel()).value_or("");
     std::lock_guard lock(mutex_);
     profiles_[user.empty() ? keyOf(channel, true) : keyOf(user, false)].profile = profile;
+}
+
+void ProfileServer::setVoice(const std::string& name, bool isChannel, std::vector<uint8_t> voice,
+                             const std::string& extension) {
+    const Key key = keyOf(name, isChannel);
+    const auto now = static_cast<int64_t>(std::floor(kit::Clock::now()));
+    std::lock_guard lock(mutex_);
+    Stored& stored = profiles_[key];
+    if (!stored.profile.is_object())
+        stored.profile = {{isChannel ? TovikProtocol::channel() : TovikProtocol::user(), name}, {TovikProtocol::created(), now}};
+    stored.items.voice = std::move(voice);
+    stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice." + extension, now);
 }
 
 std::optional<nlohmann::json> ProfileServer::profile(const std::string& name, bool isChannel) const {
@@ -283,8 +311,20 @@ nlohmann::json ProfileServer::checkPath(const nlohmann::json& body) const {
 }
 
 std::string ProfileServer::itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const {
-    return "http://127.0.0.1:" + std::to_string(server_.port()) + "/profiles/" + (key.first ? "c/" : "u/") +
-           key.second + "/" + file + "?t=" + std::to_string(timeStamp);
+    return "http://127.0.0.1:" + std::to_string(itemPages_.port()) + "/profiles/" + (key.first ? "c/" : "u/") +
+           text::urlEncodeUsingEncoding(key.second).value_or(key.second) + "/" + file + "?t=" + std::to_string(timeStamp);
+}
+
+std::optional<std::vector<uint8_t>> ProfileServer::itemBytes(bool isChannel, const std::string& name,
+                                                             const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    const auto it = profiles_.find(keyOf(name, isChannel));
+    if (it == profiles_.end()) return std::nullopt;
+    const Items& items = it->second.items;
+    if (file == "picture.jpg") return items.picture;
+    if (file == "thumb.jpg") return items.thumbnail;
+    if (file.rfind("voice.", 0) == 0) return items.voice;
+    return std::nullopt;
 }
 
 }  // namespace tovik::testnet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/PacketServer.h"
+#include "testnet/ProfileItemPages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,8 @@ namespace tovik::testnet {
 // The profile server: keeps user and channel profiles with their picture, thumbnail
 // and voice greeting, and answers "get_metadata", "update_profile" (JSON followed
 // by the raw parts at the offsets it names), "delete_picture", "delete_voice" and
-// "channel_check_path", over plain TCP or TLS. A body may come enciphered under an
+// "channel_check_path", over plain TCP or TLS. The items themselves are served
+// over plain HTTP (ProfileItemPages) at the addresses the profiles name. A body may come enciphered under an
 // AES key wrapped with the login server's key (key index 1), whose pair this server
 // holds: the client under test must use publicKeyText() as its login-server key.
 // Bodies may come deflated. Updates and deletions must be signed by the sender's key (setUserKey);
@@ -53,8 +55,8 @@ public:
     explicit ProfileServer(std::shared_ptr<RsaKeyPairImpl> loginServerKeys);
     ~ProfileServer();
     // Over TLS when an identity is given.
-    bool start(const std::optional<TlsIdentity>& tls = std::nullopt) { return server_.start(tls); }
-    void stop() { server_.stop(); }
+    bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
+    void stop();
     std::string address() const { return server_.address(); }
     // The public half of the login-server key pair, as a key text.
     std::string publicKeyText() const;
@@ -63,6 +65,10 @@ public:
     void setUserKey(const std::string& username, const std::string& publicKeyText);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
+    // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
+    // sound fixture would be), served as "voice.<extension>"; creates the profile
+    // when there is none.
+    void setVoice(const std::string& name, bool isChannel, std::vector<uint8_t> voice, const std::string& extension);
     std::optional<nlohmann::json> profile(const std::string& name, bool isChannel) const;
     Items items(const std::string& name, bool isChannel) const;
     std::vector<Request> requests() const;
@@ -87,6 +93,8 @@ private:
     // The item URL of a profile, with the change time as its query.
     std::string itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const;
     static Key keyOf(const std::string& name, bool isChannel);
+    // The bytes ProfileItemPages serves for an item file of a profile.
+    std::optional<std::vector<uint8_t>> itemBytes(bool isChannel, const std::string& name, const std::string& file) const;
 
     const std::shared_ptr<RsaKeyPairImpl> pair_;
     mutable std::mutex mutex_;
@@ -94,6 +102,7 @@ private:
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
     PacketServer server_;
+    ProfileItemPages itemPages_;
 };
 
 }  // namespace tovik::testnet
