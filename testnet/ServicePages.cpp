@@ -1,6 +1,7 @@
 #include "testnet/ServicePages.h"
 
 #include "foundation/RsaKeysImpl.h"
+#include "kit/graphics/Image.h"
 
 #include <httplib.h>
 
@@ -88,6 +89,17 @@ void ServicePages::route(httplib::Server& server) {
         if (id.rfind("refuse-", 0) == 0) return answerJson(response, {{"error", "refused"}, {"message", "Upload refused"}});
         answerJson(response, {{"status", "uploaded"}, {"URL", "http://" + request.get_header_value("Host") + "/shared/" + id}});
     });
+    server.Get(R"(/chart/.+/(.+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+        record(&request, "");
+        std::unique_lock lock(mutex_);
+        if (request.matches[1] == "slow") slowReleased_.wait(lock, [this] { return slowOpen_; });
+        if (!chart_) chart_ = kit::Image::filled({300, 150}, kit::Color::rgb255(214, 232, 246))->pngData();
+        if (chart_->empty()) {
+            response.status = 404;
+            return response.set_content("<html>no chart here</html>", "text/html");
+        }
+        response.set_content(std::string(chart_->begin(), chart_->end()), "image/png");
+    });
     server.Get(R"(/greetings/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");
         const std::string name = request.matches[1];
@@ -137,6 +149,11 @@ void ServicePages::setInvitationCodes(bool given) {
 void ServicePages::setUserKey(const std::string& username, const std::string& publicKeyText) {
     std::lock_guard lock(mutex_);
     userKeys_[username] = publicKeyText;
+}
+
+void ServicePages::setChartPicture(std::vector<uint8_t> png) {
+    std::lock_guard lock(mutex_);
+    chart_ = std::move(png);
 }
 
 void ServicePages::releaseSlowGreetings() {

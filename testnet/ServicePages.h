@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ namespace tovik::testnet {
 //   POST /share/upload/<id>     the "Sign" over the id; answers the link
 //   GET  /greetings/<name>      200 with "voice of <name>"; "missing" is 404 with a body;
 //                               "slow" answers only once releaseSlowGreetings() is called
+//   GET  /chart/<channel>/<user>.png  the reputation chart: a PNG, or a 404 with a
+//                               body once setChartPicture was given no bytes; the
+//                               user "slow" answers only once releaseSlowGreetings() is called
 //   POST /abusive-channel       JSON reports; answer {"status": "ok"}, or the text
 //   POST /abusive-user          setJsonReportAnswer gave; "Sign" checked with the user's key
 //   and the web lists (GET), each answering its setList body as JSON, or as
@@ -69,13 +73,15 @@ public:
     void setInvitationCodes(bool given);
     // The sharing service checks "Sign" headers of that user with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
-    // Releases the slow greetings and the slow web lists.
+    // Releases the slow greetings, charts and web lists.
     void releaseSlowGreetings();
     void setListAnswer(ListAnswer answer);
     // The body of the list served at the path (as in the table above, without the
     // query); each starts with a small sample.
     void setList(const std::string& path, nlohmann::json body);
     void setJsonReportAnswer(std::string answer);
+    // The bytes every chart address answers with; none: a 404.
+    void setChartPicture(std::vector<uint8_t> png);
     // Requests so far whose path starts with the prefix, in order.
     std::vector<Hit> hits(const std::string& pathPrefix = "") const;
 
@@ -96,6 +102,7 @@ private:
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;
     std::vector<Hit> hits_;
+    std::optional<std::vector<uint8_t>> chart_;  // nullopt: the plain picture made on first use
     int invitations_ = 0;
     bool invitationCodes_ = true;
     int shares_ = 0;

@@ -291,8 +291,16 @@ void SmartSupernode::setNextReply(const std::string& command, std::string body) 
     nextReplies_[command] = std::move(body);
 }
 
-std::string SmartSupernode::chartAddress(const std::string& channel, const std::string& user) {
-    return "http://127.0.0.1/chart/" + (channel.empty() ? std::string("all") : channel) + "/" + user + ".png";
+std::string SmartSupernode::chartAddress(const std::string& channel, const std::string& user) const {
+    const auto escaped = [](const std::string& name) { return text::urlEncodeUsingEncoding(name).value_or(""); };
+    std::lock_guard lock(chartHostMutex_);
+    return "http://" + chartHost_ + "/chart/" + (channel.empty() ? std::string("all") : escaped(channel)) + "/" +
+           escaped(user) + ".png";
+}
+
+void SmartSupernode::setChartHost(std::string authority) {
+    std::lock_guard lock(chartHostMutex_);
+    chartHost_ = std::move(authority);
 }
 
 int64_t SmartSupernode::offlineGets() const {

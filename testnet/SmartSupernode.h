@@ -72,8 +72,10 @@ public:
     void rollBackNext(const std::string& command);
     // The list time stamp the last echo carried.
     int64_t contactListTimestamp() const;
-    // The address "chart" carries for a user's figures in a channel.
-    static std::string chartAddress(const std::string& channel, const std::string& user);
+    // The address "chart" carries for a user's figures in a channel: a picture on
+    // the web host given ("127.0.0.1:<port>"; "127.0.0.1" until one is).
+    std::string chartAddress(const std::string& channel, const std::string& user) const;
+    void setChartHost(std::string authority);
 
     // --- What happened ---
     int64_t offlineGets() const;
@@ -106,6 +108,9 @@ private:
     std::vector<std::string> users_;
     // channel -> user -> figures, users in the order they were set
     std::map<std::string, std::vector<std::pair<std::string, Reputation>>> reputation_;
+    // Apart from mutex_, which the answers hold while they name charts.
+    mutable std::mutex chartHostMutex_;
+    std::string chartHost_ = "127.0.0.1";
     std::map<std::string, std::string> nextReplies_;
     // (connection id, confirmation id) -> the answer given
     std::map<std::pair<std::string, std::string>, std::string> answered_;

@@ -131,6 +131,7 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Password recovery looks the address up among the accounts the login servers keep.
     pages_->setAccounts(cluster_->accounts());
     checkPage_->setAccounts(cluster_->accounts());
+    lists_.setChartHost(checkPage_->authority());
     return true;
 }
 

@@ -12,7 +12,8 @@ namespace {
 // Gathers the bytes of one view's picture and puts it in the view at the end.
 class ViewLoad : public UrlConnectionDelegate {
 public:
-    explicit ViewLoad(std::weak_ptr<ImageView> view) : view_(std::move(view)) {}
+    ViewLoad(std::weak_ptr<ImageView> view, ImageLoading::Completion completed)
+        : view_(std::move(view)), completed_(std::move(completed)) {}
     void didReceiveResponse(UrlConnection&, const HttpResponse& response) override { ok_ = response.status < 400; }
     void didReceiveData(UrlConnection&, const std::vector<uint8_t>& bytes) override {
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -23,7 +24,10 @@ public:
     std::shared_ptr<UrlConnection> connection;
 
 private:
+    void end(bool loaded);
+
     std::weak_ptr<ImageView> view_;
+    ImageLoading::Completion completed_;
     std::vector<uint8_t> bytes_;
     bool ok_ = false;
 };
@@ -39,22 +43,33 @@ void forget(const ViewLoad* load) {
 }
 
 void ViewLoad::connectionDidFinishLoading(UrlConnection&) {
+    bool loaded = false;
     if (auto view = view_.lock()) {
-        if (auto picture = ok_ ? Image::decode(bytes_, Screen::scale()) : nullptr) view->image = picture;
+        if (auto picture = ok_ ? Image::decode(bytes_, Screen::scale()) : nullptr) {
+            view->image = picture;
+            loaded = true;
+        }
     }
-    forget(this);
+    end(loaded);
 }
 
-void ViewLoad::didFailWithError(UrlConnection&, const std::string&) { forget(this); }
+void ViewLoad::didFailWithError(UrlConnection&, const std::string&) { end(false); }
+
+// Forgotten first: the completion may start the view's next download.
+void ViewLoad::end(bool loaded) {
+    auto completed = std::move(completed_);
+    forget(this);
+    if (completed) completed(loaded);
+}
 
 }  // namespace
 
 void ImageLoading::setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
-                                   std::shared_ptr<const Image> placeholder) {
+                                   std::shared_ptr<const Image> placeholder, Completion completed) {
     cancel(*view);
     view->image = std::move(placeholder);
     if (url.empty()) return;
-    auto load = std::make_shared<ViewLoad>(view);
+    auto load = std::make_shared<ViewLoad>(view, std::move(completed));
     loads()[view.get()] = load;
     load->connection = UrlConnection::start(HttpRequest(url), load);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,11 @@ namespace tovik::kit::ui {
 // cache); this only fetches. Main thread only.
 class ImageLoading {
 public:
+    // Told once a download ends, whether the picture came; not for one cancelled.
+    using Completion = std::function<void(bool loaded)>;
+
     static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
-                                std::shared_ptr<const Image> placeholder);
+                                std::shared_ptr<const Image> placeholder, Completion completed = nullptr);
     // Stops what the view is loading; its image stays as it is.
     static void cancel(const ImageView& view);
     // Whether a download for the view is under way.

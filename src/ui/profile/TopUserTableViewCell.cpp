@@ -1,8 +1,10 @@
 #include "ui/profile/TopUserTableViewCell.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
 
@@ -14,6 +16,10 @@ TopUserTableViewCell::TopUserTableViewCell()
     setFrame({0, 0, w, 53});
     contentView->setFrame(bounds());
     imageProfile->setFrame({6, 6, 41, 41});
+    imageProfile->cornerRadius = 5.0;
+    imageProfile->clipsToBounds = true;
+    imageProfile->borderWidth = 1.3;
+    imageProfile->borderColor = kit::Color::rgb255(92, 92, 92, 0.5);
     buttonProfile->setFrame(imageProfile->frame());
     labelTitle->setFrame({52, 5, w - 150, 21});
     labelDetail->setFrame({52, 27, w - 150, 18});
@@ -26,10 +32,18 @@ TopUserTableViewCell::TopUserTableViewCell()
     for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
              imageProfile, buttonProfile, labelTitle, labelDetail, labelRank, imageReputation, labelReputation})
         contentView->addSubview(part);
+    fmTitle_ = labelTitle->frame();
+    fmDetail_ = labelDetail->frame();
+    fmRank_ = labelRank->frame();
+    fmReputation_ = labelReputation->frame();
+    fmImageReputation_ = imageReputation->frame();
+    fmImageProfile_ = imageProfile->frame();
+    SystemHelper::adjustWidth(contentView.get());
     labelTitle->textColor = ThemeSettings::getTableCellTitleColor();
     labelDetail->textColor = ThemeSettings::getTableCellDetailColor();
     labelRank->textColor = ThemeSettings::getTableCellDetailColor();
     buttonProfile->addTarget([this] { onButtonProfile(); }, kit::ui::ControlEvent::TouchUpInside);
+    reset();
 }
 
 void TopUserTableViewCell::registerNib() {
@@ -38,9 +52,41 @@ void TopUserTableViewCell::registerNib() {
 
 void TopUserTableViewCell::prepareForReuse() {
     TableViewCell::prepareForReuse();
+    reset();
+}
+
+void TopUserTableViewCell::reset() {
+    labelTitle->setFrame(fmTitle_);
+    labelDetail->setFrame(fmDetail_);
+    labelRank->setFrame(fmRank_);
+    labelReputation->setFrame(fmReputation_);
+    imageReputation->setFrame(fmImageReputation_);
+    imageProfile->setFrame(fmImageProfile_);
     for (const auto& label : {labelTitle, labelDetail, labelRank, labelReputation}) label->text.clear();
+    labelReputation->textColor = kit::Color::rgb255(128, 255, 0);
     imageReputation->hidden = false;
     delegate.reset();
+}
+
+void TopUserTableViewCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    constexpr double kGap = 5;
+    const double right = kit::Screen::bounds().width() - kGap;
+    for (const auto& label : {labelRank, labelReputation}) {
+        const double width = SystemHelper::getLabelWidth(*label).width;
+        const auto frame = label->frame();
+        label->setFrame({right - width, frame.y(), width, frame.height()});
+    }
+    const auto reputation = labelReputation->frame();
+    const auto arrow = imageReputation->frame();
+    imageReputation->setFrame({reputation.x() - kGap - arrow.width(), arrow.y(), arrow.width(), arrow.height()});
+    const double left = imageProfile->frame().x() + imageProfile->frame().width() + kGap;
+    const auto title = labelTitle->frame();
+    const double titleTop = labelDetail->text.empty() ? (bounds().height() - title.height()) / 2 : title.y();
+    labelTitle->setFrame({left, titleTop, std::max(0.0, reputation.x() - kGap - left), title.height()});
+    const auto detail = labelDetail->frame();
+    labelDetail->setFrame(
+        {left, detail.y(), std::max(0.0, imageReputation->frame().x() - kGap - left), detail.height()});
 }
 
 void TopUserTableViewCell::setReputationColor(int64_t reputation) {

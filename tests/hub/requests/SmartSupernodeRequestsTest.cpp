@@ -93,7 +93,7 @@ TEST_F(SmartSupernodeTest, OneUsersFiguresComeFromTheRowNamingThemAndARankLeftOu
         EXPECT_EQ(details->repSixMonths, c.rep6m);
         EXPECT_EQ(details->rankAllTime, c.rank);
         EXPECT_EQ(details->rankSixMonths, c.rank6m);
-        const auto chart = c.chart && c.success ? std::optional(testnet::SmartSupernode::chartAddress(c.channel, c.user))
+        const auto chart = c.chart && c.success ? std::optional(smart_.chartAddress(c.channel, c.user))
                                                 : std::nullopt;
         EXPECT_EQ(details->chartUrl, chart);
     }
