@@ -36,6 +36,7 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     hosts["mainWebDomain"] = network.contentServer;
     deployment["customization"]["sharingHost"] = network.contentServer;
     deployment["customization"]["sharingScheme"] = "https";
+    if (!network.secureWebUrl.empty()) deployment["customization"]["webUrl"] = network.secureWebUrl;
 }
 
 bool ResourcesFolder::write(const std::filesystem::path& shipped, const std::filesystem::path& target,

@@ -26,6 +26,8 @@ struct NetworkDeployment {
     std::vector<std::string> consumerPages;
     std::vector<std::string> enterprisePages;
     std::filesystem::path webRootFile;
+    // The web side over TLS ("https://127.0.0.1:<port>"): the problem reports.
+    std::string secureWebUrl;
 };
 
 // A copy of a resources folder whose deployment names this network, so that a

@@ -151,6 +151,7 @@ NetworkDeployment TestNetwork::deployment() const {
     made.consumerPages = {pages_->url("/alternate/consumer.html")};
     made.enterprisePages = {pages_->url("/alternate/enterprise.html")};
     made.webRootFile = root_->rootPemFile();
+    made.secureWebUrl = pages_->url("");
     return made;
 }
 

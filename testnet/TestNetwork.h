@@ -69,6 +69,8 @@ public:
     PictureUploads& pictureUploads() { return *pictures_; }
     // The plain-HTTP web side: the content host, the web lists and the reports.
     WebServer& contentPages() { return *checkPage_; }
+    // The web side over TLS: the backup address pages and the problem reports.
+    WebServer& securePages() { return *pages_; }
     ClientRelays& relays() { return *relays_; }
     ClientPresence& presence() { return *presence_; }
     OfflineMessages& offlineMessages() { return *offline_; }

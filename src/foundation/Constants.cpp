@@ -57,7 +57,7 @@ const UrlTable& urls() {
         t.firstRun = http(d.invitationServer, "/first");
         t.generateInvite = http(d.invitationServer, "");
         t.serviceAlert = http(d.serviceAlertServer, "");
-        t.web = "https://" + d.mainWebDomain;
+        t.web = d.webUrl.empty() ? "https://" + d.mainWebDomain : d.webUrl;
         return made;
     }();
     return *table;

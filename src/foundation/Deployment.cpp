@@ -66,6 +66,7 @@ Deployment load() {
         {"supportSiteVemtrix", &Deployment::supportSiteVemtrix},
         {"sharingHost", &Deployment::sharingHost},
         {"sharingScheme", &Deployment::sharingScheme},
+        {"webUrl", &Deployment::webUrl},
     };
     auto fill = [&d](const nlohmann::json& object, const auto& fields) {
         for (const auto& [key, field] : fields) d.*field = text(object, key);
@@ -90,6 +91,11 @@ Deployment load() {
 }
 
 }  // namespace
+
+std::string Deployment::extraHttpsRootPath() const {
+    if (extraHttpsRootFile.empty() || extraHttpsRootFile.find('/') != std::string::npos) return extraHttpsRootFile;
+    return (kit::Bundle::resourcesFolder() / extraHttpsRootFile).string();
+}
 
 const Deployment& Deployment::get() {
     // Never destroyed: worker threads still finishing at exit read it.

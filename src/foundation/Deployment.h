@@ -50,6 +50,9 @@ struct Deployment {
     // The message-sharing service's URL scheme ("http" or "https"); empty for
     // plain HTTP.
     std::string sharingScheme;
+    // The service's secure web address (the problem reports, the support pages),
+    // "https://" and a host; empty: "https://" and mainWebDomain.
+    std::string webUrl;
     // The enterprise edition's own domain, the former name's, another hosted brand's.
     std::vector<std::string> hostedCloudDomains;
 
@@ -61,6 +64,8 @@ struct Deployment {
     // A root certificate file (PEM) that HTTPS answers may also chain to, beside the
     // system's roots: a path, or a resource name; empty for none.
     std::string extraHttpsRootFile;
+    // extraHttpsRootFile as a path: a resource name is looked up in the resources.
+    std::string extraHttpsRootPath() const;
 
     static const Deployment& get();
 };

@@ -1,5 +1,6 @@
 #include "history/History.h"
 
+#include <filesystem>
 #include <limits>
 
 #include "config/TovikConfig.h"
@@ -94,13 +95,54 @@ std::optional<std::string> History::getHistoryPathForAccount(const AccountEntry*
     return folder;
 }
 
-int32_t History::getHistoryDataSizeForUser(const std::optional<std::string>& username,
+int64_t History::getHistoryDataSizeForUser(const std::optional<std::string>& username,
                                            const std::optional<std::string>& network,
                                            const std::optional<std::string>& path) {
     auto folder = AccountHistoryFolder::path(path, username, network);
     if (!folder) return 0;
     const int64_t size = FileImpl::fileSize(*folder + HistoryDataStorage::fileName());
-    return size < 5 ? 0 : int32_t(size);
+    return size < 5 ? 0 : size;
+}
+
+namespace {
+
+// The bytes of the regular files below the folder; a folder that is missing or
+// cannot be read counts what could be read.
+int64_t folderSize(const std::string& folder) {
+    std::error_code error;
+    int64_t total = 0;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (!it->is_regular_file(sizeError)) continue;
+        const auto size = it->file_size(sizeError);
+        if (!sizeError) total += int64_t(size);
+    }
+    return total;
+}
+
+}  // namespace
+
+int64_t History::getHistoryDataSizeForAllUsers() {
+    const auto base = SystemHelper::getHistoryPath();
+    int64_t total = 0;
+    for (const auto& account : AccountManager::getAccountList())
+        total += getHistoryDataSizeForUser(account->username(), account->network(), base);
+    return total;
+}
+
+int64_t History::getMediaSizeForCurrentUser() {
+    const auto history = Tovik::getClient()->getHistory();
+    if (history == nullptr) return 0;
+    const auto media = history->getHistoryMediaPath();
+    return media ? folderSize(*media) : 0;
+}
+
+int64_t History::getMediaSizeForAllUsers() {
+    int64_t total = 0;
+    for (const auto& account : AccountManager::getAccountList())
+        if (const auto folder = getHistoryPathForAccount(account.get())) total += folderSize(*folder + "/media");
+    return total;
 }
 
 int32_t History::normalizeHistorySize(int32_t size) { return std::clamp(size, 1, 100000); }

@@ -72,10 +72,16 @@ public:
     // "/"; nothing without an account or user name.
     static std::optional<std::string> getHistoryPathForAccount(const AccountEntry* account);
     // The size of an account's ring file under the base path; 0 when it holds no
-    // more than its header.
-    static int32_t getHistoryDataSizeForUser(const std::optional<std::string>& username,
+    // more than its header. Sizes are 64-bit: storage may pass 2 GiB.
+    static int64_t getHistoryDataSizeForUser(const std::optional<std::string>& username,
                                              const std::optional<std::string>& network,
                                              const std::optional<std::string>& path);
+    // The ring files of every stored account under the histories' folder.
+    static int64_t getHistoryDataSizeForAllUsers();
+    // The bytes in the open history's media folder; 0 without one.
+    static int64_t getMediaSizeForCurrentUser();
+    // The bytes in every stored account's media folder.
+    static int64_t getMediaSizeForAllUsers();
     // Clamped into 1 to 100,000.
     static int32_t normalizeHistorySize(int32_t size);
     const std::optional<std::string>& storagePath() const { return storagePath_; }

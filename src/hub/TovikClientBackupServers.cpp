@@ -8,7 +8,6 @@
 #include "foundation/Version.h"
 #include "hub/AlternateAddressPage.h"
 #include "hub/Tovik.h"
-#include "kit/bundle/Bundle.h"
 #include "kit/http/HttpClient.h"
 #include "kit/log/Log.h"
 
@@ -25,9 +24,7 @@ bool acceptedStatus(long status) { return status == 200 || status == 302; }
 kit::HttpResponse fetch(const std::string& url) {
     kit::HttpRequest request(url);
     request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
-    request.extraRootFile = Deployment::get().extraHttpsRootFile;
-    if (!request.extraRootFile.empty() && request.extraRootFile.find('/') == std::string::npos)
-        request.extraRootFile = (kit::Bundle::resourcesFolder() / request.extraRootFile).string();
+    request.extraRootFile = Deployment::get().extraHttpsRootPath();
     return kit::HttpClient::send(request);
 }
 

@@ -11,7 +11,7 @@ namespace tovik {
 kit::HttpRequest HubWebRequest::make(std::string url, std::string method) {
     kit::HttpRequest request(std::move(url), std::move(method));
     request.timeoutSeconds = static_cast<double>(Constants::httpRequestTimeout());
-    request.extraRootFile = Deployment::get().extraHttpsRootFile;
+    request.extraRootFile = Deployment::get().extraHttpsRootPath();
     request.headers.emplace_back("User-Agent", TovikClient::getCustomization()->appName() + "/iOS");
     return request;
 }

@@ -68,6 +68,9 @@
 #include "ui/history/HistoryExViewController.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 #include "ui/profile/UserProfileViewController.h"
+#include "ui/settings/AboutViewController.h"
+#include "ui/settings/RestrictionsViewController.h"
+#include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -528,6 +531,109 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
         },
         15))
         << ui_->tree();
+}
+
+TEST_F(WindowProgramTest, TheSupportRowOpensTheAboutScreenWhoseThreeFingerPressOpensTheLogViewer) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto row = centreOfText(SystemHelper::localize("nav_options"));
+    ASSERT_TRUE(row) << ui_->tree();
+    click(*row);
+    std::shared_ptr<kit::ui::NavigationController> stack;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+        },
+        5))
+        << ui_->tree();
+    const auto support = centreOfText(SystemHelper::localize("label_support"));
+    ASSERT_TRUE(support) << ui_->tree();
+    click(*support);
+    std::shared_ptr<AboutViewController> about;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            about = std::dynamic_pointer_cast<AboutViewController>(stack->topViewController());
+            return about && Tovik::getVisibleScreen() == AboutViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-about");
+    // Ctrl held makes the mouse three fingers; held 2 s it opens the log viewer.
+    const auto label = about->labelVersion()->convertRectToView(about->labelVersion()->bounds(), nullptr);
+    moveTo({label.x() + label.width() / 2, label.y() + label.height() / 2});
+    pumpUntil([] { return false; }, 0.05);
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    XTestFakeKeyEvent(display_, control, True, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    pumpUntil([] { return false; }, 0.1);
+    kit::Clock::advance(AboutViewController::kLongPressSeconds + 0.1);
+    const bool opened = pumpUntil(
+        [&] { return std::dynamic_pointer_cast<DebugViewController>(stack->topViewController()) != nullptr; }, 5);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XTestFakeKeyEvent(display_, control, False, 0);
+    XFlush(display_);
+    ASSERT_TRUE(opened) << ui_->tree();
+    ui_->saveScreen("window-debug-log");
+}
+
+TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto row = centreOfText(SystemHelper::localize("nav_options"));
+    ASSERT_TRUE(row) << ui_->tree();
+    click(*row);
+    std::shared_ptr<kit::ui::NavigationController> stack;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+        },
+        5))
+        << ui_->tree();
+    const auto restrictions = centreOfText(SystemHelper::localize("label_restrictions"));
+    ASSERT_TRUE(restrictions) << ui_->tree();
+    click(*restrictions);
+    std::shared_ptr<RestrictionsViewController> screen;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            screen = std::dynamic_pointer_cast<RestrictionsViewController>(stack->topViewController());
+            return screen && Tovik::getVisibleScreen() == RestrictionsViewController::kVisibleScreenCode;
+        },
+        5))
+        << ui_->tree();
+    ui_->saveScreen("window-restrictions");
+    const auto lock = centreOfText(SystemHelper::localize("label_enable_lock"));
+    ASSERT_TRUE(lock) << ui_->tree();
+    click(*lock);
+    ASSERT_TRUE(pumpUntil([&] { return screen->passcodeScreen() != nullptr; }, 5)) << ui_->tree();
+    // The same four digits twice, typed on the keyboard.
+    for (int entry = 0; entry < 2; ++entry) {
+        for (KeySym digit : {XK_2, XK_4, XK_6, XK_8}) {
+            const KeyCode key = XKeysymToKeycode(display_, digit);
+            XTestFakeKeyEvent(display_, key, True, 0);
+            XTestFakeKeyEvent(display_, key, False, 0);
+            XFlush(display_);
+            pumpUntil([] { return false; }, 0.05);
+        }
+        pumpUntil([] {
+            kit::Clock::advance(0.2);
+            return false;
+        }, 0.5);
+    }
+    EXPECT_TRUE(pumpUntil([] { return TovikConfig::get()->lockRestrictions(); }, 5)) << ui_->tree();
+    EXPECT_TRUE(TovikConfig::get()->isRestrictionPasscodeEqual("2468"));
 }
 
 }  // namespace

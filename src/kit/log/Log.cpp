@@ -1,4 +1,5 @@
 #include "kit/log/Log.h"
+#include "kit/log/LogLevel.h"
 
 #include "kit/ThreadName.h"
 #include "kit/Wakeup.h"
@@ -254,14 +255,21 @@ void removeLogger(const std::shared_ptr<Logger>& logger) { LogThread::get().remo
 void removeAllLoggers() { LogThread::get().removeAllLoggers(); }
 std::shared_ptr<Logger> makeConsoleLogger() { return std::make_shared<ConsoleLogger>(); }
 
-bool isEnabled(int flag) { return (flag & kLogLevel) != 0 || (flag & Captures::get().flags.load()) != 0; }
+namespace {
+std::atomic<int> levelMask{kLogLevel};
+}  // namespace
+
+int logLevelMask() { return levelMask.load(std::memory_order_relaxed); }
+void setLogLevelMask(int mask) { levelMask.store(mask & kAllFlags, std::memory_order_relaxed); }
+
+bool isEnabled(int flag) { return (flag & logLevelMask()) != 0 || (flag & Captures::get().flags.load()) != 0; }
 
 void vwrite(int flag, const char* file, const char* function, int line, fmt::string_view format,
             fmt::format_args args) {
     Captures& captures = Captures::get();
     const bool captured = (captures.flags.load() & flag) != 0;
     LogThread& logThread = LogThread::get();
-    const bool posted = (flag & kLogLevel) && logThread.hasLoggers();
+    const bool posted = (flag & logLevelMask()) && logThread.hasLoggers();
     // A line that nobody takes is not even formatted.
     if (!captured && !posted) return;
     // On the writer's stack: only a line longer than the buffer touches the heap.

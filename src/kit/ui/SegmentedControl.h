@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     // By code: sends nothing. An index that is not a segment's selects none.
     void setSelectedSegmentIndex(int index);
     bool momentary = false;
+    // A segment's own fill, by index; a segment without one is drawn in the tint.
+    std::vector<std::optional<Color>> segmentTintColors;
 
     std::map<ControlState, StretchableImage> backgroundImages;
     std::map<std::pair<ControlState, ControlState>, StretchableImage> dividerImages;

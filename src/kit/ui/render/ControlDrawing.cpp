@@ -151,9 +151,15 @@ void drawSegments(ImageContext& context, SegmentedControl& segments) {
     for (int i = 0; i < count; ++i) {
         Rect part{b.x() + i * width, b.y(), width, b.height()};
         bool selected = i == segments.selectedSegmentIndex();
-        if (selected) context.fillRect(part, tint);
+        const std::optional<Color> own =
+            size_t(i) < segments.segmentTintColors.size() ? segments.segmentTintColors[size_t(i)] : std::nullopt;
+        if (own) {
+            context.fillRect(part, *own);
+        } else if (selected) {
+            context.fillRect(part, tint);
+        }
         context.drawTextLine(segments.titleForSegmentAtIndex(i), part, Font::systemFont(13),
-                             selected ? Color::whiteColor() : tint, Align::Center);
+                             own ? Color::blackColor() : selected ? Color::whiteColor() : tint, Align::Center);
     }
     context.strokeRoundedRectInside(b, 4, 1, tint);
 }
