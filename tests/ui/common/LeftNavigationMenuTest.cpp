@@ -108,7 +108,9 @@ TEST_F(LeftNavigationMenuTest, TheFindRowOnlyForAConnectedTovikButtonByAnyCase) 
         if (!c.connects) central->failNextConnect(10);
         Tovik::getBlueToothLe()->connectPeripheral(peripheral);
         // The connection is made on the central's thread: a late one would not count yet.
-        if (c.connects) ASSERT_TRUE(waitFor([&] { return BlueToothLE::isPeripheralConnected(peripheral); })) << c.name;
+        if (c.connects) {
+            ASSERT_TRUE(waitFor([&] { return BlueToothLE::isPeripheralConnected(peripheral); })) << c.name;
+        }
         ui->pump();
         menu->setTableArray(true);
         const auto types = rowTypes(3);
