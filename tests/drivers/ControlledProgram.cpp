@@ -152,7 +152,10 @@ bool TestnetProgram::awaitPresence(const std::string& to, const std::string& abo
         [&] {
             // Each look is a round trip for all the records: a gentle pace.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const auto& told : records().value("presence", nlohmann::json::array()))
+            // No answer within the hang bound is no records, not a fault of the look.
+            const auto all = records();
+            if (!all.is_object()) return false;
+            for (const auto& told : all.value("presence", nlohmann::json::array()))
                 if (told == push) return true;
             return false;
         },
