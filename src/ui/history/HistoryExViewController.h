@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,15 @@ public:
     void setHistoryBadge();
     // The row of the item by the rows' equality, or -1.
     int indexOfItem(const HistoryTableItem& item) const;
+    // An entry the list shows, with its row.
+    struct ShownItem {
+        int row;
+        std::shared_ptr<HistoryItem> entry;
+    };
+    // Those of the entries the list shows; nullopt when it shows none or two on one
+    // row (logged with the operation's name), which only a reload mends.
+    std::optional<std::vector<ShownItem>> shownItemsOf(const std::vector<std::shared_ptr<HistoryItem>>& items,
+                                                       const char* operation) const;
 
     // ---- Playback (HistoryExViewControllerPlayback.cpp) ----
     void playPauseButtonPressed();

@@ -1,6 +1,7 @@
 // The history screen's list: loading in two passes, merging the store's changes
 // row by row, scrolling and the unread counters.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "config/TovikConfig.h"
@@ -185,41 +186,45 @@ void HistoryExViewController::onHistoryChanged(const HistoryChangedEvent& event)
     }
 }
 
-bool HistoryExViewController::removeHistoryItems(const std::vector<std::shared_ptr<HistoryItem>>& items) {
-    std::vector<kit::ui::IndexPath> paths;
+std::optional<std::vector<HistoryExViewController::ShownItem>> HistoryExViewController::shownItemsOf(
+    const std::vector<std::shared_ptr<HistoryItem>>& items, const char* operation) const {
+    std::vector<ShownItem> shown;
     std::set<int> rows;
     for (const auto& entry : items) {
         if (const int row = indexOfItem(*HistoryTableItem::initWithHistoryItem(entry)); row >= 0) {
-            paths.push_back({0, row});
+            shown.push_back({row, entry});
             rows.insert(row);
         }
     }
-    if (paths.empty()) return false;
-    if (rows.size() != paths.size()) {
-        TLOG_ERROR("removeHistoryItems inconsistent {} != {}", rows.size(), paths.size());
-        return false;
+    if (shown.empty()) return std::nullopt;
+    if (rows.size() != shown.size()) {
+        TLOG_ERROR("{} inconsistent {} != {}", operation, rows.size(), shown.size());
+        return std::nullopt;
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) arrayItems_.erase(arrayItems_.begin() + *row);
+    return shown;
+}
+
+bool HistoryExViewController::removeHistoryItems(const std::vector<std::shared_ptr<HistoryItem>>& items) {
+    auto shown = shownItemsOf(items, "removeHistoryItems");
+    if (!shown) return false;
+    std::vector<kit::ui::IndexPath> paths;
+    for (const auto& item : *shown) paths.push_back({0, item.row});
+    // Highest row first, so each erase leaves the rows still to go where they were.
+    std::sort(shown->begin(), shown->end(), [](const ShownItem& a, const ShownItem& b) { return a.row > b.row; });
+    for (const auto& item : *shown) arrayItems_.erase(arrayItems_.begin() + item.row);
     withoutAnimations([&] { tableHistory_->deleteRowsAtIndexPaths(paths); });
     return true;
 }
 
 bool HistoryExViewController::updateHistoryItems(const std::vector<std::shared_ptr<HistoryItem>>& items) {
+    const auto shown = shownItemsOf(items, "updateHistoryItems");
+    if (!shown) return false;
     std::vector<kit::ui::IndexPath> paths;
-    std::set<int> rows;
-    for (const auto& entry : items) {
-        if (const int row = indexOfItem(*HistoryTableItem::initWithHistoryItem(entry)); row >= 0) {
-            paths.push_back({0, row});
-            rows.insert(row);
-        }
-    }
-    if (paths.empty()) return false;
-    if (rows.size() != paths.size()) {
-        TLOG_ERROR("updateHistoryItems inconsistent {} != {}", rows.size(), paths.size());
-        return false;
-    }
     // Each row keeps its item (flags, position, height) with the new entry in it.
-    for (size_t i = 0; i < paths.size(); ++i) arrayItems_[paths[i].row]->hi = items[i];
+    for (const auto& item : *shown) {
+        arrayItems_[item.row]->hi = item.entry;
+        paths.push_back({0, item.row});
+    }
     withoutAnimations([&] { tableHistory_->reloadRowsAtIndexPaths(paths); });
     return true;
 }

@@ -104,6 +104,12 @@ TEST_F(HistoryList, ADeletedPictureThatIsNotShownReloadsAndAChangedEntryKeepsIts
     auto picture = std::make_shared<HistoryItemMedia>();
     picture->setItemId(History::generateId());
     picture->setContactName(std::string("bob"));
+    // A change of an entry it does not show beside one it shows: the shown one's row
+    // takes that one's entry, not the first of the report.
+    screen->onHistoryChanged(HistoryChangedEvent({}, {}, {picture, changed}));
+    EXPECT_EQ(screen->arrayItems().front(), firstRow);
+    EXPECT_EQ(firstRow->hi, changed);
+
     screen->onHistoryChanged(HistoryChangedEvent({}, {picture}, {}));
     EXPECT_NE(screen->arrayItems().front(), firstRow) << "the whole list came again";
     EXPECT_EQ(rows(), 2u);
