@@ -76,7 +76,7 @@ public:
     nlohmann::json records();
     // Waits until the records show that user `to` was told the presence of user
     // `about`, for at most the bound (real seconds); whether it was.
-    bool awaitPresence(const std::string& to, const std::string& about, double seconds = 5);
+    bool awaitPresence(const std::string& to, const std::string& about, double seconds = kHangBoundSeconds);
 
 private:
     nlohmann::json ready_;
