@@ -134,10 +134,12 @@ TEST_F(TopUsers, AFailureAnEmptyAnswerAndAnEmptyChannelNameShowNoTopUsers) {
         std::string channel;
         std::shared_ptr<Event> answer;
     };
+    // The empty channel name first: it sends no request and injects no answer, so a
+    // late answer to an earlier case's request would be the only one it saw.
     const Case cases[] = {
+        {"empty channel name", "", nullptr},
         {"error 63", "hikers", ErrorEvent::initWithError(CLIENT_ERROR_CHANNEL_TOP_USERS_FAILED, "", std::any())},
         {"empty answer", "hikers", Event::initWithType(EVENT_CHANNEL_TOP_USERS, TopUsersViewController::Rows{})},
-        {"empty channel name", "", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
