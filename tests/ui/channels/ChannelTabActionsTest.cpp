@@ -3,6 +3,7 @@
 #include "foundation/StringHelper.h"
 #include "hub/events/Event.h"
 #include "hub/events/NoticeEvents.h"
+#include "support/Eventually.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/SupernodeCommands.h"
 #include "testnet/TestNetwork.h"
@@ -69,10 +70,13 @@ TEST_F(ChannelTabActions, TheConnectButtonShowsTheSpinnerUntilTheStatusFollows) 
         ASSERT_TRUE(screen->channelAction());
         EXPECT_EQ(screen->channelAction()->connecting, c.connecting);
         EXPECT_TRUE(spinnerShown(row));
-        // The hub's own answer may move the status first: the test sets where it ends.
-        Tovik::getContactList()->getChannel(c.name)->setStatus(c.reached);
-        send(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
-        EXPECT_EQ(screen->channelAction(), nullptr);
+        // The hub's own answer to the press may move the status, before the test sets
+        // where it ends or (late, under load) after it: then the test sets it again.
+        EXPECT_TRUE(test::eventually([&] {
+            Tovik::getContactList()->getChannel(c.name)->setStatus(c.reached);
+            send(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
+            return screen->channelAction() == nullptr;
+        }));
         EXPECT_FALSE(spinnerShown(row));
     }
 }

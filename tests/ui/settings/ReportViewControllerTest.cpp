@@ -55,11 +55,13 @@ protected:
         f->screen->sendProblemReport();
         ui->pump();
     }
+    // The report goes to the network over TLS: the bound only keeps a broken test
+    // from hanging, however busy the machine.
     bool until(const std::function<bool()>& done) {
         return test::eventually([&] {
             ui->advance(0.1);
             return done();
-        }, 10);
+        });
     }
 
     std::unique_ptr<test::UiHarness> ui;
