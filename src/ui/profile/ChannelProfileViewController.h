@@ -230,6 +230,7 @@ public:
     void alertMessage(const std::string& message, bool showSettingsOptions);
     void clickedButtonAtIndex(kit::ui::AlertView& alert, int buttonIndex) override;
     void didDismissWithButtonIndex(kit::ui::AlertView& alert, int buttonIndex) override;
+    using kit::ui::ActionSheetDelegate::didDismissWithButtonIndex;
     void onEvent(const std::shared_ptr<const Event>& event) override;
 
     // --- Picture and voice greeting (ChannelProfileGreeting.cpp) ---

@@ -184,6 +184,7 @@ public:
     void clickedButtonAtIndex(kit::ui::AlertView& alert, int buttonIndex) override;
     // The prompt's return key answers through its dismissal.
     void didDismissWithButtonIndex(kit::ui::AlertView& alert, int buttonIndex) override;
+    using kit::ui::ActionSheetDelegate::didDismissWithButtonIndex;
     void clickedButtonAtIndex(kit::ui::ActionSheet& sheet, int buttonIndex) override;
     void didFinishPickingMedia(kit::ui::ImagePickerController& picker, const kit::ui::PickedMedia& media) override;
     void imagePickerControllerDidCancel(kit::ui::ImagePickerController& picker) override;
