@@ -16,6 +16,7 @@
 #include "kit/ui/NavigationController.h"
 #include "media/Pixstash.h"
 #include "transport/NetworkInfoImpl.h"
+#include "ui/common/ImagePickers.h"
 #include "ui/profile/ChannelProfileViewController.h"
 
 namespace tovik {
@@ -54,56 +55,29 @@ void ChannelProfileViewController::clickedButtonAtIndex(kit::ui::ActionSheet&, i
 }
 
 bool ChannelProfileViewController::startCameraPicker() {
-    const std::weak_ptr<ChannelProfileViewController> weak = self();
     // An undetermined permission answers NO at once: the picker opens once granted.
-    const bool allowed = SystemHelper::cameraAuthorized([weak](bool granted) {
-        if (!granted) return;
-        kit::DispatchQueue::main()->async([weak] {
-            if (auto screen = weak.lock()) screen->startCameraPicker();
-        });
-    });
+    const bool allowed =
+        SystemHelper::cameraAuthorized(openAgainOnGrant(self(), &ChannelProfileViewController::startCameraPicker));
     if (!allowed) {
         if (kit::Permissions::status(kit::Permissions::Kind::Camera) == kit::Permissions::Status::Denied)
             alertMessage(SystemHelper::localize("camera_permission_new"), true);
         return false;
     }
-    using Picker = kit::ui::ImagePickerController;
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::Camera)) return true;
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::Camera;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
-    presentViewController(picker, true);
+    const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::Camera, true, self());
+    if (picker) presentViewController(picker, true);
     return true;
 }
 
 void ChannelProfileViewController::startLibraryPicker() {
-    using Kind = kit::Permissions::Kind;
-    using Status = kit::Permissions::Status;
-    switch (kit::Permissions::status(Kind::PhotoLibrary)) {
-        case Status::Denied: alertMessage(SystemHelper::localize("photos_permission_new"), true); break;
-        case Status::Authorized: {
-            using Picker = kit::ui::ImagePickerController;
-            if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) break;
-            auto picker = std::make_shared<Picker>();
-            picker->sourceType = Picker::SourceType::PhotoLibrary;
-            picker->allowsEditing = true;
-            picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
-            if (const auto navigation = navigationController()) navigation->presentViewController(picker, true);
-            break;
-        }
-        case Status::NotDetermined: {
-            const std::weak_ptr<ChannelProfileViewController> weak = self();
-            kit::Permissions::request(Kind::PhotoLibrary, [weak](bool granted) {
-                if (!granted) return;
-                kit::DispatchQueue::main()->async([weak] {
-                    if (auto screen = weak.lock()) screen->startLibraryPicker();
-                });
-            });
-            break;
-        }
-        default: break;
+    if (kit::Permissions::status(kit::Permissions::Kind::PhotoLibrary) == kit::Permissions::Status::Denied) {
+        alertMessage(SystemHelper::localize("photos_permission_new"), true);
+        return;
     }
+    const auto openAgain = openAgainOnGrant(self(), &ChannelProfileViewController::startLibraryPicker);
+    if (!SystemHelper::photoLibraryAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::PhotoLibrary, true, self());
+    const auto navigation = navigationController();
+    if (picker && navigation) navigation->presentViewController(picker, true);
 }
 
 void ChannelProfileViewController::didFinishPickingMedia(kit::ui::ImagePickerController& picker,

@@ -27,6 +27,7 @@
 #include "kit/ui/NibRegistry.h"
 #include "ptt/WatchKitHelper.h"
 #include "transport/NetworkInfoImpl.h"
+#include "ui/common/ImagePickers.h"
 #include "ui/profile/GreetingDownload.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 
@@ -160,22 +161,12 @@ void UpdateUserInfoViewController::startCameraPickerFromViewController() {
         alertMessage(SystemHelper::localize("camera_permission_new"), true);
         return;
     }
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    if (!SystemHelper::cameraAuthorized([weak](bool granted) {
-            if (!granted) return;
-            kit::DispatchQueue::main()->async([weak] {
-                if (auto screen = weak.lock()) screen->startCameraPickerFromViewController();
-            });
-        })) {
-        return;
-    }
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::Camera)) return;
+    const auto openAgain = openAgainOnGrant(self(), &UpdateUserInfoViewController::startCameraPickerFromViewController);
+    if (!SystemHelper::cameraAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(Picker::SourceType::Camera, true, self());
+    if (!picker) return;
     // Pickers show the platform's own bar look.
     UINavigationBarTovik::appearanceDefault();
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::Camera;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
     presentViewController(picker, true);
 }
 
@@ -188,22 +179,12 @@ void UpdateUserInfoViewController::startLibraryPickerFromViewController() {
         return;
     }
     if (status == Permissions::Status::Restricted) return;
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    if (!SystemHelper::photoLibraryAuthorized([weak](bool granted) {
-            if (!granted) return;
-            kit::DispatchQueue::main()->async([weak] {
-                if (auto screen = weak.lock()) screen->startLibraryPickerFromViewController();
-            });
-        })) {
-        return;
-    }
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) return;
+    const auto openAgain = openAgainOnGrant(self(), &UpdateUserInfoViewController::startLibraryPickerFromViewController);
+    if (!SystemHelper::photoLibraryAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(Picker::SourceType::PhotoLibrary, true, self());
+    if (!picker) return;
     // Pickers show the platform's own bar look.
     UINavigationBarTovik::appearanceDefault();
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::PhotoLibrary;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
     if (const auto stack = navigationController()) {
         stack->presentViewController(picker, true);
     } else {
