@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testnet/HttpListener.h"
 #include "testnet/PacketServer.h"
 #include "testnet/ServicePages.h"
 
@@ -8,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -53,7 +53,7 @@ public:
     // given; false when it cannot.
     bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
     void stop();
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     // "127.0.0.1:port".
     std::string authority() const;
     // The address of a path, "http://" or "https://" as the server listens.
@@ -73,12 +73,10 @@ public:
     ServicePages& pages() { return pages_; }
 
 private:
-    void route();
+    void route(httplib::Server& server);
 
     const std::string consumerLoginServer_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    HttpListener listener_;
     bool tls_ = false;
     std::atomic<bool> hotspot_{false};
     std::atomic<int> requests_{0};
