@@ -1,6 +1,5 @@
 // The channel's picture (taken, chosen, removed) and its voice greeting (recorded,
 // played, downloaded, deleted) on the channel profile, with their timers.
-#include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
@@ -268,17 +267,16 @@ void ChannelProfileViewController::playVoiceFile() {
     if (receivedMp3.empty()) return resetVoiceCell();
     stopAvPlayer();
     std::string error;
-    avPlayer = kit::audio::SoundPlayer::makeWithData(receivedMp3, error);
+    const std::weak_ptr<ChannelProfileViewController> weak = self();
+    const auto ended = [weak] {
+        if (auto screen = weak.lock()) screen->resetVoiceCell();
+    };
+    avPlayer = GreetingPlayer::start(receivedMp3, ended, error);
     if (!avPlayer) {
         TLOG_INFO("[CPVC] The greeting cannot be played: {}", error);
         return;
     }
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
-    avPlayer->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
-    avPlayer->setVolume(1.0f);
-    avPlayer->prepareToPlay();
     isPlaying = true;
-    avPlayer->play();
     stopPlayerTimer();
     currentPlayProgress = 0;
     if (cell) cell->showPauseButton();
@@ -331,10 +329,8 @@ void ChannelProfileViewController::stopButtonPressed() {
 void ChannelProfileViewController::stopAvPlayer() {
     if (!avPlayer) return;
     avPlayer->stop();
-    avPlayer->setDelegate({});
     avPlayer.reset();
     isPlaying = false;
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
 }
 
 void ChannelProfileViewController::resetVoiceCell() {
@@ -346,20 +342,6 @@ void ChannelProfileViewController::resetVoiceCell() {
     stopPlayerTimer();
     isPlaying = false;
     if (tablePublicChannelInfo) tablePublicChannelInfo->reloadData();
-}
-
-void ChannelProfileViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer&, bool) {
-    const std::weak_ptr<ChannelProfileViewController> weak = self();
-    kit::DispatchQueue::main()->async([weak] {
-        auto screen = weak.lock();
-        if (!screen) return;
-        screen->resetVoiceCell();
-        if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-    });
-}
-
-void ChannelProfileViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string&) {
-    soundPlayerDidFinishPlaying(player, false);
 }
 
 // ---- Deleting ---------------------------------------------------------------------------------

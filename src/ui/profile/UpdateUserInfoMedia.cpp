@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
-#include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
@@ -349,21 +348,22 @@ void UpdateUserInfoViewController::playVoiceFile() {
     if (!receivedMp3_) return;
     stopAvPlayer();
     std::string error;
-    avPlayer_ = kit::audio::SoundPlayer::makeWithData(*receivedMp3_, error);
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    const auto ended = [weak] {
+        const auto screen = weak.lock();
+        if (!screen) return;
+        screen->stopAvPlayer();
+        screen->resetVoiceCell();
+    };
+    avPlayer_ = GreetingPlayer::start(*receivedMp3_, ended, error);
     if (!avPlayer_) {
         TLOG_WARN("UpdateUser: greeting not playable: {}", error);
         resetVoiceCell();
         return;
     }
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
-    avPlayer_->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
-    avPlayer_->setVolume(1.0f);
-    avPlayer_->prepareToPlay();
-    avPlayer_->play();
     isPlaying_ = true;
     currentPlayProgress_ = 0;
     stopTimer(playTimer_);
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
     playTimer_ = kit::RunLoopTimer::schedule<UpdateUserInfoViewController>(
         kit::RunLoop::main(), 1, true, weak, [](UpdateUserInfoViewController& owner) { owner.playTick(); });
     tablePublic_->reloadData();
@@ -371,27 +371,9 @@ void UpdateUserInfoViewController::playVoiceFile() {
 
 void UpdateUserInfoViewController::stopAvPlayer() {
     if (!avPlayer_) return;
-    avPlayer_->setDelegate({});
     avPlayer_->stop();
     avPlayer_.reset();
     isPlaying_ = false;
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-}
-
-void UpdateUserInfoViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool) {
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    const auto* finished = &player;
-    kit::DispatchQueue::main()->async([weak, finished] {
-        const auto screen = weak.lock();
-        if (!screen || screen->avPlayer_.get() != finished) return;
-        screen->stopAvPlayer();
-        screen->resetVoiceCell();
-    });
-}
-
-void UpdateUserInfoViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player,
-                                                                  const std::string&) {
-    soundPlayerDidFinishPlaying(player, false);
 }
 
 void UpdateUserInfoViewController::stopButtonPressed() {

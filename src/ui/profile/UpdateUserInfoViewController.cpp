@@ -95,10 +95,7 @@ UpdateUserInfoViewController::~UpdateUserInfoViewController() {
     stopTimer(menuHideTimer_);
     if (playerRecorder_) playerRecorder_->setDelegate({});
     if (greetingDownload_) greetingDownload_->cancel();
-    if (avPlayer_) {
-        avPlayer_->setDelegate({});
-        avPlayer_->stop();
-    }
+    if (avPlayer_) avPlayer_->stop();
     if (alertPrompt_) {
         alertPrompt_->delegate.reset();
         alertPrompt_->dismissWithClickedButtonIndex(0, false);

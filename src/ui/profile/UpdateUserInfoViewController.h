@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/PlayerRecorderHelperDelegate.h"
-#include "kit/audio/SoundPlayer.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
@@ -25,6 +24,7 @@
 #include "ui/common/TovikViewController.h"
 #include "ui/profile/BlockedChannelsViewController.h"
 #include "ui/profile/BlockedContactsViewController.h"
+#include "ui/profile/GreetingPlayer.h"
 
 namespace tovik {
 
@@ -58,8 +58,7 @@ class UpdateUserInfoViewController : public TovikViewController,
                                      public CustomCellDelegate,
                                      public PlayerRecorderHelperDelegate,
                                      public BlockedContactsViewDelegate,
-                                     public BlockedChannelsViewDelegate,
-                                     public kit::audio::SoundPlayerDelegate {
+                                     public BlockedChannelsViewDelegate {
 public:
     static constexpr int kVisibleScreenCode = 36;
     static constexpr int kStatusTag = 6699;
@@ -199,8 +198,6 @@ public:
     void onPlayerDidStart() override;
     void onPlayerDidStop() override;
     void onPlayerHasError() override { onPlayerDidStop(); }
-    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
-    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
 
     // ---- State, read by tests ----
     const std::shared_ptr<UserProfile>& aProfile() const { return aProfile_; }
@@ -311,7 +308,7 @@ private:
     double currentPlayProgress_ = 0;
     std::optional<std::vector<uint8_t>> receivedMp3_;
     std::shared_ptr<GreetingDownload> greetingDownload_;
-    std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
+    std::shared_ptr<GreetingPlayer> avPlayer_;
     bool isPlaying_ = false;
     std::shared_ptr<kit::RunLoopTimer> recordTimer_;
     std::shared_ptr<kit::RunLoopTimer> playTimer_;
