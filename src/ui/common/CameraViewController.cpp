@@ -31,6 +31,7 @@
 #include "media/ImageMessage.h"
 #include "ptt/PTTController.h"
 #include "ui/common/ImagePickers.h"
+#include "ui/common/InformationAlert.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -681,12 +682,8 @@ void CameraViewController::onBackPressed() {
 
 void CameraViewController::alertMessage(const std::string& message, bool showSettingsOptions) {
     closeCurrentAlertView();
-    std::vector<std::string> others;
-    if (showSettingsOptions) others.push_back(SystemHelper::localize("options_settings"));
-    currentAlertView_ = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message,
-                                                 std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                                 SystemHelper::localize("button_dismiss"), std::move(others));
-    if (showSettingsOptions) currentAlertView_->tag = kSettingsAlertTag;
+    currentAlertView_ = makeInformationAlert(message, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                                             showSettingsOptions);
     currentAlertView_->show();
 }
 

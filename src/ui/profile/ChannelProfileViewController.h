@@ -18,6 +18,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "ui/common/CustomTableViewCell.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/TovikViewController.h"
@@ -94,7 +95,7 @@ public:
     static constexpr int kTagJoinPassword = 10;
     static constexpr int kTagPasswordEntry = 12;
     // The tag of an alert that offers the system settings.
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
 
     ChannelProfileViewController();
     ~ChannelProfileViewController() override;

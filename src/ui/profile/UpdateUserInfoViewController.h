@@ -20,6 +20,7 @@
 #include "kit/ui/TextView.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/common/CustomTableViewCell.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/profile/BlockedChannelsViewController.h"
@@ -68,7 +69,7 @@ public:
     static constexpr int kStatusLimit = 64;
     static constexpr int kPrivateLimit = 60;
     static constexpr int kAboutLimit = 1000;
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
     static constexpr double kRowHeight = 44;
     static constexpr double kMaxRecordSeconds = 60;
     static constexpr double kMenuHideSeconds = 5;
