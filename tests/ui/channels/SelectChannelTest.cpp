@@ -94,7 +94,7 @@ protected:
         tapWay("scan_qrcode");
         auto scanner = top<QrCodeScannerViewController>();
         if (!scanner) return nullptr;
-        scanner->report(name, type);
+        scanner->callDelegate(name, type);
         ui.pump();
         return navigation->topViewController();
     }
