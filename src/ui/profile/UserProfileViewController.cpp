@@ -316,6 +316,8 @@ void UserProfileViewController::buildViews() {
     textAbout->setFrame({kMargin, tableActionsY, width - 20, kCollapsedAboutHeight});
     textAbout->editable = false;
     textAbout->scrollEnabled = false;
+    // The collapsed text is cut at its frame, under its fade.
+    textAbout->clipsToBounds = true;
     textAbout->font = kit::Font::systemFont(15);
     scrollView->addSubview(textAbout);
     transparentFooter = std::make_shared<kit::ui::ImageView>();
