@@ -77,6 +77,7 @@ std::string WebServer::url(const std::string& path) const {
 
 void WebServer::route() {
     pages_.route(*server_);
+    themes_.route(*server_);
     auto answer = [this](const std::string& path, int status, std::string body) {
         server_->Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
             ++requests_;
