@@ -135,6 +135,7 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_->setAccounts(cluster_->accounts());
     checkPage_->setAccounts(cluster_->accounts());
     lists_.setChartHost(checkPage_->authority());
+    checkPage_->pages().setList("/themes/list/themeList.txt", ThemeArchives::list(checkPage_->url(ThemeArchives::kPath)));
     return true;
 }
 

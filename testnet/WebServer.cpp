@@ -65,6 +65,7 @@ std::string WebServer::url(const std::string& path) const {
 
 void WebServer::route(httplib::Server& server) {
     pages_.route(server);
+    themes_.route(server);
     auto answer = [this, &server](const std::string& path, int status, std::string body) {
         server.Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
             ++requests_;

@@ -3,6 +3,7 @@
 #include "testnet/HttpListener.h"
 #include "testnet/PacketServer.h"
 #include "testnet/ServicePages.h"
+#include "testnet/ThemeArchives.h"
 
 #include <atomic>
 #include <memory>
@@ -33,7 +34,7 @@ class LoginAccounts;
 //   /forgot_password/send        POST "email=..." (form-encoded): {"code": "200"} for
 //                                an address of the accounts, "404" for another, "400"
 //                                ("invalid email") without "@"; not JSON when broken
-//   and the endpoints of ServicePages
+//   and the endpoints of ServicePages and ThemeArchives
 //
 // Any thread; requests are answered on the server's own thread.
 class WebServer {
@@ -71,6 +72,7 @@ public:
     std::vector<std::string> recoveryAddresses() const;
     // The report, invitation, sharing and greeting endpoints.
     ServicePages& pages() { return pages_; }
+    ThemeArchives& themeArchives() { return themes_; }
 
 private:
     void route(httplib::Server& server);
@@ -85,6 +87,7 @@ private:
     std::shared_ptr<const LoginAccounts> accounts_;
     std::vector<std::string> recoveryAddresses_;
     ServicePages pages_;
+    ThemeArchives themes_;
 };
 
 }  // namespace tovik::testnet
