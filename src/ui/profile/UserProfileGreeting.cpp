@@ -1,13 +1,11 @@
 // The voice greeting on a user's profile: downloaded into memory on the first play,
 // replayed from there, with the seconds left counted down on its row.
-#include "audio/AudioHelperEx.h"
 #include "contacts/UserProfile.h"
 #include "foundation/SystemHelper.h"
-#include "hub/Tovik.h"
-#include "kit/dispatch/DispatchQueue.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "transport/NetworkInfoImpl.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
@@ -67,17 +65,19 @@ void UserProfileViewController::playVoiceFile() {
     if (receivedMp3.empty()) return;
     stopAvPlayer();
     std::string error;
-    avPlayer = kit::audio::SoundPlayer::makeWithData(receivedMp3, error);
+    const std::weak_ptr<UserProfileViewController> weak = self();
+    const auto ended = [weak] {
+        const auto screen = weak.lock();
+        if (!screen) return;
+        screen->avPlayer.reset();
+        screen->resetVoiceCell();
+    };
+    avPlayer = GreetingPlayer::start(receivedMp3, ended, error);
     if (!avPlayer) {
         TLOG_INFO("[UPVC] The greeting cannot be played: {}", error);
         return;
     }
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
-    avPlayer->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
-    avPlayer->setVolume(1.0f);
-    avPlayer->prepareToPlay();
     isPlaying = true;
-    avPlayer->play();
     if (avPlayTimer) avPlayTimer->invalidate();
     currentProgress = 0;
     if (cell) cell->showPauseButton();
@@ -106,37 +106,14 @@ void UserProfileViewController::stopButtonPressed() {
 void UserProfileViewController::stopAvPlayer() {
     if (!avPlayer) return;
     avPlayer->stop();
-    avPlayer->setDelegate({});
     avPlayer.reset();
     isPlaying = false;
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
 }
 
 void UserProfileViewController::alertMessage(const std::string& message) {
     if (currentAlertView) currentAlertView->dismissWithClickedButtonIndex(0, false);
-    currentAlertView = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message, {},
-                                                SystemHelper::localize("button_dismiss"), {});
+    currentAlertView = makeInformationAlert(message, {}, false);
     currentAlertView->show();
-}
-
-// The player reports on the audio thread: the end is handed to the main queue, and a
-// report of a player already replaced or stopped is dropped there.
-void UserProfileViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool) {
-    const std::weak_ptr<UserProfileViewController> weak = self();
-    const std::weak_ptr<kit::audio::SoundPlayer> ended = player.shared_from_this();
-    kit::DispatchQueue::main()->async([weak, ended] {
-        auto screen = weak.lock();
-        const auto finished = ended.lock();
-        if (!screen || !finished || finished != screen->avPlayer) return;
-        screen->avPlayer->setDelegate({});
-        screen->avPlayer.reset();
-        screen->resetVoiceCell();
-        if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-    });
-}
-
-void UserProfileViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string&) {
-    soundPlayerDidFinishPlaying(player, false);
 }
 
 }  // namespace tovik

@@ -67,10 +67,7 @@ UserProfileViewController::~UserProfileViewController() {
         table->dataSource.reset();
         table->setDelegate(nullptr);
     }
-    if (avPlayer) {
-        avPlayer->setDelegate({});
-        avPlayer->stop();
-    }
+    if (avPlayer) avPlayer->stop();
     if (greetingDownload) greetingDownload->cancel();
     for (const auto& timer : {avPlayTimer, viewMenuHideTimer})
         if (timer) timer->invalidate();

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/audio/SoundPlayer.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -23,6 +22,7 @@
 #include "ui/common/TovikViewController.h"
 #include "ui/common/UIScrollViewEx.h"
 #include "ui/profile/GreetingDownload.h"
+#include "ui/profile/GreetingPlayer.h"
 #include "ui/profile/UserEntry.h"
 #include "ui/settings/SettingsTableViewCell.h"
 
@@ -62,7 +62,6 @@ class UserProfileViewController : public TovikViewController,
                                   public SelectionViewDelegate,
                                   public CustomCellDelegate,
                                   public SettingsCellDelegate,
-                                  public kit::audio::SoundPlayerDelegate,
                                   public kit::ui::MessageComposeViewControllerDelegate {
 public:
     static constexpr int kVisibleScreenCode = 40;
@@ -207,8 +206,6 @@ public:
     void resetVoiceCell();
     void updateTimeLeft();
     void alertMessage(const std::string& message);
-    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
-    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
 
     // --- The state (public for the screen's own parts and its tests) ---
     std::string username;
@@ -229,7 +226,7 @@ public:
         reportChannelUserArray, arrayTimeSelectionsVo, arrayTimeImages;
     std::vector<double> arrayReleaseTimeValues;
     std::vector<uint8_t> receivedMp3;
-    std::shared_ptr<kit::audio::SoundPlayer> avPlayer;
+    std::shared_ptr<GreetingPlayer> avPlayer;
     std::shared_ptr<GreetingDownload> greetingDownload;
     std::shared_ptr<kit::RunLoopTimer> avPlayTimer, viewMenuHideTimer;
     bool isPlaying = false;
