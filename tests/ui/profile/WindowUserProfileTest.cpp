@@ -3,6 +3,7 @@
 // users, a click on a member opens his profile, whose mute row's duration button
 // offers the durations; five minutes reach the channel, and the member's reputation
 // opens from the profile's button bar.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +80,8 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
                Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
     })) << ui_->tree();
 
-    // The eye, then the users: the middle third of the tab bar.
+    // The eye, then the users tab: the bar has a tab for history only while history
+    // is on, so the users tab is found by its screen.
     waitForPointer();
     const auto eye = ui_->findByIdentifier("button_eye");
     ASSERT_NE(eye, nullptr) << ui_->tree();
@@ -90,13 +92,23 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
         tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
         return tabs != nullptr;
     })) << ui_->tree();
+    const auto& tabScreens = tabs->viewControllers();
+    const auto users = std::find_if(tabScreens.begin(), tabScreens.end(), [](const auto& tab) {
+        const auto tabStack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tab);
+        return tabStack && !tabStack->viewControllers().empty() &&
+               std::dynamic_pointer_cast<ChannelUsersViewController>(tabStack->viewControllers().front());
+    });
+    ASSERT_NE(users, tabScreens.end()) << "a channel's tab bar has a users tab";
+    const size_t usersIndex = size_t(users - tabScreens.begin());
     const auto& bar = tabs->tabBar();
-    const auto usersTab = bar->convertPointToView({bar->bounds().width() / 2, bar->bounds().height() / 2}, nullptr);
+    const double tabWidth = bar->bounds().width() / double(tabScreens.size());
+    const auto usersTab =
+        bar->convertPointToView({tabWidth * (double(usersIndex) + 0.5), bar->bounds().height() / 2}, nullptr);
     click(usersTab);
     std::shared_ptr<kit::ui::NavigationController> stack;
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
-        if (tabs->selectedIndex() != 1) click(usersTab);
+        if (tabs->selectedIndex() != usersIndex) click(usersTab);
         stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
         return stack && std::dynamic_pointer_cast<ChannelUsersViewController>(stack->topViewController()) &&
                ui_->findByText("ben");
