@@ -18,6 +18,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ViewController.h"
 #include "ui/common/CameraViewController.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/history/HistoryTableItem.h"
 #include "ui/history/MediaPageViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
@@ -72,7 +73,7 @@ public:
     static constexpr int kRowReport = 14;
     static constexpr int kRowSave = 15;
     static constexpr int kRowRate = 16;
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
 
     static std::shared_ptr<MediaViewController> initWithContact(const std::shared_ptr<Contact>& contact,
                                                                 const std::shared_ptr<ImageMessage>& imageMessage);

@@ -21,6 +21,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/UrlOpener.h"
+#include "ui/common/ImagePickers.h"
 #include "ui/history/MediaViewController.h"
 
 namespace tovik {
@@ -184,19 +185,8 @@ void MediaViewController::moderatorToolSelectionView(ModeratorToolSelectionView&
 
 void MediaViewController::onButtonSave() {
     if (!currentEntry()) return;
-    std::weak_ptr<MediaViewController> weak = self();
     // While the user has not answered, the save waits for the answer.
-    const bool allowed = SystemHelper::photoLibraryAuthorized([weak](bool granted) {
-        kit::DispatchQueue::main()->async([weak, granted] {
-            const auto viewer = weak.lock();
-            if (!viewer) return;
-            if (granted) {
-                viewer->saveImage();
-            } else {
-                viewer->alertMessage(SystemHelper::localize("photos_permission_new"), true);
-            }
-        });
-    });
+    const bool allowed = SystemHelper::photoLibraryAuthorized(openAgainOnGrant(self(), &MediaViewController::saveImage));
     if (allowed) {
         saveImage();
         return;
@@ -287,12 +277,8 @@ void MediaViewController::clickedButtonAtIndex(kit::ui::ActionSheet& sheet, int 
 
 void MediaViewController::alertMessage(const std::string& text, bool settings) {
     if (currentAlertView_) currentAlertView_->delegate.reset();
-    std::vector<std::string> others;
-    if (settings) others.push_back(SystemHelper::localize("options_settings"));
-    currentAlertView_ = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), text,
-                                                 std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                                 SystemHelper::localize("button_dismiss"), others);
-    if (settings) currentAlertView_->tag = kSettingsAlertTag;
+    currentAlertView_ =
+        makeInformationAlert(text, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()), settings);
     currentAlertView_->show();
 }
 
