@@ -679,6 +679,8 @@ public:
     void getChannelTrustedUsers(const std::string& channel);
     void reportChannelUser(const std::string& channel, const std::string& user, const std::string& message);
     void reportChannel(const std::string& channel, int type, const std::string& message);
+    // Reports a channel picture to the service.
+    void reportChannelImage(const std::shared_ptr<ImageMessage>& image);
     void reportUser(const std::string& user, int type, const std::string& message,
                     const std::optional<std::string>& channel);
     void getChannelTopUsers(const std::string& channel);

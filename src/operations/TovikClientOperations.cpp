@@ -10,6 +10,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "kit/log/Log.h"
+#include "media/ImageMessage.h"
 
 #include <cctype>
 
@@ -257,6 +258,10 @@ void TovikClient::reportChannelUser(const std::string& channel, const std::strin
 
 void TovikClient::reportChannel(const std::string& channel, int type, const std::string& message) {
     queue(Id::REPORT_CHANNEL, Dictionary{{"channel", channel}, {"message", message}, {"type", type}});
+}
+
+void TovikClient::reportChannelImage(const std::shared_ptr<ImageMessage>& image) {
+    if (image) queue(Id::REPORT_CHANNEL_IMAGE, Dictionary{{"imageMessage", image}});
 }
 
 void TovikClient::reportUser(const std::string& user, int type, const std::string& message,

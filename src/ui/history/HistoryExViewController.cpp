@@ -24,6 +24,7 @@
 #include "kit/log/Log.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
+#include "kit/ui/SwipeGestureRecognizer.h"
 #include "kit/ui/TabBarController.h"
 #include "voice/MessageManager.h"
 
@@ -119,6 +120,10 @@ void HistoryExViewController::viewDidLoad() {
     tableHistory_->dataSource = self();
     tableHistory_->setDelegate(self());
     tableHistory_->accessibilityIdentifier = "history_table";
+    auto swipeLeft = std::make_shared<kit::ui::SwipeGestureRecognizer>();
+    swipeLeft->direction = kit::ui::SwipeGestureRecognizer::Left;
+    swipeLeft->addTarget([this](kit::ui::GestureRecognizer& recognizer) { handleSwipeLeft(recognizer); });
+    tableHistory_->addGestureRecognizer(swipeLeft);
     view()->addSubview(tableHistory_);
     imageSeparator_ = std::make_shared<kit::ui::ImageView>();
     imageSeparator_->setFrame({0, h - kToolbarHeight - 1, w, 1});
@@ -140,6 +145,8 @@ void HistoryExViewController::viewDidLoad() {
     buttonNext->addTarget([this] { nextButtonPressed(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonPrevious->addTarget([this] { previousButtonPressed(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonSpeed->addTarget([this] { speedButtonPressed(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonDelete->addTarget([this] { deleteButtonPressed(); }, kit::ui::ControlEvent::TouchUpInside);
+    buttonShare->addTarget([this] { shareButtonPressed(); }, kit::ui::ControlEvent::TouchUpInside);
 
     activeRow_ = -1;
     voteRow_ = -1;
@@ -236,6 +243,7 @@ void HistoryExViewController::viewWillAppear(bool animated) {
         firstTime_ = false;
     }
     buttonShare->hidden = Version::isMesh();
+    setLeftBarButton();
     setRightBarButton();
     setDeleteHistoryButton();
 }

@@ -14,10 +14,17 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "ui/common/AlertPromptView.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/history/HistoryTableItem.h"
 #include "ui/history/HistoryTableViewCell.h"
+#include "ui/history/MediaViewController.h"
+#include "ui/history/ShareMessagesViewController.h"
 #include "ui/history/VoteTableViewCell.h"
+#include "ui/profile/UserProfileViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
 
 namespace tovik {
 
@@ -26,6 +33,7 @@ class HistoryChangedEvent;
 class HistoryExViewController;
 class HistoryItem;
 class QueueRunner;
+class User;
 
 // Told when the history screen is left: the contact to talk to (or nothing), the
 // result (1: the trending channel shown was added), and whether the back button left
@@ -53,15 +61,21 @@ public:
 //
 // The class is told over several files: the life cycle and events here, the list
 // (HistoryExViewControllerList.cpp), the rows (HistoryExViewControllerRows.cpp),
-// playback (HistoryExViewControllerPlayback.cpp), and what the rows and bar buttons
-// open (HistoryExViewControllerActions.cpp).
+// playback (HistoryExViewControllerPlayback.cpp), what the rows open
+// (HistoryExViewControllerActions.cpp), and the selection modes, the bars and the
+// ways out (HistoryExViewControllerSelection.cpp).
 class HistoryExViewController : public TovikViewController,
                                 public PendingBadgeScreen,
                                 public kit::ui::TableViewDataSource,
                                 public kit::ui::TableViewDelegate,
                                 public HistoryCellDelegate,
                                 public VoteCellDelegate,
-                                public HistoryPlayerDelegate {
+                                public HistoryPlayerDelegate,
+                                public kit::ui::AlertViewDelegate,
+                                public ShareMessagesViewDelegate,
+                                public MediaViewControllerDelegate,
+                                public AlertViewDelegate,
+                                public UserProfileViewControllerDelegate {
 public:
     static constexpr int kVisibleScreenCode = 20;
     static constexpr int kPreloadCount = 20;
@@ -77,6 +91,11 @@ public:
     static constexpr int kEditNone = 0;
     static constexpr int kEditDelete = 1;
     static constexpr int kEditShare = 3;
+    // Single taps tick at most this many voice rows for sharing.
+    static constexpr int kMaxSharedItems = 20;
+    static constexpr double kDeleteDelaySeconds = 0.5;
+    static constexpr double kPasswordRetrySeconds = 0.5;
+    static constexpr int kChannelStatusConnecting = 5;
 
     HistoryExViewController();
     ~HistoryExViewController() override;
@@ -174,17 +193,68 @@ public:
                                                               HistoryTableItem& item);
     std::shared_ptr<kit::ui::TableViewCell> voteCellForRow(kit::ui::TableView& table, int row, HistoryTableItem& item);
 
-    // ---- What rows and bar buttons open (HistoryExViewControllerActions.cpp) ----
+    // ---- What rows open (HistoryExViewControllerActions.cpp) ----
     void didSelectRowAtIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
     void historyTableViewCell(HistoryTableViewCell& cell, HistoryCellAction action,
                               const std::shared_ptr<void>& object) override;
     void voteTableViewCell(VoteTableViewCell& cell, VoteCellAction action,
                            const std::shared_ptr<void>& object) override;
+    void handleSwipeLeft(kit::ui::GestureRecognizer& recognizer);
+    // What a vote button sends for an entry in the vote state (0 none, 1 liked, 2
+    // unliked); empty for none.
+    static std::string voteAction(VoteCellAction action, int32_t voteState);
+    // Closes the open vote row without reloading it: its row, or kNotFound.
+    int clearVoteSelection();
+    void unSelectVote();
+    int voteRow() const { return voteRow_; }
+    // The profile of the person the row is about.
+    void accessoryButtonTappedForRowWithIndexPath(kit::ui::TableView& table, kit::ui::IndexPath indexPath) override;
+    void showUs();
+    void showUser(const std::shared_ptr<Contact>& user);
+    void userProfileViewController(UserProfileViewController& screen, const std::shared_ptr<Contact>& contact,
+                                   int results, const nlohmann::json& data) override;
+    void alertMessageViewController(AlertMessageViewController& controller) override;
+
+    // ---- Selection, deletion, sharing, bars (HistoryExViewControllerSelection.cpp) ----
+    void deleteButtonPressed();
+    void shareButtonPressed();
+    void editList();
+    void onToggleSelection();
+    void onButtonDone();
+    int selectionCount() const;
+    void clearSelected();
+    void deleteHistoryEntries();
+    void deleteSelected();
+    void clearHistory();
+    void deleteAll();
+    void setBusy(const std::string& text);
+    void setIdle();
+    void onShareItems();
+    void shareMessagesViewController(ShareMessagesViewController& screen, bool wasCanceled) override;
+    void setLeftBarButton();
     void setRightBarButton();
     void setDeleteHistoryButton();
-    void setIdle();
     void getChannelUsers();
+    void onPowerButton();
+    void connectDisconnectChannel(bool connect);
+    void getPasswordForChannel();
+    void alertFinished(int buttonIndex, AlertPromptView& prompt);
+    void clickedButtonAtIndex(kit::ui::AlertView& alert, int buttonIndex) override;
+    void didDismissWithButtonIndex(kit::ui::AlertView& alert, int buttonIndex) override;
     void talkToChannel();
+    void talkToUser(const std::shared_ptr<Contact>& user);
+    void talkViewController(TalkViewController& screen) override;
+    void mediaViewController(MediaViewController& screen, const std::shared_ptr<Contact>& contact, int result,
+                             bool backPressed) override;
+    void onBack();
+    void addTrendingChannel();
+    void slideNav();
+    void alertMessage(const std::string& text);
+    const std::shared_ptr<AlertPromptView>& alertPrompt() const { return alertPrompt_; }
+    const std::shared_ptr<kit::ui::AlertView>& currentAlertView() const { return currentAlertView_; }
+    bool historyBusy() const { return historyBusy_; }
+    bool channelConnected() const { return channelConnected_; }
+    bool powerButtonPressed() const { return powerButtonPressed_; }
 
     // Scrolling: the shading strips, auto-scroll, and the refresh a drag held back.
     void scrollViewDidScroll(kit::ui::ScrollView& scrollView) override;
@@ -228,6 +298,16 @@ private:
     void onMain(std::function<void(HistoryExViewController&)> block);
     void onMainAfter(double seconds, std::function<void(HistoryExViewController&)> block);
     void stopRefreshTimer();
+    // Unregisters from the hub and tells the opener.
+    void leave(const std::shared_ptr<Contact>& user, int result, bool backPressed);
+    // A talk screen for the contact, pushed inside a flip.
+    void flipToTalkScreen(const std::shared_ptr<Contact>& contact);
+    // Deletes the entries of the rows that pass, off the main thread, then leaves the mode.
+    void deleteRows(bool all, const char* completedLog);
+    void openAlertComposer();
+    void openMediaViewer(const HistoryTableItem& item);
+    // The listed user of the name, else a new one not authorized.
+    std::shared_ptr<User> userNamed(const std::string& name) const;
     bool isValidRow(int row) const { return row >= 0 && row < static_cast<int>(arrayItems_.size()); }
 
     std::shared_ptr<Contact> contact_;
@@ -267,6 +347,8 @@ private:
     std::shared_ptr<kit::ui::ImageView> transparentHeader_;
     std::shared_ptr<kit::ui::ImageView> transparentFooter_;
     std::shared_ptr<kit::ui::Label> labelPending_;
+    std::shared_ptr<AlertPromptView> alertPrompt_;
+    std::shared_ptr<kit::ui::AlertView> currentAlertView_;
 };
 
 }  // namespace tovik

@@ -241,7 +241,7 @@ TEST_F(TalkViewControllerTest, AContactSelectedWhileTheTalkScreenShowsBecomesIts
 }
 
 TEST_F(TalkViewControllerTest, AnotherKindOfScreenOnTopGoesFirstWithoutAnimation) {
-    stack->pushViewController(std::make_shared<LocationViewController>(), false);
+    stack->pushViewController(LocationViewController::initWithContact(bob, std::nullopt, nullptr), false);
     ui.advance(kFastSeconds);
     ASSERT_EQ(stack->viewControllers().size(), 2u);
     opener->onEvent(ObjectEvent::initWithType(EVENT_SELECT_CONTACT, std::shared_ptr<Contact>(bob)));
