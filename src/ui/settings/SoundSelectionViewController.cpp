@@ -1,6 +1,7 @@
 #include "ui/settings/SoundSelectionViewController.h"
 
 #include <cmath>
+#include <system_error>
 
 #include "app/AnalyticsTrackerImpl.h"
 #include "app/CustomSoundUrl.h"
@@ -14,7 +15,9 @@
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
+#include "kit/media/AssetExportSession.h"
 #include "kit/media/AudioAsset.h"
+#include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NavigationItem.h"
 #include "ui/settings/SoundFileName.h"
@@ -242,30 +245,50 @@ void SoundSelectionViewController::soundEditorViewController(SoundEditorViewCont
 
 void SoundSelectionViewController::exportAssetAtURL(const std::string& assetURL, const std::string& title,
                                                     int64_t position, float duration) {
-    // The title names a file in the sounds folder, which is first removed: it must
-    // stay one file name inside that folder.
+    // The title names a file in the sounds folder, which is replaced: it must stay one
+    // file name inside that folder.
     const auto fileName = SoundFileName::forSongTitle(title);
     if (!fileName) {
         TLOG_ERROR("[SSVC] No file name can be made of the title {}", title);
-        return;
+        return failedImport();
     }
     const fs::path folder = CustomSoundUrl::soundsFolder();
     FileImpl::mkdirs(folder.string());
     const fs::path destination = folder / *fileName;
+    // The piece is written beside the destination and moved onto it once complete, so
+    // a failed import keeps the sound an earlier song of that title left there.
+    fs::path partial = destination;
+    partial += ".part";
     std::error_code error;
-    fs::remove(destination, error);
+    fs::remove(partial, error);
     const kit::MediaTime length{int64_t(std::ceil(duration)), 10};
     const std::weak_ptr<SoundSelectionViewController> weak = self();
     auto importer = std::make_shared<TSLibraryImport>();
-    importer->importAsset(assetURL, destination, position, length, [weak, destination](TSLibraryImport& finished) {
-        if (finished.status() != 3) {
-            TLOG_ERROR("Error importing: {}", finished.error());
-            return;
-        }
-        kit::DispatchQueue::main()->async([weak, destination] {
-            if (auto screen = weak.lock()) screen->saveCustomSound(destination);
+    const bool started = importer->importAsset(
+        assetURL, partial, position, length, [weak, partial, destination](TSLibraryImport& finished) {
+            std::error_code moved = std::make_error_code(std::errc::no_such_file_or_directory);
+            if (finished.status() == int(kit::ExportStatus::Completed) && fs::exists(partial))
+                fs::rename(partial, destination, moved);
+            if (moved) {
+                TLOG_ERROR("Error importing: {}", finished.error());
+                std::error_code ignored;
+                fs::remove(partial, ignored);
+            }
+            kit::DispatchQueue::main()->async([weak, destination, failed = bool(moved)] {
+                const auto screen = weak.lock();
+                if (screen == nullptr) return;
+                if (failed) return screen->failedImport();
+                screen->saveCustomSound(destination);
+            });
         });
-    });
+    if (!started) failedImport();
+}
+
+void SoundSelectionViewController::failedImport() {
+    kit::ui::AlertView::make(SystemHelper::localize("alert_information"),
+                             SystemHelper::localize("text_failed_to_import_sound"), {},
+                             SystemHelper::localize("button_dismiss"), {})
+        ->show();
 }
 
 void SoundSelectionViewController::saveCustomSound(const fs::path& file) {

@@ -49,7 +49,8 @@ public:
     void onButtonMusicLibrary();
     void onButtonTovikSounds();
     void onBackPressed();
-    // Starts the import of the piece; the length in tenths of a second.
+    // Starts the import of the piece; the length in tenths of a second. A song that
+    // cannot be imported shows an alert and leaves the alert's sound as it was.
     void exportAssetAtURL(const std::string& assetURL, const std::string& title, int64_t position, float duration);
     void saveCustomSound(const std::filesystem::path& file);
 
@@ -79,6 +80,7 @@ private:
     explicit SoundSelectionViewController(int soundType) : soundType_(soundType) {}
     std::shared_ptr<SoundSelectionViewController> self();
     void showSoundEditor(const kit::MediaItem& item);
+    void failedImport();
     void updateDefaultButton();
     std::optional<std::string> headerTitle() const;
 

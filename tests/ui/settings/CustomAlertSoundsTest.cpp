@@ -24,6 +24,7 @@
 #include "kit/audio/WavFile.h"
 #include "kit/log/Log.h"
 #include "kit/media/MediaLibrary.h"
+#include "kit/ui/AlertView.h"
 #include "support/Eventually.h"
 #include "testnet/TestNetwork.h"
 #include "ui/settings/CustomAlertsViewController.h"
@@ -280,6 +281,40 @@ TEST_F(SoundSelection, APieceOfASongFromTheMusicLibrary) {
     // The same title again replaces the earlier file.
     f->screen->exportAssetAtURL("ipod-library://item/Song.mp3", "Song", 1, 5);
     EXPECT_TRUE(until(ui, [&] { return fs::exists(file) && fs::file_size(file) == 19u * 417u; }));
+}
+
+// A song the exporter cannot copy (an M4A) under the title of the current sound: the
+// alert tells so, and the earlier file stays the alert's sound.
+TEST_F(SoundSelection, AFailedImportKeepsTheEarlierSoundOfThatTitle) {
+    fs::create_directories(kit::MediaLibrary::folder());
+    fs::create_directories(CustomSoundUrl::soundsFolder());
+    const fs::path earlier = CustomSoundUrl::soundsFolder() / "Song.wav";
+    writeTone(earlier);
+    const auto before = fs::file_size(earlier);
+    const std::vector<uint8_t> movie = {0, 0, 0, 12, 'f', 't', 'y', 'p', 'M', '4', 'A', ' '};
+    std::ofstream(kit::MediaLibrary::folder() / "Song.m4a", std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    ASSERT_TRUE(alerter().setCustomSound(earlier, AlertSoundIncoming));
+    show(AlertSoundIncoming);
+    struct Case {
+        const char* url;
+        const char* title;
+    };
+    for (const Case& c : {Case{"ipod-library://item/Song.m4a", "Song"}, Case{"ipod-library://item/Song.mp3", "Song"},
+                          Case{"ipod-library://item/Song.m4a", ".."}}) {
+        f->screen->exportAssetAtURL(c.url, c.title, 0, 5);
+        ASSERT_TRUE(until(ui, [&] { return ui.visibleAlert() != nullptr; })) << c.url << " " << c.title;
+        const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui.visibleAlert());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message, SystemHelper::localize("text_failed_to_import_sound"));
+        ui.saveScreen("sound_selection_failed_import");
+        ASSERT_TRUE(ui.tapAlertButton(SystemHelper::localize("button_dismiss")));
+        ASSERT_TRUE(fs::exists(earlier)) << c.url;
+        EXPECT_EQ(fs::file_size(earlier), before);
+        EXPECT_FALSE(fs::exists(CustomSoundUrl::soundsFolder() / "Song.wav.part"));
+        EXPECT_TRUE(alerter().isCustom(AlertSoundIncoming));
+        EXPECT_EQ(rowName(), "Song");
+    }
 }
 
 // A title is made one file name inside the sounds folder before anything there is removed.
