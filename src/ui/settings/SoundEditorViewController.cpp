@@ -211,8 +211,9 @@ std::shared_ptr<kit::ui::TableViewCell> SoundEditorViewController::cellForRowAtI
         cell->sliderVolume->accessibilityValue = alertLengthText();
         return cell;
     }
+    // The whole width for the explanation, whose height infoHeight measures at that width.
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (cell == nullptr) cell = std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Value1, kCellIdentifier);
+    if (cell == nullptr) cell = std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->textLabel->text = arrayDetails_.front();
     cell->textLabel->font = kit::Font::systemFont(17);
     cell->textLabel->numberOfLines = 0;
