@@ -2,11 +2,14 @@
 
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Text.h"
+#include "kit/audio/WavFile.h"
 #include "kit/graphics/Image.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace tovik::testnet {
@@ -35,6 +38,15 @@ void addFormFields(const std::string& body, httplib::Params& params) {
 
 void answerJson(httplib::Response& response, const nlohmann::json& json) {
     response.set_content(json.dump(), "application/json");
+}
+
+// A short tone whose pitch follows the name, so that two sounds differ.
+std::string toneFor(const std::string& name) {
+    kit::audio::WavAudio tone{8000, 1, {}};
+    const double hertz = 400 + double(std::hash<std::string>{}(name) % 800);
+    for (int i = 0; i < 2400; ++i) tone.samples.push_back(int16_t(8000 * std::sin(2 * M_PI * hertz * i / 8000)));
+    const auto bytes = kit::audio::WavFile::encode(tone);
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -128,6 +140,19 @@ void ServicePages::route(httplib::Server& server) {
             return response.set_content("<html>no chart here</html>", "text/html");
         }
         response.set_content(std::string(chart_->begin(), chart_->end()), "image/png");
+    });
+    server.Get(R"(/sounds/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        record(&request, "");
+        const std::string name = request.matches[1];
+        if (name == "missing.wav") {
+            response.status = 404;
+            return response.set_content("<html>no sound here</html>", "text/html");
+        }
+        if (name == "slow.wav") {
+            std::unique_lock lock(mutex_);
+            slowReleased_.wait(lock, [this] { return slowOpen_; });
+        }
+        response.set_content(toneFor(name), "audio/wav");
     });
     server.Get(R"(/greetings/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");

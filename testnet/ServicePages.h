@@ -36,6 +36,8 @@ namespace tovik::testnet {
 //   GET  /chart/<channel>/<user>.png  the reputation chart: a PNG, or a 404 with a
 //                               body once setChartPicture was given no bytes; the
 //                               user "slow" answers only once releaseSlowGreetings() is called
+//   GET  /sounds/<name>          a short WAV tone; "missing.wav" is 404 with a body,
+//                               "slow.wav" answers only once releaseSlowGreetings() is called
 //   POST /abusive-channel       JSON reports; answer {"status": "ok"}, or the text
 //   POST /abusive-user          setJsonReportAnswer gave; "Sign" checked with the user's key
 //   and the web lists (GET), each answering its setList body as JSON, or as
@@ -44,6 +46,7 @@ namespace tovik::testnet {
 //        /channels-suggest/<languages>     the trending array ("?filtered=false" too)
 //        /get?lang=...                     the service alert
 //        /bluetoothle/list  /alerts/list?lang=  /themes/list/themeList.txt
+//        (an alert sound "url" starting with "/" is given as this server's address)
 //        /categories/list?lang=
 //
 // Any thread; requests are answered on the web server's threads.

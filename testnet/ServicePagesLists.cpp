@@ -7,6 +7,18 @@ namespace tovik::testnet {
 
 namespace {
 
+// A list's addresses that start with "/" become addresses of the server the list
+// came from, as the client reached it.
+nlohmann::json withServerAddresses(nlohmann::json body, const std::string& host) {
+    if (!body.is_object() || !body.contains("alerts") || !body["alerts"].is_array()) return body;
+    for (auto& entry : body["alerts"]) {
+        if (!entry.is_object() || !entry.contains("url") || !entry["url"].is_string()) continue;
+        const std::string url = entry["url"];
+        if (!url.empty() && url.front() == '/') entry["url"] = "http://" + host + url;
+    }
+    return body;
+}
+
 const nlohmann::json& sampleList(const std::string& path) {
     static const std::map<std::string, nlohmann::json> samples = {
         {"/find_channels",
@@ -40,10 +52,13 @@ const nlohmann::json& sampleList(const std::string& path) {
              {"buttonCharacteristic", "0000FFE1-0000-1000-8000-00805F9B34FB"},
              {"buttonMode", 11}}}},
           {"bluetoothRemoteControl", {{{"name", "Car Kit"}}}}}},
+        // Addresses starting with "/" are this server's sound files (see answerList).
         {"/alerts/list",
          {{"alerts",
-           {{{"name", "Chime"}, {"group", "soft"}, {"url", "http://sounds.example/chime.mp3"}, {"duration", 2},
-             {"types", {"alert"}}}}}}},
+           {{{"name", "Chime"}, {"group", "soft"}, {"url", "/sounds/chime.wav"}, {"duration", 1},
+             {"types", {"incoming", "call_alert"}}},
+            {{"name", "Bell"}, {"group", "classic"}, {"url", "/sounds/bell.wav"}, {"duration", 1}},
+            {{"name", "Gone"}, {"group", "classic"}, {"url", "/sounds/missing.wav"}, {"duration", 1}}}}}},
         {"/themes/list/themeList.txt",
          {{"themes",
            {{{"displayName", "Night"},
@@ -97,7 +112,11 @@ void ServicePages::answerList(const void* rawRequest, void* rawResponse, const s
             break;
     }
     const auto it = lists_.find(path);
-    response.set_content((it != lists_.end() ? it->second : sampleList(path)).dump(), "application/json");
+    const auto& request = *static_cast<const httplib::Request*>(rawRequest);
+    response.set_content(
+        withServerAddresses(it != lists_.end() ? it->second : sampleList(path), request.get_header_value("Host"))
+            .dump(),
+        "application/json");
 }
 
 void ServicePages::setListAnswer(ListAnswer answer) {

@@ -276,6 +276,8 @@ public:
     // Ignores an empty text; line breaks become blanks. A changed text is stored
     // in the configuration, saved, and while signed in queues UPDATE_STATUS.
     void setCustomStatusText(const std::string& text);
+    // Empties a custom status text that is set, as setCustomStatusText stores a change.
+    void clearCustomStatusText();
 
     // --- What the requests read of the signed-in period (hub/TovikClientSession.cpp) ---
     // The active account's network name. Any thread.
@@ -1750,6 +1752,9 @@ public:
 
 private:
     static const std::vector<int>& kReconnectIntervals;
+
+    // A changed one-line custom status text stored, saved and sent (hub/TovikClientStatus.cpp).
+    void storeCustomStatusText(const std::string& oneLine);
 
     // A single receipt's outcome on the client queue, while store is the hub's
     // (voice/TovikClientReceiptSending.cpp).

@@ -45,6 +45,12 @@ void TovikClient::setCustomStatusText(const std::string& text) {
     if (text.empty()) return;
     std::string oneLine = text;
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    storeCustomStatusText(oneLine);
+}
+
+void TovikClient::clearCustomStatusText() { storeCustomStatusText(""); }
+
+void TovikClient::storeCustomStatusText(const std::string& oneLine) {
     {
         std::lock_guard lock(stateMutex_);
         if (statusText_ == oneLine) return;

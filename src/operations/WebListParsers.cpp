@@ -150,7 +150,7 @@ std::vector<AlertSoundEntry> parseAlertSounds(const json& root) {
         const auto& types = member(element, "types");
         if (types.is_array())
             for (const auto& type : types)
-                if (type.is_string()) sound.types.push_back(type.get<std::string>());
+                if (type.is_string()) sound.arrayTypes.push_back(type.get<std::string>());
         if (sound.isValid()) sounds.push_back(std::move(sound));
     }
     return sounds;

@@ -170,7 +170,7 @@ TEST_F(WebListTest, OnlyValidAlertSoundsAreListed) {
     const auto sounds = objectOf<std::vector<AlertSoundEntry>>(last<ObjectEvent>(EVENT_ALERTS_LIST_RECEIVED));
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].name, "Chime");
-    EXPECT_EQ(sounds[0].types, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sounds[0].arrayTypes, (std::vector<std::string>{"a", "b"}));
     const auto hits = pages().hits("/alerts/list");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].params.find("lang")->second, hub_->language());

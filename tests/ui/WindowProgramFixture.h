@@ -80,6 +80,14 @@ protected:
         }
         return done();
     }
+    // The clock moved on a second in small steps, for the animations (the busy
+    // overlay fading out) and short waits to end.
+    void settle() {
+        for (int i = 0; i < 10; ++i) {
+            kit::Clock::advance(0.1);
+            pumpUntil([] { return false; }, 0.02);
+        }
+    }
     void moveTo(kit::Point p) {
         const kit::Rect w = backend_->window().desktopFrame();
         const double f = backend_->window().factor();
@@ -199,6 +207,21 @@ protected:
             },
             5);
         return shown ? screen : nullptr;
+    }
+    // A click on the text's view; then the stack's top screen of the kind, once it is there.
+    template <class Screen>
+    std::shared_ptr<Screen> clickTextFor(const kit::ui::NavigationController& stack, const std::string& text) {
+        const auto at = centreOfText(text);
+        if (!at) return nullptr;
+        click(*at);
+        std::shared_ptr<Screen> screen;
+        pumpUntil(
+            [&] {
+                screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
+                return screen != nullptr;
+            },
+            5);
+        return screen;
     }
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);

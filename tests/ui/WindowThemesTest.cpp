@@ -52,35 +52,12 @@ protected:
             5);
         return stack;
     }
-    // A click on the text's view; then the stack's top screen of the kind, once it is there.
-    template <class Screen>
-    std::shared_ptr<Screen> clickTextFor(const kit::ui::NavigationController& stack, const std::string& text) {
-        const auto at = centreOfText(text);
-        if (!at) return nullptr;
-        click(*at);
-        std::shared_ptr<Screen> screen;
-        pumpUntil(
-            [&] {
-                screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
-                return screen != nullptr;
-            },
-            5);
-        return screen;
-    }
     bool clickBack() {
         const auto back = ui_->findByIdentifier("button_back");
         if (back == nullptr) return false;
         const auto rect = back->convertRectToView(back->bounds(), nullptr);
         click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
         return true;
-    }
-    // The clock moved on a second in small steps, for the animations (the busy
-    // overlay fading out) and short waits to end.
-    void settle() {
-        for (int i = 0; i < 10; ++i) {
-            kit::Clock::advance(0.1);
-            pumpUntil([] { return false; }, 0.02);
-        }
     }
     static bool inOcean(const std::optional<kit::Color>& colour) {
         return colour && std::round(colour->red * 255) == testnet::ThemeArchives::kOceanRed;

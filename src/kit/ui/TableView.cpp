@@ -445,7 +445,9 @@ void TableView::tappedWithoutDragging(const Touch& touch) {
     if (!path) return;
     auto listener = tableDelegate();
     auto cell = cellForRowAtIndexPath(*path);
-    if (cell && listener && cell->accessoryType == TableViewCellAccessoryType::DetailDisclosureButton &&
+    const bool detail = cell && (cell->accessoryType == TableViewCellAccessoryType::DetailDisclosureButton ||
+                                  cell->accessoryType == TableViewCellAccessoryType::DetailButton);
+    if (detail && listener &&
         cell->locationOfTouch(touch).x >= cell->bounds().width() - TableViewCell::kAccessoryWidth) {
         listener->accessoryButtonTappedForRowWithIndexPath(*this, *path);
         return;

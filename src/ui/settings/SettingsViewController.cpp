@@ -26,6 +26,7 @@
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsHistoryViewController.h"
 #include "ui/settings/SettingsPttButtonViewController.h"
+#include "ui/settings/SettingsProfileViewController.h"
 #include "ui/settings/ThemeSelectionViewController.h"
 
 namespace tovik {
@@ -40,7 +41,7 @@ constexpr OptionsRow kRows[] = {
     {OptionsRowAudio, "advanced_audio_title"},  {OptionsRowAlerts, "audio_alerts_title"},
     {OptionsRowHistory, "title_history"},       {OptionsRowPttButton, "title_ptt_button"},
     {OptionsRowRestrictions, "label_restrictions"}, {OptionsRowThemes, "label_themes"},
-    {OptionsRowSupport, "label_support"},
+    {OptionsRowSupport, "label_support"},       {OptionsRowProfile, "title_profile"},
 };
 }  // namespace
 
@@ -214,6 +215,7 @@ void SettingsViewController::didSelectRowAtIndexPath(kit::ui::TableView&, kit::u
         }
         case OptionsRowHistory: push(std::make_shared<SettingsHistoryViewController>()); break;
         case OptionsRowSupport: push(std::make_shared<AboutViewController>()); break;
+        case OptionsRowProfile: push(std::make_shared<SettingsProfileViewController>()); break;
         default: break;
     }
 }

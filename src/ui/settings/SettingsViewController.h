@@ -32,6 +32,7 @@ enum OptionsRowType : int32_t {
     OptionsRowHistory = 5,
     OptionsRowListenOnly = 6,
     OptionsRowSupport = 8,
+    OptionsRowProfile = 9,
 };
 
 // The root of the settings, presented by the side menu in a navigation stack of its

@@ -77,11 +77,11 @@ TEST(SettingsViewControllerTest, RowsByEditionWithTheLockState) {
     const Case cases[] = {
         {"consumer", false, false,
          localized({"advanced_audio_title", "audio_alerts_title", "title_history", "title_ptt_button",
-                    "label_restrictions", "label_themes", "label_support"})},
+                    "label_restrictions", "label_themes", "label_support", "title_profile"})},
         {"consumer locked", false, true, {}},
         {"enterprise", true, false,
          localized({"advanced_audio_title", "audio_alerts_title", "title_history", "title_ptt_button",
-                    "label_themes", "label_support"})},
+                    "label_themes", "label_support", "title_profile"})},
     };
     for (const Case& c : cases) {
         test::UiHarness::Setup setup;
@@ -133,7 +133,8 @@ TEST(SettingsViewControllerTest, RowsOpenTheirScreens) {
     for (const Case& c : {Case{"label_themes", "ThemeSelectionViewController init"},
                           Case{"title_history", "SettingsHistoryViewController init"},
                           Case{"label_support", "AboutViewController init"},
-                          Case{"label_restrictions", "RestrictionsViewController init"}}) {
+                          Case{"label_restrictions", "RestrictionsViewController init"},
+                          Case{"title_profile", "SettingsProfileViewController init"}}) {
         test::UiHarness ui;
         Fixture f(ui);
         ScreenCreations::clear();
