@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes as a downloaded theme archive. Whatever the archive holds,
 // nothing is written outside the themes folder, the staging folder never stays
-// behind, a refused archive leaves no theme folder, nothing unpacked is a link, and
-// an unpacked theme's "theme.plist", if any, is read.
+// behind, the unpacked copy's check answers one of its results and only a copy that
+// passes is moved in, a refused archive leaves no theme folder, nothing unpacked is a
+// link, and an unpacked theme's "theme.plist", if any, is read.
 #include "FuzzSupport.h"
 
 #include "config/ThemeSettings.h"
+#include "ui/settings/ThemeInstaller.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(archive, data, size);
     const std::set<fs::path> before = everythingBelow(home);
 
-    const bool unpacked = ThemeSettings::unpackBundle(archive.string(), kThemeName);
+    int check = -1;
+    const bool unpacked = ThemeSettings::unpackBundle(archive.string(), kThemeName, [&](const std::string& copy) {
+        check = ThemeInstaller::verifyFiles(copy, kThemeName);
+        fuzz::require(check >= ThemeInstaller::CheckValid && check <= ThemeInstaller::CheckInvalidFile);
+        return check == ThemeInstaller::CheckValid;
+    });
+    fuzz::require(!unpacked || check == ThemeInstaller::CheckValid);
     const fs::path folder = themes / kThemeName;
     for (const fs::path& path : everythingBelow(home)) {
         if (before.count(path) != 0) continue;

@@ -93,6 +93,11 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     }
     if (command == TovikProtocol::vote())
         return {reply(request, voteReply_.dump(), 0, voteKeys_.get(), voteSigner_)};
+    if (members_) {
+        lock.unlock();
+        if (auto answer = relayVoiceRequest(request, command, body.value_or(nlohmann::json()))) return {*answer};
+        lock.lock();
+    }
     if (isModerationWord(command)) {
         if (const auto error = moderationErrors_.find(command); error != moderationErrors_.end())
             return {reply(request, TovikProtocol::getErrorMessage(error->second))};

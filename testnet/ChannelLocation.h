@@ -19,6 +19,8 @@ namespace tovik::testnet {
 //   for that word; a mute or unmute it grants is also told to the user concerned
 //   (see tellUsersThrough());
 // - the picture words "image", "receipt" and "image_review": the scripted answer;
+// - once it relays voice (relayVoiceAmong()), "message" and "end_message" from a
+//   member (ChannelVoiceRelay.cpp), and a confirmation for what members answer;
 // - anything else: {"error":"unknown command"}.
 // Other behaviours answer as a contact peer does.
 class ChannelLocation : public ContactPeer {
@@ -48,11 +50,42 @@ public:
     // the blocked user has nothing to do about them. Without a sink nobody is told.
     void tellUsersThrough(UserSink sink);
 
+    // Someone the channel passes voice on to: where his relay is, the key his
+    // message keys are wrapped with and his roles in the channel (ChannelRole bits).
+    struct Member {
+        std::string username;
+        std::string host;
+        int port = 0;
+        std::shared_ptr<RsaKeyPublic> key;
+        int roles = 0;
+    };
+    using Members = std::function<std::vector<Member>()>;
+    // From now on voice passes on between the members (asked at each "message"),
+    // as the service's channel passes it: a member's "message" is answered with
+    // success and goes on to every other member as the channel's own ("channel"
+    // true, "author" the speaker with his "role", the message key wrapped anew with
+    // the member's key), signed by the channel, to the member's relay; the voice
+    // packets of the message (takeVoice()) and its "end_message" follow it there.
+    // A "message" from someone who is no member gets "authorise", one whose key
+    // does not open with the channel's "invalid".
+    void relayVoiceAmong(Members members);
+    // A voice packet in its datagram form (the binary audio header, the payload)
+    // that reached the location some other way than its own UDP side: it goes on
+    // to the listeners of its message. Voice at the UDP side goes on by itself.
+    void takeVoice(const std::vector<uint8_t>& datagram);
+
 protected:
     std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
                                                     const std::optional<nlohmann::json>& body) override;
 
 private:
+    // The answers of a relaying channel (ChannelVoiceRelay.cpp); nullopt for the
+    // other words.
+    std::optional<std::vector<uint8_t>> relayVoiceRequest(const ReceivedRequest& request, const std::string& command,
+                                                          const nlohmann::json& body);
+    std::vector<uint8_t> passOnBegin(const ReceivedRequest& request, const nlohmann::json& body);
+    std::vector<uint8_t> passOnEnd(const ReceivedRequest& request, const nlohmann::json& body);
+
     mutable std::mutex scriptMutex_;
     std::vector<nlohmann::json> usersAnswer_;
     nlohmann::json voteReply_ = nlohmann::json::object();
@@ -61,6 +94,9 @@ private:
     std::shared_ptr<RsaKeyPairImpl> voteKeys_;
     std::map<std::string, std::string> moderationErrors_;
     UserSink userSink_;
+    Members members_;
+    // Message id -> the members its voice goes on to.
+    std::map<int32_t, std::vector<Member>> listeners_;
 };
 
 }  // namespace tovik::testnet

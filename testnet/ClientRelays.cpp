@@ -216,6 +216,18 @@ void ClientRelays::setVoiceTaker(VoiceTaker taker) {
     voiceTaker_ = std::move(taker);
 }
 
+void ClientRelays::setVoiceElsewhere(VoiceElsewhere taker) {
+    std::lock_guard lock(voiceTakerMutex_);
+    voiceElsewhere_ = std::move(taker);
+}
+
+bool ClientRelays::takenElsewhere(const std::string& target, const std::vector<uint8_t>& packet) {
+    if (!isPipeVoice(packet)) return false;
+    const auto datagram = datagramAudioOf(packet);
+    std::lock_guard lock(voiceTakerMutex_);
+    return datagram && voiceElsewhere_ && voiceElsewhere_(target, *datagram);
+}
+
 bool ClientRelays::takenForStore(const std::string& owner, const std::vector<uint8_t>& packet) {
     std::lock_guard lock(voiceTakerMutex_);
     return voiceTaker_ && voiceTaker_(owner, packet);
@@ -225,7 +237,10 @@ bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vecto
     bool taken = false;
     for (const auto& target : targets) {
         const std::string owner = ownerOf(target);
-        if (owner.empty()) continue;
+        if (owner.empty()) {
+            taken = takenElsewhere(target, packet) || taken;
+            continue;
+        }
         if (isPipeVoice(packet) && takenForStore(owner, packet)) {
             taken = true;
             continue;

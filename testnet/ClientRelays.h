@@ -50,6 +50,12 @@ public:
     // setVoiceTaker returns, the one it replaced is not called any more.
     using VoiceTaker = std::function<bool(const std::string& owner, const std::vector<uint8_t>& packet)>;
     void setVoiceTaker(VoiceTaker taker);
+    // Offers each voice packet that comes through a pipe for a target that is no
+    // relay ("host:port", a channel's location), as the datagram it stands for:
+    // true takes it. Once setVoiceElsewhere returns, the one it replaced is not
+    // called any more.
+    using VoiceElsewhere = std::function<bool(const std::string& target, const std::vector<uint8_t>& datagram)>;
+    void setVoiceElsewhere(VoiceElsewhere taker);
 
     // The switches of the packets going into the user.
     void setFaults(const std::string& username, LinkFaults faults);
@@ -76,6 +82,7 @@ private:
     void later(double delay, std::function<void()> send);
     void sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe);
     bool takenForStore(const std::string& owner, const std::vector<uint8_t>& packet);
+    bool takenElsewhere(const std::string& target, const std::vector<uint8_t>& packet);
 
     Supernode& supernode_;
     std::unique_ptr<Impl> impl_;
@@ -87,6 +94,7 @@ private:
     // Held while the taker runs, so that a replaced one is never called after.
     std::mutex voiceTakerMutex_;
     VoiceTaker voiceTaker_;
+    VoiceElsewhere voiceElsewhere_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -102,6 +102,8 @@ protected:
     Behaviour behaviour() const;
     // The peer's own location: what arrived there directly (voice among it).
     const Supernode& endpoint() const { return endpoint_; }
+    // Each voice datagram that reaches the peer's own location, on the I/O thread.
+    void listenForVoice(Supernode::VoiceListener listener) { endpoint_.setVoiceListener(std::move(listener)); }
     // Sends a datagram from the peer's own location.
     void sendDatagram(const std::string& host, int port, std::vector<uint8_t> data) {
         endpoint_.sendDatagram(host, port, std::move(data));

@@ -1,5 +1,6 @@
 #include "testnet/NetworkControl.h"
 
+#include "contacts/Channel.h"
 #include "testnet/TestNetwork.h"
 
 #include <map>
@@ -32,9 +33,15 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         const auto owner = ControlLineReader::text(request, "owner");
         if (!name || name->empty() || !owner || owner->empty())
             return reply->fail("\"name\" and \"owner\" must be texts, not empty");
+        const auto moderated = request.find("moderated");
+        if (moderated != request.end() && !moderated->is_boolean())
+            return reply->fail("\"moderated\" must be true or false");
         LoginChannel channel;
         channel.owner = *owner;
         network_.loginServers().channels()->add(*name, channel);
+        if (moderated != request.end() && moderated->get<bool>() &&
+            !network_.servedChannels().serve(*name, *owner, ChannelOptionKurat))
+            return reply->fail("the channel's location cannot listen");
         reply->succeed();
     });
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {

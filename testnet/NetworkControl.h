@@ -34,7 +34,10 @@ class TestNetwork;
 //   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
 //                   "output" (played), aligned: "correlation", "offset_ms" (where the
 //                   reference starts in the output) and "longest_silence_ms" within speech
-//   "channel"       puts channel "name" owned by "owner" into the login servers' directory
+//   "channel"       puts channel "name" owned by "owner" into the login servers' directory;
+//                   with "moderated" true the network also serves it as a moderated
+//                   channel from a location of its own (ServedChannels), voice passing
+//                   on between the clients that subscribe to it
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
 //   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered

@@ -9,8 +9,8 @@ ProfileItemPages::ProfileItemPages(Lookup lookup) : lookup_(std::move(lookup)) {
 ProfileItemPages::~ProfileItemPages() { stop(); }
 
 bool ProfileItemPages::start() {
-    if (server_) return false;
-    server_ = std::make_unique<httplib::Server>();
+    if (listener_.listening()) return false;
+    auto server = std::make_unique<httplib::Server>();
     const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
         const bool isChannel = request.matches[1] == "c";
         const std::string file = request.matches[3];
@@ -21,23 +21,11 @@ bool ProfileItemPages::start() {
         }
         response.set_content(std::string(bytes->begin(), bytes->end()), contentTypeOf(file));
     };
-    server_->Get(R"(/profiles/([cu])/([^/]+)/([^/]+))", serve);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
-        server_.reset();
-        return false;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
-    return true;
+    server->Get(R"(/profiles/([cu])/([^/]+)/([^/]+))", serve);
+    return listener_.start(std::move(server));
 }
 
-void ProfileItemPages::stop() {
-    if (!server_) return;
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-}
+void ProfileItemPages::stop() { listener_.stop(); }
 
 std::string ProfileItemPages::contentTypeOf(const std::string& file) {
     const auto dot = file.rfind('.');

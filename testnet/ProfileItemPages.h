@@ -1,16 +1,12 @@
 #pragma once
 
+#include "testnet/HttpListener.h"
+
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace tovik::testnet {
 
@@ -37,16 +33,14 @@ public:
     // Listens on a port the system picks; false when it cannot.
     bool start();
     void stop();
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
 
     // The content type an item file is served with.
     static std::string contentTypeOf(const std::string& file);
 
 private:
     const Lookup lookup_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    HttpListener listener_;
 };
 
 }  // namespace tovik::testnet

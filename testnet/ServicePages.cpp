@@ -1,10 +1,12 @@
 #include "testnet/ServicePages.h"
 
 #include "foundation/RsaKeysImpl.h"
+#include "foundation/Text.h"
 #include "kit/graphics/Image.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace tovik::testnet {
@@ -12,6 +14,24 @@ namespace tovik::testnet {
 namespace {
 
 const httplib::Request& asRequest(const void* request) { return *static_cast<const httplib::Request*>(request); }
+
+// The fields of a form body, decoded ("+" for a blank); a field that does not decode
+// is kept as it came.
+void addFormFields(const std::string& body, httplib::Params& params) {
+    std::istringstream fields(body);
+    std::string field;
+    while (std::getline(fields, field, '&')) {
+        if (field.empty()) continue;
+        const auto equals = field.find('=');
+        std::string name = field.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string() : field.substr(equals + 1);
+        for (std::string* part : {&name, &value}) {
+            std::replace(part->begin(), part->end(), '+', ' ');
+            if (const auto decoded = text::percentDecoded(*part)) *part = *decoded;
+        }
+        params.emplace(std::move(name), std::move(value));
+    }
+}
 
 void answerJson(httplib::Response& response, const nlohmann::json& json) {
     response.set_content(json.dump(), "application/json");
@@ -48,8 +68,17 @@ ServicePages::Hit ServicePages::record(const void* raw, const std::string& signe
 
 void ServicePages::route(httplib::Server& server) {
     routeLists(server);
-    server.Post("/report/", [this](const httplib::Request& request, httplib::Response& response) {
-        record(&request, "");
+    // A report carries the whole log, past the size up to which the server library
+    // decodes a form itself: the body is read and decoded here.
+    server.Post("/report/", [this](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& read) {
+        httplib::Request whole = request;
+        read([&whole](const char* data, size_t length) {
+            whole.body.append(data, length);
+            return true;
+        });
+        addFormFields(whole.body, whole.params);
+        record(&whole, "");
         std::lock_guard lock(mutex_);
         response.set_content(reportAnswer_, "text/plain");
     });

@@ -453,6 +453,11 @@ void Supernode::setPipeRouter(PipeRouter router) {
     router_ = std::move(router);
 }
 
+void Supernode::setVoiceListener(VoiceListener listener) {
+    std::lock_guard lock(mutex_);
+    voiceListener_ = std::move(listener);
+}
+
 void Supernode::notePacketOwner(const std::string& username, const std::shared_ptr<Session>& session,
                                 const std::optional<std::pair<std::string, int>>& sender) {
     if (username.empty()) return;
@@ -636,8 +641,13 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         case ContentTypeAudio: {
             VoicePacket voice{viaPipe, parser.packetId(),
                               readable ? parser.getBodyCopy().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>()};
-            std::lock_guard lock(mutex_);
-            voice_[parser.messageId()].push_back(std::move(voice));
+            VoiceListener listener;
+            {
+                std::lock_guard lock(mutex_);
+                voice_[parser.messageId()].push_back(std::move(voice));
+                if (!viaPipe) listener = voiceListener_;
+            }
+            if (listener) listener(packet);
             break;
         }
         case ContentTypeSnka:

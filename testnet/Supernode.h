@@ -180,6 +180,10 @@ public:
     // confirmed to its sender, as the sender's transport waits for.
     using PipeRouter = std::function<bool(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets)>;
     void setPipeRouter(PipeRouter router);
+    // Called on the I/O thread with every voice datagram that reaches the UDP side,
+    // as it came (nullptr: none).
+    using VoiceListener = std::function<void(const std::vector<uint8_t>& datagram)>;
+    void setVoiceListener(VoiceListener listener);
 
     // --- What arrived ---
     std::vector<ReceivedRequest> requests() const;
@@ -271,6 +275,7 @@ private:
     std::vector<std::vector<uint8_t>> datagrams_;
     std::vector<std::vector<uint8_t>> routed_;
     PipeRouter router_;
+    VoiceListener voiceListener_;
     // Lower-case user name -> its datagram sender.
     std::map<std::string, std::pair<std::string, int>> datagramSenders_;
     std::map<int32_t, std::vector<VoicePacket>> voice_;

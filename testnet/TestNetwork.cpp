@@ -30,6 +30,7 @@ TestNetwork::~TestNetwork() {
     pictures_.reset();
     commands_.reset();
     receiptRelay_.reset();
+    servedChannels_.reset();
     if (relays_) relays_->setVoiceTaker(nullptr);
     offline_.reset();
     // The subscriptions tell the presence of each subscription until they go.
@@ -82,6 +83,8 @@ bool TestNetwork::startSupernode(std::string* error) {
         return offline->takeVoice(owner, packet);
     });
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
+    servedChannels_ = std::make_unique<ServedChannels>(*supernode_, *relays_, *subscriptions_,
+                                                       [this](const std::string& user) { return registeredKey(user); });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();
@@ -132,6 +135,7 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_->setAccounts(cluster_->accounts());
     checkPage_->setAccounts(cluster_->accounts());
     lists_.setChartHost(checkPage_->authority());
+    checkPage_->pages().setList("/themes/list/themeList.txt", ThemeArchives::list(checkPage_->url(ThemeArchives::kPath)));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "testnet/PictureUploads.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/ResourcesFolder.h"
+#include "testnet/ServedChannels.h"
 #include "testnet/SmartSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
@@ -76,6 +77,8 @@ public:
     OfflineMessages& offlineMessages() { return *offline_; }
     ReceiptRelay& receiptRelay() { return *receiptRelay_; }
     ProfileServer& profileServer() { return *profiles_; }
+    // The channels served from locations of the network's own.
+    ServedChannels& servedChannels() { return *servedChannels_; }
     // The supernode's answers to lists, reputations, conversations and list edits.
     SmartSupernode& lists() { return lists_; }
 
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<ClientPresence> presence_;
     std::unique_ptr<OfflineMessages> offline_;
     std::unique_ptr<ReceiptRelay> receiptRelay_;
+    std::unique_ptr<ServedChannels> servedChannels_;
     std::unique_ptr<SupernodeCommands> commands_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

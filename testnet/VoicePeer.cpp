@@ -6,6 +6,9 @@
 #include "foundation/RsaKeysImpl.h"
 #include "wire/TovikProtocol.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace tovik::testnet {
 
 namespace {
@@ -24,9 +27,17 @@ const char* errorText(VoicePeer::MessageAnswer answer) {
     return "";
 }
 
+// Clients send a message's id as text, testnet's own peers as a number; -1 when it is
+// neither.
 int32_t messageIdOf(const nlohmann::json& body) {
-    const auto id = body.value(P::messageId(), std::string());
-    return id.empty() ? -1 : std::stoi(id);
+    const auto found = body.find(P::messageId());
+    if (found == body.end()) return -1;
+    if (found->is_number_integer()) return found->get<int32_t>();
+    if (!found->is_string()) return -1;
+    const auto& text = found->get_ref<const std::string&>();
+    int32_t id = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return error == std::errc() && end == text.data() + text.size() ? id : -1;
 }
 }  // namespace
 

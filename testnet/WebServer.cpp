@@ -29,34 +29,22 @@ WebServer::WebServer(std::string consumerLoginServer) : consumerLoginServer_(std
 WebServer::~WebServer() { stop(); }
 
 bool WebServer::start(const std::optional<TlsIdentity>& tls) {
-    if (server_) return false;
+    if (listener_.listening()) return false;
     tls_ = tls.has_value();
+    std::unique_ptr<httplib::Server> server;
     if (tls_) {
-        server_ = std::make_unique<httplib::SSLServer>(tls->certificateChainFile.c_str(), tls->privateKeyFile.c_str());
+        server = std::make_unique<httplib::SSLServer>(tls->certificateChainFile.c_str(), tls->privateKeyFile.c_str());
     } else {
-        server_ = std::make_unique<httplib::Server>();
+        server = std::make_unique<httplib::Server>();
     }
-    if (!server_->is_valid()) {
-        server_.reset();
-        return false;
-    }
-    route();
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
-        server_.reset();
-        return false;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
-    return true;
+    route(*server);
+    return listener_.start(std::move(server));
 }
 
 void WebServer::stop() {
-    if (!server_) return;
+    if (!listener_.listening()) return;
     pages_.releaseSlowGreetings();
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
+    listener_.stop();
 }
 
 void WebServer::setAccounts(std::shared_ptr<const LoginAccounts> accounts) {
@@ -69,16 +57,17 @@ std::vector<std::string> WebServer::recoveryAddresses() const {
     return recoveryAddresses_;
 }
 
-std::string WebServer::authority() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string WebServer::authority() const { return "127.0.0.1:" + std::to_string(listener_.port()); }
 
 std::string WebServer::url(const std::string& path) const {
     return (tls_ ? "https://" : "http://") + authority() + path;
 }
 
-void WebServer::route() {
-    pages_.route(*server_);
-    auto answer = [this](const std::string& path, int status, std::string body) {
-        server_->Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
+void WebServer::route(httplib::Server& server) {
+    pages_.route(server);
+    themes_.route(server);
+    auto answer = [this, &server](const std::string& path, int status, std::string body) {
+        server.Get(path, [this, status, body](const httplib::Request&, httplib::Response& response) {
             ++requests_;
             response.status = status;
             response.set_content(body, "text/html");
@@ -91,14 +80,14 @@ void WebServer::route() {
     answer("/alternate/unknown.html", 200, page("xnothing#yknown"));
     answer("/alternate/moved.html", 302, page("l" + packed(kMovedLoginServer)));
     answer("/alternate/missing.html", 404, page("l" + packed(kConsumerLoginServer)));
-    server_->Get("/hotspot/notahotspot.html", [this](const httplib::Request&, httplib::Response& response) {
+    server.Get("/hotspot/notahotspot.html", [this](const httplib::Request&, httplib::Response& response) {
         ++requests_;
         response.status = 200;
         response.set_content(hotspot_ ? "<form action=\"/login\">Sign in to use this Wi-Fi</form>"
                                       : "<html><h1>Tovik hotSpot check</h1><p>All good, not a hotspot</p></html>",
                              "text/html");
     });
-    server_->Post("/forgot_password/send", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post("/forgot_password/send", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;
         const std::string email = request.get_param_value("email");
         std::shared_ptr<const LoginAccounts> accounts;

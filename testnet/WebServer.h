@@ -1,14 +1,15 @@
 #pragma once
 
+#include "testnet/HttpListener.h"
 #include "testnet/PacketServer.h"
 #include "testnet/ServicePages.h"
+#include "testnet/ThemeArchives.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -33,7 +34,7 @@ class LoginAccounts;
 //   /forgot_password/send        POST "email=..." (form-encoded): {"code": "200"} for
 //                                an address of the accounts, "404" for another, "400"
 //                                ("invalid email") without "@"; not JSON when broken
-//   and the endpoints of ServicePages
+//   and the endpoints of ServicePages and ThemeArchives
 //
 // Any thread; requests are answered on the server's own thread.
 class WebServer {
@@ -53,7 +54,7 @@ public:
     // given; false when it cannot.
     bool start(const std::optional<TlsIdentity>& tls = std::nullopt);
     void stop();
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     // "127.0.0.1:port".
     std::string authority() const;
     // The address of a path, "http://" or "https://" as the server listens.
@@ -71,14 +72,13 @@ public:
     std::vector<std::string> recoveryAddresses() const;
     // The report, invitation, sharing and greeting endpoints.
     ServicePages& pages() { return pages_; }
+    ThemeArchives& themeArchives() { return themes_; }
 
 private:
-    void route();
+    void route(httplib::Server& server);
 
     const std::string consumerLoginServer_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    HttpListener listener_;
     bool tls_ = false;
     std::atomic<bool> hotspot_{false};
     std::atomic<int> requests_{0};
@@ -87,6 +87,7 @@ private:
     std::shared_ptr<const LoginAccounts> accounts_;
     std::vector<std::string> recoveryAddresses_;
     ServicePages pages_;
+    ThemeArchives themes_;
 };
 
 }  // namespace tovik::testnet

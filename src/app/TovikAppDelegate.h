@@ -25,6 +25,7 @@
 #include "kit/watch/WatchSession.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/common/Glimbar.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/ToastView.h"
 
 namespace tovik {
@@ -288,7 +289,7 @@ public:
 
     // ---- Window-level displays (app/TovikAppDelegateDisplays.cpp; main thread) ------
     static constexpr int kSnapshotTag = 23110;
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
     static constexpr double kRecordingBarSeconds = 2;
     static constexpr double kPendingMessageSeconds = 3;
 

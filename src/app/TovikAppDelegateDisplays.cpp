@@ -25,6 +25,7 @@
 #include "ui/account/CreateAccountViewController.h"
 #include "ui/account/SignInViewController.h"
 #include "ui/account/WelcomeViewController.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/Slydeck.h"
 #include "voice/MessageManager.h"
 
@@ -351,11 +352,7 @@ void TovikAppDelegate::alertMessage(const std::string& message, bool showSetting
         alertConfirm_->dismissWithClickedButtonIndex(0, false);
         alertConfirm_.reset();
     }
-    std::vector<std::string> others;
-    if (showSettingsButton) others.push_back(SystemHelper::localize("options_settings"));
-    alertConfirm_ = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message, handle_,
-                                             SystemHelper::localize("button_dismiss"), std::move(others));
-    if (showSettingsButton) alertConfirm_->tag = kSettingsAlertTag;
+    alertConfirm_ = makeInformationAlert(message, handle_, showSettingsButton);
     alertConfirm_->show();
 }
 

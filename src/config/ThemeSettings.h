@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,17 +34,24 @@ public:
     // the name is unsafe, the file is missing or is not a dictionary property list.
     static std::optional<nlohmann::json> getThemeFromFile(const std::string& name);
     // The theme a theme-file dictionary describes, its folder made; none without a
-    // usable, safe name.
-    static std::shared_ptr<ThemeEntry> themeFromJSON(const std::optional<nlohmann::json>& dictionary);
+    // usable, safe name. folderName names the folder it was read from when that is
+    // known: an installed folder matches its dictionary's name only ignoring case.
+    static std::shared_ptr<ThemeEntry> themeFromJSON(const std::optional<nlohmann::json>& dictionary,
+                                                     const std::string& folderName = {});
     // The colour of {"red", "green", "blue"[, "alpha"]}: red, green and blue on 0 to
     // 255, alpha on 0 to 1 (missing: 1), kept unclamped; none when a component is missing.
     static std::optional<kit::Color> dictionaryToColor(const nlohmann::json& dictionary);
     static nlohmann::json colorData(float red, float green, float blue, float alpha);
+    // Judges an unpacked copy (its folder's path) before it replaces the installed one.
+    using UnpackedCheck = std::function<bool(const std::string& unpackedFolder)>;
     // Unpacks a theme archive into the themes folder's sub-folder destination (one
     // safe name). The whole archive is refused, with nothing written, when any entry
-    // would land outside that folder (absolute paths, "..", links). Answers whether
-    // it was unpacked.
-    static bool unpackBundle(const std::string& archivePath, const std::string& destination);
+    // would land outside that folder (absolute paths, "..", links). With a check, the
+    // unpacked copy replaces the folder only when the check accepts it; a refused or
+    // broken archive leaves the installed folder as it was. Answers whether it was
+    // unpacked and moved in.
+    static bool unpackBundle(const std::string& archivePath, const std::string& destination,
+                             const UnpackedCheck& check = nullptr);
     // A development aid: fetches "<bundle server>/themes/<name>" and unpacks it into
     // the themes folder's sub-folder of the name without its extension. Blocks the
     // calling thread; never on the main thread.

@@ -135,7 +135,8 @@ void ThemeSettings::downloadBundle(const std::string& name) {
     fs::remove(archive, error);
 }
 
-bool ThemeSettings::unpackBundle(const std::string& archivePath, const std::string& destination) {
+bool ThemeSettings::unpackBundle(const std::string& archivePath, const std::string& destination,
+                                 const UnpackedCheck& check) {
     if (!isSafeThemeName(destination)) {
         TLOG_ERROR("[Theme] Refusing theme folder name {}", destination);
         return false;
@@ -160,6 +161,10 @@ bool ThemeSettings::unpackBundle(const std::string& archivePath, const std::stri
         ok = !error && (entry.isFolder || extractCurrent(archive.file, target));
     }
     fs::path folder = themes / destination;
+    if (ok && check && !check(staging.string())) {
+        fs::remove_all(staging, error);
+        return false;
+    }
     if (ok) {
         fs::remove_all(folder, error);
         fs::rename(staging, folder, error);

@@ -9,7 +9,7 @@ void ThemeSettings::changeTheme(const std::string& name) {
         setTheme(std::make_shared<ThemeEntry>(""));
         TovikConfig::get()->setThemeName("");
     } else {
-        setTheme(themeFromJSON(getThemeFromFile(name)));
+        setTheme(themeFromJSON(getThemeFromFile(name), name));
         TovikConfig::get()->setThemeName(name);
     }
     applyAppearance();

@@ -58,7 +58,8 @@ std::optional<json> ThemeSettings::getThemeFromFile(const std::string& name) {
     return plist;
 }
 
-std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<json>& dictionary) {
+std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<json>& dictionary,
+                                                         const std::string& folderName) {
     if (!dictionary || !dictionary->is_object()) return nullptr;
     auto nameValue = dictionary->find(kNameKey);
     if (nameValue == dictionary->end() || nameValue->is_null()) return nullptr;
@@ -74,7 +75,7 @@ std::shared_ptr<ThemeEntry> ThemeSettings::themeFromJSON(const std::optional<jso
     }
 
     auto theme = std::make_shared<ThemeEntry>(name);
-    fs::path folder = fs::path(getDirectory()) / name;
+    fs::path folder = fs::path(getDirectory()) / (isSafeThemeName(folderName) ? folderName : name);
     theme->setThemePath(folder.string());
     std::error_code error;
     fs::create_directories(folder, error);

@@ -1,17 +1,22 @@
 #include "control/ContactControl.h"
 
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "contacts/User.h"
 #include "control/ControlSessionOps.h"
 #include "foundation/StringHelper.h"
 #include "hub/TovikClient.h"
+#include "operations/ChannelMuting.h"
 
 namespace tovik {
 
 namespace {
 
 using Reader = ControlLineReader;
+
+// The longest mute the control asks for: a year.
+constexpr double kLongestMuteSeconds = 365 * 24 * 3600;
 
 // A non-empty text under the key, or a failed reply.
 std::optional<std::string> nameIn(const nlohmann::json& request, const char* key,
@@ -57,6 +62,8 @@ ContactControl::ContactControl(std::shared_ptr<TovikClient> hub, ControlLineRead
                  online(forChannel([](TovikClient& hub, const std::string& name) { hub.connectChannel(name); })));
     reader.addOp("channeldisconnect",
                  online(forChannel([](TovikClient& hub, const std::string& name) { hub.disconnectChannel(name); })));
+    reader.addOp("channelmute",
+                 online([this](const auto& request, const auto& reply) { muteInChannel(request, reply); }));
     reader.addOp("conversationcreate",
                  online([this](const auto& request, const auto& reply) { createConversation(request, reply); }));
     reader.addOp("conversationrename",
@@ -87,6 +94,25 @@ void ContactControl::addChannel(const nlohmann::json& request, const Reply& repl
     } else {
         hub_->addChannel(*name);
     }
+    reply->succeed();
+}
+
+void ContactControl::muteInChannel(const nlohmann::json& request, const Reply& reply) {
+    const auto name = nameIn(request, "channel", reply);
+    if (!name) return;
+    const auto user = nameIn(request, "username", reply);
+    if (!user) return;
+    double duration = -1;
+    if (request.contains("duration")) {
+        const auto seconds = Reader::number(request, "duration");
+        if (!seconds || !(*seconds >= 1 && *seconds <= kLongestMuteSeconds))
+            return reply->fail("\"duration\" must be 1 to 31536000 seconds");
+        duration = *seconds;
+    }
+    const auto list = hub_->getContactList();
+    const auto channel = list ? list->getChannel(*name) : nullptr;
+    if (!channel) return reply->fail("\"" + *name + "\" is not a listed channel");
+    muteChannelUser(*hub_, *channel, *user, duration);
     reply->succeed();
 }
 

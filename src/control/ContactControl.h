@@ -13,6 +13,8 @@ class TovikClient;
 //   "add", "remove", "block", "unblock"   a user, "username"
 //   "channeladd"          "channel", with an optional "password" (only its hash is kept)
 //   "channelconnect", "channeldisconnect", and "remove" with "channel"
+//   "channelmute"         mutes "username" in "channel" as a moderator's tools do,
+//                         for "duration" seconds (1 to 31536000) or, without it, for ever
 //   "conversationcreate"  "users", an array of user names
 //   "conversationrename"  "conversation" (its id) and the new "name"
 //   "conversationleave"   "conversation"
@@ -29,6 +31,7 @@ private:
 
     void remove(const nlohmann::json& request, const Reply& reply);
     void addChannel(const nlohmann::json& request, const Reply& reply);
+    void muteInChannel(const nlohmann::json& request, const Reply& reply);
     void createConversation(const nlohmann::json& request, const Reply& reply);
     void renameConversation(const nlohmann::json& request, const Reply& reply);
     void leaveConversation(const nlohmann::json& request, const Reply& reply);

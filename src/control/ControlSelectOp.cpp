@@ -47,7 +47,9 @@ void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
         if (*contact) hub->selectContact(*contact);
         const auto active = hub->activeContact();
         const auto name = active ? active->name() : std::nullopt;
-        reply->succeed({{"active", name ? nlohmann::ordered_json(*name) : nlohmann::ordered_json()}});
+        nlohmann::ordered_json answer{{"active", name ? nlohmann::ordered_json(*name) : nlohmann::ordered_json()}};
+        if (const auto channel = std::dynamic_pointer_cast<Channel>(active)) answer["muted"] = channel->amIMuted();
+        reply->succeed(answer);
     });
 }
 

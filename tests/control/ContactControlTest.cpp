@@ -2,6 +2,7 @@
 // argument checks and what an accepted one hands to the hub.
 #include "control/ContactControl.h"
 
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "contacts/User.h"
@@ -50,6 +51,12 @@ TEST_F(ContactControlTest, ARequestWithoutItsNamesOrNamingNothingListedIsRefused
         {{{"op", "channeladd"}, {"channel", 5}}, "\"channel\" must be a text, not empty"},
         {{{"op", "channeladd"}, {"channel", "news"}, {"password", ""}}, "\"password\" must be a text, not empty"},
         {{{"op", "channelconnect"}}, "\"channel\" must be a text, not empty"},
+        {{{"op", "channelmute"}, {"channel", "news"}}, "\"username\" must be a text, not empty"},
+        {{{"op", "channelmute"}, {"channel", "news"}, {"username", "ben"}, {"duration", 0}},
+         "\"duration\" must be 1 to 31536000 seconds"},
+        {{{"op", "channelmute"}, {"channel", "news"}, {"username", "ben"}, {"duration", "1h"}},
+         "\"duration\" must be 1 to 31536000 seconds"},
+        {{{"op", "channelmute"}, {"channel", "nowhere"}, {"username", "ben"}}, "\"nowhere\" is not a listed channel"},
         {{{"op", "conversationcreate"}, {"users", json::array()}}, "\"users\" must be an array of user names, not empty"},
         {{{"op", "conversationcreate"}, {"users", {"bob", 3}}}, "\"users\" must be an array of user names, not empty"},
         {{{"op", "conversationrename"}, {"conversation", "c##4"}}, "\"name\" must be a text"},
@@ -94,6 +101,19 @@ TEST_F(ContactControlTest, AnAcceptedRequestReachesTheHub) {
     }
     // Signed out, the leave only marks the conversation.
     EXPECT_TRUE(room_->removed());
+}
+
+TEST_F(ContactControlTest, AMuteMarksTheUserMutedInTheChannelAsTheModeratorToolsDo) {
+    const auto news = Channel::initWithName("news");
+    ASSERT_TRUE(hub_->getContactList()->add(news));
+    for (const auto& [user, more] : {std::pair{"ben", json{{"duration", 3600}}}, std::pair{"eve", json::object()}}) {
+        SCOPED_TRACE(user);
+        json request = {{"op", "channelmute"}, {"channel", "news"}, {"username", user}, {"id", 1}};
+        request.update(more);
+        EXPECT_EQ(send(request), json({{"id", 1}, {"ok", true}}));
+        EXPECT_TRUE(news->isUserMutedEx(user));
+    }
+    EXPECT_FALSE(news->isUserMutedEx("bob"));
 }
 
 }  // namespace

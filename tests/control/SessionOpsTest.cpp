@@ -58,7 +58,11 @@ TEST_F(SessionOps, SelectMakesAListedContactActiveAndRefusesOthers) {
     EXPECT_TRUE(send({{"op", "select"}})["active"].is_null());
     EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}})["active"], "bob");
     EXPECT_EQ(hub_->activeContact()->name(), "bob");
+    EXPECT_FALSE(send({{"op", "select"}, {"user", "bob"}}).contains("muted")) << "only a channel tells";
     EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}})["active"], "news");
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}})["muted"], false);
+    hub_->getContactList()->getChannel("news")->setMute(true);
+    EXPECT_EQ(send({{"op", "select"}})["muted"], true) << "the user is muted in the active channel";
     const struct {
         nlohmann::json request;
         const char* error;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -107,6 +108,40 @@ TEST_F(HttpClientTest, RedirectsOutsideHttpOrInALoopFail) {
         EXPECT_FALSE(response.received()) << path;
         EXPECT_EQ(response.status, 0);
         EXPECT_TRUE(response.body.empty());
+    }
+}
+
+// The limit holds whether the length is announced (refused before the body) or
+// only found while the body arrives in chunks.
+TEST_F(HttpClientTest, ABodyPastItsLimitEndsAsTooLarge) {
+    server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(std::stoul(request.matches[1].str()), 'x'), "application/octet-stream");
+    });
+    server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        const size_t length = std::stoul(request.matches[1].str());
+        response.set_chunked_content_provider("application/octet-stream", [length](size_t offset, httplib::DataSink& sink) {
+            if (offset >= length) {
+                sink.done();
+                return true;
+            }
+            const std::string piece(std::min<size_t>(7, length - offset), 'x');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    const struct {
+        const char* path;
+        size_t limit;
+        bool received;
+    } cases[] = {{"/bytes/100", 100, true},   {"/bytes/101", 100, false}, {"/chunked/100", 100, true},
+                 {"/chunked/101", 100, false}, {"/bytes/101", 0, true}};
+    for (const auto& c : cases) {
+        HttpRequest request{url(c.path)};
+        request.maxBodyBytes = c.limit;
+        const HttpResponse response = HttpClient::send(request);
+        EXPECT_EQ(response.received(), c.received) << c.path << " " << c.limit << ": " << response.error;
+        if (c.received) continue;
+        EXPECT_EQ(response.error, HttpClient::kTooLarge) << c.path;
+        EXPECT_TRUE(response.body.empty()) << c.path;
     }
 }
 

@@ -25,11 +25,13 @@
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/common/Slydeck.h"
+#include "ui/settings/SettingsViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -163,6 +165,40 @@ protected:
             return testing::AssertionFailure() << titleKey << ": the visible screen is " << Tovik::getVisibleScreen();
         ui_->saveScreen(saved);
         return testing::AssertionSuccess();
+    }
+    // The menu's options row clicked: the options stack the deck presents, once the
+    // options show; null when they do not.
+    std::shared_ptr<kit::ui::NavigationController> optionsFromTheMenu(const std::shared_ptr<Slydeck>& deck) {
+        if (!revealMenu(deck)) return nullptr;
+        const auto row = centreOfText(SystemHelper::localize("nav_options"));
+        if (!row) return nullptr;
+        click(*row);
+        std::shared_ptr<kit::ui::NavigationController> stack;
+        const bool shown = pumpUntil(
+            [&] {
+                stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
+                       Tovik::getVisibleScreen() == SettingsViewController::kVisibleScreenCode;
+            },
+            5);
+        return shown ? stack : nullptr;
+    }
+    // A click on the row titled by the key pushes a screen of the kind onto the stack and
+    // it becomes the visible one: that screen; null when it does not.
+    template <class Screen>
+    std::shared_ptr<Screen> pushedByRow(const std::shared_ptr<kit::ui::NavigationController>& stack,
+                                        const char* titleKey) {
+        const auto row = centreOfText(SystemHelper::localize(titleKey));
+        if (!row) return nullptr;
+        click(*row);
+        std::shared_ptr<Screen> screen;
+        const bool shown = pumpUntil(
+            [&] {
+                screen = std::dynamic_pointer_cast<Screen>(stack->topViewController());
+                return screen && Tovik::getVisibleScreen() == Screen::kVisibleScreenCode;
+            },
+            5);
+        return shown ? screen : nullptr;
     }
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);

@@ -351,32 +351,12 @@ TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndP
     const auto deck = app.menuController();
     ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
     waitForPointer();
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto row = centreOfText(SystemHelper::localize("nav_options"));
-    ASSERT_TRUE(row) << ui_->tree();
-    click(*row);
-    std::shared_ptr<kit::ui::NavigationController> stack;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
-                   Tovik::getVisibleScreen() == SettingsViewController::kVisibleScreenCode;
-        },
-        5))
-        << ui_->tree();
+    const auto stack = optionsFromTheMenu(deck);
+    ASSERT_TRUE(stack) << ui_->tree();
     ui_->saveScreen("window-options");
 
-    const auto audioRow = centreOfText(SystemHelper::localize("advanced_audio_title"));
-    ASSERT_TRUE(audioRow) << ui_->tree();
-    click(*audioRow);
-    std::shared_ptr<SettingsAudioViewController> audio;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            audio = std::dynamic_pointer_cast<SettingsAudioViewController>(stack->topViewController());
-            return audio && Tovik::getVisibleScreen() == SettingsAudioViewController::kVisibleScreenCode;
-        },
-        5))
-        << ui_->tree();
+    const auto audio = pushedByRow<SettingsAudioViewController>(stack, "advanced_audio_title");
+    ASSERT_TRUE(audio) << ui_->tree();
 
     // The test button held with the mouse records; let go, it plays the sample.
     const auto button = audio->buttonTalk()->convertRectToView(audio->buttonTalk()->bounds(), nullptr);
@@ -540,29 +520,10 @@ TEST_F(WindowProgramTest, TheSupportRowOpensTheAboutScreenWhoseThreeFingerPressO
     const auto deck = app.menuController();
     ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
     waitForPointer();
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto row = centreOfText(SystemHelper::localize("nav_options"));
-    ASSERT_TRUE(row) << ui_->tree();
-    click(*row);
-    std::shared_ptr<kit::ui::NavigationController> stack;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-        },
-        5))
-        << ui_->tree();
-    const auto support = centreOfText(SystemHelper::localize("label_support"));
-    ASSERT_TRUE(support) << ui_->tree();
-    click(*support);
-    std::shared_ptr<AboutViewController> about;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            about = std::dynamic_pointer_cast<AboutViewController>(stack->topViewController());
-            return about && Tovik::getVisibleScreen() == AboutViewController::kVisibleScreenCode;
-        },
-        5))
-        << ui_->tree();
+    const auto stack = optionsFromTheMenu(deck);
+    ASSERT_TRUE(stack) << ui_->tree();
+    const auto about = pushedByRow<AboutViewController>(stack, "label_support");
+    ASSERT_TRUE(about) << ui_->tree();
     ui_->saveScreen("window-about");
     // Ctrl held makes the mouse three fingers; held 2 s it opens the log viewer.
     const auto label = about->labelVersion()->convertRectToView(about->labelVersion()->bounds(), nullptr);
@@ -590,29 +551,10 @@ TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
     const auto deck = app.menuController();
     ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
     waitForPointer();
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto row = centreOfText(SystemHelper::localize("nav_options"));
-    ASSERT_TRUE(row) << ui_->tree();
-    click(*row);
-    std::shared_ptr<kit::ui::NavigationController> stack;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-            return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-        },
-        5))
-        << ui_->tree();
-    const auto restrictions = centreOfText(SystemHelper::localize("label_restrictions"));
-    ASSERT_TRUE(restrictions) << ui_->tree();
-    click(*restrictions);
-    std::shared_ptr<RestrictionsViewController> screen;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            screen = std::dynamic_pointer_cast<RestrictionsViewController>(stack->topViewController());
-            return screen && Tovik::getVisibleScreen() == RestrictionsViewController::kVisibleScreenCode;
-        },
-        5))
-        << ui_->tree();
+    const auto stack = optionsFromTheMenu(deck);
+    ASSERT_TRUE(stack) << ui_->tree();
+    const auto screen = pushedByRow<RestrictionsViewController>(stack, "label_restrictions");
+    ASSERT_TRUE(screen) << ui_->tree();
     ui_->saveScreen("window-restrictions");
     const auto lock = centreOfText(SystemHelper::localize("label_enable_lock"));
     ASSERT_TRUE(lock) << ui_->tree();

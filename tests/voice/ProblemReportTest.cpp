@@ -88,6 +88,16 @@ TEST_F(ProblemReport, TheBodyEscapesTheTextAndNamesTheAccountAndNetwork) {
     EXPECT_EQ(body.find("username=ann&co"), std::string::npos) << "no text adds a field of its own";
 }
 
+TEST_F(ProblemReport, AReportLongerThanAFormPageArrivesWhole) {
+    const auto hub = hubOf("ann", "");
+    const std::string text(20000, 'x');
+    hub->doSubmitReport(text);
+    EXPECT_EQ(outcomes(1), std::vector<int>{EVENT_REPORT_SENT});
+    const auto hits = web.pages().hits("/report/");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].params.find("data")->second.rfind(text + "\n", 0), 0u);
+}
+
 TEST_F(ProblemReport, OnlyTheAnswerOneCountsAsSent) {
     const auto hub = hubOf("ann", "");
     for (const char* answer : {"1", "1\n", "0"}) {

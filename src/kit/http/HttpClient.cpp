@@ -25,10 +25,22 @@ std::string trimmed(std::string text) {
     return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
 }
 
+struct BodySink {
+    std::vector<uint8_t>* body;
+    size_t limit;  // 0: none
+    bool exceeded = false;
+};
+
+// Taking fewer bytes than offered makes curl stop the transfer.
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::vector<uint8_t>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t length = size * count;
+    if (sink->limit != 0 && length > sink->limit - sink->body->size()) {
+        sink->exceeded = true;
+        return 0;
+    }
+    sink->body->insert(sink->body->end(), data, data + length);
+    return length;
 }
 
 // Keeps the header lines of the latest response only: each status line (one per
@@ -135,8 +147,12 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    BodySink sink{&response.body, request.maxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    // An announced length above the limit ends the exchange before its body.
+    if (request.maxBodyBytes != 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
     char errorText[CURL_ERROR_SIZE] = {0};
@@ -182,6 +198,8 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
         response.error = "timed out";
     } else if (unfinished) {
         response.error = "the HTTP transfer stopped unfinished";
+    } else if (sink.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
+        response.error = kTooLarge;
     } else if (result != CURLE_OK) {
         response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
     }

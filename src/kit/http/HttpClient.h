@@ -43,6 +43,9 @@ struct HttpRequest {
     int maxRedirects = 10;
     // Set to cancel the exchange while it runs.
     std::shared_ptr<HttpCancellation> cancellation;
+    // The most body bytes taken; a longer answer (announced or arriving) ends as the
+    // failure HttpClient::kTooLarge. 0: no limit.
+    size_t maxBodyBytes = 0;
     // A PEM file of root certificates that an HTTPS answer may chain to besides
     // the system's roots; empty for the system's alone.
     std::string extraRootFile;
@@ -72,6 +75,8 @@ struct HttpResponse {
 class HttpClient {
 public:
     using Completion = std::function<void(HttpResponse)>;
+    // The error of an answer longer than the request's maxBodyBytes.
+    static constexpr const char* kTooLarge = "the answer passed its size limit";
 
     // Blocks the calling thread until the exchange ends or times out. Never call it
     // on the main thread or on a queue that must stay responsive.

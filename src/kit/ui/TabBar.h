@@ -28,6 +28,7 @@ public:
     // The items share the bar's width equally; a touch that ends there taps its item.
     void touchesEnded(const std::vector<Touch>& touches) override;
 
+    std::optional<StretchableImage> backgroundImage;
     std::optional<StretchableImage> selectionIndicatorImage;
     std::map<ControlState, TextAttributes> itemTitleTextAttributes;
 };

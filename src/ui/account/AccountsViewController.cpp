@@ -365,6 +365,25 @@ void AccountsViewController::signInTableViewCellErrorCleared(SignInTableViewCell
     reloadTableCell(cell.tag);
 }
 
+bool AccountsViewController::showEntryCheck(int type) {
+    const auto* row = accountEntryForType(type);
+    if (!row) return false;
+    if (!isValidEntry(*row, false)) {
+        refreshTableHeight();
+        return false;
+    }
+    reloadTableCell(type);
+    return true;
+}
+
+bool AccountsViewController::entryPassesOnReturn(SignInTableViewCell& cell) {
+    const std::string text = cell.textFieldInput->text;
+    if (isValidEntry(cell.tag, text, true)) return true;
+    isValidEntry(cell.tag, text, false);
+    refreshTableHeight();
+    return false;
+}
+
 // ---- Alerts ---------------------------------------------------------------------------
 
 void AccountsViewController::alertMessage(const std::string& message) {

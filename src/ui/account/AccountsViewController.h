@@ -121,9 +121,17 @@ public:
 
     // Clears the row's error and redraws it.
     void signInTableViewCellErrorCleared(SignInTableViewCell& cell) override;
+    // The row's check is shown once its field loses the focus.
+    void signInTableViewCellDidEndEditing(SignInTableViewCell& cell) override { showEntryCheck(cell.tag); }
 
 protected:
     AccountsViewController();
+    // Shows the check of the row of the type: the row redrawn when it passes, the table
+    // resized for the failure's text when it does not. Answers whether it passed.
+    bool showEntryCheck(int type);
+    // Return in a row's field: whether its text passes; when it does not, the failure
+    // shows under the row.
+    bool entryPassesOnReturn(SignInTableViewCell& cell);
     // The file named after the form; a file without the parts gets the built-in layout.
     void loadNamedView(const std::string& nibName);
     void viewDidLoad() override;

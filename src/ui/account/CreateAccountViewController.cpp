@@ -149,14 +149,8 @@ bool CreateAccountViewController::shouldChangeCharactersInRange(SignInTableViewC
 }
 
 void CreateAccountViewController::signInTableViewCellDidEndEditing(SignInTableViewCell& cell) {
-    const auto* row = accountEntryForType(cell.tag);
-    if (!row) return;
-    if (!isValidEntry(*row, false)) {
-        refreshTableHeight();
-        return;
-    }
-    reloadTableCell(cell.tag);
-    const std::string name = row->value.value_or("");
+    if (!showEntryCheck(cell.tag)) return;
+    const std::string name = valueForRow(cell.tag);
     const auto confirmed = usernameAvailable();
     if (cell.tag == AccountRowUsername && !name.empty() && !(confirmed && text::equalsIgnoreCase(*confirmed, name))) {
         Tovik::getClient()->checkUsername(name);
@@ -164,12 +158,7 @@ void CreateAccountViewController::signInTableViewCellDidEndEditing(SignInTableVi
 }
 
 bool CreateAccountViewController::signInTableViewCellTextFieldShouldReturn(SignInTableViewCell& cell) {
-    const std::string text = cell.textFieldInput->text;
-    if (!isValidEntry(cell.tag, text, true)) {
-        isValidEntry(cell.tag, text, false);
-        refreshTableHeight();
-        return false;
-    }
+    if (!entryPassesOnReturn(cell)) return false;
     if (validInputComplete()) {
         cell.textFieldInput->resignFirstResponder();
         return false;

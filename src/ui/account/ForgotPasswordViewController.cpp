@@ -70,22 +70,8 @@ void ForgotPasswordViewController::signInTableViewCellDidBeginEditing(SignInTabl
     activeTextField = cell.textFieldInput;
 }
 
-void ForgotPasswordViewController::signInTableViewCellDidEndEditing(SignInTableViewCell& cell) {
-    const auto* row = accountEntryForType(cell.tag);
-    if (!row) return;
-    if (isValidEntry(*row, false)) {
-        reloadTableCell(cell.tag);
-    } else {
-        refreshTableHeight();
-    }
-}
-
 bool ForgotPasswordViewController::signInTableViewCellTextFieldShouldReturn(SignInTableViewCell& cell) {
-    const std::string text = cell.textFieldInput->text;
-    if (!isValidEntry(cell.tag, text, true)) {
-        isValidEntry(cell.tag, text, false);
-        refreshTableHeight();
-    } else if (validInputComplete()) {
+    if (entryPassesOnReturn(cell) && validInputComplete()) {
         cell.textFieldInput->resignFirstResponder();
         continuePressed();
     }

@@ -26,7 +26,6 @@ public:
                                                                   kit::ui::IndexPath indexPath) override;
     void signInTableViewCellTextChanged(SignInTableViewCell& cell, const std::string& text) override;
     void signInTableViewCellDidBeginEditing(SignInTableViewCell& cell) override;
-    void signInTableViewCellDidEndEditing(SignInTableViewCell& cell) override;
     bool signInTableViewCellTextFieldShouldReturn(SignInTableViewCell& cell) override;
     void onEvent(const std::shared_ptr<const Event>& event) override;
 

@@ -252,16 +252,6 @@ void SignInViewController::signInTableViewCellDidBeginEditing(SignInTableViewCel
     activeTextField = cell.textFieldInput;
 }
 
-void SignInViewController::signInTableViewCellDidEndEditing(SignInTableViewCell& cell) {
-    const auto* row = accountEntryForType(cell.tag);
-    if (!row) return;
-    if (isValidEntry(*row, false)) {
-        reloadTableCell(cell.tag);
-    } else {
-        refreshTableHeight();
-    }
-}
-
 void SignInViewController::signInTableViewCellTextChanged(SignInTableViewCell& cell, const std::string& text) {
     auto* row = accountEntryForType(cell.tag);
     if (!row) return;
@@ -291,12 +281,7 @@ void SignInViewController::focusRow(int type) {
 }
 
 bool SignInViewController::signInTableViewCellTextFieldShouldReturn(SignInTableViewCell& cell) {
-    const std::string text = cell.textFieldInput->text;
-    if (!isValidEntry(cell.tag, text, true)) {
-        isValidEntry(cell.tag, text, false);
-        refreshTableHeight();
-        return false;
-    }
+    if (!entryPassesOnReturn(cell)) return false;
     if (validInputComplete()) {
         cell.textFieldInput->resignFirstResponder();
         std::weak_ptr<SignInViewController> weak = std::dynamic_pointer_cast<SignInViewController>(shared_from_this());

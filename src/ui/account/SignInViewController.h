@@ -63,7 +63,6 @@ public:
 
     void signInTableViewCellTextChanged(SignInTableViewCell& cell, const std::string& text) override;
     void signInTableViewCellDidBeginEditing(SignInTableViewCell& cell) override;
-    void signInTableViewCellDidEndEditing(SignInTableViewCell& cell) override;
     bool signInTableViewCellTextFieldShouldReturn(SignInTableViewCell& cell) override;
     void switchTableViewCellValueChanged(bool on) override;
     void logonUserViewController(LogonUserSelectionViewController& screen, const std::string& user) override;

@@ -6,8 +6,8 @@ namespace tovik {
 
 class Channel;
 
-// A connect or disconnect of one channel that the channels tab waits for: the
-// channel and whether it is being connected. Stands in for the full record.
+// The one connect or disconnect that a channel screen started from a row and waits
+// for: the channel and whether it is being connected.
 class ChannelItem {
 public:
     static std::shared_ptr<ChannelItem> initWithChannel(std::shared_ptr<Channel> channel, bool connecting) {

@@ -422,7 +422,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::cellForRowAtIndex
     return std::make_shared<kit::ui::TableViewCell>();
 }
 
-void ChannelViewController::connectLook(kit::ui::Button& button, const Channel& channel) const {
+void ChannelViewController::connectLook(kit::ui::Button& button, const Channel& channel) {
     const bool online = channel.isOnline();
     button.setImage(ThemeSettings::imageNamed(online ? "power_button_on.png" : "power_button.png"),
                     kit::ui::ControlState::Normal);

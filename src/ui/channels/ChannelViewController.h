@@ -96,6 +96,11 @@ public:
     void stopAnimationReceiving();
     bool isBusyChannel(const std::string& name);
     void updateConnectionActivity();
+    // The description text a channel row shows: its profile's about text, else the
+    // channel's own description; the rebuild falls back to the contact's profile.
+    static std::string descriptionOf(const Channel& channel, bool withContactProfile);
+    // A channel row's power button: on while the channel is connected.
+    static void connectLook(kit::ui::Button& button, const Channel& channel);
 
     int64_t numberOfRowsInSection(kit::ui::TableView&, int64_t section) override;
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPath(kit::ui::TableView&, kit::ui::IndexPath) override;
@@ -188,16 +193,12 @@ private:
     };
     static void build(const std::shared_ptr<ChannelRows>& rows, const std::shared_ptr<Builds>& builds);
     static std::vector<ChannelRows::Row> buildRows(Builds& builds);
-    // The description text a channel row shows: its profile's about text, else the
-    // channel's own description; the rebuild falls back to the contact's profile.
-    static std::string descriptionOf(const Channel& channel, bool withContactProfile);
     static double heightOf(const std::string& description);
     std::shared_ptr<kit::ui::TableViewCell> channelCell(kit::ui::TableView& table, const std::shared_ptr<Channel>& channel);
     std::shared_ptr<kit::ui::TableViewCell> channelMeshCell(kit::ui::TableView& table,
                                                             const std::shared_ptr<Channel>& channel);
     std::shared_ptr<kit::ui::TableViewCell> channelInviteCell(kit::ui::TableView& table,
                                                               const std::shared_ptr<ChannelInvitation>& invitation);
-    void connectLook(kit::ui::Button& button, const Channel& channel) const;
     void showReceiving(ContactTableViewCellBase& cell, int32_t seconds);
     std::shared_ptr<ChannelViewController> self();
     // The invitation at the row, or nullptr; under the rows' monitor.

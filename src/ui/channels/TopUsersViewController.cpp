@@ -21,6 +21,7 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/common/ViewExtensions.h"
 #include "ui/profile/ReputationViewController.h"
 
 namespace tovik {
@@ -76,7 +77,7 @@ void TopUsersViewController::viewDidLoad() {
     activityView_ = std::make_shared<kit::ui::ActivityIndicatorView>();
     activityView_->setFrame({0, 0, 20, 20});
     view()->addSubview(activityView_);
-    placeInCentre(*activityView_);
+    placeAboveCentre(*activityView_, *view());
 
     labelInfo_ = std::make_shared<kit::ui::Label>();
     labelInfo_->text = SystemHelper::localize("no_top_users");
@@ -84,18 +85,11 @@ void TopUsersViewController::viewDidLoad() {
     labelInfo_->textAlignment = kit::ui::TextAlignment::Center;
     labelInfo_->setFrame({0, 0, SystemHelper::getLabelWidth(*labelInfo_).width, 21});
     view()->addSubview(labelInfo_);
-    placeInCentre(*labelInfo_);
+    placeAboveCentre(*labelInfo_, *view());
 
     tableTopUsers_->hidden = true;
     labelInfo_->hidden = true;
     activityView_->hidden = false;
-}
-
-void TopUsersViewController::placeInCentre(kit::ui::View& part) {
-    const auto size = part.frame().size;
-    const auto bounds = view()->bounds();
-    part.setFrame({(kit::Screen::bounds().width() - size.width) / 2,
-                   (bounds.height() - size.height) / 2 - kCentreRaise, size.width, size.height});
 }
 
 void TopUsersViewController::viewWillAppear(bool animated) {

@@ -36,7 +36,6 @@ public:
     static constexpr int kScreenCode = 76;
     static constexpr double kRowHeight = 53;
     static constexpr double kProfileReloadSeconds = 5;
-    static constexpr double kCentreRaise = 44;
 
     static std::shared_ptr<TopUsersViewController> initWithChannelName(const std::string& channelName);
     ~TopUsersViewController() override;
@@ -84,7 +83,6 @@ private:
     std::shared_ptr<TopUsersViewController> self();
     std::shared_ptr<RepRankDetails> rowAt(int64_t row);
     void fill(TopUserTableViewCell& cell, const RepRankDetails& entry);
-    void placeInCentre(kit::ui::View& part);
 
     bool returningToDelegate_ = false;
     std::shared_ptr<kit::ui::TableView> tableTopUsers_;

@@ -30,6 +30,8 @@
 #include "kit/ui/VolumeButtons.h"
 #include "media/ImageMessage.h"
 #include "ptt/PTTController.h"
+#include "ui/common/ImagePickers.h"
+#include "ui/common/InformationAlert.h"
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
@@ -612,32 +614,14 @@ void CameraViewController::showPreview(const std::shared_ptr<ImageMessage>& mess
 
 void CameraViewController::onButtonPhotos() {
     jpegData_.reset();
-    using Kind = kit::Permissions::Kind;
-    using Status = kit::Permissions::Status;
-    switch (kit::Permissions::status(Kind::PhotoLibrary)) {
-        case Status::Denied: alertMessage(SystemHelper::localize("photos_permission_new"), true); break;
-        case Status::Authorized: {
-            using Picker = kit::ui::ImagePickerController;
-            if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) break;
-            auto picker = std::make_shared<Picker>();
-            picker->sourceType = Picker::SourceType::PhotoLibrary;
-            picker->allowsEditing = false;
-            picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
-            if (auto stack = navigationController()) stack->presentViewController(picker, true);
-            break;
-        }
-        case Status::NotDetermined: {
-            std::weak_ptr<CameraViewController> weak = self();
-            kit::Permissions::request(Kind::PhotoLibrary, [weak](bool granted) {
-                if (!granted) return;
-                kit::DispatchQueue::main()->async([weak] {
-                    if (auto screen = weak.lock()) screen->onButtonPhotos();
-                });
-            });
-            break;
-        }
-        default: break;
+    if (kit::Permissions::status(kit::Permissions::Kind::PhotoLibrary) == kit::Permissions::Status::Denied) {
+        alertMessage(SystemHelper::localize("photos_permission_new"), true);
+        return;
     }
+    if (!SystemHelper::photoLibraryAuthorized(openAgainOnGrant(self(), &CameraViewController::onButtonPhotos))) return;
+    const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::PhotoLibrary, false, self());
+    const auto stack = navigationController();
+    if (picker && stack) stack->presentViewController(picker, true);
 }
 
 void CameraViewController::didFinishPickingMedia(kit::ui::ImagePickerController& picker,
@@ -698,12 +682,8 @@ void CameraViewController::onBackPressed() {
 
 void CameraViewController::alertMessage(const std::string& message, bool showSettingsOptions) {
     closeCurrentAlertView();
-    std::vector<std::string> others;
-    if (showSettingsOptions) others.push_back(SystemHelper::localize("options_settings"));
-    currentAlertView_ = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message,
-                                                 std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                                 SystemHelper::localize("button_dismiss"), std::move(others));
-    if (showSettingsOptions) currentAlertView_->tag = kSettingsAlertTag;
+    currentAlertView_ = makeInformationAlert(message, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                                             showSettingsOptions);
     currentAlertView_->show();
 }
 

@@ -14,6 +14,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/ViewController.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/talk/PictureViewController.h"
 
 namespace tovik {
@@ -75,7 +76,7 @@ public:
     static constexpr double kFlashAlpha = 0.65;
     static constexpr double kFlashSeconds = 0.2;
     static constexpr double kTouchPointSeconds = 0.5;
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
     static constexpr const char* kBrowseIdentifier = "browse_images_btn";
     struct FlashRow {
         const char* image;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/Screen.h"
 
 namespace tovik {
 
@@ -67,6 +68,13 @@ std::shared_ptr<kit::ui::View> addInnerBorderWithEdge(kit::ui::View& view, int e
     line->userInteractionEnabled = false;
     view.addSubview(line);
     return line;
+}
+
+void placeAboveCentre(kit::ui::View& part, const kit::ui::View& screenView) {
+    constexpr double kRaise = 44;
+    const auto size = part.frame().size;
+    part.setFrame({(kit::Screen::bounds().width() - size.width) / 2,
+                   (screenView.bounds().height() - size.height) / 2 - kRaise, size.width, size.height});
 }
 
 }  // namespace tovik

@@ -27,4 +27,9 @@ void roundCorners(kit::ui::View& view, int corners, double radius);
 std::shared_ptr<kit::ui::View> addInnerBorderWithEdge(kit::ui::View& view, int edge, const kit::Color& color,
                                                       double thickness);
 
+// Centres a spinner or a status line across the screen's width and in the screen view's
+// height, a nav bar's height above the middle, where a list screen shows its wait or
+// its empty state.
+void placeAboveCentre(kit::ui::View& part, const kit::ui::View& screenView);
+
 }  // namespace tovik

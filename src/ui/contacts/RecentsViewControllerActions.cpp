@@ -384,7 +384,7 @@ void RecentsViewController::tabBarScreenClosed(int result) {
     } else {
         navigation->popViewControllerAnimated(true);
     }
-    if (tabChannelController_) ProfileTabBarHelper::getInstance().popAllViews(*tabChannelController_);
+    if (tabChannelController_) ProfileTabBarHelper::getInstance().clearTabController(*tabChannelController_);
     tabChannelController_.reset();
 }
 
@@ -402,6 +402,7 @@ void RecentsViewController::userProfileViewController(UserProfileViewController&
     if (!navigation) return;
     navigation->setNavigationBarHidden(false, false);
     navigation->popViewControllerAnimated(true);
+    if (tabUserController_) ProfileTabBarHelper::getInstance().clearTabController(*tabUserController_);
     tabUserController_.reset();
 }
 

@@ -1,6 +1,5 @@
 // The channel's picture (taken, chosen, removed) and its voice greeting (recorded,
 // played, downloaded, deleted) on the channel profile, with their timers.
-#include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
@@ -16,6 +15,7 @@
 #include "kit/ui/NavigationController.h"
 #include "media/Pixstash.h"
 #include "transport/NetworkInfoImpl.h"
+#include "ui/common/ImagePickers.h"
 #include "ui/profile/ChannelProfileViewController.h"
 
 namespace tovik {
@@ -54,56 +54,29 @@ void ChannelProfileViewController::clickedButtonAtIndex(kit::ui::ActionSheet&, i
 }
 
 bool ChannelProfileViewController::startCameraPicker() {
-    const std::weak_ptr<ChannelProfileViewController> weak = self();
     // An undetermined permission answers NO at once: the picker opens once granted.
-    const bool allowed = SystemHelper::cameraAuthorized([weak](bool granted) {
-        if (!granted) return;
-        kit::DispatchQueue::main()->async([weak] {
-            if (auto screen = weak.lock()) screen->startCameraPicker();
-        });
-    });
+    const bool allowed =
+        SystemHelper::cameraAuthorized(openAgainOnGrant(self(), &ChannelProfileViewController::startCameraPicker));
     if (!allowed) {
         if (kit::Permissions::status(kit::Permissions::Kind::Camera) == kit::Permissions::Status::Denied)
             alertMessage(SystemHelper::localize("camera_permission_new"), true);
         return false;
     }
-    using Picker = kit::ui::ImagePickerController;
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::Camera)) return true;
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::Camera;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
-    presentViewController(picker, true);
+    const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::Camera, true, self());
+    if (picker) presentViewController(picker, true);
     return true;
 }
 
 void ChannelProfileViewController::startLibraryPicker() {
-    using Kind = kit::Permissions::Kind;
-    using Status = kit::Permissions::Status;
-    switch (kit::Permissions::status(Kind::PhotoLibrary)) {
-        case Status::Denied: alertMessage(SystemHelper::localize("photos_permission_new"), true); break;
-        case Status::Authorized: {
-            using Picker = kit::ui::ImagePickerController;
-            if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) break;
-            auto picker = std::make_shared<Picker>();
-            picker->sourceType = Picker::SourceType::PhotoLibrary;
-            picker->allowsEditing = true;
-            picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
-            if (const auto navigation = navigationController()) navigation->presentViewController(picker, true);
-            break;
-        }
-        case Status::NotDetermined: {
-            const std::weak_ptr<ChannelProfileViewController> weak = self();
-            kit::Permissions::request(Kind::PhotoLibrary, [weak](bool granted) {
-                if (!granted) return;
-                kit::DispatchQueue::main()->async([weak] {
-                    if (auto screen = weak.lock()) screen->startLibraryPicker();
-                });
-            });
-            break;
-        }
-        default: break;
+    if (kit::Permissions::status(kit::Permissions::Kind::PhotoLibrary) == kit::Permissions::Status::Denied) {
+        alertMessage(SystemHelper::localize("photos_permission_new"), true);
+        return;
     }
+    const auto openAgain = openAgainOnGrant(self(), &ChannelProfileViewController::startLibraryPicker);
+    if (!SystemHelper::photoLibraryAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::PhotoLibrary, true, self());
+    const auto navigation = navigationController();
+    if (picker && navigation) navigation->presentViewController(picker, true);
 }
 
 void ChannelProfileViewController::didFinishPickingMedia(kit::ui::ImagePickerController& picker,
@@ -294,17 +267,16 @@ void ChannelProfileViewController::playVoiceFile() {
     if (receivedMp3.empty()) return resetVoiceCell();
     stopAvPlayer();
     std::string error;
-    avPlayer = kit::audio::SoundPlayer::makeWithData(receivedMp3, error);
+    const std::weak_ptr<ChannelProfileViewController> weak = self();
+    const auto ended = [weak] {
+        if (auto screen = weak.lock()) screen->resetVoiceCell();
+    };
+    avPlayer = GreetingPlayer::start(receivedMp3, ended, error);
     if (!avPlayer) {
         TLOG_INFO("[CPVC] The greeting cannot be played: {}", error);
         return;
     }
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
-    avPlayer->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
-    avPlayer->setVolume(1.0f);
-    avPlayer->prepareToPlay();
     isPlaying = true;
-    avPlayer->play();
     stopPlayerTimer();
     currentPlayProgress = 0;
     if (cell) cell->showPauseButton();
@@ -357,10 +329,8 @@ void ChannelProfileViewController::stopButtonPressed() {
 void ChannelProfileViewController::stopAvPlayer() {
     if (!avPlayer) return;
     avPlayer->stop();
-    avPlayer->setDelegate({});
     avPlayer.reset();
     isPlaying = false;
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
 }
 
 void ChannelProfileViewController::resetVoiceCell() {
@@ -372,20 +342,6 @@ void ChannelProfileViewController::resetVoiceCell() {
     stopPlayerTimer();
     isPlaying = false;
     if (tablePublicChannelInfo) tablePublicChannelInfo->reloadData();
-}
-
-void ChannelProfileViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer&, bool) {
-    const std::weak_ptr<ChannelProfileViewController> weak = self();
-    kit::DispatchQueue::main()->async([weak] {
-        auto screen = weak.lock();
-        if (!screen) return;
-        screen->resetVoiceCell();
-        if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-    });
-}
-
-void ChannelProfileViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string&) {
-    soundPlayerDidFinishPlaying(player, false);
 }
 
 // ---- Deleting ---------------------------------------------------------------------------------

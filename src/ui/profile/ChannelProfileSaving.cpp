@@ -23,6 +23,7 @@
 #include "kit/ui/UrlOpener.h"
 #include "media/ImageResize.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/profile/ChannelProfileOptions.h"
 #include "ui/profile/ChannelProfileViewController.h"
 
@@ -159,13 +160,8 @@ void ChannelProfileViewController::alertMessage(const std::string& message, cons
 }
 
 void ChannelProfileViewController::alertMessage(const std::string& message, bool showSettingsOptions) {
-    std::vector<std::string> others;
-    if (showSettingsOptions) others.push_back(SystemHelper::localize("options_settings"));
-    auto alert = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message,
-                                          std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                          SystemHelper::localize("button_dismiss"), others);
-    if (showSettingsOptions) alert->tag = kSettingsAlertTag;
-    showAlert(alert);
+    showAlert(makeInformationAlert(message, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                                   showSettingsOptions));
 }
 
 void ChannelProfileViewController::clickedButtonAtIndex(kit::ui::AlertView& alert, int buttonIndex) {

@@ -63,7 +63,7 @@ ChannelProfileViewController::~ChannelProfileViewController() {
         table->setDelegate(nullptr);
     }
     if (textChannelDescription) textChannelDescription->delegate.reset();
-    if (avPlayer) avPlayer->setDelegate({});
+    if (avPlayer) avPlayer->stop();
     if (currentAlertView) {
         currentAlertView->delegate.reset();
         currentAlertView->dismissWithClickedButtonIndex(0, false);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/PlayerRecorderHelperDelegate.h"
-#include "kit/audio/SoundPlayer.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -19,12 +18,14 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "ui/common/CustomTableViewCell.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/common/UIScrollViewEx.h"
 #include "ui/profile/ChannelEntry.h"
 #include "ui/profile/GreetingDownload.h"
+#include "ui/profile/GreetingPlayer.h"
 #include "ui/profile/InviteUsersToChannelViewController.h"
 #include "ui/profile/ShareChannelViewController.h"
 #include "ui/profile/UserProfileViewController.h"
@@ -70,7 +71,6 @@ class ChannelProfileViewController : public TovikViewController,
                                      public CustomCellDelegate,
                                      public SwitchCellDelegate,
                                      public PlayerRecorderHelperDelegate,
-                                     public kit::audio::SoundPlayerDelegate,
                                      public InviteUsersToChannelViewControllerDelegate,
                                      public UserProfileViewControllerDelegate,
                                      public ShareChannelViewDelegate {
@@ -95,7 +95,7 @@ public:
     static constexpr int kTagJoinPassword = 10;
     static constexpr int kTagPasswordEntry = 12;
     // The tag of an alert that offers the system settings.
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
 
     ChannelProfileViewController();
     ~ChannelProfileViewController() override;
@@ -266,8 +266,6 @@ public:
     void onRecorderDidStart() override;
     void onRecorderDidStop() override;
     void onRecorderHasError() override;
-    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
-    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
 
     // --- The state (public for the screen's own parts and its tests) ---
     int editMode = 0;
@@ -331,7 +329,7 @@ public:
     float currentPlayProgress = 0;
     float currentRecordProgress = 0;
     std::shared_ptr<kit::RunLoopTimer> recordTimer, avPlayTimer, viewMenuHideTimer;
-    std::shared_ptr<kit::audio::SoundPlayer> avPlayer;
+    std::shared_ptr<GreetingPlayer> avPlayer;
     std::shared_ptr<GreetingDownload> greetingDownload;
     std::vector<uint8_t> receivedMp3;
     bool isConnected = false;

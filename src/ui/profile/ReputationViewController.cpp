@@ -15,6 +15,7 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "media/Pixstash.h"
+#include "ui/common/ViewExtensions.h"
 #include "ui/profile/TextLimitCell.h"
 
 namespace tovik {
@@ -90,14 +91,14 @@ void ReputationViewController::viewDidLoad() {
     activityView_ = std::make_shared<kit::ui::ActivityIndicatorView>();
     activityView_->setFrame({0, 0, 20, 20});
     view()->addSubview(activityView_);
-    placeInCentre(*activityView_);
+    placeAboveCentre(*activityView_, *view());
 
     labelStatus_ = std::make_shared<kit::ui::Label>();
     labelStatus_->text = SystemHelper::localize("reputation_not_available");
     labelStatus_->textAlignment = kit::ui::TextAlignment::Center;
     labelStatus_->setFrame({0, 0, SystemHelper::getLabelWidth(*labelStatus_).width, 21});
     view()->addSubview(labelStatus_);
-    placeInCentre(*labelStatus_);
+    placeAboveCentre(*labelStatus_, *view());
 
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
     tableResults_->backgroundColor = ThemeSettings::getTableBackgroundColor();
@@ -108,13 +109,6 @@ void ReputationViewController::viewDidLoad() {
     tableResults_->hidden = true;
     labelStatus_->hidden = true;
     activityView_->hidden = false;
-}
-
-void ReputationViewController::placeInCentre(kit::ui::View& part) {
-    const auto size = part.frame().size;
-    const auto screen = kit::Screen::bounds();
-    part.setFrame({(screen.width() - size.width) / 2, (view()->bounds().height() - size.height) / 2 - kCentreRaise,
-                   size.width, size.height});
 }
 
 void ReputationViewController::viewWillAppear(bool animated) {

@@ -33,7 +33,6 @@ public:
     static constexpr const char* kServiceName = "Tovik";
     static constexpr double kRowHeight = 34;
     static constexpr double kHeaderHeight = 38;
-    static constexpr double kCentreRaise = 44;
 
     static std::shared_ptr<ReputationViewController> initWithUser(const std::string& user,
                                                                    const std::optional<std::string>& channel);
@@ -90,7 +89,6 @@ private:
     void takeChartAddress(const std::optional<std::string>& address);
     void chartLoaded();
     void reload();
-    void placeInCentre(kit::ui::View& part);
     static void appendFigures(Columns& columns, const RepRankDetails& details);
 
     std::string userName_;

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
-#include "audio/AudioHelperEx.h"
 #include "audio/PlayerRecorderHelper.h"
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
@@ -27,6 +26,7 @@
 #include "kit/ui/NibRegistry.h"
 #include "ptt/WatchKitHelper.h"
 #include "transport/NetworkInfoImpl.h"
+#include "ui/common/ImagePickers.h"
 #include "ui/profile/GreetingDownload.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 
@@ -160,22 +160,12 @@ void UpdateUserInfoViewController::startCameraPickerFromViewController() {
         alertMessage(SystemHelper::localize("camera_permission_new"), true);
         return;
     }
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    if (!SystemHelper::cameraAuthorized([weak](bool granted) {
-            if (!granted) return;
-            kit::DispatchQueue::main()->async([weak] {
-                if (auto screen = weak.lock()) screen->startCameraPickerFromViewController();
-            });
-        })) {
-        return;
-    }
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::Camera)) return;
+    const auto openAgain = openAgainOnGrant(self(), &UpdateUserInfoViewController::startCameraPickerFromViewController);
+    if (!SystemHelper::cameraAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(Picker::SourceType::Camera, true, self());
+    if (!picker) return;
     // Pickers show the platform's own bar look.
     UINavigationBarTovik::appearanceDefault();
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::Camera;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
     presentViewController(picker, true);
 }
 
@@ -188,22 +178,12 @@ void UpdateUserInfoViewController::startLibraryPickerFromViewController() {
         return;
     }
     if (status == Permissions::Status::Restricted) return;
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    if (!SystemHelper::photoLibraryAuthorized([weak](bool granted) {
-            if (!granted) return;
-            kit::DispatchQueue::main()->async([weak] {
-                if (auto screen = weak.lock()) screen->startLibraryPickerFromViewController();
-            });
-        })) {
-        return;
-    }
-    if (!Picker::isSourceTypeAvailable(Picker::SourceType::PhotoLibrary)) return;
+    const auto openAgain = openAgainOnGrant(self(), &UpdateUserInfoViewController::startLibraryPickerFromViewController);
+    if (!SystemHelper::photoLibraryAuthorized(openAgain)) return;
+    const auto picker = makeImagePicker(Picker::SourceType::PhotoLibrary, true, self());
+    if (!picker) return;
     // Pickers show the platform's own bar look.
     UINavigationBarTovik::appearanceDefault();
-    auto picker = std::make_shared<Picker>();
-    picker->sourceType = Picker::SourceType::PhotoLibrary;
-    picker->allowsEditing = true;
-    picker->delegate = std::static_pointer_cast<kit::ui::ImagePickerControllerDelegate>(self());
     if (const auto stack = navigationController()) {
         stack->presentViewController(picker, true);
     } else {
@@ -368,21 +348,22 @@ void UpdateUserInfoViewController::playVoiceFile() {
     if (!receivedMp3_) return;
     stopAvPlayer();
     std::string error;
-    avPlayer_ = kit::audio::SoundPlayer::makeWithData(*receivedMp3_, error);
+    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
+    const auto ended = [weak] {
+        const auto screen = weak.lock();
+        if (!screen) return;
+        screen->stopAvPlayer();
+        screen->resetVoiceCell();
+    };
+    avPlayer_ = GreetingPlayer::start(*receivedMp3_, ended, error);
     if (!avPlayer_) {
         TLOG_WARN("UpdateUser: greeting not playable: {}", error);
         resetVoiceCell();
         return;
     }
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(true);
-    avPlayer_->setDelegate(std::static_pointer_cast<kit::audio::SoundPlayerDelegate>(self()));
-    avPlayer_->setVolume(1.0f);
-    avPlayer_->prepareToPlay();
-    avPlayer_->play();
     isPlaying_ = true;
     currentPlayProgress_ = 0;
     stopTimer(playTimer_);
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
     playTimer_ = kit::RunLoopTimer::schedule<UpdateUserInfoViewController>(
         kit::RunLoop::main(), 1, true, weak, [](UpdateUserInfoViewController& owner) { owner.playTick(); });
     tablePublic_->reloadData();
@@ -390,27 +371,9 @@ void UpdateUserInfoViewController::playVoiceFile() {
 
 void UpdateUserInfoViewController::stopAvPlayer() {
     if (!avPlayer_) return;
-    avPlayer_->setDelegate({});
     avPlayer_->stop();
     avPlayer_.reset();
     isPlaying_ = false;
-    if (Tovik::smartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-}
-
-void UpdateUserInfoViewController::soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool) {
-    const std::weak_ptr<UpdateUserInfoViewController> weak = self();
-    const auto* finished = &player;
-    kit::DispatchQueue::main()->async([weak, finished] {
-        const auto screen = weak.lock();
-        if (!screen || screen->avPlayer_.get() != finished) return;
-        screen->stopAvPlayer();
-        screen->resetVoiceCell();
-    });
-}
-
-void UpdateUserInfoViewController::soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player,
-                                                                  const std::string&) {
-    soundPlayerDidFinishPlaying(player, false);
 }
 
 void UpdateUserInfoViewController::stopButtonPressed() {

@@ -37,6 +37,7 @@
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/common/CustomTextField.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/UIScrollViewEx.h"
 #include "ui/profile/GreetingDownload.h"
@@ -95,10 +96,7 @@ UpdateUserInfoViewController::~UpdateUserInfoViewController() {
     stopTimer(menuHideTimer_);
     if (playerRecorder_) playerRecorder_->setDelegate({});
     if (greetingDownload_) greetingDownload_->cancel();
-    if (avPlayer_) {
-        avPlayer_->setDelegate({});
-        avPlayer_->stop();
-    }
+    if (avPlayer_) avPlayer_->stop();
     if (alertPrompt_) {
         alertPrompt_->delegate.reset();
         alertPrompt_->dismissWithClickedButtonIndex(0, false);
@@ -457,13 +455,8 @@ void UpdateUserInfoViewController::alertMessage(const std::string& message, cons
 }
 
 void UpdateUserInfoViewController::alertMessage(const std::string& message, bool showSettingsOptions) {
-    std::vector<std::string> others;
-    if (showSettingsOptions) others.push_back(SystemHelper::localize("options_settings"));
-    auto alert = kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message,
-                                          std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                          SystemHelper::localize("button_dismiss"), others);
-    if (showSettingsOptions) alert->tag = kSettingsAlertTag;
-    setConfirmAlert(alert);
+    setConfirmAlert(makeInformationAlert(message, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                                         showSettingsOptions));
 }
 
 void UpdateUserInfoViewController::setConfirmAlert(std::shared_ptr<kit::ui::AlertView> alert) {

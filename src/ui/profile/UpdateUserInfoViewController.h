@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/PlayerRecorderHelperDelegate.h"
-#include "kit/audio/SoundPlayer.h"
 #include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
@@ -21,10 +20,12 @@
 #include "kit/ui/TextView.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/common/CustomTableViewCell.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/profile/BlockedChannelsViewController.h"
 #include "ui/profile/BlockedContactsViewController.h"
+#include "ui/profile/GreetingPlayer.h"
 
 namespace tovik {
 
@@ -58,8 +59,7 @@ class UpdateUserInfoViewController : public TovikViewController,
                                      public CustomCellDelegate,
                                      public PlayerRecorderHelperDelegate,
                                      public BlockedContactsViewDelegate,
-                                     public BlockedChannelsViewDelegate,
-                                     public kit::audio::SoundPlayerDelegate {
+                                     public BlockedChannelsViewDelegate {
 public:
     static constexpr int kVisibleScreenCode = 36;
     static constexpr int kStatusTag = 6699;
@@ -69,7 +69,7 @@ public:
     static constexpr int kStatusLimit = 64;
     static constexpr int kPrivateLimit = 60;
     static constexpr int kAboutLimit = 1000;
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
     static constexpr double kRowHeight = 44;
     static constexpr double kMaxRecordSeconds = 60;
     static constexpr double kMenuHideSeconds = 5;
@@ -199,8 +199,6 @@ public:
     void onPlayerDidStart() override;
     void onPlayerDidStop() override;
     void onPlayerHasError() override { onPlayerDidStop(); }
-    void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer& player, bool successfully) override;
-    void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer& player, const std::string& error) override;
 
     // ---- State, read by tests ----
     const std::shared_ptr<UserProfile>& aProfile() const { return aProfile_; }
@@ -311,7 +309,7 @@ private:
     double currentPlayProgress_ = 0;
     std::optional<std::vector<uint8_t>> receivedMp3_;
     std::shared_ptr<GreetingDownload> greetingDownload_;
-    std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
+    std::shared_ptr<GreetingPlayer> avPlayer_;
     bool isPlaying_ = false;
     std::shared_ptr<kit::RunLoopTimer> recordTimer_;
     std::shared_ptr<kit::RunLoopTimer> playTimer_;

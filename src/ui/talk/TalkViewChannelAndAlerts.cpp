@@ -18,6 +18,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/UrlOpener.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
@@ -139,13 +140,8 @@ void TalkViewController::alertFinished(int index, kit::ui::AlertView& alert) {
 
 void TalkViewController::alertMessage(const std::string& message, bool showSettingsOptions) {
     closeCurrentAlertView();
-    std::vector<std::string> others;
-    if (showSettingsOptions) others.push_back(SystemHelper::localize("options_settings"));
-    currentAlertView_ =
-        kit::ui::AlertView::make(SystemHelper::localize("alert_information"), message,
-                                 std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-                                 SystemHelper::localize("button_dismiss"), std::move(others));
-    if (showSettingsOptions) currentAlertView_->tag = kSettingsAlertTag;
+    currentAlertView_ = makeInformationAlert(message, std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
+                                             showSettingsOptions);
     currentAlertView_->show();
 }
 

@@ -19,6 +19,7 @@
 #include "kit/ui/NotificationCenter.h"
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/CameraViewController.h"
+#include "ui/common/InformationAlert.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/CreateConversationViewController.h"
 #include "ui/contacts/QuickDialViewController.h"
@@ -96,7 +97,7 @@ public:
     static constexpr double kOffScreenRight = 300;
     static constexpr double kLongPressSeconds = 0.05;
     // Marks the information alert that offers the system settings.
-    static constexpr int kSettingsAlertTag = 4;
+    static constexpr int kSettingsAlertTag = kInformationAlertSettingsTag;
     static constexpr double kOptionsFlipSeconds = 0.5;
     // The tabs of the options screens.
     enum OptionsTab { kTabLastActive = 0, kTabProfile = 1, kTabUsers = 2, kTabHistory = 3 };

@@ -8,7 +8,6 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
-#include "contacts/MutedUserEntry.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
@@ -19,6 +18,7 @@
 #include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
+#include "operations/ChannelMuting.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -259,11 +259,7 @@ void TalkViewController::onSelectionRowForKuratedUser(const ModeratorToolsSelect
                 hub->kickChannelUser(name, user);
             }
             break;
-        case MenuRowMute:
-            channel->addMutedUserEx(MutedUserEntry::initWithUser(user, me, now));
-            channel->addMutedChannelUser(user);
-            hub->muteChannelUser(name, user, releaseTimeFor(selected.duration()), selected.duration());
-            break;
+        case MenuRowMute: muteChannelUser(*hub, *channel, user, selected.duration()); break;
         case MenuRowMakeModerator:
             if (owner || admin) hub->addChannelModerator(name, user);
             break;

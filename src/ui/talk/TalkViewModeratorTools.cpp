@@ -11,7 +11,6 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
-#include "contacts/MutedUserEntry.h"
 #include "contacts/ProfileList.h"
 #include "contacts/SelectedContact.h"
 #include "contacts/User.h"
@@ -24,6 +23,7 @@
 #include "kit/graphics/AffineTransform.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/LayoutConstraint.h"
+#include "operations/ChannelMuting.h"
 #include "ptt/PTTController.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageManager.h"
@@ -247,9 +247,7 @@ void TalkViewController::moderatorToolsView(ModeratorToolsView&, const std::stri
             return;
         case ModeratorToolMute:
         case ModeratorToolMuteFor:
-            channel->addMutedUserEx(MutedUserEntry::initWithUser(user, me, now));
-            channel->addMutedChannelUser(user);
-            hub->muteChannelUser(channel->name().value_or(""), user, releaseTimeFor(duration), duration);
+            muteChannelUser(*hub, *channel, user, duration);
             forgetLastSpeaker();
             return;
         case ModeratorToolMuteAllUntrusted: {

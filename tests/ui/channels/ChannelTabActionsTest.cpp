@@ -196,7 +196,7 @@ TEST_F(ChannelTabActions, TheSummaryRowOpensTheInvitationList) {
     tapRow(0);
     auto list = top<InviteRequestsViewController>();
     ASSERT_TRUE(list);
-    list->done();
+    list->closeWindow();
     ui.pump();
     EXPECT_EQ(navigation->topViewController(), screen);
 }

@@ -7,6 +7,7 @@
 
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelProfile.h"
 #include "contacts/ChannelUser.h"
@@ -601,6 +602,7 @@ TEST_F(ChannelUsersFixture, AConnectedChannelsMembersComeFromItsServerAndThePowe
 class TabsOpener : public kit::ui::ViewController, public DelegateRecord {};
 
 TEST_F(ChannelUsersFixture, TheChannelTabsCarryThisScreenAsTheirUsersTab) {
+    (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
     auto opener = std::make_shared<TabsOpener>();
     struct Case {
         int tabIndex;

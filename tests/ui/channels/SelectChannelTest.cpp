@@ -94,7 +94,7 @@ protected:
         tapWay("scan_qrcode");
         auto scanner = top<QrCodeScannerViewController>();
         if (!scanner) return nullptr;
-        scanner->report(name, type);
+        scanner->callDelegate(name, type);
         ui.pump();
         return navigation->topViewController();
     }
@@ -273,7 +273,7 @@ TEST_F(SelectChannel, TheAnswersTable) {
         {"trending added",
          [&] {
              tapWay("channel_trending");
-             top<TrendingViewController>()->addedChannel("loud");
+             chooser->trendingViewController(*top<TrendingViewController>(), "loud");
          },
          false,
          {"loud channel"}},
@@ -301,7 +301,7 @@ TEST_F(SelectChannel, AChannelIsReportedOnceAndAUserWheneverChosen) {
     top<AddChannelViewController>()->closeWindow(1, "hikers");
     ui.pump();
     tapWay("channel_trending");
-    top<TrendingViewController>()->addedChannel("loud");
+    chooser->trendingViewController(*top<TrendingViewController>(), "loud");
     ui.pump();
     EXPECT_EQ(opener->reports, std::vector<std::string>{"hikers channel"});
     std::dynamic_pointer_cast<UserProfileViewController>(scan("bob", 0))->answer(1);

@@ -110,7 +110,7 @@ TEST_F(SelectContact, ATitleEqualToAnotherWaysTitleOpensTheFirstWayInTheOrderAdd
 TEST_F(SelectContact, AScannedContactsTalkAnswerOpensItsTalkScreenFromTheTab) {
     const auto scanner = openScanner();
     ASSERT_NE(scanner, nullptr);
-    scanner->report("bob", QrCodeScannerViewControllerDelegate::kTypeUser);
+    scanner->callDelegate("bob", QrCodeScannerViewControllerDelegate::kTypeUser);
     const auto profile = topAs<UserProfileViewController>();
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->isContactAddRequest());
@@ -125,12 +125,12 @@ TEST_F(SelectContact, ScannedStrangersOpenAsProfilesOfferingToAddThem) {
     // Nothing usable was read: the scanner goes, the chooser stays.
     auto scanner = openScanner();
     ASSERT_NE(scanner, nullptr);
-    scanner->report("", QrCodeScannerViewControllerDelegate::kTypeUser);
+    scanner->callDelegate("", QrCodeScannerViewControllerDelegate::kTypeUser);
     ASSERT_TRUE(waitFor([&] { return top() == chooser; }));
 
     scanner = openScanner();
     ASSERT_NE(scanner, nullptr);
-    scanner->report("carl", QrCodeScannerViewControllerDelegate::kTypeUser);
+    scanner->callDelegate("carl", QrCodeScannerViewControllerDelegate::kTypeUser);
     const auto profile = topAs<UserProfileViewController>();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->isContactAddRequest());
@@ -141,7 +141,7 @@ TEST_F(SelectContact, ScannedStrangersOpenAsProfilesOfferingToAddThem) {
 
     scanner = openScanner();
     ASSERT_NE(scanner, nullptr);
-    scanner->report("news", QrCodeScannerViewControllerDelegate::kTypeChannel);
+    scanner->callDelegate("news", QrCodeScannerViewControllerDelegate::kTypeChannel);
     const auto channel = topAs<ChannelProfileViewController>();
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->mode(), ChannelProfileViewController::kModeAdd);

@@ -56,10 +56,11 @@ protected:
         ui->pump();
     }
     // The report goes to the network over TLS: the bound only keeps a broken test
-    // from hanging, however busy the machine.
+    // from hanging, however busy the machine. The clock stands still meanwhile, as
+    // the request's deadline runs on it.
     bool until(const std::function<bool()>& done) {
         return test::eventually([&] {
-            ui->advance(0.1);
+            ui->pump();
             return done();
         });
     }
@@ -108,6 +109,8 @@ TEST_F(ReportViewControllerTest, SentAfterTheWaitsWithTheLogOnceAndWithoutSecret
 TEST_F(ReportViewControllerTest, AFailureKeepsTheText) {
     ui->network()->securePages().pages().setReportAnswer("0");
     send("it crackles");
+    ui->advance(1.0);
+    ui->advance(0.5);
     ASSERT_TRUE(until([&] { return !alertMessage().empty(); }));
     EXPECT_EQ(alertMessage(), SystemHelper::localize("send_report_failed"));
     EXPECT_FALSE(f->screen->busy());

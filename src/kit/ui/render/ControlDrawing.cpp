@@ -186,6 +186,8 @@ void drawSpinner(ImageContext& context, ActivityIndicatorView& spinner) {
 void drawTabBar(ImageContext& context, TabBar& bar) {
     Rect b = bar.bounds();
     context.fillRect(b, Color::white(0.97));
+    if (bar.backgroundImage && bar.backgroundImage->image)
+        context.drawImage(*bar.backgroundImage->image, b);
     context.fillRect({b.x(), b.y(), b.width(), 0.5}, Color::white(0.7));
     if (bar.items.empty()) return;
     Color tint = bar.tintColor.value_or(kTint);

@@ -1,0 +1,152 @@
+#include "testnet/ServedChannels.h"
+
+#include "foundation/JsonHelper.h"
+#include "foundation/RsaKeysImpl.h"
+#include "kit/log/Log.h"
+#include "testnet/ClientRelays.h"
+#include "testnet/StatusPushes.h"
+#include "testnet/SubscribeAnswerer.h"
+#include "testnet/UserNames.h"
+#include "wire/TovikProtocol.h"
+
+namespace tovik::testnet {
+
+namespace {
+
+using P = TovikProtocol;
+
+// The owner's bit of the roles a channel's status names.
+constexpr int kOwnerRole = 0x1;
+// Above 10: a client in TCP-only mode reaches the location through its pipe too.
+constexpr int kLocationRank = 20;
+
+}  // namespace
+
+ServedChannels::ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer,
+                               KeyLookup keyOf)
+    : supernode_(supernode), relays_(relays), signer_(signer), keyOf_(std::move(keyOf)) {
+    answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) {
+        observe(request);
+        return std::optional<std::vector<std::vector<uint8_t>>>();
+    });
+    relays_.setVoiceElsewhere([this](const std::string& target, const std::vector<uint8_t>& datagram) {
+        std::vector<std::shared_ptr<ChannelLocation>> locations;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [name, channel] : channels_) locations.push_back(channel.location);
+        }
+        for (const auto& location : locations) {
+            if (target != "127.0.0.1:" + std::to_string(location->port())) continue;
+            location->takeVoice(datagram);
+            return true;
+        }
+        return false;
+    });
+}
+
+ServedChannels::~ServedChannels() {
+    relays_.setVoiceElsewhere(nullptr);
+    supernode_.removeRequestAnswerer(answererNumber_);
+    std::map<std::string, Served> channels;
+    {
+        std::lock_guard lock(mutex_);
+        channels.swap(channels_);
+    }
+    for (auto& [name, channel] : channels) {
+        supernode_.removeRequestAnswerer(channel.answererNumber);
+        channel.location->stop();
+    }
+}
+
+std::shared_ptr<ChannelLocation> ServedChannels::serve(const std::string& name, const std::string& owner, int options) {
+    const std::string key = lowerCase(name);
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = channels_.find(key); found != channels_.end()) return found->second.location;
+    }
+    auto location = std::make_shared<ChannelLocation>(name, std::make_shared<RsaKeyPairImpl>(1024));
+    if (!location->start()) return nullptr;
+    location->relayVoiceAmong([this, key] { return membersOf(key); });
+    location->tellUsersThrough([supernode = &supernode_](const std::string& user, std::vector<uint8_t> packet) {
+        return supernode->sendToPipeOf(user, std::move(packet));
+    });
+    const int answerer = supernode_.addRequestAnswerer(ContactPeer::routing({location}));
+    std::lock_guard lock(mutex_);
+    channels_[key] = Served{location, owner, options, {}, answerer};
+    TLOG_INFO("[testnet] channel {} served at {}", name, location->location(kLocationRank));
+    return location;
+}
+
+std::shared_ptr<ChannelLocation> ServedChannels::location(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    const auto found = channels_.find(lowerCase(name));
+    return found == channels_.end() ? nullptr : found->second.location;
+}
+
+void ServedChannels::observe(const ReceivedRequest& request) {
+    if (!request.viaPipe || !request.to.empty() || request.sender.empty() || request.picture) return;
+    const auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || JsonHelper::stringForKey(body, P::command()).value_or("") != P::subscribe()) return;
+    const auto named = body.find(P::channels());
+    if (named == body.end() || !named->is_array()) return;
+    const std::string member = lowerCase(request.sender);
+    std::vector<std::string> joined;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& name : *named) {
+            if (!name.is_string()) continue;
+            const auto found = channels_.find(lowerCase(name.get<std::string>()));
+            if (found == channels_.end()) continue;
+            found->second.members.insert(member);
+            joined.push_back(found->first);
+        }
+    }
+    for (const auto& channel : joined) tellStatus(member, channel);
+}
+
+std::vector<ChannelLocation::Member> ServedChannels::membersOf(const std::string& channel) const {
+    std::set<std::string> names;
+    std::string owner;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = channels_.find(channel);
+        if (found == channels_.end()) return {};
+        names = found->second.members;
+        owner = lowerCase(found->second.owner);
+    }
+    std::vector<ChannelLocation::Member> members;
+    for (const auto& name : names) {
+        // "UDP 127.0.0.1:<port> <rank>"
+        const std::string relay = relays_.locationOf(name);
+        const size_t colon = relay.rfind(':'), blank = relay.rfind(' ');
+        if (relay.size() < 5 || colon == std::string::npos || blank == std::string::npos || blank < colon) continue;
+        auto key = std::make_shared<RsaKeyPublicImpl>();
+        if (!keyOf_ || !key->deserialize(keyOf_(name))) key = nullptr;
+        members.push_back({name, relay.substr(4, colon - 4), std::stoi(relay.substr(colon + 1, blank - colon - 1)),
+                           std::move(key), name == owner ? kOwnerRole : 0});
+    }
+    return members;
+}
+
+void ServedChannels::tellStatus(const std::string& member, const std::string& channel) {
+    std::shared_ptr<ChannelLocation> location;
+    nlohmann::json more;
+    std::string connectionId;
+    int members = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = channels_.find(channel);
+        if (found == channels_.end()) return;
+        location = found->second.location;
+        more = {{P::location(), nlohmann::json::array({location->location(kLocationRank)})},
+                {"channel_options", found->second.options},
+                {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0}};
+        members = static_cast<int>(found->second.members.size());
+        connectionId = "channel-status-" + std::to_string(++pushesMade_);
+    }
+    if (const auto key = location->publicKey()->serialize()) more[P::publicKey()] = *key;
+    const auto body = StatusPushes::channelStatus(location->username(), "online", members, more);
+    supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "testnet/ChannelLocation.h"
+#include "testnet/Supernode.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace tovik::testnet {
+
+class ClientRelays;
+class SubscribeAnswerer;
+
+// The channels the network serves from locations of its own, as the service
+// serves a moderated channel: each one a ChannelLocation with a key pair of its
+// own, reached through the supernode's pipes as well. A client that subscribes to
+// one through the supernode ("subscribe" naming it among its "channels") is a
+// member from then on and hears, signed by the supernode, the channel's status:
+// online, its location, its key, its options and his own roles ("role": the
+// owner's bit for the owner). Voice passes on among the members, to their relays
+// (ChannelLocation::relayVoiceAmong), and a mute or unmute the location grants
+// is told to its user down his pipe.
+//
+// Watches the supernode's requests and answers none itself; runs on the
+// supernode's I/O thread; every operation is safe from any thread. Must not
+// outlive the supernode, the relays or the signer.
+class ServedChannels {
+public:
+    using KeyLookup = std::function<std::string(const std::string& username)>;
+    ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer, KeyLookup keyOf);
+    ~ServedChannels();
+
+    // Serves the channel named so, owned by the user, with these options
+    // (ChannelOption bits), from now on; nullptr when its location cannot listen.
+    // A channel served already keeps its location.
+    std::shared_ptr<ChannelLocation> serve(const std::string& name, const std::string& owner, int options);
+    // The channel's location; nullptr for one not served.
+    std::shared_ptr<ChannelLocation> location(const std::string& name) const;
+
+    ServedChannels(const ServedChannels&) = delete;
+    ServedChannels& operator=(const ServedChannels&) = delete;
+
+private:
+    struct Served {
+        std::shared_ptr<ChannelLocation> location;
+        std::string owner;
+        int options = 0;
+        std::set<std::string> members;  // lower-case names
+        int answererNumber = 0;
+    };
+
+    void observe(const ReceivedRequest& request);
+    // The members as the location passes voice on to them.
+    std::vector<ChannelLocation::Member> membersOf(const std::string& channel) const;
+    void tellStatus(const std::string& member, const std::string& channel);
+
+    Supernode& supernode_;
+    ClientRelays& relays_;
+    const SubscribeAnswerer& signer_;
+    const KeyLookup keyOf_;
+    int answererNumber_ = 0;
+    mutable std::mutex mutex_;
+    // Lower-case channel name -> the channel.
+    std::map<std::string, Served> channels_;
+    int pushesMade_ = 0;
+};
+
+}  // namespace tovik::testnet

@@ -1,0 +1,146 @@
+#include "testnet/ThemeArchives.h"
+
+#include <httplib.h>
+#include <minizip/zip.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tovik::testnet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 1 x 1 PNG picture, sea blue.
+const std::vector<uint8_t>& tinyPng() {
+    static const std::vector<uint8_t> png = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x10, 0x89, 0x6a, 0x02, 0x00, 0x01, 0x76, 0x00, 0xf1, 0x21,
+        0xe7, 0x12, 0xc8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return png;
+}
+
+std::string colour(int red, int green, int blue) {
+    return "<dict><key>red</key><integer>" + std::to_string(red) + "</integer><key>green</key><integer>" +
+           std::to_string(green) + "</integer><key>blue</key><integer>" + std::to_string(blue) + "</integer></dict>";
+}
+
+// A theme property list: its name and version, and the colours that every screen shows.
+std::vector<uint8_t> themePlist(const std::string& name, double version, int red) {
+    const std::string background = colour(red, 60, 90);
+    const std::string light = colour(250, 250, 250);
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>name</key><string>" + name + "</string><key>displayName</key><string>" + name +
+                             " look</string><key>description</key><string>made by testnet</string>"
+                             "<key>version</key><real>" + std::to_string(version) + "</real>"
+                             "<key>backgroundColor</key>" + background + "<key>tableBackgroundColor</key>" +
+                             background + "<key>tableGroupBackgroundColor</key>" + colour(red, 90, 120) +
+                             "<key>textColor</key>" + light + "<key>tableCellTitleColor</key>" + light +
+                             "<key>navbarTextColor</key>" + light + "</dict></plist>\n";
+    return {text.begin(), text.end()};
+}
+
+using Entries = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+// The entries stored without compression, so that the archive's length follows
+// theirs byte for byte.
+std::vector<uint8_t> zipped(const Entries& entries) {
+    static std::atomic<int> made{0};
+    const fs::path file = fs::temp_directory_path() /
+                            ("testnet-theme-" + std::to_string(getpid()) + "-" + std::to_string(++made) + ".zip");
+    zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr) return {};
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+        if (!bytes.empty()) zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    fs::remove(file, error);
+    return archive;
+}
+
+Entries goodTheme(const std::string& name, double version, int red) {
+    return {{"theme.plist", themePlist(name, version, red)}, {"navbar_background.png", tinyPng()}};
+}
+
+// A good theme padded with a picture's worth of bytes to exactly that length.
+std::vector<uint8_t> themeOfLength(const std::string& name, size_t length) {
+    Entries entries = goodTheme(name, 1, 120);
+    entries.emplace_back("padding.png", std::vector<uint8_t>());
+    const size_t bare = zipped(entries).size();
+    entries.back().second.assign(length - bare, 0x50);
+    return zipped(entries);
+}
+
+std::vector<uint8_t> make(const std::string& file) {
+    if (file == "ocean.zip") {
+        Entries entries = goodTheme("ocean", 1, ThemeArchives::kOceanRed);
+        entries.emplace_back("__MACOSX/", std::vector<uint8_t>());
+        entries.emplace_back("__MACOSX/._theme.plist", std::vector<uint8_t>{0, 5, 22, 7});
+        return zipped(entries);
+    }
+    if (file == "v2/ocean.zip") return zipped(goodTheme("ocean", 2, ThemeArchives::kOceanUpdateRed));
+    if (file == "sunset.zip") return zipped(goodTheme("Sunset", 1, ThemeArchives::kSunsetRed));
+    if (file == "...zip") return zipped(goodTheme("..", 1, 30));
+    if (file == "folder.zip") {
+        Entries entries = {{"folder/", {}}};
+        for (auto& [name, bytes] : goodTheme("folder", 1, 30)) entries.emplace_back("folder/" + name, bytes);
+        return zipped(entries);
+    }
+    if (file == "wrongname.zip") return zipped(goodTheme("other", 1, 30));
+    if (file == "hostile.zip" || file == "hostile/ocean.zip") {
+        Entries entries = goodTheme(file == "hostile.zip" ? "hostile" : "ocean", 3, 30);
+        entries.emplace_back("../escaped.png", tinyPng());
+        return zipped(entries);
+    }
+    if (file == "script.zip" || file == "bad/ocean.zip") {
+        Entries entries = goodTheme(file == "script.zip" ? "script" : "ocean", 3, 30);
+        const std::string script = "#!/bin/sh\necho hello\n";
+        entries.emplace_back("run.sh", std::vector<uint8_t>(script.begin(), script.end()));
+        return zipped(entries);
+    }
+    if (file == "limit.zip") return themeOfLength("limit", ThemeArchives::kMaxThemeBytes);
+    if (file == "large.zip") return themeOfLength("large", ThemeArchives::kMaxThemeBytes + 1);
+    return {};
+}
+
+}  // namespace
+
+std::vector<uint8_t> ThemeArchives::archive(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    auto found = made_.find(file);
+    if (found == made_.end()) found = made_.emplace(file, make(file)).first;
+    return found->second;
+}
+
+void ThemeArchives::route(httplib::Server& server) {
+    server.Get(R"(/themes/archives/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::vector<uint8_t> bytes = archive(request.matches[1].str());
+        if (bytes.empty()) {
+            response.status = 404;
+            return response.set_content("<html>no such theme</html>", "text/html");
+        }
+        response.set_content(reinterpret_cast<const char*>(bytes.data()), bytes.size(), "application/zip");
+    });
+}
+
+nlohmann::json ThemeArchives::entry(const std::string& base, const std::string& file, const std::string& displayName,
+                                    double version) {
+    return {{"displayName", displayName}, {"url", base + file}, {"description", "from testnet"}, {"version", version}};
+}
+
+nlohmann::json ThemeArchives::list(const std::string& base) {
+    return {{"themes", {entry(base, "ocean.zip", "Ocean", 1), entry(base, "sunset.zip", "Sunset", 1)}}};
+}
+
+}  // namespace tovik::testnet

@@ -1,0 +1,112 @@
+// A channel's location that relays voice passes a member's message on to the other
+// members as the channel's own, with the message key wrapped anew for each, so
+// that the voice packets that follow decipher there; the end follows too. A
+// message from someone who is no member, or whose key the channel cannot open,
+// goes nowhere.
+#include "testnet/ChannelLocation.h"
+
+#include "foundation/RsaKeysImpl.h"
+#include "support/Eventually.h"
+#include "testnet/VoicePeer.h"
+#include "wire/TovikProtocol.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tovik::testnet {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kHost = "127.0.0.1";
+
+class ChannelVoiceRelayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (ContactPeer* peer : peers()) ASSERT_TRUE(peer->start());
+        location->relayVoiceAmong([this] {
+            return std::vector<ChannelLocation::Member>{{"ben", kHost, ben.port(), ben.publicKey(), 0},
+                                                        {"olga", kHost, olga.port(), olga.publicKey(), 1}};
+        });
+    }
+    void TearDown() override {
+        for (ContactPeer* peer : peers()) peer->stop();
+    }
+    std::vector<ContactPeer*> peers() { return {location.get(), &ben, &olga, &eve}; }
+    // The answer the sender had from the channel to its "message".
+    static json answerTo(const VoicePeer& sender) {
+        json answer;
+        test::eventually([&] {
+            for (const auto& request : sender.requests())
+                if (request.body && !request.body->contains("command")) answer = *request.body;
+            return !answer.is_null();
+        });
+        return answer;
+    }
+    VoicePeer::OutgoingMessage message(int32_t id, std::shared_ptr<RsaKeyPublic> wrappedFor) const {
+        VoicePeer::OutgoingMessage made;
+        made.messageId = id;
+        made.header = VoicePeer::opusHeader();
+        made.recipientKey = std::move(wrappedFor);
+        return made;
+    }
+
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<ChannelLocation> location = std::make_shared<ChannelLocation>("news", keys);
+    VoicePeer ben{"ben"};
+    VoicePeer olga{"olga"};
+    VoicePeer eve{"eve"};
+};
+
+TEST_F(ChannelVoiceRelayTest, AMembersMessageItsVoiceAndItsEndReachTheOtherMembersUnderTheirOwnKeys) {
+    ben.sendMessage(kHost, location->port(), message(7, keys->getKeyPublic()));
+    EXPECT_EQ(answerTo(ben), json::parse(TovikProtocol::getSuccessMessage()));
+    ASSERT_TRUE(test::eventually([&] { return olga.messages().size() == 1; }));
+    const auto passed = olga.messages()[0];
+    EXPECT_EQ(passed.value("channel", false), true);
+    EXPECT_EQ(passed.value("author", ""), "ben");
+    EXPECT_EQ(passed.value("role", -1), 0) << "ben's own roles";
+    EXPECT_EQ(passed.value("message_id", json()), json("7")) << passed.dump();
+    EXPECT_FALSE(olga.messageKey(7).empty()) << "wrapped with olga's key";
+
+    const std::vector<std::vector<uint8_t>> packets{{1, 2, 3, 4}, {5, 6, 7, 8, 9}};
+    ben.sendVoice(kHost, location->port(), 7, packets);
+    ASSERT_TRUE(test::eventually([&] { return olga.voice(7).size() == packets.size(); }));
+    for (size_t i = 0; i < packets.size(); ++i) EXPECT_EQ(olga.voice(7)[i].plain, packets[i]) << "packet " << i;
+
+    ben.sendEnd(kHost, location->port(), 7, 2);
+    ASSERT_TRUE(test::eventually([&] { return olga.ends().size() == 1; }));
+    EXPECT_EQ(olga.ends()[0].value("channel", ""), "news");
+    EXPECT_TRUE(ben.messages().empty() && ben.ends().empty()) << "the speaker hears nothing of his own";
+}
+
+TEST_F(ChannelVoiceRelayTest, AMessageFromAStrangerOrWithAKeyTheChannelCannotOpenGoesNowhere) {
+    struct Case {
+        const char* name;
+        VoicePeer& sender;
+        std::shared_ptr<RsaKeyPublic> wrappedFor;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no member", eve, keys->getKeyPublic(), "authorise"},
+        {"a key for another", ben, olga.publicKey(), "invalid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.sender.sendMessage(kHost, location->port(), message(9, c.wrappedFor));
+        EXPECT_EQ(answerTo(c.sender), json::parse(TovikProtocol::getErrorMessage(c.error)));
+    }
+    ben.sendVoice(kHost, location->port(), 9, {{1, 2, 3}});
+    // A message after them from the same sockets: once it and its voice are there,
+    // anything of theirs would be too.
+    ben.sendMessage(kHost, location->port(), message(10, keys->getKeyPublic()));
+    ASSERT_TRUE(test::eventually([&] { return !olga.messages().empty(); }));
+    ben.sendVoice(kHost, location->port(), 10, {{4, 5, 6}});
+    ASSERT_TRUE(test::eventually([&] { return olga.voice(10).size() == 1; }));
+    EXPECT_EQ(olga.messages().size(), 1u);
+    EXPECT_EQ(olga.messages()[0].value("message_id", json()), json("10"));
+    EXPECT_TRUE(olga.voice(9).empty()) << "the voice of a message that went nowhere";
+}
+
+}  // namespace
+}  // namespace tovik::testnet

@@ -1,0 +1,128 @@
+// The client's window as a person uses it: from the options, the themes row opens the
+// theme selection, whose server themes list testnet's archives; a theme chosen by
+// mouse is downloaded, installed and applied, and the screens take its look: the
+// selection itself, the options and the screens opened from them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/TovikAppDelegate.h"
+#include "config/ThemeSettings.h"
+#include "config/TovikConfig.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "kit/clock/Clock.h"
+#include "kit/ui/NavigationController.h"
+#include "testnet/TestNetwork.h"
+#include "testnet/ThemeArchives.h"
+#include "ui/common/Slydeck.h"
+#include "ui/settings/AboutViewController.h"
+#include "ui/settings/SettingsViewController.h"
+#include "ui/settings/ThemeSelectionViewController.h"
+#include "ui/settings/TovikThemesViewController.h"
+
+// Last: it brings Xlib, whose macros would clash with the headers above.
+#include "WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+class WindowThemesTest : public WindowProgramFixture {
+protected:
+    // Signed in, the options opened from the menu by mouse: their navigation stack.
+    std::shared_ptr<kit::ui::NavigationController> openOptions() {
+        signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+        if (HasFatalFailure()) return nullptr;
+        deck = TovikAppDelegate::sharedInstance().menuController();
+        EXPECT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+        waitForPointer();
+        EXPECT_TRUE(revealMenu(deck)) << ui_->tree();
+        const auto row = centreOfText(SystemHelper::localize("nav_options"));
+        if (!row) return nullptr;
+        click(*row);
+        std::shared_ptr<kit::ui::NavigationController> stack;
+        pumpUntil(
+            [&] {
+                stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+            },
+            5);
+        return stack;
+    }
+    // A click on the text's view; then the stack's top screen of the kind, once it is there.
+    template <class Screen>
+    std::shared_ptr<Screen> clickTextFor(const kit::ui::NavigationController& stack, const std::string& text) {
+        const auto at = centreOfText(text);
+        if (!at) return nullptr;
+        click(*at);
+        std::shared_ptr<Screen> screen;
+        pumpUntil(
+            [&] {
+                screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
+                return screen != nullptr;
+            },
+            5);
+        return screen;
+    }
+    bool clickBack() {
+        const auto back = ui_->findByIdentifier("button_back");
+        if (back == nullptr) return false;
+        const auto rect = back->convertRectToView(back->bounds(), nullptr);
+        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+        return true;
+    }
+    // The clock moved on a second in small steps, for the animations (the busy
+    // overlay fading out) and short waits to end.
+    void settle() {
+        for (int i = 0; i < 10; ++i) {
+            kit::Clock::advance(0.1);
+            pumpUntil([] { return false; }, 0.02);
+        }
+    }
+    static bool inOcean(const std::optional<kit::Color>& colour) {
+        return colour && std::round(colour->red * 255) == testnet::ThemeArchives::kOceanRed;
+    }
+
+    std::shared_ptr<Slydeck> deck;
+};
+
+TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
+    const auto stack = openOptions();
+    ASSERT_NE(stack, nullptr) << ui_->tree();
+    const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
+    ASSERT_NE(selection, nullptr) << ui_->tree();
+    ui_->saveScreen("window-theme-selection");
+    const auto themes =
+        clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
+    ASSERT_NE(themes, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; }, 10)) << ui_->tree();
+    ui_->saveScreen("window-server-themes");
+
+    settle();
+    const auto ocean = centreOfText("Ocean");
+    ASSERT_TRUE(ocean);
+    click(*ocean);
+    ASSERT_TRUE(pumpUntil([&] { return stack->topViewController() == selection &&
+                                       TovikConfig::get()->getThemeName() == "ocean"; }, 10))
+        << ui_->tree();
+    EXPECT_TRUE(inOcean(selection->view()->backgroundColor));
+    ui_->saveScreen("window-theme-ocean");
+
+    // The options and the screens opened from them.
+    ASSERT_TRUE(clickBack());
+    ASSERT_TRUE(pumpUntil([&] { return std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
+                                       stack->topViewController()->isViewLoaded() &&
+                                       inOcean(stack->topViewController()->view()->backgroundColor); }, 5))
+        << ui_->tree();
+    ui_->saveScreen("window-options-ocean");
+    const auto about = clickTextFor<AboutViewController>(*stack, SystemHelper::localize("label_support"));
+    ASSERT_NE(about, nullptr) << ui_->tree();
+    EXPECT_TRUE(inOcean(about->view()->backgroundColor));
+    ui_->saveScreen("window-about-ocean");
+}
+
+}  // namespace
+}  // namespace tovik

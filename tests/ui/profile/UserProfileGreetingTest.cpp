@@ -1,0 +1,146 @@
+// A user's voice greeting on the profile, stored on the test network's profile
+// server: downloaded once and replayed from memory, counted down second by second on
+// the manual clock, stopped by a second tap or by leaving, dropped when the profile
+// list changes, and a failed download when the server answers 404.
+#include "ui/profile/UserProfileFixture.h"
+
+#include <cstring>
+
+#include "contacts/UserProfile.h"
+#include "hub/events/Event.h"
+#include "kit/ui/AlertView.h"
+#include "testnet/ProfileServer.h"
+#include "wire/TovikProtocol.h"
+
+namespace tovik {
+namespace {
+
+// A silent WAV file of that many seconds: 8 kHz, 16-bit, mono.
+std::vector<uint8_t> silence(double seconds) {
+    const uint32_t samples = static_cast<uint32_t>(seconds * 8000);
+    const uint32_t dataBytes = samples * 2;
+    std::vector<uint8_t> wav;
+    const auto chunk = [&](const char* name) { wav.insert(wav.end(), name, name + 4); };
+    const auto number = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    chunk("RIFF");
+    number(36 + dataBytes, 4);
+    chunk("WAVE");
+    chunk("fmt ");
+    number(16, 4);
+    number(1, 2);      // PCM
+    number(1, 2);      // mono
+    number(8000, 4);   // sample rate
+    number(16000, 4);  // bytes a second
+    number(2, 2);      // block
+    number(16, 2);     // bits
+    chunk("data");
+    number(dataBytes, 4);
+    wav.resize(wav.size() + dataBytes, 0);
+    return wav;
+}
+
+class UserProfileGreeting : public UserProfileFixture {
+protected:
+    // bob, a contact whose profile names the greeting the profile server holds.
+    void showBob(bool served) {
+        auto& profiles = ui.network()->profileServer();
+        profiles.setVoice("bob", false, served ? silence(7.4) : std::vector<uint8_t>(), "wav");
+        auto bob = User::initWithName("bob", std::string("bob"));
+        Tovik::getContactList()->add(bob);
+        bob = Tovik::getContactList()->getUser("bob");
+        auto profile = UserProfile::initWithContactName("bob");
+        profile->setVoiceUrl(profiles.profile("bob", false)->value(TovikProtocol::voice(), std::string()));
+        bob->setProfile(profile);
+        show(UserProfileViewController::initWithContact(bob));
+    }
+    std::shared_ptr<CustomTableViewCell> voiceCell() {
+        return std::dynamic_pointer_cast<CustomTableViewCell>(infoCell(UserProfileRowVoice));
+    }
+    // A tap on the row's play button.
+    void tapPlay() {
+        const auto cell = voiceCell();
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(ui.tap(cell->buttonPlay)) << ui.tree();
+        ui.pump();
+    }
+    // Pumps, without moving the clock, until the download has ended.
+    bool downloaded() {
+        return test::eventually([&] {
+            ui.pump();
+            return !screen->greetingDownload;
+        });
+    }
+    std::string alertMessage() const {
+        const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui.visibleAlert());
+        return alert ? alert->message : std::string();
+    }
+};
+
+TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) {
+    showBob(true);
+    tapPlay();
+    ASSERT_TRUE(screen->greetingDownload) << "the first play downloads";
+    EXPECT_FALSE(voiceCell()->labelLoading->hidden);
+    ASSERT_TRUE(downloaded());
+    ASSERT_TRUE(screen->isPlaying);
+    ASSERT_TRUE(screen->avPlayer);
+    EXPECT_NEAR(screen->avPlayer->duration(), 7.4, 0.01);
+    EXPECT_EQ(screen->currentProgress, 0);
+    EXPECT_EQ(voiceCell()->labelPlayTime->text, SystemHelper::durationStringEx(0));
+    ui.saveScreen("user-profile-greeting");
+    for (int second = 1; second <= 7; ++second) {
+        ui.advance(1);
+        EXPECT_NEAR(screen->avPlayer->duration() - screen->currentProgress, 7.4 - second, 0.01) << second;
+        EXPECT_EQ(voiceCell()->labelPlayTime->text, SystemHelper::durationStringEx(7 - second)) << second;
+    }
+    EXPECT_TRUE(test::eventually([&] {
+        ui.advance(0.1);
+        return !screen->isPlaying;
+    })) << "the end of playback resets the row";
+    EXPECT_FALSE(screen->avPlayTimer);
+
+    // Again from memory, without a request; a second tap stops it.
+    tapPlay();
+    EXPECT_FALSE(screen->greetingDownload);
+    EXPECT_TRUE(screen->isPlaying);
+    tapPlay();
+    EXPECT_FALSE(screen->isPlaying);
+    EXPECT_FALSE(screen->avPlayer);
+
+    // Leaving the screen while it plays stops it.
+    tapPlay();
+    ASSERT_TRUE(screen->isPlaying);
+    navigation->popViewControllerAnimated(false);
+    ui.pump();
+    EXPECT_FALSE(screen->isPlaying);
+    EXPECT_FALSE(screen->avPlayer);
+}
+
+TEST_F(UserProfileGreeting, AChangedProfileListDropsTheGreeting) {
+    showBob(true);
+    tapPlay();
+    ASSERT_TRUE(downloaded());
+    tapPlay();
+    EXPECT_FALSE(screen->receivedMp3.empty());
+    Tovik::getClient()->sendEvent(Event::initWithType(EVENT_PROFILELIST_UPATED));
+    ui.pump();
+    EXPECT_TRUE(screen->receivedMp3.empty());
+    tapPlay();
+    EXPECT_TRUE(screen->greetingDownload) << "the next play downloads again";
+}
+
+TEST_F(UserProfileGreeting, AnAnswerOf404IsAFailedDownload) {
+    showBob(false);
+    tapPlay();
+    ASSERT_TRUE(screen->greetingDownload);
+    ASSERT_TRUE(downloaded());
+    EXPECT_EQ(alertMessage(), L("text_failed_to_locate_voice"));
+    EXPECT_TRUE(screen->receivedMp3.empty()) << "the error page is no greeting";
+    EXPECT_FALSE(screen->isPlaying);
+    EXPECT_FALSE(voiceCell()->playerView->hidden) << "the row is back to its play button";
+}
+
+}  // namespace
+}  // namespace tovik
