@@ -16,6 +16,11 @@ kit::SocialNetwork& network() { return kit::SocialNetwork::shared(); }
 
 }  // namespace
 
+SocialSharing& SocialSharing::shared() {
+    static SocialSharing sharing;
+    return sharing;
+}
+
 std::function<void()> SocialSharing::reportOnce() {
     auto reporter = reporter_ ? reporter_ : [] { Tovik::getClient()->facebookComplete(kShareFinished); };
     auto reported = std::make_shared<std::atomic<bool>>(false);

@@ -21,6 +21,9 @@ public:
     // Runs one share's post; calls done once the post has ended.
     using Action = std::function<void(std::function<void()> done)>;
 
+    // The shell's one instance: a post may end after the screen that started it.
+    static SocialSharing& shared();
+
     // Opens the session without the login interface, else with it.
     void initFacebook();
     bool openSessionWithAllowLoginUI(bool allow);

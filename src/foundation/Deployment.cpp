@@ -54,6 +54,7 @@ Deployment load() {
         {"locationServer", &Deployment::locationServer},
         {"profileServer", &Deployment::profileServer},
         {"defaultEnterpriseDomain", &Deployment::defaultEnterpriseDomain},
+        {"shortLinkServer", &Deployment::shortLinkServer},
     };
     const std::pair<const char*, Field> keys[] = {
         {"rsa512", &Deployment::loginServerKey512},

@@ -26,6 +26,8 @@ struct Deployment {
     std::string locationServer;
     std::string profileServer;
     std::string defaultEnterpriseDomain;
+    // The host of the short channel links ("/cc/" and "/k/") that the share screen gives.
+    std::string shortLinkServer;
     // The consumer login server's port: "consumerLoginServerPort" of "hosts", 443
     // when absent or not a port (a test network listens elsewhere).
     int consumerLoginServerPort = 443;

@@ -136,14 +136,21 @@ void ChannelProfileViewController::setAdminButtons() {
     const bool kurat = aChannel_->isKurat() || aChannel_->isKuratPlus();
     const bool ownerOrAdmin = signedIn && isOwnerOrAdmin();
     const bool owner = signedIn && aChannel_->isMine();
-    // The staff lists are opened by their own screens (not built yet); the buttons
-    // stand where they belong.
-    keep(buttonBlockedUsers, staff,
-         [&] { return makeStaffButton("menu_blocked_users", false, &ChannelProfileViewController::onButtonFlag); });
-    keep(buttonMutedUsers, staff, [&] { return makeStaffButton("menu_muted_users", false, nullptr); });
-    keep(buttonTrustedUsers, staff && kurat, [&] { return makeStaffButton("menu_trusted_users", false, nullptr); });
-    keep(buttonAdmins, owner, [&] { return makeStaffButton("menu_admins", false, nullptr); });
-    keep(buttonModerators, ownerOrAdmin, [&] { return makeStaffButton("menu_moderators", false, nullptr); });
+    // Each staff button pushes its list (ChannelProfileStaffLists.cpp).
+    keep(buttonBlockedUsers, staff, [&] {
+        return makeStaffButton("menu_blocked_users", false, &ChannelProfileViewController::onButtonBlockedUsers);
+    });
+    keep(buttonMutedUsers, staff, [&] {
+        return makeStaffButton("menu_muted_users", false, &ChannelProfileViewController::onButtonMutedUsers);
+    });
+    keep(buttonTrustedUsers, staff && kurat, [&] {
+        return makeStaffButton("menu_trusted_users", false, &ChannelProfileViewController::onButtonTrustedUsers);
+    });
+    keep(buttonAdmins, owner,
+         [&] { return makeStaffButton("menu_admins", false, &ChannelProfileViewController::onButtonAdmins); });
+    keep(buttonModerators, ownerOrAdmin, [&] {
+        return makeStaffButton("menu_moderators", false, &ChannelProfileViewController::onButtonModerators);
+    });
     keep(buttonDelete, owner,
          [&] { return makeStaffButton("button_delete", true, &ChannelProfileViewController::onButtonDelete); });
 }

@@ -7,7 +7,6 @@
 #include "contacts/ChannelProfile.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
-#include "foundation/Constants.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Text.h"
 #include "hub/Tovik.h"
@@ -34,13 +33,6 @@ constexpr int kValueCellPlayer = 17;
 constexpr int kValueCellRecorder = 20;
 constexpr int kKeyboardUrl = 3;
 
-// The service's public web address that a web path is shown under: its host and "/".
-std::string publicWebPrefix() {
-    std::string base = Constants::channelsBaseUrl();
-    const auto scheme = base.find("://");
-    if (scheme != std::string::npos) base = base.substr(scheme + 3);
-    return base.substr(0, base.find('/')) + "/";
-}
 }  // namespace
 
 std::string ChannelProfileViewController::listValue(const std::vector<std::string>& list, int index, int fallback) {
@@ -270,7 +262,8 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
         case ChannelInfoRowWebPath: {
             const std::string path = eProfile->path();
             return createCustomCell(table, title,
-                                    path.empty() ? SystemHelper::localize("label_not_set") : publicWebPrefix() + path,
+                                    path.empty() ? SystemHelper::localize("label_not_set")
+                                                 : ChannelProfileEditPathViewController::publicWebPrefix() + path,
                                     entry->rowType, 1);
         }
         case ChannelInfoRowAllowVoting:
@@ -422,8 +415,12 @@ void ChannelProfileViewController::didSelectRowAtIndexPath(kit::ui::TableView& t
     const auto channel = aChannel();
     switch (kind) {
         case ChannelInfoRowWebPath:
-            // The path editor is its own screen (not built yet); sharing shows the link.
-            showShareDialog();
+            // The owner edits the path while editing the channel; otherwise the row shares the link.
+            if (isEditable() && channel->isMine()) {
+                editPath();
+            } else {
+                showShareDialog();
+            }
             return;
         case ChannelInfoRowOwner: {
             const std::string owner = channel->owner().value_or("");

@@ -23,7 +23,13 @@
 #include "ui/common/SettingCells.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/common/UIScrollViewEx.h"
+#include "ui/moderation/AdminsViewController.h"
+#include "ui/moderation/BlockedUsersViewController.h"
+#include "ui/moderation/ModeratorsViewController.h"
+#include "ui/moderation/MutedChannelUsersViewController.h"
+#include "ui/moderation/TrustedUsersViewController.h"
 #include "ui/profile/ChannelEntry.h"
+#include "ui/profile/ChannelProfileEditPathViewController.h"
 #include "ui/profile/GreetingDownload.h"
 #include "ui/profile/GreetingPlayer.h"
 #include "ui/profile/InviteUsersToChannelViewController.h"
@@ -73,7 +79,13 @@ class ChannelProfileViewController : public TovikViewController,
                                      public PlayerRecorderHelperDelegate,
                                      public InviteUsersToChannelViewControllerDelegate,
                                      public UserProfileViewControllerDelegate,
-                                     public ShareChannelViewDelegate {
+                                     public ShareChannelViewDelegate,
+                                     public AdminsViewDelegate,
+                                     public ModeratorsViewDelegate,
+                                     public TrustedUsersViewDelegate,
+                                     public BlockedUsersViewDelegate,
+                                     public MutedUsersViewDelegate,
+                                     public ChannelProfileEditPathViewDelegate {
 public:
     static constexpr int kVisibleScreenCode = 41;
     static constexpr int kModeListed = ChannelProfileModeView;
@@ -214,6 +226,20 @@ public:
     void onButtonQrCode();
     void showQrCode();
     void onButtonTopUsers();
+    // --- Staff lists (ChannelProfileStaffLists.cpp) ---
+    void onButtonAdmins();
+    void onButtonModerators();
+    void onButtonTrustedUsers();
+    void onButtonBlockedUsers();
+    void onButtonMutedUsers();
+    void adminsViewController(AdminsViewController& screen) override;
+    void moderatorsViewController(ModeratorsViewController& screen) override;
+    void trustedUsersViewController(TrustedUsersViewController& screen) override;
+    void blockedUsersViewController(BlockedUsersViewController& screen) override;
+    void mutedChannelUsersViewController(MutedChannelUsersViewController& screen) override;
+    // The web path editor, and its answer taken into the edited profile.
+    void editPath();
+    void channelProfileEditPathViewController(ChannelProfileEditPathViewController& screen) override;
     void onButtonCamera();
     // The QR code's text: the channel's page on the public web host.
     std::string qrCodeText() const;

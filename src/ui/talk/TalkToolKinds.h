@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/moderation/ModeratorSelectionRowType.h"
+#include "ui/moderation/ModeratorToolAction.h"
+
 namespace tovik {
 
 // What the tools button of the talk screen opens
@@ -12,40 +15,6 @@ enum ToolMenuKind {
     ToolMenuUserContact = 4,
     ToolMenuConversationOnline = 5,
     ToolMenuConversationOffline = 6,
-};
-
-// The actions the moderator tools panel reports.
-enum ModeratorToolAction {
-    ModeratorToolTalkToModerators = 11,
-    ModeratorToolMuteAllUntrusted = 12,
-    ModeratorToolTalkToUntrustedUser = 13,
-    ModeratorToolTalkToStaffUser = 14,
-    ModeratorToolBlock = 15,
-    ModeratorToolMute = 16,
-    ModeratorToolMuteFor = 17,
-    ModeratorToolBlockFor = 18,
-    ModeratorToolKick = 19,
-    ModeratorToolUnmute = 20,
-    ModeratorToolRate = 21,
-};
-
-// The rows of the talk screen's menus.
-enum MenuRowType {
-    MenuRowAddPeopleOrLeave = 0,
-    MenuRowTrust = 1,
-    MenuRowBlock = 2,
-    MenuRowKick = 3,
-    MenuRowMute = 4,
-    MenuRowMakeModerator = 5,
-    MenuRowStopTalk = 6,
-    MenuRowUntrustedNotice = 7,
-    MenuRowRemoveModerator = 8,
-    MenuRowUnmute = 11,
-    MenuRowRate = 12,
-    MenuRowRemoveAdmin = 17,
-    MenuRowMakeAdmin = 18,
-    MenuRowRename = 19,
-    MenuRowSendLocation = 20,
 };
 
 }  // namespace tovik

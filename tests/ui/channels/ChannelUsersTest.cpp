@@ -649,9 +649,10 @@ TEST_F(ChannelUsersFixture, InviteAndShareOpenTheirScreensForThisChannelAndClose
     auto share = std::dynamic_pointer_cast<ShareChannelViewController>(navigation->presentedViewController());
     ASSERT_TRUE(share);
     EXPECT_EQ(share->channelName(), "news");
-    EXPECT_EQ(share->path(), "c/news");
+    EXPECT_EQ(share->channelPath(), "c/news");
     EXPECT_FALSE(share->isWidget());
-    share->answer(true);
+    share->closeWindow(true);
+    ui.advance(ShareChannelViewController::kCloseDelay);
     ui.advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
 }

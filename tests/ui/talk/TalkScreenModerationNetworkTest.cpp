@@ -1,6 +1,6 @@
 // The channel owner's moderator tools on the test network: a block or mute chosen
 // on the talk screen reaches the channel's location with its release time, and the
-// location tells the muted listener; a kick of a moderator is withheld; a text
+// location tells the muted listener; a moderator is offered no kick; a text
 // alert to all the channel's users reaches it. And the listener's side: the
 // channel's word that the listener is muted, pushed or sent by the location on the
 // owner's mute, releases the held talk button and marks the channel muted.
@@ -8,6 +8,7 @@
 
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
@@ -58,6 +59,10 @@ protected:
         locations->add(std::make_shared<NetworkAddress>(location->location(10)));
         news->setLocations(locations);
         news->addModerator("amy");
+        const std::vector<std::shared_ptr<ChannelUser>> online{ChannelUser::initWithName("ben"),
+                                                               ChannelUser::initWithName("amy", ChannelRoleModerator)};
+        news->setOnlineUserList(&online);
+        news->setConnectedListValid(true);
         ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
         opener = std::make_shared<ContactsViewController>();
         stack = SafeNavigationController::initWithRootViewController(opener);
@@ -71,14 +76,27 @@ protected:
     }
     void TearDown() override { location->stop(); }
 
-    // The user spoke last; the owner taps the row of the tools panel, opened by its
-    // button, that names the action and the user.
-    void choose(const std::string& speaker, const std::string& action) {
+    // The user spoke last; the owner opens the tools panel by its button and taps
+    // the row of the action on the speaker, or opens the row's duration chooser and
+    // taps the duration.
+    void openTools(const std::string& speaker) {
         news->setLastAuthor(speaker, std::nullopt, std::nullopt, 0, nullptr);
         ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2")) << ui.tree();
         settle();
         ASSERT_TRUE(talk->layout()->viewModeratorTools->visible());
-        ASSERT_TRUE(ui.tap(ui.findByLabel(action + ": " + speaker))) << ui.tree();
+    }
+    void choose(const std::string& speaker, const char* rowKey, const char* durationKey = nullptr) {
+        openTools(speaker);
+        if (durationKey) {
+            const bool mute = std::string(rowKey) == "label_mute_last_user";
+            ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize(mute ? "menu_mute_duration"
+                                                                           : "menu_block_duration"))))
+                << ui.tree();
+            settle();
+            ASSERT_TRUE(ui.tap(ui.findByLabel(SystemHelper::localize(durationKey)))) << ui.tree();
+        } else {
+            ASSERT_TRUE(ui.tap(ui.findByText(SystemHelper::localize(rowKey, "%username%", speaker)))) << ui.tree();
+        }
         settle();
         EXPECT_FALSE(talk->layout()->viewModeratorTools->visible()) << "a chosen row closes the panel";
     }
@@ -113,29 +131,28 @@ protected:
 TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirReleaseTime) {
     struct Case {
         const char* command;
-        std::string row;
-        double duration;
+        const char* row;
+        const char* duration;
+        double seconds;
     };
-    const std::string hour = " (" + SystemHelper::localize("label_one_hour") + ")";
-    const std::string block = SystemHelper::localize("menu_block_user");
-    const std::string mute = SystemHelper::localize("menu_channel_mute");
     const Case cases[] = {
-        {"channel_block", block, -1},
-        {"channel_block", block + hour, 3600},
-        {"channel_mute", mute, -1},
-        {"channel_mute", mute + hour, 3600},
+        {"channel_block", "label_block_last_user", nullptr, -1},
+        {"channel_block", "label_block_last_user", "voice_over_duration_1_hour", 3600},
+        {"channel_mute", "label_mute_last_user", nullptr, -1},
+        {"channel_mute", "label_mute_last_user", "voice_over_duration_1_hour", 3600},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
-        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.duration));
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.seconds));
+        news->removeMutedUserEx("ben");  // a muted speaker is offered the unmute row
         const double chosenAt = kit::Clock::now();
-        choose("ben", c.row);
+        choose("ben", c.row, c.duration);
         const auto sent = moderation(i + 1);
         ASSERT_EQ(sent.size(), i + 1) << "the request reached the channel";
         const auto* body = &sent.back();
         EXPECT_EQ(body->value("command", ""), c.command);
         EXPECT_EQ(body->value("username", ""), "ben");
-        if (c.duration == -1) {
+        if (c.seconds == -1) {
             EXPECT_FALSE(body->contains("release")) << "no release time: for ever";
         } else {
             EXPECT_NEAR(body->value("release", 0.0), chosenAt + 3600, 2);
@@ -157,7 +174,7 @@ TEST_F(TalkScreenModerationNetworkTest, AMuteForAnHourFromThePanelIsToldToTheLis
         told->notices.push_back({username, std::move(packet)});
         return true;
     });
-    choose("ben", SystemHelper::localize("menu_channel_mute") + " (" + SystemHelper::localize("label_one_hour") + ")");
+    choose("ben", "label_mute_last_user", "voice_over_duration_1_hour");
     ASSERT_EQ(moderation(1).size(), 1u);
     std::lock_guard lock(told->mutex);
     ASSERT_EQ(told->notices.size(), 1u);
@@ -169,14 +186,16 @@ TEST_F(TalkScreenModerationNetworkTest, AMuteForAnHourFromThePanelIsToldToTheLis
         << "the notice names the owner who muted";
 }
 
-TEST_F(TalkScreenModerationNetworkTest, AKickOfAModeratorIsWithheld) {
-    const std::string kick = SystemHelper::localize("menu_kick_user");
-    choose("amy", kick);
-    choose("ben", kick);
+TEST_F(TalkScreenModerationNetworkTest, AModeratorIsOfferedNoKickAndAListenerIs) {
+    openTools("amy");
+    EXPECT_EQ(ui.findByText(SystemHelper::localize("label_bounce_last_user", "%username%", "amy")), nullptr);
+    ASSERT_TRUE(ui.tapIdentifier("label_moderator_tools2"));
+    settle();
+    choose("ben", "label_bounce_last_user");
     const auto sent = moderation(1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value("command", ""), "channel_kick");
-    EXPECT_EQ(sent[0].value("username", ""), "ben") << "amy, a moderator, was never kicked";
+    EXPECT_EQ(sent[0].value("username", ""), "ben") << "only the listener was kicked";
 }
 
 TEST_F(TalkScreenModerationNetworkTest, AChannelAlertToAllItsUsersReachesTheChannel) {

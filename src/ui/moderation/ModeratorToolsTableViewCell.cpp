@@ -1,0 +1,68 @@
+#include "ui/moderation/ModeratorToolsTableViewCell.h"
+
+#include "config/ThemeSettings.h"
+#include "kit/graphics/Screen.h"
+#include "kit/ui/NibRegistry.h"
+
+namespace tovik {
+
+namespace {
+constexpr double kPictureSide = 28;
+constexpr double kStatusSide = 14;
+constexpr double kTextLeft = 44;
+}  // namespace
+
+ModeratorToolsTableViewCell::ModeratorToolsTableViewCell()
+    : TableViewCell(kit::ui::TableViewCellStyle::Default, kNibName) {
+    setFrame({0, 0, kit::Screen::bounds().width(), 36});
+    contentView->setFrame(bounds());
+    textLabel->hidden = true;
+    detailTextLabel->hidden = true;
+    labelTitleText->font = kit::Font::boldSystemFont(15);
+    labelDetailText->font = kit::Font::systemFont(14);
+    labelDetailText->numberOfLines = 0;
+    imageStatus->contentMode = kit::ui::ContentMode::ScaleAspectFit;
+    for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
+             imageProfile, buttonProfile, imageStatus, labelTitleText, labelDetailText})
+        contentView->addSubview(part);
+    buttonProfile->addTarget(
+        [this] {
+            if (const auto told = delegate.lock()) told->moderatorToolsCellProfilePressed(*this);
+        },
+        kit::ui::ControlEvent::TouchUpInside);
+}
+
+void ModeratorToolsTableViewCell::registerNib() {
+    kit::ui::NibRegistry::registerNib(kNibName, [] { return std::make_shared<ModeratorToolsTableViewCell>(); });
+}
+
+void ModeratorToolsTableViewCell::awakeFromNib() {
+    imageProfile->clipsToBounds = true;
+    imageProfile->cornerRadius = 5;
+    imageProfile->borderWidth = 1.3;
+    imageProfile->borderColor = kit::Color::rgb255(92, 92, 92, 0.5);
+    commonInit();
+}
+
+void ModeratorToolsTableViewCell::commonInit() {
+    backgroundColor = kit::Color::clearColor();
+    contentView->backgroundColor = kit::Color::clearColor();
+    labelTitleText->textColor =
+        ThemeSettings::getTableCellTitleColor().value_or(ThemeSettings::getDefaultTableCellTitleColor());
+    labelDetailText->textColor =
+        ThemeSettings::getTableCellDetailColor().value_or(ThemeSettings::getDefaultTableCellDetailColor());
+}
+
+void ModeratorToolsTableViewCell::layoutSubviews() {
+    TableViewCell::layoutSubviews();
+    const double width = bounds().width();
+    contentView->setFrame(bounds());
+    imageProfile->setFrame({8, 4, kPictureSide, kPictureSide});
+    buttonProfile->setFrame(imageProfile->frame());
+    imageStatus->setFrame({kTextLeft, 4, kStatusSide, kStatusSide});
+    const double titleLeft = kTextLeft + kStatusSide + 4;
+    labelTitleText->setFrame({titleLeft, 2, width - titleLeft - 8, 18});
+    labelDetailText->setFrame({kTextLeft, 20, width - kTextLeft - 8, bounds().height() - 22});
+}
+
+}  // namespace tovik

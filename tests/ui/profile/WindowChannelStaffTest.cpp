@@ -1,0 +1,196 @@
+// The staff lists in the client's window, as a channel owner uses them with the
+// mouse: from the talk screen of her channel the options eye leads to the channel's
+// profile, whose moderators button opens the list; two rows clicked off and Done
+// take the rank from the two, one after the other, and the profile shows again;
+// its blocked-users button opens that list, where one row clicked off and Done
+// release the user.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/RsaKeysImpl.h"
+#include "hub/ScreenNameTable.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarController.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/LoginChannels.h"
+#include "testnet/LoginServer.h"
+#include "testnet/Supernode.h"
+#include "ui/common/SafeNavigationController.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/moderation/BlockedUsersViewController.h"
+#include "ui/moderation/ModeratorsViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
+#include "ui/talk/TalkViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+class WindowChannelStaffTest : public WindowProgramFixture {
+protected:
+    static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
+    // The users the location was asked to act on with the word.
+    std::vector<std::string> requested(const std::string& word) const {
+        std::vector<std::string> users;
+        for (const auto& request : location->requests())
+            if (request.body && request.body->value("command", "") == word)
+                users.push_back(request.body->value("username", ""));
+        return users;
+    }
+    // A click where the stack's bar draws Done.
+    bool clickDone(const std::shared_ptr<kit::ui::NavigationController>& stack) {
+        const auto& bar = stack->navigationBar();
+        for (const auto& drawn : bar->drawnButtons()) {
+            if (drawn.item->title != SystemHelper::localize("button_done")) continue;
+            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
+            click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+            return true;
+        }
+        return false;
+    }
+    // The profile's staff button scrolled into view and clicked until the list shows.
+    template <class Screen>
+    std::shared_ptr<Screen> openList(const std::shared_ptr<kit::ui::NavigationController>& stack,
+                                     ChannelProfileViewController& profile, const std::shared_ptr<kit::ui::Button>& button) {
+        std::shared_ptr<Screen> list;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            list = std::dynamic_pointer_cast<Screen>(stack->topViewController());
+            if (list) return true;
+            const auto inProfile = button->convertRectToView(button->bounds(), profile.scrollEx.get());
+            profile.scrollEx->setContentOffset({0, std::max(0.0, inProfile.y() - 100)});
+            click(centreOf(button));
+            return false;
+        });
+        return shown ? list : nullptr;
+    }
+
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ChannelLocation> location;
+};
+
+TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndReleasesABlockedUser) {
+    location = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(location->start());
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    testnet::LoginChannel known;
+    known.owner = "olga";
+    known.moderators = {"amy", "ben", "carl"};
+    const double now = kit::Clock::now();
+    known.blocked = {{{"n", "dave"}, {"m", "olga"}, {"t", now - 600}, {"r", now + 3000}}};
+    ui_->network()->loginServers().channels()->add("news", known);
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+    })) << ui_->tree();
+    const auto news = Channel::initWithName("news");
+    news->setStatus(ContactStatusOnline);
+    news->setOwner("olga");
+    news->setIsMine(true);
+    news->setIsEnabled(true);
+    news->setPublicKey(keys->getKeyPublic());
+    auto locations = std::make_shared<Contact::AddressQueue>();
+    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
+    news->setLocations(locations);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        return std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController()) &&
+               Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+
+    // The eye, then the profile: the first third of the tab bar.
+    waitForPointer();
+    const auto eye = ui_->findByIdentifier("button_eye");
+    ASSERT_NE(eye, nullptr) << ui_->tree();
+    click(centreOf(eye));
+    std::shared_ptr<kit::ui::TabBarController> tabs;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
+        return tabs != nullptr;
+    })) << ui_->tree();
+    const auto& bar = tabs->tabBar();
+    const auto profileTab = bar->convertPointToView({bar->bounds().width() / 6, bar->bounds().height() / 2}, nullptr);
+    std::shared_ptr<kit::ui::NavigationController> stack;
+    std::shared_ptr<ChannelProfileViewController> profile;
+    const auto profileShows = [&] {
+        return pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            if (tabs->selectedIndex() != 0) click(profileTab);
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
+            profile = stack ? std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController())
+                            : nullptr;
+            return profile && profile->buttonModerators && profile->buttonBlockedUsers && !ui_->isBusy();
+        });
+    };
+    ASSERT_TRUE(profileShows()) << ui_->tree();
+
+    // The moderators: amy and ben clicked off, then Done.
+    const auto moderators = openList<ModeratorsViewController>(stack, *profile, profile->buttonModerators);
+    ASSERT_NE(moderators, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return moderators->rows().size() == 3 && !ui_->isBusy(); })) << ui_->tree();
+    for (const char* name : {"amy", "ben"}) {
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const auto& row : moderators->rows())
+                if (row.contact->name() == name && !row.selected) return true;
+            if (const auto shown = ui_->findByText(name)) click(centreOf(shown));
+            return false;
+        })) << name << ui_->tree();
+    }
+    ui_->saveScreen("window-channel-moderators");
+    ASSERT_TRUE(clickDone(stack)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == profile && requested("remove_moderator").size() == 2;
+    })) << ui_->tree();
+    EXPECT_EQ(requested("remove_moderator"), (std::vector<std::string>{"amy", "ben"}));
+    ASSERT_TRUE(profileShows()) << ui_->tree();
+
+    // The blocked users: dave clicked off, then Done.
+    const auto blocked = openList<BlockedUsersViewController>(stack, *profile, profile->buttonBlockedUsers);
+    ASSERT_NE(blocked, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return blocked->rows().size() == 1;
+    })) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!blocked->rows()[0]->selected()) return true;
+        if (const auto shown = ui_->findByText("dave")) click(centreOf(shown));
+        return false;
+    })) << ui_->tree();
+    ui_->saveScreen("window-channel-blocked-users");
+    ASSERT_TRUE(clickDone(stack)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == profile && requested("channel_unblock").size() == 1;
+    })) << ui_->tree();
+    EXPECT_EQ(requested("channel_unblock"), std::vector<std::string>{"dave"});
+    location->stop();
+}
+
+}  // namespace
+}  // namespace tovik
