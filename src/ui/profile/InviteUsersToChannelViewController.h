@@ -106,6 +106,7 @@ public:
     const std::shared_ptr<kit::ui::TableView>& tableContacts() const { return tableContacts_; }
     const std::shared_ptr<kit::ui::SegmentedControl>& segmentInviteType() const { return segmentInviteType_; }
     const std::shared_ptr<kit::ui::View>& segmentView() const { return segmentView_; }
+    const std::shared_ptr<kit::ui::NavigationBar>& navBar() const { return navBar_; }
     const std::shared_ptr<kit::ui::NavigationItem>& navTitle() const { return navTitle_; }
     const std::shared_ptr<kit::ui::BarButtonItem>& inviteButton() const { return inviteButton_; }
     const std::shared_ptr<kit::ui::Label>& labelTableHeader() const { return labelTableHeader_; }
