@@ -37,9 +37,10 @@ std::optional<std::string> ownUserName() {
 // Over the screen, which stays in place underneath and so keeps its state; nullptr
 // when the screen could not present it.
 template <class Composer>
-std::shared_ptr<Composer> present(kit::ui::ViewController& screen, std::shared_ptr<Composer> composer) {
+std::shared_ptr<Composer> present(kit::ui::ViewController& screen, std::shared_ptr<Composer> composer,
+                                  bool animated = true) {
     composer->modalPresentationStyle = kit::ui::ViewController::ModalPresentationStyle::OverFullScreen;
-    screen.presentViewController(composer, true);
+    screen.presentViewController(composer, animated);
     if (composer->presentingViewController()) return composer;
     ThemeSettings::appearanceTovik();
     return nullptr;
@@ -48,14 +49,24 @@ std::shared_ptr<Composer> present(kit::ui::ViewController& screen, std::shared_p
 }  // namespace
 
 void ContactInvite::fetchCode(std::vector<std::string> recipients, std::function<void(const std::string&)> done) {
-    kit::DispatchQueue::global()->async([recipients = std::move(recipients), done = std::move(done)] {
-        auto code = Tovik::getClient()->generateInvitation(recipients, {});
-        kit::DispatchQueue::main()->async([done, code = std::move(code)] { done(code); });
-    });
+    fetchCode(std::move(recipients), {}, std::move(done));
+}
+
+void ContactInvite::fetchCode(std::vector<std::string> recipients, std::vector<std::shared_ptr<ChannelInvitation>> channels,
+                              std::function<void(const std::string&)> done) {
+    kit::DispatchQueue::global()->async(
+        [recipients = std::move(recipients), channels = std::move(channels), done = std::move(done)] {
+            auto code = Tovik::getClient()->generateInvitation(recipients, channels);
+            kit::DispatchQueue::main()->async([done, code = std::move(code)] { done(code); });
+        });
 }
 
 std::string ContactInvite::message(const std::string& code, bool forSms) {
-    std::string text = SystemHelper::localize(forSms ? kSmsTemplate : kEmailTemplate);
+    return filled(forSms ? kSmsTemplate : kEmailTemplate, code);
+}
+
+std::string ContactInvite::filled(const std::string& templateKey, const std::string& code) {
+    std::string text = SystemHelper::localize(templateKey);
     text = text::replace(text, "%download%", Constants::generateInviteUrl() + "/" + code);
     text = text::replace(text, "%appname%", appName());
     return text::replace(text, "%username%", ownUserName());
@@ -68,6 +79,12 @@ std::string ContactInvite::mailSubject() {
 std::shared_ptr<kit::ui::MessageComposeViewController> ContactInvite::presentMessageComposer(
     kit::ui::ViewController& screen, const std::vector<std::string>& recipients, const std::string& code,
     const std::weak_ptr<kit::ui::MessageComposeViewControllerDelegate>& delegate) {
+    return presentTextComposer(screen, recipients, message(code, true), delegate, true);
+}
+
+std::shared_ptr<kit::ui::MessageComposeViewController> ContactInvite::presentTextComposer(
+    kit::ui::ViewController& screen, const std::vector<std::string>& recipients, const std::string& body,
+    const std::weak_ptr<kit::ui::MessageComposeViewControllerDelegate>& delegate, bool animated) {
     ThemeSettings::appearanceDefault();
     if (!kit::ui::MessageComposeViewController::canSendText()) {
         ThemeSettings::appearanceTovik();
@@ -75,14 +92,21 @@ std::shared_ptr<kit::ui::MessageComposeViewController> ContactInvite::presentMes
     }
     auto composer = std::make_shared<kit::ui::MessageComposeViewController>();
     composer->messageComposeDelegate = delegate;
-    composer->setBody(message(code, true));
+    composer->setBody(body);
     composer->setRecipients(recipients);
-    return present(screen, std::move(composer));
+    return present(screen, std::move(composer), animated);
 }
 
 std::shared_ptr<kit::ui::MailComposeViewController> ContactInvite::presentMailComposer(
     kit::ui::ViewController& screen, const std::vector<std::string>& recipients, const std::string& code,
     const std::weak_ptr<kit::ui::MailComposeViewControllerDelegate>& delegate) {
+    return presentMailForm(screen, recipients, mailSubject(), message(code, false), delegate, true);
+}
+
+std::shared_ptr<kit::ui::MailComposeViewController> ContactInvite::presentMailForm(
+    kit::ui::ViewController& screen, const std::vector<std::string>& recipients, const std::string& subject,
+    const std::string& body, const std::weak_ptr<kit::ui::MailComposeViewControllerDelegate>& delegate,
+    bool animated) {
     ThemeSettings::appearanceDefault();
     if (!kit::ui::MailComposeViewController::canSendMail()) {
         ThemeSettings::appearanceTovik();
@@ -90,10 +114,10 @@ std::shared_ptr<kit::ui::MailComposeViewController> ContactInvite::presentMailCo
     }
     auto composer = std::make_shared<kit::ui::MailComposeViewController>();
     composer->mailComposeDelegate = delegate;
-    composer->setSubject(mailSubject());
-    composer->setMessageBody(message(code, false), false);
+    composer->setSubject(subject);
+    composer->setMessageBody(body, false);
     composer->setToRecipients(recipients);
-    return present(screen, std::move(composer));
+    return present(screen, std::move(composer), animated);
 }
 
 bool ContactInvite::counts(kit::ui::MessageComposeResult result) {

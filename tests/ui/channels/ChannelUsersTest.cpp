@@ -640,7 +640,7 @@ TEST_F(ChannelUsersFixture, InviteAndShareOpenTheirScreensForThisChannelAndClose
     ASSERT_TRUE(invite);
     ASSERT_TRUE(invite->channel());
     EXPECT_EQ(invite->channel()->name(), "news");
-    invite->answer();
+    invite->closeWindow();
     ui.advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
 

@@ -104,7 +104,7 @@ TEST_F(ChannelProfileSave, CreatesAProtectedChannelWithItsPictureThenConnectsAnd
     auto invite = std::dynamic_pointer_cast<InviteUsersToChannelViewController>(navigation->presentedViewController());
     ASSERT_TRUE(invite->channel());
     EXPECT_EQ(invite->channel()->name(), "club");
-    invite->answer();
+    invite->closeWindow();
     ui.pump();
     EXPECT_EQ(opener->results, std::vector<int>{ChannelProfileResultAdded});
 }
