@@ -1,0 +1,196 @@
+// The owner of a moderated channel in the client's window and a listener as a client
+// program of his own, both on the channel that the network in the process serves:
+// ben talks, olga hears him, opens the moderator tools of the channel's talk screen
+// with the mouse and mutes him for an hour; the channel tells ben, whose client
+// lets go of its push-to-talk and marks the channel muted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "drivers/ControlledProgram.h"
+#include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
+#include "foundation/SystemHelper.h"
+#include "hub/ScreenNameTable.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/audio/WavFile.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "kit/ui/NavigationController.h"
+#include "support/Eventually.h"
+#include "testnet/LoginChannels.h"
+#include "testnet/LoginServer.h"
+#include "testnet/ServedChannels.h"
+#include "testnet/TestNetwork.h"
+#include "ui/common/SafeNavigationController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/talk/TalkViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+using test::ClientProgram;
+using test::dataFolder;
+using test::ok;
+
+constexpr int32_t kRate = 16000;
+
+class WindowModeratedChannelTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const auto phrase = test::speechSample(kRate);
+        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
+        // Ben talks for longer than the test lets him: the mute ends his message.
+        const double period = double(phrase.size()) / kRate + 0.5;
+        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "ben-in.wav",
+                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 8, period)}));
+        // news: olga's moderated channel, served from a location of the network's own.
+        testnet::LoginChannel channel;
+        channel.owner = "olga";
+        ui_->network()->loginServers().channels()->add("news", channel);
+        ASSERT_NE(ui_->network()->servedChannels().serve("news", "olga", ChannelOptionKurat), nullptr);
+    }
+
+    // The client program's control blocks the thread that asks it: the call runs on a
+    // thread of its own while the window and the main loop go on, so that olga's
+    // client answers the network meanwhile. Its answer.
+    template <class Call>
+    auto whilePumping(Call call) {
+        auto answer = std::async(std::launch::async, call);
+        pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  test::kHangBoundSeconds + 30);
+        return answer.get();
+    }
+    // Whether the check, which asks a program, holds within the hang bound: asked
+    // again every 50 ms while the window goes on.
+    bool holdsWhilePumping(const std::function<bool()>& check) {
+        return whilePumping([&] {
+            return test::eventually([&] {
+                if (check()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return false;
+            });
+        });
+    }
+};
+
+TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsAndHisClientLetsGoAndMarksTheChannelMuted) {
+    // Ben signs in before olga's window moves its clock on, so that his proofs fall
+    // within the login server's time window.
+    ClientProgram ben("ben", (dataFolder() / "testnet-resources").string(),
+                      {"--audio-in", (dataFolder() / "ben-in.wav").string()});
+    ASSERT_EQ(ben.registerAndSignIn("ben"), "");
+
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    // The first list screen is in place before news is listed: the channel would
+    // make the channel list that screen, installed over the talk screen.
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+    })) << ui_->tree();
+    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+    // The supernode tells olga the channel's status: online, moderated, her role the owner's.
+    std::shared_ptr<Channel> news;
+    ASSERT_TRUE(pumpUntil([&] {
+        news = Tovik::getClient()->getContactList()->getChannel("news");
+        return news && news->isOnline() && news->isKurat();
+    })) << ui_->tree();
+    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+    ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
+    // Made ready before ben talks, so that its trial clicks land on a quiet screen.
+    waitForPointer();
+
+    // Ben joins and talks; olga hears him.
+    kit::log::Capture log;
+    ASSERT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben.log();
+    // He opens it once the supernode has told him its status, then talks.
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben.send({{"op", "select"}, {"channel", "news"}})); })) << ben.log();
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben.send({{"op", "talk"}, {"channel", "news"}})); })) << ben.log();
+    ASSERT_TRUE(pumpUntil([&] { return news->lastActiveAuthor() == "ben"; }, test::kHangBoundSeconds))
+        << "olga hears ben\n"
+        << ben.log();
+    EXPECT_TRUE(log.contains("[QC] Incoming message begins:"));
+    // The message selects news again: the talk screen on top is the one to use.
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && talk->contact() == news && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+    })) << ui_->tree();
+
+    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    };
+    const auto& tools = talk->layout()->viewModeratorTools;
+    // While ben talks, the tools button is the one beside his name.
+    const auto toolsButton = ui_->findByLabel(SystemHelper::localize("label_moderator_tools"));
+    ASSERT_EQ(toolsButton, talk->layout()->buttonToolsReceiving) << ui_->tree();
+    click(centreOf(toolsButton));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return tools->visible() && !talk->moderatorToolsBusy();
+        },
+        5))
+        << ui_->tree();
+    const std::string row = SystemHelper::localize("menu_channel_mute") + " (" +
+                            SystemHelper::localize("label_one_hour") + "): ben";
+    const auto mute = ui_->findByLabel(row);
+    ASSERT_NE(mute, nullptr) << "the tools offer to mute the speaker olga heard\n" << ui_->tree();
+    ui_->saveScreen("window-moderated-channel-tools-for-a-listener");
+    click(centreOf(mute));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            kit::Clock::advance(0.1);
+            return !tools->visible();
+        },
+        5))
+        << "the chosen row closes the tools";
+
+    EXPECT_TRUE(pumpUntil([&] { return ben.log().find("[PTTController] pttUp [muted]") != std::string::npos; },
+                          test::kHangBoundSeconds))
+        << "ben's client lets go at the channel's word\n"
+        << ben.log();
+    EXPECT_TRUE(holdsWhilePumping([&] { return ben.send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
+        << "ben's channel is marked muted\n"
+        << ben.log();
+    EXPECT_FALSE(news->amIMuted()) << "the owner is not muted";
+    ui_->saveScreen("window-moderated-channel-after-the-mute");
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben.finish(); }), 0) << ben.log();
+}
+
+}  // namespace
+}  // namespace tovik
