@@ -265,6 +265,17 @@ protected:
         click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
         return true;
     }
+    // From the open moderator tools: a click on the mute row's duration button, then on
+    // the hour in the chooser it opens; false when either does not show.
+    bool clickMuteForAnHour() {
+        if (!clickView(ui_->findByLabel(SystemHelper::localize("menu_mute_duration")))) return false;
+        std::shared_ptr<kit::ui::View> hour;
+        pumpUntil([&] {
+            hour = ui_->findByLabel(SystemHelper::localize("voice_over_duration_1_hour"));
+            return hour != nullptr;
+        }, 5);
+        return clickView(hour);
+    }
     // The text typed key by key on the keyboard, shifted where the key's plain level lacks it.
     void typeKeys(const std::string& text) {
         const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);

@@ -249,7 +249,10 @@ TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheT
         return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
     })) << ui_->tree();
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
-    // olga has heard ben.
+    // olga has heard ben, who is still on the channel.
+    const std::vector<std::shared_ptr<ChannelUser>> online{ChannelUser::initWithName("ben")};
+    news->setOnlineUserList(&online);
+    news->setConnectedListValid(true);
     news->setLastAuthor("ben", std::nullopt, std::nullopt, 0, nullptr);
 
     waitForPointer();
@@ -267,12 +270,8 @@ TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheT
         5))
         << ui_->tree();
     ui_->saveScreen("window-talk-moderator-tools");
-    const std::string row = SystemHelper::localize("menu_channel_mute") + " (" +
-                            SystemHelper::localize("label_one_hour") + "): ben";
-    const auto mute = ui_->findByLabel(row);
-    ASSERT_NE(mute, nullptr) << ui_->tree();
     const double chosenAt = kit::Clock::now();
-    click(centreOf(mute));
+    ASSERT_TRUE(clickMuteForAnHour()) << ui_->tree();
     std::optional<nlohmann::json> sent;
     EXPECT_TRUE(pumpUntil([&] {
         for (const auto& request : location->requests())

@@ -140,7 +140,10 @@ TEST_F(MediaViewerOptions, DeletingOrReportingTheOnlyPictureClosesTheViewer) {
         const auto& rows = viewer->viewChoiceSelection->rows();
         const int wanted = report ? MediaViewController::kRowReport : MediaViewController::kRowDelete;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].type() == wanted) viewer->viewChoiceSelection->chooseRow(i);
+            if (rows[i].type() == wanted) {
+                const auto cell = viewer->viewChoiceSelection->tableSelections()->cellForRowAtIndexPath({0, int64_t(i)});
+                ASSERT_TRUE(cell && ui.tap(cell)) << "a finger on the options row";
+            }
         ui.advance(0.5);
         EXPECT_TRUE(until([&] { return pictures(news) == 0; }));
         ASSERT_EQ(viewerOpener->answers.size(), 1u);

@@ -60,6 +60,7 @@ protected:
         news->setLocations(locations);
         news->addModerator("amy");
         const std::vector<std::shared_ptr<ChannelUser>> online{ChannelUser::initWithName("ben"),
+                                                               ChannelUser::initWithName("cal"),
                                                                ChannelUser::initWithName("amy", ChannelRoleModerator)};
         news->setOnlineUserList(&online);
         news->setConnectedListValid(true);
@@ -129,29 +130,30 @@ protected:
 };
 
 TEST_F(TalkScreenModerationNetworkTest, BlocksAndMutesReachTheChannelWithTheirReleaseTime) {
+    // A muted speaker is offered the unmute row: each mute has a speaker of its own.
     struct Case {
         const char* command;
         const char* row;
         const char* duration;
         double seconds;
+        const char* speaker;
     };
     const Case cases[] = {
-        {"channel_block", "label_block_last_user", nullptr, -1},
-        {"channel_block", "label_block_last_user", "voice_over_duration_1_hour", 3600},
-        {"channel_mute", "label_mute_last_user", nullptr, -1},
-        {"channel_mute", "label_mute_last_user", "voice_over_duration_1_hour", 3600},
+        {"channel_block", "label_block_last_user", nullptr, -1, "ben"},
+        {"channel_block", "label_block_last_user", "voice_over_duration_1_hour", 3600, "ben"},
+        {"channel_mute", "label_mute_last_user", nullptr, -1, "ben"},
+        {"channel_mute", "label_mute_last_user", "voice_over_duration_1_hour", 3600, "cal"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.seconds));
-        news->removeMutedUserEx("ben");  // a muted speaker is offered the unmute row
         const double chosenAt = kit::Clock::now();
-        choose("ben", c.row, c.duration);
+        choose(c.speaker, c.row, c.duration);
         const auto sent = moderation(i + 1);
         ASSERT_EQ(sent.size(), i + 1) << "the request reached the channel";
         const auto* body = &sent.back();
         EXPECT_EQ(body->value("command", ""), c.command);
-        EXPECT_EQ(body->value("username", ""), "ben");
+        EXPECT_EQ(body->value("username", ""), c.speaker);
         if (c.seconds == -1) {
             EXPECT_FALSE(body->contains("release")) << "no release time: for ever";
         } else {

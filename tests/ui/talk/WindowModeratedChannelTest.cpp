@@ -164,12 +164,11 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         },
         5))
         << ui_->tree();
-    const std::string row = SystemHelper::localize("menu_channel_mute") + " (" +
-                            SystemHelper::localize("label_one_hour") + "): ben";
-    const auto mute = ui_->findByLabel(row);
-    ASSERT_NE(mute, nullptr) << "the tools offer to mute the speaker olga heard\n" << ui_->tree();
+    ASSERT_NE(ui_->findByText(SystemHelper::localize("label_mute_last_user", "%username%", "ben")), nullptr)
+        << "the tools offer to mute the speaker olga heard\n"
+        << ui_->tree();
     ui_->saveScreen("window-moderated-channel-tools-for-a-listener");
-    click(centreOf(mute));
+    ASSERT_TRUE(clickMuteForAnHour()) << ui_->tree();
     EXPECT_TRUE(pumpUntil(
         [&] {
             kit::Clock::advance(0.1);
