@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,10 +195,25 @@ TEST_F(BlueToothScreensTest, DetailsConnectAtOnceShowTheButtonAndRecordItAsActiv
 
 // The events name no button: another one connecting while these details show must
 // not be recorded under the shown one.
+// Counts the hub's reports that a button connected, from any thread.
+class ConnectionsHeard : public EventListener {
+public:
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        const auto* ble = dynamic_cast<const BlueToothLeEvent*>(event.get());
+        if (ble && ble->bluetoothLeEventType() == BLE_EVENT_CONNECTED) ++connected;
+    }
+    std::atomic<int> connected{0};
+};
+
 TEST_F(BlueToothScreensTest, DetailsIgnoreAnotherButtonConnecting) {
     const auto a = button("TOVIK BUTTON", 1), b = button("TOVIK BUTTON 2", 2);
+    const auto heard = std::make_shared<ConnectionsHeard>();
+    Tovik::getClient()->addListener(heard);
     Tovik::getBlueToothLe()->connectPeripheral(b);
-    ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(b); }));
+    // b's connecting and connected reports, which name no button, have reached the
+    // listeners before a's details open.
+    ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(b) && heard->connected > 0; }));
+    Tovik::getClient()->removeListener(heard);
     const auto before = central->connects().size();
     DetailsFixture f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
     EXPECT_EQ(central->connects().size(), before) << "another button is active: no connect on opening";
