@@ -41,6 +41,7 @@
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/ChannelPower.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
@@ -941,25 +942,12 @@ void ChannelUsersViewController::connectDisconnectChannel(bool connect) {
     if (!current) return;
     channelConnected_ = !current->isOnline();
     setRightNavigationButton();
-    const std::string name = current->name().value_or("");
-    current->setIsEnabled(connect);
-    Tovik::connectDisconnectChannel(name, connect);
-    if (!connect) {
-        Tovik::getClient()->disconnectChannel(name);
-    } else if (current->isPasswordInvalid()) {
-        getPasswordForChannel();
-    } else {
-        Tovik::getClient()->connectChannel(name, trendingChannel_);
-    }
+    if (!switchChannelPower(*current, connect, trendingChannel_)) getPasswordForChannel();
 }
 
 void ChannelUsersViewController::getPasswordForChannel() {
     if (alertPrompt_) return;
-    alertPrompt_ = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"), std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-        SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
-        SystemHelper::localize("placeholder_password"), true);
-    alertPrompt_->show();
+    alertPrompt_ = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 void ChannelUsersViewController::clickedButtonAtIndex(kit::ui::AlertView& alert, int index) {

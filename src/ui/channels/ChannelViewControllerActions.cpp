@@ -16,6 +16,7 @@
 #include "kit/ui/NavigationController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/ChannelPower.h"
 #include "ui/talk/TalkViewController.h"
 
 namespace tovik {
@@ -141,17 +142,7 @@ void ChannelViewController::connectDisconnectChannel(bool connect) {
         TLOG_ERROR("[CHVC] connectDisconnectChannel: channelAction is nill");
         return;
     }
-    const auto channel = channelAction_->channel;
-    const std::string name = channel->name().value_or("");
-    channel->setIsEnabled(connect);
-    Tovik::connectDisconnectChannel(name, connect);
-    if (!connect) {
-        Tovik::getClient()->disconnectChannel(name);
-    } else if (channel->isPasswordInvalid()) {
-        getPasswordForChannel();
-    } else {
-        Tovik::getClient()->connectChannel(name, false);
-    }
+    if (!switchChannelPower(*channelAction_->channel, connect, false)) getPasswordForChannel();
 }
 
 void ChannelViewController::getPasswordForChannel() {
@@ -159,11 +150,7 @@ void ChannelViewController::getPasswordForChannel() {
     if (const auto navigation = navigationController();
         navigation && std::dynamic_pointer_cast<TalkViewController>(navigation->topViewController()))
         return;
-    alertPrompt_ = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"), std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-        SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
-        SystemHelper::localize("placeholder_password"), true);
-    alertPrompt_->show();
+    alertPrompt_ = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 void ChannelViewController::clickedButtonAtIndex(kit::ui::AlertView& alert, int index) {

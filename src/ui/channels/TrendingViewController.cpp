@@ -28,6 +28,7 @@
 #include "kit/ui/NibRegistry.h"
 #include "signin/AccountManager.h"
 #include "ui/channels/ChannelViewController.h"
+#include "ui/common/ChannelPower.h"
 #include "ui/profile/ProfileTabBarHelper.h"
 #include "voice/MessageManager.h"
 
@@ -426,15 +427,7 @@ void TrendingViewController::connectDisconnectChannel(bool connect, bool readOnl
         TLOG_ERROR("[TVC] connectDisconnectChannel: channelAction is nill");
         return;
     }
-    const auto channel = channelAction_->channel;
-    const std::string name = channel->name().value_or("");
-    channel->setIsEnabled(connect);
-    Tovik::connectDisconnectChannel(name, connect);
-    if (!connect) {
-        Tovik::getClient()->disconnectChannel(name);
-    } else if (!channel->isPasswordInvalid()) {
-        Tovik::getClient()->connectChannel(name, readOnly);
-    }
+    switchChannelPower(*channelAction_->channel, connect, readOnly);
 }
 
 void TrendingViewController::updateConnectionActivity() {

@@ -33,6 +33,15 @@ std::string AlertPromptView::fittedPrompt(const std::string& prompt) {
     return fitted;
 }
 
+std::shared_ptr<AlertPromptView> AlertPromptView::showChannelPassword(
+    std::weak_ptr<kit::ui::AlertViewDelegate> delegate) {
+    auto prompt = initWithPrompt(SystemHelper::localize("enter_channel_password"), std::move(delegate),
+                                 SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
+                                 SystemHelper::localize("placeholder_password"), true);
+    prompt->show();
+    return prompt;
+}
+
 std::shared_ptr<AlertPromptView> AlertPromptView::initWithPrompt(const std::string& prompt,
                                                                  std::weak_ptr<kit::ui::AlertViewDelegate> delegate,
                                                                  const std::string& cancelButtonTitle,

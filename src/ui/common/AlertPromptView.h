@@ -26,6 +26,8 @@ public:
                                                            const std::string& cancelButtonTitle,
                                                            const std::string& acceptButtonTitle,
                                                            const std::string& placeholder, bool isPassword);
+    // The prompt for a channel's join password (Cancel, OK, a password field), shown.
+    static std::shared_ptr<AlertPromptView> showChannelPassword(std::weak_ptr<kit::ui::AlertViewDelegate> delegate);
     ~AlertPromptView() override;
 
     // The prompt cut by whole characters, "..." at its end, until it measures at most

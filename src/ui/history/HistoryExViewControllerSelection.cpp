@@ -17,6 +17,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/common/ChannelPower.h"
 #include "ui/common/InformationAlert.h"
 #include "ui/common/Slydeck.h"
 #include "ui/history/HistoryExViewController.h"
@@ -277,25 +278,12 @@ void HistoryExViewController::connectDisconnectChannel(bool connect) {
     if (!channel) return;
     channelConnected_ = !channel->isOnline();
     setRightBarButton();
-    const std::string name = nameOf(channel);
-    channel->setIsEnabled(connect);
-    Tovik::connectDisconnectChannel(name, connect);
-    if (!connect) {
-        Tovik::getClient()->disconnectChannel(name);
-    } else if (channel->isPasswordInvalid()) {
-        getPasswordForChannel();
-    } else {
-        Tovik::getClient()->connectChannel(name, trendingChannel_);
-    }
+    if (!switchChannelPower(*channel, connect, trendingChannel_)) getPasswordForChannel();
 }
 
 void HistoryExViewController::getPasswordForChannel() {
     if (alertPrompt_) return;
-    alertPrompt_ = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"), std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-        SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
-        SystemHelper::localize("placeholder_password"), true);
-    alertPrompt_->show();
+    alertPrompt_ = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 void HistoryExViewController::clickedButtonAtIndex(kit::ui::AlertView& alert, int buttonIndex) {

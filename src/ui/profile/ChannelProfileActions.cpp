@@ -69,11 +69,7 @@ void ChannelProfileViewController::connectDisconnectChannel(bool connect) {
 
 void ChannelProfileViewController::getPasswordForChannel() {
     if (alertPrompt) return;
-    alertPrompt = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"), std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-        SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
-        SystemHelper::localize("placeholder_password"), true);
-    alertPrompt->show();
+    alertPrompt = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 void ChannelProfileViewController::alertFinished(int buttonIndex, AlertPromptView& prompt) {

@@ -61,11 +61,7 @@ bool InviteUsersToChannelViewController::verifyPassword(const std::string& passw
 
 void InviteUsersToChannelViewController::getChannelPassword() {
     if (alertPrompt_ || closed_) return;
-    alertPrompt_ = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"), std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()),
-        SystemHelper::localize("button_cancel"), SystemHelper::localize("button_ok"),
-        SystemHelper::localize("placeholder_password"), true);
-    alertPrompt_->show();
+    alertPrompt_ = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 void InviteUsersToChannelViewController::clickedButtonAtIndex(kit::ui::AlertView& alert, int index) {

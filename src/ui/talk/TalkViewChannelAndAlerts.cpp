@@ -18,6 +18,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/UrlOpener.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/ChannelPower.h"
 #include "ui/common/InformationAlert.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/SafeNavigationController.h"
@@ -61,29 +62,18 @@ void TalkViewController::connectDisconnectChannel(bool connect) {
         return;
     }
     setContact(channel);
-    channel->setIsEnabled(connect);
-    Tovik::connectDisconnectChannel(name, connect);
-    const auto hub = Tovik::getClient();
+    if (!switchChannelPower(*channel, connect, false)) return getPasswordForChannel();
     if (!connect) {
-        hub->disconnectChannel(name);
         stopAvPlayer();
         showModeratorToolsAndForceHidden(true);
         showUntrustedMenuAndForceHidden(true);
-    } else if (channel->isPasswordInvalid()) {
-        getPasswordForChannel();
-    } else {
-        hub->connectChannel(name);
     }
 }
 
 void TalkViewController::getPasswordForChannel() {
     const auto channel = std::dynamic_pointer_cast<Channel>(contact());
     if (!channel || !channel->isPasswordInvalid() || alertPrompt_) return;
-    alertPrompt_ = AlertPromptView::initWithPrompt(
-        SystemHelper::localize("enter_channel_password"),
-        std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()), SystemHelper::localize("button_cancel"),
-        SystemHelper::localize("button_ok"), SystemHelper::localize("placeholder_password"), true);
-    alertPrompt_->show();
+    alertPrompt_ = AlertPromptView::showChannelPassword(std::static_pointer_cast<kit::ui::AlertViewDelegate>(self()));
 }
 
 // ---- Alert answers -------------------------------------------------------------------------
