@@ -10,6 +10,8 @@
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
+#include "contacts/ProfileList.h"
+#include "contacts/UserProfile.h"
 #include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/SystemHelper.h"
@@ -65,6 +67,10 @@ protected:
         news->setOnlineUserList(&online);
         news->setConnectedListValid(true);
         ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+        // Profiles known beforehand: the panel asks for none, and no late answer
+        // rebuilds its rows (closing a duration chooser) under the test's taps.
+        for (const auto& user : online)
+            Tovik::getProfileList()->addProfile(UserProfile::initWithContactName(user->name()), false);
         opener = std::make_shared<ContactsViewController>();
         stack = SafeNavigationController::initWithRootViewController(opener);
         ui.setRootViewController(stack);
