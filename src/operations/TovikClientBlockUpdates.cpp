@@ -20,6 +20,7 @@
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
 #include "voice/MessageManager.h"
+#include "voice/MessageOutContext.h"
 
 #include <array>
 
@@ -135,7 +136,12 @@ void TovikClient::onChannelBlockUpdate(const std::shared_ptr<TovikConnection>&,
         channel->addMutedChannelUser(target);
         if (change->own) {
             channel->setMute(true);
+            // The talk button's message ends as the button lets go; a message to the
+            // channel begun past the button (the control's "talk") ends here.
+            const bool heldByButton = PTTController::instance().actualPttDown();
             PTTController::instance().pttUp("muted", nullptr);
+            const auto out = getMessageManager()->getActiveMessageOut();
+            if (!heldByButton && out && out->contact() && out->contact()->equals(channel)) messageEnd();
         }
         auto user = getContactList()->getUser(target);
         if (!user) {

@@ -93,10 +93,10 @@ TEST_F(ModeratedChannel, TheOwnerMutesAListenerSheHearsAndHisClientLetsGoAndMark
         const auto reply = ben.send({{"op", "select"}, {"channel", "news"}});
         return reply.value("muted", false);
     })) << "ben's channel is marked muted";
-    EXPECT_TRUE(within([&] {
-        const auto reply = ben.send({{"op", "release"}});
-        return reply.value("error", "") == "no message is being sent";
-    })) << "nothing is left to release";
+    EXPECT_TRUE(within([&] { return ben.log().find("[MM]->SCOM") != std::string::npos; }))
+        << "the mute ended ben's message: " << ben.log();
+    EXPECT_EQ(ben.send({{"op", "release"}}).value("error", ""), "no message is being sent")
+        << "nothing is left to release";
     const auto own = olga.send({{"op", "select"}, {"channel", "news"}});
     EXPECT_EQ(own.value("muted", true), false) << "the owner is not muted";
 
