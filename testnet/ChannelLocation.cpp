@@ -68,6 +68,11 @@ void ChannelLocation::tellUsersThrough(UserSink sink) {
     userSink_ = std::move(sink);
 }
 
+void ChannelLocation::keepDirectory(std::shared_ptr<LoginChannels> directory) {
+    std::lock_guard lock(scriptMutex_);
+    directory_ = std::move(directory);
+}
+
 bool ChannelLocation::isModerationWord(const std::string& command) {
     for (const auto& word : {TovikProtocol::channelBlock(), TovikProtocol::channelUnblock(),
                              TovikProtocol::channelMute(), TovikProtocol::channelUnMute(),
@@ -102,7 +107,9 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
         if (const auto error = moderationErrors_.find(command); error != moderationErrors_.end())
             return {reply(request, TovikProtocol::getErrorMessage(error->second))};
         const auto sink = userSink_;
+        const auto directory = directory_;
         lock.unlock();
+        if (directory) directory->applyModeration(username(), command, *body, request.sender);
         if (const auto notice = noticeFor(command, *body, request.sender); notice && sink)
             sink(notice->username, StatusPushes::packet(&keys(), username(), notice->body));
         return {reply(request, nlohmann::json::object().dump())};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/ContactPeer.h"
+#include "testnet/LoginChannels.h"
 
 #include <functional>
 #include <map>
@@ -17,7 +18,8 @@ namespace tovik::testnet {
 //   signVotesAs() names);
 // - the moderation words: {} (the request is recorded), or the error scripted
 //   for that word; a mute or unmute it grants is also told to the user concerned
-//   (see tellUsersThrough());
+//   (see tellUsersThrough()), and what it grants is kept in the login servers'
+//   directory once keepDirectory() names it;
 // - the picture words "image", "receipt" and "image_review": the scripted answer;
 // - once it relays voice (relayVoiceAmong()), "message" and "end_message" from a
 //   member (ChannelVoiceRelay.cpp), and a confirmation for what members answer;
@@ -40,6 +42,10 @@ public:
     void failModeration(const std::string& command, std::optional<std::string> error);
 
     static bool isModerationWord(const std::string& command);
+    // From now on each moderation word granted goes into the directory's entry for
+    // the channel as well (LoginChannels::applyModeration), so that the staff and
+    // restriction lists the login servers answer follow what the staff did.
+    void keepDirectory(std::shared_ptr<LoginChannels> directory);
 
     // Where a packet for one user goes (the user's pipe on the supernode): whether it
     // went.
@@ -94,6 +100,7 @@ private:
     std::shared_ptr<RsaKeyPairImpl> voteKeys_;
     std::map<std::string, std::string> moderationErrors_;
     UserSink userSink_;
+    std::shared_ptr<LoginChannels> directory_;
     Members members_;
     // Message id -> the members its voice goes on to.
     std::map<int32_t, std::vector<Member>> listeners_;

@@ -1,6 +1,8 @@
 #include "testnet/LoginChannels.h"
 
 #include "foundation/Text.h"
+#include "kit/clock/Clock.h"
+#include "wire/TovikProtocol.h"
 #include "testnet/LoginBodies.h"
 
 #include <algorithm>
@@ -44,6 +46,44 @@ std::optional<LoginChannel> LoginChannels::find(const std::string& name) const {
     const auto it = channels_.find(name);
     if (it == channels_.end()) return std::nullopt;
     return it->second;
+}
+
+void LoginChannels::applyModeration(const std::string& name, const std::string& command, const Json& body,
+                                    const std::string& by) {
+    using P = TovikProtocol;
+    const std::string user = textOf(body, "username");
+    if (user.empty()) return;
+    std::lock_guard lock(mutex_);
+    const auto found = channels_.find(name);
+    if (found == channels_.end()) return;
+    auto& channel = found->second;
+    const auto add = [&user](std::vector<std::string>& names) {
+        if (!listed(names, user)) names.push_back(user);
+    };
+    const auto remove = [&user](std::vector<std::string>& names) {
+        std::erase_if(names, [&user](const std::string& n) { return text::equalsIgnoreCase(n, user); });
+    };
+    const auto release = [&user](std::vector<Json>& entries) {
+        std::erase_if(entries, [&user](const Json& e) { return text::equalsIgnoreCase(e.value("n", ""), user); });
+    };
+    const auto enter = [&](std::vector<Json>& entries) {
+        release(entries);
+        const auto until = body.find("release");
+        entries.push_back({{"n", user},
+                           {"m", by},
+                           {"t", kit::Clock::now()},
+                           {"r", until != body.end() && until->is_number() ? until->get<double>() : -1.0}});
+    };
+    if (command == P::addAdmin()) add(channel.admins);
+    else if (command == P::removeAdmin()) remove(channel.admins);
+    else if (command == P::addModerator()) add(channel.moderators);
+    else if (command == P::removeModerator()) remove(channel.moderators);
+    else if (command == P::addTrusted()) add(channel.trusted);
+    else if (command == P::removeTrusted()) remove(channel.trusted);
+    else if (command == P::channelBlock()) enter(channel.blocked);
+    else if (command == P::channelUnblock()) release(channel.blocked);
+    else if (command == P::channelMute()) enter(channel.muted);
+    else if (command == P::channelUnMute()) release(channel.muted);
 }
 
 bool LoginChannels::isStaff(const LoginChannel& channel, const std::string& user) {

@@ -49,6 +49,13 @@ public:
     // The answer to one of the commands above from the user; nullopt for another command.
     std::optional<nlohmann::json> answer(const std::string& command, const nlohmann::json& body,
                                          const std::string& user);
+    // A moderation word that the channel's location granted the user ("by"), kept
+    // as the lists above answer it: the admins, moderators and trusted named in
+    // "username" added or removed, a block or mute entered with its "release" (-1,
+    // for ever, without one) or released. A channel not in the directory and the
+    // other words change nothing.
+    void applyModeration(const std::string& name, const std::string& command, const nlohmann::json& body,
+                         const std::string& by);
 
 private:
     using Json = nlohmann::json;

@@ -38,10 +38,13 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
             return reply->fail("\"moderated\" must be true or false");
         LoginChannel channel;
         channel.owner = *owner;
-        network_.loginServers().channels()->add(*name, channel);
-        if (moderated != request.end() && moderated->get<bool>() &&
-            !network_.servedChannels().serve(*name, *owner, ChannelOptionKurat))
-            return reply->fail("the channel's location cannot listen");
+        const auto directory = network_.loginServers().channels();
+        directory->add(*name, channel);
+        if (moderated != request.end() && moderated->get<bool>()) {
+            const auto location = network_.servedChannels().serve(*name, *owner, ChannelOptionKurat);
+            if (!location) return reply->fail("the channel's location cannot listen");
+            location->keepDirectory(directory);
+        }
         reply->succeed();
     });
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {

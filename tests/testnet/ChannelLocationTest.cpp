@@ -1,6 +1,6 @@
 // A channel's location tells the user a granted mute or unmute concerns, in the
 // channel's name and signed with its key; blocks, refused mutes and other words
-// tell nobody.
+// tell nobody. What it grants is kept in the login servers' directory.
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/RsaKeysImpl.h"
@@ -106,6 +106,40 @@ TEST_F(ChannelLocationTest, BlocksRefusedMutesAndOtherWordsTellNobody) {
     location->tellUsersThrough(nullptr);
     request({{"command", "channel_mute"}, {"username", "ben"}});
     EXPECT_TRUE(notices().empty()) << "without a sink nobody is told";
+}
+
+TEST_F(ChannelLocationTest, GrantedWordsAreKeptInTheDirectoryAndRefusedOnesAreNot) {
+    const auto directory = std::make_shared<LoginChannels>();
+    LoginChannel known;
+    known.owner = "olga";
+    known.moderators = {"amy", "ben"};
+    known.blocked = {{{"n", "dave"}, {"m", "olga"}, {"t", 1.0}, {"r", -1}}};
+    directory->add("news", known);
+    location->keepDirectory(directory);
+    location->failModeration("add_admin", "not allowed");
+    for (const json& body : {json{{"command", "remove_moderator"}, {"username", "AMY"}},
+                             json{{"command", "add_admin"}, {"username", "ben"}},
+                             json{{"command", "add_trusted"}, {"username", "cal"}},
+                             json{{"command", "add_trusted"}, {"username", "cal"}},
+                             json{{"command", "channel_unblock"}, {"username", "dave"}},
+                             json{{"command", "channel_block"}, {"username", "eve"}, {"release", 1.8e9}},
+                             json{{"command", "channel_mute"}, {"username", "fay"}},
+                             json{{"command", "channel_kick"}, {"username", "gus"}}})
+        request(body);
+    std::optional<LoginChannel> kept;
+    ASSERT_TRUE(test::eventually([&] {
+        kept = directory->find("news");
+        return kept && !kept->muted.empty();
+    }));
+    EXPECT_EQ(kept->moderators, std::vector<std::string>{"ben"}) << "removed whatever the case";
+    EXPECT_TRUE(kept->admins.empty()) << "a refused word changes nothing";
+    EXPECT_EQ(kept->trusted, std::vector<std::string>{"cal"}) << "listed once";
+    ASSERT_EQ(kept->blocked.size(), 1u) << "dave released, eve entered";
+    EXPECT_EQ(kept->blocked[0].value("n", ""), "eve");
+    EXPECT_EQ(kept->blocked[0].value("m", ""), "olga");
+    EXPECT_EQ(kept->blocked[0].value("r", 0.0), 1.8e9);
+    ASSERT_EQ(kept->muted.size(), 1u);
+    EXPECT_EQ(kept->muted[0].value("r", 0.0), -1) << "without a release: for ever";
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
     const double now = kit::Clock::now();
     known.blocked = {{{"n", "dave"}, {"m", "olga"}, {"t", now - 600}, {"r", now + 3000}}};
     ui_->network()->loginServers().channels()->add("news", known);
+    location->keepDirectory(ui_->network()->loginServers().channels());
     TovikConfig::get()->setTcpOnlyWiFi(false);
     TovikConfig::get()->setTcpOnlyMobile(false);
     signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
@@ -189,6 +190,15 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
         return stack->topViewController() == profile && requested("channel_unblock").size() == 1;
     })) << ui_->tree();
     EXPECT_EQ(requested("channel_unblock"), std::vector<std::string>{"dave"});
+
+    // Opened again, the moderators list shows what the channel keeps: carl alone.
+    ASSERT_TRUE(profileShows()) << ui_->tree();
+    const auto again = openList<ModeratorsViewController>(stack, *profile, profile->buttonModerators);
+    ASSERT_NE(again, nullptr) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto& rows = again->rows();
+        return rows.size() == 1 && rows[0].contact->name() == "carl" && !ui_->isBusy();
+    })) << ui_->tree();
     location->stop();
 }
 
