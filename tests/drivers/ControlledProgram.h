@@ -33,18 +33,18 @@ public:
     ~ControlledProgram();
 
     // The next line as JSON; null when none came within the bound or it was none.
-    nlohmann::json readLine(double boundSeconds = 15);
+    nlohmann::json readLine(double boundSeconds = kHangBoundSeconds);
     // Sends the request with an id of its own and answers its reply (null when none
     // came); the events read meanwhile are kept.
     nlohmann::json send(nlohmann::json request, double boundSeconds = kHangBoundSeconds);
     // The event lines read so far.
     const std::vector<nlohmann::json>& events() const { return events_; }
     // Ends the input and answers the exit status (-1 when killed or not started).
-    int finish(double boundSeconds = 15);
+    int finish(double boundSeconds = kHangBoundSeconds);
     // SIGTERM, then the exit status.
-    int terminate(double boundSeconds = 15);
+    int terminate(double boundSeconds = kHangBoundSeconds);
     // SIGKILL: the program ends at once, as in a crash; then the exit status.
-    int crash(double boundSeconds = 15);
+    int crash(double boundSeconds = kHangBoundSeconds);
     std::string log() const;
 
     ControlledProgram(const ControlledProgram&) = delete;
