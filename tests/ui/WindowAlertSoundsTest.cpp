@@ -71,10 +71,6 @@ protected:
         Version::setMesh(false);
         WindowProgramFixture::TearDown();
     }
-    static kit::Point centreOf(const kit::ui::View& view) {
-        const auto rect = view.convertRectToView(view.bounds(), nullptr);
-        return {rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    }
     // The bar button with the title on the stack's bar, as drawn; nothing when it is not.
     static std::optional<kit::Point> barButton(const kit::ui::NavigationController& stack, const std::string& title) {
         const auto& bar = stack.navigationBar();
@@ -203,7 +199,7 @@ TEST_F(WindowAlertSoundsTest, TheEnterpriseMenusProfileButtonSetsTheCustomStatus
     ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
     waitForPointer();
     ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    click(centreOf(*deck->leftViewController()->layout()->buttonProfile));
+    click(centreOf(deck->leftViewController()->layout()->buttonProfile));
     std::shared_ptr<kit::ui::NavigationController> stack;
     std::shared_ptr<CustomStatusViewController> status;
     ASSERT_TRUE(pumpUntil([&] {
@@ -213,7 +209,7 @@ TEST_F(WindowAlertSoundsTest, TheEnterpriseMenusProfileButtonSetsTheCustomStatus
         return status && Tovik::getVisibleScreen() == CustomStatusViewController::kVisibleScreenCode;
     })) << ui_->tree();
 
-    click(centreOf(*status->textCustomStatus));
+    click(centreOf(status->textCustomStatus));
     ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->isFirstResponder(); }, 5)) << ui_->tree();
     typeKeys("at lunch");
     ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->text == "at lunch"; }, 5))

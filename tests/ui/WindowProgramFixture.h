@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,22 +17,33 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
 #include "control/ClientControl.h"
+#include "foundation/NetworkAddress.h"
+#include "foundation/RsaKeysImpl.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "harness/UiHarness.h"
 #include "harness/XvfbServer.h"
+#include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/LeakCheck.h"
+#include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
+#include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
 #include "ui/settings/SettingsViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -144,12 +156,16 @@ protected:
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
+    // The middle of the view, in the window's points.
+    static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+    }
     // The middle of the first shown view with the text, in the window's points.
     std::optional<kit::Point> centreOfText(const std::string& text) const {
         const auto view = ui_->findByText(text);
         if (!view) return std::nullopt;
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+        return centreOf(view);
     }
     // Opens the left menu with a drag, as a person does.
     // A click on the menu's row titled by the key installs a screen of the kind at the
@@ -258,11 +274,89 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
             << ui_->tree();
     }
+    // Signed in by the control with the contact list, once the first list screen is
+    // in place: a channel listed before it would make the channel list that screen,
+    // installed over the talk screen. The deck the screens are in.
+    std::shared_ptr<Slydeck> signInToTheContacts(const std::string& username, const std::string& contactList) {
+        signInByTheControl(username, contactList);
+        if (HasFatalFailure()) return nullptr;
+        auto& app = TovikAppDelegate::sharedInstance();
+        const auto deck = app.menuController();
+        const bool shown = pumpUntil([&] {
+            return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
+                   Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
+        });
+        EXPECT_TRUE(shown) << ui_->tree();
+        return shown ? deck : nullptr;
+    }
+    // The channel as its status would tell it: online at the location, with its key.
+    // Not yet listed.
+    static std::shared_ptr<Channel> channelAt(const testnet::ChannelLocation& location, const RsaKeyPairImpl& keys) {
+        const auto channel = Channel::initWithName(location.username());
+        channel->setStatus(ContactStatusOnline);
+        channel->setPublicKey(keys.getKeyPublic());
+        auto locations = std::make_shared<Contact::AddressQueue>();
+        locations->add(std::make_shared<NetworkAddress>(location.location(10)));
+        channel->setLocations(locations);
+        return channel;
+    }
+    // The control's "select" of the listed channel, then its talk screen on the deck's
+    // top, once visible; null when it does not show.
+    std::shared_ptr<TalkViewController> talkScreenOf(const std::shared_ptr<Slydeck>& deck, const std::string& channel) {
+        EXPECT_EQ(send({{"op", "select"}, {"channel", channel}}).value("ok", false), true);
+        std::shared_ptr<TalkViewController> talk;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(kFastSeconds);
+            talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+            return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+        });
+        return shown ? talk : nullptr;
+    }
+    // The talk screen's eye clicked: the channel's tab bar, once on top; null when it
+    // does not show.
+    std::shared_ptr<kit::ui::TabBarController> tabsFromTheEye(const std::shared_ptr<Slydeck>& deck) {
+        if (!clickView(ui_->findByIdentifier("button_eye"))) return nullptr;
+        std::shared_ptr<kit::ui::TabBarController> tabs;
+        pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
+            return tabs != nullptr;
+        });
+        return tabs;
+    }
+    // A click on the tab whose stack begins with a screen of the kind (the bar has a
+    // history tab only while history is on, so tabs are found by their screens),
+    // given again while a flip still takes the clicks: that tab's stack, once
+    // selected and holding what `shown` waits for; null when there is no such tab or
+    // it does not show.
+    template <class Screen>
+    std::shared_ptr<kit::ui::NavigationController> clickTabOf(
+        kit::ui::TabBarController& tabs,
+        const std::function<bool(const kit::ui::NavigationController&)>& shown = nullptr) {
+        const auto& screens = tabs.viewControllers();
+        const auto found = std::find_if(screens.begin(), screens.end(), [](const auto& tab) {
+            const auto tabStack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tab);
+            return tabStack && !tabStack->viewControllers().empty() &&
+                   std::dynamic_pointer_cast<Screen>(tabStack->viewControllers().front());
+        });
+        if (found == screens.end()) return nullptr;
+        const size_t index = size_t(found - screens.begin());
+        const auto& bar = tabs.tabBar();
+        const double width = bar->bounds().width() / double(screens.size());
+        const auto at = bar->convertPointToView({width * (double(index) + 0.5), bar->bounds().height() / 2}, nullptr);
+        std::shared_ptr<kit::ui::NavigationController> stack;
+        const bool selected = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            if (tabs.selectedIndex() != index) click(at);
+            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs.selectedViewController());
+            return tabs.selectedIndex() == index && stack && (!shown || shown(*stack));
+        });
+        return selected ? stack : nullptr;
+    }
     // A click in the middle of the view; false when it does not show.
     bool clickView(const std::shared_ptr<kit::ui::View>& view) {
         if (!view || !view->window()) return false;
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+        click(centreOf(view));
         return true;
     }
     // From the open moderator tools: a click on the mute row's duration button, then on

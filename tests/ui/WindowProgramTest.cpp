@@ -151,10 +151,6 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
 
     // The tools button slides the user's menu down; the eye flips the options in.
     waitForPointer();
-    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    };
     const auto& menu = talk->layout()->viewModeratorSelections;
     ASSERT_FALSE(talk->layout()->buttonTools->hidden) << "the location row makes a menu for bob";
     click(centreOf(talk->layout()->buttonTools));
@@ -220,34 +216,15 @@ TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheT
     });
     TovikConfig::get()->setTcpOnlyWiFi(false);
     TovikConfig::get()->setTcpOnlyMobile(false);
-    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    // The first list screen is in place before news is listed: the channel would
-    // make the channel list that screen, installed over the talk screen.
-    auto& app = TovikAppDelegate::sharedInstance();
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] {
-        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
-               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
-    })) << ui_->tree();
-    const auto news = Channel::initWithName("news");
-    news->setStatus(ContactStatusOnline);
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    const auto news = channelAt(*location, *keys);
     news->setOwner("olga");
     news->setIsMine(true);
     news->setChannelOptions(ChannelOptionKurat);
-    news->setPublicKey(keys->getKeyPublic());
-    auto locations = std::make_shared<Contact::AddressQueue>();
-    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
-    news->setLocations(locations);
     ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
-
-    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
-    std::shared_ptr<TalkViewController> talk;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
-        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-    })) << ui_->tree();
+    const auto talk = talkScreenOf(deck, "news");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
     // olga has heard ben, who is still on the channel.
     const std::vector<std::shared_ptr<ChannelUser>> online{ChannelUser::initWithName("ben")};
@@ -256,10 +233,6 @@ TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheT
     news->setLastAuthor("ben", std::nullopt, std::nullopt, 0, nullptr);
 
     waitForPointer();
-    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    };
     const auto& tools = talk->layout()->viewModeratorTools;
     click(centreOf(talk->layout()->buttonTools));
     ASSERT_TRUE(pumpUntil(
@@ -381,20 +354,10 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
     // told the channel is closed, and its alert would take the clicks.
     ui_->network()->loginServers().channels()->add("news", {});
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
-    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    auto& app = TovikAppDelegate::sharedInstance();
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] {
-        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
-               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode && Tovik::getClient()->getHistory();
-    })) << ui_->tree();
-    const auto news = Channel::initWithName("news");
-    news->setStatus(ContactStatusOnline);
-    news->setPublicKey(keys->getKeyPublic());
-    auto locations = std::make_shared<Contact::AddressQueue>();
-    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
-    news->setLocations(locations);
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->getHistory() != nullptr; }));
+    const auto news = channelAt(*location, *keys);
     ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
     // What the channel's members wrote, kept by olga's store.
     const auto store = Tovik::getClient()->getHistory();
@@ -404,47 +367,22 @@ TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
     store->addAlertIn(std::string("The match starts at eight"), news, now - 10, std::nullopt, std::nullopt, 0,
                       ChannelUser::initWithName("cleo"), 0);
 
-    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
-    std::shared_ptr<TalkViewController> talk;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
-        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-    })) << ui_->tree();
+    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
 
     waitForPointer();
-    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    };
-    const auto eye = ui_->findByIdentifier("button_eye");
-    ASSERT_NE(eye, nullptr) << ui_->tree();
-    click(centreOf(eye));
-    std::shared_ptr<kit::ui::TabBarController> tabs;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(0.1);
-            const auto top = deck->rootViewController()->topViewController();
-            tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(top);
-            return tabs != nullptr;
-        }))
-        << ui_->tree();
-    // The history is the right third of the tab bar. A click that came while the flip
-    // still ran (the load decides how far it is) is given again.
-    const auto& bar = tabs->tabBar();
-    const auto historyTab =
-        bar->convertPointToView({bar->bounds().width() * 5 / 6, bar->bounds().height() / 2}, nullptr);
-    click(historyTab);
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<HistoryExViewController> history;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            kit::Clock::advance(0.1);
-            if (tabs->selectedIndex() != 2) click(historyTab);
-            const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
-            history = tab ? std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController()) : nullptr;
-            return history && Tovik::getVisibleScreen() == HistoryExViewController::kVisibleScreenCode &&
-                   history->arrayItems().size() == 2;
-        }))
+    ASSERT_NE(clickTabOf<HistoryExViewController>(*tabs,
+                                                  [&](const kit::ui::NavigationController& tab) {
+                                                      history = std::dynamic_pointer_cast<HistoryExViewController>(
+                                                          tab.topViewController());
+                                                      return history &&
+                                                             Tovik::getVisibleScreen() ==
+                                                                 HistoryExViewController::kVisibleScreenCode &&
+                                                             history->arrayItems().size() == 2;
+                                                  }),
+              nullptr)
         << ui_->tree();
     EXPECT_EQ(history->contact(), news);
     EXPECT_NE(ui_->findByText("The match starts at eight"), nullptr) << ui_->tree();
@@ -460,11 +398,7 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
     ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
     waitForPointer();
     ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    auto centreOf = [](const kit::ui::View& view) {
-        const auto rect = view.convertRectToView(view.bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    };
-    click(centreOf(*deck->leftViewController()->layout()->buttonProfile));
+    click(centreOf(deck->leftViewController()->layout()->buttonProfile));
     std::shared_ptr<UpdateUserInfoViewController> editor;
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
@@ -481,7 +415,7 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
     const auto inScroll = field->convertRectToView(field->bounds(), editor->scrollView().get());
     editor->scrollView()->setContentOffset({0, inScroll.y() - 100}, false);
     pumpUntil([] { return false; }, 0.2);
-    click(centreOf(*field));
+    click(centreOf(field));
     ASSERT_TRUE(pumpUntil([&] { return field->isFirstResponder(); }, 5)) << ui_->tree();
     for (const KeySym key : {XK_a, XK_n, XK_n}) {
         const KeyCode code = XKeysymToKeycode(display_, key);

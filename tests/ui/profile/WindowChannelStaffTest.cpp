@@ -14,23 +14,16 @@
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
-#include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ScreenNameTable.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/TabBar.h"
-#include "kit/ui/TabBarController.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "testnet/Supernode.h"
-#include "ui/common/SafeNavigationController.h"
-#include "ui/contacts/ContactsViewController.h"
 #include "ui/moderation/BlockedUsersViewController.h"
 #include "ui/moderation/ModeratorsViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
-#include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -40,10 +33,6 @@ namespace {
 
 class WindowChannelStaffTest : public WindowProgramFixture {
 protected:
-    static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    }
     // The users the location was asked to act on with the word.
     std::vector<std::string> requested(const std::string& word) const {
         std::vector<std::string> users;
@@ -97,56 +86,27 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
     location->keepDirectory(ui_->network()->loginServers().channels());
     TovikConfig::get()->setTcpOnlyWiFi(false);
     TovikConfig::get()->setTcpOnlyMobile(false);
-    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    auto& app = TovikAppDelegate::sharedInstance();
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] {
-        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
-               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
-    })) << ui_->tree();
-    const auto news = Channel::initWithName("news");
-    news->setStatus(ContactStatusOnline);
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    const auto news = channelAt(*location, *keys);
     news->setOwner("olga");
     news->setIsMine(true);
     news->setIsEnabled(true);
-    news->setPublicKey(keys->getKeyPublic());
-    auto locations = std::make_shared<Contact::AddressQueue>();
-    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
-    news->setLocations(locations);
     ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
 
-    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        return std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController()) &&
-               Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-    })) << ui_->tree();
-
-    // The eye, then the profile: the first third of the tab bar.
+    // The eye, then the profile tab.
     waitForPointer();
-    const auto eye = ui_->findByIdentifier("button_eye");
-    ASSERT_NE(eye, nullptr) << ui_->tree();
-    click(centreOf(eye));
-    std::shared_ptr<kit::ui::TabBarController> tabs;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
-        return tabs != nullptr;
-    })) << ui_->tree();
-    const auto& bar = tabs->tabBar();
-    const auto profileTab = bar->convertPointToView({bar->bounds().width() / 6, bar->bounds().height() / 2}, nullptr);
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<kit::ui::NavigationController> stack;
     std::shared_ptr<ChannelProfileViewController> profile;
     const auto profileShows = [&] {
-        return pumpUntil([&] {
-            kit::Clock::advance(0.1);
-            if (tabs->selectedIndex() != 0) click(profileTab);
-            stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
-            profile = stack ? std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController())
-                            : nullptr;
+        stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+            profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
             return profile && profile->buttonModerators && profile->buttonBlockedUsers && !ui_->isBusy();
         });
+        return stack != nullptr;
     };
     ASSERT_TRUE(profileShows()) << ui_->tree();
 

@@ -13,22 +13,15 @@
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
-#include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
-#include "hub/ScreenNameTable.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/TabBar.h"
-#include "kit/ui/TabBarController.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
 #include "testnet/SmartSupernode.h"
 #include "ui/channels/ChannelUsersViewController.h"
-#include "ui/common/SafeNavigationController.h"
 #include "ui/common/SelectionViewController.h"
-#include "ui/contacts/ContactsViewController.h"
 #include "ui/profile/ReputationViewController.h"
 #include "ui/profile/UserProfileViewController.h"
-#include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -37,11 +30,6 @@ namespace tovik {
 namespace {
 
 using WindowUserProfileTest = WindowProgramFixture;
-
-kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
-    const auto rect = view->convertRectToView(view->bounds(), nullptr);
-    return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-}
 
 TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputation) {
     const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
@@ -54,65 +42,23 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
     ui_->network()->lists().setReputation("", "ben", {40, 9, 30, 8});
     TovikConfig::get()->setTcpOnlyWiFi(false);
     TovikConfig::get()->setTcpOnlyMobile(false);
-    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    auto& app = TovikAppDelegate::sharedInstance();
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] {
-        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
-               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
-    })) << ui_->tree();
-    const auto news = Channel::initWithName("news");
-    news->setStatus(ContactStatusOnline);
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    const auto news = channelAt(*location, *keys);
     news->setOwner("olga");
     news->setIsMine(true);
     news->setIsEnabled(true);
-    news->setPublicKey(keys->getKeyPublic());
-    auto locations = std::make_shared<Contact::AddressQueue>();
-    locations->add(std::make_shared<NetworkAddress>(location->location(10)));
-    news->setLocations(locations);
     ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
+    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
 
-    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        return std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController()) &&
-               Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-    })) << ui_->tree();
-
-    // The eye, then the users tab: the bar has a tab for history only while history
-    // is on, so the users tab is found by its screen.
+    // The eye, then the users tab, once ben's row shows.
     waitForPointer();
-    const auto eye = ui_->findByIdentifier("button_eye");
-    ASSERT_NE(eye, nullptr) << ui_->tree();
-    click(centreOf(eye));
-    std::shared_ptr<kit::ui::TabBarController> tabs;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
-        return tabs != nullptr;
-    })) << ui_->tree();
-    const auto& tabScreens = tabs->viewControllers();
-    const auto users = std::find_if(tabScreens.begin(), tabScreens.end(), [](const auto& tab) {
-        const auto tabStack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tab);
-        return tabStack && !tabStack->viewControllers().empty() &&
-               std::dynamic_pointer_cast<ChannelUsersViewController>(tabStack->viewControllers().front());
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    const auto stack = clickTabOf<ChannelUsersViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+        return std::dynamic_pointer_cast<ChannelUsersViewController>(tab.topViewController()) && ui_->findByText("ben");
     });
-    ASSERT_NE(users, tabScreens.end()) << "a channel's tab bar has a users tab";
-    const size_t usersIndex = size_t(users - tabScreens.begin());
-    const auto& bar = tabs->tabBar();
-    const double tabWidth = bar->bounds().width() / double(tabScreens.size());
-    const auto usersTab =
-        bar->convertPointToView({tabWidth * (double(usersIndex) + 0.5), bar->bounds().height() / 2}, nullptr);
-    click(usersTab);
-    std::shared_ptr<kit::ui::NavigationController> stack;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        if (tabs->selectedIndex() != usersIndex) click(usersTab);
-        stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController());
-        return stack && std::dynamic_pointer_cast<ChannelUsersViewController>(stack->topViewController()) &&
-               ui_->findByText("ben");
-    })) << ui_->tree();
+    ASSERT_NE(stack, nullptr) << ui_->tree();
 
     // ben's profile, opened by a click on his row.
     const auto openProfile = [&] {

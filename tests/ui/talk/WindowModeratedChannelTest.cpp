@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
@@ -37,7 +36,6 @@
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
-#include "ui/contacts/ContactsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -103,16 +101,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 
     TovikConfig::get()->setTcpOnlyWiFi(false);
     TovikConfig::get()->setTcpOnlyMobile(false);
-    signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    // The first list screen is in place before news is listed: the channel would
-    // make the channel list that screen, installed over the talk screen.
-    auto& app = TovikAppDelegate::sharedInstance();
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] {
-        return app.window()->rootViewController() == deck && deck->rootViewController() != nullptr &&
-               Tovik::getVisibleScreen() == ContactsViewController::kScreenCode;
-    })) << ui_->tree();
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
     EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
     // The supernode tells olga the channel's status: online, moderated, her role the owner's.
     std::shared_ptr<Channel> news;
@@ -120,13 +110,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         news = Tovik::getClient()->getContactList()->getChannel("news");
         return news && news->isOnline() && news->isKurat();
     })) << ui_->tree();
-    EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}}).value("ok", false), true);
-    std::shared_ptr<TalkViewController> talk;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
-        return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-    })) << ui_->tree();
+    auto talk = talkScreenOf(deck, "news");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
     // Made ready before ben talks, so that its trial clicks land on a quiet screen.
     waitForPointer();
@@ -148,10 +133,6 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         return talk != nullptr && talk->contact() == news && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
     })) << ui_->tree();
 
-    auto centreOf = [](const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
-        return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-    };
     const auto& tools = talk->layout()->viewModeratorTools;
     // While ben talks, the tools button is the one beside his name.
     const auto toolsButton = ui_->findByLabel(SystemHelper::localize("label_moderator_tools"));
