@@ -78,6 +78,8 @@ void printHelp() {
         "                     accept        the waiting contact request of \"username\"\n"
         "                     history       each entry of the open history as a line (\"user\"\n"
         "                                   or \"channel\"); \"enable\" true/false: the switch\n"
+        "                     profile       the stored profile of a \"user\"; \"fetch\" true asks\n"
+        "                                   the profile server for it again first\n"
         "                     talk          presses push-to-talk to a \"user\" or \"channel\";\n"
         "                                   answered once its message began\n"
         "                     release       lets go; the microphone timeline's start and each\n"

@@ -53,6 +53,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     addSelectOp(reader_, hub_);
     addAcceptOp(reader_, hub_);
     addHistoryOp(reader_, hub_, writer);
+    addProfileOp(reader_, hub_);
     reader_.addOp("quit", [quit = std::move(quit)](const auto&, const auto& reply) {
         reply->succeed();
         quit();

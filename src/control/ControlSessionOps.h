@@ -23,10 +23,16 @@ class TovikClient;
 //              "count"; with "user" or "channel" only that contact's entries;
 //              with "enable" true or false turns the settings' history switch
 //              and answers once the history is open or closed
+//   "profile"  answers the stored profile of "user" ("profile": its "name",
+//              "fullName", "location", "website", "about", "pictureUrl",
+//              "thumbnailUrl" and "voiceUrl", or null when none is stored); with
+//              "fetch" true it first asks the profile server for it again, whose
+//              answer is stored later with EVENT_PROFILELIST_UPATED
 // Main thread, as every op.
 void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 void addAcceptOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 void addHistoryOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer);
+void addProfileOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub);
 
 // The op, run only while the hub is signed in; refused otherwise with the reason,
 // since then it could take no effect.

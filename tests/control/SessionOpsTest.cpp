@@ -4,7 +4,9 @@
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "contacts/ProfileList.h"
 #include "contacts/User.h"
+#include "contacts/UserProfile.h"
 #include "control/ControlEventJson.h"
 #include "history/History.h"
 #include "hub/Tovik.h"
@@ -89,6 +91,35 @@ TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
     EXPECT_EQ(send({{"op", "accept"}, {"username", "carol"}})["ok"], true) << "the name's case does not matter";
     EXPECT_EQ(hub_->getContactRequestNotificationCount(), 0);
     EXPECT_EQ(send({{"op", "accept"}, {"username", "carol"}})["ok"], false);
+}
+
+TEST_F(SessionOps, ProfileAnswersTheStoredProfileOfAUserAndRefusesBadRequests) {
+    EXPECT_EQ(send({{"op", "profile"}, {"user", "bob"}})["error"], "not signed in: sign in first");
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
+    hub_->setSignedIn(true);
+    const struct {
+        nlohmann::json request;
+        const char* error;
+    } refused[] = {{{{"op", "profile"}}, "\"user\" must be a text, not empty"},
+                   {{{"op", "profile"}, {"user", ""}}, "\"user\" must be a text, not empty"},
+                   {{{"op", "profile"}, {"user", "bob"}, {"fetch", "yes"}}, "\"fetch\" must be true or false"}};
+    for (const auto& c : refused) EXPECT_EQ(send(c.request)["error"], c.error) << c.request.dump();
+
+    const auto none = send({{"op", "profile"}, {"user", "bob"}});
+    EXPECT_EQ(none["ok"], true);
+    EXPECT_TRUE(none.contains("profile") && none["profile"].is_null()) << none.dump();
+    auto stored = UserProfile::initWithContactName("bob");
+    stored->setUserFullName("Bob Stone");
+    stored->setPictureUrl("http://127.0.0.1:1/u/bob/picture.jpg");
+    stored->setVoiceUrl("http://127.0.0.1:1/u/bob/voice.wav");
+    ASSERT_TRUE(Tovik::getProfileList()->addProfile(stored, false));
+    const auto profile = send({{"op", "profile"}, {"user", "bob"}})["profile"];
+    EXPECT_EQ(profile.value("name", ""), "bob");
+    EXPECT_EQ(profile.value("fullName", ""), "Bob Stone");
+    EXPECT_EQ(profile.value("pictureUrl", ""), stored->pictureUrl());
+    EXPECT_EQ(profile.value("voiceUrl", ""), stored->voiceUrl());
+    EXPECT_EQ(profile.value("about", "x"), "");
 }
 
 TEST_F(SessionOps, HistoryWantsAnOpenHistoryAndAListedContact) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,10 +32,12 @@
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/window/WindowBackend.h"
+#include "support/Eventually.h"
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
@@ -369,6 +372,39 @@ protected:
             return hour != nullptr;
         }, 5);
         return clickView(hour);
+    }
+    // A click on the bar's drawn button of the identifier (the bar draws its text
+    // buttons itself); false when the bar shows none.
+    bool clickBarButton(const kit::ui::NavigationController& stack, const std::string& identifier) {
+        const auto& bar = stack.navigationBar();
+        for (const auto& drawn : bar->drawnButtons()) {
+            if (drawn.item->accessibilityIdentifier != identifier) continue;
+            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
+            click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+            return true;
+        }
+        return false;
+    }
+    // A client program's control blocks the thread that asks it: the call runs on a
+    // thread of its own while the window and the main loop go on, so that this
+    // client answers the network meanwhile. Its answer.
+    template <class Call>
+    auto whilePumping(Call call) {
+        auto answer = std::async(std::launch::async, call);
+        pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  test::kHangBoundSeconds + 30);
+        return answer.get();
+    }
+    // Whether the check, which asks a program, holds within the hang bound: asked
+    // again every 50 ms while the window goes on.
+    bool holdsWhilePumping(const std::function<bool()>& check) {
+        return whilePumping([&] {
+            return test::eventually([&] {
+                if (check()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return false;
+            });
+        });
     }
     // The text typed key by key on the keyboard, shifted where the key's plain level lacks it.
     void typeKeys(const std::string& text) {

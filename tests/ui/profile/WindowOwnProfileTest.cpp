@@ -1,0 +1,298 @@
+// The own profile in the client's window, as a new user tries it with the mouse and
+// the keyboard: the left menu's profile button opens it, a picture comes from the
+// photo library, a greeting from the microphone and a full name from the keys; once
+// saved, a second client, a program of its own, reads them from the profile server.
+// The profile's password button then changes the password, and after a sign-out the
+// new password signs in again.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "audio/PlayerRecorderHelper.h"
+#include "drivers/ControlledProgram.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
+#include "kit/http/HttpClient.h"
+#include "kit/media/PhotoLibrary.h"
+#include "kit/permissions/Permissions.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+#include "signin/AccountManager.h"
+#include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
+#include "testnet/TestNetwork.h"
+#include "ui/common/CustomTableViewCell.h"
+#include "ui/common/LeftNavigationViewController.h"
+#include "ui/common/SelectionViewController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/common/UIScrollViewEx.h"
+#include "ui/profile/ChangePasswordViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
+
+namespace tovik {
+namespace {
+// Before the fixture: Xlib, which it brings, has a macro Status.
+void allowThePhotoLibrary() {
+    kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
+}
+}  // namespace
+}  // namespace tovik
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using nlohmann::json;
+using test::ClientProgram;
+using test::dataFolder;
+using test::ok;
+
+constexpr const char* kUser = "tina";
+constexpr const char* kFullName = "Tina Berg";
+constexpr const char* kNewPassword = "newpass1";
+constexpr double kGreetingSeconds = 3;
+
+class WindowOwnProfileTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // A red photo in the library, which the user lets the client read.
+        allowThePhotoLibrary();
+        bool saved = false;
+        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, kit::Color::rgb255(200, 40, 40)),
+                                     [&saved](const std::string&) { saved = true; });
+        ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
+    }
+
+    // The left menu's profile button, clicked: the editor it presents, once the login
+    // server's user info has reached it; null when it does not come.
+    std::shared_ptr<UpdateUserInfoViewController> openOwnProfile(const std::shared_ptr<Slydeck>& deck) {
+        if (!deck->leftVisible() && !revealMenu(deck)) return nullptr;
+        if (!clickView(deck->leftViewController()->layout()->buttonProfile)) return nullptr;
+        std::shared_ptr<UpdateUserInfoViewController> editor;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            const auto stack =
+                std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+            editor =
+                stack ? std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController()) : nullptr;
+            return editor && editor->userInfoCalled() &&
+                   Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+        });
+        if (!shown) return nullptr;
+        // The presentation's slide is over before the first click.
+        settle();
+        return editor;
+    }
+    // The editor scrolled so that the view shows near its top, then the view clicked.
+    bool clickInEditor(const UpdateUserInfoViewController& editor, const std::shared_ptr<kit::ui::View>& view) {
+        const auto& scroll = editor.scrollView();
+        const auto inScroll = view->convertRectToView(view->bounds(), scroll.get());
+        scroll->setContentOffset({0, std::max(0.0, inScroll.y() - 100)}, false);
+        pumpUntil([] { return false; }, 0.2);
+        return clickView(view);
+    }
+    // A click on the shown text once it shows; false when it does not.
+    bool clickTextOnceShown(const std::string& text) {
+        std::optional<kit::Point> at;
+        pumpUntil([&] { return (at = centreOfText(text)).has_value(); }, 5);
+        if (!at) return false;
+        click(*at);
+        return true;
+    }
+    // Once the clicked field has the focus, the text typed into it.
+    bool typeIntoFocused(const std::shared_ptr<kit::ui::TextField>& field, const std::string& text) {
+        if (!pumpUntil([&] { return field->isFirstResponder(); }, 5)) return false;
+        typeKeys(text);
+        return pumpUntil([&] { return field->text == text; }, 5);
+    }
+    // The body at the address, fetched as another program would.
+    static std::vector<uint8_t> download(const std::string& url) {
+        const auto response = kit::HttpClient::send(kit::HttpRequest(url));
+        return response.status == 200 ? response.body : std::vector<uint8_t>{};
+    }
+    std::string storedPasswordHash() {
+        std::string hash;
+        ui_->network()->loginServers().accounts()->forEach(
+            [&](const std::string& name, const testnet::LoginAccount& account) {
+                if (name == kUser) hash = account.passwordHash;
+            });
+        return hash;
+    }
+};
+
+TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClientAndHerNewPasswordSignsIn) {
+    // Ben signs in before the window moves its clock on, so that his proofs fall
+    // within the login server's time window.
+    ClientProgram ben("ben", (dataFolder() / "testnet-resources").string());
+    ASSERT_EQ(ben.registerAndSignIn("ben"), "");
+
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+    auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    ui_->saveScreen("window-own-profile-new-user");
+
+    // The picture: its menu's picture button, the library, the red photo.
+    ASSERT_TRUE(clickInEditor(*editor, editor->imageProfile())) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.05);
+        return !editor->viewMenu()->hidden && editor->buttonCamera()->window();
+    })) << ui_->tree();
+    ui_->saveScreen("window-own-profile-picture-menu");
+    ASSERT_TRUE(clickView(editor->buttonCamera())) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); }))
+        << ui_->tree();
+    ui_->saveScreen("window-own-profile-picture-choices");
+    ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("menu_choose_existing"))) << ui_->tree();
+    const auto photos = kit::PhotoLibrary::assets();
+    ASSERT_EQ(photos.size(), 1u);
+    std::shared_ptr<kit::ui::View> photo;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        photo = ui_->findByIdentifier("picker_photo_" + photos.front().path.filename().string());
+        return photo && photo->window();
+    })) << ui_->tree();
+    ui_->saveScreen("window-own-profile-photo-library");
+    ASSERT_TRUE(clickView(photo));
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return editor->newProfileImage() &&
+               Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+    })) << ui_->tree();
+    ui_->saveScreen("window-own-profile-new-picture");
+
+    // The greeting: the record button, a few seconds of the microphone, the button again.
+    const auto voice = editor->getVoiceCell();
+    ASSERT_NE(voice, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickInEditor(*editor, voice->buttonRecord)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        return editor->recorderStarted() && editor->currentRecordProgress() >= kGreetingSeconds;
+    })) << ui_->tree();
+    ui_->saveScreen("window-own-profile-recording");
+    // The table has made the row again meanwhile: the shown cell's button.
+    ASSERT_TRUE(clickView(editor->getVoiceCell()->buttonRecord)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return !editor->recorderStarted() && editor->playerRecorder()->hasVoiceData(); }))
+        << ui_->tree();
+    EXPECT_LT(editor->currentRecordProgress(), UpdateUserInfoViewController::kMaxRecordSeconds);
+
+    // The full name, typed.
+    const auto fullName = std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier(
+        "field_" + std::to_string(UpdateUserInfoViewController::kPublicTagBase)));
+    ASSERT_NE(fullName, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickInEditor(*editor, fullName) && typeIntoFocused(fullName, kFullName)) << fullName->text;
+    ui_->saveScreen("window-own-profile-edited");
+
+    ASSERT_TRUE(clickBarButton(*editor->navigationController(), "button_save")) << ui_->tree();
+    auto& profiles = ui_->network()->profileServer();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.3);
+        const auto stored = profiles.profile(kUser, false);
+        return stored && stored->value("name", "") == kFullName && deck->presentedViewController() == nullptr;
+    })) << ui_->tree();
+    const auto items = profiles.items(kUser, false);
+    ASSERT_FALSE(items.picture.empty());
+    ASSERT_FALSE(items.voice.empty());
+    ui_->saveScreen("window-own-profile-saved");
+
+    // Ben's client asks the profile server and finds all three.
+    ASSERT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "profile"}, {"user", kUser}, {"fetch", true}})); }))
+        << ben.log();
+    json seen;
+    ASSERT_TRUE(holdsWhilePumping([&] {
+        seen = ben.send({{"op", "profile"}, {"user", kUser}})["profile"];
+        return seen.is_object() && seen.value("fullName", "") == kFullName && !seen.value("pictureUrl", "").empty() &&
+               !seen.value("voiceUrl", "").empty();
+    })) << seen.dump() << "\n"
+        << ben.log();
+    const auto picture = kit::Image::decode(download(seen.value("pictureUrl", "")));
+    ASSERT_NE(picture, nullptr) << seen.dump();
+    const auto middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+    EXPECT_GT(middle.red, 150) << "the red photo";
+    EXPECT_LT(middle.green, 100);
+    EXPECT_EQ(download(seen.value("voiceUrl", "")), items.voice) << "the greeting recorded in the window";
+
+    // The password, from the profile's password button.
+    editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickInEditor(*editor, editor->actionButtons()[2])) << ui_->tree();
+    const auto stack = editor->navigationController();
+    std::shared_ptr<ChangePasswordViewController> change;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        change = std::dynamic_pointer_cast<ChangePasswordViewController>(stack->topViewController());
+        return change && Tovik::getVisibleScreen() == ChangePasswordViewController::kVisibleScreenCode &&
+               change->field(ChangePasswordViewController::kRowConfirm);
+    })) << ui_->tree();
+    const struct {
+        int row;
+        const char* text;
+    } fields[] = {{ChangePasswordViewController::kRowCurrent, "secret"},
+                  {ChangePasswordViewController::kRowNew, kNewPassword},
+                  {ChangePasswordViewController::kRowConfirm, kNewPassword}};
+    for (const auto& f : fields) {
+        const auto field = change->field(f.row);
+        ASSERT_TRUE(clickView(field) && typeIntoFocused(field, f.text)) << f.row << ui_->tree();
+    }
+    ui_->saveScreen("window-change-password");
+    ASSERT_TRUE(clickView(change->buttonChangePassword())) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return centreOfText(SystemHelper::localize("password_changed")).has_value();
+    })) << ui_->tree();
+    EXPECT_EQ(storedPasswordHash(), StringHelper::md5hex(kNewPassword));
+    ui_->saveScreen("window-password-changed");
+    ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("button_ok"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == editor;
+    })) << "the alert's button goes back\n"
+        << ui_->tree();
+    ASSERT_TRUE(clickBarButton(*stack, "button_cancel")) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return deck->presentedViewController() == nullptr;
+    })) << ui_->tree();
+
+    // Offline from the menu's status row signs out; the new password signs in again.
+    if (!deck->leftVisible()) {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    }
+    ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("status_available"))) << ui_->tree();
+    ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("status_offline"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([] {
+        const auto& hub = Tovik::getClient();
+        return !hub->signedIn() && !hub->signingIn() && !hub->signingOut();
+    })) << ui_->tree();
+    ui_->saveScreen("window-signed-out");
+    EXPECT_EQ(send({{"op", "signin"}, {"username", kUser}, {"password", kNewPassword}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }, 20))
+        << ui_->tree();
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), kUser);
+    pumpUntil([&] {
+        kit::Clock::advance(Slydeck::kSlideSeconds);
+        return deck->presentedViewController() == nullptr;
+    }, 2);
+    ui_->saveScreen("window-signed-in-again");
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben.finish(); }), 0) << ben.log();
+}
+
+}  // namespace
+}  // namespace tovik
