@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the sound decoder (WAV, else MP3 through mpg123), as a
+// Feeds arbitrary bytes to the sound decoder (WAV, AIFF, else MP3 through mpg123), as a
 // custom alert sound or an imported sound arrives; what decodes gets its frames read.
 #include "kit/audio/SoundFile.h"
 

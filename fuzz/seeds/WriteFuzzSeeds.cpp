@@ -13,6 +13,7 @@
 #include "contacts/ProfileList.h"
 #include "contacts/User.h"
 #include "foundation/JsonHelper.h"
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/WavFile.h"
 #include "kit/bundle/Bundle.h"
 #include "kit/camera/QrCode.h"
@@ -212,13 +213,20 @@ void writeImageSeeds() {
     }
 }
 
-// Songs of the music library: a short WAV tone and four frames of MP3 silence
-// (MPEG-1 layer III, 128 kbit/s, 44.1 kHz).
+// Songs of the music library: a short WAV and AIFF tone and four frames of MP3
+// silence (MPEG-1 layer III, 128 kbit/s, 44.1 kHz); AIFF files as the exporter
+// writes them, mono and stereo.
 void writeSoundSeeds() {
     kit::audio::WavAudio tone;
     tone.sampleRate = 8000;
     tone.samples.assign(800, 0);
     writeSeed("kit", "sound_duration", "tone.wav", kit::audio::WavFile::encode(tone));
+    writeSeed("kit", "sound_duration", "tone.aif", kit::audio::AiffFile::encode(tone));
+    writeSeed("kit", "aiff_file", "mono-8k.aif", kit::audio::AiffFile::encode(tone));
+    writeSeed("kit", "sound_file", "tone-aiff", kit::audio::AiffFile::encode(tone));
+    kit::audio::WavAudio stereo{44100, 2, {}};
+    for (int i = 0; i < 2 * 441; ++i) stereo.samples.push_back(int16_t(i * 73));
+    writeSeed("kit", "aiff_file", "stereo-44k.aif", kit::audio::AiffFile::encode(stereo));
     std::vector<uint8_t> frames;
     for (int i = 0; i < 4; ++i) {
         std::vector<uint8_t> frame(417, 0);

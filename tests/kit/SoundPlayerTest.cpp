@@ -1,4 +1,5 @@
 // The sound player and the system sounds over the virtual loudspeaker, on the manual clock.
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/audio/SoundPlayer.h"
 #include "kit/audio/SystemSound.h"
@@ -149,6 +150,22 @@ TEST_F(SoundPlayerTest, Mp3DecodesWhateverTheFileIsCalled) {
     ASSERT_TRUE(player->play());
     playToTheEnd();
     EXPECT_EQ(ends->finished, 1);
+}
+
+// An AIFF song imported as an alert sound keeps the ".wav" name it is given.
+TEST_F(SoundPlayerTest, AiffPlaysWhateverTheFileIsCalled) {
+    const auto file = std::filesystem::path(std::getenv("TOVIK_HOME")) / "imported-aiff.wav";
+    ASSERT_TRUE(AiffFile::write(file, WavAudio{8000, 2, std::vector<int16_t>(2 * 4000, 100)}));
+    std::string error;
+    const auto player = SoundPlayer::make(file, error);
+    ASSERT_NE(player, nullptr) << error;
+    EXPECT_DOUBLE_EQ(player->duration(), 0.5);
+    player->setDelegate(ends);
+    ASSERT_TRUE(player->play());
+    EXPECT_NEAR(playToTheEnd(), 0.5, 0.06);
+    EXPECT_EQ(ends->finished, 1);
+    ASSERT_EQ(segments().size(), 1u);
+    EXPECT_EQ(segments()[0].samples, std::vector<int16_t>(2 * 4000, 100));
 }
 
 TEST_F(SoundPlayerTest, AStreamThatChangesFormatPlaysItsStartThenReportsADecodeError) {

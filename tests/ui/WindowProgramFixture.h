@@ -356,6 +356,16 @@ protected:
         });
         return selected ? stack : nullptr;
     }
+    // The middle of the text button the bar draws itself (no view of its own) with the
+    // title, in the window's points; nothing when the bar does not draw it.
+    static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar, const std::string& title) {
+        for (const auto& drawn : bar.drawnButtons()) {
+            if (drawn.item->title != title) continue;
+            const auto rect = bar.convertRectToView(drawn.frame, nullptr);
+            return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
+        }
+        return std::nullopt;
+    }
     // A click in the middle of the view; false when it does not show.
     bool clickView(const std::shared_ptr<kit::ui::View>& view) {
         if (!view || !view->window()) return false;

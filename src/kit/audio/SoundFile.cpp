@@ -1,5 +1,7 @@
 #include "kit/audio/SoundFile.h"
 
+#include "kit/audio/AiffFile.h"
+
 #include <mpg123.h>
 
 #include <fstream>
@@ -85,9 +87,17 @@ std::optional<SoundFile> SoundFile::decode(const std::uint8_t* bytes, std::size_
         if (audio->frames() > 0) return SoundFile{std::move(*audio), {}};
         wavError = "a WAV file without audio";
     }
+    // An AIFF file is never read as MP3: mpg123 would find frames in its samples.
+    if (AiffFile::looksLike(bytes, size)) {
+        std::string aiffError;
+        auto audio = AiffFile::parse(bytes, size, aiffError);
+        if (audio && audio->frames() > 0) return SoundFile{std::move(*audio), {}};
+        error = "AIFF: " + (audio ? std::string("a file without audio") : aiffError);
+        return std::nullopt;
+    }
     std::string mp3Error;
     if (auto sound = decodeMp3(bytes, size, mp3Error)) return sound;
-    error = "neither WAV (" + wavError + ") nor MP3 (" + mp3Error + ")";
+    error = "neither WAV (" + wavError + "), AIFF (not an AIFF file) nor MP3 (" + mp3Error + ")";
     return std::nullopt;
 }
 

@@ -10,9 +10,9 @@
 
 namespace tovik::kit::audio {
 
-// A sound to play: 16-bit PCM decoded from a WAV file or from MP3 (mpg123), told
-// apart by their bytes rather than by the file's name. The bytes come from
-// outside (sounds a person imports), so neither decoder trusts them.
+// A sound to play: 16-bit PCM read from a WAV or AIFF file or decoded from MP3
+// (mpg123), told apart by their bytes rather than by the file's name. The bytes
+// come from outside (sounds a person imports), so no reader trusts them.
 struct SoundFile {
     WavAudio audio;
     // Where decoding stopped before the end of the bytes (a damaged MP3 stream): the
@@ -20,7 +20,7 @@ struct SoundFile {
     std::string decodeError;
 
     // The sound, or an empty answer with the reason in error when the bytes decode
-    // as neither format or hold no audio.
+    // as no format or hold no audio.
     static std::optional<SoundFile> decode(const std::uint8_t* bytes, std::size_t size, std::string& error);
     static std::optional<SoundFile> read(const std::filesystem::path& file, std::string& error);
 };

@@ -34,12 +34,12 @@ struct PlayedSound {
 };
 
 // Plays one short sound (alerts, greetings, imported sounds) loaded whole from a
-// WAV or MP3 file or from bytes. Each play goes through an output queue of its own,
+// WAV, AIFF or MP3 file or from bytes. Each play goes through an output queue of its own,
 // so on the virtual device it is a segment of its own that lasts the sound's real
 // length on kit::Clock. Callable from any thread.
 class SoundPlayer : public std::enable_shared_from_this<SoundPlayer> {
 public:
-    // nullptr, with the reason in error, when the sound decodes as neither WAV nor MP3.
+    // nullptr, with the reason in error, when the sound decodes as none of WAV, AIFF and MP3.
     static std::shared_ptr<SoundPlayer> make(const std::filesystem::path& file, std::string& error);
     static std::shared_ptr<SoundPlayer> makeWithData(const std::vector<std::uint8_t>& bytes, std::string& error);
     ~SoundPlayer();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/WavFile.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/media/Mp3Frames.h"
@@ -27,6 +29,20 @@ std::vector<uint8_t> movieOfFrames(const std::vector<uint8_t>& frames) {
     appendAtomHeader(movie, uint32_t(frames.size() + 8), "mdat");
     movie.insert(movie.end(), frames.begin(), frames.end());
     return movie;
+}
+
+// The sample frames within the range, as they stand; nothing when none are.
+std::optional<audio::WavAudio> framesOfRange(const audio::WavAudio& audio, const MediaTimeRange& range) {
+    const auto channels = std::size_t(std::max(audio.channels, 1));
+    const auto frameAt = [&](double seconds) {
+        return std::min(audio.frames(), std::size_t(std::max(0.0, seconds * audio.sampleRate)));
+    };
+    const std::size_t first = frameAt(range.start.seconds());
+    const std::size_t end = frameAt(range.start.seconds() + range.duration.seconds());
+    if (first >= end) return std::nullopt;
+    return audio::WavAudio{audio.sampleRate, audio.channels,
+                           {audio.samples.begin() + std::ptrdiff_t(first * channels),
+                            audio.samples.begin() + std::ptrdiff_t(end * channels)}};
 }
 
 bool writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
@@ -74,21 +90,17 @@ void AssetExportSession::run() {
     if (timeRange.start.value < 0 || timeRange.duration.value <= 0) return fail("empty time range");
     const AudioAssetFormat format = asset_->format();
     if (asset_->hasProtectedContent()) return fail("protected content");
-    if (format == AudioAssetFormat::Wave && outputFileType == ExportFileType::Wave) {
+    const bool wave = format == AudioAssetFormat::Wave && outputFileType == ExportFileType::Wave;
+    const bool aiff = format == AudioAssetFormat::Aiff && outputFileType == ExportFileType::Aiff;
+    if (wave || aiff) {
         std::string error;
-        auto audio = audio::WavFile::read(asset_->path(), error);
+        const auto audio = wave ? audio::WavFile::read(asset_->path(), error)
+                                : audio::AiffFile::read(asset_->path(), error);
         if (!audio) return fail(error);
-        const auto channels = std::size_t(std::max(audio->channels, 1));
-        const auto frameAt = [&](double seconds) {
-            return std::min(audio->frames(), std::size_t(std::max(0.0, seconds * audio->sampleRate)));
-        };
-        const std::size_t first = frameAt(timeRange.start.seconds());
-        const std::size_t end = frameAt(timeRange.start.seconds() + timeRange.duration.seconds());
-        if (first >= end) return fail("time range outside the asset");
-        audio::WavAudio piece{audio->sampleRate, audio->channels,
-                              {audio->samples.begin() + std::ptrdiff_t(first * channels),
-                               audio->samples.begin() + std::ptrdiff_t(end * channels)}};
-        if (!writeFile(outputURL, audio::WavFile::encode(piece))) return fail("cannot write the output");
+        const auto piece = framesOfRange(*audio, timeRange);
+        if (!piece) return fail("time range outside the asset");
+        if (!writeFile(outputURL, wave ? audio::WavFile::encode(*piece) : audio::AiffFile::encode(*piece)))
+            return fail("cannot write the output");
     } else if (format == AudioAssetFormat::Mp3 && outputFileType == ExportFileType::QuickTimeMovie) {
         const Mp3Frames frames = Mp3Frames::read(asset_->path(), timeRange.start, timeRange.duration);
         if (frames.frames == 0) return fail("no MP3 frames in the time range");

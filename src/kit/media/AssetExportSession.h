@@ -18,7 +18,8 @@ enum class ExportStatus { Unknown = 0, Waiting = 1, Exporting = 2, Completed = 3
 enum class ExportFileType { Mpeg4Audio, Wave, Aiff, QuickTimeMovie };
 
 // Copies a time range of an audio asset into a file without decoding it: WAV
-// samples into a WAV file, MP3 frames into the "mdat" atom of a minimal QuickTime
+// samples into a WAV file, AIFF samples into an AIFF file (M4A is not read: there
+// is no AAC codec here), MP3 frames into the "mdat" atom of a minimal QuickTime
 // movie ("ftyp", an 8-byte "free", "mdat"). Other pairs of source and file type
 // fail. The export runs on the session's own serial queue, which also calls the
 // completion; set the output before exporting. status, error and progress may be

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/WavFile.h"
 #include "kit/media/MediaLibrary.h"
 #include "kit/media/Mp3Frames.h"
@@ -41,6 +42,10 @@ bool AudioAsset::isExportable() const {
         case AudioAssetFormat::Wave: {
             std::string error;
             return audio::WavFile::read(path_, error).has_value();
+        }
+        case AudioAssetFormat::Aiff: {
+            std::string error;
+            return audio::AiffFile::read(path_, error).has_value();
         }
         case AudioAssetFormat::Mp3: return Mp3Frames::read(path_, {0, 1}, {1, 1}).frames > 0;
         default: return false;

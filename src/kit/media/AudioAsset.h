@@ -21,8 +21,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // The file is there but this user may not read it.
     bool hasProtectedContent() const;
-    // The exporter can copy a time range of it without decoding: 16-bit PCM WAV, or
-    // MP3 frames that mpg123 finds.
+    // The exporter can copy a time range of it without decoding: 16-bit PCM WAV or
+    // AIFF, or MP3 frames that mpg123 finds.
     bool isExportable() const;
     AudioAssetFormat format() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/WavFile.h"
 #include "kit/media/LibraryFolder.h"
 
@@ -74,9 +75,10 @@ std::optional<MediaItem> MediaLibrary::itemForURL(const std::string& url) {
 
 double MediaLibrary::durationOf(const fs::path& path) {
     if (path.extension() == ".mp3") return mp3Duration(path);
-    if (path.extension() == ".wav") {
+    if (path.extension() == ".wav" || path.extension() == ".aif") {
         std::string error;
-        auto audio = audio::WavFile::read(path, error);
+        auto audio =
+            path.extension() == ".wav" ? audio::WavFile::read(path, error) : audio::AiffFile::read(path, error);
         if (audio && audio->sampleRate > 0) return double(audio->frames()) / audio->sampleRate;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/audio/AiffFile.h"
 #include "kit/audio/SoundFile.h"
 #include "kit/audio/WavFile.h"
 #include "kit/log/Log.h"
@@ -129,17 +130,38 @@ TEST_F(TSLibraryImportFixture, RefusalsLogTheirReasonAndNeverComplete) {
     EXPECT_FALSE(fs::exists(sounds / "a.wav"));
 }
 
-TEST_F(TSLibraryImportFixture, WavSongCopiesTheSamplesOfTheRange) {
-    kit::audio::WavAudio song{8000, 1, {}};
+// A WAV or AIFF song comes out as a file of its own kind, holding the samples of the
+// range, and play as alert sounds under the ".wav" name they are given.
+TEST_F(TSLibraryImportFixture, PcmSongsCopyTheSamplesOfTheRangeInTheirOwnFormat) {
+    using kit::audio::WavAudio;
+    struct Case {
+        const char* song;
+        const char* sound;
+        bool (*write)(const fs::path&, const WavAudio&);
+        std::optional<WavAudio> (*read)(const fs::path&, std::string&);
+    };
+    const Case cases[] = {
+        {"ramp.wav", "ramp.wav", &kit::audio::WavFile::write, &kit::audio::WavFile::read},
+        {"ramp.aif", "ramp-aiff.wav", &kit::audio::AiffFile::write, &kit::audio::AiffFile::read},
+    };
+    WavAudio song{8000, 1, {}};
     for (int i = 0; i < 16000; ++i) song.samples.push_back(int16_t(i));
-    ASSERT_TRUE(kit::audio::WavFile::write(kit::MediaLibrary::folder() / "ramp.wav", song));
-    EXPECT_EQ(import("ipod-library://item/ramp.wav", sounds / "ramp.wav", 1, {3, 10}), 3);
-    std::string error;
-    const auto piece = kit::audio::WavFile::read(sounds / "ramp.wav", error);
-    ASSERT_TRUE(piece) << error;
-    ASSERT_EQ(piece->frames(), 2400u);
-    EXPECT_EQ(piece->samples.front(), 8000);
-    EXPECT_EQ(piece->samples.back(), 8000 + 2399);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.write(kit::MediaLibrary::folder() / c.song, song));
+        EXPECT_DOUBLE_EQ(kit::MediaLibrary::durationOf(kit::MediaLibrary::folder() / c.song), 2.0) << c.song;
+        const fs::path dest = sounds / c.sound;
+        EXPECT_EQ(import(std::string("ipod-library://item/") + c.song, dest, 1, {3, 10}), 3) << c.song;
+        std::string error;
+        const auto piece = c.read(dest, error);
+        ASSERT_TRUE(piece) << c.song << ": " << error;
+        ASSERT_EQ(piece->frames(), 2400u) << c.song;
+        EXPECT_EQ(piece->sampleRate, 8000) << c.song;
+        EXPECT_EQ(piece->samples.front(), 8000) << c.song;
+        EXPECT_EQ(piece->samples.back(), 8000 + 2399) << c.song;
+        const auto sound = kit::audio::SoundFile::read(dest, error);
+        ASSERT_TRUE(sound) << c.song << ": " << error;
+        EXPECT_EQ(sound->audio.samples, piece->samples) << c.song;
+    }
 }
 
 // The destination holds exactly the movie's "mdat" payload: the frames that start
