@@ -99,7 +99,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
     ASSERT_TRUE(pumpUntil([&] { return news->lastActiveAuthor() == "ben"; }, test::kHangBoundSeconds))
         << "olga hears ben\n"
         << ben.log();
-    EXPECT_TRUE(log.contains("[QC] Incoming message begins:"));
+    // The engine names its author before it reports the message begun.
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("[QC] Incoming message begins:"); }));
     // The message selects news again: the talk screen on top is the one to use.
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(kFastSeconds);
@@ -108,9 +109,14 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
     })) << ui_->tree();
 
     const auto& tools = talk->layout()->viewModeratorTools;
-    // While ben talks, the tools button is the one beside his name.
-    const auto toolsButton = ui_->findByLabel(SystemHelper::localize("label_moderator_tools"));
-    ASSERT_EQ(toolsButton, talk->layout()->buttonToolsReceiving) << ui_->tree();
+    // While ben talks, the tools button is the one beside his name, once his header
+    // has slid in.
+    std::shared_ptr<kit::ui::View> toolsButton;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        toolsButton = ui_->findByLabel(SystemHelper::localize("label_moderator_tools"));
+        return toolsButton == talk->layout()->buttonToolsReceiving;
+    })) << ui_->tree();
     click(centreOf(toolsButton));
     ASSERT_TRUE(pumpUntil(
         [&] {
