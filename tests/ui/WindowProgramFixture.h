@@ -79,7 +79,7 @@ protected:
     }
     // Pumps the window and the main loop until the condition holds, the manual clock
     // stepping on now and then for the sign-in's timers; real time is the bound.
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 15) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = test::kHangBoundSeconds) {
         const auto end = Steady::now() + std::chrono::duration<double>(seconds);
         auto nextStep = Steady::now() + std::chrono::milliseconds(100);
         while (Steady::now() < end) {
@@ -437,7 +437,7 @@ protected:
         auto reply = std::make_shared<nlohmann::json>();
         control_->reader().handle(request.dump(),
                                   [reply](const std::string& line) { *reply = nlohmann::json::parse(line); });
-        pumpUntil([&] { return !reply->is_null(); }, 5);
+        pumpUntil([&] { return !reply->is_null(); });
         return *reply;
     }
 
