@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/window/WindowBackend.h"
+#include "support/Eventually.h"
 #include "support/LeakCheck.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
@@ -299,6 +301,28 @@ protected:
                                   [reply](const std::string& line) { *reply = nlohmann::json::parse(line); });
         pumpUntil([&] { return !reply->is_null(); }, 5);
         return *reply;
+    }
+
+    // A client program's control blocks the thread that asks it: the call runs on a
+    // thread of its own while the window and the main loop go on, so that this
+    // client answers the network meanwhile. Its answer.
+    template <class Call>
+    auto whilePumping(Call call) {
+        auto answer = std::async(std::launch::async, call);
+        pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  test::kHangBoundSeconds + 30);
+        return answer.get();
+    }
+    // Whether the check, which asks a program, holds within the hang bound: asked
+    // again every 50 ms while the window goes on.
+    bool holdsWhilePumping(const std::function<bool()>& check) {
+        return whilePumping([&] {
+            return test::eventually([&] {
+                if (check()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return false;
+            });
+        });
     }
 
     test::XvfbServer server_;
