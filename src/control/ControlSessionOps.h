@@ -15,7 +15,8 @@ class TovikClient;
 //              either, answers the active one ("active": its name, or null; for a
 //              channel also whether the user is "muted" in it)
 //   "accept"   accepts the waiting contact request of "username" (adds the user
-//              as authorized); an error when no request from that user waits
+//              as authorized), or the waiting invitation to "channel" (adds the
+//              channel, with the invitation's hash); an error when none waits
 //   "history"  writes each entry of the open history as one line
 //              {"event":"history_entry","kind","incoming","contact","time" (seconds
 //              since 1970), "wallTime" (the same in ISO 8601),

@@ -3,6 +3,7 @@
 #include "control/ClientControl.h"
 
 #include "contacts/Channel.h"
+#include "contacts/ChannelInvitation.h"
 #include "contacts/ContactList.h"
 #include "contacts/ProfileList.h"
 #include "contacts/User.h"
@@ -120,6 +121,28 @@ TEST_F(SessionOps, ProfileAnswersTheStoredProfileOfAUserAndRefusesBadRequests) {
     EXPECT_EQ(profile.value("pictureUrl", ""), stored->pictureUrl());
     EXPECT_EQ(profile.value("voiceUrl", ""), stored->voiceUrl());
     EXPECT_EQ(profile.value("about", "x"), "");
+}
+
+TEST_F(SessionOps, AcceptTakesAWaitingChannelInvitationOnceAndRefusesTheRest) {
+    hub_->start();
+    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
+    hub_->setSignedIn(true);
+    hub_->setSignInTime(0);
+    const auto list = hub_->getContactList();
+    list->addIncomingChannelInvite(ChannelInvitation::initWithChannel("Radio", "bob", "hash", std::nullopt, 900));
+    const struct {
+        nlohmann::json request;
+        const char* error;
+    } refused[] = {
+        {{{"op", "accept"}, {"channel", "jazz"}}, "no invitation to that channel waits"},
+        {{{"op", "accept"}, {"channel", ""}}, "\"channel\" must be a text, not empty"},
+        {{{"op", "accept"}, {"channel", "radio"}, {"username", "bob"}}, "give either \"username\" or \"channel\""},
+    };
+    for (const auto& entry : refused) EXPECT_EQ(send(entry.request)["error"], entry.error) << entry.request;
+    EXPECT_EQ(list->getIncomingChannelInvites()->size(), 1);
+    EXPECT_EQ(send({{"op", "accept"}, {"channel", "radio"}})["ok"], true) << "the name's case does not matter";
+    EXPECT_EQ(list->getIncomingChannelInvites()->size(), 0);
+    EXPECT_EQ(send({{"op", "accept"}, {"channel", "radio"}})["error"], "no invitation to that channel waits");
 }
 
 TEST_F(SessionOps, HistoryWantsAnOpenHistoryAndAListedContact) {
