@@ -441,27 +441,6 @@ protected:
         return *reply;
     }
 
-    // A client program's control blocks the thread that asks it: the call runs on a
-    // thread of its own while the window and the main loop go on, so that this
-    // client answers the network meanwhile. Its answer.
-    template <class Call>
-    auto whilePumping(Call call) {
-        auto answer = std::async(std::launch::async, call);
-        pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                  test::kHangBoundSeconds + 30);
-        return answer.get();
-    }
-    // Whether the check, which asks a program, holds within the hang bound: asked
-    // again every 50 ms while the window goes on.
-    bool holdsWhilePumping(const std::function<bool()>& check) {
-        return whilePumping([&] {
-            return test::eventually([&] {
-                if (check()) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                return false;
-            });
-        });
-    }
 
     test::XvfbServer server_;
     std::unique_ptr<test::UiHarness> ui_;
