@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 namespace tovik::testnet {
 
@@ -32,10 +33,15 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     deployment["backupAddressPages"]["consumer"] = network.consumerPages;
     deployment["backupAddressPages"]["enterprise"] = network.enterprisePages;
     deployment["extraHttpsRootFile"] = kWebRootName;
-    // The web side serves the sharing service and the report form, over TLS.
     hosts["mainWebDomain"] = network.contentServer;
-    deployment["customization"]["sharingHost"] = network.contentServer;
-    deployment["customization"]["sharingScheme"] = "https";
+    // The sharing service goes over TLS, so it is the TLS web side's host; the plain
+    // content host serves it only where the network runs no TLS web side.
+    const std::string_view https = "https://";
+    const std::string_view secure = network.secureWebUrl;
+    const bool overTls = secure.substr(0, https.size()) == https;
+    deployment["customization"]["sharingHost"] =
+        overTls ? std::string(secure.substr(https.size())) : network.contentServer;
+    deployment["customization"]["sharingScheme"] = overTls ? "https" : "http";
     if (!network.secureWebUrl.empty()) deployment["customization"]["webUrl"] = network.secureWebUrl;
 }
 

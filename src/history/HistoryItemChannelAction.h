@@ -27,6 +27,8 @@ public:
     void setChannelName(std::optional<std::string> name) { channelName_.set(std::move(name)); }
     int32_t direction() const { return direction_; }
     void setDirection(int32_t direction) { direction_ = direction; }
+    // The member acted upon, whatever name the kind gives it.
+    std::optional<std::string> member() const { return target(); }
 
     HistoryRow serializeDb() const override;
     bool restoreDb(const HistoryRow* row) override;

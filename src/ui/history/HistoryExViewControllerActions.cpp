@@ -11,6 +11,8 @@
 #include "history/History.h"
 #include "history/HistoryItemAudio.h"
 #include "history/HistoryItemAudioIn.h"
+#include "history/HistoryItemChannelAction.h"
+#include "history/HistoryItemConversationAction.h"
 #include "history/HistoryItemLocation.h"
 #include "history/HistoryItemMedia.h"
 #include "hub/Tovik.h"
@@ -32,6 +34,31 @@ namespace {
 
 // A fixed text: the limit is the sharing service's, not a translated message.
 constexpr const char* kSelectionLimitText = "Selection is limited to 20 items";
+
+// Whose profile a row's profile picture opens: ours, a user's by name, or none (no name).
+struct RowPerson {
+    bool us = false;
+    std::string name;
+};
+
+RowPerson personOfEntry(const std::shared_ptr<HistoryItem>& entry) {
+    const auto author = entry->author();
+    const std::string authorName = author ? author->name() : std::string();
+    // Moderation rows are about the member acted upon, whoever acted.
+    if (const auto action = std::dynamic_pointer_cast<HistoryItemChannelAction>(entry))
+        return {false, action->member().value_or("")};
+    if (const auto conversation = std::dynamic_pointer_cast<HistoryItemConversationAction>(entry)) {
+        if (entry->isConversationLeave() || conversation->direction() == 1) return {false, authorName};
+        return {true, {}};
+    }
+    if (!entry->isAudio() && !entry->isMedia() && !entry->isAlert() && !entry->isLocation()) return {};
+    if (!entry->isIncoming()) return {true, {}};
+    if (const auto voice = std::dynamic_pointer_cast<HistoryItemAudioIn>(entry))
+        return {false, authorName.empty() ? voice->from().value_or("") : authorName};
+    if (entry->isMedia()) return {false, authorName.empty() ? entry->contactName().value_or("") : authorName};
+    if (entry->isAlert() && entry->contactChannel()) return {false, authorName};
+    return {false, entry->contactName().value_or("")};
+}
 
 bool votable(const std::shared_ptr<HistoryItem>& entry) {
     if (History::getVidFromItem(entry).empty()) return false;
@@ -234,26 +261,11 @@ void HistoryExViewController::accessoryButtonTappedForRowWithIndexPath(kit::ui::
                                                                        kit::ui::IndexPath indexPath) {
     const int row = static_cast<int>(indexPath.row);
     if (editMode_ || Version::isMesh() || !isValidRow(row)) return;
-    const auto& entry = arrayItems_[row]->hi;
-    const auto author = entry->author();
-    const std::string authorName = author ? author->name() : std::string();
-    std::string person;
-    if (entry->isAudio() || entry->isMedia() || entry->isAlert() || entry->isLocation()) {
-        if (!entry->isIncoming()) {
-            showUs();
-            return;
-        }
-        if (const auto voice = std::dynamic_pointer_cast<HistoryItemAudioIn>(entry)) {
-            person = authorName.empty() ? voice->from().value_or("") : authorName;
-        } else if (entry->isMedia()) {
-            person = authorName.empty() ? entry->contactName().value_or("") : authorName;
-        } else if (entry->isAlert() && entry->contactChannel()) {
-            person = authorName;
-        } else {
-            person = entry->contactName().value_or("");
-        }
-    }
-    if (!person.empty()) showUser(userNamed(person));
+    const auto person = personOfEntry(arrayItems_[row]->hi);
+    if (person.us)
+        showUs();
+    else if (!person.name.empty())
+        showUser(userNamed(person.name));
 }
 
 std::shared_ptr<User> HistoryExViewController::userNamed(const std::string& name) const {

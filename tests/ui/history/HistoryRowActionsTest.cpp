@@ -1,9 +1,16 @@
 // What alice's taps and swipes on history rows do: the vote row of a channel's
-// pictures, the votes it sends, and the picture viewer a row opens.
+// pictures, the votes it sends, the picture viewer a row opens, and whose profile a
+// moderation or conversation row's picture opens.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
+#include "contacts/Conversation.h"
+#include "history/HistoryItemChannelAction.h"
+#include "ui/profile/UserProfileViewController.h"
 #include "ui/history/MediaViewerFixture.h"
 #include "wire/TovikProtocol.h"
 
@@ -54,6 +61,30 @@ protected:
         ui.pump();
     }
     bool voteOpen(int row) const { return screen->arrayItems().at(row)->voteActive; }
+    // Waits until the store holds that many entries of the contact.
+    void awaitStored(const std::shared_ptr<Contact>& contact, size_t count) {
+        ASSERT_TRUE(until([&] { return stored(contact).size() == count; })) << "the store has them";
+    }
+    // The name on the profile the row's profile picture opens; empty when none opens.
+    std::string profileOpenedFrom(int row) {
+        const auto cell = historyCell(row);
+        if (!cell) return "<no cell>";
+        screen->historyTableViewCell(*cell, HistoryCellAction::Profile, nullptr);
+        ui.advance(0.5);
+        const auto profile = std::dynamic_pointer_cast<UserProfileViewController>(stack->topViewController());
+        if (!profile) return {};
+        const std::string name =
+            profile->channelUser() ? profile->channelUser()->name() : profile->contact()->name().value_or("");
+        screen->userProfileViewController(*profile, profile->contact(), 0, {});
+        ui.advance(0.5);
+        EXPECT_EQ(stack->topViewController(), screen) << "the profile closes to the history";
+        return name;
+    }
+    std::shared_ptr<HistoryTableViewCell> historyCell(int row) {
+        screen->tableHistory()->scrollToRowAtIndexPath({0, row}, kit::ui::ScrollPosition::Middle, false);
+        ui.pump();
+        return std::dynamic_pointer_cast<HistoryTableViewCell>(screen->tableHistory()->cellForRowAtIndexPath({0, row}));
+    }
 };
 
 TEST_F(HistoryRowActions, ASwipeOpensOneVoteRowAtATimeAndATapClosesIt) {
@@ -107,6 +138,67 @@ TEST_F(HistoryRowActions, AUsersHistoryOpensNoVoteRowAndAPictureRowOpensTheViewe
     screen->mediaViewController(*opened, bob, 0, true);
     ui.advance(0.5);
     EXPECT_EQ(stack->topViewController(), screen);
+}
+
+TEST_F(HistoryRowActions, AModerationRowsProfileIsTheMemberActedUpon) {
+    const auto news = listChannel("news");
+    const auto carol = ChannelUser::initWithName("carol");
+    const auto history = store();
+    // One row per kind, each about a member of its own; carol acted on all of them.
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> kinds = {
+        {"blocked", [&](const std::string& m) { history->addBlockIn(m, "news", carol, "blocked", 0); }},
+        {"unblocked", [&](const std::string& m) { history->addUnblockIn(m, "news", carol, "unblocked"); }},
+        {"muted", [&](const std::string& m) { history->addMuteIn(m, "news", carol, "muted", 60); }},
+        {"unmuted", [&](const std::string& m) { history->addUnMuteIn(m, "news", carol, "unmuted"); }},
+        {"kicked", [&](const std::string& m) { history->addKickedIn(m, "news", carol, "kicked"); }},
+        {"moderator", [&](const std::string& m) { history->addAddModeratorIn(m, "news", carol, "moderator"); }},
+        {"exmoderator", [&](const std::string& m) { history->addRemoveModeratorIn(m, "news", carol, "exmoderator"); }},
+        {"trusted", [&](const std::string& m) { history->addAddTrustedIn(m, "news", carol, "trusted"); }},
+        {"untrusted", [&](const std::string& m) { history->addRemoveTrustIn(m, "news", carol, "untrusted"); }},
+        {"admin", [&](const std::string& m) { history->addAddAdminIn(m, "news", carol, "admin"); }},
+        {"exadmin", [&](const std::string& m) { history->addRemoveAdminOut(m, "news", "exadmin"); }},
+    };
+    for (const auto& [member, add] : kinds) add("note-" + member);
+    awaitStored(news, kinds.size());
+    openHistoryOf(news);
+    ASSERT_EQ(rows(), kinds.size());
+    for (size_t row = 0; row < rows(); ++row) {
+        const auto action = std::dynamic_pointer_cast<HistoryItemChannelAction>(screen->arrayItems()[row]->hi);
+        ASSERT_NE(action, nullptr);
+        SCOPED_TRACE(action->member().value_or("?"));
+        EXPECT_EQ(profileOpenedFrom(static_cast<int>(row)), action->member().value_or("")) << "not the actor";
+    }
+    ui.saveScreen("history-moderation-rows");
+}
+
+TEST_F(HistoryRowActions, AConversationRowsProfileIsItsAuthorOrOurs) {
+    const auto chat = Conversation::initWithId("c-1", "Trip", Conversation::Names{"alice", "carol"}, 2, "carol", 0);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->addConversation(chat, 1));
+    const auto carol = ChannelUser::initWithName("carol");
+    const auto dave = ChannelUser::initWithName("dave");
+    const auto history = store();
+    history->addConversationInviteIn("c-1", "erin", carol, std::nullopt);
+    history->addConversationRenameOut("c-1", "Hike");
+    history->addConversationLeave("c-1", dave);
+    awaitStored(chat, 3);
+    openHistoryOf(chat);
+    ASSERT_EQ(rows(), 3u);
+    const struct {
+        bool (HistoryItem::*kind)() const;
+        std::string person;
+    } cases[] = {
+        {&HistoryItem::isConversationInvite, "carol"},  // received: its author
+        {&HistoryItem::isConversationRename, "alice"},  // sent: ours
+        {&HistoryItem::isConversationLeave, "dave"},    // whoever left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.person);
+        int row = -1;
+        for (size_t i = 0; i < rows(); ++i)
+            if ((*screen->arrayItems()[i]->hi.*c.kind)()) row = static_cast<int>(i);
+        ASSERT_NE(row, -1);
+        EXPECT_EQ(profileOpenedFrom(row), c.person);
+    }
 }
 
 }  // namespace
