@@ -86,6 +86,26 @@ void LoginChannels::applyModeration(const std::string& name, const std::string& 
     else if (command == P::channelUnMute()) release(channel.muted);
 }
 
+nlohmann::json LoginChannels::search(const std::string& part) const {
+    Json found = {{"channel_list", Json::array()},        {"subscribers", Json::array()},
+                  {"owner", Json::array()},               {"channel_options", Json::array()},
+                  {"channel_description", Json::array()}, {"channel_online", Json::array()},
+                  {"channel_thumbs", Json::array()}};
+    const std::string folded = text::foldCase(part);
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, channel] : channels_) {
+        if (text::foldCase(name).find(folded) == std::string::npos) continue;
+        found["channel_list"].push_back(name);
+        found["subscribers"].push_back(channel.subscribers.size());
+        found["owner"].push_back(channel.owner);
+        found["channel_options"].push_back(optionsOf(channel));
+        found["channel_description"].push_back(channel.description);
+        found["channel_online"].push_back(0);
+        found["channel_thumbs"].push_back("");
+    }
+    return found;
+}
+
 bool LoginChannels::isStaff(const LoginChannel& channel, const std::string& user) {
     return text::equalsIgnoreCase(channel.owner, user) || listed(channel.admins, user) ||
            listed(channel.moderators, user);

@@ -46,6 +46,10 @@ class LoginChannels {
 public:
     void add(const std::string& name, LoginChannel channel);
     std::optional<LoginChannel> find(const std::string& name) const;
+    // The channel search's parallel arrays, as the service's web side answers them
+    // ("channel_list", "subscribers", "owner", "channel_options", ...), for the
+    // channels whose names hold the part, ignoring case; all of them for "".
+    nlohmann::json search(const std::string& part) const;
     // The answer to one of the commands above from the user; nullopt for another command.
     std::optional<nlohmann::json> answer(const std::string& command, const nlohmann::json& body,
                                          const std::string& user);

@@ -1,7 +1,10 @@
 #include "testnet/ServedChannels.h"
 
+#include <cctype>
+
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeysImpl.h"
+#include "foundation/StringHelper.h"
 #include "kit/log/Log.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/StatusPushes.h"
@@ -77,6 +80,25 @@ std::shared_ptr<ChannelLocation> ServedChannels::serve(const std::string& name, 
     return location;
 }
 
+void ServedChannels::checkPasswordsWith(PasswordLookup passwordOf) {
+    std::lock_guard lock(mutex_);
+    passwordOf_ = std::move(passwordOf);
+}
+
+bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const {
+    PasswordLookup passwordOf;
+    {
+        std::lock_guard lock(mutex_);
+        passwordOf = passwordOf_;
+    }
+    const std::string onlyHash = passwordOf ? passwordOf(named[index].get<std::string>()) : std::string();
+    if (onlyHash.empty()) return true;
+    std::string upper = member;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto& proof = index + 1 < named.size() ? named[index + 1] : nlohmann::json();
+    return proof.is_string() && proof.get<std::string>() == StringHelper::md5hex(onlyHash + upper);
+}
+
 std::shared_ptr<ChannelLocation> ServedChannels::location(const std::string& name) const {
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(lowerCase(name));
@@ -90,18 +112,36 @@ void ServedChannels::observe(const ReceivedRequest& request) {
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
     const std::string member = lowerCase(request.sender);
-    std::vector<std::string> joined;
-    {
+    std::vector<std::string> joined, refused;
+    for (size_t index = 0; index < named->size(); ++index) {
+        const auto& name = (*named)[index];
+        if (!name.is_string() || !location(name.get<std::string>())) continue;
+        const bool proven = passwordProven(*named, index, member);
         std::lock_guard lock(mutex_);
-        for (const auto& name : *named) {
-            if (!name.is_string()) continue;
-            const auto found = channels_.find(lowerCase(name.get<std::string>()));
-            if (found == channels_.end()) continue;
-            found->second.members.insert(member);
-            joined.push_back(found->first);
+        const auto found = channels_.find(lowerCase(name.get<std::string>()));
+        if (found == channels_.end()) continue;
+        if (!proven) {
+            refused.push_back(found->first);
+            continue;
         }
+        found->second.members.insert(member);
+        joined.push_back(found->first);
     }
     for (const auto& channel : joined) tellStatus(member, channel);
+    for (const auto& channel : refused) tellRefused(member, channel);
+}
+
+void ServedChannels::tellRefused(const std::string& member, const std::string& channel) {
+    const auto served = location(channel);
+    if (!served) return;
+    std::string connectionId;
+    {
+        std::lock_guard lock(mutex_);
+        connectionId = "channel-status-" + std::to_string(++pushesMade_);
+    }
+    const auto body = StatusPushes::channelStatus(served->username(), "offline", 0,
+                                                  {{"error", std::string(P::errorInvalidPassword())}});
+    supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
 }
 
 std::vector<ChannelLocation::Member> ServedChannels::membersOf(const std::string& channel) const {

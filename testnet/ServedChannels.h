@@ -3,6 +3,8 @@
 #include "testnet/ChannelLocation.h"
 #include "testnet/Supernode.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,12 +27,20 @@ class SubscribeAnswerer;
 // (ChannelLocation::relayVoiceAmong), and a mute or unmute the location grants
 // is told to its user down his pipe.
 //
+// A channel the password lookup names a password-only hash for is the service's
+// protected channel: a subscribe must carry, right after its name, the user's
+// hash of it (the MD5 of that hash and the user name in capitals). One without it
+// makes no member and is told the channel's status "offline" with the error
+// "invalid password".
+//
 // Watches the supernode's requests and answers none itself; runs on the
 // supernode's I/O thread; every operation is safe from any thread. Must not
 // outlive the supernode, the relays or the signer.
 class ServedChannels {
 public:
     using KeyLookup = std::function<std::string(const std::string& username)>;
+    // The channel's password-only hash; "" for an open channel.
+    using PasswordLookup = std::function<std::string(const std::string& channel)>;
     ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer, KeyLookup keyOf);
     ~ServedChannels();
 
@@ -38,6 +48,8 @@ public:
     // (ChannelOption bits), from now on; nullptr when its location cannot listen.
     // A channel served already keeps its location.
     std::shared_ptr<ChannelLocation> serve(const std::string& name, const std::string& owner, int options);
+    // From now on subscribes to protected channels are checked (see above).
+    void checkPasswordsWith(PasswordLookup passwordOf);
     // The channel's location; nullptr for one not served.
     std::shared_ptr<ChannelLocation> location(const std::string& name) const;
 
@@ -57,11 +69,16 @@ private:
     // The members as the location passes voice on to them.
     std::vector<ChannelLocation::Member> membersOf(const std::string& channel) const;
     void tellStatus(const std::string& member, const std::string& channel);
+    void tellRefused(const std::string& member, const std::string& channel);
+    // Whether the subscribe's channels array carries the member's proof of the
+    // channel's password after the name at the index; always for an open channel.
+    bool passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const;
 
     Supernode& supernode_;
     ClientRelays& relays_;
     const SubscribeAnswerer& signer_;
     const KeyLookup keyOf_;
+    PasswordLookup passwordOf_;
     int answererNumber_ = 0;
     mutable std::mutex mutex_;
     // Lower-case channel name -> the channel.

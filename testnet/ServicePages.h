@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -82,6 +83,9 @@ public:
     // The body of the list served at the path (as in the table above, without the
     // query); each starts with a small sample.
     void setList(const std::string& path, nlohmann::json body);
+    // Once given, "/find_channels" answers what this makes of the searched "name"
+    // (LoginChannels::search), unless a list was set for it.
+    void setChannelSearch(std::function<nlohmann::json(const std::string& name)> search);
     void setJsonReportAnswer(std::string answer);
     // The bytes every chart address answers with; none: a 404.
     void setChartPicture(std::vector<uint8_t> png);
@@ -101,6 +105,7 @@ private:
     std::string jsonReportAnswer_ = R"({"status":"ok"})";
     ListAnswer listAnswer_ = ListAnswer::Listed;
     std::map<std::string, nlohmann::json> lists_;
+    std::function<nlohmann::json(const std::string& name)> channelSearch_;
     std::string invitationsBody_ = "[]";
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;

@@ -113,6 +113,8 @@ void ServicePages::answerList(const void* rawRequest, void* rawResponse, const s
     }
     const auto it = lists_.find(path);
     const auto& request = *static_cast<const httplib::Request*>(rawRequest);
+    if (it == lists_.end() && path == "/find_channels" && channelSearch_)
+        return response.set_content(channelSearch_(request.get_param_value("name")).dump(), "application/json");
     response.set_content(
         withServerAddresses(it != lists_.end() ? it->second : sampleList(path), request.get_header_value("Host"))
             .dump(),
@@ -127,6 +129,11 @@ void ServicePages::setListAnswer(ListAnswer answer) {
 void ServicePages::setList(const std::string& path, nlohmann::json body) {
     std::lock_guard lock(mutex_);
     lists_[path] = std::move(body);
+}
+
+void ServicePages::setChannelSearch(std::function<nlohmann::json(const std::string& name)> search) {
+    std::lock_guard lock(mutex_);
+    channelSearch_ = std::move(search);
 }
 
 void ServicePages::setJsonReportAnswer(std::string answer) {

@@ -3,6 +3,7 @@
 #include "foundation/Deployment.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeys.h"
+#include "testnet/LoginChannels.h"
 #include "testnet/UserNames.h"
 #include "wire/TovikProtocol.h"
 
@@ -85,6 +86,10 @@ bool TestNetwork::startSupernode(std::string* error) {
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     servedChannels_ = std::make_unique<ServedChannels>(*supernode_, *relays_, *subscriptions_,
                                                        [this](const std::string& user) { return registeredKey(user); });
+    servedChannels_->checkPasswordsWith([this](const std::string& channel) {
+        const auto found = cluster_ ? cluster_->channels()->find(channel) : std::nullopt;
+        return found ? found->passhash : std::string();
+    });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
     media_ = std::make_unique<MediaServer>();

@@ -62,6 +62,12 @@ ContactControl::ContactControl(std::shared_ptr<TovikClient> hub, ControlLineRead
                  online(forChannel([](TovikClient& hub, const std::string& name) { hub.connectChannel(name); })));
     reader.addOp("channeldisconnect",
                  online(forChannel([](TovikClient& hub, const std::string& name) { hub.disconnectChannel(name); })));
+    reader.addOp("channelsearch", online([this](const auto& request, const auto& reply) {
+                     const auto text = Reader::text(request, "text");
+                     if (!text) return reply->fail("\"text\" must be a text");
+                     hub_->searchChannelEx(*text);
+                     reply->succeed();
+                 }));
     reader.addOp("channelmute",
                  online([this](const auto& request, const auto& reply) { muteInChannel(request, reply); }));
     reader.addOp("conversationcreate",

@@ -13,6 +13,8 @@ class TovikClient;
 //   "add", "remove", "block", "unblock"   a user, "username"
 //   "channeladd"          "channel", with an optional "password" (only its hash is kept)
 //   "channelconnect", "channeldisconnect", and "remove" with "channel"
+//   "channelsearch"       the service's channel search for "text" (a part of the
+//                         name): EVENT_CHANNEL_SEARCH_COMPLETED names the "contacts" found
 //   "channelmute"         mutes "username" in "channel" as a moderator's tools do,
 //                         for "duration" seconds (1 to 31536000) or, without it, for ever
 //   "conversationcreate"  "users", an array of user names

@@ -85,6 +85,11 @@ void addKindFields(const Event& event, nlohmann::ordered_json& json) {
             if (contact) names.push_back(contactName(contact));
         json["contacts"] = std::move(names);
         json["statusChange"] = change->statusChange();
+    } else if (const auto* search = dynamic_cast<const SearchResultEvent*>(&event)) {
+        auto names = nlohmann::ordered_json::array();
+        for (const auto& contact : search->contacts())
+            if (contact) names.push_back(contactName(contact));
+        json["contacts"] = std::move(names);
     }
     if (!json.contains("contact"))
         if (const auto contact = event.eventDataAs<std::shared_ptr<Contact>>()) json["contact"] = contactName(contact);

@@ -18,7 +18,7 @@ class Event;
 // and "text" of a visual reaction (a status-bar message among them), the
 // "contact", "from", "text", "level", "history" and "sent" of a text alert, how
 // many history entries a history change "added", "deleted" and "changed", the
-// "contacts" (names) of a contact change, and the "contact" of any event about one.
+// "contacts" (names) of a contact change or of a search's finds, and the "contact" of any event about one.
 nlohmann::ordered_json controlEventJson(const Event& event);
 
 // The name controlEventJson gives the event type: its log name, else the name of

@@ -48,7 +48,10 @@ void addSelectOp(ControlLineReader& reader, const std::shared_ptr<TovikClient>& 
         const auto active = hub->activeContact();
         const auto name = active ? active->name() : std::nullopt;
         nlohmann::ordered_json answer{{"active", name ? nlohmann::ordered_json(*name) : nlohmann::ordered_json()}};
-        if (const auto channel = std::dynamic_pointer_cast<Channel>(active)) answer["muted"] = channel->amIMuted();
+        if (const auto channel = std::dynamic_pointer_cast<Channel>(active)) {
+            answer["muted"] = channel->amIMuted();
+            answer["online"] = channel->isOnline();
+        }
         reply->succeed(answer);
     });
 }

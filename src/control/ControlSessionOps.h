@@ -13,7 +13,8 @@ class TovikClient;
 // history, one function each:
 //   "select"   makes the listed "user" or "channel" the active contact; without
 //              either, answers the active one ("active": its name, or null; for a
-//              channel also whether the user is "muted" in it)
+//              channel also whether the user is "muted" in it and whether it is
+//              "online")
 //   "accept"   accepts the waiting contact request of "username" (adds the user
 //              as authorized), or the waiting invitation to "channel" (adds the
 //              channel, with the invitation's hash); an error when none waits

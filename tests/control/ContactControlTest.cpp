@@ -51,6 +51,7 @@ TEST_F(ContactControlTest, ARequestWithoutItsNamesOrNamingNothingListedIsRefused
         {{{"op", "channeladd"}, {"channel", 5}}, "\"channel\" must be a text, not empty"},
         {{{"op", "channeladd"}, {"channel", "news"}, {"password", ""}}, "\"password\" must be a text, not empty"},
         {{{"op", "channelconnect"}}, "\"channel\" must be a text, not empty"},
+        {{{"op", "channelsearch"}, {"text", 3}}, "\"text\" must be a text"},
         {{{"op", "channelmute"}, {"channel", "news"}}, "\"username\" must be a text, not empty"},
         {{{"op", "channelmute"}, {"channel", "news"}, {"username", "ben"}, {"duration", 0}},
          "\"duration\" must be 1 to 31536000 seconds"},
@@ -82,6 +83,7 @@ TEST_F(ContactControlTest, AnAcceptedRequestReachesTheHub) {
         {{"op", "channeladd"}, {"channel", "news"}, {"password", "pw"}},
         {{"op", "channelconnect"}, {"channel", "news"}},
         {{"op", "channeldisconnect"}, {"channel", "news"}},
+        {{"op", "channelsearch"}, {"text", "ne"}},
         {{"op", "conversationcreate"}, {"users", {"bob"}}},
         {{"op", "conversationrename"}, {"conversation", "c##4"}, {"name", "new"}},
     };

@@ -66,6 +66,9 @@ TEST_F(SessionOps, SelectMakesAListedContactActiveAndRefusesOthers) {
     EXPECT_EQ(send({{"op", "select"}, {"channel", "news"}})["muted"], false);
     hub_->getContactList()->getChannel("news")->setMute(true);
     EXPECT_EQ(send({{"op", "select"}})["muted"], true) << "the user is muted in the active channel";
+    EXPECT_EQ(send({{"op", "select"}})["online"], false);
+    hub_->getContactList()->getChannel("news")->setStatus(ContactStatusOnline);
+    EXPECT_EQ(send({{"op", "select"}})["online"], true) << "the channel's status as the service told it";
     const struct {
         nlohmann::json request;
         const char* error;

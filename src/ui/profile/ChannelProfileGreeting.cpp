@@ -63,7 +63,9 @@ bool ChannelProfileViewController::startCameraPicker() {
         return false;
     }
     const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::Camera, true, self());
-    if (picker) presentViewController(picker, true);
+    if (!picker) return true;
+    pickingPicture = true;
+    presentViewController(picker, true);
     return true;
 }
 
@@ -76,7 +78,9 @@ void ChannelProfileViewController::startLibraryPicker() {
     if (!SystemHelper::photoLibraryAuthorized(openAgain)) return;
     const auto picker = makeImagePicker(kit::ui::ImagePickerController::SourceType::PhotoLibrary, true, self());
     const auto navigation = navigationController();
-    if (picker && navigation) navigation->presentViewController(picker, true);
+    if (!picker || !navigation) return;
+    pickingPicture = true;
+    navigation->presentViewController(picker, true);
 }
 
 void ChannelProfileViewController::didFinishPickingMedia(kit::ui::ImagePickerController& picker,

@@ -655,8 +655,12 @@ void ChannelProfileViewController::viewDidAppear(bool animated) {
     if (!makingSelection) {
         Tovik::setVisibleScreen(kVisibleScreenCode);
         AnalyticsTrackerImpl::get().trackPageView("/ChannelProfile");
-        setChannelType();
-        setChannelPasswordType();
+        // Back from the picture picker the edited type and password stand.
+        if (!pickingPicture) {
+            setChannelType();
+            setChannelPasswordType();
+        }
+        pickingPicture = false;
         configureTables();
         adjustTableSize();
         adjustScrollSize();

@@ -308,6 +308,8 @@ public:
     bool eProtectedPlus = false;
     bool ePasswordProtected = false;
     std::optional<bool> requirePassword;
+    // A picker for the picture is over the screen: its reappearance keeps the edits.
+    bool pickingPicture = false;
     // The stored password-only hash and the password being edited: shown only as
     // dots, never logged, and sent again only when changed.
     std::string originalPassword;
