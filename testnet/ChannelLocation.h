@@ -23,6 +23,9 @@ namespace tovik::testnet {
 // - the picture words "image", "receipt" and "image_review": the scripted answer;
 // - once it relays voice (relayVoiceAmong()), "message" and "end_message" from a
 //   member (ChannelVoiceRelay.cpp), and a confirmation for what members answer;
+//   and a member's "channel_alert" and "image", passed on to the other members
+//   (ChannelNoticeRelay.cpp): the alert answered with its "recipients", the
+//   picture notice with the scripted answer;
 // - anything else: {"error":"unknown command"}.
 // Other behaviours answer as a contact peer does.
 class ChannelLocation : public ContactPeer {
@@ -73,7 +76,10 @@ public:
     // the member's key), signed by the channel, to the member's relay; the voice
     // packets of the message (takeVoice()) and its "end_message" follow it there.
     // A "message" from someone who is no member gets "authorise", one whose key
-    // does not open with the channel's "invalid".
+    // does not open with the channel's "invalid". A member's text alert and picture
+    // notice go on to every other member the same way ("author" the sender with his
+    // "role"; "channel" the channel's name on an alert, true on a picture notice);
+    // from someone who is no member they get "authorise".
     void relayVoiceAmong(Members members);
     // A voice packet in its datagram form (the binary audio header, the payload)
     // that reached the location some other way than its own UDP side: it goes on
@@ -91,6 +97,10 @@ private:
                                                           const nlohmann::json& body);
     std::vector<uint8_t> passOnBegin(const ReceivedRequest& request, const nlohmann::json& body);
     std::vector<uint8_t> passOnEnd(const ReceivedRequest& request, const nlohmann::json& body);
+    // A member's text alert or picture notice to the others (ChannelNoticeRelay.cpp).
+    static bool isNoticeWord(const std::string& command);
+    std::vector<uint8_t> passOnNotice(const ReceivedRequest& request, const std::string& command,
+                                      const nlohmann::json& body);
 
     mutable std::mutex scriptMutex_;
     std::vector<nlohmann::json> usersAnswer_;

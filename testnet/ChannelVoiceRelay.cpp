@@ -62,6 +62,7 @@ std::optional<std::vector<uint8_t>> ChannelLocation::relayVoiceRequest(const Rec
                                                                        const nlohmann::json& body) {
     if (command == P::messageBegin()) return passOnBegin(request, body);
     if (command == P::messageEnd()) return passOnEnd(request, body);
+    if (isNoticeWord(command)) return passOnNotice(request, command, body);
     // A member's answer to what the channel passed on to him.
     if (command.empty() && body.is_object()) return *P::getConfirm(request.connectionId, request.confirmationId);
     return std::nullopt;

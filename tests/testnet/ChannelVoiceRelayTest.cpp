@@ -2,7 +2,8 @@
 // members as the channel's own, with the message key wrapped anew for each, so
 // that the voice packets that follow decipher there; the end follows too. A
 // message from someone who is no member, or whose key the channel cannot open,
-// goes nowhere.
+// goes nowhere. A member's text alert and picture notice reach the other members
+// as the channel's, naming him as their author; a stranger's go nowhere.
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/RsaKeysImpl.h"
@@ -106,6 +107,51 @@ TEST_F(ChannelVoiceRelayTest, AMessageFromAStrangerOrWithAKeyTheChannelCannotOpe
     EXPECT_EQ(olga.messages().size(), 1u);
     EXPECT_EQ(olga.messages()[0].value("message_id", json()), json("10"));
     EXPECT_TRUE(olga.voice(9).empty()) << "the voice of a message that went nowhere";
+}
+
+// The commands with the word that reached the peer, in arrival order.
+std::vector<json> received(const ContactPeer& peer, const std::string& word) {
+    std::vector<json> found;
+    for (const auto& request : peer.requests())
+        if (request.body && request.body->value("command", "") == word) found.push_back(*request.body);
+    return found;
+}
+
+TEST_F(ChannelVoiceRelayTest, AMembersAlertAndPictureNoticeReachTheOtherMembersAsTheChannelsNamingHim) {
+    struct Case {
+        const char* word;
+        json body;
+        json channel;
+        json answer;
+    };
+    location->setPictureReply({{"status", "success"}, {"vid", "v1"}});
+    const Case cases[] = {
+        {"channel_alert", {{"command", "channel_alert"}, {"to", "news"}, {"message", "Kick-off at eight"}, {"level", 2}},
+         "news", {{"status", "success"}, {"recipients", 1}}},
+        {"image", {{"command", "image"}, {"to", "news"}, {"id", "p1"}, {"server", "127.0.0.1:1"}}, true,
+         {{"status", "success"}, {"vid", "v1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const size_t answersBefore = ben.requests().size();
+        ben.sendCommand(kHost, location->port(), c.body, std::string("b-") + c.word);
+        ASSERT_TRUE(test::eventually([&] { return received(olga, c.word).size() == 1; }));
+        const auto passed = received(olga, c.word)[0];
+        EXPECT_EQ(passed.value("author", ""), "ben");
+        EXPECT_EQ(passed.value("role", -1), 0);
+        EXPECT_EQ(passed["channel"], c.channel);
+        EXPECT_FALSE(passed.contains("to"));
+        for (const auto& [key, value] : c.body.items())
+            if (key != "to") {
+                EXPECT_EQ(passed[key], value) << key;
+            }
+        ASSERT_TRUE(test::eventually([&] { return ben.requests().size() > answersBefore; }));
+        EXPECT_EQ(*ben.requests().back().body, c.answer);
+        EXPECT_TRUE(received(ben, c.word).empty()) << "the sender hears nothing of his own";
+    }
+    eve.sendCommand(kHost, location->port(), cases[0].body, "e-alert");
+    EXPECT_EQ(answerTo(eve), json::parse(TovikProtocol::getErrorMessage("authorise")));
+    EXPECT_EQ(received(olga, "channel_alert").size(), 1u) << "a stranger's alert goes nowhere";
 }
 
 }  // namespace
