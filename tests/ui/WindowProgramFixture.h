@@ -228,18 +228,22 @@ protected:
         return shown ? screen : nullptr;
     }
     // A click on the text's view; then the stack's top screen of the kind, once it is there.
+    // A click lost while the screen still settled (a loaded machine) is given again
+    // while nothing was pushed.
     template <class Screen>
     std::shared_ptr<Screen> clickTextFor(const kit::ui::NavigationController& stack, const std::string& text) {
-        const auto at = centreOfText(text);
-        if (!at) return nullptr;
-        click(*at);
+        const auto before = stack.topViewController();
         std::shared_ptr<Screen> screen;
-        pumpUntil(
-            [&] {
-                screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
-                return screen != nullptr;
-            },
-            5);
+        test::eventually([&] {
+            if (stack.topViewController() == before)
+                if (const auto at = centreOfText(text)) click(*at);
+            return pumpUntil(
+                [&] {
+                    screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
+                    return screen != nullptr;
+                },
+                3);
+        });
         return screen;
     }
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {

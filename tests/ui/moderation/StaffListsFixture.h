@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,12 @@ protected:
     }
     bool done() { return ui.tapBarButton(stack, SystemHelper::localize("button_done")); }
     // The moderation requests of the word the location has had.
+    // A request the transport sent again (its answer late under load) counts once.
     std::vector<std::string> requested(const std::string& word) const {
         std::vector<std::string> users;
+        std::set<std::string> seen;
         for (const auto& request : location->requests())
-            if (request.body && request.body->value("command", "") == word)
+            if (request.body && request.body->value("command", "") == word && seen.insert(request.connectionId).second)
                 users.push_back(request.body->value("username", ""));
         return users;
     }

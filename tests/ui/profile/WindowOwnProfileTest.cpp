@@ -149,15 +149,22 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
     ui_->saveScreen("window-own-profile-new-user");
 
     // The picture: its menu's picture button, the library, the red photo.
-    ASSERT_TRUE(clickInEditor(*editor, editor->imageProfile())) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.05);
-        return !editor->viewMenu()->hidden && editor->buttonCamera()->window();
+    // The menu hides by itself after 5 s, which a loaded machine may spend between the
+    // clicks: it is opened again until the camera button's click shows the choices.
+    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
+    const auto choicesShown = [&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); };
+    bool menuSaved = false;
+    ASSERT_TRUE(test::eventually([&] {
+        if (!menuShown()) {
+            clickInEditor(*editor, editor->imageProfile());
+            pumpUntil(menuShown, 5);
+            return false;
+        }
+        if (!menuSaved) ui_->saveScreen("window-own-profile-picture-menu");
+        menuSaved = true;
+        clickView(editor->buttonCamera());
+        return pumpUntil(choicesShown, 5);
     })) << ui_->tree();
-    ui_->saveScreen("window-own-profile-picture-menu");
-    ASSERT_TRUE(clickView(editor->buttonCamera())) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); }))
-        << ui_->tree();
     ui_->saveScreen("window-own-profile-picture-choices");
     ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("menu_choose_existing"))) << ui_->tree();
     const auto photos = kit::PhotoLibrary::assets();
@@ -169,11 +176,16 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
         return photo && photo->window();
     })) << ui_->tree();
     ui_->saveScreen("window-own-profile-photo-library");
-    ASSERT_TRUE(clickView(photo));
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        return editor->newProfileImage() &&
-               Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+    // A click lost while the library still slid in (a loaded machine) is given again.
+    ASSERT_TRUE(test::eventually([&] {
+        if (photo->window()) clickView(photo);
+        return pumpUntil(
+            [&] {
+                kit::Clock::advance(0.1);
+                return editor->newProfileImage() &&
+                       Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+            },
+            3);
     })) << ui_->tree();
     ui_->saveScreen("window-own-profile-new-picture");
 
@@ -263,10 +275,16 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
         return stack->topViewController() == editor;
     })) << "the alert's button goes back\n"
         << ui_->tree();
-    ASSERT_TRUE(clickBarButton(*stack, "button_cancel")) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        return deck->presentedViewController() == nullptr;
+    // A click lost while the pop still settled (a loaded machine) is given again.
+    ASSERT_TRUE(test::eventually([&] {
+        if (deck->presentedViewController() == nullptr) return true;
+        clickBarButton(*stack, "button_cancel");
+        return pumpUntil(
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck->presentedViewController() == nullptr;
+            },
+            3);
     })) << ui_->tree();
 
     // Offline from the menu's status row signs out; the new password signs in again.

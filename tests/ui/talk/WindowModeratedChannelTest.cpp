@@ -94,7 +94,9 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
     kit::log::Capture log;
     ASSERT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben.log();
     // He opens it once the supernode has told him its status, then talks.
-    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben.send({{"op", "select"}, {"channel", "news"}})); })) << ben.log();
+    ASSERT_TRUE(holdsWhilePumping([&] {
+        return ben.send({{"op", "select"}, {"channel", "news"}}).value("online", false);
+    })) << ben.log();
     ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben.send({{"op", "talk"}, {"channel", "news"}})); })) << ben.log();
     ASSERT_TRUE(pumpUntil([&] { return news->lastActiveAuthor() == "ben"; }, test::kHangBoundSeconds))
         << "olga hears ben\n"
