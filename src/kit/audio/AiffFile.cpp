@@ -1,5 +1,6 @@
 #include "kit/audio/AiffFile.h"
 
+#include "kit/audio/SoundFileBytes.h"
 #include "kit/storage/AtomicFile.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 namespace tovik::kit::audio {
 namespace {
 
-// Larger files are refused instead of read into memory whole.
-constexpr std::uintmax_t kMaxFileBytes = 512u * 1024u * 1024u;
 constexpr std::size_t kCommBytes = 18;
 constexpr std::size_t kCommCompressedBytes = 22;
 constexpr std::size_t kSsndHeadBytes = 8;
@@ -177,21 +176,8 @@ std::optional<WavAudio> AiffFile::parse(const std::uint8_t* bytes, std::size_t s
 }
 
 std::optional<WavAudio> AiffFile::read(const std::filesystem::path& file, std::string& error) {
-    std::error_code code;
-    const auto fileSize = std::filesystem::file_size(file, code);
-    if (code) {
-        error = "cannot read " + file.string() + ": " + code.message();
-        return std::nullopt;
-    }
-    if (fileSize > kMaxFileBytes) {
-        error = "file is too large";
-        return std::nullopt;
-    }
-    const auto bytes = storage::readWholeFile(file);
-    if (!bytes) {
-        error = "cannot read " + file.string();
-        return std::nullopt;
-    }
+    const auto bytes = readSoundFileBytes(file, error);
+    if (!bytes) return std::nullopt;
     return parse(bytes->data(), bytes->size(), error);
 }
 

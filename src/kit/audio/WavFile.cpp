@@ -1,5 +1,6 @@
 #include "kit/audio/WavFile.h"
 
+#include "kit/audio/SoundFileBytes.h"
 #include "kit/storage/AtomicFile.h"
 
 #include <cstring>
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-// Larger files are refused instead of read into memory whole.
-constexpr std::uintmax_t kMaxFileBytes = 512u * 1024u * 1024u;
 
 std::uint32_t read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -91,21 +90,8 @@ std::optional<WavAudio> WavFile::parse(const std::uint8_t* bytes, std::size_t si
 }
 
 std::optional<WavAudio> WavFile::read(const std::filesystem::path& file, std::string& error) {
-    std::error_code code;
-    const auto fileSize = std::filesystem::file_size(file, code);
-    if (code) {
-        error = "cannot read " + file.string() + ": " + code.message();
-        return std::nullopt;
-    }
-    if (fileSize > kMaxFileBytes) {
-        error = "file is too large";
-        return std::nullopt;
-    }
-    const auto bytes = storage::readWholeFile(file);
-    if (!bytes) {
-        error = "cannot read " + file.string();
-        return std::nullopt;
-    }
+    const auto bytes = readSoundFileBytes(file, error);
+    if (!bytes) return std::nullopt;
     return parse(bytes->data(), bytes->size(), error);
 }
 
