@@ -65,10 +65,12 @@ TEST_F(PictureSend, ARefusalOnTheRecipientsBehalfByThePicturesIdSendsItAgain) {
     ASSERT_EQ(bob_->requests().size(), 1u);
     const nlohmann::json refusal = {{"command", "receipt"}, {"id", im->messageGuid()}, {"status", "error_resend"}};
     EXPECT_EQ(hub_->processReceipt(refusal, bobUser_), R"({"status":"success"})");
-    // The retry loop's tick and back-off.
+    // The retry loop's tick and back-off, a second at a time, each step given real
+    // time to reach bob: stepped at once, the clock ran past the time-outs of the
+    // requests still on their way on a loaded machine.
     ASSERT_TRUE(eventually([&] {
         kit::Clock::advance(1);
-        return bob_->requests().size() == 2u;
+        return test::eventually([&] { return bob_->requests().size() == 2u; }, 0.2);
     }));
     EXPECT_EQ((*bob_->requests()[1].body)["command"], "image");
     EXPECT_TRUE(eventually([&] { return im->flags() == sent; })) << std::hex << im->flags();
