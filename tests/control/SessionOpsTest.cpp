@@ -41,6 +41,13 @@ protected:
         kit::RunLoop::main()->runUntilIdle();
         return reply;
     }
+    // The hub's command thread running and the hub signed in, as the ops that need a
+    // session find it.
+    void startSignedIn() {
+        hub_->start();
+        ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
+        hub_->setSignedIn(true);
+    }
     // The control's own lines (events) of the given name.
     std::vector<nlohmann::json> written(const std::string& event) {
         kit::RunLoop::main()->runUntilIdle();
@@ -83,9 +90,8 @@ TEST_F(SessionOps, SelectMakesAListedContactActiveAndRefusesOthers) {
 
 TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
     // Signed in once the command thread, which starts signed out, runs.
-    hub_->start();
-    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
-    hub_->setSignedIn(true);
+    startSignedIn();
+    if (HasFatalFailure()) return;
     hub_->setSignInTime(0);
     hub_->saveNotification(ContactRequestNotificationEvent::initWithName("Carol", 900));
     ASSERT_EQ(hub_->getContactRequestNotificationCount(), 1);
@@ -99,9 +105,8 @@ TEST_F(SessionOps, AcceptTakesAWaitingRequestOnceAndOnlyThat) {
 
 TEST_F(SessionOps, ProfileAnswersTheStoredProfileOfAUserAndRefusesBadRequests) {
     EXPECT_EQ(send({{"op", "profile"}, {"user", "bob"}})["error"], "not signed in: sign in first");
-    hub_->start();
-    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
-    hub_->setSignedIn(true);
+    startSignedIn();
+    if (HasFatalFailure()) return;
     const struct {
         nlohmann::json request;
         const char* error;
@@ -127,9 +132,8 @@ TEST_F(SessionOps, ProfileAnswersTheStoredProfileOfAUserAndRefusesBadRequests) {
 }
 
 TEST_F(SessionOps, AcceptTakesAWaitingChannelInvitationOnceAndRefusesTheRest) {
-    hub_->start();
-    ASSERT_TRUE(test::eventually([&] { return hub_->running(); }));
-    hub_->setSignedIn(true);
+    startSignedIn();
+    if (HasFatalFailure()) return;
     hub_->setSignInTime(0);
     const auto list = hub_->getContactList();
     list->addIncomingChannelInvite(ChannelInvitation::initWithChannel("Radio", "bob", "hash", std::nullopt, 900));

@@ -71,16 +71,6 @@ protected:
         Version::setMesh(false);
         WindowProgramFixture::TearDown();
     }
-    // The bar button with the title on the stack's bar, as drawn; nothing when it is not.
-    static std::optional<kit::Point> barButton(const kit::ui::NavigationController& stack, const std::string& title) {
-        const auto& bar = stack.navigationBar();
-        for (const auto& drawn : bar->drawnButtons()) {
-            if (drawn.item->title != title) continue;
-            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
-            return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-        }
-        return std::nullopt;
-    }
     // The name the sound selection's one row shows.
     static std::string soundName(SoundSelectionViewController& selection) {
         const auto cell = selection.tableSounds()->cellForRowAtIndexPath({0, 0});
@@ -175,7 +165,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
     EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Song.mp3"); }, 5));
     ui_->saveScreen("window-sound-editor");
 
-    const auto done = barButton(*stack, SystemHelper::localize("button_done"));
+    const auto done = centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
     ASSERT_TRUE(done) << ui_->tree();
     before = kit::audio::SoundPlayer::played().size();
     click(*done);
@@ -215,7 +205,7 @@ TEST_F(WindowAlertSoundsTest, TheEnterpriseMenusProfileButtonSetsTheCustomStatus
     ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->text == "at lunch"; }, 5))
         << status->textCustomStatus->text;
     ui_->saveScreen("window-custom-status");
-    const auto done = barButton(*stack, SystemHelper::localize("button_done"));
+    const auto done = centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
     ASSERT_TRUE(done) << ui_->tree();
     click(*done);
     ASSERT_TRUE(pumpUntil([&] {

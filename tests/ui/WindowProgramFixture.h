@@ -161,7 +161,9 @@ protected:
     }
     // The middle of the view, in the window's points.
     static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
-        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return centreOf(view->convertRectToView(view->bounds(), nullptr));
+    }
+    static kit::Point centreOf(const kit::Rect& rect) {
         return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
     }
     // The middle of the first shown view with the text, in the window's points.
@@ -360,15 +362,22 @@ protected:
         });
         return selected ? stack : nullptr;
     }
-    // The middle of the text button the bar draws itself (no view of its own) with the
-    // title, in the window's points; nothing when the bar does not draw it.
-    static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar, const std::string& title) {
-        for (const auto& drawn : bar.drawnButtons()) {
-            if (drawn.item->title != title) continue;
-            const auto rect = bar.convertRectToView(drawn.frame, nullptr);
-            return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
-        }
+    // The middle of the button the bar draws itself (its text buttons have no view of
+    // their own) that the test picks, in the window's points; nothing when it draws none.
+    static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar,
+                                                       const std::function<bool(const kit::ui::BarButtonItem&)>& picked) {
+        for (const auto& drawn : bar.drawnButtons())
+            if (picked(*drawn.item)) return centreOf(bar.convertRectToView(drawn.frame, nullptr));
         return std::nullopt;
+    }
+    static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar, const std::string& title) {
+        return centreOfBarButton(bar, [&title](const kit::ui::BarButtonItem& item) { return item.title == title; });
+    }
+    // A click on the bar's drawn button with the title; false when the bar shows none.
+    bool clickBarButtonTitled(const kit::ui::NavigationBar& bar, const std::string& title) {
+        const auto at = centreOfBarButton(bar, title);
+        if (at) click(*at);
+        return at.has_value();
     }
     // A click in the middle of the view; false when it does not show.
     bool clickView(const std::shared_ptr<kit::ui::View>& view) {
@@ -387,17 +396,13 @@ protected:
         }, 5);
         return clickView(hour);
     }
-    // A click on the bar's drawn button of the identifier (the bar draws its text
-    // buttons itself); false when the bar shows none.
+    // A click on the bar's drawn button of the identifier; false when the bar shows none.
     bool clickBarButton(const kit::ui::NavigationController& stack, const std::string& identifier) {
-        const auto& bar = stack.navigationBar();
-        for (const auto& drawn : bar->drawnButtons()) {
-            if (drawn.item->accessibilityIdentifier != identifier) continue;
-            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
-            click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
-            return true;
-        }
-        return false;
+        const auto at = centreOfBarButton(*stack.navigationBar(), [&identifier](const kit::ui::BarButtonItem& item) {
+            return item.accessibilityIdentifier == identifier;
+        });
+        if (at) click(*at);
+        return at.has_value();
     }
     // A client program's control blocks the thread that asks it: the call runs on a
     // thread of its own while the window and the main loop go on, so that this

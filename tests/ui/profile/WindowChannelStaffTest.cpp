@@ -41,17 +41,6 @@ protected:
                 users.push_back(request.body->value("username", ""));
         return users;
     }
-    // A click where the stack's bar draws Done.
-    bool clickDone(const std::shared_ptr<kit::ui::NavigationController>& stack) {
-        const auto& bar = stack->navigationBar();
-        for (const auto& drawn : bar->drawnButtons()) {
-            if (drawn.item->title != SystemHelper::localize("button_done")) continue;
-            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
-            click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
-            return true;
-        }
-        return false;
-    }
     // The profile's staff button scrolled into view and clicked until the list shows.
     template <class Screen>
     std::shared_ptr<Screen> openList(const std::shared_ptr<kit::ui::NavigationController>& stack,
@@ -123,7 +112,7 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
         })) << name << ui_->tree();
     }
     ui_->saveScreen("window-channel-moderators");
-    ASSERT_TRUE(clickDone(stack)) << ui_->tree();
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) << ui_->tree();
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
         return stack->topViewController() == profile && requested("remove_moderator").size() == 2;
@@ -144,7 +133,7 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
         return false;
     })) << ui_->tree();
     ui_->saveScreen("window-channel-blocked-users");
-    ASSERT_TRUE(clickDone(stack)) << ui_->tree();
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) << ui_->tree();
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
         return stack->topViewController() == profile && requested("channel_unblock").size() == 1;

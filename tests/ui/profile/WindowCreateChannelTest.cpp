@@ -90,16 +90,6 @@ protected:
                   test::kHangBoundSeconds + 30);
         return answer.get();
     }
-    // A click where the bar draws the title.
-    bool clickBarButton(const std::shared_ptr<kit::ui::NavigationBar>& bar, const std::string& title) {
-        for (const auto& drawn : bar->drawnButtons()) {
-            if (drawn.item->title != title) continue;
-            const auto rect = bar->convertRectToView(drawn.frame, nullptr);
-            click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
-            return true;
-        }
-        return false;
-    }
     // The profile's page scrolled so that the view shows, as a person scrolls to it.
     void reveal(const std::shared_ptr<kit::ui::View>& view) {
         const auto inPage = view->convertRectToView(view->bounds(), profile->scrollEx.get());
@@ -261,7 +251,7 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
     ui_->saveScreen("window-create-channel-filled");
 
     // Save: the channel, its picture and greeting on the service, then the invitations.
-    ASSERT_TRUE(clickBarButton(stack->navigationBar(), SystemHelper::localize("button_save"))) << ui_->tree();
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_save"))) << ui_->tree();
     // The invitations come over the window's screens, with a bar of their own.
     std::shared_ptr<InviteUsersToChannelViewController> invite;
     ASSERT_TRUE(pumpUntil(
@@ -290,7 +280,7 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
     ui_->saveScreen("window-create-channel-invite");
 
     // The invitation screen's Cancel: the new channel's talk screen.
-    ASSERT_TRUE(clickBarButton(invite->navBar(), SystemHelper::localize("button_cancel")))
+    ASSERT_TRUE(clickBarButtonTitled(*invite->navBar(), SystemHelper::localize("button_cancel")))
         << ui_->tree();
     std::shared_ptr<TalkViewController> talk;
     ASSERT_TRUE(pumpUntil([&] {

@@ -149,11 +149,10 @@ TEST_F(WindowInviteToChannelTest, AFriendInvitedFromTheUsersTabJoinsTheChannelFr
         return invite->inviteButton()->enabled;
     })) << ui_->tree();
     ui_->saveScreen("window-invite-ben-chosen");
-    std::optional<kit::Rect> inviteFrame;
-    for (const auto& drawn : invite->navBar()->drawnButtons())
-        if (drawn.item == invite->inviteButton()) inviteFrame = invite->navBar()->convertRectToView(drawn.frame, nullptr);
-    ASSERT_TRUE(inviteFrame) << ui_->tree();
-    click({inviteFrame->x() + inviteFrame->width() / 2, inviteFrame->y() + inviteFrame->height() / 2});
+    const auto inviteAt = centreOfBarButton(
+        *invite->navBar(), [&](const kit::ui::BarButtonItem& item) { return &item == invite->inviteButton().get(); });
+    ASSERT_TRUE(inviteAt) << ui_->tree();
+    click(*inviteAt);
     EXPECT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
         return presented<InviteUsersToChannelViewController>(deck) == nullptr;
