@@ -213,39 +213,50 @@ protected:
         return shown ? stack : nullptr;
     }
     // A click on the row titled by the key pushes a screen of the kind onto the stack and
-    // it becomes the visible one: that screen; null when it does not.
+    // it becomes the visible one (a lost click given again): that screen; null when it
+    // does not.
     template <class Screen>
     std::shared_ptr<Screen> pushedByRow(const std::shared_ptr<kit::ui::NavigationController>& stack,
                                         const char* titleKey) {
-        const auto row = centreOfText(SystemHelper::localize(titleKey));
-        if (!row) return nullptr;
-        click(*row);
+        const auto before = stack->topViewController();
         std::shared_ptr<Screen> screen;
-        const bool shown = pumpUntil(
+        const bool shown = clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (stack->topViewController() != before) return std::nullopt;
+                return centreOfText(SystemHelper::localize(titleKey));
+            },
             [&] {
                 screen = std::dynamic_pointer_cast<Screen>(stack->topViewController());
                 return screen && Tovik::getVisibleScreen() == Screen::kVisibleScreenCode;
-            },
-            5);
+            });
         return shown ? screen : nullptr;
     }
     // A click on the text's view; then the stack's top screen of the kind, once it is there.
-    // A click lost while the screen still settled (a loaded machine) is given again
-    // while nothing was pushed.
+    // Clicks where `at` says (while it says somewhere) until done holds, each click
+    // given a few seconds: a click lost while a screen still settled (a loaded
+    // machine) is given again. Whether done came to hold within the hang bound.
+    bool clickUntil(const std::function<std::optional<kit::Point>()>& at, const std::function<bool()>& done) {
+        return test::eventually([&] {
+            if (done()) return true;
+            if (const auto point = at()) click(*point);
+            return pumpUntil(done, 3);
+        });
+    }
+    // The text clicked, given again while nothing was pushed, until a screen of the
+    // kind is the stack's top: that screen; null when none comes.
     template <class Screen>
     std::shared_ptr<Screen> clickTextFor(const kit::ui::NavigationController& stack, const std::string& text) {
         const auto before = stack.topViewController();
         std::shared_ptr<Screen> screen;
-        test::eventually([&] {
-            if (stack.topViewController() == before)
-                if (const auto at = centreOfText(text)) click(*at);
-            return pumpUntil(
-                [&] {
-                    screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
-                    return screen != nullptr;
-                },
-                3);
-        });
+        clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (stack.topViewController() != before) return std::nullopt;
+                return centreOfText(text);
+            },
+            [&] {
+                screen = std::dynamic_pointer_cast<Screen>(stack.topViewController());
+                return screen != nullptr;
+            });
         return screen;
     }
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {

@@ -176,17 +176,17 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
         return photo && photo->window();
     })) << ui_->tree();
     ui_->saveScreen("window-own-profile-photo-library");
-    // A click lost while the library still slid in (a loaded machine) is given again.
-    ASSERT_TRUE(test::eventually([&] {
-        if (photo->window()) clickView(photo);
-        return pumpUntil(
-            [&] {
-                kit::Clock::advance(0.1);
-                return editor->newProfileImage() &&
-                       Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
-            },
-            3);
-    })) << ui_->tree();
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (!photo->window()) return std::nullopt;
+            return centreOf(photo);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return editor->newProfileImage() &&
+                   Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+        }))
+        << ui_->tree();
     ui_->saveScreen("window-own-profile-new-picture");
 
     // The greeting: the record button, a few seconds of the microphone, the button again.
@@ -275,17 +275,17 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
         return stack->topViewController() == editor;
     })) << "the alert's button goes back\n"
         << ui_->tree();
-    // A click lost while the pop still settled (a loaded machine) is given again.
-    ASSERT_TRUE(test::eventually([&] {
-        if (deck->presentedViewController() == nullptr) return true;
-        clickBarButton(*stack, "button_cancel");
-        return pumpUntil(
-            [&] {
-                kit::Clock::advance(0.1);
-                return deck->presentedViewController() == nullptr;
-            },
-            3);
-    })) << ui_->tree();
+    ASSERT_TRUE(clickUntil(
+        [&] {
+            return centreOfBarButton(*stack->navigationBar(), [](const kit::ui::BarButtonItem& item) {
+                return item.accessibilityIdentifier == "button_cancel";
+            });
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return deck->presentedViewController() == nullptr;
+        }))
+        << ui_->tree();
 
     // Offline from the menu's status row signs out; the new password signs in again.
     if (!deck->leftVisible()) {
