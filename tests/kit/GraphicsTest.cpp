@@ -265,6 +265,40 @@ TEST(ImageContextTest, PatternColourTilesTheImage) {
     EXPECT_EQ(image->pixelAt(7, 0).blue, 255);
 }
 
+// A 12 x 4 point band: blue 2 points at the left, green 2 at the right, red between.
+std::shared_ptr<Image> bandImage() {
+    ImageContext context({12, 4}, false, 2);
+    context.fillRect({0, 0, 2, 4}, Color::blueColor());
+    context.fillRect({2, 0, 8, 4}, Color::redColor());
+    context.fillRect({10, 0, 2, 4}, Color::greenColor());
+    return context.image();
+}
+
+TEST(ImageContextTest, AStretchedImageKeepsItsCapsAtTheirSize) {
+    const Pixel blue{0, 0, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    struct Case {
+        const char* name;
+        EdgeInsets caps;
+        double width;
+        double probeX;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"the left cap keeps its 2 points", {0, 2, 0, 2}, 60, 1, blue},
+        {"the middle stretches from the cap on, no colour of the cap bleeding in", {0, 2, 0, 2}, 60, 2.1, red},
+        {"the middle reaches the right cap", {0, 2, 0, 2}, 60, 57.9, red},
+        {"the right cap keeps its 2 points", {0, 2, 0, 2}, 60, 59, green},
+        {"without caps the whole image stretches", {}, 60, 5, blue},
+        {"caps beyond the rectangle shrink to it", {0, 2, 0, 2}, 2, 0.5, blue},
+        {"and share it in proportion", {0, 2, 0, 2}, 2, 1.5, green},
+    };
+    for (const Case& c : cases) {
+        ImageContext context({60, 4}, false, 2);
+        context.drawStretchableImage(*bandImage(), c.caps, {0, 0, c.width, 4});
+        EXPECT_EQ(context.image()->pixelAtPoint({c.probeX, 2}), c.expected) << c.name;
+    }
+}
+
 TEST(ImageContextTest, TextIsDrawnInsideItsRectangle) {
     ImageContext context({60, 30}, true, 1);
     context.drawText("WW", {30, 0, 30, 30}, Font::boldSystemFont(20), Color::whiteColor());

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -122,6 +123,59 @@ void ImageContext::drawScaled(const Image& image, Rect rect, bool flipped) {
     cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
     cairo_fill(cairo_);
     cairo_restore(cairo_);
+}
+
+void ImageContext::drawStretchableImage(const Image& image, EdgeInsets caps, Rect rect) {
+    const Size size = image.size();
+    // Two caps together take at most the image's extent and, drawn, the rectangle's;
+    // beyond either they shrink in proportion.
+    auto edges = [](double first, double second, double extent, double room) {
+        first = std::max(first, 0.0);
+        second = std::max(second, 0.0);
+        const double total = first + second;
+        if (total > extent) {
+            first *= extent / total;
+            second *= extent / total;
+        }
+        const double shrink = first + second > room ? room / (first + second) : 1.0;
+        return std::array<double, 4>{first, second, first * shrink, second * shrink};
+    };
+    const auto [left, right, drawnLeft, drawnRight] = edges(caps.left, caps.right, size.width, rect.width());
+    const auto [top, bottom, drawnTop, drawnBottom] = edges(caps.top, caps.bottom, size.height, rect.height());
+    const double fromX[] = {0, left, size.width - right, size.width};
+    const double toX[] = {rect.x(), rect.x() + drawnLeft, rect.x() + rect.width() - drawnRight, rect.x() + rect.width()};
+    const double fromY[] = {0, top, size.height - bottom, size.height};
+    const double toY[] = {rect.y(), rect.y() + drawnTop, rect.y() + rect.height() - drawnBottom, rect.y() + rect.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            drawImagePart(image,
+                          {fromX[column], fromY[row], fromX[column + 1] - fromX[column], fromY[row + 1] - fromY[row]},
+                          {toX[column], toY[row], toX[column + 1] - toX[column], toY[row + 1] - toY[row]});
+        }
+    }
+}
+
+void ImageContext::drawImagePart(const Image& image, Rect part, Rect rect) {
+    if (!(part.width() > 0) || !(part.height() > 0) || !(rect.width() > 0) || !(rect.height() > 0)) return;
+    // The part as a surface of its own, padded at its edges, so that no pixel beside it
+    // bleeds into the stretched part.
+    const double scale = image.scale();
+    const double x = std::round(part.x() * scale), y = std::round(part.y() * scale);
+    const double width = std::round((part.x() + part.width()) * scale) - x;
+    const double height = std::round((part.y() + part.height()) * scale) - y;
+    if (!(width > 0) || !(height > 0)) return;
+    cairo_surface_t* piece = cairo_surface_create_for_rectangle(image.surface(), x, y, width, height);
+    cairo_save(cairo_);
+    cairo_rectangle(cairo_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cairo_);
+    cairo_translate(cairo_, rect.x(), rect.y());
+    cairo_scale(cairo_, rect.width() / width, rect.height() / height);
+    cairo_set_source_surface(cairo_, piece, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
+    cairo_paint(cairo_);
+    cairo_restore(cairo_);
+    cairo_surface_destroy(piece);
 }
 
 void ImageContext::fillRect(Rect rect, const Color& color) {

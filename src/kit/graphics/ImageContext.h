@@ -38,6 +38,10 @@ public:
     void drawImage(const Image& image, Rect rect);
     // The same, upside down (as a bottom-up drawing context would draw it).
     void drawImageFlipped(const Image& image, Rect rect);
+    // Draws the image into the rectangle with its caps (points from each edge) kept at
+    // their size and only the middle stretched, so a frame keeps its edges at any size;
+    // caps wider or taller than the rectangle shrink in proportion.
+    void drawStretchableImage(const Image& image, EdgeInsets caps, Rect rect);
     void fillRect(Rect rect, const Color& color);
     // Keeps later drawing inside the rounded rectangle.
     void clipToRoundedRect(Rect rect, double radius);
@@ -100,6 +104,8 @@ public:
 
 private:
     void drawScaled(const Image& image, Rect rect, bool flipped);
+    // The part of the image (points) scaled into the rectangle.
+    void drawImagePart(const Image& image, Rect part, Rect rect);
     void setSource(const Color& color);
     void roundedRectPath(Rect rect, double radius);
 

@@ -47,4 +47,10 @@ void BarButtonItem::press() const {
     if (enabled && action) action();
 }
 
+const StretchableImage* BarButtonItem::backgroundImageFor(ControlState state) const {
+    auto found = backgroundImages.find(state);
+    if (found == backgroundImages.end()) found = backgroundImages.find(ControlState::Normal);
+    return found == backgroundImages.end() ? nullptr : &found->second;
+}
+
 }  // namespace tovik::kit::ui

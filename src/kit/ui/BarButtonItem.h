@@ -30,6 +30,8 @@ public:
     bool hasTitle() const { return !title.empty(); }
     // Runs the action when the item is enabled (a tap on it).
     void press() const;
+    // What is drawn behind the item in the state: its own background, else the Normal one.
+    const StretchableImage* backgroundImageFor(ControlState state) const;
 
     std::string title;
     std::shared_ptr<const Image> image;

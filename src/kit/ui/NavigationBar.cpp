@@ -1,5 +1,7 @@
 #include "kit/ui/NavigationBar.h"
 
+#include <algorithm>
+
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/TextLayout.h"
 
@@ -127,13 +129,13 @@ std::string NavigationBar::drawnTitleOf(const BarButtonItem& item, bool isBack) 
 
 void NavigationBar::drawRect(ImageContext& context, Rect rect) {
     if (backgroundImage && backgroundImage->image) {
-        context.drawImage(*backgroundImage->image, rect);
+        context.drawStretchableImage(*backgroundImage->image, backgroundImage->capInsets, rect);
     } else {
         context.fillRect(rect, kBarColour);
     }
     const Rect shadow{rect.x(), rect.y() + rect.height() - 1, rect.width(), 1};
     if (shadowImage && shadowImage->image) {
-        context.drawImage(*shadowImage->image, shadow);
+        context.drawStretchableImage(*shadowImage->image, shadowImage->capInsets, shadow);
     } else {
         context.fillRect(shadow, kShadowColour);
     }
@@ -152,6 +154,7 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
             looks != item.titleTextAttributes.end() && looks->second.textColor)
             colour = *looks->second.textColor;
         if (!item.enabled) colour.alpha *= 0.4;
+        drawBackgroundOf(context, item, slot.frame);
         if (item.image && item.title.empty()) {
             const Size size = item.image->size();
             context.drawImage(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
@@ -161,6 +164,15 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
                                  ImageContext::TextAlign::Center);
         }
     }
+}
+
+void NavigationBar::drawBackgroundOf(ImageContext& context, const BarButtonItem& item, Rect frame) {
+    const StretchableImage* background = item.backgroundImageFor(item.enabled ? ControlState::Normal : ControlState::Disabled);
+    if (background == nullptr || background->image == nullptr) return;
+    // At the image's own height (a button within the bar), as wide as the slot.
+    const double height = std::min(background->image->size().height, frame.height());
+    context.drawStretchableImage(*background->image, background->capInsets,
+                                 {frame.x(), frame.y() + (frame.height() - height) / 2, frame.width(), height});
 }
 
 void NavigationBar::touchesBegan(const std::vector<Touch>&) {}
@@ -196,6 +208,8 @@ std::shared_ptr<BarButtonItem> NavigationBar::backButton() const {
     auto top = topItem();
     if (below == nullptr || top->hidesBackButton || !top->leftBarButtonItems().empty()) return nullptr;
     auto button = BarButtonItem::withTitle({}, BarButtonItem::Style::Plain, onBack);
+    // The back button has a look of its own: not the frame set for all bar buttons.
+    button->backgroundImages.clear();
     if (below->backBarButtonItem != nullptr) {
         button->title = below->backBarButtonItem->title;
         button->image = below->backBarButtonItem->image;

@@ -71,6 +71,7 @@ private:
     };
     // Every button of the top item that takes room, with its frame in the bar.
     std::vector<Slot> slots() const;
+    static void drawBackgroundOf(ImageContext& context, const BarButtonItem& item, Rect frame);
 
     // Places the buttons again at the next layout pass when an item's buttons change.
     void follow(const std::shared_ptr<NavigationItem>& item);

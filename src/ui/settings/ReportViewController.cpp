@@ -15,6 +15,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/NavigationController.h"
@@ -76,8 +77,21 @@ void ReportViewController::viewDidLoad() {
     if (!reportText.empty()) textReport_->text = reportText;
     labelInformation_->text = SystemHelper::localize("feedback_caption");
     labelInformation_->textColor = ThemeSettings::getTextColor();
+    placeBelowTheCaption();
     view_->backgroundColor = ThemeSettings::getBackgroundColor();
     Tovik::getClient()->addListener(std::static_pointer_cast<EventListener>(self()));
+}
+
+void ReportViewController::placeBelowTheCaption() {
+    const kit::Rect caption = labelInformation_->frame();
+    const double height = std::ceil(kit::TextLayout::measure(labelInformation_->text, labelInformation_->font,
+                                                             caption.width(), kit::TextLayout::Lines::Wrapped)
+                                        .height);
+    labelInformation_->setFrame({caption.x(), caption.y(), caption.width(), height});
+    const kit::Rect text = textReport_->frame(), button = buttonSupport_->frame();
+    const double textTop = caption.y() + height + kCaptionGap;
+    textReport_->setFrame({text.x(), textTop, text.width(), text.height()});
+    buttonSupport_->setFrame({button.x(), textTop + text.height() + kButtonGap, button.width(), button.height()});
 }
 
 void ReportViewController::viewDidAppear(bool) {

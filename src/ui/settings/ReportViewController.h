@@ -31,6 +31,8 @@ public:
     static constexpr double kFirstWaitSeconds = 1.0;
     static constexpr double kSecondWaitSeconds = 0.5;
     static constexpr double kSentMessageSeconds = 5;
+    static constexpr double kCaptionGap = 10;
+    static constexpr double kButtonGap = 15;
 
     ReportViewController() { hidesBottomBarWhenPushed = true; }
     static std::shared_ptr<ReportViewController> initWithText(std::string text);
@@ -39,6 +41,7 @@ public:
     std::weak_ptr<ReportViewDelegate> delegate;
     std::string reportText;
 
+    const std::shared_ptr<kit::ui::Label>& labelInformation() const { return labelInformation_; }
     const std::shared_ptr<kit::ui::TextView>& textReport() const { return textReport_; }
     bool busy() const { return busy_; }
 
@@ -58,6 +61,9 @@ private:
     void submitFinal();
     void setWorking();
     void setIdle();
+    // The caption takes the lines its text needs; the description and the support
+    // button move down below it.
+    void placeBelowTheCaption();
     static void alertMessage(const std::string& message);
 
     std::shared_ptr<kit::ui::Label> labelInformation_;

@@ -9,6 +9,7 @@
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TouchRouter.h"
 #include "kit/ui/Window.h"
+#include "kit/ui/render/Renderer.h"
 #include "support/ManualClockTest.h"
 
 namespace tovik::kit::ui {
@@ -167,6 +168,38 @@ TEST_F(NavigationBarsTest, APersonTapsTheButtonsTheBarDraws) {
     tapAt(drawn[0].frame);
     advanceAndPump(NavigationController::kTransitionSeconds);
     EXPECT_EQ(nav->topViewController(), first);
+}
+
+// A framed button's frame shows at the image's height behind its title; the back
+// button does not take the frame set for all bar buttons.
+TEST_F(NavigationBarsTest, TheBarDrawsAButtonsBackgroundBehindItsTitle) {
+    const Color frameColour = Color::rgb255(30, 84, 150), ownColour = Color::rgb255(200, 40, 40);
+    Appearance::navigationBar().barButtonBackgroundImage = StretchableImage{Image::filled({12, 30}, frameColour, 1), {}};
+    auto bar = std::make_shared<NavigationBar>();
+    bar->setFrame({0, 0, 320, 44});
+    auto below = std::make_shared<NavigationItem>();
+    below->title = "Contacts";
+    auto top = std::make_shared<NavigationItem>();
+    auto framed = titled("Edit");
+    auto own = titled("Send");
+    own->backgroundImages[ControlState::Normal] = StretchableImage{Image::filled({12, 30}, ownColour, 1), {5, 5, 5, 5}};
+    top->setRightBarButtonItems({own, framed});
+    bar->setItems({below, top});
+    bar->layoutIfNeeded();
+    Appearance::reset();
+
+    const auto drawn = bar->drawnButtons();
+    ASSERT_EQ(drawn.size(), 3u) << "the back button, Send and Edit";
+    const auto image = Renderer::render(*bar, 1);
+    auto colourAt = [&](const NavigationBar::DrawnButton& button, double y) {
+        const Pixel p = image->pixelAtPoint({button.frame.x() + 1, y});
+        return Color::rgb255(p.red, p.green, p.blue);
+    };
+    const double middle = 22, aboveTheFrame = 3;
+    EXPECT_EQ(colourAt(drawn[1], middle), ownColour) << "an item's own background";
+    EXPECT_EQ(colourAt(drawn[2], middle), frameColour) << "the frame every bar button takes";
+    EXPECT_NE(colourAt(drawn[2], aboveTheFrame), frameColour) << "at the image's height, not the bar's";
+    EXPECT_NE(colourAt(drawn[0], middle), frameColour) << "the back button's look is its own";
 }
 
 TEST_F(NavigationBarsTest, BarsTakeTheLooksSetForAllBars) {

@@ -12,6 +12,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
 #include "kit/ui/AlertView.h"
 #include "support/Eventually.h"
@@ -73,6 +74,14 @@ protected:
 TEST_F(ReportViewControllerTest, AnEmptyDescriptionIsRefused) {
     EXPECT_EQ(ui->visibleScreen(), ReportViewController::kVisibleScreenCode);
     ui->saveScreen("settings_report");
+    const auto& caption = *f->screen->labelInformation();
+    const kit::Rect description = f->screen->textReport()->frame();
+    EXPECT_GE(caption.frame().height(),
+              kit::TextLayout::measure(caption.text, caption.font, caption.frame().width(),
+                                       kit::TextLayout::Lines::Wrapped)
+                  .height)
+        << "the caption shows every line of its text";
+    EXPECT_GE(description.y(), caption.frame().y() + caption.frame().height()) << "the description below it";
     const double stamped = TovikConfig::get()->getLastReportDate();
     f->screen->sendProblemReport();
     ui->pump();

@@ -74,7 +74,7 @@ void drawLabel(ImageContext& context, Label& label) {
 void drawButton(ImageContext& context, Button& button) {
     Rect b = button.bounds();
     if (auto background = button.backgroundImageForState(button.state()); background && background->image)
-        context.drawImage(*background->image, b);
+        context.drawStretchableImage(*background->image, background->capInsets, b);
     double textStart = b.x();
     if (auto image = button.currentImage()) {
         Size size = image->size();
@@ -187,7 +187,7 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
     Rect b = bar.bounds();
     context.fillRect(b, Color::white(0.97));
     if (bar.backgroundImage && bar.backgroundImage->image)
-        context.drawImage(*bar.backgroundImage->image, b);
+        context.drawStretchableImage(*bar.backgroundImage->image, bar.backgroundImage->capInsets, b);
     context.fillRect({b.x(), b.y(), b.width(), 0.5}, Color::white(0.7));
     if (bar.items.empty()) return;
     Color tint = bar.tintColor.value_or(kTint);
