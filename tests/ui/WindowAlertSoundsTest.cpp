@@ -98,7 +98,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
     const auto alerts =
         clickTextFor<CustomAlertsViewController>(*stack, customize);
     ASSERT_NE(alerts, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return !alerts->busy(); }, 10)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return !alerts->busy(); })) << ui_->tree();
     settle();
     ui_->saveScreen("window-custom-alerts");
 
@@ -119,7 +119,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
     // The service's list: Chime is offered for incoming messages.
     const auto service = clickTextFor<TovikSoundsViewController>(*stack, SystemHelper::localize("button_tovik_sounds"));
     ASSERT_NE(service, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return centreOfText("Chime").has_value(); }, 5)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText("Chime").has_value(); })) << ui_->tree();
     ui_->saveScreen("window-service-sounds");
     settle();
     std::size_t before = kit::audio::SoundPlayer::played().size();
@@ -129,7 +129,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
         return stack->topViewController() == selection && soundName(*selection) == "Chime";
     }, 15)) << ui_->tree();
     EXPECT_TRUE(Tovik::getClient()->alerter()->isCustom(AlertSoundIncoming));
-    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Chime.wav"); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Chime.wav"); }));
     settle();
     ui_->saveScreen("window-sound-selection-chime");
 
@@ -138,7 +138,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
     ASSERT_TRUE(library) << ui_->tree();
     click(*library);
     std::shared_ptr<kit::ui::View> song;
-    ASSERT_TRUE(pumpUntil([&] { return (song = ui_->findByIdentifier("media_item_Song.mp3")) != nullptr; }, 5))
+    ASSERT_TRUE(pumpUntil([&] { return (song = ui_->findByIdentifier("media_item_Song.mp3")) != nullptr; }))
         << ui_->tree();
     ui_->saveScreen("window-song-picker");
     ASSERT_TRUE(clickView(song));
@@ -158,11 +158,11 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
         track.x() + track.width() * (slider.value() - slider.minimumValue) / (slider.maximumValue - slider.minimumValue);
     const double middle = track.y() + track.height() / 2;
     drag({thumb, middle}, {track.x() + track.width() + 30, middle});
-    ASSERT_TRUE(pumpUntil([&] { return editor->currentDuration() == 5.0f; }, 5)) << editor->currentDuration();
+    ASSERT_TRUE(pumpUntil([&] { return editor->currentDuration() == 5.0f; })) << editor->currentDuration();
     EXPECT_EQ(editor->alertLengthText(), "0.50 sec");
     before = kit::audio::SoundPlayer::played().size();
     ASSERT_TRUE(clickView(editor->buttonPreview));
-    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Song.mp3"); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Song.mp3"); }));
     ui_->saveScreen("window-sound-editor");
 
     const auto done = centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
@@ -173,7 +173,7 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
         kit::Clock::advance(0.1);
         return stack->topViewController() == selection && soundName(*selection) == "Song";
     }, 15)) << ui_->tree();
-    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Song.wav"); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return playedSince(before, "Song.wav"); }));
     // The frames that start within the first half second.
     EXPECT_EQ(fs::file_size(CustomSoundUrl::soundsFolder() / "Song.wav"), 20 * kFrameBytes);
     EXPECT_TRUE(Tovik::getClient()->alerter()->isCustom(AlertSoundIncoming));
@@ -200,9 +200,9 @@ TEST_F(WindowAlertSoundsTest, TheEnterpriseMenusProfileButtonSetsTheCustomStatus
     })) << ui_->tree();
 
     click(centreOf(status->textCustomStatus));
-    ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->isFirstResponder(); }, 5)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->isFirstResponder(); })) << ui_->tree();
     typeKeys("at lunch");
-    ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->text == "at lunch"; }, 5))
+    ASSERT_TRUE(pumpUntil([&] { return status->textCustomStatus->text == "at lunch"; }))
         << status->textCustomStatus->text;
     ui_->saveScreen("window-custom-status");
     const auto done = centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));

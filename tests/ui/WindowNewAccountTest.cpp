@@ -67,7 +67,7 @@ TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccou
         clicked = true;
     }
     ASSERT_TRUE(clicked) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }, 20))
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
         << ui_->tree();
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), "newperson");
     const auto deck = app.menuController();

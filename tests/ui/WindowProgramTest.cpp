@@ -107,7 +107,7 @@ TEST_F(WindowProgramTest, SignedInByTheControlTheWindowShowsTheFirstListScreenAn
     ASSERT_TRUE(status) << ui_->tree();
     click(*status);
     std::optional<kit::Point> busy;
-    ASSERT_TRUE(pumpUntil([&] { return (busy = centreOfText(SystemHelper::localize("status_busy"))).has_value(); }, 5))
+    ASSERT_TRUE(pumpUntil([&] { return (busy = centreOfText(SystemHelper::localize("status_busy"))).has_value(); }))
         << ui_->tree();
     click(*busy);
     EXPECT_TRUE(pumpUntil(
@@ -176,10 +176,10 @@ TEST_F(WindowProgramTest, TheControlsSelectOpensTheTalkScreenAndTheHeldSpaceBarT
     const KeyCode space = XKeysymToKeycode(display_, XK_space);
     XTestFakeKeyEvent(display_, space, True, 0);
     XFlush(display_);
-    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttDown [screen button]"); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttDown [screen button]"); }));
     XTestFakeKeyEvent(display_, space, False, 0);
     XFlush(display_);
-    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttUp [screen button]"); }, 5));
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("[PTTController] pttUp [screen button]"); }));
 
     const auto eye = ui_->findByIdentifier("button_eye");
     ASSERT_NE(eye, nullptr) << ui_->tree();
@@ -336,13 +336,13 @@ TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndP
     pumpUntil([] { return false; }, 0.05);
     XTestFakeButtonEvent(display_, 1, True, 0);
     XFlush(display_);
-    ASSERT_TRUE(pumpUntil([&] { return audio->playerRecorder()->totalPlaybackTime() >= 1; }, 10)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return audio->playerRecorder()->totalPlaybackTime() >= 1; })) << ui_->tree();
     EXPECT_FALSE(audio->levelMeter()->hidden);
     ui_->saveScreen("window-audio-test-recording");
     XTestFakeButtonEvent(display_, 1, False, 0);
     XFlush(display_);
-    EXPECT_TRUE(pumpUntil([&] { return audio->playerRecorder()->isPlaying(); }, 5));
-    EXPECT_TRUE(pumpUntil([&] { return !audio->playerRecorder()->isPlaying(); }, 10));
+    EXPECT_TRUE(pumpUntil([&] { return audio->playerRecorder()->isPlaying(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !audio->playerRecorder()->isPlaying(); }));
 }
 
 TEST_F(WindowProgramTest, TheOptionsOfAChannelsTalkScreenLeadToItsHistoryTab) {
@@ -416,7 +416,7 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
     editor->scrollView()->setContentOffset({0, inScroll.y() - 100}, false);
     pumpUntil([] { return false; }, 0.2);
     click(centreOf(field));
-    ASSERT_TRUE(pumpUntil([&] { return field->isFirstResponder(); }, 5)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return field->isFirstResponder(); })) << ui_->tree();
     for (const KeySym key : {XK_a, XK_n, XK_n}) {
         const KeyCode code = XKeysymToKeycode(display_, key);
         XTestFakeKeyEvent(display_, code, True, 0);
@@ -424,7 +424,7 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
-    ASSERT_TRUE(pumpUntil([&] { return field->text == "ann"; }, 5)) << field->text;
+    ASSERT_TRUE(pumpUntil([&] { return field->text == "ann"; })) << field->text;
     // Save, a button the bar draws, by its frame in the bar.
     const auto& bar = editor->navigationController()->navigationBar();
     std::optional<kit::Point> save;
@@ -492,7 +492,7 @@ TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
     const auto lock = centreOfText(SystemHelper::localize("label_enable_lock"));
     ASSERT_TRUE(lock) << ui_->tree();
     click(*lock);
-    ASSERT_TRUE(pumpUntil([&] { return screen->passcodeScreen() != nullptr; }, 5)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return screen->passcodeScreen() != nullptr; })) << ui_->tree();
     // The same four digits twice, typed on the keyboard.
     for (int entry = 0; entry < 2; ++entry) {
         for (KeySym digit : {XK_2, XK_4, XK_6, XK_8}) {
@@ -507,7 +507,7 @@ TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
             return false;
         }, 0.5);
     }
-    EXPECT_TRUE(pumpUntil([] { return TovikConfig::get()->lockRestrictions(); }, 5)) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([] { return TovikConfig::get()->lockRestrictions(); })) << ui_->tree();
     EXPECT_TRUE(TovikConfig::get()->isRestrictionPasscodeEqual("2468"));
 }
 

@@ -72,7 +72,7 @@ TEST_F(WindowReportTest, AProblemReportSentFromTheAboutScreenArrivesAtTestnetWit
     const auto send = centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_send"));
     ASSERT_TRUE(send) << ui_->tree();
     click(*send);
-    ASSERT_TRUE(pumpUntil([&] { return report->busy(); }, 5)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return report->busy(); })) << ui_->tree();
     ui_->saveScreen("window-report-sending");
 
     // The waits before the report goes, then its way to testnet.

@@ -75,7 +75,7 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     const auto themes =
         clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
     ASSERT_NE(themes, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; }, 10)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; })) << ui_->tree();
     ui_->saveScreen("window-server-themes");
 
     settle();

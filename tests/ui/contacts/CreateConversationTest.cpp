@@ -353,7 +353,7 @@ TEST_F(CreateConversation, LateMembersShowTheBusyIndicatorAfterHalfASecondForHal
     conversation->setLocations(addresses);
     list()->addConversation(conversation, 1);
     open(CreateConversationViewController::initWithConversationId("c-8"));
-    ASSERT_TRUE(test::eventually([&] { return !location->requests().empty(); }, 10.0));
+    ASSERT_TRUE(test::eventually([&] { return !location->requests().empty(); }));
     ui->advance(0.4);
     ASSERT_TRUE(create->loadingUsers());
     EXPECT_FALSE(busyShows()) << "not within the first half second";

@@ -116,7 +116,7 @@ protected:
             }))
             return testing::AssertionFailure() << "the field takes no typing\n" << ui_->tree();
         typeKeys(text);
-        const bool typed = pumpUntil([&] { return field->text == text; }, 5);
+        const bool typed = pumpUntil([&] { return field->text == text; });
         field->resignFirstResponder();
         if (!typed) return testing::AssertionFailure() << "typed \"" << field->text << "\"";
         return testing::AssertionSuccess();

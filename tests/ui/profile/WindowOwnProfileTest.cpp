@@ -106,16 +106,16 @@ protected:
     // A click on the shown text once it shows; false when it does not.
     bool clickTextOnceShown(const std::string& text) {
         std::optional<kit::Point> at;
-        pumpUntil([&] { return (at = centreOfText(text)).has_value(); }, 5);
+        pumpUntil([&] { return (at = centreOfText(text)).has_value(); });
         if (!at) return false;
         click(*at);
         return true;
     }
     // Once the clicked field has the focus, the text typed into it.
     bool typeIntoFocused(const std::shared_ptr<kit::ui::TextField>& field, const std::string& text) {
-        if (!pumpUntil([&] { return field->isFirstResponder(); }, 5)) return false;
+        if (!pumpUntil([&] { return field->isFirstResponder(); })) return false;
         typeKeys(text);
-        return pumpUntil([&] { return field->text == text; }, 5);
+        return pumpUntil([&] { return field->text == text; });
     }
     // The body at the address, fetched as another program would.
     static std::vector<uint8_t> download(const std::string& url) {
@@ -299,7 +299,7 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
     })) << ui_->tree();
     ui_->saveScreen("window-signed-out");
     EXPECT_EQ(send({{"op", "signin"}, {"username", kUser}, {"password", kNewPassword}}).value("ok", false), true);
-    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }, 20))
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
         << ui_->tree();
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), kUser);
     pumpUntil([&] {
