@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libopus-dev libspeex-dev libopencore-amrnb-dev
   libsoundtouch-dev libmpg123-dev
   zlib1g-dev libminizip-dev libsqlite3-dev libssl-dev
