@@ -4,9 +4,12 @@
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/Text.h"
+#include "kit/clock/Clock.h"
 #include "wire/TovikProtocol.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 
 namespace tovik::testnet {
 
@@ -15,6 +18,17 @@ namespace {
 using P = TovikProtocol;
 
 constexpr const char* kChannelAlert = "channel_alert";
+
+// The service stamps each channel alert with its "ts", the seconds since 1970, which
+// the members keep as the alert's id: rising, so that two alerts within one second
+// are not taken for one.
+int64_t nextAlertStamp() {
+    static std::mutex mutex;
+    static int64_t last = 0;
+    std::lock_guard lock(mutex);
+    last = std::max(last + 1, static_cast<int64_t>(std::floor(kit::Clock::now())));
+    return last;
+}
 
 }  // namespace
 
@@ -41,8 +55,12 @@ std::vector<uint8_t> ChannelLocation::passOnNotice(const ReceivedRequest& reques
     passed[P::messageAuthor()] = sender->username;
     passed["role"] = sender->roles;
     // An alert names the channel; a picture notice is only marked as the channel's.
-    if (command == kChannelAlert) passed[P::channel()] = username();
-    else passed[P::channel()] = true;
+    if (command == kChannelAlert) {
+        passed[P::channel()] = username();
+        passed[P::ts()] = nextAlertStamp();
+    } else {
+        passed[P::channel()] = true;
+    }
     int recipients = 0;
     for (const auto& member : members) {
         if (isSender(member)) continue;

@@ -125,8 +125,9 @@ void ClientControl::sendAlert(const nlohmann::json& request, const Reply& reply)
     if (!found) return reply->fail("no such channel");
     const auto level = request.contains("level") ? Reader::integer(request, "level") : std::optional<int64_t>(1);
     if (!level || *level < 1 || *level > kHighestAlertLevel) return reply->fail("\"level\" must be 1 to 3");
-    // A channel alert's success shows as its toast; only a failure comes back here.
-    hub_->sendChannelAlert(found, text, static_cast<int>(*level), std::make_shared<AlertOutcome>(reply)->alertEvents());
+    // A channel alert's success shows as its toast and comes back to nobody, so the
+    // request is answered now: an outcome kept alive for it would never be let go.
+    hub_->sendChannelAlert(found, text, static_cast<int>(*level), nullptr);
     reply->succeed();
 }
 

@@ -3,10 +3,12 @@
 // that the voice packets that follow decipher there; the end follows too. A
 // message from someone who is no member, or whose key the channel cannot open,
 // goes nowhere. A member's text alert and picture notice reach the other members
-// as the channel's, naming him as their author; a stranger's go nowhere.
+// as the channel's, naming him as their author, an alert stamped by the channel; a
+// stranger's go nowhere.
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/RsaKeysImpl.h"
+#include "kit/clock/Clock.h"
 #include "support/Eventually.h"
 #include "testnet/VoicePeer.h"
 #include "wire/TovikProtocol.h"
@@ -149,9 +151,18 @@ TEST_F(ChannelVoiceRelayTest, AMembersAlertAndPictureNoticeReachTheOtherMembersA
         EXPECT_EQ(*ben.requests().back().body, c.answer);
         EXPECT_TRUE(received(ben, c.word).empty()) << "the sender hears nothing of his own";
     }
+    // An alert is stamped by the channel as the service stamps it, which its members
+    // keep as its id: a second one within the same second still comes later.
+    ben.sendCommand(kHost, location->port(), cases[0].body, "b-alert-again");
+    ASSERT_TRUE(test::eventually([&] { return received(olga, "channel_alert").size() == 2; }));
+    const auto alerts = received(olga, "channel_alert");
+    ASSERT_TRUE(alerts[0].contains("ts") && alerts[0]["ts"].is_number_integer()) << alerts[0].dump();
+    EXPECT_NEAR(alerts[0]["ts"].get<double>(), kit::Clock::now(), 5);
+    EXPECT_GT(alerts[1].value("ts", int64_t(0)), alerts[0]["ts"].get<int64_t>());
+    EXPECT_FALSE(received(olga, "image")[0].contains("ts")) << "a picture notice keeps its own fields";
     eve.sendCommand(kHost, location->port(), cases[0].body, "e-alert");
     EXPECT_EQ(answerTo(eve), json::parse(TovikProtocol::getErrorMessage("authorise")));
-    EXPECT_EQ(received(olga, "channel_alert").size(), 1u) << "a stranger's alert goes nowhere";
+    EXPECT_EQ(received(olga, "channel_alert").size(), 2u) << "a stranger's alert goes nowhere";
 }
 
 }  // namespace

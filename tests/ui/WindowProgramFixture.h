@@ -109,14 +109,15 @@ protected:
         XTestFakeMotionEvent(display_, -1, int(w.x() + p.x * f), int(w.y() + p.y * f), 0);
         XFlush(display_);
     }
-    // Until the window, mapped, has the pointer and a fake press reaches it.
-    void waitForPointer() {
+    // Until the window, mapped, has the pointer and a fake press reaches it: the trial
+    // clicks land at `at`, a place of the shown screen where a click does nothing.
+    void waitForPointer(kit::Point at = {160, 540}) {
         static bool released = false;
         SDL_AddEventWatch(&WindowProgramFixture::watchReleased, &released);
         for (int i = 0; i < 20 && !released; ++i) {
             pumpUntil(
                 [&] {
-                    moveTo({160, 540});
+                    moveTo(at);
                     return SDL_GetMouseFocus() != nullptr;
                 },
                 3);

@@ -1,0 +1,307 @@
+// A new user's channel history in the client's window: olga turns the history on in
+// the options, opens the channel's talk screen, and ben (a client program of his
+// own on the channel the network serves) talks on it, sends an alert, talks again
+// and sends a picture; the options eye of the talk screen leads through the tabs to
+// the history, which lists the four, and a click on the first voice row plays it and
+// then the next voice row, passing over any other row between, while live messages
+// wait; ben's program then ends cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/TovikAppDelegate.h"
+#include "config/TovikConfig.h"
+#include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "contacts/ContactList.h"
+#include "drivers/ControlledProgram.h"
+#include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
+#include "foundation/SystemHelper.h"
+#include "history/History.h"
+#include "history/HistoryItem.h"
+#include "history/HistoryItemAudio.h"
+#include "history/HistoryPlayer.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/audio/AudioDevice.h"
+#include "kit/audio/VirtualAudioBackend.h"
+#include "kit/audio/WavFile.h"
+#include "kit/clock/Clock.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/TableView.h"
+#include "testnet/LoginChannels.h"
+#include "testnet/LoginServer.h"
+#include "testnet/ServedChannels.h"
+#include "testnet/TestNetwork.h"
+#include "ui/common/Slydeck.h"
+#include "ui/history/HistoryExViewController.h"
+#include "ui/settings/SettingsHistoryViewController.h"
+#include "ui/settings/SettingsTableViewCell.h"
+#include "ui/settings/SettingsViewController.h"
+#include "voice/MessageManager.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using test::ClientProgram;
+using test::dataFolder;
+using test::ok;
+
+constexpr int32_t kRate = 16000;
+// How long ben holds the button each time, in real seconds.
+constexpr double kTalkSeconds = 2.5;
+
+class WindowChannelHistoryTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const auto phrase = test::speechSample(kRate);
+        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
+        const double period = double(phrase.size()) / kRate + 0.5;
+        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "ben-in.wav",
+                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 12, period)}));
+        // news: olga's channel, served from a location of the network's own.
+        testnet::LoginChannel channel;
+        channel.owner = "olga";
+        ui_->network()->loginServers().channels()->add("news", channel);
+        ASSERT_NE(ui_->network()->servedChannels().serve("news", "olga", 0), nullptr);
+    }
+
+    // The options from the menu, their history row, its keep switch clicked on, then
+    // back to the options' first screen and Done, as a new user does.
+    void turnOnTheHistory(const std::shared_ptr<Slydeck>& deck) {
+        const auto stack = optionsFromTheMenu(deck);
+        ASSERT_TRUE(stack) << ui_->tree();
+        const auto settings = pushedByRow<SettingsHistoryViewController>(stack, "title_history");
+        ASSERT_TRUE(settings) << ui_->tree();
+        const auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
+            settings->tableHistory()->cellForRowAtIndexPath({HistorySectionSwitches, 0}));
+        ASSERT_NE(cell, nullptr) << ui_->tree();
+        ASSERT_EQ(cell->labelTitle->text, SystemHelper::localize("label_keep_history"));
+        ASSERT_FALSE(cell->switchEnable->isOn()) << "a new user keeps no history";
+        ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOf(cell->switchEnable); },
+                               [] { return Tovik::getClient()->isHistoryAvailable() && Tovik::getClient()->getHistory(); }))
+            << ui_->tree();
+        ui_->saveScreen("window-channel-history-kept");
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()))
+                    return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
+                const auto back = ui_->findByIdentifier("button_back");
+                if (!back) return std::nullopt;
+                return centreOf(back);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck->presentedViewController() == nullptr;
+            }))
+            << ui_->tree();
+    }
+
+    // The entries olga's store keeps of the channel, oldest first (the store gives
+    // the newest first).
+    std::vector<std::shared_ptr<HistoryItem>> stored() const {
+        const auto history = Tovik::getClient()->getHistory();
+        const auto snapshot = history && news ? history->getMessages(news, 2147483647) : nullptr;
+        if (!snapshot || !snapshot->items()) return {};
+        auto entries = snapshot->items()->queue();
+        std::reverse(entries.begin(), entries.end());
+        return entries;
+    }
+    // The kinds of the entries in order: v voice, a alert, p picture, ? another.
+    static std::string kinds(const std::vector<std::shared_ptr<HistoryItem>>& entries) {
+        std::string made;
+        for (const auto& entry : entries) made += entry->isAudio() ? 'v' : entry->isAlert() ? 'a' : entry->isMedia() ? 'p' : '?';
+        return made;
+    }
+    size_t storedVoice() const {
+        const auto entries = stored();
+        return size_t(std::count_if(entries.begin(), entries.end(),
+                                    [](const auto& entry) { return entry->isAudio() && !entry->isLive(); }));
+    }
+    // Ben holds the button on the channel for a while and lets go; olga's store keeps
+    // the message once it has ended.
+    void benTalks() {
+        const size_t before = storedVoice();
+        ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "news"}})); }))
+            << ben->log();
+        pumpUntil([] { return false; }, kTalkSeconds);
+        ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "release"}})); })) << ben->log();
+        ASSERT_TRUE(pumpUntil([&] { return storedVoice() > before && !engine()->isReceiving(); },
+                              test::kHangBoundSeconds))
+            << "olga keeps ben's message\n"
+            << ben->log();
+    }
+    struct Sound {
+        // From the first sample that is not silent to the last.
+        double spanSeconds = 0;
+        // The span without its silences of 10 ms or longer.
+        double soundingSeconds = 0;
+    };
+    static Sound soundOf(const kit::audio::OutputSegment& segment) {
+        const auto& samples = segment.samples;
+        const auto silent = [](int16_t s) { return s == 0; };
+        const auto first = std::find_if_not(samples.begin(), samples.end(), silent);
+        const auto last = std::find_if_not(samples.rbegin(), samples.rend(), silent).base();
+        const auto shortest = static_cast<size_t>(segment.format.sampleRate / 100);
+        size_t sounding = 0, run = 0;
+        for (auto it = first; it < last; ++it) {
+            if (silent(*it)) {
+                ++run;
+                continue;
+            }
+            sounding += 1 + (run < shortest ? run : 0);
+            run = 0;
+        }
+        const double rate = segment.format.sampleRate;
+        return {first < last ? double(last - first) / rate : 0, double(sounding) / rate};
+    }
+    const std::shared_ptr<MessageManager>& engine() const { return Tovik::getClient()->getMessageManager(); }
+    bool holdsLiveMessages() const { return (engine()->disablePlayMessages() & PlaybackDisableHistoryOpened) != 0; }
+
+    std::unique_ptr<ClientProgram> ben;
+    std::shared_ptr<Channel> news;
+};
+
+TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSentAndPlaysHisMessagesInTurn) {
+    // Ben signs in before olga's window moves its clock on, so that his proofs fall
+    // within the login server's time window.
+    ben = std::make_unique<ClientProgram>("ben", (dataFolder() / "testnet-resources").string(),
+                                          std::vector<std::string>{"--audio-in", (dataFolder() / "ben-in.wav").string()});
+    ASSERT_EQ(ben->registerAndSignIn("ben"), "");
+    TovikConfig::get()->setTcpOnlyWiFi(false);
+    TovikConfig::get()->setTcpOnlyMobile(false);
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    // The empty list's middle: its add button sits where the trial clicks go by default.
+    waitForPointer({160, 300});
+    turnOnTheHistory(deck);
+    if (HasFatalFailure()) return;
+
+    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([&] {
+        news = Tovik::getClient()->getContactList()->getChannel("news");
+        return news && news->isOnline();
+    })) << ui_->tree();
+    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
+
+    // Ben joins; once his client knows the channel online he talks, sends an alert,
+    // talks again and sends a picture.
+    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
+    ASSERT_TRUE(holdsWhilePumping([&] {
+        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
+    })) << ben->log();
+    benTalks();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(whilePumping([&] {
+        return ok(ben->send({{"op", "alert"}, {"channel", "news"}, {"text", "Kick-off moved to eight"}}));
+    })) << ben->log();
+    ASSERT_TRUE(pumpUntil([&] { return kinds(stored()).find('a') != std::string::npos; }, test::kHangBoundSeconds))
+        << kinds(stored()) << "\n"
+        << ben->log();
+    benTalks();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(whilePumping([&] {
+        return ok(ben->send({{"op", "picture"},
+                            {"channel", "news"},
+                            {"file", std::string(TOVIK_RESOURCES_DIR) + "/images/moderator.png"}}));
+    })) << ben->log();
+    ASSERT_TRUE(pumpUntil([&] { return kinds(stored()).find('p') != std::string::npos; }, test::kHangBoundSeconds))
+        << ben->log();
+    const auto entries = stored();
+    for (const auto& entry : entries) {
+        ASSERT_NE(entry->author(), nullptr);
+        EXPECT_EQ(entry->author()->name(), "ben");
+    }
+    // The store keeps each in the time order of the stamp it came with: the
+    // channel's on the alert, ben's own on the rest (the two clocks need not agree
+    // here, the window's running fast).
+    std::string kept = kinds(entries);
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept, "apvv") << kinds(entries);
+
+    // His messages selected the channel again: its talk screen is the one on top.
+    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<HistoryExViewController> history;
+    ASSERT_NE(clickTabOf<HistoryExViewController>(*tabs,
+                                                  [&](const kit::ui::NavigationController& tab) {
+                                                      history = std::dynamic_pointer_cast<HistoryExViewController>(
+                                                          tab.topViewController());
+                                                      return history &&
+                                                             Tovik::getVisibleScreen() ==
+                                                                 HistoryExViewController::kVisibleScreenCode &&
+                                                             history->arrayItems().size() == 4 && !tabs->tabBar()->hidden;
+                                                  }),
+              nullptr)
+        << ui_->tree();
+    EXPECT_EQ(history->contact()->name(), news->name());
+    EXPECT_NE(ui_->findByText("Kick-off moved to eight"), nullptr) << ui_->tree();
+    std::vector<std::shared_ptr<HistoryItem>> shown;
+    for (const auto& row : history->arrayItems()) shown.push_back(row->hi);
+    EXPECT_EQ(kinds(shown), kinds(entries)) << "one row for each entry, oldest at the top";
+    std::vector<int> voiceRows;
+    for (size_t row = 0; row < shown.size(); ++row)
+        if (shown[row]->isAudio()) voiceRows.push_back(int(row));
+    ASSERT_EQ(voiceRows.size(), 2u);
+    ui_->saveScreen("window-channel-history-from-ben");
+
+    // A click on the first voice row plays it, then the next voice row.
+    const auto& output = *kit::audio::AudioDevice::instance().virtualBackend();
+    const size_t segmentsBefore = output.outputSegments().size();
+    const auto firstRow = history->tableHistory()->cellForRowAtIndexPath({0, voiceRows.front()});
+    ASSERT_NE(firstRow, nullptr) << ui_->tree();
+    click(centreOf(firstRow));
+    const auto playing = [&] { return history->player() && history->player()->isPlaying(); };
+    std::vector<int> played;
+    bool savedWhilePlaying = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (playing() && (played.empty() || played.back() != history->activeRow())) played.push_back(history->activeRow());
+        if (playing() && !savedWhilePlaying && holdsLiveMessages()) {
+            ui_->saveScreen("window-channel-history-playing");
+            savedWhilePlaying = true;
+        }
+        return played.size() == 2 && !playing();
+    }, test::kHangBoundSeconds)) << ui_->tree();
+    EXPECT_EQ(played, voiceRows) << "the rows between are passed over";
+    EXPECT_TRUE(pumpUntil([&] { return !holdsLiveMessages(); })) << "after the last voice row the hold ends";
+
+    // The loudspeaker had both messages, one after the other. It plays silence
+    // while the player's next buffer is late by the window's fast clock, so each
+    // message lasts at least its duration with the silences, and no longer without
+    // them.
+    const auto segments = output.outputSegments();
+    std::vector<kit::audio::OutputSegment> sounded;
+    for (size_t i = segmentsBefore; i < segments.size(); ++i)
+        if (std::any_of(segments[i].samples.begin(), segments[i].samples.end(), [](int16_t s) { return s != 0; }))
+            sounded.push_back(segments[i]);
+    ASSERT_EQ(sounded.size(), 2u);
+    for (size_t i = 0; i < sounded.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(shown[size_t(voiceRows[i])]);
+        ASSERT_NE(audio, nullptr);
+        const auto sound = soundOf(sounded[i]);
+        EXPECT_GE(sound.spanSeconds, audio->duration() / 1000.0 - 0.5);
+        EXPECT_LE(sound.soundingSeconds, audio->duration() / 1000.0 + 0.5);
+    }
+    EXPECT_LT(sounded[0].startMonotonic, sounded[1].startMonotonic);
+    ui_->saveScreen("window-channel-history-played");
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+}  // namespace
+}  // namespace tovik
