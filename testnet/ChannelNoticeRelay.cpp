@@ -54,12 +54,14 @@ std::vector<uint8_t> ChannelLocation::passOnNotice(const ReceivedRequest& reques
     passed.erase(P::to());
     passed[P::messageAuthor()] = sender->username;
     passed["role"] = sender->roles;
-    // An alert names the channel; a picture notice is only marked as the channel's.
+    // An alert names the channel; a picture notice is only marked as the channel's,
+    // and carries the vote id the channel gives the sender, so that members rate it.
     if (command == kChannelAlert) {
         passed[P::channel()] = username();
         passed[P::ts()] = nextAlertStamp();
     } else {
         passed[P::channel()] = true;
+        if (const auto vid = pictureReply.find(P::vid()); vid != pictureReply.end()) passed[P::vid()] = *vid;
     }
     int recipients = 0;
     for (const auto& member : members) {

@@ -120,7 +120,8 @@ void ClientControl::state(const Reply& reply) {
                     {"customStatus", hub_->getCustomStatusText()},
                     {"lastError", hub_->lastErrorCode()},
                     {"fastReconnect", hub_->isFastReconnect()},
-                    {"background", hub_->background()}});
+                    {"background", hub_->background()},
+                    {"sending", hub_->getMessageManager() && messageUnderWay(*hub_)}});
 }
 
 void ClientControl::wait(const nlohmann::json& request, const Reply& reply) {

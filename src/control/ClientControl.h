@@ -19,7 +19,8 @@ class TovikClient;
 //   "signout", "softsignout" (optional "reconnecting"), "cancel" (a running sign-in)
 //   "status"        the user's presence "status", 1 to 4
 //   "customstatus"  the status "text"
-//   "state"         the session's flags, the presence and the last error
+//   "state"         the session's flags, the presence, the last error and whether
+//                   a message of ours is still "sending"
 //   "wait"          the first "event" (a name or number; optional "errorCode")
 //                   since the last wait, guarded by "timeout" (default 10 s); other
 //                   requests run meanwhile, and several waits may be open

@@ -33,9 +33,7 @@ std::string nameOf(const Contact& contact) { return contact.name().value_or("");
 // Why a press to the contact would send nothing now, or nothing.
 std::optional<std::string> whyNotTalk(const TovikClient& hub, const Contact& contact) {
     if (!hub.signedIn()) return "not signed in: sign in first";
-    const auto& engine = *hub.getMessageManager();
-    if (engine.getActiveMessageOut() || engine.isConnecting() || engine.isSending())
-        return std::string("a message is being sent: release it first");
+    if (messageUnderWay(hub)) return std::string("a message is being sent: release it first");
     if (contact.cType() != ContactTypeUser || contact.isEcho()) return std::nullopt;
     if (!contact.isOnline() && contact.codecMask() == 0)
         return "no presence of " + nameOf(contact) + " has come yet: talk once EVENT_CONTACTS_CHANGED names him";
@@ -45,6 +43,11 @@ std::optional<std::string> whyNotTalk(const TovikClient& hub, const Contact& con
 }
 
 }  // namespace
+
+bool messageUnderWay(const TovikClient& hub) {
+    const auto& engine = *hub.getMessageManager();
+    return engine.getActiveMessageOut() || engine.isConnecting() || engine.isSending();
+}
 
 void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer) {
     auto& device = kit::audio::AudioDevice::instance();

@@ -22,5 +22,8 @@ class TovikClient;
 // Times are kit::Clock::monotonic seconds, each with its "wallTime" in ISO 8601.
 // Main thread, as every op; the event lines are written from the main run loop.
 void addVoiceOps(ControlLineReader& reader, const std::shared_ptr<TovikClient>& hub, ControlReply::Writer writer);
+// Whether the engine still has a message of ours under way (begun, connecting or
+// sending its last audio): a "talk" now is refused.
+bool messageUnderWay(const TovikClient& hub);
 
 }  // namespace tovik

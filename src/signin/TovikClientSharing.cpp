@@ -111,12 +111,13 @@ std::optional<std::string> signature(TovikClient& hub, const std::string& text) 
 }
 
 // Sends the request and reads the answer as a JSON object; nothing without one.
-// A transport error beside an answer is logged with the line given.
+// A transport error is logged with the line given, so that a share that got no
+// answer tells why (a time-out, a refused connection).
 std::optional<nlohmann::json> sendForObject(const kit::HttpRequest& request, const char* urlErrorLine) {
     const auto response = kit::HttpClient::send(request);
+    if (!response.received()) TLOG_ERROR("{}[ {} ]", urlErrorLine, response.error);
     const auto answer = nlohmann::json::parse(response.bodyText(), nullptr, false);
     if (!answer.is_object()) return std::nullopt;
-    if (!response.received()) TLOG_ERROR("{}[ {} ]", urlErrorLine, response.error);
     return answer;
 }
 

@@ -193,7 +193,9 @@ TEST_F(ClientControlTest, TalkWaitsForTheUsersPresenceAndAnswersOnceTheMessageBe
     EXPECT_EQ(replies, std::vector<nlohmann::json>{ok(2, {{"contact", "bob"}})});
     EXPECT_EQ(send({{"id", 3}, {"op", "talk"}, {"user", "bob"}}).front(),
               error(3, "a message is being sent: release it first"));
-    EXPECT_EQ(send({{"id", 4}, {"op", "release"}}).front(), ok(4));
+    EXPECT_TRUE(send({{"id", 4}, {"op", "state"}}).front().value("sending", false))
+        << "the state tells a message under way";
+    EXPECT_EQ(send({{"id", 5}, {"op", "release"}}).front(), ok(5));
 }
 
 TEST_F(ClientControlTest, SignInStoresTheAccountUnderThePasswordsHashAloneAndQueuesItsSignIn) {
@@ -258,7 +260,8 @@ TEST_F(ClientControlTest, StatusAndCustomStatusReachTheHubAndStateReportsThem) {
                                                  {"customStatus", "at lunch"},
                                                  {"lastError", -1},
                                                  {"fastReconnect", false},
-                                                 {"background", false}})});
+                                                 {"background", false},
+                                                 {"sending", false}})});
 }
 
 TEST_F(ClientControlTest, TheNetworkOpSwitchesTheReachabilityAndRefusesWhatItCannotRead) {

@@ -125,13 +125,15 @@ TEST_F(ChannelVoiceRelayTest, AMembersAlertAndPictureNoticeReachTheOtherMembersA
         json body;
         json channel;
         json answer;
+        // The vote id the others are given; null: none.
+        json vid;
     };
     location->setPictureReply({{"status", "success"}, {"vid", "v1"}});
     const Case cases[] = {
         {"channel_alert", {{"command", "channel_alert"}, {"to", "news"}, {"message", "Kick-off at eight"}, {"level", 2}},
-         "news", {{"status", "success"}, {"recipients", 1}}},
+         "news", {{"status", "success"}, {"recipients", 1}}, nullptr},
         {"image", {{"command", "image"}, {"to", "news"}, {"id", "p1"}, {"server", "127.0.0.1:1"}}, true,
-         {{"status", "success"}, {"vid", "v1"}}},
+         {{"status", "success"}, {"vid", "v1"}}, "v1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -143,6 +145,7 @@ TEST_F(ChannelVoiceRelayTest, AMembersAlertAndPictureNoticeReachTheOtherMembersA
         EXPECT_EQ(passed.value("role", -1), 0);
         EXPECT_EQ(passed["channel"], c.channel);
         EXPECT_FALSE(passed.contains("to"));
+        EXPECT_EQ(passed.contains("vid") ? passed["vid"] : json(), c.vid) << "the picture's vote id";
         for (const auto& [key, value] : c.body.items())
             if (key != "to") {
                 EXPECT_EQ(passed[key], value) << key;

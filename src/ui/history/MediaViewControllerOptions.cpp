@@ -58,10 +58,14 @@ std::vector<ModeratorToolsSelectionEntry> MediaViewController::choiceRows() {
     const auto vid = entry ? entry->vid() : std::nullopt;
     if (entry && vid && !vid->empty() && channelContact && channel && channel->isOnline()) {
         const auto author = entry->author();
-        rows.emplace_back(SystemHelper::localize("rate_contact", "%contact%",
-                                                 author ? author->getDisplayName() : std::string()),
-                          SystemHelper::localize("votes_left", "%count%", std::to_string(channel->votesLeft())),
-                          "rate_lt.png", "", kRowRate);
+        ModeratorToolsSelectionEntry rate(
+            SystemHelper::localize("rate_contact", "%contact%", author ? author->getDisplayName() : std::string()),
+            SystemHelper::localize("votes_left", "%count%", std::to_string(channel->votesLeft())), "rate_lt.png", "",
+            kRowRate);
+        // The panel's vote cell votes for the id its row carries.
+        rate.setVid(*vid);
+        if (author) rate.setContactName(author->name());
+        rows.push_back(std::move(rate));
     }
     rows.emplace_back(SystemHelper::localize("menu_delete_image"), SystemHelper::localize("detail_delete_image"),
                       "delete_file_lt.png", "", kRowDelete);

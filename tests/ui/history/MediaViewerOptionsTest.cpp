@@ -71,6 +71,7 @@ TEST_F(MediaViewerOptions, AnIncomingChannelPictureWithAVoteOffersRateAndReport)
     for (const auto& row : rows) types.push_back(row.type());
     EXPECT_EQ(types, (std::vector<int>{MediaViewController::kRowRate, MediaViewController::kRowDelete,
                                        MediaViewController::kRowSave, MediaViewController::kRowReport}));
+    EXPECT_EQ(rows.front().vid(), "v-1") << "the rate row votes for the picture";
     news->setStatus(ContactStatusOffline);
     EXPECT_EQ(viewer->choiceRows().front().type(), MediaViewController::kRowDelete) << "no rate row while offline";
 }

@@ -158,6 +158,9 @@ void WindowInput::wheel(Point at, double steps, bool pinch) {
         if (scroller == nullptr || !scroller->scrollEnabled) continue;
         Point low = scroller->minimumContentOffset(), high = scroller->maximumContentOffset();
         double y = std::clamp(scroller->contentOffset().y - steps * kWheelStep, low.y, high.y);
+        // One that cannot move that way (a zoomable page inside a pager) leaves the
+        // wheel to the one around it.
+        if (y == scroller->contentOffset().y) continue;
         scroller->setContentOffset({scroller->contentOffset().x, y});
         return;
     }
