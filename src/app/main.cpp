@@ -9,6 +9,7 @@
 #include "kit/ThreadName.h"
 #include "kit/app/Application.h"
 #include "kit/clock/Clock.h"
+#include "kit/clock/ManualClockFollower.h"
 #include "kit/log/Log.h"
 #include "kit/net/CryptoLibraryStart.h"
 #include "kit/runloop/RunLoop.h"
@@ -225,6 +226,9 @@ int main(int argc, char** argv) {
         input->start();
     });
     mainLoop->run();
+    // Nobody advances a manual clock once the control has gone: a request still
+    // waiting on it would hold the exit for ever instead of timing out.
+    const tovik::kit::ManualClockFollower clockAfterTheControl;
     input.reset();
     // What other threads still hand the main thread is dropped from now on, so the
     // command thread can finish its current command without waiting for it.

@@ -182,15 +182,16 @@ nlohmann::json ClientProgram::wait(const std::string& event, std::optional<int> 
     nlohmann::json request = {{"op", "wait"}, {"event", event}, {"timeout", guard}};
     if (errorCode) request["errorCode"] = *errorCode;
     const auto reply = send(request, guard + 5);
-    return reply.value("ok", false) ? reply["event"] : nlohmann::json();
+    return ok(reply) ? reply["event"] : nlohmann::json();
 }
 
 std::string ClientProgram::registerAndSignIn(const std::string& name) {
     nlohmann::json request = {{"op", "register"}, {"username", name}, {"password", "pw-" + name}};
-    if (!ok(send(request)) || wait("EVENT_ACCOUNT_CREATED").is_null())
+    // Both events must come: waited for within the hang bound, however busy the machine.
+    if (!ok(send(request)) || wait("EVENT_ACCOUNT_CREATED", std::nullopt, kHangBoundSeconds).is_null())
         return name + " was not registered; its log:\n" + log();
     request["op"] = "signin";
-    if (!ok(send(request)) || wait("EVENT_SIGN_IN_COMPLETED").is_null())
+    if (!ok(send(request)) || wait("EVENT_SIGN_IN_COMPLETED", std::nullopt, kHangBoundSeconds).is_null())
         return name + " did not sign in; its log:\n" + log();
     return "";
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -452,6 +453,12 @@ protected:
             pumpUntil([] { return false; }, 0.03);
         }
     }
+    // Names the step the test waits in now, with the real seconds since it began, on
+    // stderr (unbuffered): a run killed at its time-out still tells where it hung.
+    void step(const std::string& what) const {
+        const double seconds = std::chrono::duration<double>(Steady::now() - began_).count();
+        std::fprintf(stderr, "[%6.1f s] %s\n", seconds, what.c_str());
+    }
     // One request on the control, as a line on its input; its reply.
     nlohmann::json send(nlohmann::json request) {
         request["id"] = ++id_;
@@ -463,6 +470,7 @@ protected:
     }
 
 
+    const Steady::time_point began_ = Steady::now();
     test::XvfbServer server_;
     std::unique_ptr<test::UiHarness> ui_;
     Display* display_ = nullptr;
