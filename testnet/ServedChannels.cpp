@@ -22,6 +22,8 @@ using P = TovikProtocol;
 constexpr int kOwnerRole = 0x1;
 // Above 10: a client in TCP-only mode reaches the location through its pipe too.
 constexpr int kLocationRank = 20;
+// The votes a member may still cast, told with the status as the service tells them.
+constexpr int kVotesOfAMember = 10;
 
 }  // namespace
 
@@ -180,7 +182,8 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
         location = found->second.location;
         more = {{P::location(), nlohmann::json::array({location->location(kLocationRank)})},
                 {"channel_options", found->second.options},
-                {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0}};
+                {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0},
+                {"votes", kVotesOfAMember}};
         members = static_cast<int>(found->second.members.size());
         connectionId = "channel-status-" + std::to_string(++pushesMade_);
     }

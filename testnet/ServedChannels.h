@@ -22,8 +22,8 @@ class SubscribeAnswerer;
 // own, reached through the supernode's pipes as well. A client that subscribes to
 // one through the supernode ("subscribe" naming it among its "channels") is a
 // member from then on and hears, signed by the supernode, the channel's status:
-// online, its location, its key, its options and his own roles ("role": the
-// owner's bit for the owner). Voice passes on among the members, to their relays
+// online, its location, its key, its options, his votes left and his own roles
+// ("role": the owner's bit for the owner). Voice passes on among the members, to their relays
 // (ChannelLocation::relayVoiceAmong), and a mute or unmute the location grants
 // is told to its user down his pipe.
 //

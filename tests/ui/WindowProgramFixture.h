@@ -96,6 +96,18 @@ protected:
         }
         return done();
     }
+    // Pumps the window and the main loop until the condition holds, the clock held: for
+    // a web request on its way, whose time-out runs on the manual clock.
+    bool pumpWithTheClockHeldUntil(const std::function<bool()>& done, double seconds = test::kHangBoundSeconds) {
+        return test::eventually(
+            [&] {
+                XSync(display_, False);
+                backend_->pumpOnce();
+                ui_->pump();
+                return done();
+            },
+            seconds);
+    }
     // The clock moved on a second in small steps, for the animations (the busy
     // overlay fading out) and short waits to end.
     void settle() {
@@ -147,6 +159,17 @@ protected:
             pumpUntil([] { return false; }, 0.03);
         }
         XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.05);
+    }
+    // The mouse wheel turned a notch up (towards the top of what scrolls) or down at a
+    // point of the window.
+    void wheelNotch(kit::Point at, bool up) {
+        moveTo(at);
+        pumpUntil([] { return false; }, 0.05);
+        const unsigned int button = up ? 4 : 5;
+        XTestFakeButtonEvent(display_, button, True, 0);
+        XTestFakeButtonEvent(display_, button, False, 0);
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
