@@ -170,8 +170,19 @@ void HistoryExViewController::viewDidLoad() {
     tableHistory_->tableHeaderView = tableHeader_;
     updateThemeDetails();
     setRightBarButton();
-    if (const auto tabs = tabBarController(); tabs && tabs->viewControllers().size() == 1)
+    setActiveTab();
+}
+
+void HistoryExViewController::setActiveTab() {
+    const auto tabs = tabBarController();
+    const bool lone = tabs && tabs->viewControllers().size() == 1;
+    if (lone) {
         tabs->tabBar()->hidden = true;
+    } else {
+        SystemHelper::preloadViews(*this);
+    }
+    // Read by the tab bar controller whenever its stack changes.
+    hidesBottomBarWhenPushed = lone || hideBottomBar;
 }
 
 void HistoryExViewController::updateThemeDetails() {

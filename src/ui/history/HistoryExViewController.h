@@ -292,6 +292,9 @@ protected:
 
 private:
     std::shared_ptr<HistoryExViewController> self();
+    // A lone tab hides the tab bar, else every tab's view is loaded at once; the bar
+    // hides under this screen when pushed as a lone tab or with hideBottomBar.
+    void setActiveTab();
     void updateThemeDetails();
     void layOutToolbar();
     // Runs the block on the main queue later (after the delay), while this screen lives.

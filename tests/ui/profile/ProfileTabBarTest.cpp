@@ -154,6 +154,12 @@ TEST_F(ProfileTabBar, EveryTabScreenShowsTheContactWithTheCallerAsDelegate) {
     ui.setRootViewController(tabs);
     ui.pump();
     ui.saveScreen("profile_tabs_channel");
+    history->view();
+    EXPECT_FALSE(history->hidesBottomBarWhenPushed) << "one tab of three keeps the bar";
+    auto pushedAlone = HistoryExViewController::initWithContact(news);
+    pushedAlone->hideBottomBar = true;
+    pushedAlone->view();
+    EXPECT_TRUE(pushedAlone->hidesBottomBarWhenPushed) << "the opener asked for no bar";
 
     // A lone users tab hides the bar.
     Version::setMesh(true);
