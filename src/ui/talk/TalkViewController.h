@@ -425,6 +425,8 @@ private:
     double startTime_ = 0;
     std::shared_ptr<kit::RunLoopTimer> timerSending_;
     std::weak_ptr<const MessageContext> timedMessage_;
+    // The time shown was started for a message the engine had not named yet.
+    bool timingUnnamedMessage_ = false;
     std::shared_ptr<kit::audio::SoundPlayer> avPlayer_;
     std::shared_ptr<kit::RunLoopTimer> timerAvPlayerSending_;
     std::mutex timerAvPlayerSendingMutex_;

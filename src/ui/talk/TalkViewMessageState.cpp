@@ -433,13 +433,23 @@ void TalkViewController::showElapsedTimeOf(const std::shared_ptr<const MessageCo
         if (timerSending_) showOnlineUsage();
         return;
     }
+    // A message announced before the engine named it (still waiting to play) keeps
+    // the time started for it once it is named.
+    if (message && timingUnnamedMessage_) {
+        timedMessage_ = message;
+        timingUnnamedMessage_ = false;
+        if (timerSending_) showOnlineUsage();
+        return;
+    }
     timedMessage_ = message;
+    timingUnnamedMessage_ = message == nullptr;
     stopTimeAnimation();
     startTimeAnimation(kit::Clock::nowSinceReferenceDate() - seconds);
 }
 
 void TalkViewController::stopElapsedTime() {
     timedMessage_.reset();
+    timingUnnamedMessage_ = false;
     stopTimeAnimation();
 }
 

@@ -260,8 +260,12 @@ TEST_F(TalkGesturesTest, APowerPressForAChannelMissingFromTheListAsksNothing) {
 TEST_F(TalkGesturesTest, TheAlertButtonOpensTheComposerAndItsLongPressSendsAnEmptyAlertToAUserOnly) {
     const auto talk = show(news);
     const auto& button = talk->layout()->buttonAlert;
-    button->hidden = false;
-    talk->layout()->imageAlert->hidden = false;
+    // Which contacts show the button is the header tests' matter; here it shows for
+    // each, also after the screen updates itself for a late event of the hub.
+    const auto reveal = [&] {
+        button->hidden = false;
+        talk->layout()->imageAlert->hidden = false;
+    };
     // The composer is presented over the whole stack; cancel asks the screen to close it.
     const auto presented = [&] {
         const auto nav = std::dynamic_pointer_cast<kit::ui::NavigationController>(stack->presentedViewController());
@@ -276,6 +280,7 @@ TEST_F(TalkGesturesTest, TheAlertButtonOpensTheComposerAndItsLongPressSendsAnEmp
         SCOPED_TRACE(c.contact->displayName());
         talk->switchContact(c.contact);
         ui.pump();
+        reveal();
         ASSERT_TRUE(ui.press(button));
         ui.advance(0.6);
         ui.release();
@@ -283,6 +288,7 @@ TEST_F(TalkGesturesTest, TheAlertButtonOpensTheComposerAndItsLongPressSendsAnEmp
         EXPECT_EQ(kit::audio::SystemSound::vibrations().size(), c.vibrations);
         EXPECT_EQ(presented(), nullptr) << "a long press opens no composer";
 
+        reveal();
         ASSERT_TRUE(ui.tap(button));
         ui.advance(0.5);
         const auto composer = presented();
