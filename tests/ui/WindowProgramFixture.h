@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -21,6 +22,9 @@
 #include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
+#include "drivers/ControlledProgram.h"
+#include "drivers/SpeechSample.h"
+#include "drivers/TalkingPair.h"
 #include "control/ClientControl.h"
 #include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
@@ -32,6 +36,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/app/Application.h"
+#include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -77,6 +82,27 @@ protected:
         if (backend_) backend_->detach();
         backend_.reset();
         if (display_) XCloseDisplay(display_);
+    }
+    // A client program's microphone: the spoken phrase count times, each a period apart
+    // (its own length and half a second when none is given), as "<name>-in.wav" in
+    // the data folder; its path, or an empty one when the phrase could not be made.
+    static std::filesystem::path microphoneInput(const std::string& name, int count, double period = 0) {
+        constexpr int32_t rate = 16000;
+        const auto phrase = test::speechSample(rate);
+        if (phrase.empty()) return {};
+        if (period <= 0) period = double(phrase.size()) / rate + 0.5;
+        const auto path = test::dataFolder() / (name + "-in.wav");
+        if (!kit::audio::WavFile::write(path, {rate, 1, test::repeatedPhrase(phrase, rate, count, period)})) return {};
+        return path;
+    }
+    // The owner's channel, in the login servers' directory and served from a location
+    // of the network's own.
+    std::shared_ptr<testnet::ChannelLocation> serveChannel(const std::string& name, const std::string& owner,
+                                                           int options) {
+        testnet::LoginChannel channel;
+        channel.owner = owner;
+        ui_->network()->loginServers().channels()->add(name, channel);
+        return ui_->network()->servedChannels().serve(name, owner, options);
     }
     // Pumps the window and the main loop until the condition holds, the manual clock
     // stepping on now and then for the sign-in's timers; real time is the bound.

@@ -43,23 +43,14 @@ using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
-constexpr int32_t kRate = 16000;
-
 class WindowTrendingChannelTest : public WindowProgramFixture {
 protected:
     void SetUp() override {
         WindowProgramFixture::SetUp();
         if (HasFatalFailure()) return;
-        const auto phrase = test::speechSample(kRate);
-        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
-        const double period = double(phrase.size()) / kRate + 0.5;
-        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "olga-in.wav",
-                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 2, period)}));
-        // news: olga's channel, served from a location of the network's own and trending.
-        testnet::LoginChannel channel;
-        channel.owner = "olga";
-        ui_->network()->loginServers().channels()->add("news", channel);
-        ASSERT_NE(ui_->network()->servedChannels().serve("news", "olga", 0), nullptr);
+        ASSERT_FALSE(microphoneInput("olga", 2).empty()) << "espeak-ng and sox make the phrase";
+        // news: olga's channel, trending.
+        ASSERT_NE(serveChannel("news", "olga", 0), nullptr);
         ui_->network()->contentPages().pages().setList(
             "/channels-suggest/", nlohmann::json::array({{{"name", "news"}, {"users_online", 1}}}));
         TovikConfig::get()->setTrendingType(0);

@@ -57,7 +57,6 @@ using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
-constexpr int32_t kRate = 16000;
 // How long ben holds the button each time, in real seconds.
 constexpr double kTalkSeconds = 2.5;
 
@@ -66,16 +65,9 @@ protected:
     void SetUp() override {
         WindowProgramFixture::SetUp();
         if (HasFatalFailure()) return;
-        const auto phrase = test::speechSample(kRate);
-        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
-        const double period = double(phrase.size()) / kRate + 0.5;
-        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "ben-in.wav",
-                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 12, period)}));
-        // news: olga's channel, served from a location of the network's own.
-        testnet::LoginChannel channel;
-        channel.owner = "olga";
-        ui_->network()->loginServers().channels()->add("news", channel);
-        ASSERT_NE(ui_->network()->servedChannels().serve("news", "olga", 0), nullptr);
+        ASSERT_FALSE(microphoneInput("ben", 12).empty()) << "espeak-ng and sox make the phrase";
+        // news: olga's channel.
+        ASSERT_NE(serveChannel("news", "olga", 0), nullptr);
     }
 
     // The options from the menu, their history row, its keep switch clicked on, then

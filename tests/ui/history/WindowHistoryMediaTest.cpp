@@ -58,7 +58,6 @@ using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
-constexpr int32_t kRate = 16000;
 constexpr int kPictures = 3;
 constexpr int kVoiceMessages = 3;
 constexpr const char* kChannelVoteId = "v-club-1";
@@ -68,10 +67,7 @@ protected:
     void SetUp() override {
         WindowProgramFixture::SetUp();
         if (HasFatalFailure()) return;
-        const auto phrase = test::speechSample(kRate);
-        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
-        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "carol-in.wav",
-                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 12, 1.5)}));
+        ASSERT_FALSE(microphoneInput("carol", 12, 1.5).empty()) << "espeak-ng and sox make the phrase";
         // Where carol's location services put her.
         std::filesystem::create_directories(dataFolder() / "carol");
         std::ofstream(dataFolder() / "carol" / "location.json") << json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();

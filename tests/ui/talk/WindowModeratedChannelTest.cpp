@@ -45,24 +45,15 @@ using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
-constexpr int32_t kRate = 16000;
-
 class WindowModeratedChannelTest : public WindowProgramFixture {
 protected:
     void SetUp() override {
         WindowProgramFixture::SetUp();
         if (HasFatalFailure()) return;
-        const auto phrase = test::speechSample(kRate);
-        ASSERT_FALSE(phrase.empty()) << "espeak-ng and sox make the phrase";
         // Ben talks for longer than the test lets him: the mute ends his message.
-        const double period = double(phrase.size()) / kRate + 0.5;
-        ASSERT_TRUE(kit::audio::WavFile::write(dataFolder() / "ben-in.wav",
-                                               {kRate, 1, test::repeatedPhrase(phrase, kRate, 8, period)}));
-        // news: olga's moderated channel, served from a location of the network's own.
-        testnet::LoginChannel channel;
-        channel.owner = "olga";
-        ui_->network()->loginServers().channels()->add("news", channel);
-        ASSERT_NE(ui_->network()->servedChannels().serve("news", "olga", ChannelOptionKurat), nullptr);
+        ASSERT_FALSE(microphoneInput("ben", 8).empty()) << "espeak-ng and sox make the phrase";
+        // news: olga's moderated channel.
+        ASSERT_NE(serveChannel("news", "olga", ChannelOptionKurat), nullptr);
     }
 };
 
