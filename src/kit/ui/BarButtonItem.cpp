@@ -48,9 +48,7 @@ void BarButtonItem::press() const {
 }
 
 const StretchableImage* BarButtonItem::backgroundImageFor(ControlState state) const {
-    auto found = backgroundImages.find(state);
-    if (found == backgroundImages.end()) found = backgroundImages.find(ControlState::Normal);
-    return found == backgroundImages.end() ? nullptr : &found->second;
+    return lookForState(backgroundImages, state);
 }
 
 }  // namespace tovik::kit::ui

@@ -428,16 +428,12 @@ void TalkViewController::showOnlineUsage() {
 // from whole seconds, the time shown would move back by up to a second at each
 // announcement, so a message already timed keeps its start.
 void TalkViewController::showElapsedTimeOf(const std::shared_ptr<const MessageContext>& message, int32_t seconds) {
-    if (message && timedMessage_.lock() == message) {
-        // The announcement cleared the title; a start still on its way sets it itself.
-        if (timerSending_) showOnlineUsage();
-        return;
-    }
-    // A message announced before the engine named it (still waiting to play) keeps
-    // the time started for it once it is named.
-    if (message && timingUnnamedMessage_) {
+    // So does a message announced before the engine named it (still waiting to play)
+    // once it is named.
+    if (message && (timedMessage_.lock() == message || timingUnnamedMessage_)) {
         timedMessage_ = message;
         timingUnnamedMessage_ = false;
+        // The announcement cleared the title; a start still on its way sets it itself.
         if (timerSending_) showOnlineUsage();
         return;
     }
