@@ -21,6 +21,7 @@
 
 #include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
+#include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
@@ -382,6 +383,30 @@ protected:
             return talk != nullptr && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
         });
         return shown ? talk : nullptr;
+    }
+    // olga signed in with datagrams allowed, owning the channel served at the location
+    // (shaped further by ownerSetUp before it is listed), on its talk screen; the
+    // talk screen is null when a step failed.
+    struct OwnersTalkScreen {
+        std::shared_ptr<Slydeck> deck;
+        std::shared_ptr<TalkViewController> talk;
+        std::shared_ptr<Channel> channel;
+    };
+    OwnersTalkScreen olgasTalkScreenOf(const testnet::ChannelLocation& location, const RsaKeyPairImpl& keys,
+                                       const std::function<void(Channel&)>& ownerSetUp) {
+        TovikConfig::get()->setTcpOnlyWiFi(false);
+        TovikConfig::get()->setTcpOnlyMobile(false);
+        OwnersTalkScreen screen;
+        screen.deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+        if (!screen.deck) return screen;
+        screen.channel = channelAt(location, keys);
+        screen.channel->setOwner("olga");
+        screen.channel->setIsMine(true);
+        ownerSetUp(*screen.channel);
+        EXPECT_TRUE(Tovik::getClient()->getContactList()->add(screen.channel));
+        screen.talk = talkScreenOf(screen.deck, location.username());
+        EXPECT_NE(screen.talk, nullptr) << ui_->tree();
+        return screen;
     }
     // The talk screen's eye clicked: the channel's tab bar, once on top; null when it
     // does not show.

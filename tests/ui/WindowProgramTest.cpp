@@ -214,17 +214,9 @@ TEST_F(WindowProgramTest, TheOwnerMutesTheLastSpeakerOfAModeratedChannelFromTheT
         told->users.push_back(username);
         return true;
     });
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    const auto news = channelAt(*location, *keys);
-    news->setOwner("olga");
-    news->setIsMine(true);
-    news->setChannelOptions(ChannelOptionKurat);
-    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
-    const auto talk = talkScreenOf(deck, "news");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
+    const auto [deck, talk, news] =
+        olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setChannelOptions(ChannelOptionKurat); });
+    if (!talk) return;
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
     // olga has heard ben, who is still on the channel.
     const std::vector<std::shared_ptr<ChannelUser>> online{ChannelUser::initWithName("ben")};

@@ -73,16 +73,9 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
     known.blocked = {{{"n", "dave"}, {"m", "olga"}, {"t", now - 600}, {"r", now + 3000}}};
     ui_->network()->loginServers().channels()->add("news", known);
     location->keepDirectory(ui_->network()->loginServers().channels());
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    const auto news = channelAt(*location, *keys);
-    news->setOwner("olga");
-    news->setIsMine(true);
-    news->setIsEnabled(true);
-    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
-    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
+    const auto [deck, talk, news] =
+        olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setIsEnabled(true); });
+    if (!talk) return;
 
     // The eye, then the profile tab.
     waitForPointer();

@@ -40,16 +40,9 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
     ui_->network()->loginServers().channels()->add("news", {});
     ui_->network()->lists().setReputation("news", "ben", {12, 3, 5, 2});
     ui_->network()->lists().setReputation("", "ben", {40, 9, 30, 8});
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    const auto news = channelAt(*location, *keys);
-    news->setOwner("olga");
-    news->setIsMine(true);
-    news->setIsEnabled(true);
-    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(news));
-    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
+    const auto [deck, talk, news] =
+        olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setIsEnabled(true); });
+    if (!talk) return;
 
     // The eye, then the users tab, once ben's row shows.
     waitForPointer();
