@@ -3,6 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
+#include "kit/device/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ProcessEnd,
                          ::testing::Values(Reader{"Version", &Version::getAppVersion},
                                            Reader{"CountryCode", &SystemHelper::countryCode},
                                            Reader{"LanguageId", &SystemHelper::getLanguageId},
-                                           Reader{"ServiceAddress", &Constants::inviteInfoUrl}),
+                                           Reader{"ServiceAddress", &Constants::inviteInfoUrl},
+                                           Reader{"DeviceName", [] { return kit::Device::facts().name; }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

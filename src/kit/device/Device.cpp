@@ -15,8 +15,10 @@ struct DeviceState {
     std::atomic<bool> monitoring{false};
 };
 DeviceState& state() {
-    static DeviceState s;
-    return s;
+    // Never destroyed: a thread the process does not join (the hub's sign-in) may
+    // read the facts while the process ends.
+    static auto* s = new DeviceState;
+    return *s;
 }
 
 Device::Facts systemFacts() {
