@@ -34,6 +34,8 @@ std::optional<UserNotice> noticeFor(const std::string& command, const nlohmann::
 ChannelLocation::ChannelLocation(std::string channelName, std::shared_ptr<RsaKeyPairImpl> channelKeys)
     : ContactPeer(channelName, channelKeys), voteSigner_(std::move(channelName)), voteKeys_(std::move(channelKeys)) {}
 
+ChannelLocation::~ChannelLocation() { stop(); }
+
 void ChannelLocation::setUsersAnswer(std::vector<nlohmann::json> packets) {
     std::lock_guard lock(scriptMutex_);
     usersAnswer_ = std::move(packets);

@@ -31,6 +31,7 @@ namespace tovik::testnet {
 class ChannelLocation : public ContactPeer {
 public:
     ChannelLocation(std::string channelName, std::shared_ptr<RsaKeyPairImpl> channelKeys);
+    ~ChannelLocation() override;
 
     // The packets of the user-list answer, each a JSON object.
     void setUsersAnswer(std::vector<nlohmann::json> packets);

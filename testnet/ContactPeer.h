@@ -90,7 +90,8 @@ public:
 
 protected:
     // The packets that answer one request (empty: no answer at all). The default
-    // follows the behaviour. Runs on the I/O thread.
+    // follows the behaviour. Runs on the I/O thread, so a peer that overrides it
+    // stops in its own destructor, before its part of the object goes.
     virtual std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
                                                             const std::optional<nlohmann::json>& body);
     // A json reply from this peer with the request's ids; the n-th further packet of

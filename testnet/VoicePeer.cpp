@@ -44,6 +44,8 @@ int32_t messageIdOf(const nlohmann::json& body) {
 VoicePeer::VoicePeer(std::string username, std::shared_ptr<RsaKeyPairImpl> keys)
     : ContactPeer(std::move(username), std::move(keys)), forger_(std::make_shared<RsaKeyPairImpl>(1024)) {}
 
+VoicePeer::~VoicePeer() { stop(); }
+
 void VoicePeer::setMessageAnswer(MessageAnswer answer, Signature signature) {
     std::lock_guard lock(mutex_);
     messageAnswer_ = answer;

@@ -38,6 +38,7 @@ public:
     };
 
     explicit VoicePeer(std::string username, std::shared_ptr<RsaKeyPairImpl> keys = nullptr);
+    ~VoicePeer() override;
 
     void setMessageAnswer(MessageAnswer answer, Signature signature = Signature::Own);
     // A vote id in the success answer; empty: none.
