@@ -4,8 +4,8 @@
 # as errors (build/debug, the layers as shared libraries), and runs every test in
 # parallel. Then, unless ctest arguments pick tests, compiles the benchmarks in the
 # Release tree (build/release, which ./run.sh shares; none is run) and runs every fuzz
-# target for about a minute (build/fuzz). Ends with each tree's size and each stage's
-# wall time.
+# target for about a minute (build/fuzz) and the whole suite under ThreadSanitizer
+# (build/tsan). Ends with each tree's size and each stage's wall time.
 # Extra arguments go to ctest, e.g. ./test.sh -R Clock
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,7 +32,7 @@ release_benchmarks() {
 
 summary() {
   echo "test.sh: trees"
-  for tree in build/debug build/release build/fuzz; do
+  for tree in build/debug build/release build/fuzz build/tsan; do
     [ -d "$tree" ] && printf '  %-14s %s\n' "$tree" "$(du -sh "$tree" | cut -f1)"
   done
   echo "test.sh: stages"
@@ -52,5 +52,8 @@ if [ $# -eq 0 ]; then
   # parallel for about a minute; any crash, sanitizer report, time-out or memory over
   # the limit fails the run (see scripts/fuzz.sh, which also runs them longer).
   stage fuzz ./scripts/fuzz.sh 1
+  # The whole suite again under ThreadSanitizer (build/tsan): a data race, a use after
+  # free or a thread leak fails the test that shows it.
+  stage tsan ./scripts/tsan.sh
 fi
 summary
