@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
-#include "contacts/Channel.h"
 #include "config/TovikConfig.h"
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
@@ -218,11 +218,14 @@ protected:
     static kit::Point centreOf(const kit::Rect& rect) {
         return kit::Point{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
     }
+    // The middle of the view in the window's points; none while it is not in a window.
+    static std::optional<kit::Point> centreOfShown(const std::shared_ptr<kit::ui::View>& view) {
+        if (!view || !view->window()) return std::nullopt;
+        return centreOf(view);
+    }
     // The middle of the first shown view with the text, in the window's points.
     std::optional<kit::Point> centreOfText(const std::string& text) const {
-        const auto view = ui_->findByText(text);
-        if (!view) return std::nullopt;
-        return centreOf(view);
+        return centreOfShown(ui_->findByText(text));
     }
     // Opens the left menu with a drag, as a person does.
     // A click on the menu's row titled by the key installs a screen of the kind at the

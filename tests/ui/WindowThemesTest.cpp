@@ -53,10 +53,9 @@ protected:
         return stack;
     }
     bool clickBack() {
-        const auto back = ui_->findByIdentifier("button_back");
-        if (back == nullptr) return false;
-        const auto rect = back->convertRectToView(back->bounds(), nullptr);
-        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
+        const auto back = centreOfShown(ui_->findByIdentifier("button_back"));
+        if (!back) return false;
+        click(*back);
         return true;
     }
     static bool inOcean(const std::optional<kit::Color>& colour) {

@@ -90,9 +90,7 @@ protected:
             [&]() -> std::optional<kit::Point> {
                 if (std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()))
                     return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
-                const auto back = ui_->findByIdentifier("button_back");
-                if (!back) return std::nullopt;
-                return centreOf(back);
+                return centreOfShown(ui_->findByIdentifier("button_back"));
             },
             [&] {
                 kit::Clock::advance(0.1);

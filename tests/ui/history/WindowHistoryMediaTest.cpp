@@ -34,9 +34,7 @@
 #include "kit/ui/Outbox.h"
 #include "kit/ui/TabBarController.h"
 #include "support/Eventually.h"
-#include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
-#include "testnet/ServedChannels.h"
 #include "testnet/ServicePages.h"
 #include "testnet/TestNetwork.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -71,12 +69,9 @@ protected:
         // Where carol's location services put her.
         std::filesystem::create_directories(dataFolder() / "carol");
         std::ofstream(dataFolder() / "carol" / "location.json") << json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
-        // club: a channel of olga's that both are in, served from a location of the
-        // network's own, which gives a picture its vote id and counts votes.
-        testnet::LoginChannel channel;
-        channel.owner = "olga";
-        ui_->network()->loginServers().channels()->add("club", channel);
-        club_ = ui_->network()->servedChannels().serve("club", "olga", 0);
+        // club: a channel of olga's that both are in, whose location gives a picture its
+        // vote id and counts votes.
+        club_ = serveChannel("club", "olga", 0);
         ASSERT_NE(club_, nullptr);
         club_->setPictureReply({{"status", "success"}, {"vid", kChannelVoteId}});
         club_->setVoteReply({{"like", 1}, {"unlike", 0}, {"votes", 9}});
@@ -124,10 +119,6 @@ protected:
         if (screen && !pumpUntil([&] { return screen->isVisible(); })) return nullptr;
         return screen;
     }
-    static std::optional<kit::Point> centreOfView(const std::shared_ptr<kit::ui::View>& view) {
-        if (!view || !view->window()) return std::nullopt;
-        return centreOf(view);
-    }
     // The back control of the screen on top (the viewer's overlay has its own) clicked
     // until done holds.
     bool backUntil(const std::function<bool()>& done) {
@@ -135,7 +126,7 @@ protected:
             [&]() -> std::optional<kit::Point> {
                 auto back = ui_->findByLabel(SystemHelper::localize("button_back"));
                 if (!back) back = ui_->findByIdentifier("button_back");
-                return centreOfView(back);
+                return centreOfShown(back);
             },
             [&] {
                 kit::Clock::advance(0.1);
@@ -283,8 +274,8 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
                 count += line.find("putting command on queue CHANNEL_VOTE") != std::string::npos ? 1 : 0;
             return count;
         };
-        ASSERT_TRUE(clickUntil([&] { return centreOfView(ui_->findByLabel(SystemHelper::localize("button_like_vo"))); },
-                               [&] { return cast() > 0; }))
+        const auto like = [&] { return centreOfShown(ui_->findByLabel(SystemHelper::localize("button_like_vo"))); };
+        ASSERT_TRUE(clickUntil(like, [&] { return cast() > 0; }))
             << ui_->tree();
         EXPECT_TRUE(pumpWithTheClockHeldUntil([&] { return rated->voteLikes() == 1 && club->votesLeft() == 9; }))
             << "the channel's signed count comes back";
@@ -356,12 +347,12 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
     ASSERT_TRUE(backToTheHistory()) << ui_->tree();
 
     // The share mode: the three voice rows ticked, then shared by e-mail.
-    ASSERT_TRUE(clickUntil([&] { return centreOfView(history->buttonShare); }, [&] { return history->editMode(); }))
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(history->buttonShare); }, [&] { return history->editMode(); }))
         << ui_->tree();
     for (int64_t row = 0; row < int64_t(history->arrayItems().size()); ++row) {
         if (!history->arrayItems()[row]->hi->isAudio()) continue;
         history->tableHistory()->scrollToRowAtIndexPath({0, row}, kit::ui::ScrollPosition::Middle, false);
-        ASSERT_TRUE(clickUntil([&] { return centreOfView(history->tableHistory()->cellForRowAtIndexPath({0, row})); },
+        ASSERT_TRUE(clickUntil([&] { return centreOfShown(history->tableHistory()->cellForRowAtIndexPath({0, row})); },
                                [&] { return history->arrayItems()[row]->selected; }))
             << "row " << row;
     }
