@@ -23,9 +23,9 @@ class SubscribeAnswerer;
 // one through the supernode ("subscribe" naming it among its "channels") is a
 // member from then on and hears, signed by the supernode, the channel's status:
 // online, its location, its key, its options, his votes left and his own roles
-// ("role": the owner's bit for the owner). Voice passes on among the members, to their relays
-// (ChannelLocation::relayVoiceAmong), and a mute or unmute the location grants
-// is told to its user down his pipe.
+// ("role": the owner's bit for the owner). Voice passes on among the members, to
+// their relays (ChannelLocation::relayVoiceAmong), and a mute or unmute the
+// location grants is told to its user down his pipe.
 //
 // A channel the password lookup names a password-only hash for is the service's
 // protected channel: a subscribe must carry, right after its name, the user's

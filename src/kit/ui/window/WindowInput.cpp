@@ -158,12 +158,11 @@ void WindowInput::wheel(Point at, double steps, bool pinch) {
         auto scroller = std::dynamic_pointer_cast<ScrollView>(v);
         if (scroller == nullptr || !scroller->scrollEnabled) continue;
         Point low = scroller->minimumContentOffset(), high = scroller->maximumContentOffset();
-        double y = std::clamp(scroller->contentOffset().y - steps * kWheelStep, low.y, high.y);
+        double y = scroller->contentOffset().y - steps * kWheelStep;
         // A paging one moves a page a notch, as a swipe would, and rests on it.
-        if (const double page = scroller->bounds().height(); scroller->pagingEnabled && page > 0) {
-            const double shown = std::round(scroller->contentOffset().y / page);
-            y = std::clamp((shown - (steps > 0 ? 1 : -1)) * page, low.y, high.y);
-        }
+        if (const double page = scroller->bounds().height(); scroller->pagingEnabled && page > 0)
+            y = (std::round(scroller->contentOffset().y / page) - (steps > 0 ? 1 : -1)) * page;
+        y = std::clamp(y, low.y, high.y);
         // One that cannot move that way (a zoomable page inside a pager) leaves the
         // wheel to the one around it.
         if (y == scroller->contentOffset().y) continue;
