@@ -116,6 +116,34 @@ TEST(DispatchQueue, MainQueueBlocksRunOnTheMainThreadWhenItsRunLoopRuns) {
     EXPECT_TRUE(allOnMain);
 }
 
+// Another thread posting to the main queue at the same moment must not hold back
+// a block the main thread queued: the main loop's next turn runs it, and a block
+// queued on the queue runs before one queued on the loop after it.
+TEST(DispatchQueue, AMainQueueBlockIsOnTheMainLoopOnceAsyncReturnsWhateverOtherThreadsPost) {
+    std::atomic<bool> producing{true};
+    std::atomic<int> outstanding{0};
+    std::thread producer([&] {
+        // A few blocks at a time, so that the main loop's drains end.
+        while (producing) {
+            if (outstanding.load() >= 4) continue;
+            ++outstanding;
+            DispatchQueue::main()->async([&] { --outstanding; });
+        }
+    });
+    int heldBack = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<int> order;
+        DispatchQueue::main()->async([&] { order.push_back(1); });
+        RunLoop::main()->perform([&] { order.push_back(2); });
+        RunLoop::main()->runUntil([&] { return order.size() == 2; }, 10);
+        if (order != std::vector<int>{1, 2}) ++heldBack;
+    }
+    producing = false;
+    producer.join();
+    RunLoop::main()->runUntil([&] { return outstanding.load() == 0; }, 10);
+    EXPECT_EQ(heldBack, 0);
+}
+
 TEST(DispatchQueue, MainQueueSyncOnTheMainThreadRunsTheWaitingBlocksFirst) {
     tovik::test::Recorder<> recorder;
     DispatchQueue::main()->async([&] { recorder.add(1); });

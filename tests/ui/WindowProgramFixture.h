@@ -227,7 +227,6 @@ protected:
     std::optional<kit::Point> centreOfText(const std::string& text) const {
         return centreOfShown(ui_->findByText(text));
     }
-    // Opens the left menu with a drag, as a person does.
     // A click on the menu's row titled by the key installs a screen of the kind at the
     // root, the menu closes and the screen is the visible one; saved as the name.
     template <class Screen>
@@ -254,17 +253,17 @@ protected:
     // options show; null when they do not.
     std::shared_ptr<kit::ui::NavigationController> optionsFromTheMenu(const std::shared_ptr<Slydeck>& deck) {
         if (!revealMenu(deck)) return nullptr;
-        const auto row = centreOfText(SystemHelper::localize("nav_options"));
-        if (!row) return nullptr;
-        click(*row);
         std::shared_ptr<kit::ui::NavigationController> stack;
-        const bool shown = pumpUntil(
+        const bool shown = clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (deck->presentedViewController()) return std::nullopt;
+                return centreOfText(SystemHelper::localize("nav_options"));
+            },
             [&] {
                 stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
                 return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
                        Tovik::getVisibleScreen() == SettingsViewController::kVisibleScreenCode;
-            },
-            5);
+            });
         return shown ? stack : nullptr;
     }
     // A click on the row titled by the key pushes a screen of the kind onto the stack and
@@ -314,15 +313,20 @@ protected:
             });
         return screen;
     }
+    // Opens the left menu with a drag, as a person does. A drag lost on a loaded
+    // machine (its press reaching the window with its first move, at one instant,
+    // reads as no speed) is given again.
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);
-        drag({40, 300}, {200, 300});
-        return pumpUntil(
-            [&] {
-                kit::Clock::advance(Slydeck::kSlideSeconds);
-                return deck->leftVisible();
-            },
-            5);
+        return test::eventually([&] {
+            if (!deck->leftVisible()) drag({40, 300}, {200, 300});
+            return pumpUntil(
+                [&] {
+                    kit::Clock::advance(Slydeck::kSlideSeconds);
+                    return deck->leftVisible();
+                },
+                3);
+        });
     }
     // As tovik --window starts on a fresh home: the welcome stack in the window, then the launch.
     void launchAtWelcome() {

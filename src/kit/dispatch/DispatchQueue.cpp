@@ -61,12 +61,14 @@ void DispatchQueue::async(Block block) {
         });
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        blocks_.push_back(Entry{std::move(block)});
-        if (drainSubmitted_) return;
-        drainSubmitted_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    blocks_.push_back(Entry{std::move(block)});
+    if (drainSubmitted_) return;
+    drainSubmitted_ = true;
+    // The main queue's drain goes onto the main loop before the lock opens: else
+    // a block queued on the main thread between the two would wait for this
+    // thread, behind what the main loop runs meanwhile.
+    if (kind_ != Kind::Main) lock.unlock();
     submitDrain();
 }
 
