@@ -4,6 +4,7 @@
 #include "kit/log/Log.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace tovik {
 
@@ -117,8 +118,9 @@ int32_t HistoryDataStorage::write(const std::vector<uint8_t>* data) {
     return append(*data, {});
 }
 
-int32_t HistoryDataStorage::writeChunk(const HistoryChunkHeader& header, const std::vector<uint8_t>& payload) {
-    auto guard = lock();
+int32_t HistoryDataStorage::writeChunk([[maybe_unused]] const std::unique_lock<std::recursive_mutex>& held,
+                                       const HistoryChunkHeader& header, const std::vector<uint8_t>& payload) {
+    assert(held.owns_lock() && held.mutex() == &mutex_);
     if (!file_) {
         TLOG_ERROR("HDS: write: File is nil");
         return 0;

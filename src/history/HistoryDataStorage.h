@@ -111,8 +111,10 @@ public:
     int32_t write(const std::vector<uint8_t>* data);
     int32_t write(const std::vector<uint8_t>& data) { return write(&data); }
     // Adds one chunk, its header and payload, whole or not at all; answers its
-    // bytes, or 0 as write() does.
-    int32_t writeChunk(const HistoryChunkHeader& header, const std::vector<uint8_t>& payload);
+    // bytes, or 0 as write() does. Under the caller's hold of lock(), given as
+    // proof, so that the many chunks of a message take the lock once.
+    int32_t writeChunk(const std::unique_lock<std::recursive_mutex>& held, const HistoryChunkHeader& header,
+                       const std::vector<uint8_t>& payload);
     // Room for a message of that many bytes, so that its writes do not reallocate.
     void reserve(size_t bytes);
     // Stores the message's bytes and syncs them; NO, with the pointer back at the

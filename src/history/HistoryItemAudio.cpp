@@ -103,7 +103,7 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
                                HistoryChunkHeader::kMaxPayload);
                     return true;
                 }
-                const int32_t count = storage.writeChunk(chunk, payload);
+                const int32_t count = storage.writeChunk(guard, chunk, payload);
                 written += count;
                 return count != 0;
             };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hub/Command.h"
+#include "kit/AdaptiveMutex.h"
 
 #include <memory>
 #include <mutex>
@@ -43,7 +44,7 @@ private:
     int countLocked() const;
     int putLocked(std::shared_ptr<Command> command);
 
-    mutable std::mutex mutex_;
+    mutable kit::AdaptiveMutex mutex_;
     std::vector<std::shared_ptr<Command>> queue_;  // nullptr marks an empty slot
     int readPosition_ = 0;
     int writePosition_ = 0;

@@ -65,20 +65,21 @@ void DispatchQueue::async(Block block) {
     blocks_.push_back(Entry{std::move(block)});
     if (drainSubmitted_) return;
     drainSubmitted_ = true;
-    // The main queue's drain goes onto the main loop before the lock opens: else
-    // a block queued on the main thread between the two would wait for this
-    // thread, behind what the main loop runs meanwhile.
-    if (kind_ != Kind::Main) lock.unlock();
-    submitDrain();
+    submitDrain(lock);
 }
 
-void DispatchQueue::submitDrain() {
+void DispatchQueue::submitDrain(std::unique_lock<std::mutex>& lock) {
     // The drain holds the queue: a queue lives while it has blocks to run.
     auto drain = [self = shared_from_this()] { self->drain(); };
-    if (kind_ == Kind::Main)
-        RunLoop::main()->perform(std::move(drain));
-    else
-        WorkerPool::shared().submit(static_cast<std::size_t>(priority_), std::move(drain));
+    if (kind_ == Kind::Main) {
+        // On the main loop before the lock opens: else a block queued meanwhile
+        // would find the drain promised but not there, and wait behind whatever
+        // the main loop is handed before this thread gets on.
+        RunLoop::main()->perform(std::move(drain), lock);
+        return;
+    }
+    lock.unlock();
+    WorkerPool::shared().submit(static_cast<std::size_t>(priority_), std::move(drain));
 }
 
 void DispatchQueue::drain() {
@@ -144,8 +145,7 @@ void DispatchQueue::syncOnThisThread(const Block& block) {
     if (blocks_.empty()) {
         drainSubmitted_ = false;
     } else {
-        lock.unlock();
-        submitDrain();
+        submitDrain(lock);
     }
 }
 

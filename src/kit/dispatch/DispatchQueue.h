@@ -66,7 +66,8 @@ private:
         bool* turn = nullptr;
     };
 
-    void submitDrain();
+    // Under the lock, which it lets go of.
+    void submitDrain(std::unique_lock<std::mutex>& lock);
     // Runs waiting blocks until none is left, *done turns true or the queue is
     // handed over to a sync() caller (then answers true); the queue is current on
     // this thread meanwhile. `lock` is held on entry and exit.

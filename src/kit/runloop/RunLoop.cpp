@@ -40,6 +40,11 @@ bool RunLoop::isMainThread() { return currentTid() == getpid(); }
 bool RunLoop::isCurrent() const { return owner_ == currentTid(); }
 
 bool RunLoop::perform(Block block) {
+    std::unique_lock<std::mutex> none;
+    return perform(std::move(block), none);
+}
+
+bool RunLoop::perform(Block block, std::unique_lock<std::mutex>& callerLock) {
     std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard lock(mutex_);
@@ -47,6 +52,7 @@ bool RunLoop::perform(Block block) {
         blocks_.push_back(std::move(block));
         waiter = waiter_;
     }
+    if (callerLock.owns_lock()) callerLock.unlock();
     wake(waiter);
     return true;
 }

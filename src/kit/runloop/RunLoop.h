@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/AdaptiveMutex.h"
 #include "kit/Wakeup.h"
 
 #include <sys/types.h>
@@ -51,6 +52,10 @@ public:
     // Queues the block for the owning thread. Answers false, dropping the block,
     // once the loop is finished.
     bool perform(Block block);
+    // The same, letting go of the caller's lock once the block is queued and before
+    // the wake-up: a caller that hands work to the loop under its own lock has the
+    // block in place before that lock opens, and the woken loop does not wait on it.
+    bool perform(Block block, std::unique_lock<std::mutex>& callerLock);
     // Runs the block on the owning thread and waits until it has run; on the
     // owning thread itself it runs at once. Answers false when the block was
     // dropped because the loop finished before running it.
@@ -97,7 +102,7 @@ private:
     void wake(const std::shared_ptr<Waiter>& waiter);
 
     const pid_t owner_;
-    std::mutex mutex_;
+    AdaptiveMutex mutex_;
     Wakeup wakeup_;
     std::deque<Block> blocks_;   // queued by perform(), under mutex_
     std::deque<Block> running_;  // taken from blocks_, the owning thread's alone
