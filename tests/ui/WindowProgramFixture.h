@@ -96,6 +96,25 @@ protected:
         if (!kit::audio::WavFile::write(path, {rate, 1, test::repeatedPhrase(phrase, rate, count, period)})) return {};
         return path;
     }
+    // Another user's client program, its microphone fed from "<name>-in.wav" in the data
+    // folder (see microphoneInput), registered and signed in; null, with the failure
+    // recorded, when it could not sign in. Called before the window's clock moves on,
+    // so that the program's proofs fall within the login server's time window.
+    static std::unique_ptr<test::ClientProgram> signedInSpeaker(const std::string& name) {
+        auto speaker = std::make_unique<test::ClientProgram>(
+            name, (test::dataFolder() / "testnet-resources").string(),
+            std::vector<std::string>{"--audio-in", (test::dataFolder() / (name + "-in.wav")).string()});
+        const auto error = speaker->registerAndSignIn(name);
+        if (error.empty()) return speaker;
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    // The window's client sends and takes voice as datagrams on either network, as
+    // the client programs do, instead of down its TCP pipe.
+    static void letVoiceGoAsDatagrams() {
+        TovikConfig::get()->setTcpOnlyWiFi(false);
+        TovikConfig::get()->setTcpOnlyMobile(false);
+    }
     // The owner's channel, in the login servers' directory and served from a location
     // of the network's own.
     std::shared_ptr<testnet::ChannelLocation> serveChannel(const std::string& name, const std::string& owner,
@@ -401,8 +420,7 @@ protected:
     };
     OwnersTalkScreen olgasTalkScreenOf(const testnet::ChannelLocation& location, const RsaKeyPairImpl& keys,
                                        const std::function<void(Channel&)>& ownerSetUp) {
-        TovikConfig::get()->setTcpOnlyWiFi(false);
-        TovikConfig::get()->setTcpOnlyMobile(false);
+        letVoiceGoAsDatagrams();
         OwnersTalkScreen screen;
         screen.deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
         if (!screen.deck) return screen;

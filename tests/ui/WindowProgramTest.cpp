@@ -267,8 +267,7 @@ TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) 
     ASSERT_NE(bobsSide, nullptr);
     ui_->network()->presence().addPeer("bob", bobsSide->location(20));
     // bob's voice comes over UDP to the client's own port.
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     signInByTheControl("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
     if (HasFatalFailure()) return;
     const auto deck = TovikAppDelegate::sharedInstance().menuController();

@@ -39,7 +39,6 @@
 namespace tovik {
 namespace {
 
-using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
@@ -61,25 +60,23 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
     // Olga signs in before the window moves its clock on, so that her proofs fall
     // within the login server's time window.
     step("olga signs in");
-    ClientProgram olga("olga", (dataFolder() / "testnet-resources").string(),
-                       {"--audio-in", (dataFolder() / "olga-in.wav").string()});
-    ASSERT_EQ(olga.registerAndSignIn("olga"), "");
+    const auto olga = signedInSpeaker("olga");
+    ASSERT_TRUE(olga);
 
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     step("ann signs in");
     const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
     if (!deck) return;
     step("olga adds news");
-    ASSERT_TRUE(whilePumping([&] { return ok(olga.send({{"op", "channeladd"}, {"channel", "news"}})); }))
-        << olga.log();
+    ASSERT_TRUE(whilePumping([&] { return ok(olga->send({{"op", "channeladd"}, {"channel", "news"}})); }))
+        << olga->log();
     // She talks once her client knows news online: before, her press would make an
     // offline message that no listener hears.
     step("olga waits for news online");
     ASSERT_TRUE(holdsWhilePumping([&] {
-        const auto reply = olga.send({{"op", "select"}, {"channel", "news"}});
+        const auto reply = olga->send({{"op", "select"}, {"channel", "news"}});
         return ok(reply) && reply.value("online", false);
-    })) << olga.log();
+    })) << olga->log();
 
     step("ann opens the channels tab");
     waitForPointer();
@@ -125,15 +122,15 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
 
     step("olga talks");
     kit::log::Capture log;
-    ASSERT_TRUE(holdsWhilePumping([&] { return ok(olga.send({{"op", "talk"}, {"channel", "news"}})); }))
-        << olga.log();
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(olga->send({{"op", "talk"}, {"channel", "news"}})); }))
+        << olga->log();
     step("ann hears olga");
     ASSERT_TRUE(pumpUntil([&] { return log.contains("[QC] Incoming message begins:"); }))
         << "ann hears olga on the trending channel\n"
-        << olga.log();
+        << olga->log();
     ui_->saveScreen("window-trending-hearing");
     // Her message may have ended already: the release's answer does not matter.
-    whilePumping([&] { return olga.send({{"op", "release"}}); });
+    whilePumping([&] { return olga->send({{"op", "release"}}); });
 
     // The row opens the channel's tabs on its profile; Add puts it on her list.
     step("ann opens the profile tab of news");
@@ -173,8 +170,8 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
     ui_->saveScreen("window-trending-added");
 
     step("olga quits");
-    EXPECT_TRUE(whilePumping([&] { return ok(olga.send({{"op", "quit"}})); }));
-    EXPECT_EQ(whilePumping([&] { return olga.finish(); }), 0) << olga.log();
+    EXPECT_TRUE(whilePumping([&] { return ok(olga->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return olga->finish(); }), 0) << olga->log();
 }
 
 }  // namespace

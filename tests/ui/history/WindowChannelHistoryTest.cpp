@@ -167,11 +167,9 @@ protected:
 TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSentAndPlaysHisMessagesInTurn) {
     // Ben signs in before olga's window moves its clock on, so that his proofs fall
     // within the login server's time window.
-    ben = std::make_unique<ClientProgram>("ben", (dataFolder() / "testnet-resources").string(),
-                                          std::vector<std::string>{"--audio-in", (dataFolder() / "ben-in.wav").string()});
-    ASSERT_EQ(ben->registerAndSignIn("ben"), "");
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
+    letVoiceGoAsDatagrams();
     const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
     if (!deck) return;
     // The empty list's middle: its add button sits where the trial clicks go by default.

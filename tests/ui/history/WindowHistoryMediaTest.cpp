@@ -52,7 +52,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
@@ -163,12 +162,10 @@ protected:
 TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocationMappedAndHerVoiceSharedByMail) {
     // carol signs in before alice's window moves its clock on, so that her proofs fall
     // within the login server's time window.
-    ClientProgram carolsClient("carol", (dataFolder() / "testnet-resources").string(),
-                               {"--audio-in", (dataFolder() / "carol-in.wav").string()});
-    ASSERT_EQ(carolsClient.registerAndSignIn("carol"), "");
+    const auto carolsClient = signedInSpeaker("carol");
+    ASSERT_TRUE(carolsClient);
 
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     const auto deck = signInToTheContacts("alice", R"({"clts":5,"contact_list":[{"name":"carol"}]})");
     if (!deck) return;
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
@@ -187,46 +184,46 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         return club && club->isOnline();
     })) << ui_->tree();
     EXPECT_EQ(club->votesLeft(), 10) << "the status tells the votes alice has left";
-    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient.send({{"op", "channeladd"}, {"channel", "club"}})); }))
-        << carolsClient.log();
+    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
+        << carolsClient->log();
     ASSERT_TRUE(holdsWhilePumping([&] {
-        return carolsClient.send({{"op", "select"}, {"channel", "club"}}).value("online", false);
-    })) << carolsClient.log();
+        return carolsClient->send({{"op", "select"}, {"channel", "club"}}).value("online", false);
+    })) << carolsClient->log();
 
     // carol and alice hear each other; carol sends her pictures, her location and voice.
-    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient.send({{"op", "history"}, {"enable", true}})); }))
-        << carolsClient.log();
-    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient.send({{"op", "add"}, {"username", "alice"}})); }))
-        << carolsClient.log();
+    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient->send({{"op", "history"}, {"enable", true}})); }))
+        << carolsClient->log();
+    ASSERT_TRUE(whilePumping([&] { return ok(carolsClient->send({{"op", "add"}, {"username", "alice"}})); }))
+        << carolsClient->log();
     ASSERT_TRUE(pumpUntil([&] {
         carol = Tovik::getClient()->getContactList()->getUser("carol");
         return carol && carol->isOnline();
     })) << "alice hears carol\n"
-        << carolsClient.log();
+        << carolsClient->log();
     const std::string picture = std::string(TOVIK_RESOURCES_DIR) + "/images/moderator.png";
     const auto sends = [&](const json& request) {
-        const auto reply = whilePumping([&] { return carolsClient.send(request); });
+        const auto reply = whilePumping([&] { return carolsClient->send(request); });
         return ok(reply) ? testing::AssertionSuccess() : testing::AssertionFailure() << request.dump() << " -> " << reply.dump();
     };
     for (int i = 0; i < kPictures; ++i)
-        ASSERT_TRUE(sends({{"op", "picture"}, {"user", "alice"}, {"file", picture}})) << carolsClient.log();
-    ASSERT_TRUE(sends({{"op", "picture"}, {"channel", "club"}, {"file", picture}})) << carolsClient.log();
-    ASSERT_TRUE(sends({{"op", "location"}, {"user", "alice"}})) << carolsClient.log();
+        ASSERT_TRUE(sends({{"op", "picture"}, {"user", "alice"}, {"file", picture}})) << carolsClient->log();
+    ASSERT_TRUE(sends({{"op", "picture"}, {"channel", "club"}, {"file", picture}})) << carolsClient->log();
+    ASSERT_TRUE(sends({{"op", "location"}, {"user", "alice"}})) << carolsClient->log();
     for (int i = 0; i < kVoiceMessages; ++i) {
         // Her client ends the last message (its last audio, its end) before it talks again.
-        ASSERT_TRUE(holdsWhilePumping([&] { return !carolsClient.send({{"op", "state"}}).value("sending", true); }))
-            << carolsClient.log();
-        ASSERT_TRUE(sends({{"op", "talk"}, {"user", "alice"}})) << carolsClient.log();
+        ASSERT_TRUE(holdsWhilePumping([&] { return !carolsClient->send({{"op", "state"}}).value("sending", true); }))
+            << carolsClient->log();
+        ASSERT_TRUE(sends({{"op", "talk"}, {"user", "alice"}})) << carolsClient->log();
         whilePumping([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
-        ASSERT_TRUE(sends({{"op", "release"}})) << carolsClient.log();
+        ASSERT_TRUE(sends({{"op", "release"}})) << carolsClient->log();
         ASSERT_TRUE(pumpUntil([&] { return storedOf(carol, &HistoryItem::isAudio) > size_t(i); }))
             << "alice keeps carol's voice message " << i << "\n"
-            << carolsClient.log();
+            << carolsClient->log();
     }
     ASSERT_TRUE(pumpUntil([&] {
         return storedOf(carol, &HistoryItem::isMedia) == size_t(kPictures) &&
                storedOf(carol, &HistoryItem::isLocation) == 1 && storedOf(club, &HistoryItem::isMedia) == 1;
-    })) << carolsClient.log();
+    })) << carolsClient->log();
 
     // club's talk screen, its eye, then its history tab: the picture rated from its options.
     ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
@@ -392,8 +389,8 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         << ui_->tree();
     EXPECT_EQ(kit::ui::Outbox::sent().size(), 1u);
 
-    EXPECT_TRUE(whilePumping([&] { return ok(carolsClient.send({{"op", "quit"}})); }));
-    EXPECT_EQ(whilePumping([&] { return carolsClient.finish(); }), 0) << carolsClient.log();
+    EXPECT_TRUE(whilePumping([&] { return ok(carolsClient->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return carolsClient->finish(); }), 0) << carolsClient->log();
 }
 
 }  // namespace

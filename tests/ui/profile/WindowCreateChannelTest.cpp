@@ -144,8 +144,7 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
     kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, kit::Color::rgb255(40, 120, 200)),
                                  [&saved](const std::string&) { saved = true; });
 
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     signInByTheControl("olga", R"({"clts":5,"contact_list":[]})");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([&] { return saved; }));

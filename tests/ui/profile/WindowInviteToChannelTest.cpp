@@ -65,8 +65,7 @@ protected:
 TEST_F(WindowInviteToChannelTest, AFriendInvitedFromTheUsersTabJoinsTheChannelFromHisInvitation) {
     ClientProgram ben("ben", (dataFolder() / "testnet-resources").string());
     ASSERT_EQ(ben.registerAndSignIn("ben"), "");
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     signInByTheControl("ann", R"({"clts":5,"contact_list":[]})");
     if (HasFatalFailure()) return;
     auto& app = TovikAppDelegate::sharedInstance();

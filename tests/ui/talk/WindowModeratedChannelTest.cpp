@@ -41,7 +41,6 @@ namespace tovik {
 namespace {
 
 using nlohmann::json;
-using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
@@ -60,12 +59,10 @@ protected:
 TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsAndHisClientLetsGoAndMarksTheChannelMuted) {
     // Ben signs in before olga's window moves its clock on, so that his proofs fall
     // within the login server's time window.
-    ClientProgram ben("ben", (dataFolder() / "testnet-resources").string(),
-                      {"--audio-in", (dataFolder() / "ben-in.wav").string()});
-    ASSERT_EQ(ben.registerAndSignIn("ben"), "");
+    const auto ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
 
-    TovikConfig::get()->setTcpOnlyWiFi(false);
-    TovikConfig::get()->setTcpOnlyMobile(false);
+    letVoiceGoAsDatagrams();
     const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
     if (!deck) return;
     EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
@@ -83,15 +80,15 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 
     // Ben joins and talks; olga hears him.
     kit::log::Capture log;
-    ASSERT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben.log();
+    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
     // He opens it once the supernode has told him its status, then talks.
     ASSERT_TRUE(holdsWhilePumping([&] {
-        return ben.send({{"op", "select"}, {"channel", "news"}}).value("online", false);
-    })) << ben.log();
-    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben.send({{"op", "talk"}, {"channel", "news"}})); })) << ben.log();
+        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
+    })) << ben->log();
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "news"}})); })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return news->lastActiveAuthor() == "ben"; }, test::kHangBoundSeconds))
         << "olga hears ben\n"
-        << ben.log();
+        << ben->log();
     // The engine names its author before it reports the message begun.
     EXPECT_TRUE(pumpUntil([&] { return log.contains("[QC] Incoming message begins:"); }));
     // The message selects news again: the talk screen on top is the one to use.
@@ -131,18 +128,18 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         5))
         << "the chosen row closes the tools";
 
-    EXPECT_TRUE(pumpUntil([&] { return ben.log().find("[PTTController] pttUp [muted]") != std::string::npos; },
+    EXPECT_TRUE(pumpUntil([&] { return ben->log().find("[PTTController] pttUp [muted]") != std::string::npos; },
                           test::kHangBoundSeconds))
         << "ben's client lets go at the channel's word\n"
-        << ben.log();
-    EXPECT_TRUE(holdsWhilePumping([&] { return ben.send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
+        << ben->log();
+    EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
         << "ben's channel is marked muted\n"
-        << ben.log();
+        << ben->log();
     EXPECT_FALSE(news->amIMuted()) << "the owner is not muted";
     ui_->saveScreen("window-moderated-channel-after-the-mute");
 
-    EXPECT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "quit"}})); }));
-    EXPECT_EQ(whilePumping([&] { return ben.finish(); }), 0) << ben.log();
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
 }
 
 }  // namespace
