@@ -81,13 +81,9 @@ protected:
 TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASongAndBothPlay) {
     fs::create_directories(kit::MediaLibrary::folder());
     writeSong(kit::MediaLibrary::folder() / "Song.mp3", 100);
-    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
+    const auto stack = annsOptions();
+    ASSERT_TRUE(stack);
     const auto deck = TovikAppDelegate::sharedInstance().menuController();
-    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-    waitForPointer();
-    const auto stack = optionsFromTheMenu(deck);
-    ASSERT_TRUE(stack) << ui_->tree();
     ASSERT_TRUE(pushedByRow<SettingsAudioAlertsViewController>(stack, "audio_alerts_title")) << ui_->tree();
     // The customize row is the last: the page dragged up until it shows.
     const std::string customize = SystemHelper::localize("label_customize_alerts");

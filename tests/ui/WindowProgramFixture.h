@@ -246,6 +246,22 @@ protected:
     std::optional<kit::Point> centreOfText(const std::string& text) const {
         return centreOfShown(ui_->findByText(text));
     }
+    // ann, with no contacts, signed in by the control and her options opened from the
+    // menu: their stack; null, with the failure recorded, when a step failed.
+    std::shared_ptr<kit::ui::NavigationController> annsOptions() {
+        signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+        if (HasFatalFailure()) return nullptr;
+        const auto deck = TovikAppDelegate::sharedInstance().menuController();
+        if (!pumpUntil([&] { return deck->rootViewController() != nullptr; })) {
+            ADD_FAILURE() << "no first screen\n" << ui_->tree();
+            return nullptr;
+        }
+        waitForPointer();
+        if (HasFatalFailure()) return nullptr;
+        auto stack = optionsFromTheMenu(deck);
+        if (!stack) ADD_FAILURE() << "no options\n" << ui_->tree();
+        return stack;
+    }
     // A click on the menu's row titled by the key installs a screen of the kind at the
     // root, the menu closes and the screen is the visible one; saved as the name.
     template <class Screen>

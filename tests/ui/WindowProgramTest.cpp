@@ -306,16 +306,10 @@ TEST_F(WindowProgramTest, ATapOnTheOverlayOfAContactWhoTalksOpensItsTalkScreen) 
 }
 
 TEST_F(WindowProgramTest, TheOptionsRowOpensTheOptionsAndTheAudioTestRecordsAndPlaysBack) {
-    auto& app = TovikAppDelegate::sharedInstance();
     Tovik::setMicrophoneEnabled(true);
     TovikConfig::get()->setSpeakerMode(false);
-    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-    waitForPointer();
-    const auto stack = optionsFromTheMenu(deck);
-    ASSERT_TRUE(stack) << ui_->tree();
+    const auto stack = annsOptions();
+    ASSERT_TRUE(stack);
     ui_->saveScreen("window-options");
 
     const auto audio = pushedByRow<SettingsAudioViewController>(stack, "advanced_audio_title");
@@ -438,14 +432,8 @@ TEST_F(WindowProgramTest, TheMenusProfileButtonOpensTheOwnProfileWhoseNewFullNam
 }
 
 TEST_F(WindowProgramTest, TheSupportRowOpensTheAboutScreenWhoseThreeFingerPressOpensTheLogViewer) {
-    auto& app = TovikAppDelegate::sharedInstance();
-    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-    waitForPointer();
-    const auto stack = optionsFromTheMenu(deck);
-    ASSERT_TRUE(stack) << ui_->tree();
+    const auto stack = annsOptions();
+    ASSERT_TRUE(stack);
     const auto about = pushedByRow<AboutViewController>(stack, "label_support");
     ASSERT_TRUE(about) << ui_->tree();
     ui_->saveScreen("window-about");
@@ -469,14 +457,8 @@ TEST_F(WindowProgramTest, TheSupportRowOpensTheAboutScreenWhoseThreeFingerPressO
 }
 
 TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
-    auto& app = TovikAppDelegate::sharedInstance();
-    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-    waitForPointer();
-    const auto stack = optionsFromTheMenu(deck);
-    ASSERT_TRUE(stack) << ui_->tree();
+    const auto stack = annsOptions();
+    ASSERT_TRUE(stack);
     const auto screen = pushedByRow<RestrictionsViewController>(stack, "label_restrictions");
     ASSERT_TRUE(screen) << ui_->tree();
     ui_->saveScreen("window-restrictions");

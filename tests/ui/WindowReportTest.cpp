@@ -51,13 +51,8 @@ protected:
 };
 
 TEST_F(WindowReportTest, AProblemReportSentFromTheAboutScreenArrivesAtTestnetWithTheLog) {
-    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = TovikAppDelegate::sharedInstance().menuController();
-    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-    waitForPointer();
-    const auto stack = optionsFromTheMenu(deck);
-    ASSERT_TRUE(stack) << ui_->tree();
+    const auto stack = annsOptions();
+    ASSERT_TRUE(stack);
     const auto about = pushedByRow<AboutViewController>(stack, "label_support");
     ASSERT_TRUE(about) << ui_->tree();
     const auto report = pushedByRow<ReportViewController>(stack, "options_feedback");
