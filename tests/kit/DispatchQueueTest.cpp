@@ -125,7 +125,10 @@ TEST(DispatchQueue, AMainQueueBlockIsOnTheMainLoopOnceAsyncReturnsWhateverOtherT
     std::thread producer([&] {
         // A few blocks at a time, so that the main loop's drains end.
         while (producing) {
-            if (outstanding.load() >= 4) continue;
+            if (outstanding.load() >= 4) {
+                std::this_thread::yield();
+                continue;
+            }
             ++outstanding;
             DispatchQueue::main()->async([&] { --outstanding; });
         }
