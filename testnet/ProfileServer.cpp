@@ -72,6 +72,10 @@ ProfileServer::ProfileServer(std::shared_ptr<RsaKeyPairImpl> loginServerKeys)
     : pair_(std::move(loginServerKeys)),
       server_([this](ProtocolParser& packet) { return answer(packet); }),
       itemPages_([this](bool isChannel, const std::string& name, const std::string& file) {
+          {
+              std::lock_guard lock(mutex_);
+              ++itemRequests_[{keyOf(name, isChannel), file}];
+          }
           return itemBytes(isChannel, name, file);
       }) {}
 
@@ -132,6 +136,12 @@ ProfileServer::Items ProfileServer::items(const std::string& name, bool isChanne
     std::lock_guard lock(mutex_);
     const auto it = profiles_.find(keyOf(name, isChannel));
     return it == profiles_.end() ? Items() : it->second.items;
+}
+
+int ProfileServer::itemRequests(const std::string& name, bool isChannel, const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    const auto found = itemRequests_.find({keyOf(name, isChannel), file});
+    return found == itemRequests_.end() ? 0 : found->second;
 }
 
 std::vector<ProfileServer::Request> ProfileServer::requests() const {

@@ -76,6 +76,9 @@ public:
     std::optional<nlohmann::json> profile(const std::string& name, bool isChannel) const;
     Items items(const std::string& name, bool isChannel) const;
     std::vector<Request> requests() const;
+    // How many times an item file of a profile ("picture.jpg", "thumb.jpg",
+    // "voice.<extension>") was asked for over HTTP, served or not.
+    int itemRequests(const std::string& name, bool isChannel, const std::string& file) const;
 
 private:
     struct Stored {
@@ -107,6 +110,7 @@ private:
     std::function<std::string(const std::string&)> keyLookup_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
+    std::map<std::pair<Key, std::string>, int> itemRequests_;  // by profile and file
     PacketServer server_;
     ProfileItemPages itemPages_;
 };

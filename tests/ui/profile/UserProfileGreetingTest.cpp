@@ -65,6 +65,15 @@ protected:
         ASSERT_TRUE(ui.tap(cell->buttonPlay)) << ui.tree();
         ui.pump();
     }
+    // How often bob's greeting was asked of the item server.
+    int greetingRequests() const { return ui.network()->profileServer().itemRequests("bob", false, "voice.wav"); }
+    // A tap on play that sends the greeting's download out: the server is asked for it
+    // (its answer may have come within the tap already).
+    bool tapPlayDownloads() {
+        const int before = greetingRequests();
+        tapPlay();
+        return test::eventually([&] { return greetingRequests() == before + 1; });
+    }
     // Pumps, without moving the clock, until the download has ended.
     bool downloaded() {
         return test::eventually([&] {
@@ -80,9 +89,10 @@ protected:
 
 TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) {
     showBob(true);
-    tapPlay();
-    ASSERT_TRUE(screen->greetingDownload) << "the first play downloads";
-    EXPECT_FALSE(voiceCell()->labelLoading->hidden);
+    ASSERT_TRUE(tapPlayDownloads()) << "the first play downloads";
+    if (screen->greetingDownload) {
+        EXPECT_FALSE(voiceCell()->labelLoading->hidden) << "the row shows the download";
+    }
     ASSERT_TRUE(downloaded());
     ASSERT_TRUE(screen->isPlaying);
     ASSERT_TRUE(screen->avPlayer);
@@ -102,8 +112,10 @@ TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) 
     EXPECT_FALSE(screen->avPlayTimer);
 
     // Again from memory, without a request; a second tap stops it.
+    const int requests = greetingRequests();
     tapPlay();
     EXPECT_FALSE(screen->greetingDownload);
+    EXPECT_EQ(greetingRequests(), requests);
     EXPECT_TRUE(screen->isPlaying);
     tapPlay();
     EXPECT_FALSE(screen->isPlaying);
@@ -127,14 +139,12 @@ TEST_F(UserProfileGreeting, AChangedProfileListDropsTheGreeting) {
     Tovik::getClient()->sendEvent(Event::initWithType(EVENT_PROFILELIST_UPATED));
     ui.pump();
     EXPECT_TRUE(screen->receivedMp3.empty());
-    tapPlay();
-    EXPECT_TRUE(screen->greetingDownload) << "the next play downloads again";
+    EXPECT_TRUE(tapPlayDownloads()) << "the next play downloads again";
 }
 
 TEST_F(UserProfileGreeting, AnAnswerOf404IsAFailedDownload) {
     showBob(false);
-    tapPlay();
-    ASSERT_TRUE(screen->greetingDownload);
+    ASSERT_TRUE(tapPlayDownloads());
     ASSERT_TRUE(downloaded());
     EXPECT_EQ(alertMessage(), L("text_failed_to_locate_voice"));
     EXPECT_TRUE(screen->receivedMp3.empty()) << "the error page is no greeting";
