@@ -267,7 +267,7 @@ protected:
     template <class Screen>
     testing::AssertionResult installsFromTheMenu(const std::shared_ptr<Slydeck>& deck, const char* titleKey,
                                                  const char* saved) {
-        if (!deck->leftVisible() && !revealMenu(deck)) return testing::AssertionFailure() << "no menu\n" << ui_->tree();
+        if (!revealMenu(deck)) return testing::AssertionFailure() << "no menu\n" << ui_->tree();
         const auto row = centreOfText(SystemHelper::localize(titleKey));
         if (!row) return testing::AssertionFailure() << "no row " << titleKey << "\n" << ui_->tree();
         click(*row);
@@ -348,10 +348,11 @@ protected:
             });
         return screen;
     }
-    // Opens the left menu with a drag, as a person does. A drag lost on a loaded
-    // machine (its press reaching the window with its first move, at one instant,
-    // reads as no speed) is given again.
+    // Opens the left menu with a drag, as a person does, unless it shows already. A
+    // drag lost on a loaded machine (its press reaching the window with its first
+    // move, at one instant, reads as no speed) is given again.
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
+        if (deck->leftVisible()) return true;
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);
         return test::eventually([&] {
             if (!deck->leftVisible()) drag({40, 300}, {200, 300});

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "app/TovikAppDelegate.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "foundation/SystemHelper.h"
@@ -18,7 +17,6 @@
 #include "kit/ui/NavigationController.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/ThemeArchives.h"
-#include "ui/common/Slydeck.h"
 #include "ui/settings/AboutViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/settings/ThemeSelectionViewController.h"
@@ -32,26 +30,6 @@ namespace {
 
 class WindowThemesTest : public WindowProgramFixture {
 protected:
-    // Signed in, the options opened from the menu by mouse: their navigation stack.
-    std::shared_ptr<kit::ui::NavigationController> openOptions() {
-        signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
-        if (HasFatalFailure()) return nullptr;
-        deck = TovikAppDelegate::sharedInstance().menuController();
-        EXPECT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
-        waitForPointer();
-        EXPECT_TRUE(revealMenu(deck)) << ui_->tree();
-        const auto row = centreOfText(SystemHelper::localize("nav_options"));
-        if (!row) return nullptr;
-        click(*row);
-        std::shared_ptr<kit::ui::NavigationController> stack;
-        pumpUntil(
-            [&] {
-                stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-                return stack && std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-            },
-            5);
-        return stack;
-    }
     bool clickBack() {
         const auto back = centreOfShown(ui_->findByIdentifier("button_back"));
         if (!back) return false;
@@ -61,13 +39,11 @@ protected:
     static bool inOcean(const std::optional<kit::Color>& colour) {
         return colour && std::round(colour->red * 255) == testnet::ThemeArchives::kOceanRed;
     }
-
-    std::shared_ptr<Slydeck> deck;
 };
 
 TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
-    const auto stack = openOptions();
-    ASSERT_NE(stack, nullptr) << ui_->tree();
+    const auto stack = annsOptions();
+    ASSERT_NE(stack, nullptr);
     const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
     ASSERT_NE(selection, nullptr) << ui_->tree();
     ui_->saveScreen("window-theme-selection");

@@ -78,7 +78,7 @@ protected:
     // The left menu's profile button, clicked: the editor it presents, once the login
     // server's user info has reached it; null when it does not come.
     std::shared_ptr<UpdateUserInfoViewController> openOwnProfile(const std::shared_ptr<Slydeck>& deck) {
-        if (!deck->leftVisible() && !revealMenu(deck)) return nullptr;
+        if (!revealMenu(deck)) return nullptr;
         if (!clickView(deck->leftViewController()->layout()->buttonProfile)) return nullptr;
         std::shared_ptr<UpdateUserInfoViewController> editor;
         const bool shown = pumpUntil([&] {
