@@ -69,7 +69,10 @@ void BM_BareWrite(benchmark::State& state) {
     fs::create_directories(folder("bare"));
     const int fd = ::open((folder("bare") + "data").c_str(), O_RDWR | O_CREAT, 0600);
     const std::vector<uint8_t> bytes = messageBytes();
-    off_t offset = 4;
+    // Each repetition goes on where the last ended, as the ring's write pointer does
+    // (its file keeps it): both files grow in the same messages and are overwritten
+    // after the same wrap, so that neither side alone pays for growing its file.
+    static off_t offset = 4;
     for (auto _ : state) {
         if (offset + off_t(bytes.size()) > HistoryDataStorage::kFileSize) offset = 4;
         if (::pwrite(fd, bytes.data(), bytes.size(), offset) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
@@ -119,8 +122,10 @@ void BM_BareRead(benchmark::State& state) {
     ::close(fd);
 }
 
-BENCHMARK(BM_OursWrite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(5);
-BENCHMARK(BM_BareWrite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(5);
+// The files grow in the first three and a half repetitions (349 messages fill the
+// ring); the ratios take each side's fastest repetition, one of a full file.
+BENCHMARK(BM_OursWrite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(8);
+BENCHMARK(BM_BareWrite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(8);
 BENCHMARK(BM_OursRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_BareRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 

@@ -37,8 +37,8 @@ bool HistoryChunkHeader::set(int32_t size, int32_t duration) {
 }
 
 bool HistoryChunkHeader::setHeader(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() != 4) return false;
-    bytes_ = bytes;
+    if (bytes.size() != bytes_.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin());
     return true;
 }
 

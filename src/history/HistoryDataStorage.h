@@ -49,10 +49,10 @@ public:
     bool setHeader(const std::vector<uint8_t>& bytes);
     int32_t getChunkSize() const { return bytes_[0] | (bytes_[1] << 8); }
     int32_t getChunkDuration() const { return bytes_[2] | (bytes_[3] << 8); }
-    const std::vector<uint8_t>& getHeader() const { return bytes_; }
+    const std::array<uint8_t, 4>& getHeader() const { return bytes_; }
 
 private:
-    std::vector<uint8_t> bytes_ = std::vector<uint8_t>(4, 0);
+    std::array<uint8_t, 4> bytes_{};  // set once per chunk written or read: no heap
 };
 
 // A half-open range [first, second) of unwrapped ring positions.

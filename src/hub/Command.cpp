@@ -166,9 +166,11 @@ CommandValue Command::commandData() const {
 }
 
 void Command::setCommandData(CommandValue commandData) {
+    const std::size_t hash = commandData.hash();
     {
         std::lock_guard lock(mutex_);
         std::swap(commandData_, commandData);
+        dataHash_.store(hash, std::memory_order_relaxed);
     }
     // The old data (and the objects it holds) goes outside the lock.
 }
@@ -177,11 +179,15 @@ CommandValue Command::takeCommandData() {
     CommandValue taken;
     std::lock_guard lock(mutex_);
     std::swap(commandData_, taken);
+    dataHash_.store(commandData_.hash(), std::memory_order_relaxed);
     return taken;
 }
 
 bool Command::sameData(const Command& other) const {
     if (&other == this) return true;
+    // The queue compares each new command with the waiting one under its own lock:
+    // unequal hashes answer without taking the commands' locks.
+    if (dataHash_.load(std::memory_order_relaxed) != other.dataHash_.load(std::memory_order_relaxed)) return false;
     // Both locks at once, in an order that cannot deadlock with a thread comparing
     // the same pair the other way round.
     std::scoped_lock lock(mutex_, other.mutex_);

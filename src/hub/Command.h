@@ -168,12 +168,14 @@ public:
 // One internal command: a public hub operation wrapped for the command thread.
 // The data is read and replaced under the command's lock; the command thread
 // takes it out for the worker, so that it goes once the worker has run. The id is
-// read without the lock (queueCommand() reads it several times per command). Any
-// thread.
+// read without the lock (queueCommand() reads it several times per command), and
+// so is the data's hash, which lets sameData() tell most unequal data apart
+// without either lock. Any thread.
 class Command {
 public:
-    explicit Command(int commandId) : commandId_(commandId) {}
-    Command(int commandId, CommandValue commandData) : commandId_(commandId), commandData_(std::move(commandData)) {}
+    explicit Command(int commandId) : commandId_(commandId), dataHash_(CommandValue().hash()) {}
+    Command(int commandId, CommandValue commandData)
+        : commandId_(commandId), dataHash_(commandData.hash()), commandData_(std::move(commandData)) {}
 
     int commandId() const;
     void setCommandId(int commandId);
@@ -190,6 +192,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::atomic<int> commandId_;
+    std::atomic<std::size_t> dataHash_;  // commandData_.hash(), replaced with it under the lock
     CommandValue commandData_;
 };
 

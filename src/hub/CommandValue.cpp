@@ -1,5 +1,7 @@
 #include "hub/CommandValue.h"
 
+#include <functional>
+
 namespace tovik {
 
 const CommandValue& CommandValue::operator[](const std::string& key) const {
@@ -70,6 +72,42 @@ bool operator==(const CommandValue& a, const CommandValue& b) {
         return **dictionary == *std::get<Dictionary>(b.value_);
     if (const auto* list = std::get_if<List>(&a.value_)) return **list == *std::get<List>(b.value_);
     return true;  // both nil
+}
+
+namespace {
+
+// Each kind's hash starts from its own seed, so that nil, an empty text, an empty
+// dictionary and an empty list differ; numbers share one, as 1, 1.0 and true are equal.
+enum class Seed : std::size_t { Nil = 0x9e37, Number, Text, Dictionary, List, Object };
+
+std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+std::size_t CommandValue::hash() const {
+    if (const auto value = number()) {
+        // By the double: an integer equals a double that it rounds to (std::hash gives
+        // 0.0 and -0.0 one hash).
+        return combine(std::size_t(Seed::Number), std::hash<double>{}(*value));
+    }
+    if (const auto* text = std::get_if<std::string>(&value_))
+        return combine(std::size_t(Seed::Text), std::hash<std::string>{}(*text));
+    if (const auto* object = std::get_if<Object>(&value_))
+        return combine(std::size_t(Seed::Object), std::hash<const void*>{}(object->pointer.get()));
+    if (const auto* dictionary = std::get_if<std::shared_ptr<const Dictionary>>(&value_)) {
+        std::size_t seed = std::size_t(Seed::Dictionary);
+        for (const auto& [key, item] : **dictionary)
+            seed = combine(combine(seed, std::hash<std::string>{}(key)), item.hash());
+        return seed;
+    }
+    if (const auto* list = std::get_if<std::shared_ptr<const List>>(&value_)) {
+        std::size_t seed = std::size_t(Seed::List);
+        for (const auto& item : **list) seed = combine(seed, item.hash());
+        return seed;
+    }
+    return std::size_t(Seed::Nil);
 }
 
 }  // namespace tovik

@@ -70,6 +70,8 @@ public:
     // Numbers (flags included) by value, texts exactly, dictionaries key by key,
     // lists element by element, objects by identity.
     friend bool operator==(const CommandValue& a, const CommandValue& b);
+    // Equal values (==) have equal hashes; unequal ones rarely do.
+    std::size_t hash() const;
 
 private:
     struct Object {

@@ -207,9 +207,9 @@ TEST(HistoryDataStorageTest, AMessageThatWouldOverwriteItsOwnStartIsRefused) {
 
 TEST(HistoryChunkHeaderTest, SizesAndDurationsAreSixteenBitsLittleEndian) {
     HistoryChunkHeader header;
-    EXPECT_EQ(header.getHeader(), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(header.getHeader(), (std::array<uint8_t, 4>{0, 0, 0, 0}));
     ASSERT_TRUE(header.set(0x1234, 60));
-    EXPECT_EQ(header.getHeader(), (std::vector<uint8_t>{0x34, 0x12, 60, 0}));
+    EXPECT_EQ(header.getHeader(), (std::array<uint8_t, 4>{0x34, 0x12, 60, 0}));
     EXPECT_EQ(header.getChunkSize(), 0x1234);
     EXPECT_EQ(header.getChunkDuration(), 60);
     ASSERT_TRUE(header.set(65535, 65535));

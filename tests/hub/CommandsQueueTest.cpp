@@ -84,6 +84,8 @@ TEST(CommandValue, EqualityByValueKeyByKeyAndObjectsByIdentity) {
         {"integer and double", 2, 2.0, true},
         {"integers", 2, 3, false},
         {"large integers", int64_t{9007199254740993}, int64_t{9007199254740992}, false},
+        {"a large integer and the double it rounds to", int64_t{9007199254740993}, 9007199254740992.0, true},
+        {"zero and minus zero", 0, -0.0, true},
         {"texts", "ops", "ops", true},
         {"texts differ in case", "ops", "OPS", false},
         {"text and number", "1", 1, false},
@@ -98,6 +100,10 @@ TEST(CommandValue, EqualityByValueKeyByKeyAndObjectsByIdentity) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.name;
         EXPECT_EQ(c.b == c.a, c.equal) << c.name;
+        // Commands compare their data's hashes first: equal values must never differ there.
+        if (c.equal) {
+            EXPECT_EQ(c.a.hash(), c.b.hash()) << c.name;
+        }
     }
 }
 
@@ -128,6 +134,13 @@ TEST(Command, SameDataComparesTheDataOfTwoCommands) {
     EXPECT_FALSE(soft.sameData(hard));
     EXPECT_FALSE(none.sameData(soft));
     EXPECT_TRUE(none.sameData(Command(Id::KICK)));
+    // Replaced and taken data are compared as they are now.
+    Command replaced(Id::SIGN_OUT, Dictionary{{"soft", false}});
+    replaced.setCommandData(Dictionary{{"soft", true}});
+    EXPECT_TRUE(replaced.sameData(soft));
+    replaced.takeCommandData();
+    EXPECT_TRUE(replaced.sameData(none));
+    EXPECT_FALSE(replaced.sameData(soft));
 }
 
 TEST(Command, TwoThreadsComparingOnePairBothWaysRoundNeverDeadlock) {
