@@ -163,9 +163,10 @@ TEST_F(ChannelTabActions, ASingleInvitationIsDeclinedOrAcceptedFromTheChooser) {
     chooser = top<SelectionViewController>();
     ASSERT_TRUE(chooser);
     screen->selectionViewController(*chooser, 0);
+    // Kept until the server adds the channel, whose answer a pump may already bring.
+    EXPECT_EQ(screen->channelInviteAdd(), invitation);
     settle();
     EXPECT_FALSE(invited("club"));
-    EXPECT_EQ(screen->channelInviteAdd(), invitation);
     // The server adds the channel: the tab connects it with the invitation's hash and opens it.
     ASSERT_TRUE(test::eventually([&] {
         ui.advance(0.1);
