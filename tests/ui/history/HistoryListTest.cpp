@@ -149,9 +149,7 @@ TEST_F(HistoryList, ChangesInTheBackgroundAreMadeUpOnTheReturn) {
     Tovik::getClient()->onBackground();
     ui.pump();
     receiveAlert("while away", 6000, bob);
-    // The store's report may reach the screen a turn of the main loop after the
-    // listener that receiveAlert() waits for.
-    ASSERT_TRUE(until([&] { return screen->updatesPending(); }));
+    EXPECT_TRUE(screen->updatesPending());
     EXPECT_EQ(rows(), 2u);
     Tovik::getClient()->onForeground();
     ASSERT_TRUE(until([&] { return rows() == 3u; }));

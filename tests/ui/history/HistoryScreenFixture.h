@@ -64,6 +64,10 @@ protected:
         screen = HistoryExViewController::initWithContact(bob);
         stack->pushViewController(screen, false);
         ui.pump();
+        // The bus hands a report to its listeners in the order they registered: counted
+        // after the screen's, a report that receiveAlert() sees counted has reached it.
+        Tovik::getClient()->removeListener(changes);
+        Tovik::getClient()->addListener(changes);
     }
     // The second, whole load of the opening.
     void openFully() {
