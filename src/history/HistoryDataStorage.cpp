@@ -119,7 +119,7 @@ int32_t HistoryDataStorage::write(const std::vector<uint8_t>* data) {
 }
 
 int32_t HistoryDataStorage::writeChunk([[maybe_unused]] const std::unique_lock<std::recursive_mutex>& held,
-                                       const HistoryChunkHeader& header, const std::vector<uint8_t>& payload) {
+                                       const HistoryChunkHeader& header, std::span<const uint8_t> payload) {
     assert(held.owns_lock() && held.mutex() == &mutex_);
     if (!file_) {
         TLOG_ERROR("HDS: write: File is nil");

@@ -114,7 +114,7 @@ public:
     // bytes, or 0 as write() does. Under the caller's hold of lock(), given as
     // proof, so that the many chunks of a message take the lock once.
     int32_t writeChunk(const std::unique_lock<std::recursive_mutex>& held, const HistoryChunkHeader& header,
-                       const std::vector<uint8_t>& payload);
+                       std::span<const uint8_t> payload);
     // Room for a message of that many bytes, so that its writes do not reallocate.
     void reserve(size_t bytes);
     // Stores the message's bytes and syncs them; NO, with the pointer back at the

@@ -61,10 +61,10 @@ namespace {
 
 // The ring bytes of a message: a chunk for the codec header, then one per packet
 // that a chunk can hold.
-int32_t ringSizeOf(const std::optional<std::vector<uint8_t>>& header, const std::vector<AudioPacket>& packets) {
+int32_t ringSizeOf(const std::optional<std::vector<uint8_t>>& header, const AudioPacketQueue::Packets& packets) {
     const int64_t chunkHeader = HistoryChunkHeader::getSize();
     int64_t size = chunkHeader + int64_t(header ? header->size() : 0);
-    for (const AudioPacket& packet : packets)
+    for (const AudioPacketQueue::Bytes packet : packets)
         if (packet && packet->size() <= size_t(HistoryChunkHeader::kMaxPayload))
             size += chunkHeader + int64_t(packet->size());
     return int32_t(std::min<int64_t>(size, HistoryDataStorage::kDataAreaSize));
@@ -76,7 +76,10 @@ int32_t HistoryItemAudio::plannedDataSize() const {
     if (isLive() || storagePosition_ != 0) return 0;
     auto packets = getData();
     if (!packets || packets->empty()) return 0;
-    return ringSizeOf(getHeader(), packets->queue());
+    const auto header = getHeader();
+    int32_t size = 0;
+    packets->read([&](const AudioPacketQueue::Packets& all) { size = ringSizeOf(header, all); });
+    return size;
 }
 
 bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
@@ -92,12 +95,12 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     } else {
         // The packets are read in place under the queue's lock (always taken after the
         // storage's), which serves both the size and the writes, instead of a copy.
-        queue->read([&](const std::vector<AudioPacket>& packets) {
+        queue->read([&](const AudioPacketQueue::Packets& packets) {
             const int32_t planned = ringSizeOf(header, packets);
             storage.reserve(size_t(planned));
             // A chunk goes in whole or not at all, so the message ends at its last whole chunk.
             HistoryChunkHeader chunk;
-            auto add = [&](const std::vector<uint8_t>& payload, int32_t duration) {
+            auto add = [&](std::span<const uint8_t> payload, int32_t duration) {
                 if (payload.size() > size_t(HistoryChunkHeader::kMaxPayload) || !chunk.set(int32_t(payload.size()), duration)) {
                     TLOG_ERROR("[HIA] packet of {} bytes left out: a chunk holds at most {}", payload.size(),
                                HistoryChunkHeader::kMaxPayload);
@@ -107,8 +110,8 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
                 written += count;
                 return count != 0;
             };
-            bool open = add(header.value_or(std::vector<uint8_t>()), 0);
-            for (const AudioPacket& packet : packets) {
+            bool open = add(header ? std::span<const uint8_t>(*header) : std::span<const uint8_t>(), 0);
+            for (const AudioPacketQueue::Bytes packet : packets) {
                 if (!open) break;
                 if (packet) open = add(*packet, packetDuration_);
             }

@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Queue.h"
+#include "history/AudioPacketQueue.h"
 #include "history/HistoryDataStorage.h"
 #include "history/HistoryItem.h"
 
 namespace tovik {
-
-// One packet slot of a voice message; empty for a packet that was lost.
-using AudioPacket = std::optional<std::vector<uint8_t>>;
-// The packets of a voice message in order, one slot each.
-using AudioPacketQueue = Queue<AudioPacket>;
 
 // The history entry of a voice message: its codec, duration and packet duration,
 // where its audio lies in the voice ring file, and the channel details and votes of

@@ -290,8 +290,12 @@ void HistoryPlayer::onHistoryItemAudioReady(const std::shared_ptr<HistoryAudioEv
         packets_.clear();
         hasData_ = data != nullptr;
         if (data)
-            for (const AudioPacket& packet : data->queue())
-                packets_.push_back(packet ? std::make_shared<const std::vector<uint8_t>>(*packet) : nullptr);
+            data->read([&](const AudioPacketQueue::Packets& packets) {
+                packets_.reserve(packets.size());
+                for (const AudioPacketQueue::Bytes packet : packets)
+                    packets_.push_back(packet ? std::make_shared<const std::vector<uint8_t>>(packet->begin(), packet->end())
+                                              : nullptr);
+            });
         prepareLocked(after);
     }
     run(after);

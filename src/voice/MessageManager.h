@@ -2,6 +2,7 @@
 
 #include "foundation/Queue.h"
 #include "foundation/QueueRunner.h"
+#include "history/AudioPacketQueue.h"
 #include "voice/MessageTunnelManager.h"
 
 #include <atomic>
@@ -54,7 +55,7 @@ enum PlaybackDisableFactor : int32_t {
 // (MessageManagerTunnels.cpp). The tunnels themselves live in MessageTunnelManager.
 class MessageManager : public std::enable_shared_from_this<MessageManager> {
 public:
-    using Packets = Queue<std::optional<std::vector<uint8_t>>>;
+    using Packets = AudioPacketQueue;
     using Block = std::function<void()>;
 
     // Auto ids of incoming messages that resume on a tunnel start above the range
