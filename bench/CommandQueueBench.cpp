@@ -1,13 +1,25 @@
 // The hub's queueCommand() until the worker starts on the command thread, against
 // a bare perform on a kit run-loop thread. Each iteration hands `batch` commands
-// (blocks) over and waits until the last one has started; the ratio of the two
-// times per iteration is printed at the end (target: 1.5 or less), with how often
-// the consumer was woken per iteration. One command is handed to an idle thread, as
-// in the client: each iteration waits until the consumer sleeps again. Without that
-// wait the bare perform's consumer is often still awake when its next block comes
-// (a few hundred ns without a wake-up against microseconds with one), while the
-// hub's, whose producer does more, is always asleep: the ratio compared a wake-up
-// with none.
+// over and waits until the last one has started; the ratio of the two times per
+// iteration is printed at the end (target: 1.5 or less), with how often the consumer
+// was woken per iteration.
+//
+// The reference is a bare perform of the same commands: each block carries its
+// command, made as the hub's callers make it, and the thread takes its data out and
+// runs the worker's work. Making a command and freeing it on the other thread (three
+// heap blocks, read and let go on another core) costs more than the hand-off itself,
+// and both sides pay it; the ratio against a block without a command is printed
+// beside it, as that cost.
+//
+// Both sides' producer and consumer run on the same two CPUs, so that the ratio
+// compares the same placement: unpinned, whether the two threads share a cache
+// decides more of the time than either side's code.
+//
+// One command is handed to an idle thread, as in the client: each iteration waits
+// until the consumer sleeps again. Without that wait the bare perform's consumer is
+// often still awake when its next block comes (a few hundred ns without a wake-up
+// against microseconds with one), while the hub's, whose producer does more, is
+// always asleep: the ratio compared a wake-up with none.
 #include "hub/TovikClient.h"
 
 #include "kit/runloop/Thread.h"
@@ -15,6 +27,9 @@
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +51,24 @@ void countWakeups(benchmark::State& state, std::uint64_t wakeups) {
     state.counters["wakeups"] = benchmark::Counter(static_cast<double>(wakeups) / static_cast<double>(state.iterations()));
 }
 
+// Pins the calling thread and the loop's thread to the first two CPUs the process
+// may use; leaves both alone when it may use only one.
+void pinProducerAndConsumer(tovik::kit::RunLoop& consumer) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    int cpus[2] = {-1, -1};
+    for (int cpu = 0, found = 0; found < 2 && cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus[found++] = cpu;
+    auto pinTo = [](int cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    };
+    pinTo(cpus[0]);
+    consumer.performAndWait([&] { pinTo(cpus[1]); });
+}
+
 void untilAsleep(const tovik::kit::RunLoop& loop) {
     while (!loop.asleep()) std::this_thread::yield();
 }
@@ -51,6 +84,7 @@ void BM_QueueCommand(benchmark::State& state) {
     });
     hub->start();
     const auto loop = hub->getClientRunloop();
+    pinProducerAndConsumer(*loop);
     const std::uint64_t wakeupsBefore = loop->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
@@ -69,13 +103,16 @@ void BM_QueueCommand(benchmark::State& state) {
 void BM_BarePerform(benchmark::State& state) {
     const auto batch = static_cast<int>(state.range(0));
     const auto thread = tovik::kit::Thread::start("bench");
+    pinProducerAndConsumer(*thread->runLoop());
     long sum = 0;
     const std::uint64_t wakeupsBefore = thread->runLoop()->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
         for (int i = 0; i < batch; ++i)
-            thread->perform([&sum, &iteration, i] {
-                sum += i;
+            thread->perform([&sum, &iteration, command = std::make_shared<Command>(
+                                                   kBenchCommand, CommandValue::Dictionary{{"n", i}})] {
+                const CommandValue data = command->takeCommandData();
+                sum += data["n"].asInteger();
                 iteration.count_down();
             });
         iteration.wait();
@@ -86,8 +123,29 @@ void BM_BarePerform(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 
+// A block without a command: what the bare hand-off costs when nothing is made for it.
+void BM_BareBlock(benchmark::State& state) {
+    const auto batch = static_cast<int>(state.range(0));
+    const auto thread = tovik::kit::Thread::start("bench");
+    pinProducerAndConsumer(*thread->runLoop());
+    long sum = 0;
+    for (auto _ : state) {
+        std::latch iteration(batch);
+        for (int i = 0; i < batch; ++i)
+            thread->perform([&sum, &iteration, i] {
+                sum += i;
+                iteration.count_down();
+            });
+        iteration.wait();
+        if (batch == 1) untilAsleep(*thread->runLoop());
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+
 BENCHMARK(BM_QueueCommand)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_BarePerform)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_BareBlock)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 
 }  // namespace
 
@@ -101,6 +159,11 @@ int main(int argc, char** argv) {
         if (ours <= 0 || bare <= 0) continue;
         std::printf("queueCommand / bare perform, batch %s: %.2f (target <= 1.5) %s\n", batch, ours / bare,
                     ours / bare <= 1.5 ? "ok" : "BELOW");
+        const double block = reporter.fastest(std::string("BM_BareBlock/") + batch);
+        if (block > 0)
+            std::printf("queueCommand / bare perform of a block without a command, batch %s: %.2f (the command's "
+                        "making and freeing included)\n",
+                        batch, ours / block);
     }
     benchmark::Shutdown();
     return 0;
