@@ -100,7 +100,10 @@ void BM_QueueCommand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 
-void BM_BarePerform(benchmark::State& state) {
+// Hands each iteration's blocks, block(i, sum, iteration) each, to a kit thread of
+// its own and waits until the last has started.
+template <class MakeBlock>
+void performBatches(benchmark::State& state, MakeBlock block) {
     const auto batch = static_cast<int>(state.range(0));
     const auto thread = tovik::kit::Thread::start("bench");
     pinProducerAndConsumer(*thread->runLoop());
@@ -108,13 +111,7 @@ void BM_BarePerform(benchmark::State& state) {
     const std::uint64_t wakeupsBefore = thread->runLoop()->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
-        for (int i = 0; i < batch; ++i)
-            thread->perform([&sum, &iteration, command = std::make_shared<Command>(
-                                                   kBenchCommand, CommandValue::Dictionary{{"n", i}})] {
-                const CommandValue data = command->takeCommandData();
-                sum += data["n"].asInteger();
-                iteration.count_down();
-            });
+        for (int i = 0; i < batch; ++i) thread->perform(block(i, sum, iteration));
         iteration.wait();
         if (batch == 1) untilAsleep(*thread->runLoop());
     }
@@ -123,24 +120,24 @@ void BM_BarePerform(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 
+void BM_BarePerform(benchmark::State& state) {
+    performBatches(state, [](int i, long& sum, std::latch& iteration) {
+        return [&sum, &iteration, command = std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}})] {
+            const CommandValue data = command->takeCommandData();
+            sum += data["n"].asInteger();
+            iteration.count_down();
+        };
+    });
+}
+
 // A block without a command: what the bare hand-off costs when nothing is made for it.
 void BM_BareBlock(benchmark::State& state) {
-    const auto batch = static_cast<int>(state.range(0));
-    const auto thread = tovik::kit::Thread::start("bench");
-    pinProducerAndConsumer(*thread->runLoop());
-    long sum = 0;
-    for (auto _ : state) {
-        std::latch iteration(batch);
-        for (int i = 0; i < batch; ++i)
-            thread->perform([&sum, &iteration, i] {
-                sum += i;
-                iteration.count_down();
-            });
-        iteration.wait();
-        if (batch == 1) untilAsleep(*thread->runLoop());
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * batch);
+    performBatches(state, [](int i, long& sum, std::latch& iteration) {
+        return [&sum, &iteration, i] {
+            sum += i;
+            iteration.count_down();
+        };
+    });
 }
 
 BENCHMARK(BM_QueueCommand)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
