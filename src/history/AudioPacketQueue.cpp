@@ -13,6 +13,11 @@ AudioPacketQueue::Slot AudioPacketQueue::append(std::vector<uint8_t>& bytes, con
     return slot;
 }
 
+AudioPacket AudioPacketQueue::copyOf(const Bytes& bytes) {
+    if (!bytes) return std::nullopt;
+    return AudioPacket(std::in_place, bytes->begin(), bytes->end());
+}
+
 void AudioPacketQueue::add(const AudioPacket& packet) {
     std::lock_guard guard(mutex_);
     slots_.push_back(append(bytes_, packet));
@@ -37,9 +42,7 @@ void AudioPacketQueue::setObject(const AudioPacket& packet, int64_t index) {
 std::optional<AudioPacket> AudioPacketQueue::getAtIndex(int64_t index) const {
     std::lock_guard guard(mutex_);
     if (index < 0 || index >= int64_t(slots_.size())) return std::nullopt;
-    const Bytes bytes = bytesOf(slots_[size_t(index)]);
-    if (!bytes) return AudioPacket();
-    return AudioPacket(std::in_place, bytes->begin(), bytes->end());
+    return copyOf(SlotBytes{&bytes_}(slots_[size_t(index)]));
 }
 
 int64_t AudioPacketQueue::size() const {
@@ -58,12 +61,7 @@ std::vector<AudioPacket> AudioPacketQueue::queue() const {
     std::vector<AudioPacket> packets;
     read([&](const Packets& all) {
         packets.reserve(all.size());
-        for (const Bytes bytes : all) {
-            if (bytes)
-                packets.emplace_back(std::in_place, bytes->begin(), bytes->end());
-            else
-                packets.emplace_back();
-        }
+        for (const Bytes bytes : all) packets.push_back(copyOf(bytes));
     });
     return packets;
 }
