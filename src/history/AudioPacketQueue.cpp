@@ -42,7 +42,7 @@ void AudioPacketQueue::setObject(const AudioPacket& packet, int64_t index) {
 std::optional<AudioPacket> AudioPacketQueue::getAtIndex(int64_t index) const {
     std::lock_guard guard(mutex_);
     if (index < 0 || index >= int64_t(slots_.size())) return std::nullopt;
-    return copyOf(SlotBytes{&bytes_}(slots_[size_t(index)]));
+    return copyOf(bytesOf(slots_[size_t(index)]));
 }
 
 int64_t AudioPacketQueue::size() const {

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <vector>
 
@@ -25,26 +25,20 @@ public:
     // A packet in place: its bytes, or none for a gap.
     using Bytes = std::optional<std::span<const uint8_t>>;
 
-private:
-    // Where a packet's bytes lie in the buffer; a gap has none.
-    struct Slot {
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        bool present = false;
-    };
-    // A slot's bytes in the buffer.
-    struct SlotBytes {
-        const std::vector<uint8_t>* bytes;
-        Bytes operator()(const Slot& slot) const {
-            if (!slot.present) return std::nullopt;
-            return std::span<const uint8_t>(bytes->data() + slot.offset, slot.size);
-        }
-    };
+    // The packets as read() hands them over, good until its visitor returns.
+    class Packets {
+    public:
+        class Iterator;
+        std::size_t size() const { return queue_.slots_.size(); }
+        Bytes operator[](std::size_t index) const { return queue_.bytesOf(queue_.slots_[index]); }
+        Iterator begin() const;
+        Iterator end() const;
 
-public:
-    // The packets as read() hands them over, each as Bytes, good until its visitor
-    // returns.
-    using Packets = std::ranges::transform_view<std::ranges::ref_view<const std::vector<Slot>>, SlotBytes>;
+    private:
+        friend class AudioPacketQueue;
+        explicit Packets(const AudioPacketQueue& queue) : queue_(queue) {}
+        const AudioPacketQueue& queue_;
+    };
 
     AudioPacketQueue() = default;
     AudioPacketQueue(const AudioPacketQueue&) = delete;
@@ -75,15 +69,24 @@ public:
     template <class Visit>
     void read(Visit&& visit) const {
         std::lock_guard guard(mutex_);
-        visit(Packets(std::ranges::ref_view(slots_), SlotBytes{&bytes_}));
+        visit(Packets(*this));
     }
 
 private:
+    struct Slot {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        bool present = false;
+    };
     struct Contents {
         std::vector<uint8_t> bytes;
         std::vector<Slot> slots;
     };
 
+    Bytes bytesOf(const Slot& slot) const {
+        if (!slot.present) return std::nullopt;
+        return std::span<const uint8_t>(bytes_.data() + slot.offset, slot.size);
+    }
     // Appends the packet's bytes and answers its slot.
     static Slot append(std::vector<uint8_t>& bytes, const AudioPacket& packet);
     // A packet of its own with the bytes.
@@ -94,5 +97,36 @@ private:
     std::vector<uint8_t> bytes_;
     std::vector<Slot> slots_;
 };
+
+class AudioPacketQueue::Packets::Iterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Bytes;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Bytes;
+
+    Iterator() = default;
+    Bytes operator*() const { return (*packets_)[index_]; }
+    Iterator& operator++() {
+        ++index_;
+        return *this;
+    }
+    Iterator operator++(int) {
+        Iterator before = *this;
+        ++index_;
+        return before;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+private:
+    friend class Packets;
+    Iterator(const Packets* packets, std::size_t index) : packets_(packets), index_(index) {}
+    const Packets* packets_ = nullptr;
+    std::size_t index_ = 0;
+};
+
+inline AudioPacketQueue::Packets::Iterator AudioPacketQueue::Packets::begin() const { return Iterator(this, 0); }
+inline AudioPacketQueue::Packets::Iterator AudioPacketQueue::Packets::end() const { return Iterator(this, size()); }
 
 }  // namespace tovik
