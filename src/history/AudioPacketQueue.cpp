@@ -70,9 +70,7 @@ void AudioPacketQueue::setQueue(const std::vector<AudioPacket>& packets) {
     Contents contents;
     contents.slots.reserve(packets.size());
     for (const AudioPacket& packet : packets) contents.slots.push_back(append(contents.bytes, packet));
-    std::lock_guard guard(mutex_);
-    bytes_ = std::move(contents.bytes);
-    slots_ = std::move(contents.slots);
+    replaceWith(std::move(contents));
 }
 
 AudioPacketQueue::Contents AudioPacketQueue::contentsCopy() const {
@@ -80,8 +78,9 @@ AudioPacketQueue::Contents AudioPacketQueue::contentsCopy() const {
     return Contents{bytes_, slots_};
 }
 
-void AudioPacketQueue::copyFrom(const AudioPacketQueue* other) {
-    Contents contents = other ? other->contentsCopy() : Contents{};
+void AudioPacketQueue::copyFrom(const AudioPacketQueue* other) { replaceWith(other ? other->contentsCopy() : Contents{}); }
+
+void AudioPacketQueue::replaceWith(Contents contents) {
     std::lock_guard guard(mutex_);
     bytes_ = std::move(contents.bytes);
     slots_ = std::move(contents.slots);

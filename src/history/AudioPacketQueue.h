@@ -92,6 +92,8 @@ private:
     // A packet of its own with the bytes.
     static AudioPacket copyOf(const Bytes& bytes);
     Contents contentsCopy() const;
+    // Takes the contents in place of the queue's, under its lock.
+    void replaceWith(Contents contents);
 
     mutable std::mutex mutex_;
     std::vector<uint8_t> bytes_;
