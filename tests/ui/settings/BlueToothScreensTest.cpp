@@ -32,6 +32,20 @@ using kit::bluetooth::FakeCentral;
 using Devices = BlueToothLeViewController::Devices;
 using DetailsFixture = test::SettingsScreenFixture<BlueToothDetailsViewController>;
 
+// Counts the hub's Bluetooth LE reports of one kind, from any thread.
+class BlueToothReportsHeard : public EventListener {
+public:
+    explicit BlueToothReportsHeard(int kind) : kind_(kind) {}
+    void onEvent(const std::shared_ptr<const Event>& event) override {
+        const auto* ble = dynamic_cast<const BlueToothLeEvent*>(event.get());
+        if (ble && ble->bluetoothLeEventType() == kind_) ++count;
+    }
+    std::atomic<int> count{0};
+
+private:
+    const int kind_;
+};
+
 // The button layer over the scripted central, the option on, and known buttons.
 class BlueToothScreensTest : public ::testing::Test {
 protected:
@@ -137,8 +151,15 @@ TEST_F(BlueToothScreensTest, ASelectionStopsTheScanAndOpensTheDetails) {
 
 TEST_F(BlueToothScreensTest, TheServiceSwitchAndTheCentralsStates) {
     TovikConfig::get()->setBlueToothLe(false);
+    // Opening scans even with the option off; its report must reach the screen before
+    // the switch, or the scan's button would replace the switch's.
+    const auto scanReports = std::make_shared<BlueToothReportsHeard>(BLE_EVENT_SCAN_STARTED);
+    Tovik::getClient()->addListener(scanReports);
     test::SettingsScreenFixture<BlueToothLeViewController> f(*ui);
     auto& screen = *f.screen;
+    ASSERT_TRUE(until([&] { return scanReports->count > 0; }));
+    Tovik::getClient()->removeListener(scanReports);
+    ui->pump();
     EXPECT_EQ(screen.tableBlueTooth()->numberOfSections(), 1) << "only the service rows";
     EXPECT_EQ(rightButton(screen), "");
     auto service = f.cell(*screen.tableBlueTooth(), 0, 1);
@@ -195,24 +216,14 @@ TEST_F(BlueToothScreensTest, DetailsConnectAtOnceShowTheButtonAndRecordItAsActiv
 
 // The events name no button: another one connecting while these details show must
 // not be recorded under the shown one.
-// Counts the hub's reports that a button connected, from any thread.
-class ConnectionsHeard : public EventListener {
-public:
-    void onEvent(const std::shared_ptr<const Event>& event) override {
-        const auto* ble = dynamic_cast<const BlueToothLeEvent*>(event.get());
-        if (ble && ble->bluetoothLeEventType() == BLE_EVENT_CONNECTED) ++connected;
-    }
-    std::atomic<int> connected{0};
-};
-
 TEST_F(BlueToothScreensTest, DetailsIgnoreAnotherButtonConnecting) {
     const auto a = button("TOVIK BUTTON", 1), b = button("TOVIK BUTTON 2", 2);
-    const auto heard = std::make_shared<ConnectionsHeard>();
+    const auto heard = std::make_shared<BlueToothReportsHeard>(BLE_EVENT_CONNECTED);
     Tovik::getClient()->addListener(heard);
     Tovik::getBlueToothLe()->connectPeripheral(b);
     // b's connecting and connected reports, which name no button, have reached the
     // listeners before a's details open.
-    ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(b) && heard->connected > 0; }));
+    ASSERT_TRUE(until([&] { return BlueToothLE::isPeripheralConnected(b) && heard->count > 0; }));
     Tovik::getClient()->removeListener(heard);
     const auto before = central->connects().size();
     DetailsFixture f(*ui, BlueToothDetailsViewController::initWithPeripheral(a));
