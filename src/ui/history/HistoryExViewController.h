@@ -300,6 +300,8 @@ private:
     // Runs the block on the main queue later (after the delay), while this screen lives.
     void onMain(std::function<void(HistoryExViewController&)> block);
     void onMainAfter(double seconds, std::function<void(HistoryExViewController&)> block);
+    // Runs a report of the player on the main queue, unless the player is closed by then.
+    void onPlayerReport(std::function<void(HistoryExViewController&)> block);
     void stopRefreshTimer();
     // Unregisters from the hub and tells the opener.
     void leave(const std::shared_ptr<Contact>& user, int result, bool backPressed);

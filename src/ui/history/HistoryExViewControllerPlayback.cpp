@@ -299,24 +299,31 @@ void HistoryExViewController::itemError(const std::shared_ptr<HistoryItemAudio>&
 
 // The player reports on its own threads; each report is posted to the main queue
 // and never waited for, so that the player's queue (which the main thread waits on
-// to close it) never waits for the main thread.
+// to close it) never waits for the main thread. A report that reaches the main thread
+// after the screen closed its player (it left meanwhile) is dropped: a late start
+// would hold live messages with no screen left to release them.
+void HistoryExViewController::onPlayerReport(std::function<void(HistoryExViewController&)> block) {
+    onMain([block = std::move(block)](HistoryExViewController& screen) {
+        if (screen.player_) block(screen);
+    });
+}
 void HistoryExViewController::onChanged(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemChanged(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemChanged(item); });
 }
 void HistoryExViewController::onReady(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemReady(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemReady(item); });
 }
 void HistoryExViewController::onStarted(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemStarted(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemStarted(item); });
 }
 void HistoryExViewController::onPaused(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemPaused(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemPaused(item); });
 }
 void HistoryExViewController::onStopped(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemStopped(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemStopped(item); });
 }
 void HistoryExViewController::onError(const std::shared_ptr<HistoryItemAudio>& item) {
-    onMain([item](HistoryExViewController& screen) { screen.itemError(item); });
+    onPlayerReport([item](HistoryExViewController& screen) { screen.itemError(item); });
 }
 
 }  // namespace tovik

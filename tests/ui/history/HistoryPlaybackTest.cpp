@@ -139,6 +139,9 @@ TEST_F(HistoryPlayback, LeavingWhilePlayingReleasesTheHoldAndTheSpeedIsKeptForTh
     ASSERT_TRUE(ui.tap(screen->buttonSpeed));
     EXPECT_EQ(screen->buttonSpeed->accessibilityLabel, "1.25x");
     EXPECT_EQ(screen->playerSpeed(), 1250);
+    // A start the player reported just before the screen closed it reaches the main
+    // queue only after the screen has left.
+    screen->onStarted(std::dynamic_pointer_cast<HistoryItemAudio>(screen->arrayItems().at(0)->hi));
     stack->popViewControllerAnimated(false);
     ui.pump();
     EXPECT_EQ(screen->player(), nullptr);
