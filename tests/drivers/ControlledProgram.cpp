@@ -4,20 +4,48 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace tovik::test {
 
 std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
+
+namespace {
+
+// This process's environment with the given variables set.
+std::vector<std::string> environmentWith(const ControlledProgram::Environment& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('='));
+        if (std::none_of(changes.begin(), changes.end(), [&](const auto& change) { return change.first == name; }))
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : changes) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+// The null-terminated array of the words that exec takes; the words must outlive it.
+std::vector<char*> execArray(std::vector<std::string>& words) {
+    std::vector<char*> array;
+    for (auto& word : words) array.push_back(word.data());
+    array.push_back(nullptr);
+    return array;
+}
+
+}  // namespace
 
 ControlledProgram::ControlledProgram(const std::string& program, const std::vector<std::string>& arguments,
                                      const Environment& environment, std::filesystem::path logFile)
@@ -31,21 +59,27 @@ ControlledProgram::ControlledProgram(const std::string& program, const std::vect
     }
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        const int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log >= 0) dup2(log, STDERR_FILENO);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> variables = environmentWith(environment);
+    const auto argv = execArray(words);
+    const auto envp = execArray(variables);
+    // Spawned, not forked: this process runs many threads, and a forked child that
+    // allocates before its exec can wait forever on an allocator lock that another
+    // thread held at the fork.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        close(in[1]);
+        close(out[0]);
+        return;
+    }
     input_ = in[1];
     output_ = out[0];
 }
