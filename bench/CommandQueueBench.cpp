@@ -24,12 +24,10 @@
 
 #include "kit/runloop/Thread.h"
 
+#include "CpuPinning.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,19 +53,10 @@ void countWakeups(benchmark::State& state, std::uint64_t wakeups) {
 // Pins the calling thread and the loop's thread to the first two CPUs the process
 // may use; leaves both alone when it may use only one.
 void pinProducerAndConsumer(tovik::kit::RunLoop& consumer) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
-    int cpus[2] = {-1, -1};
-    for (int cpu = 0, found = 0; found < 2 && cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) cpus[found++] = cpu;
-    auto pinTo = [](int cpu) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    };
-    pinTo(cpus[0]);
-    consumer.performAndWait([&] { pinTo(cpus[1]); });
+    const std::vector<int> cpus = tovik::bench::allowedCpus();
+    if (cpus.size() < 2) return;
+    tovik::bench::pinCallingThread(cpus[0]);
+    consumer.performAndWait([&] { tovik::bench::pinCallingThread(cpus[1]); });
 }
 
 void untilAsleep(const tovik::kit::RunLoop& loop) {

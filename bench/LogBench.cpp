@@ -5,6 +5,12 @@
 // line is in the sink, and how often a writer wakes the sleeping log thread during a
 // burst. Targets: the writer cost at most half of spdlog's with one and with four
 // writers; at most 3 wake-ups per burst of 1,000.
+//
+// Every thread runs on a CPU of its own, the same for both loggers: the two loggers'
+// threads on one, each writer on another. Unpinned, whether a writer and its log
+// thread share a cache decides more of the time than either logger's code, and the
+// fastest repetitions of the two loggers could come from different placements.
+#include "CpuPinning.h"
 #include "RatioReporter.h"
 
 #include "kit/log/Log.h"
@@ -34,8 +40,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBurst = 1000;
 constexpr int kBursts = 100;
+constexpr int kMostWriters = 4;
 // The facade's ring holds 4,096 lines; spdlog's queue gets as many.
 constexpr std::size_t kQueueSize = 4096;
+
+// The CPUs the threads run on, by place: the loggers' threads, the writers, this
+// benchmark's own thread. Empty, and nothing pinned, when the process may use fewer.
+enum Place { kLoggerThreads = 0, kFirstWriter = 1, kBenchThread = kFirstWriter + kMostWriters, kPlaces };
+std::vector<int> placement;
+
+void pinTo(int place) {
+    const auto index = static_cast<std::size_t>(place);
+    if (index < placement.size()) tovik::bench::pinCallingThread(placement[index]);
+}
 
 std::string sinkPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::string("tovik-logbench-") + name + ".log")).string();
@@ -124,6 +141,7 @@ void runBursts(benchmark::State& state, Subject& subject) {
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
         threads.emplace_back([&, w] {
+            pinTo(kFirstWriter + w);
             for (;;) {
                 start.arrive_and_wait();
                 if (stop) return;
@@ -157,8 +175,8 @@ void runBursts(benchmark::State& state, Subject& subject) {
 void BM_Facade(benchmark::State& state) { runBursts(state, facade()); }
 void BM_SpdlogAsync(benchmark::State& state) { runBursts(state, spdlogAsync()); }
 
-BENCHMARK(BM_Facade)->Arg(1)->Arg(4)->Iterations(kBursts)->UseManualTime()->Repetitions(5);
-BENCHMARK(BM_SpdlogAsync)->Arg(1)->Arg(4)->Iterations(kBursts)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_Facade)->Arg(1)->Arg(kMostWriters)->Iterations(kBursts)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_SpdlogAsync)->Arg(1)->Arg(kMostWriters)->Iterations(kBursts)->UseManualTime()->Repetitions(5);
 
 // Wake-ups of the log thread in bursts that each find it asleep; answers the most
 // and the median.
@@ -182,20 +200,27 @@ std::pair<std::uint64_t, std::uint64_t> wakeupsPerBurst() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::vector<int> cpus = tovik::bench::allowedCpus();
+    if (cpus.size() >= kPlaces) placement.assign(cpus.begin(), cpus.begin() + kPlaces);
+    // Both loggers' threads start from here, on their CPU.
+    pinTo(kLoggerThreads);
+    facade();
+    spdlogAsync();
+    pinTo(kBenchThread);
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* writers : {"1", "4"}) {
+    for (const int writers : {1, kMostWriters}) {
         // The time per iteration is the manual time: one line's writer cost.
-        const double ours = reporter.fastest(std::string("BM_Facade/") + writers);
-        const double theirs = reporter.fastest(std::string("BM_SpdlogAsync/") + writers);
+        const double ours = reporter.fastest("BM_Facade/" + std::to_string(writers));
+        const double theirs = reporter.fastest("BM_SpdlogAsync/" + std::to_string(writers));
         if (ours <= 0 || theirs <= 0) continue;
         const double ratio = ours / theirs;
-        std::printf("writer cost per line, %s writer(s): %.0f ns against spdlog async %.0f ns, ratio %.2f (target <= 0.5) %s\n",
+        std::printf("writer cost per line, %d writer(s): %.0f ns against spdlog async %.0f ns, ratio %.2f (target <= 0.5) %s\n",
                     writers, ours, theirs, ratio, ratio <= 0.5 ? "ok" : "BELOW");
-        const int count = std::stoi(writers);
-        std::printf("drain of a burst of %d, %s writer(s): %.0f us against spdlog async %.0f us\n", kBurst, writers,
-                    facade().drainSeconds[count] * 1e6, spdlogAsync().drainSeconds[count] * 1e6);
+        std::printf("drain of a burst of %d, %d writer(s): %.0f us against spdlog async %.0f us\n", kBurst, writers,
+                    facade().drainSeconds[writers] * 1e6, spdlogAsync().drainSeconds[writers] * 1e6);
     }
+    if (placement.empty()) std::printf("(threads not pinned: the process may use fewer than %d CPUs)\n", kPlaces);
     const auto [most, median] = wakeupsPerBurst();
     std::printf("log thread wake-ups per burst of %d: median %llu, most %llu (target <= 3) %s\n", kBurst,
                 static_cast<unsigned long long>(median), static_cast<unsigned long long>(most),

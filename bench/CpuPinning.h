@@ -1,0 +1,28 @@
+#pragma once
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <vector>
+
+namespace tovik::bench {
+
+// The CPUs this process may run on, in ascending order.
+inline std::vector<int> allowedCpus() {
+    cpu_set_t allowed;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    return cpus;
+}
+
+// Pins the calling thread to one CPU; the threads it starts afterwards start there too.
+inline void pinCallingThread(int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
+}  // namespace tovik::bench
