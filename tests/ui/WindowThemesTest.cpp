@@ -30,12 +30,6 @@ namespace {
 
 class WindowThemesTest : public WindowProgramFixture {
 protected:
-    bool clickBack() {
-        const auto back = centreOfShown(ui_->findByIdentifier("button_back"));
-        if (!back) return false;
-        click(*back);
-        return true;
-    }
     static bool inOcean(const std::optional<kit::Color>& colour) {
         return colour && std::round(colour->red * 255) == testnet::ThemeArchives::kOceanRed;
     }
@@ -57,17 +51,26 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     const auto ocean = centreOfText("Ocean");
     ASSERT_TRUE(ocean);
     click(*ocean);
-    ASSERT_TRUE(pumpUntil([&] { return stack->topViewController() == selection &&
+    // The server themes go back to the selection, which is the stack's top from the start
+    // of that move: a click on its back button before the move ends is lost.
+    ASSERT_TRUE(pumpUntil([&] { return stack->topViewController() == selection && !stack->isTransitioning() &&
                                        TovikConfig::get()->getThemeName() == "ocean"; }, 10))
         << ui_->tree();
     EXPECT_TRUE(inOcean(selection->view()->backgroundColor));
     ui_->saveScreen("window-theme-ocean");
 
     // The options and the screens opened from them.
-    ASSERT_TRUE(clickBack());
-    ASSERT_TRUE(pumpUntil([&] { return std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
-                                       stack->topViewController()->isViewLoaded() &&
-                                       inOcean(stack->topViewController()->view()->backgroundColor); }, 5))
+    const auto optionsInOcean = [&] {
+        return std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) &&
+               stack->topViewController()->isViewLoaded() &&
+               inOcean(stack->topViewController()->view()->backgroundColor);
+    };
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != selection) return std::nullopt;
+            return centreOfShown(ui_->findByIdentifier("button_back"));
+        },
+        optionsInOcean))
         << ui_->tree();
     ui_->saveScreen("window-options-ocean");
     const auto about = clickTextFor<AboutViewController>(*stack, SystemHelper::localize("label_support"));
