@@ -152,7 +152,9 @@ TEST_F(BlueToothScreensTest, ASelectionStopsTheScanAndOpensTheDetails) {
 TEST_F(BlueToothScreensTest, TheServiceSwitchAndTheCentralsStates) {
     TovikConfig::get()->setBlueToothLe(false);
     // Opening scans even with the option off; its report must reach the screen before
-    // the switch, or the scan's button would replace the switch's.
+    // the switch, or the scan's button would replace the switch's. The bus queues the
+    // report's delivery to this listener before the screen's, so once it is counted one
+    // more pump brings it to the screen.
     const auto scanReports = std::make_shared<BlueToothReportsHeard>(BLE_EVENT_SCAN_STARTED);
     Tovik::getClient()->addListener(scanReports);
     test::SettingsScreenFixture<BlueToothLeViewController> f(*ui);
