@@ -33,6 +33,7 @@
 #include "foundation/NetworkAddress.h"
 #include "foundation/RsaKeysImpl.h"
 #include "support/Eventually.h"
+#include "support/ProcessIdle.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/SupernodeCommands.h"
 #include "testnet/TestNetwork.h"
@@ -126,6 +127,12 @@ protected:
             return screen->userListRefeshCount() == 0;
         }));
         ui.pump();
+    }
+    // Until what the screen asked the network for as it appeared (the channel's admin
+    // details, whose answer refreshes the list) has come and been shown.
+    void settleAnswers() {
+        ASSERT_TRUE(test::untilOtherThreadsIdle());
+        settle();
     }
     void refresh() {
         screen->refreshUsers();
@@ -446,6 +453,7 @@ TEST_F(ChannelUsersFixture, ToastsAboutThisChannel) {
 TEST_F(ChannelUsersFixture, UsersChangedIsTakenOnlyForThisChannel) {
     online("anna");
     show();
+    settleAnswers();
     online("bob");
     send(Event::initWithType(EVENT_CHANNEL_USERS_CHANGED, std::string("other")));
     send(Event::initWithType(EVENT_CHANNEL_USERS_CHANGED, 42));
