@@ -15,7 +15,7 @@
 #include "kit/audio/VirtualAudioBackend.h"
 #include "kit/clock/Clock.h"
 #include "support/Eventually.h"
-#include "support/ProcessIdle.h"
+#include "support/ClockSteps.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsScreenFixture.h"
@@ -160,17 +160,6 @@ protected:
             },
             20.0);
     }
-    // As until(), but each step waits until the recorder has caught up with the last
-    // one, so that a slow machine's lag does not count as recorded time.
-    bool untilSettled(const std::function<bool()>& done, double clockStep, double boundSeconds) {
-        for (double moved = 0; moved < boundSeconds; moved += clockStep) {
-            if (done()) return true;
-            ui.advance(clockStep);
-            if (!test::untilOtherThreadsIdle()) return false;
-            ui.pump();
-        }
-        return done();
-    }
     PlayerRecorderHelper& recorder() const { return *f->screen->playerRecorder(); }
     LevelMeterView& meter() const { return *f->screen->levelMeter(); }
     bool press() { return ui.press(f->screen->buttonTalk()); }
@@ -210,8 +199,14 @@ TEST_F(MicrophoneTest, RecordingStopsAtTheFirstTickAfterThirtySeconds) {
     ASSERT_TRUE(press());
     ASSERT_TRUE(until([&] { return !meter().hidden; }));
     const double started = kit::Clock::nowSinceReferenceDate();
-    ASSERT_TRUE(untilSettled([&] { return !recorder().isRecording(); }, 0.1,
-                             SettingsAudioViewController::kMaxRecordSeconds + 5));
+    // Each step waits until the recorder has caught up with the last one, so that a slow
+    // machine's lag in reporting the stop does not count as recorded time.
+    ASSERT_TRUE(test::stepWhenIdle(
+        [&] {
+            ui.pump();
+            return !recorder().isRecording();
+        },
+        SettingsAudioViewController::kMaxRecordSeconds + 5, 0.1));
     const double recorded = kit::Clock::nowSinceReferenceDate() - started;
     EXPECT_GE(recorded, SettingsAudioViewController::kMaxRecordSeconds - 0.1);
     EXPECT_LE(recorded, SettingsAudioViewController::kMaxRecordSeconds + 0.5);
