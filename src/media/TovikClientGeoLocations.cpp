@@ -19,6 +19,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/TimeHelper.h"
 #include "history/History.h"
+#include "history/HistoryItem.h"
 #include "history/HistoryItemLocation.h"
 #include "hub/TovikClient.h"
 #include "hub/events/Event.h"
@@ -31,8 +32,9 @@ namespace tovik {
 std::string TovikClient::processSendLocation(const nlohmann::json& json, const std::shared_ptr<Contact>& contact,
                                              const std::shared_ptr<ChannelUser>& author, bool fromSupernode) {
     if (!std::dynamic_pointer_cast<User>(contact)) return TovikProtocol::getErrorMessage("invalid");
-    const auto ts = static_cast<int64_t>(
-        std::floor(sendTimeOf(json, fromSupernode, TimeHelper::getServerSystemTime())));
+    // Whole seconds saturate: a sender's time may lie beyond any clock.
+    const int64_t ts =
+        HistoryItem::wholeSeconds(std::floor(sendTimeOf(json, fromSupernode, TimeHelper::getServerSystemTime())));
     processSendLocationImpl(contact, author, numberOf(json, "latitude"), numberOf(json, "longitude"),
                             JsonHelper::stringForKey(json, "rgl").value_or(""), numberOf(json, "acc"),
                             JsonHelper::stringForKey(json, "uid").value_or(""),

@@ -184,6 +184,15 @@ TEST_F(IncomingAlertsTest, ALocationIsStoredAndARepeatedUidMovesItOnlyWithALater
     EXPECT_EQ(entries(1).size(), 1u);
 }
 
+TEST_F(IncomingAlertsTest, ALocationSentAtATimeBeyondAnyClockIsStored) {
+    const json body{{"latitude", 48.2}, {"longitude", 16.3}, {"uid", "L2"}, {"sts", 1.0888e23}};
+    EXPECT_EQ(hub->processSendLocation(body, bob, nullptr, false), TovikProtocol::getSuccessMessage());
+    EXPECT_EQ(entries(1).size(), 1u);
+    const auto stored = store->findLocationMessageByServerId(std::string("bob"), std::string("L2"), true);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_GT(stored->getTimestamp().value_or(0), 1e18) << "the latest time there is, not one before any";
+}
+
 TEST_F(IncomingAlertsTest, ALocationFromAChannelIsRefused) {
     EXPECT_EQ(hub->processSendLocation({{"latitude", 1}, {"longitude", 2}}, news, nullptr, false),
               TovikProtocol::getErrorMessage("invalid"));
