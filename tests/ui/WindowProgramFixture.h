@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "kit/app/Application.h"
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
+#include "kit/runloop/RunLoop.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
@@ -385,9 +387,14 @@ protected:
         launchAtWelcome();
         if (HasFatalFailure()) return;
         EXPECT_EQ(send({{"op", "signin"}, {"username", username}, {"password", "secret"}}).value("ok", false), true);
-        // The sign-in's last step (its completion event, the active contact) has run too.
         ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
             << ui_->tree();
+        // The sign-in's last step, which says signed in as it begins, has run too (its
+        // completion event, the online status, the active contact): a block the command
+        // thread runs after it. The window goes on meanwhile, as the step may post to it.
+        const auto stepped = std::make_shared<std::atomic<bool>>(false);
+        Tovik::getClient()->getClientRunloop()->perform([stepped] { stepped->store(true); });
+        ASSERT_TRUE(pumpUntil([&] { return stepped->load(); })) << ui_->tree();
     }
     // Signed in by the control with the contact list, once the first list screen is
     // in place: a channel listed before it would make the channel list that screen,
