@@ -393,7 +393,7 @@ protected:
         // completion event, the online status, the active contact): a block the command
         // thread runs after it. The window goes on meanwhile, as the step may post to it.
         const auto stepped = std::make_shared<std::atomic<bool>>(false);
-        Tovik::getClient()->getClientRunloop()->perform([stepped] { stepped->store(true); });
+        ASSERT_TRUE(Tovik::getClient()->getClientRunloop()->perform([stepped] { stepped->store(true); }));
         ASSERT_TRUE(pumpUntil([&] { return stepped->load(); })) << ui_->tree();
     }
     // Signed in by the control with the contact list, once the first list screen is
