@@ -50,13 +50,16 @@ void countWakeups(benchmark::State& state, std::uint64_t wakeups) {
     state.counters["wakeups"] = benchmark::Counter(static_cast<double>(wakeups) / static_cast<double>(state.iterations()));
 }
 
-// Pins the calling thread and the loop's thread to the first two CPUs the process
-// may use; leaves both alone when it may use only one.
+// The producer's and the consumer's CPU, taken in main() before anything is pinned:
+// once this thread is pinned, its own affinity names one CPU only. Empty, and nothing
+// pinned, when the process may use fewer than two.
+std::vector<int> placement;
+
+// Pins the calling thread and the loop's thread to the two placed CPUs.
 void pinProducerAndConsumer(tovik::kit::RunLoop& consumer) {
-    const std::vector<int> cpus = tovik::bench::allowedCpus();
-    if (cpus.size() < 2) return;
-    tovik::bench::pinCallingThread(cpus[0]);
-    consumer.performAndWait([&] { tovik::bench::pinCallingThread(cpus[1]); });
+    if (placement.size() < 2) return;
+    tovik::bench::pinCallingThread(placement[0]);
+    consumer.performAndWait([] { tovik::bench::pinCallingThread(placement[1]); });
 }
 
 void untilAsleep(const tovik::kit::RunLoop& loop) {
@@ -138,6 +141,7 @@ BENCHMARK(BM_BareBlock)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    placement = tovik::bench::allowedCpus();
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* batch : {"1", "1000"}) {

@@ -7,7 +7,8 @@
 
 namespace tovik::bench {
 
-// The CPUs this process may run on, in ascending order.
+// The CPUs the calling thread may run on, in ascending order: the process's until
+// the thread is pinned, then its one CPU.
 inline std::vector<int> allowedCpus() {
     cpu_set_t allowed;
     std::vector<int> cpus;
