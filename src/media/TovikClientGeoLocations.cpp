@@ -28,13 +28,17 @@
 #include "wire/TovikProtocol.h"
 
 namespace tovik {
+namespace {
+
+// Whole seconds, rounded down, saturated: a sender's time may lie beyond any clock.
+int64_t wholeSeconds(double seconds) { return HistoryItem::wholeSeconds(std::floor(seconds)); }
+
+}  // namespace
 
 std::string TovikClient::processSendLocation(const nlohmann::json& json, const std::shared_ptr<Contact>& contact,
                                              const std::shared_ptr<ChannelUser>& author, bool fromSupernode) {
     if (!std::dynamic_pointer_cast<User>(contact)) return TovikProtocol::getErrorMessage("invalid");
-    // Whole seconds saturate: a sender's time may lie beyond any clock.
-    const int64_t ts =
-        HistoryItem::wholeSeconds(std::floor(sendTimeOf(json, fromSupernode, TimeHelper::getServerSystemTime())));
+    const int64_t ts = wholeSeconds(sendTimeOf(json, fromSupernode, TimeHelper::getServerSystemTime()));
     processSendLocationImpl(contact, author, numberOf(json, "latitude"), numberOf(json, "longitude"),
                             JsonHelper::stringForKey(json, "rgl").value_or(""), numberOf(json, "acc"),
                             JsonHelper::stringForKey(json, "uid").value_or(""),
@@ -97,7 +101,6 @@ void tellLocationFailed(const std::shared_ptr<HistoryLocationEvents>& events) {
     if (const auto delegate = events ? events->delegate() : nullptr) delegate->onSendLocationFailed(events);
 }
 
-int64_t wholeSeconds(double seconds) { return static_cast<int64_t>(std::floor(seconds)); }
 }  // namespace
 
 bool TovikClient::maxOfflineLocationsFor(const std::shared_ptr<Contact>& contact) {
