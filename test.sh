@@ -48,9 +48,10 @@ stage tests ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-
 
 if [ $# -eq 0 ]; then
   stage benchmarks release_benchmarks
-  # Every libFuzzer target (fuzz/), each from its seeds and growing corpus, all in
-  # parallel for about a minute; any crash, sanitizer report, time-out or memory over
-  # the limit fails the run (see scripts/fuzz.sh, which also runs them longer).
+  # Every libFuzzer target (fuzz/), each from its seeds and growing corpus for about a
+  # minute, as many at a time as the cores and memory allow; any crash, sanitizer
+  # report, memory over the limit, or input slow also when run alone fails the run
+  # (see scripts/fuzz.sh, which also runs them longer).
   stage fuzz ./scripts/fuzz.sh 1
   # The whole suite again under ThreadSanitizer (build/tsan): a data race, a use after
   # free or a thread leak fails the test that shows it.

@@ -3,15 +3,27 @@
 # loaded it is: one CPU-bound load process per core plus one that keeps touching
 # 2 GiB of memory, for as many rounds as asked (default 3). Builds build/debug as
 # ./test.sh does and makes ./test.sh's ctest call in each round; prints each round's
-# failures and exits non-zero when any round had one. The load stops when the
-# script ends, also on Ctrl-C.
-# Usage: scripts/stress-test.sh [rounds] [ctest arguments...], e.g.
+# failures and exits non-zero when any round had one. With --every-stage, each round
+# is the whole ./test.sh instead (its build, suite, benchmarks, fuzzing and
+# ThreadSanitizer stages), so that every stage is shown not to depend on the load.
+# The load stops when the script ends, also on Ctrl-C.
+# Usage: scripts/stress-test.sh [--every-stage] [rounds] [ctest arguments...], e.g.
 #   scripts/stress-test.sh 1 -L kit
+#   scripts/stress-test.sh --every-stage 1
 # TOVIK_STRESS_TARGETS="test_kit" builds only those targets instead of the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+every_stage=false
+if [ "${1:-}" = --every-stage ]; then
+  every_stage=true
+  shift
+fi
 rounds=${1:-3}
 [ $# -gt 0 ] && shift
+if $every_stage && [ $# -gt 0 ]; then
+  echo "stress-test: --every-stage runs ./test.sh whole and takes no ctest arguments" >&2
+  exit 2
+fi
 case $rounds in '' | *[!0-9]* | 0)
   echo "stress-test: rounds must be a whole number above 0, not '$rounds'" >&2
   exit 2
@@ -19,9 +31,9 @@ case $rounds in '' | *[!0-9]* | 0)
 esac
 ./scripts/setup.sh
 
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON -DTOVIK_WERROR=ON >/dev/null
+$every_stage || cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_SANITIZE=ON -DTOVIK_WERROR=ON >/dev/null
 # shellcheck disable=SC2086 # the targets are a list of words
-cmake --build build/debug ${TOVIK_STRESS_TARGETS:+--target $TOVIK_STRESS_TARGETS}
+$every_stage || cmake --build build/debug ${TOVIK_STRESS_TARGETS:+--target $TOVIK_STRESS_TARGETS}
 
 load_pid=
 stop_load() {
@@ -41,10 +53,21 @@ load_pid=$!
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed_rounds=0
+mkdir -p build
 for round in $(seq 1 "$rounds"); do
-  log=build/debug/stress-round-$round.log
+  log=build/stress-round-$round.log
   echo "stress-test: round $round of $rounds, load average $(cut -d' ' -f1 /proc/loadavg)"
-  if ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-tests=error "$@" >"$log" 2>&1; then
+  if $every_stage; then
+    started=$SECONDS
+    if ./test.sh >"$log" 2>&1; then
+      echo "stress-test: round $round passed every stage in $((SECONDS - started)) s:"
+      sed -n '/^test.sh: stages/,$p' "$log" | tail -n +2
+    else
+      failed_rounds=$((failed_rounds + 1))
+      echo "stress-test: round $round failed after $((SECONDS - started)) s (whole output: $log):"
+      tail -30 "$log"
+    fi
+  elif ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-tests=error "$@" >"$log" 2>&1; then
     echo "stress-test: round $round passed ($(grep -E 'tests passed' "$log" || true))"
   else
     failed_rounds=$((failed_rounds + 1))
