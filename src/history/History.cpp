@@ -340,7 +340,6 @@ void History::deserializeDb() {
         if (entry && entry->restoreDb(&row)) items_.add(entry);
     }
     items_.sort(HistoryItem::getCompareBlockTime());
-    countLoaded();
 }
 
 void History::process(Cycle& cycle, HistoryDataStorage& storage, bool last) {

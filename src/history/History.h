@@ -298,7 +298,8 @@ public:
     void removeOldestMediaFiles();
     // Every picture, and the media folder emptied.
     void removeMediaFiles();
-    // How many filed entries each counted group holds (loaded ones included).
+    // Each counted group's entries filed since the history was opened, less those
+    // removed since; the entries loaded from the database are not counted.
     struct GroupCounts {
         int64_t alerts = 0, images = 0, admins = 0, locations = 0;
     };
@@ -375,7 +376,6 @@ private:
     // Counts a newly filed entry in its group and applies that group's limit;
     // removed entries go to `deleted`. Under the items lock.
     void applyLimits(const std::shared_ptr<HistoryItem>& entry, std::vector<std::shared_ptr<HistoryItem>>& deleted);
-    void countLoaded();
     void uncount(const std::shared_ptr<HistoryItem>& entry);
     void setLimits(int32_t maxImageSize, int32_t maxAlertSize, int32_t maxAdminSize, int32_t maxLocationSize);
 

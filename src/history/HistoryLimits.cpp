@@ -29,17 +29,8 @@ History::GroupCounts History::groupCounts() const {
     return counts_;
 }
 
-// The loaded entries count too, so that a limit holds across reopenings.
-void History::countLoaded() {
-    counts_ = {};
-    for (const auto& entry : items_.queue()) {
-        if (entry->isAlertType()) ++counts_.alerts;
-        else if (entry->isImageType()) ++counts_.images;
-        else if (entry->isAdminType()) ++counts_.admins;
-        else if (entry->isLocationType()) ++counts_.locations;
-    }
-}
-
+// A deleted entry leaves room for a new one: the counter is the group's growth since
+// the history was opened, which a deletion of a loaded entry may take below zero.
 void History::uncount(const std::shared_ptr<HistoryItem>& entry) {
     if (entry->isAlertType()) --counts_.alerts;
     else if (entry->isImageType()) --counts_.images;

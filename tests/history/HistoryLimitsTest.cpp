@@ -15,37 +15,65 @@ std::shared_ptr<HistoryItem> alertNumbered(int i) {
     return alert;
 }
 
+std::vector<std::shared_ptr<HistoryItem>> alertsNumbered(int from, int to) {
+    std::vector<std::shared_ptr<HistoryItem>> alerts;
+    for (int i = from; i < to; ++i) alerts.push_back(alertNumbered(i));
+    return alerts;
+}
+
 // A store with the given limits for alerts and moderation events.
 struct LimitedHistory : test::OpenHistory {
     LimitedHistory(const std::string& user, int32_t alerts, int32_t admins) : OpenHistory(user, false) {
         history->load(0, 10, alerts, admins, 10, nullptr);
         delegate->waitFor([&] { return delegate->completed == 1; });
     }
-    void file(const std::vector<std::shared_ptr<HistoryItem>>& entries) {
+    // Files the entries and answers those the limits removed meanwhile.
+    HistoryDelegate::Items file(const std::vector<std::shared_ptr<HistoryItem>>& entries) {
         const size_t before = changeCount();
         queue(entries);
-        delegate->waitFor([&] { return delegate->changes.size() > before; });
-        test::eventually([&] { return history->storeItems().empty(); });
+        using Change = test::RecordingHistoryDelegate::Change;
+        auto reported = [&](HistoryDelegate::Items Change::*list) {
+            HistoryDelegate::Items all;
+            for (size_t i = before; i < delegate->changes.size(); ++i) {
+                const auto& items = delegate->changes[i].*list;
+                all.insert(all.end(), items.begin(), items.end());
+            }
+            return all;
+        };
+        delegate->waitFor([&] { return reported(&Change::added).size() >= entries.size(); });
+        return delegate->read([&] { return reported(&Change::deleted); });
     }
 };
 
-TEST(HistoryLimits, LoadedEntriesCountSoTheLimitHoldsAcrossReopenings) {
-    std::vector<std::shared_ptr<HistoryItem>> first;
-    for (int i = 0; i < 100; ++i) first.push_back(alertNumbered(i));
+// Only the entries filed since opening count, so that a lower limit or a restart
+// never removes the stored history beyond the entries filed over the limit.
+TEST(HistoryLimits, OnlyEntriesFiledSinceOpeningCountAgainstTheLimit) {
+    const auto stored = alertsNumbered(0, 500);
     {
-        LimitedHistory open("limits", 100, 10);
-        open.file(first);
-        EXPECT_EQ(open.history->items().size(), 100);
+        LimitedHistory open("limits", 500, 10);
+        EXPECT_TRUE(open.file(stored).empty());
         open.stopAndWait();
     }
-    LimitedHistory reopened("limits", 100, 10);
-    EXPECT_EQ(reopened.history->groupCounts().alerts, 100);
-    reopened.file({alertNumbered(500)});
-    EXPECT_EQ(reopened.history->items().size(), 100);
-    EXPECT_EQ(reopened.history->findMessage(first[0]->itemId(), 1000), nullptr);
-    const auto& last = reopened.delegate->changes.back();
-    ASSERT_EQ(last.deleted.size(), 1u);
-    EXPECT_EQ(last.deleted[0]->itemId(), first[0]->itemId());
+    {
+        LimitedHistory reopened("limits", 100, 10);
+        EXPECT_EQ(reopened.history->items().size(), 500);
+        EXPECT_EQ(reopened.history->groupCounts().alerts, 0);
+        EXPECT_TRUE(reopened.file(alertsNumbered(500, 600)).empty());
+        EXPECT_EQ(reopened.history->items().size(), 600);
+        // The 101st new alert takes the counter over the limit: the oldest alert, a loaded one, goes.
+        const auto removed = reopened.file({alertNumbered(600)});
+        ASSERT_EQ(removed.size(), 1u);
+        EXPECT_EQ(removed[0]->itemId(), stored[0]->itemId());
+        EXPECT_EQ(reopened.history->items().size(), 600);
+        EXPECT_EQ(reopened.history->findMessage(stored[0]->itemId(), 1000), nullptr);
+        EXPECT_EQ(reopened.history->groupCounts().alerts, 100);
+        reopened.stopAndWait();
+    }
+    // The removal reached the database, and the next opening counts from 0 again.
+    LimitedHistory again("limits", 100, 10);
+    EXPECT_EQ(again.history->items().size(), 600);
+    EXPECT_TRUE(again.file({alertNumbered(601)}).empty());
+    EXPECT_EQ(again.history->items().size(), 601);
 }
 
 TEST(HistoryLimits, SizesAreNormalisedAndOnlyCountedGroupsArePruned) {
