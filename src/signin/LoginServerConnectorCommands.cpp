@@ -24,10 +24,11 @@ struct LoginServerConnector::CommandRow {
     bool consumer;  // the consumer network's login server, without an account
 };
 
-// A command without an answer fails as one that could not connect: the server's
-// word is missing either way.
+// Most commands fail without an answer as without a connection, the server's word
+// being missing either way; the few that tell the two apart read `sent`.
 struct LoginServerConnector::Exchange {
-    std::optional<nlohmann::json> answer;  // nothing when not connected or none could be read
+    bool sent = false;                     // connected and the command handed to the envelope
+    std::optional<nlohmann::json> answer;  // nothing when not sent or none could be read
     std::string error;                     // the answer's "error", "" for none
 };
 
@@ -98,6 +99,7 @@ LoginServerConnector::Exchange LoginServerConnector::exchange(const CommandRow& 
         return result;
     }
     fields["command"] = row.wire;
+    result.sent = true;
     const auto text = sendCommand(fields.dump(), row.isSigned, row.isEncrypted, row.isCompressed, row.consumer, true,
                                   envelopeError, nullptr);
     disconnect();
@@ -193,11 +195,12 @@ void LoginServerConnector::saveCachedContacts(const std::string& text) {
 
 nlohmann::json LoginServerConnector::getUserInfo() {
     const auto result = exchange(rowOf(kGetUserInfo), nlohmann::json::object());
-    if (!result.answer) {
+    if (!result.sent) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_IO);
         return nlohmann::json::object();
     }
-    if (!result.error.empty() || !result.answer->contains("username")) {
+    // An unreadable answer names no user either.
+    if (!result.answer || !result.error.empty() || !result.answer->contains("username")) {
         sendError(CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE, result.error);
         return nlohmann::json::object();
     }
@@ -235,10 +238,16 @@ std::optional<std::string> LoginServerConnector::checkUsername(const std::string
         return std::nullopt;
     }
     const auto result = exchange(rowOf(kCheckUsername), {{"username", name}}, error);
-    if (!result.answer) {
+    if (!result.sent) {
         if (error)
             *error = {"unknown IO error", ErrorEvent::mapErrorString("unknown IO error", CLIENT_ERROR_LOGIN_SERVER_IO),
                       {}};
+        return std::nullopt;
+    }
+    // Sent but not answered: the name is not known to be free; the envelope's own
+    // failure stays in the caller's out error.
+    if (!result.answer) {
+        if (isAvailable) *isAvailable = false;
         return std::nullopt;
     }
     if (!result.error.empty()) return std::nullopt;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace tovik {
 namespace {
@@ -183,17 +184,24 @@ TEST_F(LoginServerCommandsTest, AnUnknownChannelIsNamedInTheAdditionalInfoOfItsE
 
 // Every command's reaction when the server's word is missing: an answer that is no
 // packet, a server that cannot be reached, and, for a command that must be signed,
-// no key pair to sign it with (then nothing at all is sent).
+// no key pair to sign it with (then nothing at all is sent). Most fail alike in all
+// three; the own user data and the name check tell a sent command without an answer apart.
 TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnection) {
     using Codes = std::vector<int>;
+    struct Unanswered {
+        nlohmann::json result;
+        Codes events;
+    };
     struct Case {
         std::string wire;
         bool isSigned;
         std::function<nlohmann::json(LoginServerConnector&)> call;
         nlohmann::json result;
         Codes events;
+        std::optional<Unanswered> unanswered = std::nullopt;  // when it differs from no connection
     };
     const int io = CLIENT_ERROR_LOGIN_SERVER_IO;
+    const int invalid = CLIENT_ERROR_LOGIN_SERVER_INVALID_RESPONSE;
     const auto none = nlohmann::json();
     const std::vector<Case> cases = {
         {"get_buddy_list", true, [](LoginServerConnector& c) { return c.getContacts().value_or(nullptr); }, none, {}},
@@ -201,7 +209,7 @@ TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnect
          false, {}},
         {"set_buddy_list", true, [](LoginServerConnector& c) { return flag(c.saveContacts("{}")); }, false, {io}},
         {"get_user_info", true, [](LoginServerConnector& c) { return c.getUserInfo(); }, nlohmann::json::object(),
-         {io}},
+         {io}, Unanswered{nlohmann::json::object(), {invalid}}},
         {"update_info", true, [](LoginServerConnector& c) { return flag(c.updateUserInfo("", "", "pw")); }, false,
          {io}},
         {"remove_account", true, [](LoginServerConnector& c) { return flag(c.removeAccount()); }, false, {io}},
@@ -212,7 +220,7 @@ TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnect
              const auto name = c.checkUsername("zed", &available, &error);
              return nlohmann::json({name.value_or("-"), available, error.domain, error.code});
          },
-         {"-", true, "unknown IO error", io}, {}},
+         {"-", true, "unknown IO error", io}, {}, Unanswered{{"-", false, "Parser failed", 0}, {}}},
         {"signup", false, [](LoginServerConnector& c) { return flag(c.createAccount("zed", "pw", "", "", "d")); },
          false, {CLIENT_ERROR_ACCOUNT_CREATION_NO_ANSWER}},
         {"setpass", true, [](LoginServerConnector& c) { return flag(c.changePassword("new", "old")); }, false, {io}},
@@ -257,12 +265,13 @@ TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnect
          },
          none, {io}},
     };
-    const auto check = [&](const Case& c) {
+    const auto check = [&](const Case& c, bool answered = false) {
+        const bool differs = answered && c.unanswered;
         errors_->clear();
-        EXPECT_EQ(c.call(*connector_), c.result);
+        EXPECT_EQ(c.call(*connector_), differs ? c.unanswered->result : c.result);
         Codes codes;
         for (const auto& event : errors_->events()) codes.push_back(event->errorCode());
-        EXPECT_EQ(codes, c.events);
+        EXPECT_EQ(codes, differs ? c.unanswered->events : c.events);
         EXPECT_EQ(connector_->socket(), nullptr);
     };
     testnet::LoginServer::Behaviour noPacket;
@@ -271,7 +280,7 @@ TEST_F(LoginServerCommandsTest, WithoutAnAnswerEachCommandFailsAsWithoutAConnect
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wire + ", answered with no packet");
         const auto sent = server_.requests().size();
-        check(c);
+        check(c, true);
         ASSERT_EQ(server_.requests().size(), sent + 1);
         EXPECT_EQ(lastRequest().command, c.wire);
     }
