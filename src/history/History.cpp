@@ -386,11 +386,14 @@ void History::runCommands(HistoryDataStorage& storage, std::vector<std::shared_p
 }
 
 void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
+    // The ring's header reaches the disk after the entries stored, before their rows
+    // reach the database; once for the whole batch, which nothing sees in between.
+    bool stored = false;
     while (last || !exitSignal_.isSet()) {
         // The entry stays in the waiting list until it is among the filed items, so
         // that a new picture's duplicate check, which looks in both, always finds it.
         const std::shared_ptr<HistoryItem> entry = firstOf(storeItems_);
-        if (!entry) return;
+        if (!entry) break;
         if (entry->isEmpty()) {
             removeFirst(storeItems_, entry);
             continue;
@@ -406,8 +409,11 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
                 writeRows();
             }
         }
-        // A voice entry the ring cannot take is still kept, without audio.
-        const bool written = audio && audio->saveData(storage);
+        // A voice entry the ring cannot take is still kept, without audio, rather
+        // than losing the message from the history.
+        if (audio && !audio->saveData(storage))
+            TLOG_ERROR("[HSTY] voice entry {} kept without audio: the ring did not take it",
+                       entry->itemId().value_or(""));
         bool duplicate = false;
         {
             std::lock_guard guard(items_);
@@ -432,9 +438,10 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
             }
         }
         removeFirst(storeItems_, entry);
-        if (written) storage.flush();
+        stored = true;
         if (duplicate) cycle.updated.push_back(entry);
     }
+    if (stored) storage.flush();
 }
 
 void History::queueDeletedRows(Cycle& cycle) {

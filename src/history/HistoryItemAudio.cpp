@@ -83,10 +83,10 @@ int32_t HistoryItemAudio::plannedDataSize() const {
 }
 
 bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
-    if (isLive()) return false;
+    if (isLive()) return true;
     auto queue = getData();
     const auto header = getHeader();
-    if (!queue || queue->empty() || storagePosition_ != 0) return false;
+    if (!queue || queue->empty() || storagePosition_ != 0) return true;
     auto guard = storage.lock();
     const int32_t start = storage.beginWrite();
     int32_t written = 0;
@@ -127,6 +127,7 @@ bool HistoryItemAudio::saveData(HistoryDataStorage& storage) {
     }
     dataSize_ = written;
     storagePosition_ = start;
+    onAudioStored();
     return true;
 }
 

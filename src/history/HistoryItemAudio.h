@@ -23,10 +23,10 @@ public:
     bool restoreDb(const HistoryRow* row) override;
 
     // Writes the packets into the ring, once: a live entry, one without packets and
-    // one already stored write nothing. Answers YES when audio was written; the
-    // entry then points at it. When the ring cannot take the message the entry
-    // keeps no audio. The packets are dropped after the write.
-    virtual bool saveData(HistoryDataStorage& storage);
+    // one already stored write nothing and answer YES. After a write the entry points
+    // at its audio and answers YES; NO only when the ring could not take the
+    // message, and the entry then keeps no audio. The packets are dropped after the write.
+    bool saveData(HistoryDataStorage& storage);
     // The bytes saveData() would write now; 0 when it would write nothing.
     int32_t plannedDataSize() const;
     // Whether the stored audio overlaps [position, position + size) in unwrapped
@@ -78,6 +78,8 @@ public:
     void setPacketDuration(int32_t duration) { packetDuration_ = duration; }
 
 protected:
+    // After saveData() wrote new audio, which the entry now points at.
+    virtual void onAudioStored() {}
     // The title's right side for a sub-channel: moderators for "admin", else untrusted users.
     std::string subChannelLabel() const;
     bool inAdminSubChannel() const;

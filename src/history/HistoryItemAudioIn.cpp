@@ -171,10 +171,8 @@ void HistoryItemAudioInExisting::setData(std::optional<std::string> codec,
     setDataInfo(getAudioDataSize(), 0, duration());
 }
 
-bool HistoryItemAudioInExisting::saveData(HistoryDataStorage& storage) {
-    const bool written = HistoryItemAudioIn::saveData(storage);
-    if (written) inner_->setDataInfo(getAudioDataSize(), getAudioDataPosition(), duration());
-    return written;
+void HistoryItemAudioInExisting::onAudioStored() {
+    inner_->setDataInfo(getAudioDataSize(), getAudioDataPosition(), duration());
 }
 
 void HistoryItemAudioInExisting::resetAudioData() {

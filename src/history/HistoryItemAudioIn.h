@@ -80,9 +80,9 @@ public:
     // As a received message, then stored afresh under the new codec.
     void setData(std::optional<std::string> codec, std::optional<std::vector<uint8_t>> header,
                  std::shared_ptr<AudioPacketQueue> data, int32_t packetDuration) override;
-    // Stores the new audio and points the stored entry at it; when nothing could be
-    // written the stored entry keeps its old audio.
-    bool saveData(HistoryDataStorage& storage) override;
+    // Points the stored entry at the new audio; until it is written, and when the ring
+    // cannot take it, the stored entry keeps its old audio.
+    void onAudioStored() override;
     void resetAudioData() override;
 
 private:

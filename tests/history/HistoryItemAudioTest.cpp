@@ -52,7 +52,7 @@ TEST(HistoryItemAudioSave, WritesTheHeaderAndEachPacketAsChunks) {
     EXPECT_EQ(item->getStoredDataRange().second, 23);
 }
 
-TEST(HistoryItemAudioSave, WritesNothingWhenThereIsNothingToWrite) {
+TEST(HistoryItemAudioSave, WritesNothingAndSucceedsWhenThereIsNothingToWrite) {
     struct Case {
         const char* name;
         std::function<void(HistoryItemAudio&)> prepare;
@@ -68,7 +68,7 @@ TEST(HistoryItemAudioSave, WritesNothingWhenThereIsNothingToWrite) {
         HistoryDataStorage storage(ringFolder(c.name));
         auto item = receivedMessage();
         c.prepare(*item);
-        EXPECT_FALSE(item->saveData(storage));
+        EXPECT_TRUE(item->saveData(storage)) << "nothing to write is no failure";
         EXPECT_EQ(storage.writePtr(), 4);
     }
     HistoryItemAudioIn plain;  // keeps no packets at all
@@ -135,6 +135,14 @@ TEST(HistoryItemAudioSave, ADeliveredAgainMessagePointsTheStoredEntryAtItsNewAud
     auto twice = std::make_shared<HistoryItemAudioInExisting>(stored);
     twice->setData(std::string("opus"), bytes({1}), packets({bytes({5})}), 20);
     EXPECT_FALSE(twice->saveData(none));
+    EXPECT_EQ(stored->getAudioDataPosition(), 4);
+    EXPECT_EQ(stored->getAudioDataSize(), 15);
+
+    // Nor does a wrapper still being received, which writes nothing.
+    auto live = std::make_shared<HistoryItemAudioInExisting>(stored);
+    live->setData(std::string("opus"), bytes({1}), packets({bytes({5})}), 20);
+    live->setLive(true);
+    EXPECT_TRUE(live->saveData(storage));
     EXPECT_EQ(stored->getAudioDataPosition(), 4);
     EXPECT_EQ(stored->getAudioDataSize(), 15);
 }

@@ -324,19 +324,15 @@ TEST(HistoryStoreLifecycle, ClearDeletesRowsAndTheRingFile) {
     EXPECT_TRUE(storedIds("clearing").empty());
 }
 
-TEST(HistoryStoreLifecycle, AnEmptyHistoryFlushesTheRingHeaderAfterSixtySeconds) {
+// The header reaches the disk with each stored entry, not at the next 60-second flush,
+// here the new ring file's first header after an alert.
+TEST(HistoryStoreLifecycle, AStoredEntryFlushesTheRingHeader) {
     kit::Clock::useManualTime(1000);
     OpenHistory open("flush");
     const std::string ring = *open.history->storagePath() + "data";
-    auto cycle = [&](double seconds, char id) {
-        kit::Clock::advance(seconds);
-        const size_t before = open.changeCount();
-        open.queue({alertAt(1, id)});
-        open.delegate->waitFor([&] { return open.delegate->changes.size() == before + 1; });
-    };
-    cycle(59, 'A');
     EXPECT_EQ(fs::file_size(ring), 0u);
-    cycle(1, 'B');
+    open.queue({alertAt(1, 'A')});
+    open.delegate->waitFor([&] { return open.delegate->changes.size() == 1; });
     EXPECT_EQ(test::ringBytes(*open.history->storagePath(), 0, 4), (std::vector<uint8_t>{4, 0, 0, 0}));
 }
 
