@@ -804,9 +804,8 @@ public:
     std::recursive_mutex& syncContactList() const { return syncContactList_; }
 
     // --- Votes, reputation, invitations and notices (operations/TovikClientChannelVotes.cpp) ---
-    // A failed edit command: logged, undone when the request got no answer at
-    // all ("connect failed", "send failed", "connect error", "send error"), and
-    // announced with ErrorEvent 54. Client queue.
+    // A failed edit command: logged, undone for the error texts "connect failed"
+    // and "send failed" only, and announced with ErrorEvent 54. Client queue.
     void onSmartSupernodeApiFailed(const std::string& command, const std::string& error, const nlohmann::json& data);
     // The workers of CHANNEL_VOTE, the reputation commands and
     // CHANNEL_INVITATION (command thread); their outcomes come as events:

@@ -31,13 +31,11 @@ namespace tovik {
 
 namespace {
 
-// The request engine's texts for an edit that never reached the supernode (a
-// refused or failed connection, a failed send), and the two older names of the
-// same: only then is the local change surely unknown to the supernode. An edit
-// whose answer did not come ("read error") may have been applied: its echo or a
-// "rollback" tells.
-bool neverArrived(const std::string& error) {
-    constexpr std::array<const char*, 4> kTexts = {"connect failed", "send failed", "connect error", "send error"};
+// The two failures that undo a local list edit. The request engine's own texts for
+// a request without an answer ("connect error", "send error", "read error") leave
+// the change in place.
+bool undoesTheEdit(const std::string& error) {
+    constexpr std::array<const char*, 2> kTexts = {"connect failed", "send failed"};
     for (const char* text : kTexts)
         if (text::equalsIgnoreCase(error, std::string(text))) return true;
     return false;
@@ -259,7 +257,7 @@ void TovikClient::onChannelSubscribeStarted() {
 void TovikClient::onSmartSupernodeApiFailed(const std::string& command, const std::string& error,
                                             const nlohmann::json& data) {
     TLOG_ERROR("[QC] onSmartSupernodeApiFailed error: {} : {}", error, commandLogText(data));
-    if (neverArrived(error)) rollbackSSA(command, data);
+    if (undoesTheEdit(error)) rollbackSSA(command, data);
     sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_LIST_EDIT_FAILED, command, data));
 }
 

@@ -64,14 +64,15 @@ TEST_F(HubOnManualClock, ManyChangesWithinThreeSecondsGiveOneListAndOneContactNo
     EXPECT_EQ(count(EVENT_CONTACTS_CHANGED), 2u);
 }
 
-TEST_F(HubOnManualClock, OnlyTheTextsOfAnEditThatNeverArrivedUndoItAndEachFailureIsReported) {
+// The request engine's own texts for a request without an answer leave the edit in place.
+TEST_F(HubOnManualClock, OnlyConnectFailedAndSendFailedUndoAnEditAndEachFailureIsReported) {
     struct Case {
         const char* error;
         bool undone;
     };
     const std::vector<Case> cases = {
-        {"connect failed", true}, {"SEND FAILED", true}, {"connect error", true},
-        {"send error", true},     {"read error", false},  {"invalid", false},
+        {"connect failed", true}, {"SEND FAILED", true}, {"connect error", false},
+        {"send error", false},    {"read error", false},  {"invalid", false},
     };
     const nlohmann::json rename = {
         {"command", "edit_buddy_list"}, {"name", "bob"}, {"item", "user"}, {"value", {{"full_name", "Bobby"}}}};

@@ -131,40 +131,36 @@ TEST_F(SupernodeEdits, ARefusedEditStaysAndIsReported) {
     EXPECT_EQ(pendingOf(bob_), "rename_contact");
 }
 
-TEST_F(SupernodeEdits, ADroppedPipeOrAnIncomingRollbackUndoesTheEditButAPasswordStays) {
-    struct Case {
-        const char* what;
-        bool dropPipe;
-    };
-    for (const Case way : {Case{"dropped pipe", true}, Case{"incoming rollback", false}}) {
-        SCOPED_TRACE(way.what);
-        bob_->setFullName("Bob B");
-        news_->setAllowImages(true);
-        club_->setPasswordOnlyHash("");
-        if (way.dropPipe) {
-            Server::get()->setSocketTcpPipe(nullptr);
-        } else {
-            smart_.rollBackNext("edit_buddy_list");
-            smart_.rollBackNext("edit_buddy_list");
-            smart_.rollBackNext("edit_buddy_list");
-        }
-        const size_t errorsBefore = events_->errorCodes().size();
-        hub_->renameContact("bob", "Bobby");
-        hub_->allowImages(false, "news");
-        hub_->setChannelPassword("club", "0a1b");
-        EXPECT_TRUE(eventually([&] { return bob_->fullName() == "Bob B" && news_->allowImages(); }));
-        EXPECT_TRUE(eventually([&] { return bob_->pendingCommand() == nullptr && club_->pendingCommand() == nullptr; }));
-        EXPECT_EQ(club_->passwordOnlyHash(), "0a1b");
-        if (way.dropPipe) {
-            EXPECT_TRUE(eventually([&] {
-                deliverEvents();
-                return events_->errorCodes().size() == errorsBefore + 3;
-            }));
-            installPipe();
-        }
-        // The undone list is stored again once the rollback has run.
-        EXPECT_TRUE(eventually([&] { return storedList().find("Bob B") != std::string::npos; }));
-    }
+TEST_F(SupernodeEdits, AnIncomingRollbackUndoesTheEditButAPasswordStays) {
+    bob_->setFullName("Bob B");
+    news_->setAllowImages(true);
+    club_->setPasswordOnlyHash("");
+    for (int i = 0; i < 3; ++i) smart_.rollBackNext("edit_buddy_list");
+    hub_->renameContact("bob", "Bobby");
+    hub_->allowImages(false, "news");
+    hub_->setChannelPassword("club", "0a1b");
+    EXPECT_TRUE(eventually([&] { return bob_->fullName() == "Bob B" && news_->allowImages(); }));
+    EXPECT_TRUE(eventually([&] { return bob_->pendingCommand() == nullptr && club_->pendingCommand() == nullptr; }));
+    EXPECT_EQ(club_->passwordOnlyHash(), "0a1b");
+    // The undone list is stored again once the rollback has run.
+    EXPECT_TRUE(eventually([&] { return storedList().find("Bob B") != std::string::npos; }));
+}
+
+// A dropped pipe fails the edits with the engine's own "connect error": they stay,
+// pending and reported, until the unconfirmed changes are given up (as a reconnect does).
+TEST_F(SupernodeEdits, AnEditOverADroppedPipeStaysPendingUntilTheUnconfirmedChangesAreGivenUp) {
+    bob_->setFullName("Bob B");
+    Server::get()->setSocketTcpPipe(nullptr);
+    const size_t errorsBefore = events_->errorCodes().size();
+    hub_->renameContact("bob", "Bobby");
+    EXPECT_TRUE(eventually([&] {
+        deliverEvents();
+        return events_->errorCodes().size() == errorsBefore + 1;
+    }));
+    EXPECT_EQ(bob_->fullName(), "Bobby");
+    EXPECT_EQ(pendingOf(bob_), "rename_contact");
+    EXPECT_TRUE(hub_->getContactList()->rollBackPendingChanges());
+    EXPECT_EQ(bob_->fullName(), "Bob B");
 }
 
 TEST_F(SupernodeEdits, ARollbackOfARemovalPutsTheContactBackFromThePendingDeletes) {
