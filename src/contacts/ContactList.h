@@ -224,6 +224,7 @@ public:
     std::shared_ptr<ChannelInvitation> getIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& probe) const;
     bool hasIncomingChannelInvite(const std::shared_ptr<ChannelInvitation>& invitation) const;
     std::shared_ptr<ChannelInvitations> getIncomingChannelInvites() const { return incomingChannelInvites_.copy(); }
+    int64_t getIncomingChannelInviteCount() const { return incomingChannelInvites_.size(); }
     // Gives an invitation without a time stamp the current time first.
     nlohmann::json incomingChannelInvitesToJson();
 

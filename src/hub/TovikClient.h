@@ -243,9 +243,9 @@ public:
     // The login server speaks a protocol above 1: contact-list edits go through
     // the supernode.
     bool ssApiSupported() const;
-    // Incoming channel invitations; always 0 in the enterprise edition.
+    // The incoming channel invitations the contact list holds; always 0 in the
+    // enterprise edition.
     int64_t channelInviteCount() const;
-    void setChannelInviteCount(int64_t count) { channelInviteCount_ = count; }
     std::string username() const override;
     void setUsername(std::string username);
     // The active account's contact list: the one held while the account is the
@@ -1882,7 +1882,6 @@ private:
     std::atomic<bool> signingOut_{false};
     std::atomic<bool> working_{false};
     std::atomic<bool> inBackground_{false};
-    std::atomic<int64_t> channelInviteCount_{0};
     std::atomic<int> onlineStatus_{1};
     std::string statusText_;  // under stateMutex_
     std::shared_ptr<Contact> activeContact_;  // under stateMutex_

@@ -87,7 +87,11 @@ int TovikClient::lastErrorCode() const {
 
 void TovikClient::updateLastError(int code) { setLastErrorEvent(ErrorEvent::initWithError(code)); }
 
-int64_t TovikClient::channelInviteCount() const { return Version::isMesh() ? 0 : channelInviteCount_.load(); }
+int64_t TovikClient::channelInviteCount() const {
+    if (Version::isMesh()) return 0;
+    const auto list = getContactList();
+    return list ? list->getIncomingChannelInviteCount() : 0;
+}
 
 std::string TovikClient::username() const {
     std::lock_guard lock(stateMutex_);

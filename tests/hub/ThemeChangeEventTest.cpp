@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hub/Tovik.h"
+#include "support/IncomingChannelInvites.h"
 #include "kit/runloop/RunLoop.h"
 
 namespace tovik {
@@ -30,7 +31,7 @@ TEST(ThemeChangeEventTest, ThemeChangeReachesListenersOnTheMainThread) {
 TEST(ThemeChangeEventTest, SessionStateDefaults) {
     auto client = Tovik::getClient();
     EXPECT_FALSE(client->signedIn());
-    client->setChannelInviteCount(3);
+    test::holdIncomingChannelInvites(3);
     EXPECT_EQ(client->channelInviteCount(), 3);
     EXPECT_EQ(Tovik::getDID(), Tovik::getDID());
     EXPECT_EQ(Tovik::getDID().size(), 32u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts/ContactList.h"
+#include "support/IncomingChannelInvites.h"
 #include "contacts/User.h"
 #include "hub/NotificationsManager.h"
 #include "hub/Tovik.h"
@@ -23,7 +24,7 @@ inline const std::string kAccount = "tovikman";
 class TovikBadges : public ::testing::Test {
 protected:
     void SetUp() override {
-        client->setChannelInviteCount(2);
+        holdIncomingChannelInvites(2);
         for (const char* name : {"asker1", "asker2", "asker3"})
             client->notificationsManager()->add(ContactRequestNotificationEvent::initWithName(name, 0));
         user->setPendingMessagesCount(4);

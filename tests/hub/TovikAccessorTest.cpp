@@ -1,6 +1,7 @@
 // The accessor class: its one-time initialization, the device id, the badges, the
 // visible screen and the voice intros.
 #include "hub/Tovik.h"
+#include "support/IncomingChannelInvites.h"
 
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
@@ -160,7 +161,7 @@ TEST_F(TovikBadges, TheIconBadgeChangesInTheForegroundOnlyWhenForced) {
 }
 
 TEST(TovikAccessor, ChannelInvitationsCountOnlyInTheConsumerEdition) {
-    Tovik::getClient()->setChannelInviteCount(3);
+    test::holdIncomingChannelInvites(3);
     EXPECT_EQ(Tovik::getChannelInviteCount(), 3);
     Version::setMesh(true);
     EXPECT_EQ(Tovik::getChannelInviteCount(), 0);

@@ -155,6 +155,7 @@ TEST_F(IncomingInvitations, OnlyASignedInvitationFromAnotherListedUserIsKeptAndO
         SCOPED_TRACE(c.what);
         invite(c.sender, c.signer, {{"command", "channel_invite"}, {"name", c.channel}, {"ph", "h1"}});
         EXPECT_EQ(static_cast<size_t>(list_->getIncomingChannelInvites()->size()), c.invitations);
+        EXPECT_EQ(hub_->channelInviteCount(), static_cast<int64_t>(c.invitations)) << "the badges' count";
         EXPECT_EQ(inviteEvents(), c.events);
     }
 }

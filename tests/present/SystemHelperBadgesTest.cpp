@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/TovikConfig.h"
+#include "support/IncomingChannelInvites.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "foundation/SystemHelper.h"
@@ -79,7 +80,7 @@ TEST_F(SystemHelperBadgesTest, GeneralAndContactBadgesOnTheTalkScreen) {
 }
 
 TEST_F(SystemHelperBadgesTest, InvitationsAndRequestsCountWhenSwitchedOn) {
-    client->setChannelInviteCount(4);
+    test::holdIncomingChannelInvites(4);
     for (int i = 0; i < 10; ++i)
         client->notificationsManager()->add(ContactRequestNotificationEvent::initWithName(fmt::format("asker{}", i), i));
     SystemHelper::showPendingCount(*screen, badge);

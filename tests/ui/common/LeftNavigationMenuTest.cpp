@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "LeftMenuFixture.h"
+#include "support/IncomingChannelInvites.h"
 #include "config/TovikConfig.h"
 #include "contacts/User.h"
 #include "contacts/ContactList.h"
@@ -128,7 +129,7 @@ TEST_F(LeftNavigationMenuTest, BadgesShowTheCountUpToAThousandAndThenWholeThousa
         const char* text;
     } cases[] = {{0, false, ""}, {7, true, "7"}, {1000, true, "1000"}, {1500, true, "1K+"}};
     for (const auto& c : cases) {
-        hub()->setChannelInviteCount(c.count);
+        test::holdIncomingChannelInvites(c.count);
         menu->setTableArray(true);
         ui->pump();
         const auto cell = cellOfType(2, LeftRowChannels);
@@ -281,7 +282,7 @@ TEST_F(LeftNavigationMenuTest, ARouteNoticeBeforeTheFirstAppearanceEndsIsDropped
 
 TEST_F(LeftNavigationMenuTest, TheMenuSignedInWithBadgesAndSignedOut) {
     AudioSession::shared().setRoute({{}, {{kit::audio::port::kBuiltInSpeaker, "Speaker"}}});
-    hub()->setChannelInviteCount(3);
+    test::holdIncomingChannelInvites(3);
     hub()->saveNotification(ContactRequestNotificationEvent::initWithName("dave", kit::Clock::now()));
     menu->setTableArray(true);
     ui->pump();

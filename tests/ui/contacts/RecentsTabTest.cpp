@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "config/ThemeSettings.h"
+#include "support/IncomingChannelInvites.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/Conversation.h"
@@ -321,11 +322,11 @@ TEST_F(RecentsTab, TheBadgeCountsInvitationsButNotTheUnplayedMessagesTheRowsShow
     show();
     ASSERT_NE(tab->labelPending(), nullptr);
     EXPECT_EQ(tab->labelPending()->superview(), nullptr) << "only unplayed messages";
-    hub()->setChannelInviteCount(2);
+    test::holdIncomingChannelInvites(2);
     send(EVENT_NOTIFICATION);
     EXPECT_EQ(tab->labelPending()->superview(), navigation->navigationBar());
     EXPECT_EQ(tab->labelPending()->text, "2");
-    hub()->setChannelInviteCount(0);
+    test::holdIncomingChannelInvites(0);
     send(EVENT_NOTIFICATION);
     EXPECT_EQ(tab->labelPending()->superview(), nullptr);
 }
