@@ -966,7 +966,7 @@ public:
 
     // --- Voice message progress (voice/TovikClientMessageState.cpp) ---
     // Tells the screens that a voice message started, connected, ended or failed:
-    // EVENT_MESSAGE_STATE_CHANGED with the flag as its data. Any thread.
+    // EVENT_MESSAGE_STATE_CHANGED, with YES as its data, or no data for NO. Any thread.
     void onMessageStateChanged(bool state = false);
 
     // --- Outgoing voice messages (voice/TovikClientMessageOut.cpp) ---

@@ -3,7 +3,9 @@
 namespace tovik {
 
 void TovikClient::onMessageStateChanged(bool state) {
-    sendEvent(Event::initWithType(EVENT_MESSAGE_STATE_CHANGED, state));
+    // NO carries no data: the screens read a number as "a message began".
+    sendEvent(state ? Event::initWithType(EVENT_MESSAGE_STATE_CHANGED, true)
+                    : Event::initWithType(EVENT_MESSAGE_STATE_CHANGED));
 }
 
 void TovikClient::repeatLastIncomingMessage() {

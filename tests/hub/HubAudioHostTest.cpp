@@ -9,6 +9,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tovik {
@@ -17,9 +18,12 @@ namespace {
 class StateRecorder : public EventListener {
 public:
     void onEvent(const std::shared_ptr<const Event>& event) override {
-        if (event->type() == EVENT_MESSAGE_STATE_CHANGED) flags.push_back(std::any_cast<bool>(event->eventData()));
+        if (event->type() != EVENT_MESSAGE_STATE_CHANGED) return;
+        const std::any data = event->eventData();
+        const auto* flag = std::any_cast<bool>(&data);
+        flags.push_back(!data.has_value() ? "none" : flag ? (*flag ? "YES" : "NO") : "other");
     }
-    std::vector<bool> flags;
+    std::vector<std::string> flags;
 };
 
 TEST(HubAudioHost, TheHubAnswersWithItsPlayerRecorderThreadWhileItLives) {
@@ -49,14 +53,16 @@ TEST(HubAudioHost, TheSessionMixesOnlyWithMixingOnAndHeadsetButtonsOff) {
     }
 }
 
+// YES rides as the event's data; NO as an event without data.
 TEST(HubAudioHost, AMessageStateChangeReachesTheScreensAsItsEvent) {
     const auto hub = std::make_shared<TovikClient>("device-1");
     const auto states = std::make_shared<StateRecorder>();
     hub->addListener(states);
     AudioHost::messageStateChanged();
     hub->onMessageStateChanged(true);
+    hub->onMessageStateChanged(false);
     kit::RunLoop::main()->runUntilIdle();
-    EXPECT_EQ(states->flags, (std::vector<bool>{false, true}));
+    EXPECT_EQ(states->flags, (std::vector<std::string>{"none", "YES", "none"}));
 }
 
 }  // namespace
