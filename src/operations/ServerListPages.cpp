@@ -75,7 +75,10 @@ ServerListPages::Moderated<Entry> moderated(const json& answer, const char* item
 }  // namespace
 
 ServerListPages::Moderated<BlockedUserEntry> ServerListPages::blocked(const json& answer) {
-    return moderated<BlockedUserEntry>(answer, "blocked", "users_blocked", "doGetBlockedChannelUsers");
+    auto page = moderated<BlockedUserEntry>(answer, "blocked", "users_blocked", "doGetBlockedChannelUsers");
+    // The entries still in force, so that a page of released blocks reads as empty.
+    page.total = static_cast<int>(std::min<size_t>(page.entries.size(), std::numeric_limits<int>::max()));
+    return page;
 }
 
 ServerListPages::Moderated<MutedUserEntry> ServerListPages::muted(const json& answer) {
@@ -99,16 +102,14 @@ ServerListPages::Trusted ServerListPages::trusted(const json& answer) {
 }
 
 bool ServerListPages::blocks(const json& answer, const std::string& user) {
-    bool blocked = false;
-    for (const auto& raw : arrayOf(answer, "blocked")) {
-        const auto item = itemOf(raw);
-        if (!text::equalsIgnoreCase(item.user, user)) continue;
-        if (item.released())
-            TLOG_ERROR("[QC] doIsUserBlockedOnServer - Skipping {} already released from block", user);
-        else
-            blocked = true;
-    }
-    return blocked;
+    // An exact search names the user alone: any other answer is no proof of a block.
+    const auto& entries = arrayOf(answer, "blocked");
+    if (entries.size() != 1) return false;
+    const auto item = itemOf(entries.front());
+    if (!text::equalsIgnoreCase(item.user, user)) return false;
+    if (!item.released()) return true;
+    TLOG_ERROR("[QC] doIsUserBlockedOnServer - Skipping {} already released from block", user);
+    return false;
 }
 
 }  // namespace tovik

@@ -22,7 +22,8 @@ class ServerListPages {
 public:
     template <class Entry>
     struct Moderated {
-        // The server's count of every such user, not only this page's.
+        // Muted: the server's count of every such user, not only this page's.
+        // Blocked: the number of this page's entries kept.
         int total = 0;
         std::vector<std::shared_ptr<Entry>> entries;
     };
@@ -35,8 +36,8 @@ public:
     static Moderated<BlockedUserEntry> blocked(const nlohmann::json& answer);
     static Moderated<MutedUserEntry> muted(const nlohmann::json& answer);
     static Trusted trusted(const nlohmann::json& answer);
-    // Whether any entry of the user (in any case) on a blocked page is still in
-    // force, however many the server lists.
+    // Whether a blocked page of an exact search holds exactly one entry, the user's
+    // (in any case), and it is still in force.
     static bool blocks(const nlohmann::json& answer, const std::string& user);
 };
 

@@ -65,7 +65,6 @@ void TovikClient::doGetBlockedChannelUsers(const std::string& channelName, int64
         sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_BLOCKED_CHANNEL_USERS_FAILED));
         return;
     }
-    // The server's total counts every blocked user, not only this page's.
     auto page = ServerListPages::blocked(*answer);
     channel->setBlockedUsersExTotalCount(page.total);
     if (saveInChannel) {

@@ -165,7 +165,8 @@ TEST_F(ChannelDirectory, AnUpdateNobodyMayMakeSendsNothingOrLeavesTheChannelAsIt
 
 // --- Server lists ---
 
-TEST_F(ChannelDirectory, ABlockedPageDropsReleasedEntriesAndKeepsTheServersTotal) {
+// The blocked total is the entries kept; the muted total stays the server's.
+TEST_F(ChannelDirectory, ABlockedPageDropsReleasedEntriesAndCountsTheEntriesKept) {
     staffChannel("owner");
     const double now = kit::Clock::now();
     auto lab = *directory().find("lab");
@@ -185,7 +186,7 @@ TEST_F(ChannelDirectory, ABlockedPageDropsReleasedEntriesAndKeepsTheServersTotal
     const auto channel = list_->getChannel("lab");
     EXPECT_EQ(channel->getBlockedUsersEx().size(), 3u);
     EXPECT_EQ(channel->getMutedUsersEx().size(), 3u);
-    EXPECT_EQ(channel->blockedUsersExTotalCount(), 5);
+    EXPECT_EQ(channel->blockedUsersExTotalCount(), 3);
     EXPECT_EQ(channel->mutedUsersExTotalCount(), 5);
     // A page with nothing to ask sends the command and the name only.
     EXPECT_EQ(json::parse(login_.requests().front().body), json({{"command", "get_blocked_ex"}, {"name", "lab"}}));
@@ -224,7 +225,8 @@ TEST_F(ChannelDirectory, PagingAndTheFilterAreTheServersAndNoPermissionIsAnError
     }
 }
 
-TEST_F(ChannelDirectory, AUserIsBlockedWhileAnyOfItsEntriesIsInForce) {
+// The exact search must answer the user's one entry, in force.
+TEST_F(ChannelDirectory, AUserIsBlockedOnlyByItsOneEntryInForce) {
     staffChannel("owner");
     const double now = kit::Clock::now();
     struct Case {
@@ -237,7 +239,7 @@ TEST_F(ChannelDirectory, AUserIsBlockedWhileAnyOfItsEntriesIsInForce) {
         {"no release", {entry("amy", std::nullopt)}, true},
         {"without end", {entry("amy", -1)}, true},
         {"released", {entry("amy", now - 1)}, false},
-        {"one released, one in force", {entry("amy", now - 1), entry("amy", now + 60)}, true},
+        {"one released, one in force", {entry("amy", now - 1), entry("amy", now + 60)}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
