@@ -102,8 +102,12 @@ void TovikClient::onChannelBlockUpdate(const std::shared_ptr<TovikConnection>&,
     const auto history = getHistory();
 
     if (key == "add_admin") {
+        // An admin is listed as moderator too, but the own moderator flag stays as it
+        // was: it stands for the moderator role alone.
+        const bool wasModerator = channel->isModerator();
         channel->addAdmin(target);
         channel->addModerator(target);
+        channel->setIsModerator(wasModerator);
         if (change->own) channel->setIsAdmin(true);
         if (history) history->addAddAdminIn("", channelName, actor, target);
     } else if (key == "remove_admin") {

@@ -158,8 +158,11 @@ TEST_F(BlockUpdates, OwnFlagsFollowTheOwnPromotionsAndMutes) {
     pttHub->list(club_);
     PTTController::instance().activateContact(club_);
     settlePtt();
+    hub_->setUsername("ann");  // the name the channel knows the user by
     push(clubPair_.get(), "club", Pushes::blockUpdate({{"add_admin", "ann"}}));
     EXPECT_TRUE(club_->isAdmin());
+    EXPECT_TRUE(club_->isUserModerator("ann")) << "listed among the moderators";
+    EXPECT_FALSE(club_->isModerator()) << "the own moderator flag is the moderator role alone";
     push(clubPair_.get(), "club", Pushes::blockUpdate({{"remove_moderator", "ann"}}));
     EXPECT_FALSE(club_->isAdmin());
     EXPECT_FALSE(club_->isModerator());
