@@ -58,7 +58,7 @@ void addChannelConnectCommandRows(CommandDispatchTable& table) {
         hub.doConnectChannel(data["name"].asText().value_or(""), data["readOnly"].asBool());
     });
     table.add(Id::DISCONNECT_CHANNEL, [](TovikClient& hub, const CommandValue& data) {
-        hub.doDisconnectChannel(data["name"].asText().value_or(data.asText().value_or("")));
+        hub.doDisconnectChannel(data.asText().value_or(""));
     });
     table.add(Id::GET_CHANNEL_DETAILS,
               [](TovikClient& hub, const CommandValue& data) { hub.doGetChannelDetails(data.asObject<Contact>()); });

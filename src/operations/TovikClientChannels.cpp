@@ -15,8 +15,7 @@ void TovikClient::connectChannel(const std::string& name, bool readOnly) {
 }
 
 void TovikClient::disconnectChannel(const std::string& name) {
-    queueCommand(
-        std::make_shared<Command>(InternalCommandId::DISCONNECT_CHANNEL, CommandValue::Dictionary{{"name", name}}));
+    queueCommand(std::make_shared<Command>(InternalCommandId::DISCONNECT_CHANNEL, CommandValue(name)));
 }
 
 }  // namespace tovik

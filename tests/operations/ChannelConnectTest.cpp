@@ -4,6 +4,9 @@
 
 #include "contacts/Conversation.h"
 #include "foundation/DataContainer.h"
+#include "support/Recorder.h"
+
+#include <optional>
 
 namespace tovik::test {
 namespace {
@@ -101,6 +104,17 @@ TEST_F(ChannelConnect, DisconnectingOnEitherRoadDisablesAndClearsThePendingCount
             EXPECT_FALSE(club_->connectedListValid());
         }
     }
+}
+
+TEST_F(ChannelConnect, DisconnectingQueuesTheChannelsBareName) {
+    Recorder<std::optional<std::string>> queued;
+    hub_->commandDispatchTable().add(InternalCommandId::DISCONNECT_CHANNEL,
+                                     [&queued](TovikClient&, const CommandValue& data) {
+                                         queued.add(data.isText() ? data.asText() : std::nullopt);
+                                     });
+    hub_->disconnectChannel("club");
+    ASSERT_TRUE(eventually([&] { return !queued.values().empty(); }));
+    EXPECT_EQ(queued.values(), (std::vector<std::optional<std::string>>{"club"}));
 }
 
 TEST_F(ChannelConnect, DetailsComeFromTheLoginServerAndEvent39FollowsEvenWithoutAnAnswer) {

@@ -63,7 +63,9 @@ protected:
                        InternalCommandId::DISCONNECT_CHANNEL, InternalCommandId::MESSAGE_REPEAT_LAST,
                        InternalCommandId::SLEEP, InternalCommandId::WAKE}) {
             hub_->commandDispatchTable().add(id, [commands = commands_, id](TovikClient&, const CommandValue& data) {
-                commands->add(std::to_string(id) + ":" + data["name"].asText().value_or(""));
+                // A disconnection carries the bare name, a connection a dictionary.
+                const auto name = data.isText() ? data.asText() : data["name"].asText();
+                commands->add(std::to_string(id) + ":" + name.value_or(""));
             });
         }
         hub_->getContactList()->add(bob_);
