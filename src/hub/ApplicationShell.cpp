@@ -1,9 +1,11 @@
 // What the client asks of the application shell that needs no shell to answer.
 #include "hub/ApplicationShell.h"
 
+#include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/crash/CrashReporter.h"
+#include "kit/log/Log.h"
 #include "kit/net/Reachability.h"
 #include "ptt/PTTController.h"
 
@@ -20,12 +22,14 @@ int ApplicationShell::radioTechnologyRank() const {
 }
 
 int ApplicationShell::rankFromRadioTechnology(const std::string& technology) {
+    if (technology.empty()) TLOG_INFO("[QAD]->rankFromRadioTechnology: Empty Technology string");
     constexpr std::string_view kPrefix = "CTRadioAccessTechnology";
     std::string_view name = technology;
-    if (name.substr(0, kPrefix.size()) == kPrefix) name.remove_prefix(kPrefix.size());
-    if (name == "GPRS" || name == "Edge" || name == "CDMA1x") return 0;
-    if (name == "LTE") return 40;
-    return 20;
+    if (text::startsWithIgnoreCase(name, kPrefix)) name.remove_prefix(kPrefix.size());
+    const auto is = [name](std::string_view technologyName) { return text::equalsIgnoreCase(name, technologyName); };
+    const int rank = is("GPRS") || is("Edge") || is("CDMA1x") ? 0 : is("LTE") ? 40 : 20;
+    TLOG_INFO("[QAD] rankFromRadioTechnology: {} rank: {}", technology, rank);
+    return rank;
 }
 
 void ApplicationShell::sendException(const std::exception& exception, const std::string& error) {

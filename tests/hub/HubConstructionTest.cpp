@@ -157,6 +157,9 @@ TEST(HubConstruction, RadioTechnologyRanks) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"CTRadioAccessTechnologyGPRS", 0}, {"CTRadioAccessTechnologyEdge", 0}, {"CTRadioAccessTechnologyCDMA1x", 0},
         {"CTRadioAccessTechnologyLTE", 40}, {"CTRadioAccessTechnologyWCDMA", 20}, {"LTE", 40}, {"", 20},
+        // In any case.
+        {"CTRadioAccessTechnologyEDGE", 0}, {"ctradioaccesstechnologygprs", 0}, {"CTRadioAccessTechnologyCDMA1X", 0},
+        {"CTRadioAccessTechnologyLte", 40},
     };
     for (const auto& [name, rank] : cases) EXPECT_EQ(ApplicationShell::rankFromRadioTechnology(name), rank) << name;
 }
