@@ -22,8 +22,13 @@ bool GestureArena::claimsTouches() const {
 }
 
 bool GestureArena::isSettled() const {
+    // A recognizer switched off or taken from its view hears no more touches: it can
+    // never decide, and must not hold every later press in this arena (the tap
+    // whose own action switches a neighbour off would otherwise end all input).
     return std::none_of(recognizers_.begin(), recognizers_.end(), [](const auto& r) {
-        return r->state() == State::Possible || r->state() == State::Began || r->state() == State::Changed;
+        const bool undecided =
+            r->state() == State::Possible || r->state() == State::Began || r->state() == State::Changed;
+        return undecided && r->enabled && r->view() != nullptr;
     });
 }
 

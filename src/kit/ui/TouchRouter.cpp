@@ -4,8 +4,12 @@
 
 #include "kit/clock/Clock.h"
 #include "kit/ui/ApplicationState.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/GestureArena.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/PinchGestureRecognizer.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
 
 namespace tovik::kit::ui {
@@ -13,6 +17,19 @@ namespace tovik::kit::ui {
 namespace {
 // Fingers of one press stand this far apart, so that they are told apart.
 constexpr double kFingerSpacing = 1;
+
+// A control's own action is a single tap: a single-tap recognizer of a view around it
+// does not hear the press, so that the control's action comes on the first tap
+// (a tap that only puts the keyboard away would otherwise take it). The bars draw
+// their buttons themselves: they count as controls.
+bool controlTakesTheTap(const View& target, const View& holder, const GestureRecognizer& recognizer) {
+    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    const bool control = dynamic_cast<const Control*>(&target) != nullptr ||
+                         dynamic_cast<const NavigationBar*>(&target) != nullptr ||
+                         dynamic_cast<const TabBar*>(&target) != nullptr;
+    return &holder != &target && control && tap != nullptr && tap->numberOfTapsRequired == 1 &&
+           tap->numberOfTouchesRequired == 1;
+}
 }  // namespace
 
 std::shared_ptr<View> TouchRouter::viewAt(Point location) {
@@ -66,7 +83,7 @@ std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
     hearing_.clear();
     for (auto v = target_; v != nullptr; v = v->superview()) {
         for (const auto& recognizer : v->gestureRecognizers()) {
-            if (!recognizer->enabled) continue;
+            if (!recognizer->enabled || controlTakesTheTap(*target_, *v, *recognizer)) continue;
             auto listener = recognizer->delegate.lock();
             if (listener && !listener->shouldReceiveTouch(*recognizer, touches.front())) continue;
             bool known = std::find(arena_->recognizers().begin(), arena_->recognizers().end(), recognizer) !=

@@ -151,15 +151,24 @@ public:
     bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return together; }
 };
 
+// A view that tells how its touches ended.
+class TouchedView : public View {
+public:
+    explicit TouchedView(Log& events) : events_(events) {}
+    void touchesEnded(const std::vector<Touch>&) override { events_.push_back("up"); }
+    void touchesCancelled(const std::vector<Touch>&) override { events_.push_back("cancel"); }
+
+private:
+    Log& events_;
+};
+
 TEST_F(GestureTest, RecognizedGesturesCancelTheViewsTouchesAndARefusedTouchReachesIt) {
     for (bool refuse : {false, true}) {
         Stage s;
-        auto button = std::make_shared<Button>();
-        button->setFrame({20, 20, 60, 40});
-        s.pad->addSubview(button);
         Log events;
-        button->addTarget([&] { events.push_back("up"); }, ControlEvent::TouchUpInside);
-        button->addTarget([&] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+        auto touched = std::make_shared<TouchedView>(events);
+        touched->setFrame({20, 20, 60, 40});
+        s.pad->addSubview(touched);
         auto tap = s.add<TapGestureRecognizer>("tap");
         auto gate = std::make_shared<Gate>();
         gate->receive = !refuse;
@@ -172,6 +181,64 @@ TEST_F(GestureTest, RecognizedGesturesCancelTheViewsTouchesAndARefusedTouchReach
         EXPECT_EQ(s.log, recognized) << refuse;
         EXPECT_EQ(events, heard) << refuse;
     }
+}
+
+// A control's action is a single tap: the single-tap recognizer of the view around it
+// does not hear the press, a double tap's does.
+TEST_F(GestureTest, AButtonTakesASingleTapFromTheRecognizersAroundIt) {
+    for (int taps : {1, 2}) {
+        Stage s;
+        auto button = std::make_shared<Button>();
+        button->setFrame({20, 20, 60, 40});
+        s.pad->addSubview(button);
+        Log events;
+        button->addTarget([&] { events.push_back("up"); }, ControlEvent::TouchUpInside);
+        button->addTarget([&] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+        auto tap = s.add<TapGestureRecognizer>("tap");
+        tap->numberOfTapsRequired = taps;
+        for (int i = 0; i < taps; ++i) {
+            s.finger.down({30, 30});
+            s.finger.up({30, 30});
+        }
+        advanceAndPump(1);
+        if (taps == 1) {
+            EXPECT_EQ(events, Log{"up"});
+            EXPECT_EQ(s.log, Log{});
+        } else {
+            EXPECT_EQ(s.log, Log{"tap ended"});
+        }
+    }
+}
+
+// A tap whose action switches itself and a pan beside it off (a side menu closing on
+// a tap): the pan, still undecided, hears no more, and the next press is a new one
+// that reaches the button under it.
+TEST_F(GestureTest, ATapThatSwitchesOffItsNeighboursLeavesTheNextPressFree) {
+    Stage s;
+    auto button = std::make_shared<Button>();
+    button->setFrame({20, 20, 60, 40});
+    s.pad->addSubview(button);
+    Log events;
+    button->addTarget([&] { events.push_back("up"); }, ControlEvent::TouchUpInside);
+    button->addTarget([&] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+    auto gate = std::make_shared<Gate>();
+    gate->together = true;
+    auto tap = s.add<TapGestureRecognizer>("tap");
+    tap->delegate = gate;
+    auto pan = s.add<PanGestureRecognizer>("pan");
+    pan->delegate = gate;
+    tap->addTarget([&](GestureRecognizer&) {
+        tap->enabled = false;
+        pan->enabled = false;
+    });
+    s.finger.down({150, 150});
+    s.finger.up({150, 150});
+    EXPECT_EQ(s.log, Log{"tap ended"});
+    advanceAndPump(1);
+    s.finger.down({30, 30});
+    s.finger.up({30, 30});
+    EXPECT_EQ(events, Log{"up"});
+    EXPECT_EQ(s.log, Log{"tap ended"});
 }
 
 TEST_F(GestureTest, RecognitionTogetherOnlyWhenTheDelegateAllows) {
