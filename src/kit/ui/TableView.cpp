@@ -240,6 +240,12 @@ std::shared_ptr<View> TableView::headerViewForSection(int64_t section) const {
     return section >= 0 && section < numberOfSections() ? sections_[static_cast<size_t>(section)].header : nullptr;
 }
 
+void TableView::replaceShown(std::weak_ptr<View>& shown, const std::shared_ptr<View>& wanted) {
+    const auto previous = shown.lock();
+    if (previous && previous != wanted && previous->superview().get() == this) previous->removeFromSuperview();
+    shown = wanted;
+}
+
 void TableView::layoutSubviews() {
     if (!loaded_) rebuild();
     Rect b = bounds();
@@ -298,6 +304,8 @@ void TableView::layoutSubviews() {
             if (section.footer->superview().get() != this) addSubview(section.footer);
         }
     }
+    replaceShown(shownHeader_, tableHeaderView);
+    replaceShown(shownFooter_, tableFooterView);
     if (tableHeaderView) {
         tableHeaderView->setFrame({0, 0, b.width(), tableHeaderView->frame().height()});
         if (tableHeaderView->superview().get() != this) addSubview(tableHeaderView);
@@ -364,6 +372,14 @@ void TableView::applyEditing(TableViewCell& cell, IndexPath path) {
     cell.editing = editing_;
     const auto listener = tableDelegate();
     cell.shouldIndentWhileEditing = !listener || listener->shouldIndentWhileEditingRowAtIndexPath(*this, path);
+    if (!editing_ || !deletes(path)) {
+        cell.hideEditingControl();
+        return;
+    }
+    std::weak_ptr<TableView> weakSelf = std::static_pointer_cast<TableView>(shared_from_this());
+    cell.showEditingControl([weakSelf, path] {
+        if (auto table = weakSelf.lock()) table->askToDelete(path, false);
+    });
 }
 
 void TableView::hideDeleteConfirmation() {
@@ -405,18 +421,27 @@ void TableView::touchesEnded(const std::vector<Touch>& touches) {
     ScrollView::touchesEnded(touches);
 }
 
+bool TableView::deletes(IndexPath path) {
+    auto source = dataSource.lock();
+    if (source == nullptr || !source->canEditRowAtIndexPath(*this, path)) return false;
+    auto listener = tableDelegate();
+    return !listener || listener->editingStyleForRowAtIndexPath(*this, path) == CellEditingStyle::Delete;
+}
+
 bool TableView::swipe() {
     Point start = convertPointFromView(swipeStart_, nullptr);
     auto path = indexPathForRowAtPoint(start);
-    auto source = dataSource.lock();
-    if (!path || source == nullptr || !source->canEditRowAtIndexPath(*this, *path)) return false;
-    auto listener = tableDelegate();
-    if (listener && listener->editingStyleForRowAtIndexPath(*this, *path) != CellEditingStyle::Delete) return false;
-    auto cell = cellForRowAtIndexPath(*path);
+    return path && askToDelete(*path, true);
+}
+
+bool TableView::askToDelete(IndexPath path, bool swiped) {
+    if (!deletes(path)) return false;
+    auto cell = cellForRowAtIndexPath(path);
     if (cell == nullptr) return false;
+    auto listener = tableDelegate();
     hideDeleteConfirmation();
     std::weak_ptr<TableView> weakSelf = std::static_pointer_cast<TableView>(shared_from_this());
-    IndexPath row = *path;
+    IndexPath row = path;
     cell->showDeleteConfirmation([weakSelf, row] {
         auto table = weakSelf.lock();
         if (table == nullptr) return;
@@ -429,6 +454,7 @@ bool TableView::swipe() {
         if (swiped && listener) listener->didEndEditingRowAtIndexPath(*table, row);
     });
     cell->layoutIfNeeded();
+    if (!swiped) return true;
     swipedRow_ = row;
     if (listener) listener->willBeginEditingRowAtIndexPath(*this, row);
     return true;

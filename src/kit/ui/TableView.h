@@ -167,15 +167,27 @@ private:
     void recycleAll();
     void updateRows(const std::vector<IndexPath>& indexPaths, int sign);
     bool swipe();
+    // Whether the data source lets the row be deleted by the user.
+    bool deletes(IndexPath path);
+    // The row's Delete button shown, as a swipe (which the delegate hears of as the
+    // row's editing) or the row's editing control asks; false when the row cannot be
+    // deleted.
+    bool askToDelete(IndexPath path, bool swiped);
     void hideDeleteConfirmation();
     // Tells the delegate that the swiped row's delete button went.
     void endSwipe();
+    // The view wanted at the table's end in place of the one shown there last.
+    void replaceShown(std::weak_ptr<View>& shown, const std::shared_ptr<View>& wanted);
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     std::vector<Section> sections_;
     std::vector<std::string> indexTitles_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    // The header and footer views laid out last: one replaced leaves the table
+    // instead of staying over the rows.
+    std::weak_ptr<View> shownHeader_;
+    std::weak_ptr<View> shownFooter_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
     std::map<std::string, CellFactory> factories_;
     std::optional<IndexPath> selected_;

@@ -13,6 +13,7 @@ void TableViewCell::showDeleteConfirmation(std::function<void()> confirm) {
     hideDeleteConfirmation();
     deleteButton_ = std::make_shared<Button>();
     deleteButton_->setTitle(kDeleteTitle, ControlState::Normal);
+    deleteButton_->titleColors[ControlState::Normal] = Color::whiteColor();
     deleteButton_->backgroundColor = Color::redColor();
     deleteButton_->addTarget(std::move(confirm), ControlEvent::TouchUpInside);
     addSubview(deleteButton_);
@@ -23,6 +24,35 @@ void TableViewCell::hideDeleteConfirmation() {
     if (deleteButton_ == nullptr) return;
     deleteButton_->removeFromSuperview();
     deleteButton_.reset();
+    setNeedsLayout();
+}
+
+void TableViewCell::showEditingControl(std::function<void()> tapped) {
+    editingControlTapped_ = std::move(tapped);
+    if (editingControl_ != nullptr) return;
+    editingControl_ = std::make_shared<Button>();
+    editingControl_->setTitle("\u2212", ControlState::Normal);
+    editingControl_->titleColors[ControlState::Normal] = Color::whiteColor();
+    editingControl_->backgroundColor = Color::redColor();
+    editingControl_->cornerRadius = kEditingControlSide / 2;
+    editingControl_->accessibilityLabel = kDeleteTitle;
+    // Through the cell, so that a reused cell's control serves its new row.
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    editingControl_->addTarget(
+        [weakSelf] {
+            auto cell = std::static_pointer_cast<TableViewCell>(weakSelf.lock());
+            if (cell && cell->editingControlTapped_) cell->editingControlTapped_();
+        },
+        ControlEvent::TouchUpInside);
+    addSubview(editingControl_);
+    setNeedsLayout();
+}
+
+void TableViewCell::hideEditingControl() {
+    if (editingControl_ == nullptr) return;
+    editingControl_->removeFromSuperview();
+    editingControl_.reset();
+    editingControlTapped_ = nullptr;
     setNeedsLayout();
 }
 
@@ -67,6 +97,11 @@ void TableViewCell::layoutSubviews() {
     const double indent = editing && shouldIndentWhileEditing ? kEditingIndent : 0;
     end = std::max(0.0, end - indent);
     contentView->setFrame({indent, 0, end, b.height()});
+    if (editingControl_) {
+        const double side = kEditingControlSide;
+        editingControl_->setFrame({(kEditingIndent - side) / 2, (b.height() - side) / 2, side, side});
+        bringSubviewToFront(editingControl_);
+    }
 
     double x = kMargin;
     if (imageView->image != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ public:
     static constexpr double kAccessoryWidth = 33;
     static constexpr double kDeleteButtonWidth = 82;
     static constexpr double kEditingIndent = 38;
+    static constexpr double kEditingControlSide = 22;
     static constexpr const char* kDeleteTitle = "Delete";
 
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
@@ -51,6 +53,11 @@ public:
     bool showingDeleteConfirmation() const { return deleteButton_ != nullptr; }
     void showDeleteConfirmation(std::function<void()> confirm);
     void hideDeleteConfirmation();
+    // The round control at the start of a row the table edits for deletes; a tap on it
+    // asks for the confirmation. nullptr while the row shows none.
+    const std::shared_ptr<Button>& editingControl() const { return editingControl_; }
+    void showEditingControl(std::function<void()> tapped);
+    void hideEditingControl();
 
     virtual void prepareForReuse() {}
     // The height the row needs for an automatic height: down to the lowest bottom of
@@ -63,6 +70,8 @@ private:
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::shared_ptr<Button> deleteButton_;
+    std::shared_ptr<Button> editingControl_;
+    std::function<void()> editingControlTapped_;
     // The accessory view placed by the last layout, taken away when replaced.
     std::shared_ptr<View> placedAccessory_;
 };
