@@ -134,6 +134,10 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
 void View::removeFromSuperview() {
     assert(RunLoop::isMainThread());
     bool wasInWindow = window() != nullptr;
+    // A field that leaves the window with the screen it is on takes no more keys:
+    // its focus goes with it, and the keyboard that it held up goes down.
+    auto responder = focused().lock();
+    if (wasInWindow && responder && responder->isDescendantOfView(this)) responder->resignFirstResponder();
     detach();
     if (wasInWindow) ViewController::viewMovedWindow(*this, false);
 }
