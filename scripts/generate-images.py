@@ -145,6 +145,10 @@ png("volume_ring_disconnected.png", 190, 190, ring((190, 190, 190, 255), 4))
 for name in ("ts_background.png", "ts_background_568h.png", "ts_background_667h.png", "ts_background_736h.png"):
     png(name, 8, 8, solid((236, 238, 240, 255)))
 
+# The camera screen: its shutter and the ring a tap to focus shows.
+png("camera_take.png", 56, 56, dot((255, 255, 255, 255)))
+png("camera_focus.png", 60, 60, ring((240, 200, 40, 255), 3))
+
 # Last, so that a picture of the same name, made above or put there by hand, stays.
 for name, width, height in placeholders(os.path.join(os.path.dirname(__file__), "image-placeholders.txt")):
     if not os.path.exists(os.path.join(OUT, name)):

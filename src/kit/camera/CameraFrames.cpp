@@ -1,16 +1,35 @@
 #include "kit/camera/CameraFrames.h"
 
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "kit/graphics/Font.h"
+#include "kit/graphics/ImageContext.h"
 #include "kit/log/Log.h"
 
 namespace tovik::kit {
 
 namespace {
 
+// What the desktop's camera sees before a picture is dropped on the window: colour
+// bars with a caption, so that a shot taken then is a picture a person recognises.
+std::shared_ptr<const Image> testPicture() {
+    constexpr double width = 640, height = 480;
+    const Color bars[] = {Color::white(0.75),         Color::rgb(0.75, 0.75, 0), Color::rgb(0, 0.75, 0.75),
+                          Color::rgb(0, 0.75, 0),     Color::rgb(0.75, 0, 0.75), Color::rgb(0.75, 0, 0),
+                          Color::rgb(0, 0, 0.75)};
+    ImageContext context({width, height}, true, 1);
+    const double bar = width / std::size(bars);
+    for (size_t i = 0; i < std::size(bars); ++i) context.fillRect({bar * double(i), 0, bar + 1, height}, bars[i]);
+    context.fillRect({0, height * 0.75, width, height * 0.25}, Color::white(0.1));
+    context.drawTextLine("Tovik test camera", {0, height * 0.75, width, height * 0.25}, Font::systemFont(40),
+                         Color::whiteColor(), ImageContext::TextAlign::Center);
+    return context.takeImage();
+}
+
 struct Frames {
-    std::shared_ptr<const Image> current;
+    std::shared_ptr<const Image> current = testPicture();
     std::map<int, CameraFrames::Observer> observers;
     int nextId = 1;
 };

@@ -10,8 +10,8 @@ namespace tovik::kit {
 
 // What the cameras see: one picture at a time, handed to every running capture
 // session the moment it comes. Pictures come from tests, from image files and from
-// the desktop window (a PNG dropped on it). Before the first there is none, and a
-// still taken then has no picture. Main thread only.
+// the desktop window (a PNG dropped on it). Before the first the cameras see a test
+// picture the kit draws (colour bars). Main thread only.
 class CameraFrames {
 public:
     using Observer = std::function<void(const std::shared_ptr<const Image>&)>;
@@ -20,7 +20,7 @@ public:
     // show() of a picture file; false, showing nothing new, when it is none.
     static bool showFile(const std::string& path);
     static std::shared_ptr<const Image> current();
-    // For tests: no picture again.
+    // For tests: no picture at all, so that a still taken now has none.
     static void clear();
 
     // Told of every new picture; answers the id to remove it with.
