@@ -85,6 +85,7 @@ void MapView::setCenterCoordinate(LocationCoordinate center, bool animated) {
 
 void MapView::show(const MapRect& rect, const CoordinateRegion& requested, bool animated) {
     visible_ = rect;
+    fittedTo_ = bounds().size;
     regionChanges_.push_back({requested, region(), animated});
     setNeedsLayout();
     if (auto listener = delegate.lock()) listener->regionDidChange(*this, animated);
@@ -189,6 +190,10 @@ void MapView::touchesEnded(const std::vector<Touch>& touches) {
 }
 
 void MapView::layoutSubviews() {
+    if (bounds().size != fittedTo_) {
+        fittedTo_ = bounds().size;
+        visible_ = mapRectThatFits(visible_);
+    }
     for (const auto& annotation : annotations_) {
         auto view = viewForAnnotation(annotation);
         if (view == nullptr) continue;

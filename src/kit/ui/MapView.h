@@ -107,6 +107,9 @@ public:
     // The narrowest span shown, in degrees: the closest the map zooms in.
     static constexpr double kMinimumSpanDegrees = 0.0005;
 
+    // What lies beyond the map's edges (the callouts of pins near them) is cut there.
+    MapView() { clipsToBounds = true; }
+
     struct RegionChange {
         CoordinateRegion requested;
         CoordinateRegion shown;
@@ -155,13 +158,16 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
 
-    // Places the annotation views on their points.
+    // Fits the shown region to a new size and places the annotation views on their points.
     void layoutSubviews() override;
 
 private:
     void show(const MapRect& rect, const CoordinateRegion& requested, bool animated);
 
     MapRect visible_ = {{0, 0}, MapGeometry::kMapWorldSize, MapGeometry::kMapWorldSize};
+    // The view's size the shown rectangle was fitted to: a region asked for before the
+    // view had its size is fitted again, about the same centre, once it has one.
+    Size fittedTo_;
     std::vector<RegionChange> regionChanges_;
     std::vector<std::shared_ptr<MapAnnotation>> annotations_;
     std::map<const MapAnnotation*, std::shared_ptr<MapAnnotationView>> annotationViews_;

@@ -15,6 +15,7 @@
 #include "kit/log/Log.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/ApplicationState.h"
+#include "kit/ui/MapView.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableViewCell.h"
@@ -52,6 +53,13 @@ bool contains(Rect rect, Point p) {
 
 bool isTableViewCell(const std::shared_ptr<kit::ui::View>& view) {
     return std::dynamic_pointer_cast<kit::ui::TableViewCell>(view) != nullptr;
+}
+
+// A drag on a map moves the map, as one on a slider moves the slider.
+bool onAMap(std::shared_ptr<kit::ui::View> view) {
+    for (; view; view = view->superview())
+        if (std::dynamic_pointer_cast<kit::ui::MapView>(view)) return true;
+    return false;
 }
 
 }  // namespace
@@ -517,6 +525,7 @@ bool Slydeck::shouldReceiveTouch(kit::ui::GestureRecognizer& recognizer, const k
     auto touched = touch.view.lock();
     if (std::dynamic_pointer_cast<kit::ui::Slider>(touched) || Tovik::getVisibleScreen() == kCameraScreen)
         return false;
+    if (&recognizer == pan_.get() && onAMap(touched)) return false;
     if (std::dynamic_pointer_cast<kit::ui::Button>(touched)) {
         auto up2 = touched->superview() ? touched->superview()->superview() : nullptr;
         auto up3 = up2 ? up2->superview() : nullptr;

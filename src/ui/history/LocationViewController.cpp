@@ -119,6 +119,8 @@ void LocationViewController::viewDidLoad() {
     mapView_->showsTraffic = Tovik::iOsMajorVersion() >= 9;
     mapView_->delegate = std::static_pointer_cast<kit::ui::MapViewDelegate>(self());
     mapView_->setFrame(view_->bounds());
+    // The screen gets its size after it loads: the map fills it then too.
+    mapView_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     view_->addSubview(mapView_);
     displayAnnotationOnMapView();
 }
