@@ -65,6 +65,11 @@ void ChannelLocation::failModeration(const std::string& command, std::optional<s
         moderationErrors_.erase(command);
 }
 
+void ChannelLocation::answerUsersFrom(Roster roster) {
+    std::lock_guard lock(scriptMutex_);
+    roster_ = std::move(roster);
+}
+
 void ChannelLocation::tellUsersThrough(UserSink sink) {
     std::lock_guard lock(scriptMutex_);
     userSink_ = std::move(sink);
@@ -92,6 +97,16 @@ std::vector<std::vector<uint8_t>> ChannelLocation::answerRequest(const ReceivedR
     const std::string command =
         body && body->is_object() ? body->value(TovikProtocol::command(), std::string()) : std::string();
     std::unique_lock lock(scriptMutex_);
+    if (command == TovikProtocol::getSubscribersEx() && usersAnswer_.empty() && roster_) {
+        const auto roster = roster_;
+        lock.unlock();
+        nlohmann::json subscribers = nlohmann::json::array();
+        for (const auto& [name, roles] : roster())
+            subscribers.push_back({{TovikProtocol::channelUserName(), name}, {TovikProtocol::channelUserRoles(), roles}});
+        const nlohmann::json answer{{TovikProtocol::usersOnline(), subscribers.size()},
+                                    {TovikProtocol::subscribers(), subscribers}};
+        return {reply(request, answer.dump(), 0)};
+    }
     if (command == TovikProtocol::getSubscribersEx()) {
         std::vector<std::vector<uint8_t>> packets;
         for (size_t i = 0; i < usersAnswer_.size(); ++i)

@@ -13,7 +13,8 @@ namespace tovik::testnet {
 // A location a channel is served from: a peer named as the channel that holds the
 // channel's key pair (every location of one channel shares it) and answers what the
 // client asks a channel, while its behaviour is Reply:
-// - "get_subscribers_ex": the scripted answer, one packet after another;
+// - "get_subscribers_ex": the scripted answer, one packet after another; without
+//   one, the roster (answerUsersFrom()) as it is then, in one packet;
 // - "vote": the scripted vote figures, signed by the channel (or by whoever
 //   signVotesAs() names);
 // - the moderation words: {} (the request is recorded), or the error scripted
@@ -35,6 +36,9 @@ public:
 
     // The packets of the user-list answer, each a JSON object.
     void setUsersAnswer(std::vector<nlohmann::json> packets);
+    // The channel's users and their roles, asked at each unscripted user-list request.
+    using Roster = std::function<std::vector<std::pair<std::string, int>>()>;
+    void answerUsersFrom(Roster roster);
     void setVoteReply(nlohmann::json body);
     // The answer to the picture words "image", "receipt" and "image_review" ({}
     // unless set).
@@ -113,6 +117,7 @@ private:
     UserSink userSink_;
     std::shared_ptr<LoginChannels> directory_;
     Members members_;
+    Roster roster_;
     // Message id -> the members its voice goes on to.
     std::map<int32_t, std::vector<Member>> listeners_;
 };

@@ -72,6 +72,7 @@ std::shared_ptr<ChannelLocation> ServedChannels::serve(const std::string& name, 
     auto location = std::make_shared<ChannelLocation>(name, std::make_shared<RsaKeyPairImpl>(1024));
     if (!location->start()) return nullptr;
     location->relayVoiceAmong([this, key] { return membersOf(key); });
+    location->answerUsersFrom([this, key] { return rosterOf(key); });
     location->tellUsersThrough([supernode = &supernode_](const std::string& user, std::vector<uint8_t> packet) {
         return supernode->sendToPipeOf(user, std::move(packet));
     });
@@ -110,7 +111,10 @@ std::shared_ptr<ChannelLocation> ServedChannels::location(const std::string& nam
 void ServedChannels::observe(const ReceivedRequest& request) {
     if (!request.viaPipe || !request.to.empty() || request.sender.empty() || request.picture) return;
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object() || JsonHelper::stringForKey(body, P::command()).value_or("") != P::subscribe()) return;
+    if (!body.is_object()) return;
+    const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
+    if (command == P::partialUnsubscribe()) return leave(lowerCase(request.sender), body);
+    if (command != P::subscribe()) return;
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
     const std::string member = lowerCase(request.sender);
@@ -129,11 +133,48 @@ void ServedChannels::observe(const ReceivedRequest& request) {
         found->second.members.insert(member);
         joined.push_back(found->first);
     }
-    for (const auto& channel : joined) tellStatus(member, channel);
+    for (const auto& channel : joined) tellEveryMember(channel);
     for (const auto& channel : refused) tellRefused(member, channel);
 }
 
+void ServedChannels::leave(const std::string& member, const nlohmann::json& body) {
+    // One name, or a list of them.
+    std::vector<std::string> names;
+    if (const auto named = body.find(P::channels()); named != body.end()) {
+        if (named->is_string()) names.push_back(named->get<std::string>());
+        if (named->is_array())
+            for (const auto& name : *named)
+                if (name.is_string()) names.push_back(name.get<std::string>());
+    }
+    for (const auto& name : names) {
+        bool left = false;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = channels_.find(lowerCase(name));
+            left = found != channels_.end() && found->second.members.erase(member) > 0;
+        }
+        if (!left) continue;
+        tellOffline(member, lowerCase(name), nlohmann::json::object());
+        tellEveryMember(lowerCase(name));
+    }
+}
+
+void ServedChannels::tellEveryMember(const std::string& channel) {
+    std::set<std::string> members;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = channels_.find(channel);
+        if (found == channels_.end()) return;
+        members = found->second.members;
+    }
+    for (const auto& member : members) tellStatus(member, channel);
+}
+
 void ServedChannels::tellRefused(const std::string& member, const std::string& channel) {
+    tellOffline(member, channel, {{"error", std::string(P::errorInvalidPassword())}});
+}
+
+void ServedChannels::tellOffline(const std::string& member, const std::string& channel, const nlohmann::json& more) {
     const auto served = location(channel);
     if (!served) return;
     std::string connectionId;
@@ -141,8 +182,7 @@ void ServedChannels::tellRefused(const std::string& member, const std::string& c
         std::lock_guard lock(mutex_);
         connectionId = "channel-status-" + std::to_string(++pushesMade_);
     }
-    const auto body = StatusPushes::channelStatus(served->username(), "offline", 0,
-                                                  {{"error", std::string(P::errorInvalidPassword())}});
+    const auto body = StatusPushes::channelStatus(served->username(), "offline", 0, more);
     supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
 }
 
@@ -168,6 +208,16 @@ std::vector<ChannelLocation::Member> ServedChannels::membersOf(const std::string
                            std::move(key), name == owner ? kOwnerRole : 0});
     }
     return members;
+}
+
+std::vector<std::pair<std::string, int>> ServedChannels::rosterOf(const std::string& channel) const {
+    std::lock_guard lock(mutex_);
+    const auto found = channels_.find(channel);
+    if (found == channels_.end()) return {};
+    const std::string owner = lowerCase(found->second.owner);
+    std::vector<std::pair<std::string, int>> roster;
+    for (const auto& name : found->second.members) roster.emplace_back(name, name == owner ? kOwnerRole : 0);
+    return roster;
 }
 
 void ServedChannels::tellStatus(const std::string& member, const std::string& channel) {

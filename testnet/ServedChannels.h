@@ -23,7 +23,9 @@ class SubscribeAnswerer;
 // one through the supernode ("subscribe" naming it among its "channels") is a
 // member from then on and hears, signed by the supernode, the channel's status:
 // online, its location, its key, its options, his votes left and his own roles
-// ("role": the owner's bit for the owner). Voice passes on among the members, to
+// ("role": the owner's bit for the owner), told again to every member whenever one
+// joins or leaves, and the channel's user list names them all.
+// Voice passes on among the members, to
 // their relays (ChannelLocation::relayVoiceAmong), and a mute or unmute the
 // location grants is told to its user down his pipe.
 //
@@ -31,7 +33,8 @@ class SubscribeAnswerer;
 // protected channel: a subscribe must carry, right after its name, the user's
 // hash of it (the MD5 of that hash and the user name in capitals). One without it
 // makes no member and is told the channel's status "offline" with the error
-// "invalid password".
+// "invalid password". A member's "part_unsubscribe" naming the channel ends his
+// membership, and he is told its status "offline".
 //
 // Watches the supernode's requests and answers none itself; runs on the
 // supernode's I/O thread; every operation is safe from any thread. Must not
@@ -68,8 +71,16 @@ private:
     void observe(const ReceivedRequest& request);
     // The members as the location passes voice on to them.
     std::vector<ChannelLocation::Member> membersOf(const std::string& channel) const;
+    // Every member, reached through a relay or not, with his roles: the channel's user list.
+    std::vector<std::pair<std::string, int>> rosterOf(const std::string& channel) const;
     void tellStatus(const std::string& member, const std::string& channel);
+    // The channel's status, with the number of its members, to each of them.
+    void tellEveryMember(const std::string& channel);
     void tellRefused(const std::string& member, const std::string& channel);
+    // The member's "part_unsubscribe" of channels served here: no longer a member of
+    // them, he is told each one's status "offline".
+    void leave(const std::string& member, const nlohmann::json& body);
+    void tellOffline(const std::string& member, const std::string& channel, const nlohmann::json& more);
     // Whether the subscribe's channels array carries the member's proof of the
     // channel's password after the name at the index; always for an open channel.
     bool passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const;
