@@ -44,6 +44,14 @@ struct Stage {
         pad->setFrame({0, 0, 200, 200});
         window->addSubview(pad);
     }
+    // A button (20, 20, 60, 40) on the pad whose taps and cancels the log tells.
+    void addButton(Log& events) {
+        auto button = std::make_shared<Button>();
+        button->setFrame({20, 20, 60, 40});
+        pad->addSubview(button);
+        button->addTarget([&events] { events.push_back("up"); }, ControlEvent::TouchUpInside);
+        button->addTarget([&events] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+    }
     template <class R>
     std::shared_ptr<R> add(const std::string& label) {
         auto recognizer = std::make_shared<R>();
@@ -188,12 +196,8 @@ TEST_F(GestureTest, RecognizedGesturesCancelTheViewsTouchesAndARefusedTouchReach
 TEST_F(GestureTest, AButtonTakesASingleTapFromTheRecognizersAroundIt) {
     for (int taps : {1, 2}) {
         Stage s;
-        auto button = std::make_shared<Button>();
-        button->setFrame({20, 20, 60, 40});
-        s.pad->addSubview(button);
         Log events;
-        button->addTarget([&] { events.push_back("up"); }, ControlEvent::TouchUpInside);
-        button->addTarget([&] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+        s.addButton(events);
         auto tap = s.add<TapGestureRecognizer>("tap");
         tap->numberOfTapsRequired = taps;
         for (int i = 0; i < taps; ++i) {
@@ -215,12 +219,8 @@ TEST_F(GestureTest, AButtonTakesASingleTapFromTheRecognizersAroundIt) {
 // that reaches the button under it.
 TEST_F(GestureTest, ATapThatSwitchesOffItsNeighboursLeavesTheNextPressFree) {
     Stage s;
-    auto button = std::make_shared<Button>();
-    button->setFrame({20, 20, 60, 40});
-    s.pad->addSubview(button);
     Log events;
-    button->addTarget([&] { events.push_back("up"); }, ControlEvent::TouchUpInside);
-    button->addTarget([&] { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+    s.addButton(events);
     auto gate = std::make_shared<Gate>();
     gate->together = true;
     auto tap = s.add<TapGestureRecognizer>("tap");

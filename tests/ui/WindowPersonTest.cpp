@@ -1,0 +1,533 @@
+// The window used as a person uses it, on an X server of the test's own: the left
+// menu closed by a tap on the strip of the root screen left showing (also with the
+// accounts grid open), after which the window goes on taking taps and drags; the
+// first contact shown in row 1 with no empty list's header over it; the keyboard
+// gone once the sign-in form is left with a field focused; each contact's delete
+// control in Edit and a readable swipe button; a picture taken with the camera's
+// shutter on the talk screen and sent to carol, a client program of her own; her
+// voice message in the recents; her location on the map, which a drag moves; a text
+// alert sent with one click on Send while the keyboard is up; the power button of a
+// channel's row disconnecting it; every member of a channel in its users list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/TovikAppDelegate.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Recents.h"
+#include "hub/ScreenNameTable.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TouchRouter.h"
+#include "testnet/ClientPresence.h"
+#include "testnet/VoicePeer.h"
+#include "ui/account/SignInTableViewCell.h"
+#include "ui/account/SignInViewController.h"
+#include "ui/channels/ChannelTableViewCell.h"
+#include "ui/channels/ChannelUsersViewController.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/common/CameraViewController.h"
+#include "ui/common/LeftNavigationViewController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsBaseTableViewCell.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/history/LocationViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
+#include "ui/talk/PictureViewController.h"
+#include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+class WindowPersonTest : public WindowProgramFixture {
+protected:
+    // carol, a client program of her own, signed in (before ann's window moves its
+    // clock on) with ann in her list, and ann on her contacts with carol online in
+    // hers; false, with the failure recorded, when a step failed.
+    bool annAndCarol() {
+        if (microphoneInput("carol", 4, 1.5).empty()) {
+            ADD_FAILURE() << "espeak-ng and sox make the phrase";
+            return false;
+        }
+        carolsClient = signedInSpeaker("carol");
+        if (!carolsClient) return false;
+        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"carol"}]})");
+        if (!deck) return false;
+        if (!whilePumping([&] { return test::ok(carolsClient->send({{"op", "add"}, {"username", "ann"}})); })) {
+            ADD_FAILURE() << carolsClient->log();
+            return false;
+        }
+        const bool online = pumpUntil([&] {
+            carol = Tovik::getClient()->getContactList()->getUser("carol");
+            return carol && carol->isOnline();
+        });
+        EXPECT_TRUE(online) << carolsClient->log();
+        return online;
+    }
+
+    std::unique_ptr<test::ClientProgram> carolsClient;
+    std::shared_ptr<Slydeck> deck;
+    std::shared_ptr<User> carol;
+};
+
+// Where the trial clicks of waitForPointer land: the status bar, which takes none
+// (the lists' own bottom buttons would open screens).
+constexpr kit::Point kNeutral{160, 10};
+
+// Whether a label in the view shows the text.
+bool showsText(const kit::ui::View& view, const std::string& text) {
+    if (const auto* label = dynamic_cast<const kit::ui::Label*>(&view); label && !label->hidden && label->text == text)
+        return true;
+    for (const auto& subview : view.subviews())
+        if (showsText(*subview, text)) return true;
+    return false;
+}
+
+TEST_F(WindowPersonTest, AStripTapClosesTheMenuAndTheWindowGoesOnTakingInput) {
+    struct Case {
+        bool gridOpen;
+        const char* saved;
+    };
+    const Case cases[] = {{false, "window-strip-tap-closed-menu"}, {true, "window-strip-tap-closed-menu-with-grid"}};
+    // Each case installs a screen the other did not, so that the row's click shows it anew.
+    bool recentsInstalled = false;
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    waitForPointer(kNeutral);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+        const auto menu = deck->leftViewController();
+        if (c.gridOpen) {
+            // The header row opens the grid; a click while the menu still settles is given again.
+            ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(menu->layout()->buttonAll); },
+                                   [&] {
+                                       kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
+                                       return menu->gridOpen();
+                                   }))
+                << ui_->tree();
+            ui_->saveScreen("window-accounts-grid-before-strip-tap");
+        }
+        // The strip of the root screen left showing at the right.
+        click({deck->menuDisplayedWidth() + Slydeck::kRootStripWidth / 2, 300});
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                kit::Clock::advance(Slydeck::kSlideSeconds);
+                return !deck->leftVisible() && deck->getRootController()->view()->frame().x() == 0;
+            },
+            5))
+            << ui_->tree();
+        ui_->saveScreen(c.saved);
+        // A drag opens the menu again and a click on its row installs that screen.
+        if (!recentsInstalled) {
+            ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-after-strip-tap"));
+        } else {
+            ASSERT_TRUE(
+                installsFromTheMenu<ContactsViewController>(deck, "title_contacts", "window-contacts-after-strip-tap"));
+        }
+        recentsInstalled = true;
+    }
+}
+
+TEST_F(WindowPersonTest, TheFirstContactShowsInRowOneWithNoEmptyListsHeaderOverIt) {
+    const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
+    if (!deck) return;
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return contacts->tableHeader()->window() != nullptr; })) << "the empty list's header";
+    waitForPointer(kNeutral);
+
+    // bob accepted ann's request: he is in her list.
+    const auto bob = User::initWithName(std::string("bob"));
+    bob->setStatus(ContactStatusOnline);
+    ASSERT_TRUE(Tovik::getClient()->getContactList()->add(bob));
+    Tovik::getClient()->onContactListChangedNotify(true);
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText("bob").has_value(); })) << ui_->tree();
+    // Scrolled down and back, the list shows bob's row with nothing over it.
+    const auto row = *centreOfText("bob");
+    wheelNotch(row, false);
+    wheelNotch(row, true);
+    settle();
+    ui_->saveScreen("window-first-contact");
+    EXPECT_EQ(contacts->tableHeader()->window(), nullptr) << ui_->tree();
+    const auto hit = kit::ui::TouchRouter::viewAt(*centreOfText("bob"));
+    EXPECT_FALSE(hit && hit->isDescendantOfView(contacts->tableHeader().get())) << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, TheKeyboardGoesWhenTheSignInFormIsLeftWithAFieldFocused) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    launchAtWelcome();
+    if (HasFatalFailure()) return;
+    ui_->window()->hidden = true;
+    waitForPointer();
+    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_existing_account"))) << ui_->tree();
+    std::shared_ptr<SignInViewController> form;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        form = std::dynamic_pointer_cast<SignInViewController>(app.navController()->topViewController());
+        return form && form->isVisible() && !form->arrayCachedCells.empty();
+    })) << ui_->tree();
+    ASSERT_TRUE(clickView(form->arrayCachedCells.front()->textFieldInput)) << ui_->tree();
+    typeKeys("dora");
+    ASSERT_TRUE(pumpUntil([] { return kit::ui::Keyboard::isVisible(); })) << "a field has the focus";
+    ui_->saveScreen("window-sign-in-typed");
+
+    // The form's back button, while the name's field still has the focus.
+    const auto back = form->navigationItem()->leftBarButtonItem();
+    ASSERT_NE(back, nullptr);
+    if (back->customView) {
+        ASSERT_TRUE(clickView(back->customView)) << ui_->tree();
+    } else {
+        const auto at = centreOfBarButton(*app.navController()->navigationBar(),
+                                          [&](const kit::ui::BarButtonItem& item) { return &item == back.get(); });
+        ASSERT_TRUE(at) << ui_->tree();
+        click(*at);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return app.navController()->topViewController() != form;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-sign-in-left");
+    EXPECT_FALSE(kit::ui::Keyboard::isVisible()) << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, EditShowsEachContactsDeleteControlAndASwipeAReadableDeleteButton) {
+    const auto deck =
+        signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"},{"name":"carol"}]})");
+    if (!deck) return;
+    const auto stack = deck->rootViewController();
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    const auto rowOf = [&](const std::string& name) -> std::shared_ptr<kit::ui::TableViewCell> {
+        const auto& table = contacts->myTableView();
+        if (!table) return nullptr;
+        for (const auto& cell : table->visibleCells())
+            if (showsText(*cell, name)) return cell;
+        return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("bob") && rowOf("carol"); })) << ui_->tree();
+    const auto& table = contacts->myTableView();
+    waitForPointer(kNeutral);
+
+    // A swipe to the left on carol's row: its Delete button, white on red.
+    const auto carol = centreOf(rowOf("carol"));
+    drag(carol, {carol.x - 120, carol.y});
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("carol")->showingDeleteConfirmation(); })) << ui_->tree();
+    ui_->saveScreen("window-contacts-swipe-delete");
+    const auto swiped = rowOf("carol")->deleteConfirmationButton();
+    EXPECT_EQ(swiped->titleColorForState(kit::ui::ControlState::Normal), kit::Color::whiteColor());
+    click(centreOf(rowOf("bob")->contentView));  // a tap elsewhere takes the button away
+    ASSERT_TRUE(pumpUntil([&] { return !rowOf("carol")->showingDeleteConfirmation(); })) << ui_->tree();
+
+    // Edit: every row shows its delete control; bob's asks, and its Delete removes him.
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfBarButton(*stack->navigationBar(), [](const auto& item) { return item.accessibilityIdentifier == "button_edit"; }); },
+                           [&] { return table->isEditing(); }))
+        << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        for (const auto& name : {"bob", "carol"}) {
+            const auto row = rowOf(name);
+            if (!row || !row->editingControl() || !row->editingControl()->window()) return false;
+        }
+        return true;
+    })) << ui_->tree();
+    ui_->saveScreen("window-contacts-edit");
+    ASSERT_TRUE(clickView(rowOf("bob")->editingControl())) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("bob")->showingDeleteConfirmation(); })) << ui_->tree();
+    ui_->saveScreen("window-contacts-edit-delete");
+    ASSERT_TRUE(clickView(rowOf("bob")->deleteConfirmationButton())) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] { return Tovik::getClient()->getContactList()->getUser("bob") == nullptr; }))
+        << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] { return rowOf("bob") == nullptr && rowOf("carol") != nullptr; })) << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheContact) {
+    ASSERT_TRUE(annAndCarol());
+    ASSERT_TRUE(pumpUntil([&] { return carol->imageSupport() == 2; })) << carolsClient->log();
+    const auto talk = [&]() -> std::shared_ptr<TalkViewController> {
+        EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
+        std::shared_ptr<TalkViewController> shown;
+        pumpUntil([&] {
+            kit::Clock::advance(kFastSeconds);
+            shown = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+            return shown && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen && shown->isVisible();
+        });
+        return shown;
+    }();
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer(kNeutral);
+
+    // The camera button opens the camera, whose shutter, flip and library buttons show.
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<CameraViewController> camera;
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+                               return camera && camera->isVisible();
+                           }))
+        << ui_->tree();
+    const auto& controls = camera->layout();
+    settle();
+    for (const auto& control : {controls.buttonTakePicture, controls.buttonSwitchCamera, controls.buttonBrowsePictures}) {
+        EXPECT_NE(control->window(), nullptr) << ui_->tree();
+        EXPECT_NE(control->currentImage(), nullptr) << control->accessibilityLabel;
+    }
+    ui_->saveScreen("window-camera");
+
+    // The shutter takes what the desktop's camera sees: the preview shows it.
+    ASSERT_TRUE(clickView(controls.buttonTakePicture)) << ui_->tree();
+    std::shared_ptr<PictureViewController> preview;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        preview = std::dynamic_pointer_cast<PictureViewController>(stack->topViewController());
+        return preview && preview->isVisible();
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-picture-preview");
+    ASSERT_TRUE(clickView(preview->layout().buttonConfirm)) << ui_->tree();
+    // The picture reaches carol, and the camera returns to the talk screen.
+    const auto received = whilePumping([&] { return carolsClient->wait("EVENT_IMAGE_MESSAGE"); });
+    EXPECT_FALSE(received.is_null()) << carolsClient->log();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == talk;
+    })) << ui_->tree();
+    ui_->saveScreen("window-picture-sent");
+}
+
+TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
+    letVoiceGoAsDatagrams();
+    ASSERT_TRUE(annAndCarol());
+    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "talk"}, {"user", "ann"}})); }))
+        << carolsClient->log();
+    whilePumping([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "release"}})); })) << carolsClient->log();
+    EXPECT_TRUE(pumpUntil([&] { return Recents::hasEntry(carol); }))
+        << carolsClient->log();
+
+    // The menu's Recents row lists carol.
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-after-voice"));
+    EXPECT_TRUE(pumpUntil([&] { return centreOfText("carol").has_value(); })) << ui_->tree();
+    ui_->saveScreen("window-recents-after-voice");
+}
+
+TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMovesTheMap) {
+    // Where carol's location services put her.
+    std::filesystem::create_directories(test::dataFolder() / "carol");
+    std::ofstream(test::dataFolder() / "carol" / "location.json")
+        << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
+    ASSERT_TRUE(annAndCarol());
+    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
+        << carolsClient->log();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto row = Recents::getEntry(carol);
+        return row && row->isLocation;
+    })) << carolsClient->log();
+
+    // The recents row's location button opens the map.
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-location"));
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<LocationViewController> map;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            const auto recents = std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController());
+            if (!recents) return std::nullopt;
+            for (const auto& cell : recents->tableRecents()->visibleCells())
+                if (const auto row = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(cell))
+                    if (const auto shown = centreOfShown(row->locationMessage); shown && !row->locationMessage->hidden)
+                        return shown;
+            return std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            map = std::dynamic_pointer_cast<LocationViewController>(stack->topViewController());
+            return map && map->isVisible();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-location-map");
+
+    // The map fills the screen under the bar, centred on carol's pin, whose bubble shows whole.
+    const auto& mapView = map->mapView();
+    const auto shownMap = mapView->convertRectToView(mapView->bounds(), nullptr);
+    const auto screen = map->view()->convertRectToView(map->view()->bounds(), nullptr);
+    EXPECT_EQ(shownMap, screen);
+    EXPECT_GT(shownMap.height(), 300);
+    const auto pin = mapView->convertCoordinateToPoint({48.2, 16.37});
+    EXPECT_NEAR(pin.x, mapView->bounds().width() / 2, 1);
+    EXPECT_NEAR(pin.y, mapView->bounds().height() / 2, 1);
+    for (const auto& annotation : mapView->annotations()) {
+        const auto view = mapView->viewForAnnotation(annotation);
+        ASSERT_NE(view, nullptr);
+        for (const auto& part : view->subviews()) {
+            if (part->hidden) continue;
+            const auto inMap = part->convertRectToView(part->bounds(), mapView.get());
+            EXPECT_GE(inMap.x(), 0) << ui_->tree();
+            EXPECT_GE(inMap.y(), 0) << ui_->tree();
+            EXPECT_LE(inMap.x() + inMap.width(), mapView->bounds().width()) << ui_->tree();
+        }
+    }
+
+    // A drag to the left moves the map east; the menu stays closed.
+    const auto before = mapView->region().center;
+    const kit::Point middle = centreOf(shownMap);
+    drag({middle.x + 60, middle.y + 100}, {middle.x - 60, middle.y + 100});
+    settle();
+    EXPECT_FALSE(deck->leftVisible());
+    EXPECT_GT(mapView->region().center.longitude, before.longitude);
+    ui_->saveScreen("window-location-map-dragged");
+}
+
+TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
+    const auto bobsSide = ui_->network()->voicePeer("bob");
+    ASSERT_NE(bobsSide, nullptr);
+    ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    if (!deck) return;
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+        return bob && bob->isOnline();
+    })) << ui_->tree();
+    EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk && talk->isVisible();
+    })) << ui_->tree();
+    waitForPointer(kNeutral);
+
+    std::shared_ptr<AlertMessageViewController> composer;
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonAlert); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto stack =
+                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                               composer = stack ? std::dynamic_pointer_cast<AlertMessageViewController>(stack->topViewController())
+                                                : nullptr;
+                               return composer && composer->isVisible();
+                           }))
+        << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickView(composer->layout().textMessage)) << ui_->tree();
+    typeKeys("hello");
+    ASSERT_TRUE(pumpUntil([&] { return kit::ui::Keyboard::isVisible() && composer->layout().textMessage->text == "hello"; }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-alert-composer-typed");
+    ASSERT_TRUE(clickBarButtonTitled(*composer->layout().navBar, SystemHelper::localize("button_send"))) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return deck->presentedViewController() == nullptr;
+    }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
+}
+
+// club: olga's channel, served by the network, that ann and carol have joined.
+class WindowPersonChannelTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(serveChannel("club", "olga", 0), nullptr);
+        ASSERT_FALSE(microphoneInput("carol", 1).empty()) << "espeak-ng and sox make the phrase";
+        carolsClient = signedInSpeaker("carol");
+        ASSERT_TRUE(carolsClient);
+        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+        ASSERT_TRUE(deck);
+        ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
+            << carolsClient->log();
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "club"}}).value("ok", false), true);
+        ASSERT_TRUE(pumpUntil([&] {
+            club = Tovik::getClient()->getContactList()->getChannel("club");
+            return club && club->isOnline();
+        })) << ui_->tree();
+    }
+
+    std::unique_ptr<test::ClientProgram> carolsClient;
+    std::shared_ptr<Slydeck> deck;
+    std::shared_ptr<Channel> club;
+};
+
+TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channels-connected"));
+    const auto list = std::dynamic_pointer_cast<ChannelViewController>(deck->rootViewController()->topViewController());
+    const auto row = [&]() -> std::shared_ptr<ChannelTableViewCell> {
+        for (const auto& cell : list->myTableView()->visibleCells())
+            if (const auto channel = std::dynamic_pointer_cast<ChannelTableViewCell>(cell)) return channel;
+        return nullptr;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return row() && centreOfShown(row()->buttonConnect); })) << ui_->tree();
+    click(*centreOfShown(row()->buttonConnect));
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return !club->isOnline() && list->channelAction() == nullptr && row() && !row()->buttonConnect->hidden;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channels-disconnected");
+}
+
+TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {
+    const auto talk = talkScreenOf(deck, "club");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer(kNeutral);
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<ChannelUsersViewController> users;
+    ASSERT_NE(clickTabOf<ChannelUsersViewController>(*tabs,
+                                                     [&](const kit::ui::NavigationController& tab) {
+                                                         users = std::dynamic_pointer_cast<ChannelUsersViewController>(
+                                                             tab.topViewController());
+                                                         return users && users->isVisible();
+                                                     }),
+              nullptr)
+        << ui_->tree();
+    const auto& table = users->tableChannelUsers();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return table->numberOfRowsInSection(0) == 2;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-users");
+    EXPECT_TRUE(centreOfText("carol").has_value()) << ui_->tree();
+    EXPECT_TRUE(centreOfText(SystemHelper::localize("label_you")).has_value()) << ui_->tree();
+    const auto& badge = users->userBadge();
+    EXPECT_EQ(badge->text, "2");
+    // The badge lies clear of the first row.
+    const auto first = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(first, nullptr);
+    const auto badgeFrame = badge->convertRectToView(badge->bounds(), nullptr);
+    const auto rowFrame = first->convertRectToView(first->bounds(), nullptr);
+    EXPECT_LE(badgeFrame.y() + badgeFrame.height(), rowFrame.y()) << ui_->tree();
+}
+
+}  // namespace
+}  // namespace tovik
