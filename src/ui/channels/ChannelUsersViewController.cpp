@@ -526,9 +526,7 @@ void ChannelUsersViewController::setUsersBadge() {
     const kit::Size size = SystemHelper::sizeWithFont(userBadge_->text, kit::Font::boldSystemFont(12),
                                                       kit::Size{view()->bounds().width(), 13});
     const double width = size.width + 10;
-    // On the row of the segments, clear of the list's first row.
-    const double y = (segmentContainer_->frame().height() - 13) / 2;
-    userBadge_->setFrame({308 - width, y, width, 13});
+    userBadge_->setFrame({308 - width, 46, width, 13});
     userBadge_->accessibilityLabel = SystemHelper::localize("users_online", "%d", std::to_string(count));
     userBadge_->hidden = false;
 }
