@@ -28,6 +28,15 @@ std::optional<std::string> freshTimestamp(const Json& body) {
     return std::to_string(ts);
 }
 
+// The account's number, its digits read whatever else is typed with them, is the
+// one proved.
+bool isVerified(const LoginAccount& account) {
+    std::string digits;
+    for (const char c : account.phone)
+        if (c >= '0' && c <= '9') digits += c;
+    return !digits.empty() && digits == account.verifiedPhone;
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> LoginAccountCommands::answer(const std::string& command, const nlohmann::json& body,
@@ -50,7 +59,10 @@ std::optional<nlohmann::json> LoginAccountCommands::answer(const std::string& co
     if (command == "get_conversation_list")
         return Json{{"status", "success"}, {"cts", account->cts}, {"conversations", account->conversations}};
     if (command == "get_user_info")
-        return Json{{"username", user}, {"email", account->email}, {"phone", account->phone}};
+        return Json{{"username", user},
+                    {"email", account->email},
+                    {"phone", account->phone},
+                    {"phone_verified", isVerified(*account)}};
     if (command == "update_info") return updateInfo(*account, body, user);
     if (command == "setpass") return setPassword(*account, body, user);
     accounts_->remove(user);

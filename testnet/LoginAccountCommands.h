@@ -15,7 +15,8 @@ namespace tovik::testnet {
 // - "get_buddy_list": {"status": "up to date"} when "listhash" is the MD5 hex of
 //   the account's list text, else the list itself;
 // - "get_conversation_list": "status" "success", "cts" and "conversations";
-// - "get_user_info": "username", "email" and "phone";
+// - "get_user_info": "username", "email", "phone" and "phone_verified" (whether
+//   the number's digits are the ones the user proved, see PhoneVerifier);
 // - "update_info": e-mail and phone replaced when "auth" proves the password
 //   with them and "ts";
 // - "setpass": the password hash replaced by "passhash" when "auth" proves the

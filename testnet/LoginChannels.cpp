@@ -36,6 +36,11 @@ int optionsOf(const LoginChannel& channel) {
 
 }  // namespace
 
+void LoginChannels::setCreated(Created created) {
+    std::lock_guard lock(mutex_);
+    created_ = std::move(created);
+}
+
 void LoginChannels::add(const std::string& name, LoginChannel channel) {
     std::lock_guard lock(mutex_);
     channels_[name] = std::move(channel);
@@ -119,8 +124,20 @@ std::optional<nlohmann::json> LoginChannels::answer(const std::string& command, 
         "get_muted_ex",   "get_trusted_ex",        "get_trusted"};
     if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return std::nullopt;
     const std::string name = textOf(body, "name");
+    if (command == "channel_create") {
+        Created created;
+        Json answer;
+        std::optional<LoginChannel> made;
+        {
+            std::lock_guard lock(mutex_);
+            answer = create(name, body, user);
+            if (!answer.contains("error")) made = channels_[name];
+            created = created_;
+        }
+        if (made && created) created(name, *made, optionsOf(*made));
+        return answer;
+    }
     std::lock_guard lock(mutex_);
-    if (command == "channel_create") return create(name, body, user);
     const auto found = channels_.find(name);
     if (found == channels_.end()) return error(command == "channel_subscribe" ? "invalid channel" : "not found");
     auto& channel = found->second;

@@ -44,6 +44,10 @@ struct LoginChannel {
 // An unknown channel gets "not found". Any thread.
 class LoginChannels {
 public:
+    // Told of each channel a "channel_create" made, with its ChannelOption bits,
+    // after the answer is made and outside the lock.
+    using Created = std::function<void(const std::string& name, const LoginChannel& channel, int options)>;
+    void setCreated(Created created);
     void add(const std::string& name, LoginChannel channel);
     std::optional<LoginChannel> find(const std::string& name) const;
     // The channel search's parallel arrays, as the service's web side answers them
@@ -72,6 +76,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, LoginChannel> channels_;
+    Created created_;
 };
 
 }  // namespace tovik::testnet

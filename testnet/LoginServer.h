@@ -22,6 +22,8 @@ struct LoginAccount {
     std::string passwordHash;  // the lower-case MD5 hex of the password
     std::string email;
     std::string phone;
+    // The digits of the number the user proved to hold; "" before any.
+    std::string verifiedPhone;
     // The contact list as JSON text, with its time stamp under "clts".
     std::string buddyList;
     nlohmann::json conversations = nlohmann::json::array();

@@ -120,6 +120,12 @@ void ProfileServer::setVoice(const std::string& name, bool isChannel, std::vecto
     stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice." + extension, now);
 }
 
+void ProfileServer::setGreetingToWav(
+    std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> convert) {
+    std::lock_guard lock(mutex_);
+    greetingToWav_ = std::move(convert);
+}
+
 void ProfileServer::setKeyLookup(std::function<std::string(const std::string& username)> lookup) {
     std::lock_guard lock(mutex_);
     keyLookup_ = std::move(lookup);
@@ -262,6 +268,18 @@ nlohmann::json ProfileServer::updateProfile(const Request& request) {
         if (!voiceBytes) return errorReply(TovikProtocol::errorInvalid());
         received.voice = *voiceBytes;
     }
+    std::string voiceFile = "voice.spx";
+    if (voice) {
+        std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> convert;
+        {
+            std::lock_guard lock(mutex_);
+            convert = greetingToWav_;
+        }
+        if (auto wav = convert ? convert(received.voice) : std::nullopt) {
+            received.voice = std::move(*wav);
+            voiceFile = "voice.wav";
+        }
+    }
 
     const Key key = channel.empty() ? keyOf(sender, false) : keyOf(channel, true);
     const auto now = static_cast<int64_t>(std::floor(kit::Clock::now()));
@@ -286,7 +304,7 @@ nlohmann::json ProfileServer::updateProfile(const Request& request) {
         drop(stored, false);
     } else if (voice) {
         stored.items.voice = std::move(received.voice);
-        stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice.spx", now);
+        stored.profile[TovikProtocol::voice()] = itemUrl(key, voiceFile, now);
     }
     return {{TovikProtocol::profile(), stored.profile}};
 }

@@ -67,6 +67,10 @@ public:
     // Where the key text of a user without a key set here comes from (the login
     // servers a client registers with); "" for none. Called on the listener's thread.
     void setKeyLookup(std::function<std::string(const std::string& username)> lookup);
+    // What an uploaded greeting is turned into and served as "voice.wav", as the
+    // service hands out files that players read; an upload it gives nothing for is
+    // kept as it came ("voice.spx"), as without one. Called on the listener's thread.
+    void setGreetingToWav(std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> convert);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
     // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
@@ -108,6 +112,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> userKeys_;
     std::function<std::string(const std::string&)> keyLookup_;
+    std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> greetingToWav_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;
     std::map<std::pair<Key, std::string>, int> itemRequests_;  // by profile and file

@@ -3,6 +3,7 @@
 #include "foundation/Deployment.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeys.h"
+#include "testnet/GreetingWav.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/UserNames.h"
 #include "wire/TovikProtocol.h"
@@ -29,8 +30,10 @@ TestNetwork::TestNetwork(Options options) : options_(std::move(options)) {}
 TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
+    phones_.reset();
     commands_.reset();
     receiptRelay_.reset();
+    if (cluster_) cluster_->channels()->setCreated(nullptr);
     servedChannels_.reset();
     if (relays_) relays_->setVoiceTaker(nullptr);
     offline_.reset();
@@ -92,6 +95,9 @@ bool TestNetwork::startSupernode(std::string* error) {
     });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
     lists_.attachTo(*supernode_);
+    phones_ = std::make_unique<PhoneVerifier>(*supernode_, [this] {
+        return cluster_ ? cluster_->accounts() : std::shared_ptr<LoginAccounts>();
+    });
     media_ = std::make_unique<MediaServer>();
     if (!media_->start()) return (*error = "the media server cannot listen", false);
     pictures_ = std::make_unique<PictureUploads>(*supernode_, *media_);
@@ -128,9 +134,17 @@ bool TestNetwork::startLoginSide(std::string* error) {
     }
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.
+    // A channel its clients create is served as the service serves channels, so that
+    // its owner and members connect to it.
+    cluster_->channels()->setCreated(
+        [served = servedChannels_.get()](const std::string& name, const LoginChannel& channel, int options) {
+            served->serve(name, channel.owner, options);
+        });
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
     // A signed-in user's uploads are checked with the key the login servers took.
     profiles_->setKeyLookup([this](const std::string& user) { return registeredKey(user); });
+    // Greetings are handed out as files the players read, as the service does.
+    profiles_->setGreetingToWav(greetingAsWav);
     if (!profiles_->start()) return fail("cannot start the profile server");
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());

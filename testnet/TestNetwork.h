@@ -10,6 +10,7 @@
 #include "testnet/ProfileServer.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/ServedChannels.h"
+#include "testnet/PhoneVerifier.h"
 #include "testnet/SmartSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<ReceiptRelay> receiptRelay_;
     std::unique_ptr<ServedChannels> servedChannels_;
     std::unique_ptr<SupernodeCommands> commands_;
+    std::unique_ptr<PhoneVerifier> phones_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;
     SmartSupernode lists_;

@@ -28,16 +28,29 @@ std::shared_ptr<Label> ButtonColumn::addText(const std::string& text, const std:
     return label;
 }
 
+std::shared_ptr<TextField> ButtonColumn::addField(const std::string& text, const std::string& placeholder,
+                                                  const std::string& identifier) {
+    auto field = std::make_shared<TextField>();
+    field->text = text;
+    field->placeholder = placeholder;
+    field->borderStyle = TextField::BorderStyle::RoundedRect;
+    field->accessibilityIdentifier = identifier;
+    addSubview(field);
+    setNeedsLayout();
+    return field;
+}
+
 void ButtonColumn::layoutSubviews() {
     double y = 0;
     std::vector<std::shared_ptr<View>> fillers;
     for (const auto& view : subviews()) {
-        if (dynamic_cast<Button*>(view.get()) == nullptr && dynamic_cast<Label*>(view.get()) == nullptr) {
+        const bool line = dynamic_cast<Label*>(view.get()) != nullptr || dynamic_cast<TextField*>(view.get()) != nullptr;
+        if (dynamic_cast<Button*>(view.get()) == nullptr && !line) {
             fillers.push_back(view);
             continue;
         }
         // Texts keep off the edges; buttons centre their titles anyway.
-        double inset = dynamic_cast<Label*>(view.get()) != nullptr ? kTextInset : 0;
+        double inset = line ? kTextInset : 0;
         view->setFrame({inset, y, std::max(0.0, bounds().width() - 2 * inset), kRowHeight});
         y += kRowHeight;
     }

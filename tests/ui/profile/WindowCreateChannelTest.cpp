@@ -3,8 +3,10 @@
 // create row opens the empty profile, where olga types the name, protects it with a
 // password, chooses a picture from the photo library and records a greeting with the
 // microphone, then saves; the invitation screen follows and leads to the channel's
-// talk screen. ben's client finds the channel by the service's search; the channel
-// refuses him a wrong password and takes him with the right one.
+// talk screen, where the new channel, which the network serves as it serves every
+// channel its clients create, connects. ben's client finds the channel by the
+// service's search; the channel refuses him a wrong password and takes him with the
+// right one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,11 +135,10 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
 
     auto& network = *ui_->network();
     const auto directory = network.loginServers().channels();
-    // The service's search looks through its channel directory, and it serves the
-    // new channel from a location of its own.
+    // The service's search looks through its channel directory; the network serves
+    // the channel its client creates by itself.
     network.contentPages().pages().setChannelSearch(
         [directory](const std::string& name) { return directory->search(name); });
-    ASSERT_NE(network.servedChannels().serve(kChannel, "olga", ChannelOptionPassword), nullptr);
     // One picture in the photo library, which the user lets the client use.
     allowThePhotoLibrary();
     bool saved = false;
@@ -288,6 +289,14 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
         return talk && talk->contact() && talk->contact()->name() == kChannel &&
                Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
     })) << ui_->tree();
+    // Her own channel connects, and she may talk in it.
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return talk->contact()->isOnline() && talk->layout()->buttonPressToTalk->enabled;
+    })) << "the new channel connects to its owner\n"
+        << ui_->tree();
+    ASSERT_NE(network.servedChannels().location(kChannel), nullptr) << "the network serves it";
+    settle();
     ui_->saveScreen("window-create-channel-talk");
 
     // ben's client finds the channel by a part of its name. A wrong password is

@@ -1,9 +1,11 @@
 // The own profile in the client's window, as a new user tries it with the mouse and
 // the keyboard: the left menu's profile button opens it, a picture comes from the
 // photo library, a greeting from the microphone and a full name from the keys; once
-// saved, a second client, a program of its own, reads them from the profile server.
+// saved, a second client, a program of its own, reads them from the profile server,
+// and the greeting it gets is one its player plays.
 // The profile's password button then changes the password, and after a sign-out the
-// new password signs in again.
+// new password signs in again. The profile's Verify row opens the check of the
+// number, which Cancel leaves and Verify completes on the network.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,14 @@
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/audio/SoundFile.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/http/HttpClient.h"
 #include "kit/media/PhotoLibrary.h"
 #include "kit/permissions/Permissions.h"
+#include "kit/phone/PhoneVerificationKit.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "signin/AccountManager.h"
@@ -237,7 +241,13 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
     const auto middle = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
     EXPECT_GT(middle.red, 150) << "the red photo";
     EXPECT_LT(middle.green, 100);
-    EXPECT_EQ(download(seen.value("voiceUrl", "")), items.voice) << "the greeting recorded in the window";
+    const auto greeting = download(seen.value("voiceUrl", ""));
+    EXPECT_EQ(greeting, items.voice) << "the greeting recorded in the window";
+    // What ben's greeting player makes of it: the recorded sound.
+    std::string unread;
+    const auto sound = kit::audio::SoundFile::decode(greeting.data(), greeting.size(), unread);
+    ASSERT_TRUE(sound) << "the greeting does not play: " << unread;
+    EXPECT_GT(sound->audio.frames(), 0u);
 
     // The password, from the profile's password button.
     editor = openOwnProfile(deck);
@@ -310,6 +320,65 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben.finish(); }), 0) << ben.log();
+}
+
+
+TEST_F(WindowOwnProfileTest, TheVerifyRowOpensTheNumbersCheckWhoseCancelReturnsAndWhoseVerifyVerifiesTheNumber) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    ui_->network()->loginServers().accounts()->update(kUser,
+                                                      [](testnet::LoginAccount& account) { account.phone = "15551234567"; });
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto kitButton = [&](const char* identifier) {
+        const auto button = ui_->findByIdentifier(identifier);
+        return button && button->window() ? button : nullptr;
+    };
+    // The row's Verify, clicked (again while nothing shows), until the kit's screen shows.
+    const auto openCheck = [&] {
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                const auto row = ui_->findByText(SystemHelper::localize("label_click_to_verify_phone"));
+                if (!row || !row->window()) return std::nullopt;
+                clickInEditor(*editor, row);
+                return std::nullopt;
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return kitButton(kit::PhoneLoginViewController::kVerifyIdentifier) != nullptr;
+            });
+    };
+    const auto backOnTheProfile = [&] {
+        kit::Clock::advance(0.1);
+        return !kitButton(kit::PhoneLoginViewController::kVerifyIdentifier) &&
+               Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
+    };
+
+    ASSERT_TRUE(openCheck()) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-phone-verification");
+    const auto number =
+        std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier(kit::PhoneLoginViewController::kNumberIdentifier));
+    ASSERT_NE(number, nullptr) << ui_->tree();
+    EXPECT_EQ(number->text, "15551234567") << "the profile's number, offered";
+    ASSERT_TRUE(clickView(kitButton(kit::PhoneLoginViewController::kCancelIdentifier))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil(backOnTheProfile)) << "Cancel returns to the profile\n" << ui_->tree();
+
+    ASSERT_TRUE(openCheck()) << "the row opens the check again\n" << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickView(kitButton(kit::PhoneLoginViewController::kVerifyIdentifier))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return backOnTheProfile() && ui_->findByText(SystemHelper::localize("label_phone_verified")); }))
+        << "the row says verified\n" << ui_->tree();
+    settle();
+    ui_->saveScreen("window-phone-verified");
+    const auto account = ui_->network()->loginServers().accounts()->find(kUser);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->verifiedPhone, "15551234567");
+    EXPECT_EQ(ui_->findByText(SystemHelper::localize("label_click_to_verify_phone")), nullptr) << ui_->tree();
 }
 
 }  // namespace
