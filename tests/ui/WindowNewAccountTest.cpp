@@ -1,6 +1,7 @@
 // tovik --window on a fresh home, as a new user tries it: from the welcome screen by mouse
 // and keys to a new account on the test network, then through the left menu's accounts
-// grid to a second account and back.
+// grid to a second account and back; an account set Offline, switched to, says why it
+// stays signed out.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +26,35 @@
 namespace tovik {
 namespace {
 
-using WindowNewAccountTest = WindowProgramFixture;
+class WindowNewAccountTest : public WindowProgramFixture {
+protected:
+    // The menu button of the screen on top (a drag where it has none) opens the menu,
+    // whose header row opens the grid (a click while the screens still settle is
+    // tried again); then the tile of the account named so is clicked.
+    void clickTileOfTheGrid(const std::shared_ptr<Slydeck>& deck, const std::string& name) {
+        const auto menu = deck->leftViewController();
+        for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
+            pumpUntil([] { return false; }, 0.5);
+            if (!menu->layout()->buttonAll->window()) {
+                if (!clickView(ui_->findByIdentifier("button_navigation"))) revealMenu(deck);
+                pumpUntil([&] {
+                    kit::Clock::advance(Slydeck::kSlideSeconds);
+                    return menu->layout()->buttonAll->window() != nullptr && deck->leftVisible();
+                }, 3);
+                continue;
+            }
+            clickView(menu->layout()->buttonAll);
+            pumpUntil([&] {
+                kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
+                return menu->gridOpen();
+            }, 2);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
+            << menu->gridOpen() << ui_->tree();
+        ui_->saveScreen("window-accounts-grid-" + name);
+        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
+    }
+};
 
 TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {
     auto& app = TovikAppDelegate::sharedInstance();
@@ -88,30 +117,9 @@ TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccou
 
     // The second account, stored as an earlier sign-in leaves it, is one tile of the grid away.
     AccountManager::storeWithPasswordHash("secondone", StringHelper::md5hex("other12"));
-    const auto menu = deck->leftViewController();
     const auto switchTo = [&](const std::string& name) {
-        // The menu button of the screen on top opens the menu, whose header row opens the grid; a
-        // click while the screens still settle is tried again.
-        for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
-            pumpUntil([] { return false; }, 0.5);
-            if (!menu->layout()->buttonAll->window()) {
-                ASSERT_TRUE(clickView(ui_->findByIdentifier("button_navigation"))) << ui_->tree();
-                pumpUntil([&] {
-                    kit::Clock::advance(Slydeck::kSlideSeconds);
-                    return menu->layout()->buttonAll->window() != nullptr && deck->leftVisible();
-                }, 3);
-                continue;
-            }
-            clickView(menu->layout()->buttonAll);
-            pumpUntil([&] {
-                kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
-                return menu->gridOpen();
-            }, 2);
-        }
-        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
-            << menu->gridOpen() << ui_->tree();
-        ui_->saveScreen("window-accounts-grid-" + name);
-        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
+        clickTileOfTheGrid(deck, name);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(pumpUntil(
             [&] {
                 const auto& hub = Tovik::getClient();
@@ -123,6 +131,47 @@ TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccou
     switchTo("secondone");
     if (HasFatalFailure()) return;
     switchTo("newperson");
+}
+
+
+TEST_F(WindowNewAccountTest, AStoredAccountSetOfflineSaysSoWhenSwitchedToAndTheStatusRowSignsItIn) {
+    testnet::LoginAccount olive;
+    olive.passwordHash = StringHelper::md5hex("olive12");
+    olive.buddyList = R"({"clts":1,"contact_list":[]})";
+    ui_->network()->loginServers().accounts()->add("olive", olive);
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    // olive signed in on this device before and was set Offline there.
+    AccountManager::storeWithPasswordHash("olive", StringHelper::md5hex("olive12"))->setOnlineStatus(0);
+    AccountManager::saveAccountList();
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+
+    clickTileOfTheGrid(deck, "olive");
+    if (HasFatalFailure()) return;
+    const std::string told = SystemHelper::localize("toast_account_stays_offline", "%username%", "olive");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto& hub = Tovik::getClient();
+        return AccountManager::getActiveAccount()->username() == "olive" && !hub->signedIn() && !hub->signingIn() &&
+               !hub->signingOut() && ui_->toast() == told;
+    })) << "the switch says why olive is not signed in: " << ui_->toast().value_or("no toast") << "\n"
+        << ui_->tree();
+    ui_->saveScreen("window-switched-to-an-offline-account");
+
+    // As it says: the menu's status row, Available.
+    if (!deck->leftVisible()) {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    }
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("menu_change_status")); },
+                           [&] { return centreOfText(SystemHelper::localize("status_available")).has_value(); }))
+        << ui_->tree();
+    click(*centreOfText(SystemHelper::localize("status_available")));
+    EXPECT_TRUE(pumpUntil([] {
+        const auto& hub = Tovik::getClient();
+        return AccountManager::getActiveAccount()->username() == "olive" && hub->signedIn() && !hub->signingIn();
+    })) << ui_->tree();
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 // channel's history holds. The menu's options row opens the options, whose audio row
 // opens the audio settings, where the held test button records a sample and its
 // release plays it back. The menu's profile button opens the own profile, whose
-// full name typed and saved by mouse and keyboard reaches the profile server.
+// full name typed and saved by mouse and keyboard reaches the profile server. A
+// window of another program laid over it and taken away leaves its screen showing.
+// While history is off, the first talk screen says where it turns on.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -77,6 +79,8 @@
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
+// After it too: the desktop's pixels read back (XGetPixel is a macro of its own).
+#include <X11/Xutil.h>
 
 namespace tovik {
 namespace {
@@ -482,6 +486,66 @@ TEST_F(WindowProgramTest, TheRestrictionsLockWithAPasscodeTypedTwice) {
     }
     EXPECT_TRUE(pumpUntil([] { return TovikConfig::get()->lockRestrictions(); })) << ui_->tree();
     EXPECT_TRUE(TovikConfig::get()->isRestrictionPasscodeEqual("2468"));
+}
+
+
+TEST_F(WindowProgramTest, AWindowThatCoveredTheClientsWindowLeavesItsScreenShowingAgain) {
+    signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    settle();
+    const kit::Rect frame = backend_->window().desktopFrame();
+    const int x = int(frame.x() + frame.width() / 2), y = int(frame.y() + frame.height() / 2);
+    // The desktop's pixel at the window's middle, as the X server holds it.
+    const auto desktopPixel = [&] {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+        if (image) XDestroyImage(image);
+        return pixel & 0xffffff;
+    };
+    const auto shownPixel = [&] {
+        const auto pixel = backend_->shownFrame()->pixelAt(int(frame.width() / 2), int(frame.height() / 2));
+        return (unsigned long)(pixel.red) << 16 | (unsigned long)(pixel.green) << 8 | pixel.blue;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return desktopPixel() == shownPixel(); }));
+    ASSERT_NE(shownPixel(), 0xff0000ul) << "the screen shows no red of its own there";
+
+    // Another program's red window over the whole of it, then gone.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xff0000;
+    const ::Window cover = XCreateWindow(display_, DefaultRootWindow(display_), int(frame.x()), int(frame.y()),
+                                       unsigned(frame.width()), unsigned(frame.height()), 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    XSync(display_, False);
+    // The clock held: a screen that changes meanwhile would be shown again anyway.
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return desktopPixel() == 0xff0000ul; })) << "the other window covers it";
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+    EXPECT_TRUE(pumpWithTheClockHeldUntil([&] { return desktopPixel() == shownPixel(); }, 5))
+        << "the desktop still shows " << std::hex << desktopPixel() << " for " << shownPixel();
+    ui_->saveScreen("window-uncovered");
+}
+
+
+TEST_F(WindowProgramTest, WhileHistoryIsOffTheFirstTalkScreenSaysWhereItTurnsOn) {
+    const auto bobsSide = ui_->network()->voicePeer("bob");
+    ASSERT_NE(bobsSide, nullptr);
+    ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+    signInByTheControl("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(Tovik::getClient()->isHistoryAvailable()) << "a new device keeps no history";
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
+    EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+    const std::string told = SystemHelper::localize("toast_history_is_off");
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk && centreOfText(told).has_value();
+    })) << ui_->tree();
+    ui_->saveScreen("window-talk-history-is-off");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     if (old) old->beginAppearanceTransition(false, animated);
     top->beginAppearanceTransition(true, animated);
     if (auto listener = delegate.lock()) listener->willShowViewController(*this, top, animated);
-    top->view()->setFrame(contentFrame());
+    placeTopView(*top);
     view_->insertSubview(top->view(), view_->subviews().size() - 1);
     std::weak_ptr<ViewController> weakOld = old, weakTop = top;
     // With view animations off an animated change ends at once, as the platform's does.
@@ -161,6 +161,14 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     });
 }
 
+// The top screen's view fills the room under the bar, and keeps filling it when a
+// container sizes this stack's view after the screen was placed (a tab's room above
+// its bar).
+void NavigationController::placeTopView(ViewController& top) {
+    top.view()->autoresizingMask |= AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+    top.view()->setFrame(contentFrame());
+}
+
 Rect NavigationController::contentFrame() const {
     Rect bounds = view_->bounds();
     double top = navigationBar_->hidden ? 0 : Window::kStatusBarHeight + NavigationBar::kHeight;
@@ -177,7 +185,7 @@ void NavigationController::layoutContent() {
     }
     navigationBar_->setFrame({0, Window::kStatusBarHeight, view_->bounds().width(), NavigationBar::kHeight});
     if (top == nullptr) return;
-    top->view()->setFrame(contentFrame());
+    placeTopView(*top);
     if (top->view()->superview() != view_) view_->insertSubview(top->view(), view_->subviews().size() - 1);
 }
 

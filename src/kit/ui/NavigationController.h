@@ -64,6 +64,7 @@ private:
     void changeStack(std::vector<std::shared_ptr<ViewController>> stack, TransitionRecord::Kind kind, bool animated);
     void layoutContent();
     Rect contentFrame() const;
+    void placeTopView(ViewController& top);
 
     std::shared_ptr<NavigationBar> navigationBar_;
     Transition transition_;

@@ -28,6 +28,14 @@ bool signedInOrSigningIn() {
     return hub->signedIn() || hub->signingIn();
 }
 
+// The account the person switched to stays signed out, as its own status is
+// Offline: he is told so, and how to sign it in, instead of seeing nothing happen.
+void goOfflineSaying(const AccountEntry& account) {
+    Tovik::getClient()->wentOffline();
+    TovikAppDelegate::sharedInstance().showToastMessage(
+        SystemHelper::localize("toast_account_stays_offline", "%username%", account.username()));
+}
+
 }  // namespace
 
 bool LeftNavigationViewController::gridOpen() const {
@@ -127,6 +135,8 @@ void LeftNavigationViewController::accountsGridView(AccountsGridView&, int actio
             activeAccount_ = AccountManager::getActiveAccount();
             if (activeAccount_ && activeAccount_->onlineStatus() != 0) {
                 TovikAppDelegate::sharedInstance().autoSignIn();
+            } else if (activeAccount_) {
+                goOfflineSaying(*activeAccount_);
             } else {
                 hub->wentOffline();
             }
@@ -173,6 +183,8 @@ void LeftNavigationViewController::activateAccount(const std::shared_ptr<Account
             AccountManager::setActiveAccount(account);
             if (signsIn) {
                 TovikAppDelegate::sharedInstance().autoSignIn();
+            } else if (account->onlineStatus() == 0) {
+                goOfflineSaying(*account);
             } else {
                 Tovik::getClient()->wentOffline();
             }

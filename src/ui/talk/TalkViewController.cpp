@@ -294,6 +294,15 @@ void TalkViewController::viewWillAppear(bool animated) {
     setRightNavButton();
 }
 
+void TalkViewController::tellWhereHistoryTurnsOn() {
+    // Once a run, on the first talk screen: a new device keeps no history until
+    // the person turns it on, which he would otherwise find out too late.
+    static bool told = false;
+    if (told || Tovik::getClient()->isHistoryAvailable() || !toastView()) return;
+    told = true;
+    toastView()->showToast(SystemHelper::localize("toast_history_is_off"), self());
+}
+
 void TalkViewController::viewDidAppear(bool animated) {
     TovikViewController::viewDidAppear(animated);
     updateThemeDetails();
@@ -315,6 +324,7 @@ void TalkViewController::viewDidAppear(bool animated) {
     Tovik::setTalkScreenVisible(true);
     onPendingCountChanged();
     loadRecents();
+    tellWhereHistoryTurnsOn();
 
     if (!audioRouteObserver_) {
         std::weak_ptr<TalkViewController> weakSelf = self();

@@ -271,6 +271,8 @@ public:
     void startKnobSensor();
     void onAudioRouteChanged();
     void onVolumeUpButtonPressed();
+    // While history is off, the first talk screen of a run says where it turns on.
+    void tellWhereHistoryTurnsOn();
 
     // ---- Gestures and the recents ring ----
     void loadRecents();

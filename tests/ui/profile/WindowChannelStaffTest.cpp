@@ -3,7 +3,8 @@
 // profile, whose moderators button opens the list; two rows clicked off and Done
 // take the rank from the two, one after the other, and the profile shows again;
 // its blocked-users button opens that list, where one row clicked off and Done
-// release the user.
+// release the user. On her protected channel's profile the wheel reaches the trusted
+// users and the delete buttons, clear of the tab bar, and the delete asks first.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -141,6 +142,56 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
         const auto& rows = again->rows();
         return rows.size() == 1 && rows[0].contact->name() == "carl" && !ui_->isBusy();
     })) << ui_->tree();
+    location->stop();
+}
+
+
+TEST_F(WindowChannelStaffTest, AnOwnerScrollsHerProtectedChannelsProfileToItsTrustedAndDeleteButtonsAndTheDeleteAsks) {
+    location = std::make_shared<testnet::ChannelLocation>("news", keys);
+    ASSERT_TRUE(location->start());
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+    testnet::LoginChannel known;
+    known.owner = "olga";
+    known.type = "protected";
+    ui_->network()->loginServers().channels()->add("news", known);
+    location->keepDirectory(ui_->network()->loginServers().channels());
+    const auto [deck, talk, news] = olgasTalkScreenOf(*location, *keys, [](Channel& channel) {
+        channel.setIsEnabled(true);
+        channel.setChannelOptions(ChannelOptionKurat);
+    });
+    if (!talk) return;
+    waitForPointer();
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<ChannelProfileViewController> profile;
+    ASSERT_NE(clickTabOf<ChannelProfileViewController>(*tabs,
+                                                       [&](const kit::ui::NavigationController& tab) {
+                                                           profile = std::dynamic_pointer_cast<ChannelProfileViewController>(
+                                                               tab.topViewController());
+                                                           return profile && profile->buttonDelete && !ui_->isBusy();
+                                                       }),
+              nullptr)
+        << ui_->tree();
+    EXPECT_NE(profile->buttonTrustedUsers, nullptr) << "a protected channel's staff keep its trusted users";
+
+    // The wheel turned down to the end of the page: every staff button clear of the tab bar.
+    const auto scrollMiddle = centreOf(profile->scrollEx);
+    for (int notch = 0; notch < 30; ++notch) wheelNotch(scrollMiddle, false);
+    settle();
+    ui_->saveScreen("window-channel-profile-end");
+    const auto& bar = tabs->tabBar();
+    const double barTop = bar->convertRectToView(bar->bounds(), nullptr).y();
+    for (const auto& button : {profile->buttonBlockedUsers, profile->buttonMutedUsers, profile->buttonTrustedUsers,
+                               profile->buttonAdmins, profile->buttonModerators, profile->buttonDelete}) {
+        if (!button) continue;
+        const auto shown = button->convertRectToView(button->bounds(), nullptr);
+        EXPECT_LE(shown.y() + shown.height(), barTop) << button->accessibilityLabel << " lies under the tab bar";
+    }
+    clickView(profile->buttonDelete);
+    EXPECT_TRUE(pumpUntil([&] { return centreOfText(SystemHelper::localize("message_owner_delete_channel")).has_value(); }))
+        << "the delete asks first\n"
+        << ui_->tree();
+    ui_->saveScreen("window-channel-profile-delete-asks");
     location->stop();
 }
 

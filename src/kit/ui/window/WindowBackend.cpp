@@ -45,6 +45,9 @@ void WindowBackend::detach() { RunLoop::main()->setWaiter(nullptr); }
 
 void WindowBackend::handle(const SDL_Event& event) {
     if (event.type == wakeEvent_ || closed_) return;
+    // What another window covered is gone from the desktop: the next pass shows
+    // the frame again, changed or not.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
     // A window destroyed by another program ends the run as a close does.
     if (window_->goneFromOutside(&event) || !input_.handle(event)) close();
 }
@@ -59,7 +62,7 @@ void WindowBackend::showFrameIfChanged() {
     if (window_->goneFromOutside()) return close();
     for (const auto& window : Window::windows()) window->layoutIfNeeded();
     auto frame = Renderer::renderScreen(window_->factor());
-    if (shown_ != nullptr && samePixels(*frame, *shown_)) return;
+    if (!std::exchange(exposed_, false) && shown_ != nullptr && samePixels(*frame, *shown_)) return;
     window_->present(*frame);
     shown_ = std::move(frame);
 }

@@ -13,7 +13,8 @@ namespace tovik::kit::ui {
 
 // The screens in a desktop window: the main run loop waits in SDL for input and
 // work; after each pass whose frame differs from the one shown, the new frame is
-// shown. Closing the window, or its destruction by another program, stops the main
+// shown, and after one that brought the window back from under another, the frame
+// is shown again. Closing the window, or its destruction by another program, stops the main
 // run loop. Main thread only.
 class WindowBackend : public RunLoop::Waiter, public std::enable_shared_from_this<WindowBackend> {
 public:
@@ -46,6 +47,8 @@ private:
     WindowInput input_;
     uint32_t wakeEvent_;
     std::shared_ptr<Image> shown_;
+    // Uncovered since the last frame was shown.
+    bool exposed_ = false;
     bool closed_ = false;
 };
 
