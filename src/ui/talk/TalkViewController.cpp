@@ -297,10 +297,11 @@ void TalkViewController::viewWillAppear(bool animated) {
 void TalkViewController::tellWhereHistoryTurnsOn() {
     // Once a run, on the first talk screen: a new device keeps no history until
     // the person turns it on, which he would otherwise find out too late.
+    // The application's toast, as the screen's own answers its quality button.
     static bool told = false;
-    if (told || Tovik::getClient()->isHistoryAvailable() || !toastView()) return;
+    if (told || Tovik::getClient()->isHistoryAvailable()) return;
     told = true;
-    toastView()->showToast(SystemHelper::localize("toast_history_is_off"), self());
+    TovikAppDelegate::sharedInstance().showToastMessage(SystemHelper::localize("toast_history_is_off"));
 }
 
 void TalkViewController::viewDidAppear(bool animated) {
