@@ -47,8 +47,12 @@ public:
     // LC_MEASUREMENT, LANG. Texts come from the string table "tovik" of the
     // language folder "<code>.lproj" among the bundled resources.
 
-    // The text for the key in the chosen language; the key itself when the table
-    // has no text for it or no language could be loaded.
+    // The application's name, which the table's texts name by kAppNamePlaceholder.
+    static constexpr const char* kAppName = "Tovik";
+    static constexpr const char* kAppNamePlaceholder = "%appname%";
+
+    // The text for the key in the chosen language, the application's name filled in;
+    // the key itself when the table has no text for it or no language could be loaded.
     static std::string localize(const std::string& key);
     // The same text with every occurrence of placeholder (such as "%count%")
     // replaced by text; with no text, the looked-up text unchanged.

@@ -66,7 +66,7 @@ Localization& localization() {
 std::string SystemHelper::localize(const std::string& key) {
     auto language = localization().language.get();
     if (language->table) {
-        if (auto text = language->table->lookup(key)) return *text;
+        if (auto text = language->table->lookup(key)) return text::replace(*text, kAppNamePlaceholder, kAppName);
     }
     return key;
 }

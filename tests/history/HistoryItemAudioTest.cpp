@@ -347,7 +347,7 @@ TEST(HistoryItemAudioTexts, TitlesAndImages) {
     EXPECT_EQ(in.generateTitle(), "Bob B > " + moderators + " ");
     in.setLive(true);
     EXPECT_EQ(in.stateImage(), "downloading_light.png");
-    EXPECT_EQ(in.generateTimeString(), "text_receiving");
+    EXPECT_EQ(in.generateTimeString(), SystemHelper::localize("text_receiving"));
 }
 
 }  // namespace

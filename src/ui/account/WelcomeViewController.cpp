@@ -81,9 +81,9 @@ void WelcomeViewController::viewDidLoad() {
     for (auto* button : {l.buttonHaveTovikAccount.get(), l.buttonDontHaveTovikAccount.get()}) {
         ThemeSettings::buttonThemeNormal(*button);
     }
-    l.buttonHaveTovikAccount->setTitle(SystemHelper::localize("existing_account", "%appname%", "Tovik"),
+    l.buttonHaveTovikAccount->setTitle(SystemHelper::localize("existing_account"),
                                        kit::ui::ControlState::Normal);
-    l.buttonDontHaveTovikAccount->setTitle(SystemHelper::localize("new_account", "%appname%", "Tovik"),
+    l.buttonDontHaveTovikAccount->setTitle(SystemHelper::localize("new_account"),
                                            kit::ui::ControlState::Normal);
     for (auto* label : {l.labelSetup.get(), l.labelThankYou.get(), l.labelInstantTalk.get()}) {
         label->textColor = ThemeSettings::getTextColor();

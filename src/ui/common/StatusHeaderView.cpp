@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "app/TovikAppDelegate.h"
-#include "config/Customization.h"
 #include "config/LanguageManager.h"
 #include "config/ThemeSettings.h"
 #include "foundation/Constants.h"
@@ -93,10 +92,6 @@ void StatusHeaderView::awakeFromNib() {
     Tovik::getClient()->addListener(std::dynamic_pointer_cast<EventListener>(shared_from_this()));
 }
 
-std::string StatusHeaderView::disconnectedText(const std::string& key) {
-    return SystemHelper::localize(key, kAppNamePlaceholder, std::string(kAppName));
-}
-
 void StatusHeaderView::show(const std::string& titleKey, const std::string& detailText) {
     labelTitle->text = SystemHelper::localize(titleKey);
     labelDetail->text = detailText;
@@ -118,7 +113,7 @@ void StatusHeaderView::update() {
         } else if (client->signedIn()) {
             show("label_connected", SystemHelper::localize("text_online"));
         } else {
-            show("status_offline", disconnectedText("info_disconnected"));
+            show("status_offline", SystemHelper::localize("info_disconnected"));
         }
         imageStatus->image = ThemeSettings::imageNamed("statusinformation.png");
         return;
@@ -156,7 +151,7 @@ void StatusHeaderView::onEvent(const std::shared_ptr<const Event>& event) {
         case EVENT_RECONNECT_CANCELED:
             // A sign-out that a new sign-in has overtaken changes nothing.
             if (client->signingIn() || client->signedIn()) break;
-            show("status_offline", disconnectedText("info_disconnected"));
+            show("status_offline", SystemHelper::localize("info_disconnected"));
             hideSpinner();
             break;
         case EVENT_RECONNECT_COUNT_DOWN:
@@ -165,7 +160,7 @@ void StatusHeaderView::onEvent(const std::shared_ptr<const Event>& event) {
             }
             break;
         case EVENT_SIGN_IN_CANCELLED:
-            if (client->isSignInCancelled()) show("status_cancel_signin", disconnectedText("info_disconnecting"));
+            if (client->isSignInCancelled()) show("status_cancel_signin", SystemHelper::localize("info_disconnecting"));
             break;
         default: break;
     }
@@ -178,10 +173,7 @@ void StatusHeaderView::reconnectCountdown(int seconds) {
              SystemHelper::localize(connected ? "hint_wait" : "error_no_connection"));
         return;
     }
-    auto customization = TovikClient::getCustomization();
-    std::optional<std::string> appName;
-    if (customization != nullptr) appName = customization->appName();
-    labelTitle->text = SystemHelper::localize("info_cant_join", kAppNamePlaceholder, appName);
+    labelTitle->text = SystemHelper::localize("info_cant_join");
     labelDetail->text = fmt::format("{} {} {}", SystemHelper::localize("reconnecting_in"), seconds,
                                     SystemHelper::localize("seconds"));
 }

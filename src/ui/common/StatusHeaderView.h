@@ -33,8 +33,6 @@ class StatusHeaderView : public kit::ui::View, public EventListener {
 public:
     static constexpr double kTitleMinimumFontSize = 12;
     static constexpr double kDetailMinimumFontSize = 10;
-    static constexpr const char* kAppNamePlaceholder = "%appname%";
-    static constexpr const char* kAppName = "Tovik";
 
     // The detail line's colour while the link is offered.
     static kit::Color linkColor() { return kit::Color::rgb255(30, 144, 255); }
@@ -67,7 +65,6 @@ public:
 
 private:
     void show(const std::string& titleKey, const std::string& detailText);
-    static std::string disconnectedText(const std::string& key);
 };
 
 }  // namespace tovik

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "app/AnalyticsTrackerImpl.h"
-#include "config/Customization.h"
 #include "config/ThemeSettings.h"
 #include "contacts/ContactInvitation.h"
 #include "foundation/Constants.h"
@@ -22,11 +21,6 @@ namespace {
 std::optional<std::string> present(std::string value) {
     if (value.empty()) return std::nullopt;
     return value;
-}
-
-std::optional<std::string> appName() {
-    const auto customization = TovikClient::getCustomization();
-    return customization ? present(customization->appName()) : std::nullopt;
 }
 
 std::optional<std::string> ownUserName() {
@@ -68,12 +62,11 @@ std::string ContactInvite::message(const std::string& code, bool forSms) {
 std::string ContactInvite::filled(const std::string& templateKey, const std::string& code) {
     std::string text = SystemHelper::localize(templateKey);
     text = text::replace(text, "%download%", Constants::generateInviteUrl() + "/" + code);
-    text = text::replace(text, "%appname%", appName());
     return text::replace(text, "%username%", ownUserName());
 }
 
 std::string ContactInvite::mailSubject() {
-    return text::replace(SystemHelper::localize("email_invite_subject"), "%appname%", appName());
+    return SystemHelper::localize("email_invite_subject");
 }
 
 std::shared_ptr<kit::ui::MessageComposeViewController> ContactInvite::presentMessageComposer(

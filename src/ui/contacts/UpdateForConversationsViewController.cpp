@@ -1,7 +1,6 @@
 #include "ui/contacts/UpdateForConversationsViewController.h"
 
 #include "app/TovikAppDelegate.h"
-#include "config/Customization.h"
 #include "config/ThemeSettings.h"
 #include "config/UINavigationBarTovik.h"
 #include "contacts/Conversation.h"
@@ -18,11 +17,6 @@ namespace {
 
 constexpr size_t kProfileBatch = 50;
 constexpr double kInfoHeight = 90;
-
-std::string withAppName(const std::string& key) {
-    const auto customization = TovikClient::getCustomization();
-    return SystemHelper::localize(key, "%appname%", customization ? customization->appName() : std::string());
-}
 
 }  // namespace
 
@@ -53,12 +47,12 @@ void UpdateForConversationsViewController::sortContacts() {
 void UpdateForConversationsViewController::viewDidLoad() {
     const double width = kit::Screen::bounds().width();
     view()->backgroundColor = ThemeSettings::getBackgroundColor();
-    title = withAppName("conversations_not_supported_title");
+    title = SystemHelper::localize("conversations_not_supported_title");
     navigationItem()->title = title;
     labelInfo_ = std::make_shared<kit::ui::Label>();
     labelInfo_->setFrame({15, 8, width - 30, kInfoHeight});
     labelInfo_->numberOfLines = 0;
-    labelInfo_->text = withAppName("conversations_not_supported_details");
+    labelInfo_->text = SystemHelper::localize("conversations_not_supported_details");
     labelInfo_->textColor = ThemeSettings::getTextColor();
     view()->addSubview(labelInfo_);
     const double tableTop = kInfoHeight + 16;
@@ -152,7 +146,7 @@ void UpdateForConversationsViewController::closeWindow(const std::shared_ptr<Con
     if (closed_) return;
     closed_ = true;
     if (sendAlerts) {
-        const auto text = withAppName("conversations_not_supported_alert");
+        const auto text = SystemHelper::localize("conversations_not_supported_alert");
         for (const auto& entry : contactsToAlert_)
             if (entry->selected()) Tovik::getClient()->sendUserAlert(entry->user(), text, nullptr, true, false);
     }

@@ -6,7 +6,6 @@
 
 #include "app/AnalyticsTrackerImpl.h"
 #include "app/TovikAppDelegate.h"
-#include "config/Customization.h"
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
 #include "config/UINavigationBarTovik.h"
@@ -524,9 +523,7 @@ void TalkViewController::updateContactLocked() {
             l.labelUserDetails->text = SystemHelper::statusTextForContact(*shown);
         } else {
             enableTalkButton(false);
-            const auto customization = TovikClient::getCustomization();
-            l.labelUserDetails->text = SystemHelper::localize("app_is_offline", "%appname%",
-                                                              customization ? customization->appName() : "");
+            l.labelUserDetails->text = SystemHelper::localize("app_is_offline");
         }
     }
 }
