@@ -12,6 +12,7 @@ packages=(
   libspdlog-dev libfmt-dev
   libplist-dev libplist++-dev libicu-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libturbojpeg0-dev libexif-dev fonts-dejavu-core
+  fonts-material-design-icons-iconfont
   libqrencode-dev libzbar-dev
   libsdl2-dev xvfb xauth libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -134,7 +134,7 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
 TEST_F(ClientControlTest, OpsThatNeedTheServiceAreRefusedWhileSignedOut) {
     hub_->getContactList()->add(User::initWithName("bob"));
     hub_->getContactList()->add(Channel::initWithName("news"));
-    const std::string picture = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
+    const std::string picture = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
     const std::vector<nlohmann::json> requests = {
         {{"op", "status"}, {"status", 2}},
         {{"op", "customstatus"}, {"text", "at lunch"}},

@@ -193,7 +193,7 @@ protected:
              {json{{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}}, json{{"op", "location"}, {"user", "bob"}},
               json{{"op", "picture"},
                    {"user", "bob"},
-                   {"file", std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png"}}}) {
+                   {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png"}}}) {
             const auto reply = alice().send(request);
             ASSERT_TRUE(ok(reply)) << request.dump() << reply.dump() << alice().log();
         }

@@ -19,7 +19,7 @@ TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     ClientProgram ann("ann", testnet.resources());
     ASSERT_EQ(ann.registerAndSignIn("ann"), "");
 
-    const std::string file = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
+    const std::string file = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "nobody"}, {"file", file}}))) << "not in the list";
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "echo"}, {"file", "/no/such.png"}})));
     const auto sent = ann.send({{"op", "picture"}, {"user", "echo"}, {"file", file}});

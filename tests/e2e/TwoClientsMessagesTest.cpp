@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(TwoClientsMessages, APictureArrivesWholeAndIsReceipted) {
-    const std::string file = std::string(TOVIK_RESOURCES_DIR) + "/images/UserPlaceholder.png";
+    const std::string file = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
     ASSERT_TRUE(ok(ann_->send({{"op", "picture"}, {"user", "bob"}, {"file", file}})));
     for (const char* step : {"image", "download_image_thumb", "download_image"})
         EXPECT_FALSE(pictureEvent(*bob_, step).is_null()) << step << bob_->log();

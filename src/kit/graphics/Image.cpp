@@ -160,6 +160,11 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
     return image;
 }
 
+std::shared_ptr<Image> Image::named(std::shared_ptr<Image> image, std::string name) {
+    if (image != nullptr) image->name_ = std::move(name);
+    return image;
+}
+
 std::string Image::nameOfFile(const std::string& path) {
     std::filesystem::path p(path);
     std::string stem = p.stem().string();

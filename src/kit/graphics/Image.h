@@ -73,6 +73,8 @@ public:
     // image made in code.
     const std::string& name() const { return name_; }
     static std::string nameOfFile(const std::string& path);
+    // The image, not yet shared, given the name of the picture it was drawn for.
+    static std::shared_ptr<Image> named(std::shared_ptr<Image> image, std::string name);
     // An image of the size (points) at the scale, filled with the colour.
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
 

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "kit/bundle/Bundle.h"
+#include "kit/graphics/ImagePainter.h"
+#include "kit/graphics/ImageRecipe.h"
 #include "kit/graphics/Screen.h"
 
 namespace tovik::kit {
@@ -45,11 +47,17 @@ std::shared_ptr<const Image> NamedImages::imageNamed(const std::string& name) {
         auto found = cache().images.find(name);
         if (found != cache().images.end()) return found->second;
     }
-    std::string path = (Bundle::resourcesFolder() / kFolder / name).string();
-    std::shared_ptr<const Image> image = loadForScreenScale(path);
-    // Like the platform, take any variant there is before giving up.
-    for (int scale : {2, 3}) {
-        if (image == nullptr && isFile(variantPath(path, scale))) image = Image::fromFile(variantPath(path, scale), scale);
+    std::shared_ptr<const Image> image;
+    if (const ImageRecipe* recipe = ImageTable::shared().find(name)) {
+        image = ImagePainter::paint(name, *recipe, Screen::scale());
+    } else {
+        std::string path = (Bundle::resourcesFolder() / kFolder / name).string();
+        image = loadForScreenScale(path);
+        // Like the platform, take any variant there is before giving up.
+        for (int scale : {2, 3}) {
+            if (image == nullptr && isFile(variantPath(path, scale)))
+                image = Image::fromFile(variantPath(path, scale), scale);
+        }
     }
     if (image != nullptr) {
         std::lock_guard lock(cache().mutex);

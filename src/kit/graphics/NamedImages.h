@@ -7,14 +7,15 @@
 
 namespace tovik::kit {
 
-// The application's own images, shipped in the resources folder "images", looked up
-// by file name ("online.png") with their scale variants ("online@2x.png") picked for
-// the screen, and kept once loaded. Safe from any thread.
+// The application's own images by file name ("online.png"): drawn at the screen's
+// scale from the recipe of the images table (ImageTable), else read from the file of
+// that name in the resources folder "images" with its scale variant ("online@2x.png")
+// picked for the screen; kept once made. Safe from any thread.
 class NamedImages {
 public:
     static constexpr const char* kFolder = "images";
 
-    // The resource image of that name; nullptr when there is none.
+    // The image of that name; nullptr when the table has no recipe and no file is there.
     static std::shared_ptr<const Image> imageNamed(const std::string& name);
 
     // The image of the file at path for the screen's scale: on a screen of scale 3.0

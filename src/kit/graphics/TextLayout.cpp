@@ -22,6 +22,7 @@ FcConfig* bundledFonts() {
             if (entry.path().extension() == ".ttf")
                 FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
         }
+        FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(TextLayout::kIconFontFile));
         return c;
     }();
     return config;

@@ -75,7 +75,7 @@ protected:
     void sendPicture() {
         const size_t before = pictures();
         ASSERT_TRUE(ok(carol.send({{"op", "picture"}, {"user", "alice"},
-                                   {"file", std::string(TOVIK_RESOURCES_DIR) + "/images/moderator.png"}})))
+                                   {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png"}})))
             << carol.log();
         ASSERT_TRUE(pump([&] { return pictures() > before; })) << carol.log();
     }

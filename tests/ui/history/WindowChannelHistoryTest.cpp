@@ -203,7 +203,7 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     ASSERT_TRUE(whilePumping([&] {
         return ok(ben->send({{"op", "picture"},
                             {"channel", "news"},
-                            {"file", std::string(TOVIK_RESOURCES_DIR) + "/images/moderator.png"}}));
+                            {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png"}}));
     })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return kinds(stored()).find('p') != std::string::npos; }, test::kHangBoundSeconds))
         << ben->log();

@@ -200,7 +200,7 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         return carol && carol->isOnline();
     })) << "alice hears carol\n"
         << carolsClient->log();
-    const std::string picture = std::string(TOVIK_RESOURCES_DIR) + "/images/moderator.png";
+    const std::string picture = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png";
     const auto sends = [&](const json& request) {
         const auto reply = whilePumping([&] { return carolsClient->send(request); });
         return ok(reply) ? testing::AssertionSuccess() : testing::AssertionFailure() << request.dump() << " -> " << reply.dump();
