@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "kit/graphics/Image.h"
 #include "kit/ui/View.h"
@@ -17,6 +18,9 @@ public:
     std::shared_ptr<const Image> highlightedImage;
     bool highlighted = false;
     ContentMode contentMode = ContentMode::ScaleToFill;
+    // A resizable image: filling the bounds, its caps (points from each edge) are kept
+    // at their size and only its middle is stretched.
+    std::optional<EdgeInsets> capInsets;
 };
 
 }  // namespace tovik::kit::ui

@@ -60,7 +60,8 @@ ModeratorToolSelectionView::ModeratorToolSelectionView()
     auto header = std::make_shared<kit::ui::ImageView>();
     header->setFrame({0, 0, width, kHeaderHeight});
     header->image = ThemeSettings::imageNamed("menu_up.png");
-    header->contentMode = kit::ui::ContentMode::ScaleToFill;
+    // Its rounded corners kept across the menu's whole width.
+    header->capInsets = kit::EdgeInsets{0, 10, 0, 10};
     tableHeader_ = header;
     table_->tableHeaderView = tableHeader_;
 }

@@ -69,7 +69,8 @@ ModeratorToolsView::ModeratorToolsView() {
     auto header = std::make_shared<kit::ui::ImageView>();
     header->setFrame({0, 0, width, kHeaderHeight});
     header->image = ThemeSettings::imageNamed("menu_up.png");
-    header->contentMode = kit::ui::ContentMode::ScaleToFill;
+    // Its rounded corners kept across the menu's whole width.
+    header->capInsets = kit::EdgeInsets{0, 10, 0, 10};
     table_->tableHeaderView = header;
 }
 

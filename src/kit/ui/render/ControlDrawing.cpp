@@ -211,7 +211,10 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
 void ControlDrawing::drawContent(ImageContext& context, View& view) {
     if (auto image = dynamic_cast<ImageView*>(&view)) {
         auto shown = image->highlighted && image->highlightedImage ? image->highlightedImage : image->image;
-        if (shown) context.drawImage(*shown, fitted(shown->size(), image->bounds(), image->contentMode));
+        if (shown && image->capInsets)
+            context.drawStretchableImage(*shown, *image->capInsets, image->bounds());
+        else if (shown)
+            context.drawImage(*shown, fitted(shown->size(), image->bounds(), image->contentMode));
     } else if (auto label = dynamic_cast<Label*>(&view)) {
         drawLabel(context, *label);
     } else if (auto button = dynamic_cast<Button*>(&view)) {
