@@ -66,10 +66,10 @@ namespace tovik {
     X(51, tabTextShadowColorDisabled, TabTextShadowColorDisabled, Color, rgb(128, 128, 128, 0.8)) \
     X(52, textFieldTextColor, TextFieldTextColor, Color, rgb(72, 72, 72)) \
     X(53, textFieldBackgroundColor, TextFieldBackgroundColor, Color, rgb(241, 241, 241)) \
-    X(54, textFieldPlaceholderColor, TextFieldPlaceholderColor, Color, white(2.0 / 3.0)) \
+    X(54, textFieldPlaceholderColor, TextFieldPlaceholderColor, Color, rgb(108, 108, 108)) \
     X(55, infoHeaderBackgroundColor, InfoHeaderBackgroundColor, Color, rgb(66, 72, 82)) \
     X(56, infoHeaderTitleTextColor, InfoHeaderTitleTextColor, Color, rgb(255, 255, 255)) \
-    X(57, infoHeaderDetailTextColor, InfoHeaderDetailTextColor, Color, white(2.0 / 3.0)) \
+    X(57, infoHeaderDetailTextColor, InfoHeaderDetailTextColor, Color, rgb(190, 195, 200)) \
     X(58, talkScreenTextColor, TalkScreenTextColor, Color, rgb(0, 0, 0)) \
     X(59, talkScreenDetailTextColor, TalkScreenDetailTextColor, Color, white(1.0 / 3.0)) \
     X(60, urlTextColor, UrlTextColor, Color, rgb(0, 0, 255)) \
@@ -85,10 +85,10 @@ namespace tovik {
     X(70, tableCellLevelMeterBackgroundColor, TableCellLevelMeterBackgroundColor, Color, rgb(178, 178, 178)) \
     X(71, selectedColor, SelectedColor, Color, rgb(241, 241, 241)) \
     X(72, unselectedColor, UnselectedColor, Color, rgb(205, 205, 205)) \
-    X(73, textErrorColor, TextErrorColor, Color, rgb(225, 100, 115)) \
+    X(73, textErrorColor, TextErrorColor, Color, rgb(190, 40, 60)) \
     X(74, backgroundErrorColor, BackgroundErrorColor, Color, rgb(225, 100, 115)) \
     X(75, keyboardAppearance, KeyboardAppearance, Style, number(0)) \
-    X(76, textButtonStyleColor, TextButtonStyleColor, Color, rgb(44, 151, 222))
+    X(76, textButtonStyleColor, TextButtonStyleColor, Color, rgb(20, 105, 170))
 
 // One stored theme value: the empty marker, a colour, a number or a text.
 using ThemeValue = std::variant<std::monostate, kit::Color, double, std::string>;

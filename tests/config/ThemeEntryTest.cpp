@@ -41,8 +41,8 @@ TEST(ThemeEntryTest, BuiltInThemeHasTheDefaults) {
                           Case{22, ThemeSettings::getDefaultTableGroupBackgroundColor()},
                           Case{25, Color::rgb255(72, 72, 72)}, Case{26, Color::rgb255(106, 106, 106)},
                           Case{27, Color::white(1.0 / 3.0)}, Case{35, Color::rgb255(128, 128, 128, 0.8)},
-                          Case{54, Color::white(2.0 / 3.0)}, Case{61, Color::white(0.5)},
-                          Case{65, Color::rgb255(128, 128, 128, 0.5)}, Case{76, Color::rgb255(44, 151, 222)}}) {
+                          Case{54, Color::rgb255(108, 108, 108)}, Case{61, Color::white(0.5)},
+                          Case{65, Color::rgb255(128, 128, 128, 0.5)}, Case{76, Color::rgb255(20, 105, 170)}}) {
         EXPECT_EQ(colorAt(theme, c.index), c.color) << c.index;
     }
     EXPECT_TRUE(colorAt(theme, 11)->isPattern());
