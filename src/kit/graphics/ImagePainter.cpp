@@ -105,7 +105,7 @@ void draw(ImageContext& context, const ImageRecipe& recipe) {
     switch (recipe.kind) {
         case Kind::Glyph: drawGlyph(context, recipe.argument, whole, color); break;
         case Kind::Badge:
-            drawDisc(context, center, side / 2, color);
+            context.fillRect(whole, color);
             drawGlyph(context, recipe.argument,
                       {center.x - side * 0.3, center.y - side * 0.3, side * 0.6, side * 0.6},
                       Color::whiteColor());

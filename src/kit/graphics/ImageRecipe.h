@@ -16,7 +16,7 @@ namespace tovik::kit {
 struct ImageRecipe {
     enum class Kind {
         Glyph,      // the icon font's glyph of the ligature in `argument`
-        Badge,      // that glyph in white on a disc of the colour
+        Badge,      // that glyph in white on the colour: a picture not yet there
         Label,      // the text of `argument` (a short word such as "1.5x") in bold
         Dot,        // a disc: a presence dot
         Ring,       // a circle's outline
