@@ -80,7 +80,9 @@ ViewHarness::~ViewHarness() {
 
 std::string ViewHarness::saveScreen(const std::string& name) const {
     std::error_code error;
-    std::filesystem::path folder = TOVIK_TEST_SCREENS_DIR;
+    // scripts/readme-screens.sh gathers the screens in a folder of its own.
+    const char* chosen = std::getenv("TOVIK_SCREENS_DIR");
+    std::filesystem::path folder = chosen != nullptr && *chosen != '\0' ? chosen : TOVIK_TEST_SCREENS_DIR;
     std::filesystem::create_directories(folder, error);
     auto path = (folder / (name + ".png")).string();
     auto image = screenshot();

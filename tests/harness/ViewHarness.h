@@ -147,8 +147,10 @@ public:
 
     std::shared_ptr<kit::Image> screenshot() const;
     std::string tree() const;
-    // Keeps the screen as <name>.png in the test build's "screens" folder, for a person
-    // to look at; answers the file's path (empty when it could not be written).
+
+    // Keeps the screen as <name>.png in the test build's "screens" folder (the folder
+    // $TOVIK_SCREENS_DIR names, when set), for a person to look at; answers the file's
+    // path (empty when it could not be written).
     std::string saveScreen(const std::string& name) const;
 
 private:
