@@ -9,16 +9,16 @@
 #include "kit/clock/Clock.h"
 
 #include "RatioReporter.h"
+#include "support/Eventually.h"
+#include "support/PacedPlayback.h"
 
 #include <benchmark/benchmark.h>
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -46,45 +46,20 @@ std::vector<PcmData> voice() {
     return packets;
 }
 
-class StreamSource : public PlayerDelegate {
-public:
-    explicit StreamSource(const std::vector<PcmData>& packets) : packets_(packets) {}
-    PcmData onGetData() override {
-        if (next_ < packets_.size()) return packets_[next_++];
-        drained = true;
-        return Player::stopCookie();
-    }
-    PcmData onGetPLCData() override { return nullptr; }
-    void onPlaybackReady() override {}
-    void onPlaybackStart() override {}
-    void onPlaybackEnd() override { ended = true; }
-    void onPlaybackError() override {}
-    void onPlayerPlaybackError() override { ended = true; }
-    std::atomic<bool> ended{false};
-    // The stop cookie has been handed out: no refill follows.
-    std::atomic<bool> drained{false};
-
-private:
-    const std::vector<PcmData>& packets_;
-    std::size_t next_ = 0;
-};
-
 void BM_PlayerTempo(benchmark::State& state) {
     kit::Clock::useManualTime(0);
     kit::audio::AudioDevice::instance().virtualBackend()->discardOutput();
     const std::vector<PcmData> packets = voice();
     for (auto _ : state) {
-        auto source = std::make_shared<StreamSource>(packets);
+        auto source = std::make_shared<test::PacketStream>(packets);
         auto player = Player::create();
         player->setDelegate(source);
         player->setTempo(kTempo);
         player->prepareWith(1, kRate, 16, kPacketMs);
         player->play();
-        // Time moves one queue buffer on whenever another filled buffer waits behind the
-        // one playing, so the queue never runs dry and the fills overlap the playing.
-        for (std::int32_t played = 0; !source->ended; ++played) {
-            while (player->totalBuffers() - played < 2 && !source->drained) std::this_thread::yield();
-            kit::Clock::advance(kBufferSeconds);
+        if (!test::PlaybackPacer(*player, *source, kBufferSeconds).playThrough(test::kHangBoundSeconds)) {
+            state.SkipWithError("the stream did not end");
+            return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kPackets * static_cast<std::int64_t>(kPacketSamples));

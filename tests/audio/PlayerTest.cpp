@@ -5,6 +5,7 @@
 #include "kit/log/Log.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
+#include "support/PacedPlayback.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace tovik {
 namespace {
@@ -374,6 +376,29 @@ TEST_F(PlayerTest, ReleasingAPlayingPlayerEndsItOnce) {
     player.reset();
     advance(0.2);
     EXPECT_EQ(source->events(), (Events{"ready", "start", "end"}));
+}
+
+// play() starts the queue on the player's queue, later than it returns: a pacer that
+// moves time from before the start counted steps that played nothing and then waited
+// for ever for a refill (the hang of the tempo benchmark).
+TEST_F(PlayerTest, PacedPlaybackStartedLateStillPlaysThrough) {
+    const std::vector<PcmData> packets(20, constant(1000));
+    auto stream = std::make_shared<test::PacketStream>(packets);
+    player->setDelegate(stream);
+    prepare();
+    ASSERT_EQ(player->totalBuffers(), Player::kQueueBuffers) << "primed before the start";
+    test::PlaybackPacer pacer(*player, *stream, kQueueBufferSeconds);
+    const double start = kit::Clock::monotonic();
+    // The play reaches the player's queue once the pacer has moved time two buffers on,
+    // or once it holds time for the start.
+    std::thread starter([&] {
+        while (kit::Clock::monotonic() < start + 2 * kQueueBufferSeconds - 1e-9 && !pacer.waitingForStart())
+            std::this_thread::yield();
+        player->play();
+    });
+    const bool ended = pacer.playThrough(test::kHangBoundSeconds);
+    starter.join();
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(PlayerTest, Failures) {
