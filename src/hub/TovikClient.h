@@ -1506,9 +1506,11 @@ public:
     void doRelogin();
     // As the process ends: cancels the countdown, then ends in turn the command
     // thread, the history (its pump stores what was queued), the engine's queue, the
-    // client queue (the block running now finishes, later ones are dropped) and the
-    // player/recorder thread, so that none of them runs beside the static
-    // destructors. Called from another thread it returns once they have ended.
+    // client queue (the block running now finishes, later ones are dropped), the
+    // player/recorder thread, the server's thread, the clock's timer thread, the audio
+    // queues' callback thread and the worker threads (once their jobs have run out,
+    // within a bound), so that none of them runs beside the static destructors.
+    // Called from another thread it returns once they have ended.
     void shutDown();
 
     // --- Channel connections (operations/TovikClientChannels.cpp; any thread) ---

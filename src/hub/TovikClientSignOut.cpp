@@ -1,7 +1,6 @@
 // How a session ends: the soft and hard sign-out, the kick, the relogin and the
 // shut-down.
 #include "hub/TovikClient.h"
-
 #include "hub/Recents.h"
 #include "contacts/ContactList.h"
 #include "hub/Alerter.h"
@@ -10,6 +9,9 @@
 #include "hub/events/ErrorEvent.h"
 #include "history/History.h"
 #include "hub/events/SessionEvents.h"
+#include "kit/audio/AudioDevice.h"
+#include "kit/clock/Clock.h"
+#include "kit/dispatch/WorkerPool.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/runloop/Thread.h"
@@ -22,6 +24,8 @@
 #include "transport/Server.h"
 #include "voice/MessageManager.h"
 #include "voice/UnFinishedMessageList.h"
+
+#include <chrono>
 
 namespace tovik {
 
@@ -36,6 +40,12 @@ void addSignOutCommandRows(CommandDispatchTable& table) {
 }
 
 namespace {
+
+// How long the end waits for the workers' last jobs: longer than any fill or
+// completion takes, shorter than a request that waits for its time-out.
+constexpr double kShutDownWorkBoundSeconds = 5.0;
+constexpr auto kShutDownWorkBound = std::chrono::duration_cast<std::chrono::nanoseconds>(
+    std::chrono::duration<double>(kShutDownWorkBoundSeconds));
 
 CommandValue::Dictionary signOutData(bool soft, bool reconnecting) {
     const auto active = AccountManager::getActiveAccount();
@@ -185,6 +195,15 @@ void TovikClient::shutDown() {
     messageManager_->close();
     closeClientQueue();
     recorderThread_->stop();
+    // Then the threads that hand work to the queues, each before the ones it feeds:
+    // the server's loop, the timer thread, the audio queues' callback thread; last
+    // the workers, once their jobs (players' fills, completions) have run out. None
+    // of them runs on into the exit, where static objects go.
+    Server::get()->stop();
+    kit::Clock::endTimerThread();
+    kit::audio::AudioDevice::instance().endCallbackThread();
+    if (!kit::WorkerPool::shared().endThreads(kShutDownWorkBound))
+        TLOG_ERROR("[QC] shutDown: worker threads still busy after {} s, left running", kShutDownWorkBoundSeconds);
 }
 
 }  // namespace tovik

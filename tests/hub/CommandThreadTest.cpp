@@ -1,6 +1,11 @@
 // The hub's command thread: start, set-up, one command at a time in the order of
 // acceptance, dispatch through the table, timers between commands.
 #include "hub/TovikClient.h"
+#include "hub/Tovik.h"
+
+#include "audio/Player.h"
+#include "kit/audio/AudioDevice.h"
+#include "kit/dispatch/DispatchQueue.h"
 
 #include "kit/ThreadName.h"
 #include "kit/clock/Clock.h"
@@ -12,10 +17,12 @@
 
 #include "support/Eventually.h"
 #include "support/Recorder.h"
+#include "support/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -268,6 +275,53 @@ TEST_P(ShutDown, LeavesTheThreadIdleAsTheProcessEnds) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A stream that never ends, played on the real clock until the process ends.
+class EndlessStream : public PlayerDelegate {
+public:
+    PcmData onGetData() override { return packet_; }
+    PcmData onGetPLCData() override { return nullptr; }
+    void onPlaybackReady() override {}
+    void onPlaybackStart() override { started = true; }
+    void onPlaybackEnd() override {}
+    void onPlaybackError() override {}
+    void onPlayerPlaybackError() override {}
+    std::atomic<bool> started{false};
+
+private:
+    const PcmData packet_ = std::make_shared<std::vector<std::uint8_t>>(1600, 1);
+};
+
+// The process's one client, whose host the player's queue calls back through.
+TEST(ClientShutDown, EndsEveryThreadTheClientStartedBeforeTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts threads
+    EXPECT_EXIT(
+        {
+            const auto& hub = Tovik::getClient();
+            std::atomic<bool> ranCommand{false};
+            hub->commandDispatchTable().add(kFirst, [&](TovikClient&, const CommandValue&) { ranCommand = true; });
+            hub->queueCommand(std::make_shared<Command>(kFirst, Dictionary{}));
+            ASSERT_TRUE(eventually([&] { return ranCommand.load(); }));
+            std::atomic<bool> ranOnClientQueue{false};
+            hub->runOnClientQueue([&] { ranOnClientQueue = true; });
+            ASSERT_TRUE(eventually([&] { return ranOnClientQueue.load(); }));
+            kit::DispatchQueue::global()->after(100, [] {});
+            kit::audio::AudioDevice::instance().callbackLoop()->performAndWait([] {});
+            auto stream = std::make_shared<EndlessStream>();
+            auto player = Player::create();
+            player->setDelegate(stream);
+            player->prepareWith(1, 8000, 16, 100);
+            player->play();
+            ASSERT_TRUE(eventually([&] { return stream->started.load() && player->totalBuffers() > 4; }));
+            hub->shutDown();  // as main() ends
+            std::string left;
+            for (const auto& name : test::otherThreadNames())
+                if (name != "Tovik_Log") left += name + " ";
+            std::fprintf(stderr, "left: [%s]\n", left.c_str());
+            std::exit(left.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "left: \\[\\]");
 }
 
 INSTANTIATE_TEST_SUITE_P(

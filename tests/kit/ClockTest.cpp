@@ -1,6 +1,7 @@
 #include "kit/clock/Clock.h"
 
 #include "support/Eventually.h"
+#include "support/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +274,16 @@ TEST(Clock, ManualReadingsAreExactWhileAnotherThreadAdvances) {
     EXPECT_EQ(badReadings.load(), 0);
     EXPECT_EQ(firedAt, start + 0.5);
     EXPECT_EQ(Clock::now(), start + 2.0);
+}
+
+TEST(Clock, TheTimerThreadEndsAndALaterTimerStartsItAgainWithThosePending) {
+    std::atomic<int> fired{0};
+    Clock::scheduleAfter(0, [&] { ++fired; });
+    ASSERT_TRUE(tovik::test::eventually([&] { return fired.load() == 1; }));
+    ASSERT_TRUE(tovik::test::hasOtherThread("Tovik_Clock"));
+    Clock::scheduleAfter(0.05, [&] { ++fired; });
+    Clock::endTimerThread();
+    EXPECT_FALSE(tovik::test::hasOtherThread("Tovik_Clock"));
+    Clock::scheduleAfter(0, [&] { ++fired; });
+    EXPECT_TRUE(tovik::test::eventually([&] { return fired.load() == 3; }));
 }

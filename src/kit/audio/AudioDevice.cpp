@@ -75,9 +75,18 @@ void AudioDevice::setTimelineListener(std::function<void(double startMonotonic)>
 }
 
 std::shared_ptr<RunLoop> AudioDevice::callbackLoop() {
-    // Started once and kept for the life of the process, like the device.
-    static auto* thread = new std::shared_ptr<Thread>(Thread::start("AudioQueue"));
-    return (*thread)->runLoop();
+    std::lock_guard lock(mutex_);
+    if (!callbackThread_) callbackThread_ = Thread::start("AudioQueue");
+    return callbackThread_->runLoop();
+}
+
+void AudioDevice::endCallbackThread() {
+    std::shared_ptr<Thread> thread;
+    {
+        std::lock_guard lock(mutex_);
+        thread = std::move(callbackThread_);
+    }
+    if (thread) thread->stop();
 }
 
 }  // namespace tovik::kit::audio

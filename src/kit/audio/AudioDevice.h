@@ -3,6 +3,7 @@
 #include "kit/audio/AudioBackend.h"
 #include "kit/audio/VirtualAudioBackend.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/runloop/Thread.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
 
     // The run loop on which queues made without one call back: a thread of the device.
     std::shared_ptr<RunLoop> callbackLoop();
+    // The process's orderly end: stops the callback thread and joins it; the callbacks
+    // still queued there are dropped. A later callbackLoop() starts another.
+    void endCallbackThread();
 
 private:
     AudioDevice();
@@ -59,6 +63,7 @@ private:
     std::uint64_t underruns_ = 0;
     std::optional<double> timelineStart_;
     std::function<void(double)> timelineListener_;
+    std::shared_ptr<Thread> callbackThread_;
 };
 
 }  // namespace tovik::kit::audio

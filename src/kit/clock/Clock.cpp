@@ -195,15 +195,34 @@ private:
     void startThreadLocked() {
         if (threadStarted_) return;
         threadStarted_ = true;
-        std::thread([this] { run(); }).detach();
+        thread_ = std::thread([this] { run(); });
     }
 
+public:
+    void endThread() {
+        std::thread ending;
+        {
+            std::lock_guard lock(mutex_);
+            // Not started, ended by another caller now, or asked from a timer of its own.
+            if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+            endingThread_ = true;
+            wake_.notify_all();
+            ending = std::move(thread_);
+        }
+        ending.join();
+        std::lock_guard lock(mutex_);
+        endingThread_ = false;
+        threadStarted_ = false;
+    }
+
+private:
     // Real mode: fires due timers on this thread. Manual mode: sleeps until real mode
     // comes back, which it never does in practice.
     void run() {
         setCurrentThreadName("Tovik_Clock");
         std::unique_lock lock(mutex_);
         for (;;) {
+            if (endingThread_) return;
             if (manual_.load(std::memory_order_relaxed) || timers_.empty()) {
                 wake_.wait(lock);
                 continue;
@@ -226,6 +245,8 @@ private:
     Clock::TimerId firingId_ = 0;
     std::thread::id firingThread_;
     bool threadStarted_ = false;
+    bool endingThread_ = false;
+    std::thread thread_;
     // Changed under mutex_ only; read without it.
     std::atomic<bool> manual_{false};
     std::atomic<Nanos> manualMonotonic_{0};
@@ -256,6 +277,7 @@ Clock::TimerId Clock::scheduleAfter(double seconds, std::function<void()> fire) 
 }
 
 bool Clock::cancel(TimerId id) { return TimerTable::get().cancel(id); }
+void Clock::endTimerThread() { TimerTable::get().endThread(); }
 
 namespace detail {
 

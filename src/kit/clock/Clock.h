@@ -54,6 +54,11 @@ public:
     // so that its owner may free what it uses: never cancel while holding a lock that
     // the timer's callback takes.
     static bool cancel(TimerId id);
+    // The process's orderly end: the real-time timer thread stops once the timer firing
+    // now is done, and is joined. Pending timers stay unfired until a later
+    // scheduleAfter() starts the thread again. Manual time is not touched. From a
+    // timer's own callback it does nothing.
+    static void endTimerThread();
     // Number of timers that have not fired yet.
     static std::size_t pendingTimers();
     // Seconds until each timer that has not fired falls due, soonest first: lets a

@@ -39,6 +39,8 @@ WorkerPool::Worker* WorkerPool::submitLocked(std::size_t priority, std::function
         // A thread on its way takes it: one that starts, or one whose job just ended
         // (a serial queue's drain that has just run out, say) and that looks for
         // work before it idles. Waking another would only cost two thread switches.
+    } else if (ending_) {
+        // endThreads() starts a thread for it once the others have ended.
     } else if (!idle_.empty()) {
         Worker* worker = idle_.back();
         idle_.pop_back();
@@ -49,7 +51,7 @@ WorkerPool::Worker* WorkerPool::submitLocked(std::size_t priority, std::function
     } else if (jobsAreStuckLocked()) {
         if (!watching_) {
             watching_ = true;
-            std::thread([this] { watch(); }).detach();
+            watcher_ = std::thread([this] { watch(); });
         }
         watchWake_.notify_one();
     }
@@ -59,7 +61,7 @@ WorkerPool::Worker* WorkerPool::submitLocked(std::size_t priority, std::function
 void WorkerPool::startThreadLocked() {
     ++threads_;
     ++startingThreads_;
-    std::thread([this] { work(); }).detach();
+    started_.emplace_back([this] { work(); });
 }
 
 void WorkerPool::work() {
@@ -70,12 +72,14 @@ void WorkerPool::work() {
     for (;;) {
         if (waitingJobs_ == 0) {
             idle_.push_back(&self);
+            if (quietLocked()) quiet_.notify_all();
             lock.unlock();
             // Only a submit() that took this thread out of the idle list ends the wait: a
             // late signal meant for an earlier sleep must not put it in the list twice.
             while (!self.woken.load()) self.wakeup.sleepUnless([&] { return self.woken.load(); });
             self.woken.store(false);
             lock.lock();
+            if (ending_) return;
             if (waitingJobs_ == 0) continue;
         }
         std::function<void()> job;
@@ -103,11 +107,43 @@ void WorkerPool::watch() {
     setCurrentThreadName("Tovik_Pool");
     std::unique_lock lock(mutex_);
     for (;;) {
-        watchWake_.wait(lock, [this] { return jobsAreStuckLocked(); });
+        watchWake_.wait(lock, [this] { return ending_ || jobsAreStuckLocked(); });
+        if (ending_) return;
         std::uint64_t started = startedJobs_;
         watchWake_.wait_for(lock, kStuckFor);
-        if (jobsAreStuckLocked() && startedJobs_ == started) startThreadLocked();
+        if (!ending_ && jobsAreStuckLocked() && startedJobs_ == started) startThreadLocked();
     }
+}
+
+bool WorkerPool::endThreads(std::chrono::nanoseconds bound) {
+    // One end at a time: a second would count the threads the first is joining.
+    std::lock_guard ending(endMutex_);
+    std::vector<std::thread> threads;
+    std::thread watcher;
+    {
+        std::unique_lock lock(mutex_);
+        // A job that still runs at the bound may need the others: none ends then.
+        if (!quiet_.wait_for(lock, bound, [this] { return quietLocked(); })) return false;
+        ending_ = true;
+        // Every thread is idle now: each leaves as it wakes.
+        for (Worker* worker : idle_) {
+            worker->woken.store(true);
+            worker->wakeup.notify();
+        }
+        watchWake_.notify_all();
+        threads.swap(started_);
+        watcher = std::move(watcher_);
+    }
+    for (auto& thread : threads) thread.join();
+    if (watcher.joinable()) watcher.join();
+    std::lock_guard lock(mutex_);
+    ending_ = false;
+    idle_.clear();
+    threads_ = 0;
+    watching_ = false;
+    // Jobs submitted meanwhile.
+    for (std::size_t i = 0; i < std::min(waitingJobs_, promptThreads_); ++i) startThreadLocked();
+    return true;
 }
 
 }  // namespace tovik::kit

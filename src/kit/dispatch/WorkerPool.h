@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -20,8 +22,8 @@ namespace tovik::kit {
 // as soon as a job finds no free thread; beyond that a thread is added only when
 // the waiting jobs have not moved for a moment (the running jobs block: waits,
 // blocking reads), up to kMaxThreads, so that blocking jobs do not starve the
-// others. Threads stay for the life of the process. submit() may be called from
-// any thread.
+// others. Threads stay until endThreads(), which the process's orderly end calls;
+// a later job starts them again. submit() may be called from any thread.
 class WorkerPool {
 public:
     static constexpr std::size_t kPriorities = 4;  // 0 is the highest
@@ -31,6 +33,12 @@ public:
     static WorkerPool& shared();
 
     void submit(std::size_t priority, std::function<void()> job);
+
+    // Waits until no job waits or runs, for at most `bound` of real time, then ends
+    // the idle threads and joins them, so that none runs on into the process's exit.
+    // Answers whether the pool went quiet; a thread whose job still runs at the bound
+    // is left to finish it. Not from a job of the pool.
+    bool endThreads(std::chrono::nanoseconds bound);
 
 private:
     WorkerPool();
@@ -49,6 +57,7 @@ private:
     }
     void work();
     void watch();
+    bool quietLocked() const { return waitingJobs_ == 0 && idle_.size() == threads_ && startingThreads_ == 0; }
 
     const std::size_t promptThreads_;
     std::mutex mutex_;
@@ -63,6 +72,12 @@ private:
     std::size_t threads_ = 0;
     std::uint64_t startedJobs_ = 0;
     bool watching_ = false;
+    // endThreads(): idle threads leave instead of sleeping on; the threads to join.
+    bool ending_ = false;
+    std::mutex endMutex_;
+    std::condition_variable quiet_;
+    std::vector<std::thread> started_;
+    std::thread watcher_;
 };
 
 }  // namespace tovik::kit
