@@ -189,12 +189,7 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
         relay->socket.send_to(asio::buffer(data), sender, 0, code);
         return;
     }
-    std::function<bool(const std::string&)> held;
-    {
-        std::lock_guard lock(mutex_);
-        held = held_;
-    }
-    if (isTextPacket(data) && held && held(relay->owner)) {
+    if (isTextPacket(data) && isHeld(relay->owner)) {
         const std::string line = "QM\nto:" + relay->hostAndPort + "\n";
         std::vector<uint8_t> routed(line.begin(), line.end());
         routed.insert(routed.end(), data.begin() + 3, data.end());
@@ -207,8 +202,13 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
 }
 
 void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(heldMutex_);
     held_ = std::move(held);
+}
+
+bool ClientRelays::isHeld(const std::string& owner) {
+    std::lock_guard lock(heldMutex_);
+    return held_ && held_(owner);
 }
 
 void ClientRelays::setVoiceTaker(VoiceTaker taker) {

@@ -44,6 +44,7 @@ public:
     // Whether a text datagram that reaches the user's relay is held for the
     // supernode's store instead of going on: it is then taken by the supernode
     // with a routing line naming the relay, and its answer goes to its sender.
+    // Once setHeld returns, the one it replaced is not called any more.
     void setHeld(std::function<bool(const std::string& owner)> held);
     // Offers each voice packet that reaches a user's relay (as a datagram or through
     // a pipe), in the pipe's form, to the store first: true takes it. Once
@@ -81,6 +82,7 @@ private:
     // Runs send after delay seconds on kit::Clock, unless the relays have ended.
     void later(double delay, std::function<void()> send);
     void sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe);
+    bool isHeld(const std::string& owner);
     bool takenForStore(const std::string& owner, const std::vector<uint8_t>& packet);
     bool takenElsewhere(const std::string& target, const std::vector<uint8_t>& packet);
 
@@ -90,6 +92,8 @@ private:
     // Lower-case user name -> relay; "host:port" -> lower-case user name.
     std::map<std::string, std::shared_ptr<Relay>> relays_;
     std::map<std::string, std::string> owners_;
+    // Held while held_ runs, so that a replaced one is never called after.
+    std::mutex heldMutex_;
     std::function<bool(const std::string&)> held_;
     // Held while the taker runs, so that a replaced one is never called after.
     std::mutex voiceTakerMutex_;

@@ -37,7 +37,7 @@ int optionsOf(const LoginChannel& channel) {
 }  // namespace
 
 void LoginChannels::setCreated(Created created) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(createdMutex_);
     created_ = std::move(created);
 }
 
@@ -125,16 +125,15 @@ std::optional<nlohmann::json> LoginChannels::answer(const std::string& command, 
     if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return std::nullopt;
     const std::string name = textOf(body, "name");
     if (command == "channel_create") {
-        Created created;
         Json answer;
         std::optional<LoginChannel> made;
         {
             std::lock_guard lock(mutex_);
             answer = create(name, body, user);
             if (!answer.contains("error")) made = channels_[name];
-            created = created_;
         }
-        if (made && created) created(name, *made, optionsOf(*made));
+        std::lock_guard lock(createdMutex_);
+        if (made && created_) created_(name, *made, optionsOf(*made));
         return answer;
     }
     std::lock_guard lock(mutex_);

@@ -45,7 +45,9 @@ struct LoginChannel {
 class LoginChannels {
 public:
     // Told of each channel a "channel_create" made, with its ChannelOption bits,
-    // after the answer is made and outside the lock.
+    // after the answer is made and outside the directory's lock. Setting another
+    // (or none) waits for a call in progress, so that what the old one reaches
+    // may go once it returns.
     using Created = std::function<void(const std::string& name, const LoginChannel& channel, int options)>;
     void setCreated(Created created);
     void add(const std::string& name, LoginChannel channel);
@@ -76,6 +78,9 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, LoginChannel> channels_;
+    // Held across each call of created_, apart from mutex_: the callee may read
+    // the directory.
+    std::mutex createdMutex_;
     Created created_;
 };
 

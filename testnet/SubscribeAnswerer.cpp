@@ -42,8 +42,13 @@ void SubscribeAnswerer::setOwnLocation(std::function<std::string(const std::stri
 }
 
 void SubscribeAnswerer::setSubscribed(std::function<void(const std::string& username)> subscribed) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(subscribedMutex_);
     subscribed_ = std::move(subscribed);
+}
+
+void SubscribeAnswerer::tellSubscribed(const std::string& username) {
+    std::lock_guard lock(subscribedMutex_);
+    if (subscribed_) subscribed_(username);
 }
 
 std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
@@ -68,16 +73,16 @@ int SubscribeAnswerer::reconnects() const {
 
 std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const ReceivedRequest& request) {
     std::string reply;
-    std::function<void(const std::string&)> subscribed;
+    bool subscribed = false;
     {
         std::lock_guard lock(mutex_);
         ++reconnects_;
         if (reconnectAnswer_ == ReconnectAnswer::Hang) return {};
         const bool accepted = reconnectAnswer_ == ReconnectAnswer::Accept;
         reply = accepted ? reconnectReply_.dump() : nlohmann::json{{"error", "unknown connection"}}.dump();
-        if (accepted) subscribed = subscribed_;
+        subscribed = accepted;
     }
-    if (subscribed && !request.sender.empty()) subscribed(request.sender);
+    if (subscribed && !request.sender.empty()) tellSubscribed(request.sender);
     return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
 }
 
@@ -139,21 +144,21 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     }
     nlohmann::json reply;
     std::function<std::string(const std::string&)> locate;
-    std::function<void(const std::string&)> subscribed;
+    bool subscribed = false;
     {
         std::lock_guard lock(mutex_);
         subscribes_.push_back(body);
         if (!request.sender.empty()) rememberPushTokens(request.sender, body);
         reply = subscribeReply_;
         locate = locate_;
-        if (!reply.contains("error")) subscribed = subscribed_;
+        subscribed = !reply.contains("error");
     }
     if (locate && !request.sender.empty())
         if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});
     // The service tells its own time, which the client corrects its clock by.
     if (!reply.contains("error") && !reply.contains(P::timeStamp()))
         reply[P::timeStamp()] = static_cast<int64_t>(kit::Clock::now());
-    if (subscribed && !request.sender.empty()) subscribed(request.sender);
+    if (subscribed && !request.sender.empty()) tellSubscribed(request.sender);
     return std::vector<std::vector<uint8_t>>{
         signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
 }

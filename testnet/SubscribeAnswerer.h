@@ -44,7 +44,8 @@ public:
     // for its name ("" keeps the reply's own).
     void setOwnLocation(std::function<std::string(const std::string& username)> locate);
     // Called on the I/O thread with the user's name after its own subscription or
-    // an accepted "reconnect" has been answered with success.
+    // an accepted "reconnect" has been answered with success. Once setSubscribed
+    // returns, the one it replaced is not called any more.
     void setSubscribed(std::function<void(const std::string& username)> subscribed);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
@@ -87,6 +88,7 @@ private:
                                                  const std::string& signedBody, const std::string& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     std::vector<std::vector<uint8_t>> answerReconnect(const ReceivedRequest& request);
+    void tellSubscribed(const std::string& username);
     // Under the mutex.
     void rememberPushTokens(const std::string& username, const nlohmann::json& body);
 
@@ -98,6 +100,8 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
+    // Held while subscribed_ runs, so that a replaced one is never called after.
+    std::mutex subscribedMutex_;
     std::function<void(const std::string& username)> subscribed_;
     std::vector<nlohmann::json> subscribes_;
     std::map<std::string, PushTokens> pushTokens_;

@@ -4,6 +4,7 @@
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/User.h"
+#include "foundation/SystemHelper.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "ptt/PTTController.h"
@@ -166,7 +167,7 @@ TEST_F(PTTControllerTest, SpeakerModeRefusesWithItsToast) {
     TovikConfig::get()->setSpeakerMode(true);
     select(bob_);
     run("D");
-    EXPECT_EQ(hub_->calls(), (Calls{"toast microphone_airlplay_mode", "error", "cb"}));
+    EXPECT_EQ(hub_->calls(), (Calls{"toast " + SystemHelper::localize("microphone_airlplay_mode"), "error", "cb"}));
 }
 
 TEST_F(PTTControllerTest, ASelectionChangeEndsTheMessage0Point2sLater) {

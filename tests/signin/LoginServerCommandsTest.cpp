@@ -399,7 +399,7 @@ TEST_F(LoginServerAccountAnswersTest, TheListsComeFromTheAccountAndAStoredCurren
 
 TEST_F(LoginServerAccountAnswersTest, UserInfoAndItsUpdateNeedTheStoredPasswordsProof) {
     EXPECT_EQ(connector_->getUserInfo(),
-              nlohmann::json({{"username", "ann"}, {"email", "ann@example.org"}, {"phone", "+15550100"}}));
+              nlohmann::json({{"username", "ann"}, {"email", "ann@example.org"}, {"phone", "+15550100"}, {"phone_verified", false}}));
     EXPECT_FALSE(connector_->updateUserInfo("new@example.org", "", StringHelper::md5hex("wrong")));
     EXPECT_EQ(stored().email, "ann@example.org");
     EXPECT_TRUE(connector_->updateUserInfo("new@example.org", "", kStored));
