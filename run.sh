@@ -303,7 +303,8 @@ sent() {
   echo "alice -> bob: $1 ($(took "$started"))"
 }
 sent 'alert "Call me when you hear this"' '"op":"alert","user":"bob","text":"Call me when you hear this"'
-sent 'picture moderator.png' "\"op\":\"picture\",\"user\":\"bob\",\"file\":\"$PWD/resources/images/moderator.png\""
+# The picture: the README's own of the welcome screen.
+sent 'picture welcome.png' "\"op\":\"picture\",\"user\":\"bob\",\"file\":\"$PWD/docs/screens/welcome.png\""
 sent 'location Alexanderplatz, Berlin' '"op":"location","user":"bob"'
 
 t=$EPOCHREALTIME

@@ -8,6 +8,7 @@
 #include "kit/LeakSuppressions.h"
 #include "kit/ThreadName.h"
 #include "kit/app/Application.h"
+#include "kit/app/ProcessEnd.h"
 #include "kit/clock/Clock.h"
 #include "kit/clock/ManualClockFollower.h"
 #include "kit/log/Log.h"
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
     // What other threads still hand the main thread is dropped from now on, so the
     // command thread can finish its current command without waiting for it.
     mainLoop->finish();
-    tovik::Tovik::getClient()->shutDown();
+    tovik::kit::ProcessEnd::run();
     if (backend) backend->detach();
     if (script) close(requests);
 

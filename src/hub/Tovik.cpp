@@ -8,6 +8,7 @@
 #include "foundation/StringHelper.h"
 #include "foundation/Text.h"
 #include "kit/accessibility/ScreenReader.h"
+#include "kit/app/ProcessEnd.h"
 #include "kit/device/Device.h"
 #include "kit/log/Log.h"
 #include "kit/storage/Keychain.h"
@@ -95,6 +96,7 @@ const std::shared_ptr<TovikClient>& Tovik::getClient() {
         client = new std::shared_ptr<TovikClient>(std::make_shared<TovikClient>(getDID()));
         ClientQueue::install(std::make_shared<HubClientQueue>(*client));
         (*client)->adoptQualityOfService();
+        kit::ProcessEnd::add([] { (*client)->shutDown(); });
     });
     return *client;
 }

@@ -1,6 +1,7 @@
 // How a session ends: the soft and hard sign-out, the kick, the relogin and the
 // shut-down.
 #include "hub/TovikClient.h"
+
 #include "hub/Recents.h"
 #include "contacts/ContactList.h"
 #include "hub/Alerter.h"
@@ -9,9 +10,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "history/History.h"
 #include "hub/events/SessionEvents.h"
-#include "kit/audio/AudioDevice.h"
-#include "kit/clock/Clock.h"
-#include "kit/dispatch/WorkerPool.h"
+#include "kit/app/ProcessEnd.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/runloop/Thread.h"
@@ -24,8 +23,6 @@
 #include "transport/Server.h"
 #include "voice/MessageManager.h"
 #include "voice/UnFinishedMessageList.h"
-
-#include <chrono>
 
 namespace tovik {
 
@@ -40,12 +37,6 @@ void addSignOutCommandRows(CommandDispatchTable& table) {
 }
 
 namespace {
-
-// How long the end waits for the workers' last jobs: longer than any fill or
-// completion takes, shorter than a request that waits for its time-out.
-constexpr double kShutDownWorkBoundSeconds = 5.0;
-constexpr auto kShutDownWorkBound = std::chrono::duration_cast<std::chrono::nanoseconds>(
-    std::chrono::duration<double>(kShutDownWorkBoundSeconds));
 
 CommandValue::Dictionary signOutData(bool soft, bool reconnecting) {
     const auto active = AccountManager::getActiveAccount();
@@ -196,14 +187,13 @@ void TovikClient::shutDown() {
     closeClientQueue();
     recorderThread_->stop();
     // Then the threads that hand work to the queues, each before the ones it feeds:
-    // the server's loop, the timer thread, the audio queues' callback thread; last
-    // the workers, once their jobs (players' fills, completions) have run out. None
-    // of them runs on into the exit, where static objects go.
+    // the server's loop, then the kit's timer thread, the audio queues' callback
+    // thread and last the workers, once their jobs (players' fills, completions)
+    // have run out. None of them runs on into the exit, where static objects go.
     Server::get()->stop();
-    kit::Clock::endTimerThread();
-    kit::audio::AudioDevice::instance().endCallbackThread();
-    if (!kit::WorkerPool::shared().endThreads(kShutDownWorkBound))
-        TLOG_ERROR("[QC] shutDown: worker threads still busy after {} s, left running", kShutDownWorkBoundSeconds);
+    if (!kit::ProcessEnd::endKitThreads(kit::ProcessEnd::kWorkBound))
+        TLOG_ERROR("[QC] shutDown: worker threads still busy after {} s, left running",
+                   kit::ProcessEnd::kWorkBound.count());
 }
 
 }  // namespace tovik

@@ -11,6 +11,7 @@
 #include "kit/log/Log.h"
 #include "requests/ContextSx.h"
 #include "requests/RequestClient.h"
+#include "requests/RequestThreads.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 #include "requests/WakingConnectionUdp.h"
@@ -20,8 +21,6 @@
 #include "transport/Server.h"
 
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace tovik {
 namespace {
@@ -349,12 +348,9 @@ void NetworkDialogue::runAsync(std::function<void()> completion) {
     // (a burst of sign-ins, a slow network) must not take every worker from the
     // socket callbacks and completions that the next requests need.
     auto held = std::make_shared<decltype(run)>(std::move(run));
-    try {
-        std::thread([held] { (*held)(); }).detach();
-    } catch (const std::system_error& error) {
-        TLOG_ERROR("[ND]->{} no thread of its own ({}), runs on a global queue", className(), error.what());
-        kit::DispatchQueue::global(kit::DispatchQueue::Priority::Default)->async([held] { (*held)(); });
-    }
+    if (RequestThreads::shared().start(shared_from_this(), [held] { (*held)(); })) return;
+    TLOG_ERROR("[ND]->{} no thread of its own, runs on a global queue", className());
+    kit::DispatchQueue::global(kit::DispatchQueue::Priority::Default)->async([held] { (*held)(); });
 }
 
 void NetworkDialogue::runSynch() { runLoop(); }

@@ -23,9 +23,10 @@ class TovikConnection;
 // The base of every request: one command packet for a list of destinations, each
 // kept as a Context. tick() makes one pass over the contexts (connect, send,
 // read, parse) and calls the subclass's hooks at each step; runAsync() repeats
-// passes on a thread of the request's own named after className() and then queues
-// the completion on a global queue, runSynch() repeats them on the caller's thread. The request ends
-// when it has failed, has been canceled or has no context left.
+// passes on a thread of the request's own named after className() (RequestThreads,
+// which cancels it at the process's end) and then queues the completion on a global
+// queue, runSynch() repeats them on the caller's thread. The request ends when it
+// has failed, has been canceled or has no context left.
 //
 // Threads: a request runs on one thread at a time and all hooks run there,
 // outside the request's lock, which guards only the context list during the

@@ -68,7 +68,7 @@ TEST(RunScript, PrintsAShortTranscriptOfTheMainJobAndKeepsItsFolder) {
         R"(bob went away; alice talked to him \(voice \d+\.\d s\) and sent an alert; he signed in again )"
         "and his history shows both " + seconds,
         R"(alice -> bob: alert "Call me when you hear this" )" + seconds,
-        "alice -> bob: picture moderator.png " + seconds,
+        "alice -> bob: picture welcome.png " + seconds,
         "alice -> bob: location Alexanderplatz, Berlin " + seconds,
         "bob went to the background; a VoIP push woke him and he is still signed in " + seconds,
         "alice's history: 3 voice, 2 alert, 1 picture, 1 location, .*",

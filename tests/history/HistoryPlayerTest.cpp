@@ -99,6 +99,8 @@ public:
         player_->setDelegate(heard_);
         HistoryPlayer::setPlayingAudio(false);
     }
+    // The held requests' events lead back to the player: let go of them.
+    void TearDown() override { history_->requests.clear(); }
     static std::shared_ptr<HistoryItemAudioIn> received(const char* id, std::string from, std::string author = {}) {
         auto item = std::make_shared<HistoryItemAudioIn>();
         item->setItemId(std::string(id));

@@ -4,6 +4,7 @@
 #include "hub/Tovik.h"
 
 #include "audio/Player.h"
+#include "kit/app/ProcessEnd.h"
 #include "kit/audio/AudioDevice.h"
 #include "kit/dispatch/DispatchQueue.h"
 
@@ -294,7 +295,7 @@ private:
 };
 
 // The process's one client, whose host the player's queue calls back through.
-TEST(ClientShutDown, EndsEveryThreadTheClientStartedBeforeTheProcessEnds) {
+TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts threads
     EXPECT_EXIT(
         {
@@ -314,7 +315,7 @@ TEST(ClientShutDown, EndsEveryThreadTheClientStartedBeforeTheProcessEnds) {
             player->prepareWith(1, 8000, 16, 100);
             player->play();
             ASSERT_TRUE(eventually([&] { return stream->started.load() && player->totalBuffers() > 4; }));
-            hub->shutDown();  // as main() ends
+            kit::ProcessEnd::run();  // as main() ends: the hub ends as it was made to
             std::string left;
             for (const auto& name : test::otherThreadNames())
                 if (name != "Tovik_Log") left += name + " ";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/LeakSuppressions.h"
+#include "kit/app/ProcessEnd.h"
+#include "kit/clock/ManualClockFollower.h"
 #include "kit/net/CryptoLibraryStart.h"
 #include "support/LeakCheck.h"
 
@@ -43,34 +45,29 @@ extern "C" const char* __tsan_default_suppressions() { return tovik::kit::kThird
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOVIK_TEST_ASAN 1
-#elif defined(__SANITIZE_THREAD__)
-#define TOVIK_TEST_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TOVIK_TEST_ASAN 1
-#elif __has_feature(thread_sanitizer)
-#define TOVIK_TEST_TSAN 1
 #endif
-#endif
-
-#if defined(TOVIK_TEST_ASAN)
-extern "C" void __lsan_do_leak_check();
 #endif
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
     const int result = RUN_ALL_TESTS();
-#if defined(TOVIK_TEST_TSAN)
-    // The thread checker turns the exit status into its verdict at exit.
-    return result;
-#else
-    // A case may leave the hub's threads working; the process ends without running
-    // static destructors under them. The leak check that exit would run runs here.
+    // What a case left running (a hub, the kit's timers and workers) ends before
+    // the static objects go, as it does in the program; what it left waiting on a
+    // manual clock sees its time pass.
+    {
+        const tovik::kit::ManualClockFollower clockAfterTheTests;
+        tovik::kit::ProcessEnd::run();
+    }
 #if defined(TOVIK_TEST_ASAN)
-    if (leakCheckAtExit) __lsan_do_leak_check();
+    if (!leakCheckAtExit) {
+        // The exit's leak check would walk the window's stale thread tables.
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
 #endif
-    std::fflush(nullptr);
-    std::_Exit(result);
-#endif
+    return result;
 }

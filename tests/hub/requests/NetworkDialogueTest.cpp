@@ -8,12 +8,14 @@
 #include "kit/log/Log.h"
 #include "requests/ContextEx.h"
 #include "requests/ContextSx.h"
+#include "requests/RequestThreads.h"
 #include "transport/AddressRank.h"
 #include "foundation/NetworkAddress.h"
 #include "transport/Server.h"
 
 #include "ScriptedConnection.h"
 #include "support/Eventually.h"
+#include "support/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,22 @@ TEST_F(NetworkDialogueTest, CancelFromAnotherThreadEndsARunningRequestWhichStays
     }));
     EXPECT_TRUE(canceled);
     EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
+}
+
+// The process's end cancels a request that still waits for its answer and joins
+// its thread, also on a manual clock that nobody moves any more.
+TEST_F(NetworkDialogueTest, TheProcessEndCancelsAWaitingRequestAndJoinsItsThread) {
+    std::atomic<int> completions{0};
+    auto request = withOneContext();  // never answered
+    request->setClassName("EndingRequest");
+    request->runAsync([&] { ++completions; });
+    ASSERT_TRUE(test::eventually([] { return test::hasOtherThread("EndingRequest"); }));
+
+    EXPECT_TRUE(RequestThreads::shared().endAll(std::chrono::seconds(30)));
+    EXPECT_TRUE(request->isCanceled());
+    EXPECT_FALSE(test::hasOtherThread("EndingRequest"));
+    EXPECT_EQ(RequestThreads::shared().running(), 0u);
+    EXPECT_TRUE(test::eventually([&] { return completions.load() == 1; }));
 }
 
 // Requests that wait for their answers, more of them than the global queues have

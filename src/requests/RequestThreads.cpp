@@ -1,0 +1,89 @@
+#include "requests/RequestThreads.h"
+
+#include "kit/app/ProcessEnd.h"
+#include "kit/log/Log.h"
+#include "foundation/Signaler.h"
+#include "requests/NetworkDialogue.h"
+
+#include <system_error>
+#include <utility>
+
+namespace tovik {
+
+namespace {
+
+// Longer than a request takes to see its cancel (one pass and its wait).
+constexpr std::chrono::seconds kEndBound{5};
+
+}  // namespace
+
+RequestThreads& RequestThreads::shared() {
+    static auto* threads = new RequestThreads();  // lives for the process: its threads may outlast statics
+    return *threads;
+}
+
+RequestThreads::RequestThreads() {
+    kit::ProcessEnd::add([this] {
+        if (!endAll(kEndBound))
+            TLOG_ERROR("[ND] process end: {} requests still running after {} s, left running", running(),
+                       kEndBound.count());
+    });
+}
+
+bool RequestThreads::start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run) {
+    std::unique_lock lock(mutex_);
+    joinEnded(lock);
+    const std::uint64_t id = nextId_++;
+    std::thread thread;
+    try {
+        thread = std::thread([this, id, run = std::move(run)]() mutable {
+            run();
+            run = nullptr;  // what it holds (the request) goes before the thread says it ends
+            std::lock_guard ending(mutex_);
+            const auto found = running_.find(id);
+            ended_.push_back(std::move(found->second.thread));
+            running_.erase(found);
+            someEnded_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    // The thread cannot find its entry before this, as it takes the lock first.
+    running_.emplace(id, Running{request, std::move(thread)});
+    return true;
+}
+
+bool RequestThreads::endAll(std::chrono::nanoseconds bound) {
+    std::vector<std::shared_ptr<NetworkDialogue>> requests;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, entry] : running_)
+            if (auto request = entry.request.lock()) requests.push_back(std::move(request));
+    }
+    // Outside the lock: the last hold of a request may be this one. The wake ends
+    // the wait between passes, which on a manual clock nobody may move any more.
+    for (const auto& request : requests) {
+        request->cancel();
+        request->event()->eventNotifyEx();
+    }
+    requests.clear();
+    std::unique_lock lock(mutex_);
+    someEnded_.wait_for(lock, bound, [this] { return running_.empty(); });
+    joinEnded(lock);
+    return running_.empty();
+}
+
+std::size_t RequestThreads::running() const {
+    std::lock_guard lock(mutex_);
+    return running_.size();
+}
+
+void RequestThreads::joinEnded(std::unique_lock<std::mutex>& lock) {
+    auto ended = std::move(ended_);
+    ended_.clear();
+    lock.unlock();
+    for (auto& thread : ended) thread.join();
+    lock.lock();
+}
+
+}  // namespace tovik

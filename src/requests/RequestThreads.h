@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tovik {
+
+class NetworkDialogue;
+
+// The threads asynchronous requests run on, one each, so that a request waiting
+// as long as its time-out takes no worker from the others. The process's orderly
+// end (kit::ProcessEnd) cancels every request still running and joins its thread,
+// so that none runs on into the exit. Any thread.
+class RequestThreads {
+public:
+    static RequestThreads& shared();
+
+    // Runs run on a new thread for the request; false, with nothing started, when
+    // no thread could be made.
+    bool start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run);
+    // Cancels each running request, then waits for at most bound of real time until
+    // every thread has ended and joins them. False when one still ran then; that
+    // one is left to end by itself.
+    bool endAll(std::chrono::nanoseconds bound);
+    std::size_t running() const;
+
+private:
+    RequestThreads();
+    struct Running {
+        std::weak_ptr<NetworkDialogue> request;
+        std::thread thread;
+    };
+    // Under mutex_: joins the threads that have said they end.
+    void joinEnded(std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex mutex_;
+    std::condition_variable someEnded_;
+    std::uint64_t nextId_ = 0;
+    std::map<std::uint64_t, Running> running_;
+    std::vector<std::thread> ended_;
+};
+
+}  // namespace tovik
