@@ -317,8 +317,7 @@ TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
             ASSERT_TRUE(eventually([&] { return stream->started.load() && player->totalBuffers() > 4; }));
             kit::ProcessEnd::run();  // as main() ends: the hub ends as it was made to
             std::string left;
-            for (const auto& name : test::otherThreadNames())
-                if (name != "Tovik_Log") left += name + " ";
+            for (const auto& name : test::otherThreadNamesAfterJoins({"Tovik_Log"})) left += name + " ";
             std::fprintf(stderr, "left: [%s]\n", left.c_str());
             std::exit(left.empty() ? 0 : 1);
         },

@@ -283,7 +283,7 @@ TEST(Clock, TheTimerThreadEndsAndALaterTimerStartsItAgainWithThosePending) {
     ASSERT_TRUE(tovik::test::hasOtherThread("Tovik_Clock"));
     Clock::scheduleAfter(0.05, [&] { ++fired; });
     Clock::endTimerThread();
-    EXPECT_FALSE(tovik::test::hasOtherThread("Tovik_Clock"));
+    EXPECT_TRUE(tovik::test::goneAfterJoins("Tovik_Clock"));
     Clock::scheduleAfter(0, [&] { ++fired; });
     EXPECT_TRUE(tovik::test::eventually([&] { return fired.load() == 3; }));
 }

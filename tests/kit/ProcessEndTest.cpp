@@ -30,7 +30,7 @@ TEST(ProcessEnd, RunsEachEndOnceTheLastAddedFirstAndThenEndsTheKitsThreads) {
     ProcessEnd::run();
     EXPECT_EQ(order, "second first ");
     for (const char* name : {kit::WorkerPool::kThreadName, "Tovik_Clock"})
-        EXPECT_FALSE(test::hasOtherThread(name)) << name;
+        EXPECT_TRUE(test::goneAfterJoins(name)) << name;
     ProcessEnd::run();
     EXPECT_EQ(order, "second first ") << "an end runs once";
 }

@@ -36,10 +36,10 @@ TEST(WorkerPoolEnd, EveryThreadEndsOnceTheJobsHaveRunOutAndALaterJobStartsThemAg
     runSomeJobs();
     ASSERT_TRUE(test::hasOtherThread(WorkerPool::kThreadName));
     EXPECT_TRUE(WorkerPool::shared().endThreads(kBound));
-    EXPECT_FALSE(test::hasOtherThread(WorkerPool::kThreadName));
+    EXPECT_TRUE(test::goneAfterJoins(WorkerPool::kThreadName));
     runSomeJobs();
     EXPECT_TRUE(WorkerPool::shared().endThreads(kBound)) << "and they end again";
-    EXPECT_FALSE(test::hasOtherThread(WorkerPool::kThreadName));
+    EXPECT_TRUE(test::goneAfterJoins(WorkerPool::kThreadName));
 }
 
 TEST(WorkerPoolEnd, AJobStillRunningAtTheBoundEndsNoneAndRunsOn) {
@@ -56,7 +56,7 @@ TEST(WorkerPoolEnd, AJobStillRunningAtTheBoundEndsNoneAndRunsOn) {
     release.set_value();
     ASSERT_TRUE(test::eventually([&] { return done.load(); }));
     EXPECT_TRUE(WorkerPool::shared().endThreads(kBound));
-    EXPECT_FALSE(test::hasOtherThread(WorkerPool::kThreadName));
+    EXPECT_TRUE(test::goneAfterJoins(WorkerPool::kThreadName));
 }
 
 // A job submitted while the threads end waits for the next one, which the end starts.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +32,30 @@ inline std::vector<std::string> otherThreadNames() {
 inline bool hasOtherThread(const std::string& name) {
     for (const auto& other : otherThreadNames())
         if (other == name) return true;
+    return false;
+}
+
+// The other threads' names but those listed, once the threads just joined have
+// left them (within a second): the kernel lets a joiner go a moment before it takes
+// the joined task out of /proc/self/task.
+inline std::vector<std::string> otherThreadNamesAfterJoins(const std::vector<std::string>& besides = {}) {
+    std::vector<std::string> left;
+    for (int look = 0; look < 200; ++look) {
+        left.clear();
+        for (auto& name : otherThreadNames())
+            if (std::find(besides.begin(), besides.end(), name) == besides.end()) left.push_back(std::move(name));
+        if (left.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return left;
+}
+
+// Whether no other thread bears the name once the threads just joined have gone.
+inline bool goneAfterJoins(const std::string& name) {
+    for (int look = 0; look < 200; ++look) {
+        if (!hasOtherThread(name)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return false;
 }
 

@@ -321,7 +321,7 @@ TEST_F(NetworkDialogueTest, TheProcessEndCancelsAWaitingRequestAndJoinsItsThread
 
     EXPECT_TRUE(RequestThreads::shared().endAll(std::chrono::seconds(30)));
     EXPECT_TRUE(request->isCanceled());
-    EXPECT_FALSE(test::hasOtherThread("EndingRequest"));
+    EXPECT_TRUE(test::goneAfterJoins("EndingRequest"));
     EXPECT_EQ(RequestThreads::shared().running(), 0u);
     EXPECT_TRUE(test::eventually([&] { return completions.load() == 1; }));
 }
