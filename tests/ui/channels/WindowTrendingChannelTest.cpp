@@ -133,6 +133,35 @@ TEST_F(TrendingRoad, TheNetworksOwnTrendingChannelConnectsFromItsPowerButtonAndL
     ui_->saveScreen("window-trending-own-list-users");
 }
 
+// A trending channel that nobody serves, whose subscribe the supernode refuses (as
+// testnet --control's "fail_command" makes it): her listen ends, the row waits no
+// more and a toast names the channel that could not be connected.
+TEST_F(TrendingRoad, AListenTheSupernodeRefusesEndsItsWaitAndSaysSo) {
+    ui_->network()->contentPages().pages().setChannelsListed(nullptr);
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    waitForPointer();
+    const auto trending = trendingFromTheChannelsTab(deck, 1);
+    ASSERT_NE(trending, nullptr) << ui_->tree();
+    ui_->network()->commands().failCommand("subscribe", "unknown");
+    const auto channel = trending->trendingChannels().front();
+    const std::string said =
+        SystemHelper::localize("channel_connect_failed", "%name%", channel->displayName());
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (trending->channelAction() || !row(*trending) || centreOfText(said)) return std::nullopt;
+            return centreOf(row(*trending)->buttonConnect);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return !trending->channelAction() && centreOfText(said) && !row(*trending)->activityIndicator->isAnimating();
+        }))
+        << ui_->tree();
+    settle();
+    EXPECT_FALSE(channel->isOnline());
+    ui_->saveScreen("window-trending-listen-refused");
+}
+
 class WindowTrendingChannelTest : public TrendingRoad {
 protected:
     void SetUp() override {
