@@ -3,6 +3,7 @@
 #include "contacts/Channel.h"
 #include "foundation/StringHelper.h"
 #include "testnet/TestNetwork.h"
+#include "testnet/ToneWav.h"
 
 #include <map>
 #include <string>
@@ -41,6 +42,11 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         const auto password = ControlLineReader::text(request, "password");
         if (request.contains("password") && (!password || password->empty()))
             return reply->fail("\"password\" must be a text, not empty");
+        const auto introFlag = request.find("intro");
+        if (introFlag != request.end() && !introFlag->is_boolean())
+            return reply->fail("\"intro\" must be true or false");
+        const bool intro = introFlag != request.end() && introFlag->get<bool>();
+        if (intro) network_.profileServer().setVoice(*name, true, toneWav(*name), "wav");
         LoginChannel channel;
         channel.owner = *owner;
         if (password) {
@@ -49,7 +55,8 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         }
         const auto directory = network_.loginServers().channels();
         directory->add(*name, channel);
-        if (moderated || password) {
+        // A moderated, protected or introduced channel has a location of its own.
+        if (moderated || password || intro) {
             const int options = (moderated ? ChannelOptionKurat : 0) | (password ? ChannelOptionPassword : 0);
             const auto location = network_.servedChannels().serve(*name, *owner, options);
             if (!location) return reply->fail("the channel's location cannot listen");
