@@ -17,11 +17,11 @@ public:
         return item;
     }
     // Whether the channel as found now (nullptr: not found) ends the wait: online for
-    // a connect, offline for a disconnect, or a connect the hub gave up, which leaves
-    // the channel no longer enabled.
+    // a connect, offline for a disconnect, or a connect given up, which leaves the
+    // channel pressed (enabled by the press) no longer enabled.
     bool settledBy(const Channel* found) const {
         const bool online = found && found->isOnline();
-        return online == connecting || (connecting && found && !found->isEnabled());
+        return online == connecting || (connecting && channel && !channel->isEnabled());
     }
     std::shared_ptr<Channel> channel;
     bool connecting = false;
