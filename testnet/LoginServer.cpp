@@ -262,14 +262,22 @@ nlohmann::json LoginServer::answerKey(const nlohmann::json& json) {
 
 nlohmann::json LoginServer::answerLogonInit(const nlohmann::json& json) {
     const std::string username = json.value(TovikProtocol::userName(), "");
-    if (!accounts_->find(username)) return errorAnswer("invalid username");
+    // An e-mail address of accounts signs in no further than the logon, which names them.
+    if (!accounts_->find(username))
+        return accounts_->namesMatching("", username).empty() ? errorAnswer("invalid username")
+                                                               : nlohmann::json{{"logon_cookie", issueCookie(username)}};
     setUserKey(username, json.value(TovikProtocol::publicKey(), ""));
     return {{"logon_cookie", issueCookie(username)}};
 }
 
 nlohmann::json LoginServer::answerLogon(const nlohmann::json& json, const std::string& username) {
     const auto account = accounts_->find(username);
-    if (!account) return errorAnswer("invalid username");
+    if (!account) {
+        // The accounts of that e-mail address, for the user to choose from.
+        auto answer = errorAnswer("invalid username");
+        if (const auto names = accounts_->namesMatching("", username); !names.empty()) answer["users"] = names;
+        return answer;
+    }
     std::string cookie;
     {
         std::lock_guard lock(mutex_);

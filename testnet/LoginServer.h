@@ -57,7 +57,9 @@ private:
 // - "get_public_key": a user's key by user name, a supernode's by IP address ("ip"),
 //   or its own when the body names neither; {"error": "not found"} otherwise;
 // - "logon_init": a cookie and the parameters the behaviour sets ("rsa", "v", "tls",
-//   "f", "foff"); "invalid username" for a user it does not know;
+//   "f", "foff"); "invalid username" for a user it does not know, unless the name is
+//   the e-mail address of accounts, whose "logon" then answers "invalid username"
+//   with their names under "users", for the user to choose from;
 // - "logon": the password proof checked against the cookie, then the contact list
 //   when the client's is not current, the conversations when their time stamp
 //   differs, the server time and whatever logonExtras() adds ("servers",

@@ -1,7 +1,9 @@
 #include "testnet/NetworkControl.h"
 
 #include "contacts/Channel.h"
+#include "foundation/StringHelper.h"
 #include "testnet/TestNetwork.h"
+#include "testnet/ToneWav.h"
 
 #include <map>
 #include <string>
@@ -33,17 +35,32 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         const auto owner = ControlLineReader::text(request, "owner");
         if (!name || name->empty() || !owner || owner->empty())
             return reply->fail("\"name\" and \"owner\" must be texts, not empty");
-        const auto moderated = request.find("moderated");
-        if (moderated != request.end() && !moderated->is_boolean())
+        const auto moderatedFlag = request.find("moderated");
+        if (moderatedFlag != request.end() && !moderatedFlag->is_boolean())
             return reply->fail("\"moderated\" must be true or false");
+        const bool moderated = moderatedFlag != request.end() && moderatedFlag->get<bool>();
+        const auto password = ControlLineReader::text(request, "password");
+        if (request.contains("password") && (!password || password->empty()))
+            return reply->fail("\"password\" must be a text, not empty");
+        const auto introFlag = request.find("intro");
+        if (introFlag != request.end() && !introFlag->is_boolean())
+            return reply->fail("\"intro\" must be true or false");
+        const bool intro = introFlag != request.end() && introFlag->get<bool>();
+        if (intro) network_.profileServer().setVoice(*name, true, toneWav(*name), "wav");
         LoginChannel channel;
         channel.owner = *owner;
+        if (password) {
+            channel.type = "protected";
+            channel.passhash = StringHelper::md5hex(*password);
+        }
         const auto directory = network_.loginServers().channels();
         directory->add(*name, channel);
-        if (moderated != request.end() && moderated->get<bool>()) {
-            const auto location = network_.servedChannels().serve(*name, *owner, ChannelOptionKurat);
+        // A moderated, protected or introduced channel has a location of its own.
+        if (moderated || password || intro) {
+            const int options = (moderated ? ChannelOptionKurat : 0) | (password ? ChannelOptionPassword : 0);
+            const auto location = network_.servedChannels().serve(*name, *owner, options);
             if (!location) return reply->fail("the channel's location cannot listen");
-            location->keepDirectory(directory);
+            if (moderated) location->keepDirectory(directory);
         }
         reply->succeed();
     });

@@ -37,7 +37,10 @@ class TestNetwork;
 //   "channel"       puts channel "name" owned by "owner" into the login servers' directory;
 //                   with "moderated" true the network also serves it as a moderated
 //                   channel from a location of its own (ServedChannels), voice passing
-//                   on between the clients that subscribe to it
+//                   on between the clients that subscribe to it; with "password" it is
+//                   a protected channel, served so, whose subscribe without that
+//                   password is refused with "invalid password"; with "intro" true its
+//                   profile carries a voice intro, a short tone
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
 //   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered

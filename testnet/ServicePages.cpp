@@ -1,5 +1,7 @@
 #include "testnet/ServicePages.h"
 
+#include "testnet/ToneWav.h"
+
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/Text.h"
 #include "kit/audio/WavFile.h"
@@ -38,15 +40,6 @@ void addFormFields(const std::string& body, httplib::Params& params) {
 
 void answerJson(httplib::Response& response, const nlohmann::json& json) {
     response.set_content(json.dump(), "application/json");
-}
-
-// A short tone whose pitch follows the name, so that two sounds differ.
-std::string toneFor(const std::string& name) {
-    kit::audio::WavAudio tone{8000, 1, {}};
-    const double hertz = 400 + double(std::hash<std::string>{}(name) % 800);
-    for (int i = 0; i < 2400; ++i) tone.samples.push_back(int16_t(8000 * std::sin(2 * M_PI * hertz * i / 8000)));
-    const auto bytes = kit::audio::WavFile::encode(tone);
-    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -152,7 +145,8 @@ void ServicePages::route(httplib::Server& server) {
             std::unique_lock lock(mutex_);
             slowReleased_.wait(lock, [this] { return slowOpen_; });
         }
-        response.set_content(toneFor(name), "audio/wav");
+        const auto tone = toneWav(name);
+        response.set_content(std::string(tone.begin(), tone.end()), "audio/wav");
     });
     server.Get(R"(/greetings/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");

@@ -86,6 +86,17 @@ public:
     // Once given, "/find_channels" answers what this makes of the searched "name"
     // (LoginChannels::search), unless a list was set for it.
     void setChannelSearch(std::function<nlohmann::json(const std::string& name)> search);
+    // A channel a list names, with its owner ("" when the list names none).
+    struct ListedChannel {
+        std::string name;
+        std::string owner;
+    };
+    using ChannelsListed = std::function<void(const std::vector<ListedChannel>& channels)>;
+    // Once given, called with the channels of the trending list and of a channel
+    // search each time one is handed out, before its answer goes, so that each of
+    // them can be served by then. Called under a lock of its own that setting another
+    // waits on.
+    void setChannelsListed(ChannelsListed listed);
     void setJsonReportAnswer(std::string answer);
     // The bytes every chart address answers with; none: a 404.
     void setChartPicture(std::vector<uint8_t> png);
@@ -106,6 +117,8 @@ private:
     ListAnswer listAnswer_ = ListAnswer::Listed;
     std::map<std::string, nlohmann::json> lists_;
     std::function<nlohmann::json(const std::string& name)> channelSearch_;
+    std::mutex listedMutex_;
+    ChannelsListed channelsListed_;
     std::string invitationsBody_ = "[]";
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;

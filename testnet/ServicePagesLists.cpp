@@ -7,6 +7,29 @@ namespace tovik::testnet {
 
 namespace {
 
+constexpr const char* kTrendingPath = "/channels-suggest/";
+constexpr const char* kSearchPath = "/find_channels";
+
+// The channels the trending array's entries ("name", "channel_owner") or the
+// search's parallel arrays ("channel_list", "owner") name.
+std::vector<ServicePages::ListedChannel> channelsOf(const std::string& path, const nlohmann::json& body) {
+    std::vector<ServicePages::ListedChannel> channels;
+    const auto text = [](const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; };
+    if (path == kTrendingPath && body.is_array()) {
+        for (const auto& entry : body)
+            if (entry.is_object()) channels.push_back({text(entry.value("name", nlohmann::json())),
+                                                       text(entry.value("channel_owner", nlohmann::json()))});
+    }
+    if (path == kSearchPath && body.is_object() && body.contains("channel_list") && body["channel_list"].is_array()) {
+        const auto& names = body["channel_list"];
+        const auto owners = body.value("owner", nlohmann::json::array());
+        for (size_t i = 0; i < names.size(); ++i)
+            channels.push_back({text(names[i]), owners.is_array() && i < owners.size() ? text(owners[i]) : ""});
+    }
+    std::erase_if(channels, [](const ServicePages::ListedChannel& channel) { return channel.name.empty(); });
+    return channels;
+}
+
 // A list's addresses that start with "/" become addresses of the server the list
 // came from, as the client reached it.
 nlohmann::json withServerAddresses(nlohmann::json body, const std::string& host) {
@@ -21,7 +44,7 @@ nlohmann::json withServerAddresses(nlohmann::json body, const std::string& host)
 
 const nlohmann::json& sampleList(const std::string& path) {
     static const std::map<std::string, nlohmann::json> samples = {
-        {"/find_channels",
+        {kSearchPath,
          {{"channel_list", {"hikers", "divers"}},
           {"subscribers", {12, 30}},
           {"owner", {"ann", "bob"}},
@@ -29,7 +52,7 @@ const nlohmann::json& sampleList(const std::string& path) {
           {"channel_description", {"up hills", "down seas"}},
           {"channel_online", {3, 4}},
           {"channel_thumbs", {"thumb-1", "thumb-2"}}}},
-        {"/channels-suggest/",
+        {kTrendingPath,
          nlohmann::json::array({{{"name", "trending-1"},
                                  {"channel_description", "most\nheard"},
                                  {"users_online", 7},
@@ -82,14 +105,14 @@ void ServicePages::routeLists(httplib::Server& server) {
             response.set_content(jsonReportAnswer_, "application/json");
         });
     }
-    for (const char* path : {"/find_channels", "/get", "/bluetoothle/list", "/alerts/list",
+    for (const char* path : {kSearchPath, "/get", "/bluetoothle/list", "/alerts/list",
                              "/themes/list/themeList.txt", "/categories/list"}) {
         server.Get(path, [this, path = std::string(path)](const httplib::Request& request, httplib::Response& response) {
             answerList(&request, &response, path);
         });
     }
     server.Get(R"(/channels-suggest/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
-        answerList(&request, &response, "/channels-suggest/");
+        answerList(&request, &response, kTrendingPath);
     });
 }
 
@@ -113,12 +136,15 @@ void ServicePages::answerList(const void* rawRequest, void* rawResponse, const s
     }
     const auto it = lists_.find(path);
     const auto& request = *static_cast<const httplib::Request*>(rawRequest);
-    if (it == lists_.end() && path == "/find_channels" && channelSearch_)
-        return response.set_content(channelSearch_(request.get_param_value("name")).dump(), "application/json");
-    response.set_content(
-        withServerAddresses(it != lists_.end() ? it->second : sampleList(path), request.get_header_value("Host"))
-            .dump(),
-        "application/json");
+    const nlohmann::json body = it != lists_.end()                             ? it->second
+                                : path == kSearchPath && channelSearch_ ? channelSearch_(request.get_param_value("name"))
+                                                                        : sampleList(path);
+    lock.unlock();
+    if (const auto channels = channelsOf(path, body); !channels.empty()) {
+        std::lock_guard listed(listedMutex_);
+        if (channelsListed_) channelsListed_(channels);
+    }
+    response.set_content(withServerAddresses(body, request.get_header_value("Host")).dump(), "application/json");
 }
 
 void ServicePages::setListAnswer(ListAnswer answer) {
@@ -134,6 +160,11 @@ void ServicePages::setList(const std::string& path, nlohmann::json body) {
 void ServicePages::setChannelSearch(std::function<nlohmann::json(const std::string& name)> search) {
     std::lock_guard lock(mutex_);
     channelSearch_ = std::move(search);
+}
+
+void ServicePages::setChannelsListed(ChannelsListed listed) {
+    std::lock_guard lock(listedMutex_);
+    channelsListed_ = std::move(listed);
 }
 
 void ServicePages::setJsonReportAnswer(std::string answer) {

@@ -34,6 +34,7 @@ TestNetwork::~TestNetwork() {
     commands_.reset();
     receiptRelay_.reset();
     if (cluster_) cluster_->channels()->setCreated(nullptr);
+    if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
     servedChannels_.reset();
     if (relays_) relays_->setVoiceTaker(nullptr);
     offline_.reset();
@@ -154,8 +155,26 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_->setAccounts(cluster_->accounts());
     checkPage_->setAccounts(cluster_->accounts());
     lists_.setChartHost(checkPage_->authority());
+    // A trending or found channel is listened to, joined and asked for its users at
+    // once from its row: the channels a list names are served, in the directory under
+    // their owners, by the time the list arrives.
+    checkPage_->pages().setChannelsListed(
+        [this](const std::vector<ServicePages::ListedChannel>& channels) { serveListed(channels); });
     checkPage_->pages().setList("/themes/list/themeList.txt", ThemeArchives::list(checkPage_->url(ThemeArchives::kPath)));
     return true;
+}
+
+void TestNetwork::serveListed(const std::vector<ServicePages::ListedChannel>& channels) {
+    const auto directory = cluster_->channels();
+    for (const auto& listed : channels) {
+        auto channel = directory->find(listed.name);
+        if (!channel) {
+            channel.emplace();
+            channel->owner = listed.owner.empty() ? subscriptions_->username() : listed.owner;
+            directory->add(listed.name, *channel);
+        }
+        servedChannels_->serve(listed.name, channel->owner, 0);
+    }
 }
 
 // The login servers share their accounts, so the first knows every key.

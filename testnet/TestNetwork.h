@@ -103,6 +103,8 @@ public:
 private:
     bool startSupernode(std::string* error);
     bool startLoginSide(std::string* error);
+    // Serves each channel a web list named that is not served yet.
+    void serveListed(const std::vector<ServicePages::ListedChannel>& channels);
     // The key text a user registered with the login servers; "" for none.
     std::string registeredKey(const std::string& user) const;
     nlohmann::json pictureCommands() const;

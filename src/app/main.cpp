@@ -9,6 +9,7 @@
 #include "kit/ThreadName.h"
 #include "kit/app/Application.h"
 #include "kit/app/ProcessEnd.h"
+#include "kit/bluetooth/FakeCentral.h"
 #include "kit/clock/Clock.h"
 #include "kit/clock/ManualClockFollower.h"
 #include "kit/log/Log.h"
@@ -32,7 +33,8 @@ namespace {
 void printHelp() {
     std::puts(
         "Usage: tovik [--help] [--home FOLDER] [--control | --script FILE] [--manual-clock]\n"
-        "             [--window] [--audio-in FILE] [--audio-out FOLDER] [--audio-device]\n"
+        "             [--window] [--ble-button NAME] [--audio-in FILE] [--audio-out FOLDER]\n"
+        "             [--audio-device]\n"
         "\n"
         "The push-to-talk voice messaging client. It launches on its main run loop\n"
         "(signing the stored account in again when it was online), logs its start line\n"
@@ -97,6 +99,8 @@ void printHelp() {
         "  --manual-clock   time stands still but for \"advance\"\n"
         "  --window         shows the screens in a desktop window until it is closed:\n"
         "                   the mouse taps, the keys type, the space bar held talks\n"
+        "  --ble-button NAME  a Bluetooth LE push-to-talk button of that name is in reach\n"
+        "                   of a radio of its own (there is none else)\n"
         "\n"
         "Audio runs on a virtual device unless --audio-device is given:\n"
         "  --audio-in FILE     the microphone plays this 16-bit PCM WAV file (else silence;\n"
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
     bool manualClock = false;
     const char* script = nullptr;
     const char* home = nullptr;
+    const char* bleButton = nullptr;
     tovik::AudioDeviceChoice audio;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -152,6 +157,10 @@ int main(int argc, char** argv) {
             audio.outputFolder = argv[++i];
             continue;
         }
+        if (std::strcmp(argv[i], "--ble-button") == 0 && i + 1 < argc) {
+            bleButton = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--audio-device") == 0) {
             audio.soundCard = true;
             continue;
@@ -174,6 +183,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (manualClock) tovik::kit::Clock::useManualTime();
+    // Before the hub makes its Bluetooth central.
+    if (bleButton) tovik::kit::bluetooth::FakeCentral::installWithButton(bleButton);
     if (!audio.soundCard) audio.takeEnvironment();
     if (const auto error = tovik::setUpAudioDevice(audio)) {
         std::fprintf(stderr, "tovik: %s\n", error->c_str());

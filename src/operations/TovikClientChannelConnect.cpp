@@ -6,6 +6,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/Conversation.h"
 #include "foundation/DataContainer.h"
+#include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "history/HistoryItem.h"
 #include "hub/events/ChannelEvents.h"
@@ -51,6 +52,22 @@ void markConnecting(Channel& channel, bool readOnly) {
     channel.setReadOnly(readOnly);
 }
 
+// A connect whose subscribe failed (not sent, unanswered or refused) while its
+// channel still shows connecting: the channel goes offline and no longer enabled,
+// so that the screens stop waiting, and a toast says it could not be connected.
+// Client queue.
+void tellConnectFailed(TovikClient& hub, const std::shared_ptr<Channel>& channel) {
+    // A status that came meanwhile tells how the connect went.
+    if (channel->status() != ContactStatusConnecting) return;
+    TLOG_INFO("[QC] Connecting {} failed", channel->displayName());
+    channel->setStatus(ContactStatusOffline);
+    channel->setIsEnabled(false);
+    hub.onContactChangedNotify(channel, true, true);
+    hub.sendEvent(ToastEvent::initWithType(
+        ToastEvent::TT_TEXT, channel->name().value_or(""),
+        SystemHelper::localize("channel_connect_failed", "%name%", channel->displayName())));
+}
+
 }  // namespace
 
 void addChannelConnectCommandRows(CommandDispatchTable& table) {
@@ -92,7 +109,14 @@ void TovikClient::doConnectChannel(const std::string& name, bool readOnly) {
     }
     markConnecting(*found.channel, readOnly);
     // Its construction marks the channel connecting and tells the hub.
-    std::make_shared<NetworkContactSubscribe>(shared_from_this(), found.channel, readOnly)->runAsync(nullptr);
+    auto request = std::make_shared<NetworkContactSubscribe>(shared_from_this(), found.channel, readOnly);
+    std::weak_ptr<NetworkContactSubscribe> weakRequest = request;
+    request->runAsync([weakHub = weak_from_this(), weakRequest, channel = found.channel] {
+        const auto hub = weakHub.lock();
+        const auto finished = weakRequest.lock();
+        if (!hub || !finished || !finished->partFailed()) return;
+        hub->runOnClientQueue([hub, channel] { tellConnectFailed(*hub, channel); });
+    });
     if (found.fromList) invalidateContactList();
 }
 

@@ -103,18 +103,23 @@ int64_t NetworkContactSubscribe::getTimeout() const { return Constants::contactS
 
 void NetworkContactSubscribe::onSendError(const std::shared_ptr<Context>& context) {
     TLOG_ERROR("[ND]->{} onSendError {}", messageDescription(), toString());
+    partFailed_ = true;
     if (context) context->setError(true);
     nextCommand();
 }
 
 void NetworkContactSubscribe::onReadError(const std::shared_ptr<Context>& context) {
     TLOG_ERROR("[ND]->{} onReadError {}", messageDescription(), toString());
+    partFailed_ = true;
     if (context) context->setError(true);
     nextCommand();
 }
 
 bool NetworkContactSubscribe::onReadComplete(const std::shared_ptr<Context>& context) {
-    if (!NetworkDialogue::onReadComplete(context)) return false;
+    if (!NetworkDialogue::onReadComplete(context)) {
+        partFailed_ = true;
+        return false;
+    }
     context->setError(false);
     nextCommand();
     return true;

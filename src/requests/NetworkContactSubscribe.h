@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,7 +22,8 @@ namespace tovik {
 // One part is in flight at a time: a good reply, a failed send or read, or a read
 // time-out moves on to the next part; a reply with an error text ends the chain
 // (the parts after it are not sent) and a refused connection fails the request.
-// Callers run it asynchronously and read nothing back: success() stays NO.
+// Callers run it asynchronously; success() stays NO, and partFailed() tells whether
+// some part went unanswered or was refused.
 //
 // Built on the caller's thread (the channel status changes and the hub's notice
 // happen there), then driven only by the request's thread.
@@ -45,6 +47,9 @@ public:
     void nextCommand();
     // The parts not yet handed to a context.
     std::shared_ptr<Commands> commands() const;
+    // Whether the connection failed or a part failed to go, went unanswered or was
+    // answered with an error.
+    bool partFailed() const { return partFailed_ || error(); }
 
     std::optional<std::vector<uint8_t>> getMessage(const std::shared_ptr<Context>& context) override;
     int64_t getTimeout() const override;
@@ -67,6 +72,7 @@ protected:
 private:
     mutable std::mutex commandsMutex_;
     std::shared_ptr<Commands> commands_;
+    std::atomic<bool> partFailed_{false};
 };
 
 }  // namespace tovik

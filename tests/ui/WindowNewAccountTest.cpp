@@ -1,10 +1,14 @@
 // tovik --window on a fresh home, as a new user tries it: from the welcome screen by mouse
 // and keys to a new account on the test network, then through the left menu's accounts
 // grid to a second account and back; an account set Offline, switched to, says why it
-// stays signed out.
+// stays signed out. Signing in with the e-mail address of two accounts offers both
+// names, and the one clicked signs in.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/TovikAppDelegate.h"
 #include "foundation/StringHelper.h"
@@ -16,6 +20,8 @@
 #include "signin/AccountManager.h"
 #include "ui/account/AccountsGridView.h"
 #include "ui/account/CreateAccountViewController.h"
+#include "ui/account/LogonUserSelectionViewController.h"
+#include "ui/account/SignInViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
@@ -54,6 +60,26 @@ protected:
         ui_->saveScreen("window-accounts-grid-" + name);
         ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
     }
+    // The form's rows clicked and typed into, each row's text then checked.
+    template <class Form>
+    void typeIntoRows(Form& form, const std::vector<std::pair<size_t, std::string>>& rows) {
+        for (const auto& [row, text] : rows) {
+            ASSERT_TRUE(clickView(form.arrayCachedCells.at(row)->textFieldInput)) << ui_->tree();
+            typeKeys(text);
+            EXPECT_EQ(form.valueForRow(form.arrayRows.at(row).type), text) << ui_->tree();
+        }
+    }
+    // A click where the bar drew Continue (it draws its text buttons itself); false
+    // when it drew none.
+    bool clickContinue() {
+        const auto& bar = *TovikAppDelegate::sharedInstance().navController()->navigationBar();
+        for (const auto& drawn : bar.drawnButtons()) {
+            if (drawn.item->accessibilityIdentifier != "button_continue") continue;
+            click(centreOf(bar.convertRectToView(drawn.frame, nullptr)));
+            return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {
@@ -75,27 +101,11 @@ TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccou
         return std::dynamic_pointer_cast<CreateAccountViewController>(app.navController()->topViewController()) != nullptr;
     }));
     const auto form = std::dynamic_pointer_cast<CreateAccountViewController>(app.navController()->topViewController());
-    const struct {
-        size_t row;
-        const char* text;
-    } rows[] = {{0, "newperson"}, {1, "secret12"}, {2, "new@example.com"}};
-    for (const auto& row : rows) {
-        ASSERT_TRUE(clickView(form->arrayCachedCells.at(row.row)->textFieldInput)) << ui_->tree();
-        typeKeys(row.text);
-        EXPECT_EQ(form->valueForRow(form->arrayRows.at(row.row).type), row.text) << ui_->tree();
-    }
+    typeIntoRows(*form, {{0, "newperson"}, {1, "secret12"}, {2, "new@example.com"}});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(pumpUntil([&] { return form->usernameValidatedByServer(); })) << "the server's name check";
     ui_->saveScreen("window-sign-up");
-    // The bar draws its text buttons itself: a click where it drew Continue.
-    const auto& bar = *app.navController()->navigationBar();
-    bool clicked = false;
-    for (const auto& drawn : bar.drawnButtons()) {
-        if (drawn.item->accessibilityIdentifier != "button_continue") continue;
-        const auto rect = bar.convertRectToView(drawn.frame, nullptr);
-        click({rect.x() + rect.width() / 2, rect.y() + rect.height() / 2});
-        clicked = true;
-    }
-    ASSERT_TRUE(clicked) << ui_->tree();
+    ASSERT_TRUE(clickContinue()) << ui_->tree();
     ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
         << ui_->tree();
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), "newperson");
@@ -172,6 +182,44 @@ TEST_F(WindowNewAccountTest, AStoredAccountSetOfflineSaysSoWhenSwitchedToAndTheS
         const auto& hub = Tovik::getClient();
         return AccountManager::getActiveAccount()->username() == "olive" && hub->signedIn() && !hub->signingIn();
     })) << ui_->tree();
+}
+
+TEST_F(WindowNewAccountTest, TheEmailAddressOfTwoAccountsOffersBothNamesAndTheOneClickedSignsIn) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    for (const char* name : {"pia", "piawork"}) {
+        testnet::LoginAccount account;
+        account.passwordHash = StringHelper::md5hex("secret12");
+        account.email = "pia@example.com";
+        account.buddyList = R"({"clts":1,"contact_list":[]})";
+        ui_->network()->loginServers().accounts()->add(name, account);
+    }
+    launchAtWelcome();
+    if (HasFatalFailure()) return;
+    ui_->window()->hidden = true;
+    waitForPointer();
+    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_existing_account"))) << ui_->tree();
+    std::shared_ptr<SignInViewController> form;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        form = std::dynamic_pointer_cast<SignInViewController>(app.navController()->topViewController());
+        return form != nullptr;
+    })) << ui_->tree();
+    typeIntoRows(*form, {{0, "pia@example.com"}, {1, "secret12"}});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(clickContinue()) << ui_->tree();
+
+    std::shared_ptr<LogonUserSelectionViewController> choice;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        choice = std::dynamic_pointer_cast<LogonUserSelectionViewController>(app.navController()->topViewController());
+        return choice && choice->tableUsers()->numberOfRowsInSection(0) == 2 && centreOfText("piawork");
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-sign-in-account-choice");
+    ASSERT_TRUE(clickView(ui_->findByText("piawork"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
+        << ui_->tree();
+    EXPECT_EQ(AccountManager::getActiveAccount()->username(), "piawork");
 }
 
 }  // namespace

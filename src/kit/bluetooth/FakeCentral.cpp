@@ -10,6 +10,14 @@ std::shared_ptr<FakeCentral> FakeCentral::install() {
     return central;
 }
 
+std::shared_ptr<FakeCentral> FakeCentral::installWithButton(const std::string& name) {
+    auto central = install();
+    PeripheralSpec button{name, "7E570000-0000-4000-8000-00000000B770", {{"ffe0", {{"ffe1"}}}}};
+    button.inReach = true;
+    central->addPeripheral(std::move(button));
+    return central;
+}
+
 FakeCentral::Known* FakeCentral::find(const std::shared_ptr<Peripheral>& peripheral) {
     for (auto& known : known_) {
         if (known.peripheral == peripheral) return &known;
@@ -79,6 +87,8 @@ void FakeCentral::drop(const std::shared_ptr<Peripheral>& peripheral, int code) 
 void FakeCentral::scan() {
     scanning_ = true;
     ++scansStarted_;
+    for (const auto& known : known_)
+        if (known.spec.inReach) advertise(known.peripheral);
 }
 
 void FakeCentral::connect(const std::shared_ptr<Peripheral>& peripheral) {

@@ -33,6 +33,8 @@ public:
         std::string identifier;
         std::vector<ServiceSpec> gatt;
         int rssi = -60;
+        // In reach: advertises itself whenever a scan starts, as a switched-on button does.
+        bool inReach = false;
     };
     struct Write {
         std::string characteristic;
@@ -42,6 +44,10 @@ public:
 
     // Makes one, powered on, and installs it for Central::make().
     static std::shared_ptr<FakeCentral> install();
+    // install() with one push-to-talk button of the name in reach: its button service
+    // "ffe0" with the notifying characteristic "ffe1". For tovik --ble-button, so that a
+    // person reaches the button screens without a radio.
+    static std::shared_ptr<FakeCentral> installWithButton(const std::string& name);
 
     // The state changes and the delegate hears it.
     void setState(int state);

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-namespace tovik {
+#include "contacts/Channel.h"
 
-class Channel;
+namespace tovik {
 
 // The one connect or disconnect that a channel screen started from a row and waits
 // for: the channel and whether it is being connected.
@@ -15,6 +15,13 @@ public:
         item->channel = std::move(channel);
         item->connecting = connecting;
         return item;
+    }
+    // Whether the channel as found now (nullptr: not found) ends the wait: online for
+    // a connect, offline for a disconnect, or a connect given up, which leaves the
+    // channel pressed (enabled by the press) no longer enabled.
+    bool settledBy(const Channel* found) const {
+        const bool online = found && found->isOnline();
+        return online == connecting || (connecting && channel && !channel->isEnabled());
     }
     std::shared_ptr<Channel> channel;
     bool connecting = false;

@@ -378,8 +378,7 @@ void ChannelViewController::updateConnectionActivity() {
     if (!channelAction_) return;
     const auto name = channelAction_->channel ? channelAction_->channel->name().value_or("") : std::string();
     const auto channel = Tovik::getContactList()->getChannel(name);
-    const bool online = channel && channel->isOnline();
-    if (channelAction_->connecting == online) channelAction_.reset();
+    if (channelAction_->settledBy(channel.get())) channelAction_.reset();
 }
 
 bool ChannelViewController::isBusyChannel(const std::string& name) {

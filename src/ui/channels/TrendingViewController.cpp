@@ -436,8 +436,7 @@ void TrendingViewController::updateConnectionActivity() {
     const auto list = Tovik::getContactList();
     auto channel = list->getChannel(name);
     if (!channel && showRecommendChannels_) channel = list->getTrendingChannel(name);
-    const bool online = channel && channel->isOnline();
-    if (online == channelAction_->connecting) channelAction_.reset();
+    if (channelAction_->settledBy(channel.get())) channelAction_.reset();
 }
 
 bool TrendingViewController::isBusyChannel(const std::string& name) {

@@ -2,7 +2,9 @@
 // ones: from the channels tab's add button, the trending row lists news, whose power
 // button connects it read-only, and she hears its owner talk, a client program of her
 // own on the channel the network in the process serves. A click on the row opens the
-// channel's tabs; the profile tab's Add puts news on her list.
+// channel's tabs; the profile tab's Add puts news on her list. The network's own
+// trending list, as tovik --window meets it, lists channels it serves: the power
+// button of its first row connects too.
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "testnet/SupernodeCommands.h"
 #include "testnet/WebServer.h"
 #include "ui/channels/ChannelTableViewCell.h"
+#include "ui/channels/ChannelUsersViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/channels/TrendingViewController.h"
@@ -42,7 +45,124 @@ namespace {
 using test::dataFolder;
 using test::ok;
 
-class WindowTrendingChannelTest : public WindowProgramFixture {
+// The road to the trending list: the channels tab from the menu, its add button and
+// the chooser's trending row.
+class TrendingRoad : public WindowProgramFixture {
+protected:
+    // The trending list once it shows the rows asked for, saved as "window-trending-list";
+    // null when a step failed.
+    std::shared_ptr<TrendingViewController> trendingFromTheChannelsTab(const std::shared_ptr<Slydeck>& deck,
+                                                                       size_t rows) {
+        if (!installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-trending-channels-tab"))
+            return nullptr;
+        const auto stack = deck->rootViewController();
+        if (!clickView(ui_->findByIdentifier("button_add_channel"))) return nullptr;
+        std::shared_ptr<TrendingViewController> trending;
+        const bool listed = clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (!std::dynamic_pointer_cast<SelectChannelViewController>(stack->topViewController()))
+                    return std::nullopt;
+                return centreOfText(SystemHelper::localize("channel_trending"));
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                trending = std::dynamic_pointer_cast<TrendingViewController>(stack->topViewController());
+                return trending && trending->trendingChannels().size() == rows && !trending->searching() &&
+                       Tovik::getVisibleScreen() == TrendingViewController::kScreenCode;
+            });
+        if (!listed) return nullptr;
+        if (!pumpUntil([&] { return row(*trending) && row(*trending)->buttonConnect->window(); })) return nullptr;
+        ui_->saveScreen("window-trending-list");
+        return trending;
+    }
+    static std::shared_ptr<ChannelTableViewCell> row(const TrendingViewController& trending) {
+        return std::dynamic_pointer_cast<ChannelTableViewCell>(trending.tableTrending()->cellForRowAtIndexPath({0, 0}));
+    }
+    // The first row's power button clicked until its channel is online and the row
+    // waits no more; whether it came so.
+    bool connectsFromTheFirstRow(TrendingViewController& trending) {
+        const auto channel = trending.trendingChannels().front();
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (trending.channelAction() || channel->isOnline() || !row(trending)) return std::nullopt;
+                return centreOf(row(trending)->buttonConnect);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return channel->isOnline() && !trending.channelAction();
+            });
+    }
+};
+
+TEST_F(TrendingRoad, TheNetworksOwnTrendingChannelConnectsFromItsPowerButtonAndListsItsUsers) {
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    waitForPointer();
+    const auto trending = trendingFromTheChannelsTab(deck, 1);
+    ASSERT_NE(trending, nullptr) << ui_->tree();
+    const std::string name = trending->trendingChannels().front()->name().value_or("");
+    ASSERT_TRUE(connectsFromTheFirstRow(*trending)) << ui_->tree();
+    EXPECT_EQ(ui_->network()->commands().readOnlyChannels().count(name), 1u);
+    ui_->saveScreen("window-trending-own-list-connected");
+
+    // The row opens the channel's tabs; its users tab lists her, the one listening.
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (trending->tabChannelController() || !row(*trending)) return std::nullopt;
+            return centreOf(row(*trending)->labelTitleText);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return trending->tabChannelController() != nullptr;
+        }))
+        << ui_->tree();
+    std::shared_ptr<ChannelUsersViewController> users;
+    ASSERT_NE(clickTabOf<ChannelUsersViewController>(*trending->tabChannelController(),
+                                                     [&](const kit::ui::NavigationController& tab) {
+                                                         users = std::dynamic_pointer_cast<ChannelUsersViewController>(
+                                                             tab.topViewController());
+                                                         return users && users->isVisible();
+                                                     }),
+              nullptr)
+        << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return users->tableChannelUsers()->numberOfRowsInSection(0) == 1 && centreOfText("ann");
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-trending-own-list-users");
+}
+
+// A trending channel that nobody serves, whose subscribe the supernode refuses (as
+// testnet --control's "fail_command" makes it): her listen ends, the row waits no
+// more and a toast names the channel that could not be connected.
+TEST_F(TrendingRoad, AListenTheSupernodeRefusesEndsItsWaitAndSaysSo) {
+    ui_->network()->contentPages().pages().setChannelsListed(nullptr);
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    if (!deck) return;
+    waitForPointer();
+    const auto trending = trendingFromTheChannelsTab(deck, 1);
+    ASSERT_NE(trending, nullptr) << ui_->tree();
+    ui_->network()->commands().failCommand("subscribe", "unknown");
+    const auto channel = trending->trendingChannels().front();
+    const std::string said =
+        SystemHelper::localize("channel_connect_failed", "%name%", channel->displayName());
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (trending->channelAction() || !row(*trending) || centreOfText(said)) return std::nullopt;
+            return centreOf(row(*trending)->buttonConnect);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return !trending->channelAction() && centreOfText(said) && !row(*trending)->activityIndicator->isAnimating();
+        }))
+        << ui_->tree();
+    settle();
+    EXPECT_FALSE(channel->isOnline());
+    ui_->saveScreen("window-trending-listen-refused");
+}
+
+class WindowTrendingChannelTest : public TrendingRoad {
 protected:
     void SetUp() override {
         WindowProgramFixture::SetUp();
@@ -78,44 +198,15 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
         return ok(reply) && reply.value("online", false);
     })) << olga->log();
 
-    step("ann opens the channels tab");
-    waitForPointer();
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-trending-channels-tab"));
-    const auto stack = deck->rootViewController();
     step("ann opens the trending list");
-    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_add_channel"))) << ui_->tree();
-    std::shared_ptr<TrendingViewController> trending;
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (!std::dynamic_pointer_cast<SelectChannelViewController>(stack->topViewController())) return std::nullopt;
-            return centreOfText(SystemHelper::localize("channel_trending"));
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            trending = std::dynamic_pointer_cast<TrendingViewController>(stack->topViewController());
-            return trending && trending->trendingChannels().size() == 1 && !trending->searching() &&
-                   Tovik::getVisibleScreen() == TrendingViewController::kScreenCode;
-        }))
-        << ui_->tree();
-    const auto row = [&] {
-        return std::dynamic_pointer_cast<ChannelTableViewCell>(trending->tableTrending()->cellForRowAtIndexPath({0, 0}));
-    };
-    ASSERT_TRUE(pumpUntil([&] { return row() && row()->buttonConnect->window(); })) << ui_->tree();
-    ui_->saveScreen("window-trending-list");
+    waitForPointer();
+    const auto trending = trendingFromTheChannelsTab(deck, 1);
+    ASSERT_NE(trending, nullptr) << ui_->tree();
+    const auto stack = deck->rootViewController();
 
     // The power button: read-only, and online once the channel says so.
     step("ann connects news read-only");
-    const auto news = trending->trendingChannels().front();
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (trending->channelAction() || news->isOnline() || !row()) return std::nullopt;
-            return centreOf(row()->buttonConnect);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return news->isOnline() && !trending->channelAction();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(connectsFromTheFirstRow(*trending)) << ui_->tree();
     EXPECT_EQ(ui_->network()->commands().readOnlyChannels().count("news"), 1u);
     EXPECT_EQ(Tovik::getContactList()->getChannel("news"), nullptr) << "not on her list yet";
     ui_->saveScreen("window-trending-connected");
@@ -137,8 +228,8 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
     std::shared_ptr<kit::ui::NavigationController> profileStack;
     ASSERT_TRUE(clickUntil(
         [&]() -> std::optional<kit::Point> {
-            if (trending->tabChannelController() || !row()) return std::nullopt;
-            return centreOf(row()->labelTitleText);
+            if (trending->tabChannelController() || !row(*trending)) return std::nullopt;
+            return centreOf(row(*trending)->labelTitleText);
         },
         [&] {
             kit::Clock::advance(0.1);
