@@ -115,6 +115,11 @@ void NavigationBar::layoutSubviews() {
     }
 }
 
+std::string NavigationBar::shownTitle() const {
+    auto top = topItem();
+    return top == nullptr || top->titleView ? std::string() : top->shownTitle();
+}
+
 std::vector<NavigationBar::DrawnButton> NavigationBar::drawnButtons() const {
     std::vector<DrawnButton> drawn;
     for (const auto& slot : slots()) {
@@ -141,9 +146,9 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
     }
     auto top = topItem();
     if (top == nullptr) return;
-    if (!top->titleView && !top->title.empty()) {
+    if (const std::string title = shownTitle(); !title.empty()) {
         const TextAttributes looks = titleTextAttributes.value_or(TextAttributes{});
-        context.drawTextLine(top->title, rect, looks.font.value_or(Font::boldSystemFont(17)),
+        context.drawTextLine(title, rect, looks.font.value_or(Font::boldSystemFont(17)),
                              looks.textColor.value_or(Color::blackColor()), ImageContext::TextAlign::Center);
     }
     for (const auto& slot : slots()) {
@@ -214,7 +219,8 @@ std::shared_ptr<BarButtonItem> NavigationBar::backButton() const {
         button->title = below->backBarButtonItem->title;
         button->image = below->backBarButtonItem->image;
     } else {
-        button->title = below->title.empty() ? kDefaultBackTitle : below->title;
+        const std::string title = below->shownTitle();
+        button->title = title.empty() ? kDefaultBackTitle : title;
     }
     return button;
 }

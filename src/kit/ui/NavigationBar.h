@@ -57,6 +57,9 @@ public:
     std::vector<DrawnButton> drawnButtons() const;
     static std::string drawnTitleOf(const BarButtonItem& item, bool isBack);
 
+    // The title the bar draws: the top item's shown title, unless a view stands in its place.
+    std::string shownTitle() const;
+
     // The background, the shadow line, the title and the drawn buttons.
     void drawRect(ImageContext& context, Rect rect) override;
     // A tap that ends on a drawn button presses it.

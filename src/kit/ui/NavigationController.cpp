@@ -115,7 +115,10 @@ void NavigationController::changeStack(std::vector<std::shared_ptr<ViewControlle
     children_ = std::move(stack);
 
     std::vector<std::shared_ptr<NavigationItem>> items;
-    for (const auto& c : viewControllers()) items.push_back(c->navigationItem());
+    for (const auto& c : viewControllers()) {
+        c->navigationItem()->screen = c;
+        items.push_back(c->navigationItem());
+    }
     navigationBar_->setItems(std::move(items));
     std::weak_ptr<NavigationController> weakSelf = self;
     navigationBar_->onBack = [weakSelf] {

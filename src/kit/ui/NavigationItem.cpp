@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "kit/ui/ViewController.h"
+
 namespace tovik::kit::ui {
+
+std::string NavigationItem::shownTitle() const {
+    if (!title.empty()) return title;
+    const auto owner = screen.lock();
+    return owner ? owner->title : std::string();
+}
 
 bool NavigationItem::buttonsHaveText(const std::vector<std::shared_ptr<BarButtonItem>>& items) {
     return std::any_of(items.begin(), items.end(), [](const auto& item) { return item && item->hasTitle(); });

@@ -9,6 +9,8 @@
 
 namespace tovik::kit::ui {
 
+class ViewController;
+
 // What a screen shows in the navigation bar while it is on top: its title (or a view
 // in its place) and the buttons of both sides. Main thread only.
 //
@@ -21,6 +23,10 @@ public:
 
     std::string title;
     std::shared_ptr<View> titleView;
+    // The screen whose item this is (its stack tells it): a screen titles its own
+    // item, so its title shows while the item has none of its own.
+    std::weak_ptr<const ViewController> screen;
+    std::string shownTitle() const;
     std::shared_ptr<BarButtonItem> backBarButtonItem;
     bool hidesBackButton = false;
 

@@ -319,6 +319,27 @@ void TableView::layoutSubviews() {
         refreshControl->setFrame({0, -kPullToRefreshDistance, b.width(), kPullToRefreshDistance});
         if (refreshControl->superview().get() != this) addSubview(refreshControl);
     }
+    placeSectionIndex(b);
+}
+
+void TableView::placeSectionIndex(Rect shown) {
+    if (indexTitles_.empty()) {
+        if (indexView_) indexView_->removeFromSuperview();
+        indexView_.reset();
+        return;
+    }
+    if (!indexView_) {
+        indexView_ = std::make_shared<SectionIndexView>();
+        std::weak_ptr<TableView> weakSelf = std::static_pointer_cast<TableView>(shared_from_this());
+        indexView_->onPick = [weakSelf](size_t index) {
+            if (auto table = weakSelf.lock()) table->tapSectionIndex(index);
+        };
+    }
+    indexView_->titles = indexTitles_;
+    indexView_->setFrame({shown.x() + shown.width() - SectionIndexView::kWidth, shown.y(), SectionIndexView::kWidth,
+                          shown.height()});
+    if (indexView_->superview().get() != this) addSubview(indexView_);
+    bringSubviewToFront(indexView_);
 }
 
 void TableView::tapSectionIndex(size_t index) {

@@ -10,6 +10,7 @@
 #include "kit/ui/IndexPath.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/SectionIndexView.h"
 #include "kit/ui/TableViewCell.h"
 
 namespace tovik::kit::ui {
@@ -129,6 +130,8 @@ public:
     const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
     // A tap on the section index.
     void tapSectionIndex(size_t index);
+    // The index down the right edge, shown while the data source gives titles; else nullptr.
+    const std::shared_ptr<SectionIndexView>& sectionIndexView() const { return indexView_; }
 
     void scrollToRowAtIndexPath(IndexPath indexPath, ScrollPosition position, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
@@ -183,6 +186,9 @@ private:
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     std::vector<Section> sections_;
     std::vector<std::string> indexTitles_;
+    std::shared_ptr<SectionIndexView> indexView_;
+    // Keeps the index at the right edge of what shows, over the rows.
+    void placeSectionIndex(Rect shown);
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     // The header and footer views laid out last: one replaced leaves the table
     // instead of staying over the rows.

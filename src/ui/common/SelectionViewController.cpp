@@ -120,6 +120,9 @@ void SelectionViewController::viewDidLoad() {
     layout_->scrollView->accessibilityTraits |= kit::ui::AccessibilityTraitAdjustable;
     view_->backgroundColor = ThemeSettings::getBackgroundColor();
     hidesBottomBarWhenPushed = true;
+    // The list is titled and left through its stack's bar, which a screen below that
+    // draws a bar of its own has hidden.
+    if (const auto stack = navigationController()) stack->setNavigationBarHidden(false, false);
 }
 
 void SelectionViewController::viewWillAppear(bool) {

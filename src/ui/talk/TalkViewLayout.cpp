@@ -163,11 +163,13 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     };
     l->buttonVoiceOverSwipePrev = tovik::make<Button>({0, talkTop, 44, talkSide});
     l->buttonVoiceOverSwipeNext = tovik::make<Button>({w - 44, talkTop, 44, talkSide});
-    l->labelOnlineStatus = tovik::make<Label>({0, 0, w, 20});
+    // The busy or solo banner lies under the headers, so that it covers none of the contact's details.
+    const double bannerHeight = 20;
+    l->labelOnlineStatus = tovik::make<Label>({0, headerHeight, w, bannerHeight});
     l->labelOnlineStatus->textAlignment = kit::ui::TextAlignment::Center;
     l->labelOnlineStatus->textColor = kit::Color::whiteColor();
     l->labelOnlineStatus->font = kit::Font::systemFont(13);
-    l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + 6, 20, 20});
+    l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + bannerHeight + 6, 20, 20});
 
     // The panels' host lies over the talk area; it takes touches only while a panel shows.
     addAll(l, {l->viewHighlight, l->viewNew, l->viewModerator, l->transformView, l->levelMeterWide,

@@ -1,0 +1,43 @@
+#include "kit/ui/SectionIndexView.h"
+
+#include <cmath>
+
+#include "kit/graphics/ImageContext.h"
+
+namespace tovik::kit::ui {
+
+namespace {
+const Color kTitleColour = Color::rgb255(0, 122, 255);
+}  // namespace
+
+Rect SectionIndexView::frameOfTitle(size_t index) const {
+    const Rect b = bounds();
+    const double top = b.y() + (b.height() - kTitleHeight * double(titles.size())) / 2;
+    return {b.x(), top + kTitleHeight * double(index), b.width(), kTitleHeight};
+}
+
+std::optional<size_t> SectionIndexView::titleAt(Point point) const {
+    if (titles.empty()) return std::nullopt;
+    const double offset = (point.y - frameOfTitle(0).y()) / kTitleHeight;
+    if (offset < 0 || offset >= double(titles.size())) return std::nullopt;
+    return size_t(std::floor(offset));
+}
+
+void SectionIndexView::drawRect(ImageContext& context, Rect) {
+    for (size_t i = 0; i < titles.size(); ++i)
+        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), kTitleColour,
+                             ImageContext::TextAlign::Center);
+}
+
+void SectionIndexView::pick(const std::vector<Touch>& touches) {
+    if (touches.empty() || !onPick) return;
+    if (const auto index = titleAt(locationOfTouch(touches.front()))) onPick(*index);
+}
+
+void SectionIndexView::touchesBegan(const std::vector<Touch>& touches) { pick(touches); }
+
+void SectionIndexView::touchesMoved(const std::vector<Touch>& touches) { pick(touches); }
+
+void SectionIndexView::touchesEnded(const std::vector<Touch>&) {}
+
+}  // namespace tovik::kit::ui

@@ -1,0 +1,102 @@
+// The address book in the client's window, as a person uses it with the mouse: from
+// the contacts' add button and the chooser's address-book row, the people show in
+// sections by initial with the section index down the right edge, and a click on
+// a letter of the index brings that letter's section to the top.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/SystemHelper.h"
+#include "kit/addressbook/FakeAddressBook.h"
+#include "kit/permissions/Permissions.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/SectionIndexView.h"
+#include "kit/ui/TableView.h"
+#include "ui/contacts/AddContactAddressBookViewController.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/SelectContactViewController.h"
+
+namespace tovik {
+namespace {
+
+// The people as the device's address book, which the client may read. (Before Xlib,
+// whose Status macro would clash with the permission's.)
+void useAddressBook(std::vector<kit::AddressBookPerson> people) {
+    const auto book = std::make_shared<kit::FakeAddressBook>();
+    book->addSource(std::move(people));
+    kit::AddressBook::setReader(book);
+    kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::Authorized);
+}
+
+}  // namespace
+}  // namespace tovik
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using WindowAddressBookTest = WindowProgramFixture;
+
+TEST_F(WindowAddressBookTest, TheSectionIndexShowsTheInitialsAndAClickBringsThatSectionToTheTop) {
+    // More people than a screen holds, one for each of many initials.
+    std::vector<kit::AddressBookPerson> people;
+    for (const char* last : {"Adams", "Baker", "Clark", "Davis", "Evans", "Fox", "Green", "Hill", "Irwin", "Jones",
+                             "King", "Lee", "Moore", "Nash", "Owen", "Price", "Quinn", "Reed"}) {
+        const std::string name = last;
+        people.push_back({std::string("Pat"), name, {name + "@x.org"}, {}});
+    }
+    useAddressBook(std::move(people));
+    const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
+    if (!deck) return;
+    const auto stack = deck->rootViewController();
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    waitForPointer({160, 10});
+
+    // The add button, then the chooser's address-book row.
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(contacts->buttonAddContact()); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return std::dynamic_pointer_cast<SelectContactViewController>(stack->topViewController()) &&
+                                      stack->topViewController()->isVisible();
+                           }))
+        << ui_->tree();
+    const auto screen = clickTextFor<AddContactAddressBookViewController>(*stack,
+                                                                          SystemHelper::localize("contact_addressbook"));
+    ASSERT_NE(screen, nullptr) << ui_->tree();
+    const auto& table = screen->tableAddressBook();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return !screen->busy() && table->numberOfSections() > 10 && table->sectionIndexView() &&
+               table->sectionIndexView()->window();
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-address-book");
+
+    // The index lists the sections' titles; a click on "P" brings that section up.
+    const auto& index = table->sectionIndexView();
+    ASSERT_EQ(index->titles, table->sectionIndexTitles());
+    const auto letters = index->titles;
+    const auto p = std::find(letters.begin(), letters.end(), "P");
+    ASSERT_NE(p, letters.end());
+    const auto at = size_t(p - letters.begin());
+    click(centreOf(index->convertRectToView(index->frameOfTitle(at), nullptr)));
+    settle();
+    ui_->saveScreen("window-address-book-index-p");
+    const double top = table->rectForHeaderInSection(int64_t(at)).y();
+    const double bottom = table->contentSize.height - table->bounds().height();
+    EXPECT_NEAR(table->contentOffset().y, std::min(top, bottom), 1) << ui_->tree();
+    EXPECT_GT(table->contentOffset().y, 0);
+    // The index stays at the right edge of what shows.
+    const auto shown = index->convertRectToView(index->bounds(), nullptr);
+    const auto tableShown = table->convertRectToView(table->bounds(), nullptr);
+    EXPECT_NEAR(shown.y(), tableShown.y(), 1);
+    EXPECT_NEAR(shown.x() + shown.width(), tableShown.x() + tableShown.width(), 1);
+}
+
+}  // namespace
+}  // namespace tovik

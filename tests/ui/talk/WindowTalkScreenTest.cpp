@@ -1,0 +1,114 @@
+// The talk screen in the client's window, as a person uses it with the mouse: with
+// the status set Busy from the left menu, the talk screen's busy banner lies clear
+// of the contact's header.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "foundation/SystemHelper.h"
+#include "hub/ScreenNameTable.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "testnet/ClientPresence.h"
+#include "testnet/VoicePeer.h"
+#include "ui/common/SelectionViewController.h"
+#include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+// Where the trial clicks of waitForPointer land: the status bar, which takes none.
+constexpr kit::Point kNeutral{160, 10};
+
+class WindowTalkScreenTest : public WindowProgramFixture {
+protected:
+    // ann signed in with bob, a peer of the network, online in her list; the steps
+    // given run next, then her talk screen of bob, once it shows (null, with the
+    // failure recorded, when a step failed).
+    std::shared_ptr<TalkViewController> annTalksToBob(const std::function<void()>& beforeTheTalkScreen = nullptr) {
+        bobsSide = ui_->network()->voicePeer("bob");
+        if (!bobsSide) {
+            ADD_FAILURE() << "no voice peer";
+            return nullptr;
+        }
+        ui_->network()->presence().addPeer("bob", bobsSide->location(20));
+        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+        if (!deck) return nullptr;
+        if (!pumpUntil([&] {
+                const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+                return bob && bob->isOnline();
+            })) {
+            ADD_FAILURE() << "bob is not online\n" << ui_->tree();
+            return nullptr;
+        }
+        waitForPointer(kNeutral);
+        if (HasFatalFailure()) return nullptr;
+        if (beforeTheTalkScreen) beforeTheTalkScreen();
+        if (HasFatalFailure()) return nullptr;
+        EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+        std::shared_ptr<TalkViewController> talk;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(kFastSeconds);
+            talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+            return talk && talk->isVisible() && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+        });
+        if (!shown) ADD_FAILURE() << "no talk screen\n" << ui_->tree();
+        return shown ? talk : nullptr;
+    }
+    // The rectangle of the view in the window's points.
+    static kit::Rect inWindow(const std::shared_ptr<kit::ui::View>& view) {
+        return view->convertRectToView(view->bounds(), nullptr);
+    }
+    static bool overlap(const kit::Rect& a, const kit::Rect& b) {
+        return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+               b.y() < a.y() + a.height();
+    }
+
+    std::shared_ptr<testnet::VoicePeer> bobsSide;
+    std::shared_ptr<Slydeck> deck;
+};
+
+TEST_F(WindowTalkScreenTest, TheBusyBannerLiesClearOfTheContactsHeader) {
+    // Busy, chosen from the menu's status row before the talk screen opens.
+    const auto talk = annTalksToBob([&] {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (deck->presentedViewController()) return std::nullopt;
+                return centreOfText(SystemHelper::localize("menu_change_status"));
+            },
+            [&] {
+                const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                return stack && std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController()) &&
+                       stack->topViewController()->isVisible() &&
+                       centreOfText(SystemHelper::localize("status_busy"));
+            }))
+            << ui_->tree();
+        click(*centreOfText(SystemHelper::localize("status_busy")));
+        ASSERT_TRUE(pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return Tovik::getClient()->getOnlineStatus() == ContactStatusBusy && !deck->presentedViewController();
+        })) << ui_->tree();
+    });
+    ASSERT_NE(talk, nullptr);
+    settle();
+    ui_->saveScreen("window-talk-busy");
+    const auto& l = *talk->layout();
+    ASSERT_FALSE(l.labelOnlineStatus->hidden);
+    EXPECT_EQ(l.labelOnlineStatus->text, SystemHelper::localize("status_busy"));
+    const auto banner = inWindow(l.labelOnlineStatus);
+    for (const std::shared_ptr<kit::ui::View>& part :
+         std::vector<std::shared_ptr<kit::ui::View>>{l.viewDefault, l.labelTitle, l.imageProfile, l.labelUserDetails})
+        EXPECT_FALSE(overlap(banner, inWindow(part))) << part->accessibilityIdentifier << "\n" << ui_->tree();
+}
+
+}  // namespace
+}  // namespace tovik
