@@ -171,9 +171,6 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
     Tovik::getClient()->checkHistory(true, nullptr);
     ASSERT_NE(Tovik::getClient()->getHistory(), nullptr);
-    // The sharing service checks alice's signature.
-    ui_->network()->securePages().pages().setUserKey(
-        "alice", Tovik::getClient()->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""));
     std::filesystem::remove_all(kit::ui::Outbox::folder());
 
     // Both join club; the supernode tells each its status.
