@@ -60,6 +60,27 @@ TEST_F(MediaViewer, PagesTheHistoryOldestFirstLoadingOnlyTheNeighboursAndMarking
     ui.saveScreen("media-viewer-first-page");
 }
 
+// A finger dragged over the picture pages as the wheel does: down to the older picture,
+// up to the newer one.
+TEST_F(MediaViewer, ADragOverThePicturePagesToItsNeighbour) {
+    receiveFive();
+    openViewer(bob, "p3");
+    ASSERT_EQ(current(), 3);
+    const auto shown = page(3);
+    ASSERT_TRUE(shown && shown->imagePhoto);
+    const kit::Rect picture = shown->imagePhoto->convertRectToView(shown->imagePhoto->bounds(), nullptr);
+    const kit::Point middle{picture.x() + picture.width() / 2, picture.y() + picture.height() / 2};
+    struct Case {
+        double by;
+        int page;
+    };
+    for (const Case c : {Case{250, 2}, Case{-250, 3}}) {
+        ui.drag(middle, {middle.x, middle.y + c.by});
+        ui.advance(1);
+        EXPECT_EQ(current(), c.page) << "dragged by " << c.by;
+    }
+}
+
 TEST_F(MediaViewer, StartsAtThePictureOfItsIdIgnoringCaseTheNewestForNoneAndTheOldestForAnUnknownOne) {
     receivePicture("Pic-A", bob);
     receivePicture("pic-b", bob);
