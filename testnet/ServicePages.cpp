@@ -54,19 +54,28 @@ ServicePages::Hit ServicePages::record(const void* raw, const std::string& signe
     for (const auto& [name, value] : request.headers) hit.headers[name] = value;
     hit.body = request.body;
     const std::string user = request.has_header("User") ? request.get_header_value("User") : std::string();
-    std::lock_guard lock(mutex_);
     std::string owner = user;
     if (owner.empty()) {
         const auto json = nlohmann::json::parse(request.body, nullptr, false);
         if (json.is_object() && json.contains("user") && json["user"].is_string()) owner = json["user"];
     }
-    const auto key = userKeys_.find(owner);
-    if (key != userKeys_.end() && request.has_header("Sign")) {
+    std::string keyText;
+    std::function<std::string(const std::string&)> lookup;
+    {
+        std::lock_guard lock(mutex_);
+        const auto key = userKeys_.find(owner);
+        if (key != userKeys_.end()) keyText = key->second;
+        lookup = keyLookup_;
+    }
+    // Asked outside the lock: the lookup reaches the login servers.
+    if (keyText.empty() && lookup && !owner.empty()) keyText = lookup(owner);
+    if (!keyText.empty() && request.has_header("Sign")) {
         RsaKeyPublicImpl publicKey;
         const std::vector<uint8_t> bytes(signedText.begin(), signedText.end());
-        hit.signatureValid = publicKey.deserialize(key->second) &&
+        hit.signatureValid = publicKey.deserialize(keyText) &&
                              publicKey.verify(bytes, 0, static_cast<int64_t>(bytes.size()), request.get_header_value("Sign"));
     }
+    std::lock_guard lock(mutex_);
     hits_.push_back(hit);
     return hit;
 }
@@ -197,6 +206,11 @@ void ServicePages::setInvitationCodes(bool given) {
 void ServicePages::setUserKey(const std::string& username, const std::string& publicKeyText) {
     std::lock_guard lock(mutex_);
     userKeys_[username] = publicKeyText;
+}
+
+void ServicePages::setKeyLookup(std::function<std::string(const std::string& username)> lookup) {
+    std::lock_guard lock(mutex_);
+    keyLookup_ = std::move(lookup);
 }
 
 void ServicePages::setChartPicture(std::vector<uint8_t> png) {

@@ -77,6 +77,9 @@ public:
     void setInvitationCodes(bool given);
     // The sharing service checks "Sign" headers of that user with this key text.
     void setUserKey(const std::string& username, const std::string& publicKeyText);
+    // Where the key text of a user without a key set here comes from (the login
+    // servers a client registers with); "" for none. Called on the web server's threads.
+    void setKeyLookup(std::function<std::string(const std::string& username)> lookup);
     // Releases the slow greetings, charts and web lists.
     void releaseSlowGreetings();
     void setListAnswer(ListAnswer answer);
@@ -122,6 +125,7 @@ private:
     std::string invitationsBody_ = "[]";
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;
+    std::function<std::string(const std::string&)> keyLookup_;
     std::vector<Hit> hits_;
     std::optional<std::vector<uint8_t>> chart_;  // nullopt: the plain picture made on first use
     int invitations_ = 0;

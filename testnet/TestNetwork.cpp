@@ -153,6 +153,8 @@ bool TestNetwork::startLoginSide(std::string* error) {
     if (!pages_->start(root_->webIdentity()) || !checkPage_->start()) return fail("cannot start the web side");
     // Password recovery looks the address up among the accounts the login servers keep.
     pages_->setAccounts(cluster_->accounts());
+    // The sharing service checks a signature with the key the user registered with.
+    pages_->pages().setKeyLookup([this](const std::string& user) { return registeredKey(user); });
     checkPage_->setAccounts(cluster_->accounts());
     lists_.setChartHost(checkPage_->authority());
     // A trending or found channel is listened to, joined and asked for its users at

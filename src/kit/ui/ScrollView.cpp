@@ -47,28 +47,62 @@ bool ScrollView::accessibilityScroll(ScrollDirection direction) {
     return true;
 }
 
+bool ScrollView::canFollow(double dx, double dy) const {
+    if (!scrollEnabled) return false;
+    const Point low = minimumContentOffset(), high = maximumContentOffset();
+    return std::abs(dy) >= std::abs(dx) ? high.y > low.y : high.x > low.x;
+}
+
+bool ScrollView::insideScrollView() const {
+    for (auto parent = superview(); parent; parent = parent->superview())
+        if (std::dynamic_pointer_cast<ScrollView>(parent)) return true;
+    return false;
+}
+
 void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
     if (touches.empty()) return;
     tracking_ = true;
     dragging_ = false;
+    handedOn_ = false;
+    began_ = touches;
     touchStart_ = touches.front().location;
     offsetAtStart_ = contentOffset();
+    lastMove_ = touchStart_;
+    lastMoveTime_ = touches.front().timestamp;
+    velocity_ = {};
 }
 
 void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
-    if (!tracking_ || touches.empty() || !scrollEnabled) return;
+    if (handedOn_) return View::touchesMoved(touches);
+    if (!tracking_ || touches.empty()) return;
     Point at = touches.front().location;
     double dx = at.x - touchStart_.x, dy = at.y - touchStart_.y;
+    if (!dragging_ && std::hypot(dx, dy) > kDragDistance && !canFollow(dx, dy) && insideScrollView()) {
+        tracking_ = false;
+        handedOn_ = true;
+        View::touchesBegan(began_);
+        return View::touchesMoved(touches);
+    }
+    if (!scrollEnabled) return;
     if (!dragging_) {
         if (std::hypot(dx, dy) <= kDragDistance) return;
         dragging_ = true;
         if (auto listener = delegate.lock()) listener->scrollViewWillBeginDragging(*this);
     }
+    const double now = touches.front().timestamp;
+    if (now > lastMoveTime_)
+        velocity_ = {(lastMove_.x - at.x) / (now - lastMoveTime_), (lastMove_.y - at.y) / (now - lastMoveTime_)};
+    lastMove_ = at;
+    lastMoveTime_ = now;
     Point wanted{offsetAtStart_.x - dx, offsetAtStart_.y - dy};
     setContentOffset(bounces ? Point{clamped(wanted).x, wanted.y} : clamped(wanted));
 }
 
 void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
+    if (handedOn_) {
+        handedOn_ = false;
+        return View::touchesEnded(touches);
+    }
     if (!tracking_) return;
     tracking_ = false;
     if (!dragging_) {
@@ -81,7 +115,11 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
     settle();
 }
 
-void ScrollView::touchesCancelled(const std::vector<Touch>&) {
+void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
+    if (handedOn_) {
+        handedOn_ = false;
+        return View::touchesCancelled(touches);
+    }
     if (!tracking_) return;
     tracking_ = false;
     if (dragging_) {
@@ -94,9 +132,16 @@ void ScrollView::touchesCancelled(const std::vector<Touch>&) {
 void ScrollView::settle() {
     Point offset = clamped(contentOffset());
     if (pagingEnabled && bounds().width() > 0 && bounds().height() > 0) {
-        offset = clamped({std::round(offset.x / bounds().width()) * bounds().width(),
-                          std::round(offset.y / bounds().height()) * bounds().height()});
+        const auto page = [](double at, double size, double speed) {
+            const double pages = at / size;
+            if (speed >= kFlickSpeed) return std::ceil(pages) * size;
+            if (speed <= -kFlickSpeed) return std::floor(pages) * size;
+            return std::round(pages) * size;
+        };
+        offset = clamped(
+            {page(offset.x, bounds().width(), velocity_.x), page(offset.y, bounds().height(), velocity_.y)});
     }
+    velocity_ = {};
     setContentOffset(offset);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "kit/ui/View.h"
 
@@ -21,11 +22,16 @@ public:
 // A view whose content (its subviews, over contentSize) moves under its bounds: the
 // content offset is the bounds origin. A finger that moves more than kDragDistance
 // drags the content (motion is not animated: the offset follows at once, and on
-// release it comes back within the content, to the nearest page when paging). The
-// zoom scale stays within its limits. Main thread only.
+// release it comes back within the content, to the nearest page when paging, or on to
+// the next page in the drag's direction when the finger left at kFlickSpeed or more). Inside
+// another scroll view, a drag this one cannot follow (scrolling off, or the content
+// no larger than the bounds along the drag) goes on to the enclosing one. The zoom
+// scale stays within its limits. Main thread only.
 class ScrollView : public View {
 public:
     static constexpr double kDragDistance = 10;
+    // Points a second.
+    static constexpr double kFlickSpeed = 300;
     enum class ScrollDirection { Up, Down };
 
     Size contentSize;
@@ -73,11 +79,21 @@ protected:
 
 private:
     void settle();
+    // Whether the content can move along the main direction of the motion.
+    bool canFollow(double dx, double dy) const;
+    bool insideScrollView() const;
 
     bool tracking_ = false;
+    // The drag went on to the enclosing scroll view, with the touches that began it.
+    bool handedOn_ = false;
+    std::vector<Touch> began_;
     bool dragging_ = false;
     Point touchStart_;
     Point offsetAtStart_;
+    // The finger's last place and time, and the content's speed from the move before.
+    Point lastMove_;
+    double lastMoveTime_ = 0;
+    Point velocity_;
     double zoomScale_ = 1;
     Size unzoomedContentSize_;
 };

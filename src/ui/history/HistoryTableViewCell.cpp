@@ -290,7 +290,9 @@ void HistoryTableViewCell::setActivityText(const std::string& text) {
     labelActivityTime->text = text;
     const double w = std::trunc(SystemHelper::getLabelWidth(text, kActivityFontSize));
     const Rect activity = labelActivityTime->frame();
-    const double x = screenWidth() + (editMode_ ? kEditShift : 0) - (w + 10);
+    // The shifted content leaves the length where it stands: at the right edge, which
+    // a length moved right with the rest would run past.
+    const double x = screenWidth() - (w + 10);
     labelActivityTime->setFrame({x, activity.y(), w, activity.height()});
     const Rect title = labelTitle->frame();
     double titleWidth = x - (editMode_ ? 98 : 62);

@@ -156,7 +156,8 @@ void MediaViewController::viewDidLoad() {
 
     imageCamera->image = ThemeSettings::imageNamed("camera_w.png");
     imageTalk->image = ThemeSettings::imageNamed("microphone_w.png");
-    buttonBack->setImage(ThemeSettings::imageNamed("back_arrow.png"), normal);
+    // The bar lies dark over the pictures: its buttons are drawn white.
+    buttonBack->setImage(ThemeSettings::imageNamed("back_arrow_w.png"), normal);
     viewNavigation->backgroundColor = kit::Color::white(0, 0.3);
     labelTitle->textColor = kit::Color::whiteColor();
     labelTitle->textAlignment = kit::ui::TextAlignment::Center;
@@ -239,6 +240,7 @@ void MediaViewController::viewDidAppear(bool) {
         auto panel = viewChoiceSelection->frame();
         panel.origin.y = overlay.height() + 1;
         viewChoiceSelection->setFrame(panel);
+        viewChoiceSelection->removeTableHeader();
         viewChoiceSelection->backgroundColor = kit::Color::clearColor();
         viewChoiceSelection->setDelegate(std::static_pointer_cast<ModeratorToolSelectionDelegate>(self()));
     }

@@ -29,9 +29,8 @@ namespace tovik {
 namespace {
 
 constexpr const char* kSettingsUrl = "app-settings:";
-// The panel's last points stay under the overlay's edge.
+// The empty strip under the panel's rows, which stays under the overlay's edge.
 constexpr double kPanelTuck = 21;
-constexpr double kPanelRowHeight = 52;
 
 std::shared_ptr<Channel> listedChannel(const std::shared_ptr<Contact>& contact) {
     const auto contacts = Tovik::getContactList();
@@ -84,8 +83,13 @@ void MediaViewController::showHideChoice(bool hide) {
     const double overlayBottom = overlay.height();
     auto panel = viewChoiceSelection->frame();
     const bool shown = viewChoiceSelection->superview() == viewTransparent && panel.y() < overlayBottom;
+    // The panel as high as its rows and the strip under them, its rows all above the
+    // overlay's edge.
     const auto target = [this] {
-        return viewTransparent->frame().height() - (viewChoiceSelection->frame().height() - kPanelTuck);
+        auto frame = viewChoiceSelection->frame();
+        frame.size.height = viewChoiceSelection->tableSelections()->contentSize.height + kPanelTuck;
+        viewChoiceSelection->setFrame(frame);
+        return viewTransparent->frame().height() - (frame.height() - kPanelTuck);
     };
     double top = 0;
     if (shown) {
@@ -102,7 +106,6 @@ void MediaViewController::showHideChoice(bool hide) {
         viewChoiceSelection->setArrayRows(rows);
         viewChoiceSelection->setHideDisclosure(true);
         viewChoiceSelection->setAChannel(listedChannel(contact_));
-        panel.size.height = rows.size() * kPanelRowHeight;
         panel.origin.y = overlayBottom;
         viewChoiceSelection->setFrame(panel);
         viewTransparent->addSubview(viewChoiceSelection);
@@ -136,8 +139,9 @@ void MediaViewController::showHideChoice(bool hide) {
             }
             viewer->myScrollView->scrollEnabled = false;
             // Placed again once risen: the table may have grown meanwhile.
+            const double risen = target();
             auto frame = viewer->viewChoiceSelection->frame();
-            frame.origin.y = target();
+            frame.origin.y = risen;
             viewer->viewChoiceSelection->setFrame(frame);
             viewer->choiceMenuBusy_ = false;
         });

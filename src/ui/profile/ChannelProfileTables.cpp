@@ -28,9 +28,6 @@ constexpr const char* kEditIdentifier = "EditingTableViewCell";
 // Stands in for "SettingsTableViewCell" in its switch kind until that cell lands.
 constexpr const char* kSwitchIdentifier = "SwitchTableViewCell";
 constexpr const char* kActionsIdentifier = "CellActions";
-constexpr int kValueCellLink = 3;
-constexpr int kValueCellPlayer = 17;
-constexpr int kValueCellRecorder = 20;
 constexpr int kKeyboardUrl = 3;
 
 }  // namespace
@@ -77,8 +74,8 @@ std::shared_ptr<CustomTableViewCell> ChannelProfileViewController::cellForType(i
 
 std::shared_ptr<CustomTableViewCell> ChannelProfileViewController::createCustomCell(kit::ui::TableView& table,
                                                                                     const std::string& leftText,
-                                                                                    const std::string& text, int type,
-                                                                                    int accessory) {
+                                                                                    const std::string& text,
+                                                                                    ValueCellLook look, int accessory) {
     auto cell = std::dynamic_pointer_cast<CustomTableViewCell>(
         table.dequeueReusableCellWithIdentifier(CustomTableViewCell::kIdentifier));
     if (!cell) cell = std::make_shared<CustomTableViewCell>();
@@ -100,9 +97,9 @@ std::shared_ptr<CustomTableViewCell> ChannelProfileViewController::createCustomC
         cell->labelRight->accessibilityLabel = text;
     }
     cell->hidePlayer();
-    if (type == kValueCellRecorder) cell->showRecorder();
-    if (type == kValueCellPlayer) cell->showPlayer();
-    if (type == kValueCellLink) {
+    if (look == ValueCellLook::Recorder) cell->showRecorder();
+    if (look == ValueCellLook::Player) cell->showPlayer();
+    if (look == ValueCellLook::Link) {
         cell->showButtonUrl();
         cell->buttonUrl->accessibilityLabel = text;
     }
@@ -180,7 +177,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
         auto cell = createEditingCell(table, SystemHelper::localize("label_name"), nameText_, kTagName, false);
         return cell;
     }
-    return createCustomCell(table, SystemHelper::localize("label_name"), name, ChannelInfoRowAdminInterrupt, 0);
+    return createCustomCell(table, SystemHelper::localize("label_name"), name, ValueCellLook::Value, 0);
 }
 
 std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRowAtIndexPathPublic(
@@ -193,85 +190,86 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelProfileViewController::cellForRow
     const auto channel = aChannel();
     switch (entry->rowType) {
         case ChannelInfoRowType:
-            return createCustomCell(table, title, listValue(arrayChannelType, typeSelection), entry->rowType,
+            return createCustomCell(table, title, listValue(arrayChannelType, typeSelection), ValueCellLook::Value,
                                     disclosure);
         case ChannelInfoRowLocation:
             if (editable) return createEditingCell(table, title, eProfile->location(), kTagLocation, false);
-            return createCustomCell(table, title, eProfile->location(), entry->rowType, 0);
+            return createCustomCell(table, title, eProfile->location(), ValueCellLook::Value, 0);
         case ChannelInfoRowWebsite:
             if (editable) {
                 auto cell = createEditingCell(table, title, eProfile->website(), kTagWebsite, false);
                 if (cell) cell->textField->keyboardType = kKeyboardUrl;
                 return cell;
             }
-            return createCustomCell(table, title, eProfile->website(), kValueCellLink, 0);
+            return createCustomCell(table, title, eProfile->website(), ValueCellLook::Link, 0);
         case ChannelInfoRowExplicit:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, explicitSelection), entry->rowType,
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, explicitSelection), ValueCellLook::Value,
                                     disclosure);
         case ChannelInfoRowCategories:
             return createCustomCell(table, title, editable ? getFirstSelectedCategory() : getSelectedCategoriesString(),
-                                    entry->rowType, disclosure);
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowLanguages:
             return createCustomCell(table, title, editable ? getFirstSelectedLanguage() : getSelectedLanguagesString(),
-                                    entry->rowType, disclosure);
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowVoice: {
-            auto cell = createCustomCell(table, title, "", editable ? kValueCellRecorder : kValueCellPlayer, 0);
+            auto cell =
+                createCustomCell(table, title, "", editable ? ValueCellLook::Recorder : ValueCellLook::Player, 0);
             cell->labelRight->hidden = true;
             voiceCellButtons(*cell);
             return cell;
         }
         case ChannelInfoRowSubscribers:
-            return createCustomCell(table, title, std::to_string(channel->totalCount()), entry->rowType, 0);
+            return createCustomCell(table, title, std::to_string(channel->totalCount()), ValueCellLook::Value, 0);
         case ChannelInfoRowOwner: {
             const std::string owner = channel->owner().value_or("");
-            return createCustomCell(table, title, owner, entry->rowType, owner.empty() ? 0 : 1);
+            return createCustomCell(table, title, owner, ValueCellLook::Value, owner.empty() ? 0 : 1);
         }
         case ChannelInfoRowJoinPassword:
             if (channel->isPasswordProtected())
                 return createEditingCell(table, title, editedPassword, kTagJoinPassword, true);
-            return createCustomCell(table, title, SystemHelper::localize("channel_notrequired_field"), entry->rowType,
-                                    0);
+            return createCustomCell(table, title, SystemHelper::localize("channel_notrequired_field"),
+                                    ValueCellLook::Value, 0);
         case ChannelInfoRowPasswordSwitch: return createSettingsCell(table, title);
         case ChannelInfoRowPasswordEntry:
             return createEditingCell(table, title, editedPassword, kTagPasswordEntry, true);
         case ChannelInfoRowPromote:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, promoteSelection), entry->rowType,
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, promoteSelection), ValueCellLook::Value,
                                     disclosure);
         case ChannelInfoRowRequireEmail:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, requireEmailSelection), entry->rowType,
-                                    disclosure);
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, requireEmailSelection),
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowImageSupport:
-            return createCustomCell(table, title, listValue(arrayImageSelection, imageSupportSelection), entry->rowType,
-                                    disclosure);
+            return createCustomCell(table, title, listValue(arrayImageSelection, imageSupportSelection),
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowAllowImages:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowImagesSelection), entry->rowType,
-                                    1);
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowImagesSelection),
+                                    ValueCellLook::Value, 1);
         case ChannelInfoRowAlerts:
-            return createCustomCell(table, title, listValue(arrayChannelAlerts, channelAlertSelection), entry->rowType,
-                                    1);
+            return createCustomCell(table, title, listValue(arrayChannelAlerts, channelAlertSelection),
+                                    ValueCellLook::Value, 1);
         case ChannelInfoRowAdminInterrupt:
             return createCustomCell(table, title,
                                     listValue(arrayInteruptTimeStrings, adminInteruptSelection,
                                               ChannelProfileOptions::kDefaultAdminInterruptIndex),
-                                    entry->rowType, disclosure);
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowUserInterrupt:
             return createCustomCell(table, title,
                                     listValue(arrayInteruptTimeStrings, userInteruptSelection,
                                               ChannelProfileOptions::kDefaultUserInterruptIndex),
-                                    entry->rowType, disclosure);
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowWebPath: {
             const std::string path = eProfile->path();
             return createCustomCell(table, title,
                                     path.empty() ? SystemHelper::localize("label_not_set")
                                                  : ChannelProfileEditPathViewController::publicWebPrefix() + path,
-                                    entry->rowType, 1);
+                                    ValueCellLook::Value, 1);
         }
         case ChannelInfoRowAllowVoting:
-            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowVotingSelection, 1), entry->rowType,
-                                    disclosure);
+            return createCustomCell(table, title, listValue(arrayChannelYesNo, allowVotingSelection, 1),
+                                    ValueCellLook::Value, disclosure);
         case ChannelInfoRowRequirePhone:
             return createCustomCell(table, title, listValue(arrayPhoneVerification, requirePhoneSelection),
-                                    entry->rowType, disclosure);
+                                    ValueCellLook::Value, disclosure);
         default: return nullptr;
     }
 }

@@ -413,8 +413,11 @@ private:
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPathPublic(kit::ui::TableView& table, int64_t row);
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPathActions(kit::ui::TableView& table, int64_t row);
     std::shared_ptr<kit::ui::TableViewCell> cellForRowAtIndexPathName(kit::ui::TableView& table);
+    // What a value cell shows right of its title: the value itself, the value as a link,
+    // or a voice strip in its place.
+    enum class ValueCellLook { Value, Link, Player, Recorder };
     std::shared_ptr<CustomTableViewCell> createCustomCell(kit::ui::TableView& table, const std::string& leftText,
-                                                          const std::string& text, int type, int accessory);
+                                                          const std::string& text, ValueCellLook look, int accessory);
     std::shared_ptr<EditingTableViewCell> createEditingCell(kit::ui::TableView& table, const std::string& leftText,
                                                             const std::string& text, int tag, bool isPassword);
     std::shared_ptr<kit::ui::TableViewCell> createSettingsCell(kit::ui::TableView& table, const std::string& leftText);

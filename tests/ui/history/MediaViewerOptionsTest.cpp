@@ -72,6 +72,20 @@ TEST_F(MediaViewerOptions, AnIncomingChannelPictureWithAVoteOffersRateAndReport)
     EXPECT_EQ(types, (std::vector<int>{MediaViewController::kRowRate, MediaViewController::kRowDelete,
                                        MediaViewController::kRowSave, MediaViewController::kRowReport}));
     EXPECT_EQ(rows.front().vid(), "v-1") << "the rate row votes for the picture";
+    // Raised by the options button, the panel shows every row whole above the overlay's edge.
+    ASSERT_TRUE(ui.tap(viewer->pageAt(0)->buttonOptions));
+    ui.advance(0.5);
+    ASSERT_TRUE(viewer->choiceShown());
+    const auto bottomOf = [](const kit::ui::View& view) {
+        const kit::Rect shown = view.convertRectToView(view.bounds(), nullptr);
+        return shown.y() + shown.height();
+    };
+    const double edge = bottomOf(*viewer->viewTransparent);
+    const auto cells = viewer->viewChoiceSelection->tableSelections()->visibleCells();
+    EXPECT_EQ(cells.size(), rows.size());
+    for (const auto& cell : cells) EXPECT_LE(bottomOf(*cell), edge) << cell->textLabel->text;
+    EXPECT_TRUE(ui.findByText(SystemHelper::localize("menu_report_image")));
+    ui.saveScreen("media-viewer-channel-options");
     news->setStatus(ContactStatusOffline);
     EXPECT_EQ(viewer->choiceRows().front().type(), MediaViewController::kRowDelete) << "no rate row while offline";
 }

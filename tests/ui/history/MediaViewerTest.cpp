@@ -2,6 +2,8 @@
 // page, new pictures, leaving, and its pages' zoom, details, review and score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config/ThemeSettings.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
@@ -58,6 +60,45 @@ TEST_F(MediaViewer, PagesTheHistoryOldestFirstLoadingOnlyTheNeighboursAndMarking
     scrollTo(-20);
     EXPECT_EQ(loaded(), (std::vector<int>{0, 1}));
     ui.saveScreen("media-viewer-first-page");
+}
+
+// A finger dragged over the picture pages as the wheel does: down to the older picture,
+// up to the newer one.
+TEST_F(MediaViewer, ADragOverThePicturePagesToItsNeighbour) {
+    receiveFive();
+    openViewer(bob, "p3");
+    ASSERT_EQ(current(), 3);
+    const auto shown = page(3);
+    ASSERT_TRUE(shown && shown->imagePhoto);
+    const kit::Rect picture = shown->imagePhoto->convertRectToView(shown->imagePhoto->bounds(), nullptr);
+    const kit::Point middle{picture.x() + picture.width() / 2, picture.y() + picture.height() / 2};
+    struct Case {
+        double by;
+        int page;
+    };
+    for (const Case c : {Case{250, 2}, Case{-250, 3}}) {
+        ui.drag(middle, {middle.x, middle.y + c.by});
+        ui.advance(1);
+        EXPECT_EQ(current(), c.page) << "dragged by " << c.by;
+    }
+}
+
+// The bar lies dark over the pictures: its back arrow shows light on it.
+TEST_F(MediaViewer, TheBackArrowShowsLightOnTheDarkBar) {
+    receivePicture("p0", bob);
+    openViewer(bob, "p0");
+    const auto screen = ui.screenshot();
+    ASSERT_NE(screen, nullptr);
+    const kit::Rect arrow = viewer->buttonBack->convertRectToView(viewer->buttonBack->bounds(), nullptr);
+    int brightest = 0;
+    const double scale = screen->scale();
+    for (int y = int(arrow.y() * scale); y < int((arrow.y() + arrow.height()) * scale); ++y)
+        for (int x = int(arrow.x() * scale); x < int((arrow.x() + arrow.width()) * scale); ++x) {
+            const kit::Pixel pixel = screen->pixelAt(x, y);
+            brightest = std::max(brightest, std::min({int(pixel.red), int(pixel.green), int(pixel.blue)}));
+        }
+    EXPECT_GE(brightest, 200) << "the arrow's lightest point";
+    ui.saveScreen("media-viewer-bar");
 }
 
 TEST_F(MediaViewer, StartsAtThePictureOfItsIdIgnoringCaseTheNewestForNoneAndTheOldestForAnUnknownOne) {

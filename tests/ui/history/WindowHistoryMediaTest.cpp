@@ -39,6 +39,7 @@
 #include "testnet/TestNetwork.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/history/HistoryExViewController.h"
+#include "ui/history/HistoryTableViewCell.h"
 #include "ui/history/LocationViewController.h"
 #include "ui/history/MediaPageViewController.h"
 #include "ui/history/MediaViewController.h"
@@ -171,9 +172,6 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
     (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
     Tovik::getClient()->checkHistory(true, nullptr);
     ASSERT_NE(Tovik::getClient()->getHistory(), nullptr);
-    // The sharing service checks alice's signature.
-    ui_->network()->securePages().pages().setUserKey(
-        "alice", Tovik::getClient()->getRSAKeyPair()->getKeyPublic()->serialize().value_or(""));
     std::filesystem::remove_all(kit::ui::Outbox::folder());
 
     // Both join club; the supernode tells each its status.
@@ -354,6 +352,13 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
             << "row " << row;
     }
     EXPECT_EQ(history->selectionCount(), kVoiceMessages);
+    // The ticked rows still show their whole lengths inside the window.
+    for (const auto& cell : ui_->findAll<HistoryTableViewCell>()) {
+        const auto& length = cell->labelActivityTime;
+        if (length->hidden || length->text.empty()) continue;
+        const kit::Rect shown = length->convertRectToView(length->bounds(), nullptr);
+        EXPECT_LE(shown.x() + shown.width(), ui_->window()->bounds().width()) << length->text;
+    }
     ui_->saveScreen("window-history-share-mode");
     std::shared_ptr<ShareMessagesViewController> form;
     const auto shareButton = [](const kit::ui::BarButtonItem& item) { return item.accessibilityIdentifier == "right_button"; };

@@ -5,6 +5,7 @@
 #include "contacts/ChannelInvitation.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/ui/NavigationItem.h"
+#include "ui/profile/ChannelProfileEditPathViewController.h"
 #include "ui/profile/ChannelProfileOptions.h"
 
 namespace tovik {
@@ -287,6 +288,41 @@ TEST_F(ChannelProfileTest, PreviewRowsOpenNothingButTheAlerts) {
     }
     tapRow(ChannelInfoRowAlerts);
     EXPECT_TRUE(top<SelectionViewController>());
+}
+
+// The alerts row and the web path row show their values, which a voice strip once took
+// the place of; a level chosen by taps shows in the row at once.
+TEST_F(ChannelProfileTest, TheAlertsAndWebPathRowsShowTheirValues) {
+    signIn();
+    auto mine = listChannel("mine", Role::Owner);
+    std::dynamic_pointer_cast<ChannelProfile>(mine->profile())->setPath("weekly");
+    listChannel("joined", Role::Member);
+    struct Case {
+        const char* channel;
+        int mode;
+        bool hasWebPath;
+    };
+    const Case cases[] = {{"mine", 3, true}, {"joined", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        show(ChannelProfileViewController::initWithChannel(Tovik::getContactList()->getChannel(c.channel), c.mode));
+        if (HasFatalFailure()) return;
+        const auto level = ui.findByText(screen->arrayChannelAlerts.at(size_t(screen->channelAlertSelection)));
+        EXPECT_TRUE(level) << ui.tree();
+        if (c.hasWebPath) {
+            EXPECT_TRUE(ui.findByText(ChannelProfileEditPathViewController::publicWebPrefix() + "weekly")) << ui.tree();
+        }
+        ui.saveScreen(std::string("ChannelProfile-values-") + c.channel);
+        if (!level) continue;
+        const std::string other = screen->arrayChannelAlerts.at(screen->channelAlertSelection == 0 ? 1 : 0);
+        ASSERT_TRUE(ui.tap(level));
+        ASSERT_TRUE(top<SelectionViewController>()) << ui.tree();
+        ASSERT_TRUE(ui.tapText(other)) << ui.tree();
+        ASSERT_TRUE(test::eventually([&] {
+            ui.advance(0.1);
+            return top<ChannelProfileViewController>() == screen && ui.findByText(other);
+        })) << ui.tree();
+    }
 }
 
 TEST_F(ChannelProfileTest, TheMenuBarHidesAfterFiveSecondsAndATapBringsItBack) {
