@@ -52,10 +52,18 @@ void markConnecting(Channel& channel, bool readOnly) {
     channel.setReadOnly(readOnly);
 }
 
+// The user's disconnect: it also ends her own connect, so that a status still on
+// its way for it is no answer to take.
+void switchOff(Channel& channel) {
+    channel.setIsEnabled(false);
+    channel.setManualConnect(false);
+}
+
 // A connect whose subscribe failed (not sent, unanswered or refused) while its
 // channel still shows connecting: the channel goes offline and no longer enabled,
 // so that the screens stop waiting, and a toast says it could not be connected.
-// Client queue.
+// It stays the user's own connect (manualConnect): a status the supernode sends
+// later still answers it. Client queue.
 void tellConnectFailed(TovikClient& hub, const std::shared_ptr<Channel>& channel) {
     // A status that came meanwhile tells how the connect went.
     if (channel->status() != ContactStatusConnecting) return;
@@ -165,7 +173,7 @@ void TovikClient::doDisconnectChannel(const std::string& name) {
         TLOG_INFO("[QC]doDisconnectChannel: OptionNoDisconnect");
         return;
     }
-    found.channel->setIsEnabled(false);
+    switchOff(*found.channel);
     std::make_shared<NetworkContactUnsubscribe>(shared_from_this(), found.channel)->runAsync(nullptr);
     messageManager_->endAllContactMessages(found.channel, true);
     found.channel->resetPendingMessagesCount();
@@ -177,7 +185,7 @@ void TovikClient::doDisconnectChannelSSA(const std::string& name) {
     const auto list = getContactList();
     const auto channel = list ? resolveChannel(*list, name).channel : nullptr;
     if (!channel) return;
-    channel->setIsEnabled(false);
+    switchOff(*channel);
     channel->setOnlineUserList(nullptr);
     channel->setReadonlyUserList(nullptr);
     channel->setConnectedListValid(false);

@@ -88,9 +88,11 @@ void TovikClient::onChannelStatusUpdate(StatusUpdate update, const nlohmann::jso
     const auto conversation = std::dynamic_pointer_cast<Conversation>(channel);
     const bool mesh = Version::isMesh();
 
-    if (update.status == ContactStatusOnline && !channel->isEnabled() && !ssApiSupported() &&
-        channel->cType() != ContactTypeConversation) {
+    if (update.status == ContactStatusOnline && !channel->isEnabled() && !channel->manualConnect() &&
+        !ssApiSupported() && channel->cType() != ContactTypeConversation) {
         // Switched off by the user: the supernode is told again, nothing changes here.
+        // Not enabled while her own connect is still unanswered means the hub gave
+        // that connect up too early: this status answers it, and enables the channel.
         std::make_shared<NetworkContactUnsubscribe>(shared_from_this(), channel)->runAsync(nullptr);
         return;
     }

@@ -4,7 +4,11 @@
 
 #include "contacts/Conversation.h"
 #include "foundation/DataContainer.h"
+#include "foundation/SystemHelper.h"
+#include "hub/events/NoticeEvents.h"
+#include "support/ClockSteps.h"
 #include "support/Recorder.h"
+#include "testnet/StatusPushes.h"
 
 #include <optional>
 
@@ -44,6 +48,69 @@ TEST_F(ChannelConnect, TheClassicRoadSubscribesWithTheUserBoundHashAndMarksTheLi
     EXPECT_TRUE(club_->readOnly());
     EXPECT_FALSE(hub_->contactsSynchronized());
     EXPECT_TRUE(smart_.edits().empty());
+}
+
+// The classic road's connect whose subscribe the supernode refuses, or leaves
+// unanswered until its wait runs out, is given up with a toast. The supernode's
+// status that the channel is online after all, coming later, is taken: the channel
+// shows online and enabled, and is not unsubscribed as one switched off would be;
+// unless she switched it off meanwhile.
+TEST_F(ChannelConnect, AGivenUpConnectIsTakenBackByItsLateOnlineStatus) {
+    const auto refuse = [&](bool on) {
+        commands_->failCommand("subscribe", on ? std::optional<std::string>("unknown") : std::nullopt);
+    };
+    const auto leaveUnanswered = [&](bool on) { commands_->setSilent("subscribe", on); };
+    struct Case {
+        const char* what;
+        std::function<void(bool)> failSubscribe;
+        bool switchedOff;
+    };
+    const Case cases[] = {
+        {"refused", refuse, false},
+        {"unanswered", leaveUnanswered, false},
+        {"refused, then switched off", refuse, true},
+    };
+    useRoad(1);
+    kit::Clock::useManualTime();
+    const std::string said = SystemHelper::localize("channel_connect_failed", "%name%", club_->displayName());
+    const auto toldCouldNotConnect = [&] {
+        deliverEvents();
+        for (const auto& event : events_->events.values()) {
+            const auto toast = std::dynamic_pointer_cast<const ToastEvent>(event);
+            if (toast && toast->strObject() == said) return true;
+        }
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events_->events.clear();
+        club_->setStatus(ContactStatusOffline);
+        c.failSubscribe(true);
+        hub_->connectChannel("club", false);
+        ASSERT_TRUE(stepWhenIdle(toldCouldNotConnect, 60, 0.5));
+        ASSERT_FALSE(club_->isEnabled());
+        c.failSubscribe(false);
+        if (c.switchedOff) {
+            hub_->disconnectChannel("club");
+            settle();
+        }
+        const size_t unsubscribes = commands_->commandsNamed("part_unsubscribe").size();
+        ASSERT_TRUE(supernode_.sendToPipe(testnet::StatusPushes::packet(
+            supernodePair_.get(), kSupernodeName, testnet::StatusPushes::channelStatus("club", "online", 3))));
+        if (c.switchedOff) {
+            const auto unsubscribedAgain = [&] {
+                return commands_->commandsNamed("part_unsubscribe").size() > unsubscribes;
+            };
+            EXPECT_TRUE(stepWhenIdle(unsubscribedAgain, 5, 0.5));
+            EXPECT_FALSE(club_->isOnline());
+            EXPECT_FALSE(club_->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(stepWhenIdle([&] { return club_->isOnline(); }, 5, 0.5));
+        EXPECT_TRUE(club_->isEnabled());
+        settle();
+        EXPECT_EQ(commands_->commandsNamed("part_unsubscribe").size(), unsubscribes);
+    }
 }
 
 TEST_F(ChannelConnect, TheSupernodeRoadSendsThePasswordOnlyHashAndReadOnlyOnlyWhenAsked) {

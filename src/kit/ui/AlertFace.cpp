@@ -1,7 +1,9 @@
 #include "kit/ui/AlertFace.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "kit/graphics/TextLayout.h"
 #include "kit/ui/Label.h"
 
 namespace tovik::kit::ui {
@@ -14,14 +16,18 @@ constexpr double kSheetMargin = 8;
 const Color kDimming = Color::white(0, 0.4);
 const Color kDestructive = Color::rgb255(255, 59, 48);
 
+// As high as the text wrapped to the box's width, so that a long title or message
+// takes the lines it needs above what follows instead of running into it.
 std::shared_ptr<Label> textLabel(const std::string& text, const Font& font, double& y) {
     auto label = std::make_shared<Label>();
     label->text = text;
     label->font = font;
     label->numberOfLines = 0;
     label->textAlignment = TextAlignment::Center;
-    double height = font.pointSize * 1.4;
-    label->setFrame({kPadding, y, AlertFace::kWidth - 2 * kPadding, height});
+    const double width = AlertFace::kWidth - 2 * kPadding;
+    const double wrapped = TextLayout::measure(text, font, width, TextLayout::Lines::Wrapped).height;
+    const double height = std::max(font.pointSize * 1.4, std::ceil(wrapped));
+    label->setFrame({kPadding, y, width, height});
     y += height;
     return label;
 }

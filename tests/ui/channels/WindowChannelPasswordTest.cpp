@@ -1,7 +1,7 @@
 // A protected channel, as testnet --control's "channel" op with a "password" makes one,
 // in the client's window with the mouse: ann adds vault without its password, the
 // network refuses her, and the power button of its row asks for the password, which,
-// typed and confirmed, connects her.
+// typed and confirmed, connects her. The prompt shows its whole title above the field.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +11,8 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/SystemHelper.h"
+#include "kit/graphics/TextLayout.h"
+#include "kit/ui/Label.h"
 #include "testnet/NetworkControl.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
@@ -22,46 +24,69 @@
 namespace tovik {
 namespace {
 
-class WindowChannelPasswordTest : public WindowProgramFixture {};
+class WindowChannelPasswordTest : public WindowProgramFixture {
+protected:
+    // Makes the protected channel vault, signs ann in, adds vault without its password
+    // and, once the network refused her, clicks the power button of its row in the
+    // channel list until the password prompt shows. nullptr, with the failure
+    // recorded, when a step failed.
+    std::shared_ptr<AlertPromptView> promptFromThePowerButton() {
+        testnet::NetworkControl network(*ui_->network());
+        nlohmann::json answer;
+        network.reader().handle(R"({"id":1,"op":"channel","name":"vault","owner":"zoe","password":"opensesame"})",
+                                [&](const std::string& line) { answer = nlohmann::json::parse(line); });
+        if (!test::eventually([&] { return !answer.is_null(); }) || !answer.value("ok", false)) {
+            ADD_FAILURE() << "the network made no vault: " << answer.dump();
+            return nullptr;
+        }
+        const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+        if (!deck) return nullptr;
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "vault"}}).value("ok", false), true);
+        if (!pumpUntil([&] {
+                vault_ = Tovik::getClient()->getContactList()->getChannel("vault");
+                return vault_ && vault_->isPasswordInvalid();
+            })) {
+            ADD_FAILURE() << "the network does not refuse her without the password";
+            return nullptr;
+        }
+        waitForPointer();
+        if (const auto installed =
+                installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-password-list");
+            !installed) {
+            ADD_FAILURE() << installed.message();
+            return nullptr;
+        }
+        const auto list =
+            std::dynamic_pointer_cast<ChannelViewController>(deck->rootViewController()->topViewController());
+        const auto row = [&]() -> std::shared_ptr<ChannelTableViewCell> {
+            for (const auto& cell : list->myTableView()->visibleCells())
+                if (const auto channel = std::dynamic_pointer_cast<ChannelTableViewCell>(cell)) return channel;
+            return nullptr;
+        };
+        std::shared_ptr<AlertPromptView> prompt;
+        if (!clickUntil(
+                [&]() -> std::optional<kit::Point> {
+                    if (!row()) return std::nullopt;
+                    return centreOfShown(row()->buttonConnect);
+                },
+                [&] {
+                    kit::Clock::advance(0.1);
+                    prompt = std::dynamic_pointer_cast<AlertPromptView>(ui_->visibleAlert());
+                    return prompt && centreOfShown(prompt->textFieldInput());
+                })) {
+            ADD_FAILURE() << "no prompt from the power button\n" << ui_->tree();
+            return nullptr;
+        }
+        settle();
+        return prompt;
+    }
+
+    std::shared_ptr<Channel> vault_;
+};
 
 TEST_F(WindowChannelPasswordTest, ARefusedPasswordIsAskedForByThePowerButtonAndTheTypedOneConnects) {
-    testnet::NetworkControl network(*ui_->network());
-    nlohmann::json answer;
-    network.reader().handle(R"({"id":1,"op":"channel","name":"vault","owner":"zoe","password":"opensesame"})",
-                            [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-    ASSERT_TRUE(test::eventually([&] { return !answer.is_null(); }));
-    ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
-
-    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "vault"}}).value("ok", false), true);
-    std::shared_ptr<Channel> vault;
-    ASSERT_TRUE(pumpUntil([&] {
-        vault = Tovik::getClient()->getContactList()->getChannel("vault");
-        return vault && vault->isPasswordInvalid();
-    })) << "the network refuses her without the password";
-
-    waitForPointer();
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-password-list"));
-    const auto list = std::dynamic_pointer_cast<ChannelViewController>(deck->rootViewController()->topViewController());
-    const auto row = [&]() -> std::shared_ptr<ChannelTableViewCell> {
-        for (const auto& cell : list->myTableView()->visibleCells())
-            if (const auto channel = std::dynamic_pointer_cast<ChannelTableViewCell>(cell)) return channel;
-        return nullptr;
-    };
-    std::shared_ptr<AlertPromptView> prompt;
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (!row()) return std::nullopt;
-            return centreOfShown(row()->buttonConnect);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            prompt = std::dynamic_pointer_cast<AlertPromptView>(ui_->visibleAlert());
-            return prompt && centreOfShown(prompt->textFieldInput());
-        }))
-        << ui_->tree();
-    settle();
+    const auto prompt = promptFromThePowerButton();
+    if (!prompt) return;
     ui_->saveScreen("window-channel-password-prompt");
     click(*centreOfShown(prompt->textFieldInput()));
     ASSERT_TRUE(pumpUntil([&] { return prompt->textFieldInput()->isFirstResponder(); })) << ui_->tree();
@@ -72,10 +97,28 @@ TEST_F(WindowChannelPasswordTest, ARefusedPasswordIsAskedForByThePowerButtonAndT
     click(*ok);
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
-        return vault->isOnline() && !vault->isPasswordInvalid();
+        return vault_->isOnline() && !vault_->isPasswordInvalid();
     })) << ui_->tree();
     settle();
     ui_->saveScreen("window-channel-password-connected");
+}
+
+// The prompt's title, however many lines it takes in the alert's width, shows whole
+// in its label, and the label ends above the field she types the password into.
+TEST_F(WindowChannelPasswordTest, ThePromptShowsItsWholeTitleAboveItsField) {
+    const auto prompt = promptFromThePowerButton();
+    if (!prompt) return;
+    ui_->saveScreen("window-channel-password-prompt-title");
+    const auto title = std::dynamic_pointer_cast<kit::ui::Label>(ui_->findByText(prompt->title));
+    ASSERT_NE(title, nullptr) << ui_->tree();
+    const auto frame = title->convertRectToView(title->bounds(), nullptr);
+    const auto needs =
+        kit::TextLayout::measure(title->text, title->font, frame.width(), kit::TextLayout::Lines::Wrapped);
+    EXPECT_GE(frame.height(), needs.height) << title->text;
+    EXPECT_GE(frame.width(), needs.width) << title->text;
+    const auto field = prompt->textFieldInput();
+    const auto fieldFrame = field->convertRectToView(field->bounds(), nullptr);
+    EXPECT_LE(frame.y() + frame.height(), fieldFrame.y()) << ui_->tree();
 }
 
 }  // namespace
