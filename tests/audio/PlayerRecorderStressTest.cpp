@@ -5,6 +5,7 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/Player.h"
 #include "audio/Recorder.h"
+#include "support/EndlessStream.h"
 #include "support/Eventually.h"
 #include "support/ManualClockTest.h"
 
@@ -19,22 +20,7 @@ namespace {
 constexpr int kCycles = 40;
 constexpr double kStepSeconds = 0.01;
 
-class EndlessStream : public PlayerDelegate {
-public:
-    PcmData onGetData() override { return packet_; }
-    PcmData onGetPLCData() override { return nullptr; }
-    void onPlaybackReady() override {}
-    void onPlaybackStart() override { started = true; }
-    void onPlaybackEnd() override { ++ends; }
-    void onPlaybackError() override {}
-    void onPlayerPlaybackError() override { ++ends; }
-    std::atomic<bool> started{false};
-    std::atomic<int> ends{0};
-
-private:
-    // 100 ms at 8 kHz.
-    const PcmData packet_ = std::make_shared<std::vector<std::uint8_t>>(1600, 1);
-};
+using test::EndlessStream;
 
 class CountingMicrophone : public RecorderDelegate {
 public:

@@ -16,6 +16,7 @@
 #include "signin/LoginServerConnector.h"
 #include "signin/Supernodes.h"
 
+#include "support/EndlessStream.h"
 #include "support/Eventually.h"
 #include "support/Recorder.h"
 #include "support/ThreadNames.h"
@@ -278,22 +279,6 @@ TEST_P(ShutDown, LeavesTheThreadIdleAsTheProcessEnds) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// A stream that never ends, played on the real clock until the process ends.
-class EndlessStream : public PlayerDelegate {
-public:
-    PcmData onGetData() override { return packet_; }
-    PcmData onGetPLCData() override { return nullptr; }
-    void onPlaybackReady() override {}
-    void onPlaybackStart() override { started = true; }
-    void onPlaybackEnd() override {}
-    void onPlaybackError() override {}
-    void onPlayerPlaybackError() override {}
-    std::atomic<bool> started{false};
-
-private:
-    const PcmData packet_ = std::make_shared<std::vector<std::uint8_t>>(1600, 1);
-};
-
 // The process's one client, whose host the player's queue calls back through.
 TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts threads
@@ -309,7 +294,7 @@ TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
             ASSERT_TRUE(eventually([&] { return ranOnClientQueue.load(); }));
             kit::DispatchQueue::global()->after(100, [] {});
             kit::audio::AudioDevice::instance().callbackLoop()->performAndWait([] {});
-            auto stream = std::make_shared<EndlessStream>();
+            auto stream = std::make_shared<test::EndlessStream>();
             auto player = Player::create();
             player->setDelegate(stream);
             player->prepareWith(1, 8000, 16, 100);
