@@ -15,6 +15,7 @@
 #include "kit/runloop/RunLoop.h"
 #include "kit/runloop/Thread.h"
 #include "requests/CachedCommandList.h"
+#include "requests/RequestThreads.h"
 #include "ptt/PTTController.h"
 #include "signin/AccountManager.h"
 #include "signin/Supernodes.h"
@@ -186,6 +187,10 @@ void TovikClient::shutDown() {
     messageManager_->close();
     closeClientQueue();
     recorderThread_->stop();
+    // The requests those started run on threads of their own: canceled and joined.
+    if (!RequestThreads::shared().endAll(kit::ProcessEnd::kWorkBound))
+        TLOG_ERROR("[QC] shutDown: {} requests still running after {} s, left running",
+                   RequestThreads::shared().running(), kit::ProcessEnd::kWorkBound.count());
     // Then the threads that hand work to the queues, each before the ones it feeds:
     // the server's loop, then the kit's timer thread, the audio queues' callback
     // thread and last the workers, once their jobs (players' fills, completions)

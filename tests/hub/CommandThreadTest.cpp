@@ -302,7 +302,11 @@ TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
             ASSERT_TRUE(eventually([&] { return stream->started.load() && player->totalBuffers() > 4; }));
             kit::ProcessEnd::run();  // as main() ends: the hub ends as it was made to
             std::string left;
-            for (const auto& name : test::otherThreadNamesAfterJoins({"Tovik_Log"})) left += name + " ";
+            // The log's writer stays; a thread without a name of its own bears the
+            // program's (the thread checker's background thread), and every thread
+            // the client starts names itself.
+            for (const auto& name : test::otherThreadNamesAfterJoins({"Tovik_Log", test::ownThreadName()}))
+                left += name + " ";
             std::fprintf(stderr, "left: [%s]\n", left.c_str());
             std::exit(left.empty() ? 0 : 1);
         },

@@ -28,6 +28,14 @@ inline std::vector<std::string> otherThreadNames() {
     return names;
 }
 
+// The name of the calling thread, as the operating system knows it.
+inline std::string ownThreadName() {
+    std::ifstream comm("/proc/thread-self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 // Whether another thread of this process bears the name.
 inline bool hasOtherThread(const std::string& name) {
     for (const auto& other : otherThreadNames())
