@@ -7,6 +7,7 @@
 
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tovik {
 
@@ -31,8 +32,7 @@ RequestThreads::RequestThreads() {
 }
 
 bool RequestThreads::start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run) {
-    std::unique_lock lock(mutex_);
-    joinEnded(lock);
+    std::lock_guard lock(mutex_);
     const std::uint64_t id = nextId_++;
     std::thread thread;
     try {
@@ -41,7 +41,8 @@ bool RequestThreads::start(const std::shared_ptr<NetworkDialogue>& request, std:
             run = nullptr;  // what it holds (the request) goes before the thread says it ends
             std::lock_guard ending(mutex_);
             const auto found = running_.find(id);
-            ended_.push_back(std::move(found->second.thread));
+            // Nothing of ours runs on this thread after this: it ends by itself.
+            found->second.thread.detach();
             running_.erase(found);
             someEnded_.notify_all();
         });
@@ -68,22 +69,12 @@ bool RequestThreads::endAll(std::chrono::nanoseconds bound) {
     }
     requests.clear();
     std::unique_lock lock(mutex_);
-    someEnded_.wait_for(lock, bound, [this] { return running_.empty(); });
-    joinEnded(lock);
-    return running_.empty();
+    return someEnded_.wait_for(lock, bound, [this] { return running_.empty(); });
 }
 
 std::size_t RequestThreads::running() const {
     std::lock_guard lock(mutex_);
     return running_.size();
-}
-
-void RequestThreads::joinEnded(std::unique_lock<std::mutex>& lock) {
-    auto ended = std::move(ended_);
-    ended_.clear();
-    lock.unlock();
-    for (auto& thread : ended) thread.join();
-    lock.lock();
 }
 
 }  // namespace tovik

@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tovik {
 
@@ -16,8 +15,8 @@ class NetworkDialogue;
 
 // The threads asynchronous requests run on, one each, so that a request waiting
 // as long as its time-out takes no worker from the others. The process's orderly
-// end (kit::ProcessEnd) cancels every request still running and joins its thread,
-// so that none runs on into the exit. Any thread.
+// end (kit::ProcessEnd) cancels every request still running and waits until its
+// thread has ended the request's work, so that none runs on into the exit. Any thread.
 class RequestThreads {
 public:
     static RequestThreads& shared();
@@ -26,8 +25,8 @@ public:
     // no thread could be made.
     bool start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run);
     // Cancels each running request, then waits for at most bound of real time until
-    // every thread has ended and joins them. False when one still ran then; that
-    // one is left to end by itself.
+    // every thread has ended its request's work (each then ends by itself). False
+    // when one still ran then.
     bool endAll(std::chrono::nanoseconds bound);
     std::size_t running() const;
 
@@ -37,14 +36,11 @@ private:
         std::weak_ptr<NetworkDialogue> request;
         std::thread thread;
     };
-    // Under mutex_: joins the threads that have said they end.
-    void joinEnded(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable someEnded_;
     std::uint64_t nextId_ = 0;
     std::map<std::uint64_t, Running> running_;
-    std::vector<std::thread> ended_;
 };
 
 }  // namespace tovik

@@ -310,9 +310,9 @@ TEST_F(NetworkDialogueTest, CancelFromAnotherThreadEndsARunningRequestWhichStays
     EXPECT_TRUE(test::eventually([&] { return weak.expired(); }));
 }
 
-// The process's end cancels a request that still waits for its answer and joins
-// its thread, also on a manual clock that nobody moves any more.
-TEST_F(NetworkDialogueTest, TheProcessEndCancelsAWaitingRequestAndJoinsItsThread) {
+// The process's end cancels a request that still waits for its answer and
+// waits for its thread, also on a manual clock that nobody moves any more.
+TEST_F(NetworkDialogueTest, TheProcessEndCancelsAWaitingRequestAndWaitsForItsThread) {
     std::atomic<int> completions{0};
     auto request = withOneContext();  // never answered
     request->setClassName("EndingRequest");
