@@ -189,7 +189,7 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
         relay->socket.send_to(asio::buffer(data), sender, 0, code);
         return;
     }
-    if (isTextPacket(data) && isHeld(relay->owner)) {
+    if (isTextPacket(data) && held_(relay->owner)) {
         const std::string line = "QM\nto:" + relay->hostAndPort + "\n";
         std::vector<uint8_t> routed(line.begin(), line.end());
         routed.insert(routed.end(), data.begin() + 3, data.end());
@@ -201,36 +201,20 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
     forward(relay, std::move(data), false);
 }
 
-void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) {
-    std::lock_guard lock(heldMutex_);
-    held_ = std::move(held);
-}
+void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) { held_.set(std::move(held)); }
 
-bool ClientRelays::isHeld(const std::string& owner) {
-    std::lock_guard lock(heldMutex_);
-    return held_ && held_(owner);
-}
+void ClientRelays::setVoiceTaker(VoiceTaker taker) { voiceTaker_.set(std::move(taker)); }
 
-void ClientRelays::setVoiceTaker(VoiceTaker taker) {
-    std::lock_guard lock(voiceTakerMutex_);
-    voiceTaker_ = std::move(taker);
-}
-
-void ClientRelays::setVoiceElsewhere(VoiceElsewhere taker) {
-    std::lock_guard lock(voiceTakerMutex_);
-    voiceElsewhere_ = std::move(taker);
-}
+void ClientRelays::setVoiceElsewhere(VoiceElsewhere taker) { voiceElsewhere_.set(std::move(taker)); }
 
 bool ClientRelays::takenElsewhere(const std::string& target, const std::vector<uint8_t>& packet) {
     if (!isPipeVoice(packet)) return false;
     const auto datagram = datagramAudioOf(packet);
-    std::lock_guard lock(voiceTakerMutex_);
-    return datagram && voiceElsewhere_ && voiceElsewhere_(target, *datagram);
+    return datagram && voiceElsewhere_(target, *datagram);
 }
 
 bool ClientRelays::takenForStore(const std::string& owner, const std::vector<uint8_t>& packet) {
-    std::lock_guard lock(voiceTakerMutex_);
-    return voiceTaker_ && voiceTaker_(owner, packet);
+    return voiceTaker_(owner, packet);
 }
 
 bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {

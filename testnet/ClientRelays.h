@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/LinkShaper.h"
+#include "testnet/ReplaceableCallback.h"
 
 #include <functional>
 #include <map>
@@ -82,7 +83,6 @@ private:
     // Runs send after delay seconds on kit::Clock, unless the relays have ended.
     void later(double delay, std::function<void()> send);
     void sendDownPipe(Relay& relay, const std::vector<uint8_t>& packet, bool viaPipe);
-    bool isHeld(const std::string& owner);
     bool takenForStore(const std::string& owner, const std::vector<uint8_t>& packet);
     bool takenElsewhere(const std::string& target, const std::vector<uint8_t>& packet);
 
@@ -92,13 +92,9 @@ private:
     // Lower-case user name -> relay; "host:port" -> lower-case user name.
     std::map<std::string, std::shared_ptr<Relay>> relays_;
     std::map<std::string, std::string> owners_;
-    // Held while held_ runs, so that a replaced one is never called after.
-    std::mutex heldMutex_;
-    std::function<bool(const std::string&)> held_;
-    // Held while the taker runs, so that a replaced one is never called after.
-    std::mutex voiceTakerMutex_;
-    VoiceTaker voiceTaker_;
-    VoiceElsewhere voiceElsewhere_;
+    ReplaceableCallback<bool(const std::string&)> held_;
+    ReplaceableCallback<bool(const std::string&, const std::vector<uint8_t>&)> voiceTaker_;
+    ReplaceableCallback<bool(const std::string&, const std::vector<uint8_t>&)> voiceElsewhere_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -36,10 +36,7 @@ int optionsOf(const LoginChannel& channel) {
 
 }  // namespace
 
-void LoginChannels::setCreated(Created created) {
-    std::lock_guard lock(createdMutex_);
-    created_ = std::move(created);
-}
+void LoginChannels::setCreated(Created created) { created_.set(std::move(created)); }
 
 void LoginChannels::add(const std::string& name, LoginChannel channel) {
     std::lock_guard lock(mutex_);
@@ -132,8 +129,7 @@ std::optional<nlohmann::json> LoginChannels::answer(const std::string& command, 
             answer = create(name, body, user);
             if (!answer.contains("error")) made = channels_[name];
         }
-        std::lock_guard lock(createdMutex_);
-        if (made && created_) created_(name, *made, optionsOf(*made));
+        if (made) created_(name, *made, optionsOf(*made));
         return answer;
     }
     std::lock_guard lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testnet/ReplaceableCallback.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -45,9 +47,8 @@ struct LoginChannel {
 class LoginChannels {
 public:
     // Told of each channel a "channel_create" made, with its ChannelOption bits,
-    // after the answer is made and outside the directory's lock. Setting another
-    // (or none) waits for a call in progress, so that what the old one reaches
-    // may go once it returns.
+    // after the answer is made and outside the directory's lock. Once setCreated
+    // returns, the one it replaced is not called any more.
     using Created = std::function<void(const std::string& name, const LoginChannel& channel, int options)>;
     void setCreated(Created created);
     void add(const std::string& name, LoginChannel channel);
@@ -78,10 +79,8 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, LoginChannel> channels_;
-    // Held across each call of created_, apart from mutex_: the callee may read
-    // the directory.
-    std::mutex createdMutex_;
-    Created created_;
+    // Apart from mutex_: the callee may read the directory.
+    ReplaceableCallback<void(const std::string&, const LoginChannel&, int)> created_;
 };
 
 }  // namespace tovik::testnet

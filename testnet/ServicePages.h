@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testnet/ReplaceableCallback.h"
+
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
@@ -97,8 +99,8 @@ public:
     using ChannelsListed = std::function<void(const std::vector<ListedChannel>& channels)>;
     // Once given, called with the channels of the trending list and of a channel
     // search each time one is handed out, before its answer goes, so that each of
-    // them can be served by then. Called under a lock of its own that setting another
-    // waits on.
+    // them can be served by then. Once setChannelsListed returns, the one it
+    // replaced is not called any more.
     void setChannelsListed(ChannelsListed listed);
     void setJsonReportAnswer(std::string answer);
     // The bytes every chart address answers with; none: a 404.
@@ -120,8 +122,7 @@ private:
     ListAnswer listAnswer_ = ListAnswer::Listed;
     std::map<std::string, nlohmann::json> lists_;
     std::function<nlohmann::json(const std::string& name)> channelSearch_;
-    std::mutex listedMutex_;
-    ChannelsListed channelsListed_;
+    ReplaceableCallback<void(const std::vector<ListedChannel>&)> channelsListed_;
     std::string invitationsBody_ = "[]";
     std::string invitationsType_ = "application/json";
     std::map<std::string, std::string> userKeys_;

@@ -140,10 +140,7 @@ void ServicePages::answerList(const void* rawRequest, void* rawResponse, const s
                                 : path == kSearchPath && channelSearch_ ? channelSearch_(request.get_param_value("name"))
                                                                         : sampleList(path);
     lock.unlock();
-    if (const auto channels = channelsOf(path, body); !channels.empty()) {
-        std::lock_guard listed(listedMutex_);
-        if (channelsListed_) channelsListed_(channels);
-    }
+    if (const auto channels = channelsOf(path, body); !channels.empty()) channelsListed_(channels);
     response.set_content(withServerAddresses(body, request.get_header_value("Host")).dump(), "application/json");
 }
 
@@ -162,10 +159,7 @@ void ServicePages::setChannelSearch(std::function<nlohmann::json(const std::stri
     channelSearch_ = std::move(search);
 }
 
-void ServicePages::setChannelsListed(ChannelsListed listed) {
-    std::lock_guard lock(listedMutex_);
-    channelsListed_ = std::move(listed);
-}
+void ServicePages::setChannelsListed(ChannelsListed listed) { channelsListed_.set(std::move(listed)); }
 
 void ServicePages::setJsonReportAnswer(std::string answer) {
     std::lock_guard lock(mutex_);

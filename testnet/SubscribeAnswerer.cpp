@@ -42,13 +42,7 @@ void SubscribeAnswerer::setOwnLocation(std::function<std::string(const std::stri
 }
 
 void SubscribeAnswerer::setSubscribed(std::function<void(const std::string& username)> subscribed) {
-    std::lock_guard lock(subscribedMutex_);
-    subscribed_ = std::move(subscribed);
-}
-
-void SubscribeAnswerer::tellSubscribed(const std::string& username) {
-    std::lock_guard lock(subscribedMutex_);
-    if (subscribed_) subscribed_(username);
+    subscribed_.set(std::move(subscribed));
 }
 
 std::vector<nlohmann::json> SubscribeAnswerer::subscribes() const {
@@ -82,7 +76,7 @@ std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const Recei
         reply = accepted ? reconnectReply_.dump() : nlohmann::json{{"error", "unknown connection"}}.dump();
         subscribed = accepted;
     }
-    if (subscribed && !request.sender.empty()) tellSubscribed(request.sender);
+    if (subscribed && !request.sender.empty()) subscribed_(request.sender);
     return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
 }
 
@@ -158,7 +152,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     // The service tells its own time, which the client corrects its clock by.
     if (!reply.contains("error") && !reply.contains(P::timeStamp()))
         reply[P::timeStamp()] = static_cast<int64_t>(kit::Clock::now());
-    if (subscribed && !request.sender.empty()) tellSubscribed(request.sender);
+    if (subscribed && !request.sender.empty()) subscribed_(request.sender);
     return std::vector<std::vector<uint8_t>>{
         signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testnet/ReplaceableCallback.h"
 #include "testnet/Supernode.h"
 
 #include <nlohmann/json.hpp>
@@ -88,7 +89,6 @@ private:
                                                  const std::string& signedBody, const std::string& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
     std::vector<std::vector<uint8_t>> answerReconnect(const ReceivedRequest& request);
-    void tellSubscribed(const std::string& username);
     // Under the mutex.
     void rememberPushTokens(const std::string& username, const nlohmann::json& body);
 
@@ -100,9 +100,7 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
-    // Held while subscribed_ runs, so that a replaced one is never called after.
-    std::mutex subscribedMutex_;
-    std::function<void(const std::string& username)> subscribed_;
+    ReplaceableCallback<void(const std::string& username)> subscribed_;
     std::vector<nlohmann::json> subscribes_;
     std::map<std::string, PushTokens> pushTokens_;
     ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;
