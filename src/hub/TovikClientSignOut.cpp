@@ -187,10 +187,8 @@ void TovikClient::shutDown() {
     messageManager_->close();
     closeClientQueue();
     recorderThread_->stop();
-    // The requests those started run on threads of their own: canceled and joined.
-    if (!RequestThreads::shared().endAll(kit::ProcessEnd::kWorkBound))
-        TLOG_ERROR("[QC] shutDown: {} requests still running after {} s, left running",
-                   RequestThreads::shared().running(), kit::ProcessEnd::kWorkBound.count());
+    // The requests those started run on threads of their own: canceled and waited for.
+    RequestThreads::shared().end();
     // Then the threads that hand work to the queues, each before the ones it feeds:
     // the server's loop, then the kit's timer thread, the audio queues' callback
     // thread and last the workers, once their jobs (players' fills, completions)

@@ -24,11 +24,13 @@ RequestThreads& RequestThreads::shared() {
 }
 
 RequestThreads::RequestThreads() {
-    kit::ProcessEnd::add([this] {
-        if (!endAll(kEndBound))
-            TLOG_ERROR("[ND] process end: {} requests still running after {} s, left running", running(),
-                       kEndBound.count());
-    });
+    kit::ProcessEnd::add([this] { end(); });
+}
+
+void RequestThreads::end() {
+    if (!endAll(kEndBound))
+        TLOG_ERROR("[ND] process end: {} requests still running after {} s, left running", running(),
+                   kEndBound.count());
 }
 
 bool RequestThreads::start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run) {

@@ -28,6 +28,10 @@ public:
     // every thread has ended its request's work (each then ends by itself). False
     // when one still ran then.
     bool endAll(std::chrono::nanoseconds bound);
+    // endAll() as the process ends (kit::ProcessEnd runs it, and the hub's shut-down
+    // once its own threads no longer start requests), bounded by a little more than
+    // a request takes to see its cancel; what still runs then is logged.
+    void end();
     std::size_t running() const;
 
 private:
