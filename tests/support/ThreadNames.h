@@ -1,12 +1,12 @@
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -43,28 +43,29 @@ inline bool hasOtherThread(const std::string& name) {
     return false;
 }
 
+// How long a joined thread may still show in /proc/self/task: the kernel lets the
+// joiner go a moment before it takes the task out.
+inline constexpr double kUnlistingSeconds = 1;
+
 // The other threads' names but those listed, once the threads just joined have
-// left them (within a second): the kernel lets a joiner go a moment before it takes
-// the joined task out of /proc/self/task.
+// left them.
 inline std::vector<std::string> otherThreadNamesAfterJoins(const std::vector<std::string>& besides = {}) {
     std::vector<std::string> left;
-    for (int look = 0; look < 200; ++look) {
-        left.clear();
-        for (auto& name : otherThreadNames())
-            if (std::find(besides.begin(), besides.end(), name) == besides.end()) left.push_back(std::move(name));
-        if (left.empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    eventually(
+        [&] {
+            left = otherThreadNames();
+            std::erase_if(left, [&](const std::string& name) {
+                return std::find(besides.begin(), besides.end(), name) != besides.end();
+            });
+            return left.empty();
+        },
+        kUnlistingSeconds);
     return left;
 }
 
 // Whether no other thread bears the name once the threads just joined have gone.
 inline bool goneAfterJoins(const std::string& name) {
-    for (int look = 0; look < 200; ++look) {
-        if (!hasOtherThread(name)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return eventually([&] { return !hasOtherThread(name); }, kUnlistingSeconds);
 }
 
 }  // namespace tovik::test

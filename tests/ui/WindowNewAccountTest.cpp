@@ -193,17 +193,8 @@ TEST_F(WindowNewAccountTest, TheEmailAddressOfTwoAccountsOffersBothNamesAndTheOn
         account.buddyList = R"({"clts":1,"contact_list":[]})";
         ui_->network()->loginServers().accounts()->add(name, account);
     }
-    launchAtWelcome();
-    if (HasFatalFailure()) return;
-    ui_->window()->hidden = true;
-    waitForPointer();
-    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_existing_account"))) << ui_->tree();
-    std::shared_ptr<SignInViewController> form;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        form = std::dynamic_pointer_cast<SignInViewController>(app.navController()->topViewController());
-        return form != nullptr;
-    })) << ui_->tree();
+    const auto form = openSignInFromWelcome();
+    if (!form) return;
     typeIntoRows(*form, {{0, "pia@example.com"}, {1, "secret12"}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(clickContinue()) << ui_->tree();

@@ -180,17 +180,8 @@ TEST_F(WindowPersonTest, TheFirstContactShowsInRowOneWithNoEmptyListsHeaderOverI
 
 TEST_F(WindowPersonTest, TheKeyboardGoesWhenTheSignInFormIsLeftWithAFieldFocused) {
     auto& app = TovikAppDelegate::sharedInstance();
-    launchAtWelcome();
-    if (HasFatalFailure()) return;
-    ui_->window()->hidden = true;
-    waitForPointer();
-    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_existing_account"))) << ui_->tree();
-    std::shared_ptr<SignInViewController> form;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        form = std::dynamic_pointer_cast<SignInViewController>(app.navController()->topViewController());
-        return form && form->isVisible() && !form->arrayCachedCells.empty();
-    })) << ui_->tree();
+    const auto form = openSignInFromWelcome();
+    if (!form) return;
     ASSERT_TRUE(clickView(form->arrayCachedCells.front()->textFieldInput)) << ui_->tree();
     typeKeys("dora");
     ASSERT_TRUE(pumpUntil([] { return kit::ui::Keyboard::isVisible(); })) << "a field has the focus";
@@ -501,15 +492,8 @@ TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeC
     waitForPointer(kNeutral);
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
-    std::shared_ptr<ChannelUsersViewController> users;
-    ASSERT_NE(clickTabOf<ChannelUsersViewController>(*tabs,
-                                                     [&](const kit::ui::NavigationController& tab) {
-                                                         users = std::dynamic_pointer_cast<ChannelUsersViewController>(
-                                                             tab.topViewController());
-                                                         return users && users->isVisible();
-                                                     }),
-              nullptr)
-        << ui_->tree();
+    const auto users = clickTabShowing<ChannelUsersViewController>(*tabs);
+    ASSERT_NE(users, nullptr) << ui_->tree();
     const auto& table = users->tableChannelUsers();
     EXPECT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);

@@ -51,6 +51,7 @@
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
 #include "testnet/TestNetwork.h"
+#include "ui/account/SignInViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -378,6 +379,28 @@ protected:
             Tovik::getClient(), [](const std::string&) {}, [] {});
         ASSERT_TRUE(pumpUntil([&] { return backend_->shownFrame() != nullptr; }));
     }
+    // Launched at the welcome screen, whose "existing account" button a click takes to
+    // the sign-in form: the form once it shows its rows; null, with the failure
+    // recorded, when a step failed.
+    std::shared_ptr<SignInViewController> openSignInFromWelcome() {
+        launchAtWelcome();
+        if (HasFatalFailure()) return nullptr;
+        ui_->window()->hidden = true;
+        waitForPointer();
+        if (!clickView(ui_->findByIdentifier("button_existing_account"))) {
+            ADD_FAILURE() << ui_->tree();
+            return nullptr;
+        }
+        std::shared_ptr<SignInViewController> form;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            form = std::dynamic_pointer_cast<SignInViewController>(
+                TovikAppDelegate::sharedInstance().navController()->topViewController());
+            return form && form->isVisible() && !form->arrayCachedCells.empty();
+        });
+        EXPECT_TRUE(shown) << ui_->tree();
+        return shown ? form : nullptr;
+    }
     // Launched, then signed in by the control's "signin" line with the contact list.
     void signInByTheControl(const std::string& username, const std::string& contactList) {
         testnet::LoginAccount account;
@@ -497,6 +520,16 @@ protected:
             return tabs.selectedIndex() == index && stack && (!shown || shown(*stack));
         });
         return selected ? stack : nullptr;
+    }
+    // clickTabOf() until its stack shows a screen of the kind on top, visible: that screen.
+    template <class Screen>
+    std::shared_ptr<Screen> clickTabShowing(kit::ui::TabBarController& tabs) {
+        std::shared_ptr<Screen> screen;
+        const auto stack = clickTabOf<Screen>(tabs, [&](const kit::ui::NavigationController& tab) {
+            screen = std::dynamic_pointer_cast<Screen>(tab.topViewController());
+            return screen && screen->isVisible();
+        });
+        return stack ? screen : nullptr;
     }
     // The middle of the button the bar draws itself (its text buttons have no view of
     // their own) that the test picks, in the window's points; nothing when it draws none.

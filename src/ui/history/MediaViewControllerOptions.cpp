@@ -83,9 +83,9 @@ void MediaViewController::showHideChoice(bool hide) {
     const double overlayBottom = overlay.height();
     auto panel = viewChoiceSelection->frame();
     const bool shown = viewChoiceSelection->superview() == viewTransparent && panel.y() < overlayBottom;
-    // The panel as high as its rows and the strip under them, its rows all above the
-    // overlay's edge.
-    const auto target = [this] {
+    // Makes the panel as high as its rows and the strip under them, and answers the
+    // top at which its rows all lie above the overlay's edge.
+    const auto fitRowsAndTop = [this] {
         auto frame = viewChoiceSelection->frame();
         frame.size.height = viewChoiceSelection->tableSelections()->contentSize.height + kPanelTuck;
         viewChoiceSelection->setFrame(frame);
@@ -111,7 +111,7 @@ void MediaViewController::showHideChoice(bool hide) {
         viewTransparent->addSubview(viewChoiceSelection);
         viewChoiceSelection->viewDidAppear();
         viewChoiceSelection->setVisible(true);
-        top = target();
+        top = fitRowsAndTop();
         viewChoiceSelection->clipsToBounds = true;
         viewTransparent->clipsToBounds = true;
         viewTransparent->userInteractionEnabled = true;
@@ -126,7 +126,7 @@ void MediaViewController::showHideChoice(bool hide) {
             frame.origin.y = top;
             viewChoiceSelection->setFrame(frame);
         },
-        [weak, shown, target](bool) {
+        [weak, shown, fitRowsAndTop](bool) {
             const auto viewer = weak.lock();
             if (!viewer) return;
             if (shown) {
@@ -139,7 +139,7 @@ void MediaViewController::showHideChoice(bool hide) {
             }
             viewer->myScrollView->scrollEnabled = false;
             // Placed again once risen: the table may have grown meanwhile.
-            const double risen = target();
+            const double risen = fitRowsAndTop();
             auto frame = viewer->viewChoiceSelection->frame();
             frame.origin.y = risen;
             viewer->viewChoiceSelection->setFrame(frame);

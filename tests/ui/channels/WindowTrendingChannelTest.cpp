@@ -78,6 +78,16 @@ protected:
     static std::shared_ptr<ChannelTableViewCell> row(const TrendingViewController& trending) {
         return std::dynamic_pointer_cast<ChannelTableViewCell>(trending.tableTrending()->cellForRowAtIndexPath({0, 0}));
     }
+    // The first row's title clicked until the channel's tabs open and `done` holds;
+    // whether it came so.
+    bool clickFirstRowUntil(TrendingViewController& trending, const std::function<bool()>& done) {
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (trending.tabChannelController() || !row(trending)) return std::nullopt;
+                return centreOf(row(trending)->labelTitleText);
+            },
+            done);
+    }
     // The first row's power button clicked until its channel is online and the row
     // waits no more; whether it came so.
     bool connectsFromTheFirstRow(TrendingViewController& trending) {
@@ -106,25 +116,13 @@ TEST_F(TrendingRoad, TheNetworksOwnTrendingChannelConnectsFromItsPowerButtonAndL
     ui_->saveScreen("window-trending-own-list-connected");
 
     // The row opens the channel's tabs; its users tab lists her, the one listening.
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (trending->tabChannelController() || !row(*trending)) return std::nullopt;
-            return centreOf(row(*trending)->labelTitleText);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return trending->tabChannelController() != nullptr;
-        }))
+    ASSERT_TRUE(clickFirstRowUntil(*trending, [&] {
+        kit::Clock::advance(0.1);
+        return trending->tabChannelController() != nullptr;
+    }))
         << ui_->tree();
-    std::shared_ptr<ChannelUsersViewController> users;
-    ASSERT_NE(clickTabOf<ChannelUsersViewController>(*trending->tabChannelController(),
-                                                     [&](const kit::ui::NavigationController& tab) {
-                                                         users = std::dynamic_pointer_cast<ChannelUsersViewController>(
-                                                             tab.topViewController());
-                                                         return users && users->isVisible();
-                                                     }),
-              nullptr)
-        << ui_->tree();
+    const auto users = clickTabShowing<ChannelUsersViewController>(*trending->tabChannelController());
+    ASSERT_NE(users, nullptr) << ui_->tree();
     EXPECT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
         return users->tableChannelUsers()->numberOfRowsInSection(0) == 1 && centreOfText("ann");
@@ -226,20 +224,15 @@ TEST_F(WindowTrendingChannelTest, ATrendingChannelIsHeardReadOnlyAndAddedFromIts
     // The row opens the channel's tabs on its profile; Add puts it on her list.
     step("ann opens the profile tab of news");
     std::shared_ptr<kit::ui::NavigationController> profileStack;
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (trending->tabChannelController() || !row(*trending)) return std::nullopt;
-            return centreOf(row(*trending)->labelTitleText);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            const auto tabs = trending->tabChannelController();
-            profileStack =
-                tabs ? std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController()) : nullptr;
-            return profileStack &&
-                   std::dynamic_pointer_cast<ChannelProfileViewController>(profileStack->topViewController()) &&
-                   Tovik::getVisibleScreen() == ChannelProfileViewController::kVisibleScreenCode;
-        }))
+    ASSERT_TRUE(clickFirstRowUntil(*trending, [&] {
+        kit::Clock::advance(0.1);
+        const auto tabs = trending->tabChannelController();
+        profileStack =
+            tabs ? std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+        return profileStack &&
+               std::dynamic_pointer_cast<ChannelProfileViewController>(profileStack->topViewController()) &&
+               Tovik::getVisibleScreen() == ChannelProfileViewController::kVisibleScreenCode;
+    }))
         << ui_->tree();
     settle();
     ui_->saveScreen("window-trending-profile-tab");
