@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,11 +14,14 @@ namespace {
 // Waits like the loop's own wait, counting the waits and wake-ups.
 class CountingWaiter : public RunLoop::Waiter {
 public:
-    void wait() override {
+    void wait(std::chrono::nanoseconds bound) override {
         std::unique_lock lock(mutex_);
         ++waits;
         entered_.notify_all();
-        woken_.wait(lock, [this] { return pending_; });
+        if (bound == std::chrono::nanoseconds::max())
+            woken_.wait(lock, [this] { return pending_; });
+        else
+            woken_.wait_for(lock, bound, [this] { return pending_; });
         pending_ = false;
     }
     void wake() override {

@@ -119,7 +119,7 @@ void RunLoop::waitForWork(std::chrono::nanoseconds bound) {
         waiter = waiter_;
     }
     if (waiter)
-        waiter->wait();
+        waiter->wait(bound);
     else if (bound == std::chrono::nanoseconds::max())
         wakeup_.sleepUnless([this] { return hasWork(); });
     else

@@ -33,12 +33,13 @@ public:
 
     // How the loop waits while it has nothing to run, in place of its own wait (a
     // window backend waits for its events there). wait() runs on the owning thread
-    // without the loop's lock and returns once woken or once it has handled
-    // something of its own; wake() may be called from any thread, also before wait().
+    // without the loop's lock and returns once woken, once it has handled something
+    // of its own, or once `bound` of real time has passed (nanoseconds::max() for no
+    // bound); wake() may be called from any thread, also before wait().
     class Waiter {
     public:
         virtual ~Waiter() = default;
-        virtual void wait() = 0;
+        virtual void wait(std::chrono::nanoseconds bound) = 0;
         virtual void wake() = 0;
     };
 
@@ -96,7 +97,7 @@ private:
     // Owning thread: whether a block waits or a stop is due (takes the lock).
     bool hasWork();
     // Owning thread: sleeps until a block or a stop comes, through the waiter when
-    // one is set; at most `bound` when given (only without a waiter).
+    // one is set; at most `bound` when given.
     void waitForWork(std::chrono::nanoseconds bound = std::chrono::nanoseconds::max());
     // Wakes the owning thread when it sleeps; after the lock is let go.
     void wake(const std::shared_ptr<Waiter>& waiter);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "support/LeakCheck.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
+#include "kit/runloop/RunLoop.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/TextField.h"
@@ -278,6 +280,30 @@ TEST_F(WindowTest, AWindowDestroyedByAnotherClientClosesAsACloseDoes) {
     backend_->pumpOnce();
     XSync(display_, False);
     EXPECT_TRUE(backend_->isClosed());
+}
+
+// A test's run of the main loop waits in the window for its events; what it waits
+// for may come from another thread without any event (a reply a client program
+// wrote), so the wait there looks again after its slice too.
+TEST_F(WindowTest, TheMainLoopInTheWindowLooksAgainWithoutAnyEvent) {
+    backend_->attach();
+    std::atomic<bool> done{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> rescued{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        done = true;
+        // A wait that never looks again would hold the test for ever: an event ends it.
+        if (!test::eventually([&] { return returned.load(); }, 10)) {
+            rescued = true;
+            backend_->wake();
+        }
+    });
+    EXPECT_TRUE(RunLoop::main()->runUntil([&] { return done.load(); }, tovik::test::kHangBoundSeconds));
+    returned = true;
+    other.join();
+    backend_->detach();
+    EXPECT_FALSE(rescued) << "the loop saw the change only through a later event";
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "kit/graphics/Screen.h"
@@ -74,10 +78,17 @@ void WindowBackend::pumpOnce() {
     showFrameIfChanged();
 }
 
-void WindowBackend::wait() {
+void WindowBackend::wait(std::chrono::nanoseconds bound) {
     showFrameIfChanged();
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) return;
+    if (bound == std::chrono::nanoseconds::max()) {
+        if (!SDL_WaitEvent(&event)) return;
+    } else {
+        // Whole milliseconds, rounded up: a bound below one must not become a poll loop.
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(bound).count();
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<std::int64_t>(milliseconds, 1, std::numeric_limits<int>::max()))))
+            return;
+    }
     handle(event);
     while (SDL_PollEvent(&event)) handle(event);
 }

@@ -33,7 +33,7 @@ public:
     const WindowInput& input() const { return input_; }
     std::shared_ptr<Image> shownFrame() const { return shown_; }
 
-    void wait() override;
+    void wait(std::chrono::nanoseconds bound) override;
     void wake() override;
 
 private:
