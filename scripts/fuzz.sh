@@ -20,12 +20,10 @@ seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); print (s < 1 ? 1 : s) }'
 fuzz=build/fuzz
 timeout_s=10
 rss_limit_mb=2048
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+# Compiled through the build's own ccache launcher, which hashes paths relative to the
+# checkout, so that a fresh clone takes its objects from the cache as the other trees do.
 CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_FUZZ=ON \
-  -DTOVIK_BUILD_TESTS=OFF -DTOVIK_BUILD_BENCHMARKS=OFF -DTOVIK_BUILD_TESTNET=OFF "${launcher[@]}" >/dev/null
+  -DTOVIK_BUILD_TESTS=OFF -DTOVIK_BUILD_BENCHMARKS=OFF -DTOVIK_BUILD_TESTNET=OFF >/dev/null
 cmake --build "$fuzz"
 
 targets=("$@")
