@@ -236,6 +236,7 @@ public:
     std::vector<std::shared_ptr<ImageMessage>> getUndeliveredMediaMessagesFor(const std::shared_ptr<Contact>& contact);
     int32_t getUndeliveredImageMessageCountFor(const std::shared_ptr<Contact>& contact);
 
+    // The entry of that id, filed or still waiting to be filed.
     std::shared_ptr<HistoryItem> getHistoryItemUsingId(const std::optional<std::string>& historyId);
     // The first picture or voice entry with that vote id.
     std::shared_ptr<HistoryItem> getHistoryItemUsingVid(const std::optional<std::string>& vid);

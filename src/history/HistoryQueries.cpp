@@ -156,6 +156,15 @@ int32_t History::getUndeliveredImageMessageCountFor(const std::shared_ptr<Contac
 
 std::shared_ptr<HistoryItem> History::getHistoryItemUsingId(const std::optional<std::string>& historyId) {
     if (!historyId) return nullptr;
+    // An entry just added may still wait for the pump to file it (a receipt for a
+    // message sent a moment ago can come first). The waiting list is asked before
+    // the filed items: an entry leaves it only once filed, so none slips between.
+    std::shared_ptr<HistoryItem> waiting;
+    storeItems_.read([&](const std::vector<std::shared_ptr<HistoryItem>>& entries) {
+        for (const auto& entry : entries)
+            if (entry->itemId() == historyId) waiting = entry;
+    });
+    if (waiting) return waiting;
     return findNewest<HistoryItem>([&](const HistoryItem& item) { return item.itemId() == historyId; });
 }
 

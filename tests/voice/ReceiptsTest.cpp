@@ -4,6 +4,7 @@
 #include "contacts/User.h"
 #include "history/History.h"
 #include "history/HistoryItemAlert.h"
+#include "history/HistoryItemLocation.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
@@ -70,6 +71,16 @@ TEST_F(Receipts, TheRecipientsReceiptsSetDeliveredAndViewedAndAnotherContactsCha
         EXPECT_EQ(alert_->getStatus(), c.status) << i;
         EXPECT_NEAR(alert_->getStatusTime(), c.time, 0.01) << i;
     }
+}
+
+// A receipt can come back before the history's pump has filed the entry of the
+// message just sent: it still marks that entry.
+TEST_F(Receipts, AReceiptForAnEntryNotYetFiledStillMarksItDelivered) {
+    const auto location = store_->addLocationOut(1000, true, bob_, 52.52, 13.41, std::string("Alexanderplatz"), 5);
+    ASSERT_TRUE(location && location->itemId());
+    const json body{{"command", "receipt"}, {"for", "location"}, {"id", *location->itemId()}, {"status", "received"}};
+    EXPECT_EQ(hub_->processReceipt(body, bob_), R"({"status":"success"})");
+    EXPECT_EQ(location->getStatus(), DeliveryStatus::Delivered);
 }
 
 // The recipient could not take the message (a stored copy it could not open):
