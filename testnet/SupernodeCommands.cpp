@@ -71,6 +71,8 @@ SupernodeCommands::SupernodeCommands(Supernode& supernode) : supernode_(supernod
                 const std::string ids = request.connectionId.empty()
                                             ? "#" + std::to_string(bodies_.size())
                                             : request.connectionId + "/" + request.confirmationId;
+                // A resend of a request already answered is the same command again.
+                if (!answers_.count(ids)) taken_.push_back(request.body);
                 reply = replyLocked(ids, body);
             }
             changed_.notify_all();
@@ -203,10 +205,14 @@ std::vector<std::string> SupernodeCommands::bodies() const {
     return bodies_;
 }
 
-std::vector<json> SupernodeCommands::commandsNamed(const std::string& command) const {
+std::vector<std::string> SupernodeCommands::takenBodies() const {
     std::lock_guard lock(mutex_);
+    return taken_;
+}
+
+std::vector<json> SupernodeCommands::commandsNamed(const std::string& command) const {
     std::vector<json> named;
-    for (const auto& text : bodies_) {
+    for (const auto& text : takenBodies()) {
         const json body = json::parse(text, nullptr, false);
         if (body.is_object() && JsonHelper::stringForKey(body, P::command()).value_or("") == command)
             named.push_back(body);

@@ -53,7 +53,10 @@ public:
     // --- What arrived ---
     // Every json body seen, byte for byte, in arrival order (resends included).
     std::vector<std::string> bodies() const;
-    // The bodies of one command, in arrival order.
+    // The bodies taken, in arrival order, each request once: a resend of one already
+    // answered (its acknowledgement was late) is the same request again.
+    std::vector<std::string> takenBodies() const;
+    // The taken bodies of one command.
     std::vector<nlohmann::json> commandsNamed(const std::string& command) const;
     std::set<std::string> users() const;
     std::set<std::string> awaitingAuthorization() const;
@@ -95,6 +98,7 @@ private:
     std::map<std::string, std::string> failingCommands_;
     std::map<std::string, std::vector<std::string>> locations_;
     std::vector<std::string> bodies_;
+    std::vector<std::string> taken_;  // bodies_ without the resends of answered requests
     std::set<std::string> users_;
     std::set<std::string> awaiting_;
     std::map<std::string, std::string> channels_;

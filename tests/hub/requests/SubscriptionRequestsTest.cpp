@@ -265,12 +265,7 @@ protected:
     void run(const std::shared_ptr<NetworkDialogue>& request) { request->runSynch(); }
     // The bodies the supernode received, without the transport's resends of a part
     // whose answer was still on its way.
-    std::vector<std::string> sentParts() const {
-        std::vector<std::string> parts;
-        for (const auto& body : commands_.bodies())
-            if (std::find(parts.begin(), parts.end(), body) == parts.end()) parts.push_back(body);
-        return parts;
-    }
+    std::vector<std::string> sentParts() const { return commands_.takenBodies(); }
     std::shared_ptr<TovikClient> client_ = std::make_shared<TovikClient>();
     testnet::SupernodeCommands commands_{supernode_};
 };
@@ -374,6 +369,24 @@ TEST_F(SubscriptionPipeTest, DeclineAndBlockSendOnlyTheirOwnCommands) {
     }
     EXPECT_EQ(commands_.declined(), (std::set<std::string>{"ann", "bob"}));
     EXPECT_EQ(commands_.ignoreList(), (std::set<std::string>{"cat", "dan", "fay"}));
+}
+
+// The transport resends a request whose answer is late; the supernode answers the
+// copy as it answered the first, and counts the request once.
+TEST_F(SubscriptionPipeTest, ARequestResentWhileItsAnswerIsLateIsTakenOnce) {
+    supernode_.setAnswerDelay(8);
+    auto request = std::make_shared<NetworkContactsDecline>(client_, std::string("ann"));
+    std::atomic<bool> done{false};
+    request->runAsync([&] { done = true; });
+    ASSERT_TRUE(commands_.waitForBodies(1));
+    for (int second = 0; second < 20 && !done; ++second) {
+        advance(1);
+        test::eventually([&] { return done.load(); }, 0.05);
+    }
+    ASSERT_TRUE(test::eventually([&] { return done.load(); }));
+    EXPECT_GT(commands_.bodies().size(), 1u) << "no resend while the answer was on its way";
+    EXPECT_EQ(commands_.takenBodies().size(), 1u);
+    EXPECT_EQ(commands_.commandsNamed("subscribe").size(), 1u);
 }
 
 TEST_F(SubscriptionPipeTest, SubscribeAndUnsubscribeChangeWhatTheSupernodeFollows) {
