@@ -1,7 +1,7 @@
 // A channel's location passing voice on between the channel's members: the
 // "message" from one member goes on to the others as the channel's own, with the
-// message key wrapped anew for each, and its voice packets and "end_message"
-// follow it.
+// message key wrapped anew for each and a vote id of its own, and its voice packets
+// and "end_message" follow it.
 #include "testnet/ChannelLocation.h"
 
 #include "foundation/CryptoImpl.h"
@@ -99,6 +99,10 @@ std::vector<uint8_t> ChannelLocation::passOnBegin(const ReceivedRequest& request
     passed[P::messageChannel()] = true;
     passed[P::messageAuthor()] = speaker->username;
     passed["role"] = speaker->roles;
+    // The vote id the channel gives the message, so that its members rate it and the
+    // speaker learns it with the channel's answer.
+    const std::string vid = "vm-" + username() + "-" + std::to_string(*messageId);
+    passed[P::vid()] = vid;
     std::vector<Member> listeners;
     for (const auto& member : members) {
         if (isSpeaker(member)) continue;
@@ -115,7 +119,7 @@ std::vector<uint8_t> ChannelLocation::passOnBegin(const ReceivedRequest& request
         std::lock_guard lock(scriptMutex_);
         listeners_[*messageId] = std::move(listeners);
     }
-    return reply(request, P::getSuccessMessage());
+    return reply(request, nlohmann::json{{P::commandStatus(), P::commandSuccess()}, {P::vid(), vid}}.dump());
 }
 
 std::vector<uint8_t> ChannelLocation::passOnEnd(const ReceivedRequest& request, const nlohmann::json& body) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "config/ThemeSettings.h"
 #include "kit/graphics/Image.h"
+#include "support/Contrast.h"
 
 // The built-in theme's texts are readable: each text colour keeps a contrast of at
 // least 4.5:1 (WCAG AA) against what lies behind it, a colour of the theme or the
@@ -17,19 +16,7 @@
 namespace tovik {
 namespace {
 
-// WCAG's relative luminance of a colour laid over white.
-double luminance(const kit::Color& color) {
-    auto linear = [&](double component) {
-        const double shown = component * color.alpha + (1 - color.alpha);
-        return shown <= 0.03928 ? shown / 12.92 : std::pow((shown + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
-}
-
-double contrast(const kit::Color& first, const kit::Color& second) {
-    const double a = luminance(first), b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+using test::contrast;
 
 kit::Color middleOf(const std::string& imageName) {
     auto image = ThemeSettings::imageNamed(imageName);

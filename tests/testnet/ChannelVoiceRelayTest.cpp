@@ -61,11 +61,15 @@ protected:
     VoicePeer eve{"eve"};
 };
 
-TEST_F(ChannelVoiceRelayTest, AMembersMessageItsVoiceAndItsEndReachTheOtherMembersUnderTheirOwnKeys) {
+TEST_F(ChannelVoiceRelayTest, AMembersMessageWithItsVoteIdItsVoiceAndItsEndReachTheOtherMembersUnderTheirOwnKeys) {
     ben.sendMessage(kHost, location->port(), message(7, keys->getKeyPublic()));
-    EXPECT_EQ(answerTo(ben), json::parse(TovikProtocol::getSuccessMessage()));
+    const json answer = answerTo(ben);
+    EXPECT_EQ(answer.value("status", ""), "success") << answer.dump();
     ASSERT_TRUE(test::eventually([&] { return olga.messages().size() == 1; }));
     const auto passed = olga.messages()[0];
+    // One vote id, told to the speaker and the members, so that they rate the message.
+    EXPECT_FALSE(passed.value("vid", "").empty()) << passed.dump();
+    EXPECT_EQ(answer.value("vid", ""), passed.value("vid", "")) << answer.dump();
     EXPECT_EQ(passed.value("channel", false), true);
     EXPECT_EQ(passed.value("author", ""), "ben");
     EXPECT_EQ(passed.value("role", -1), 0) << "ben's own roles";

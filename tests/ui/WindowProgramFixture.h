@@ -46,6 +46,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/window/WindowBackend.h"
+#include "support/Contrast.h"
 #include "support/Eventually.h"
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
@@ -55,6 +56,8 @@
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/settings/AboutViewController.h"
+#include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
@@ -233,6 +236,22 @@ protected:
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
+    // The strongest contrast between a pixel of the screen inside the rectangle (in the
+    // window's points) and the colour: 3 or more where a control shows (WCAG's measure
+    // for the parts of a control), 4.5 or more where text reads, about 1 where only the
+    // colour lies.
+    double strongestContrastIn(const kit::Rect& rect, const kit::Color& behind) const {
+        const auto screen = ui_->screenshot();
+        double strongest = 1;
+        for (double y = rect.y(); y < rect.y() + rect.height(); y += 0.5)
+            for (double x = rect.x(); x < rect.x() + rect.width(); x += 0.5) {
+                const kit::Pixel p = screen->pixelAtPoint({x, y});
+                strongest = std::max(strongest, test::contrast(kit::Color::rgb255(p.red, p.green, p.blue), behind));
+            }
+        return strongest;
+    }
+    // The view's bounds in the window's points.
+    static kit::Rect inWindow(const kit::ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
     // The middle of the view, in the window's points.
     static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
         return centreOf(view->convertRectToView(view->bounds(), nullptr));
@@ -541,6 +560,27 @@ protected:
     }
     static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar, const std::string& title) {
         return centreOfBarButton(bar, [&title](const kit::ui::BarButtonItem& item) { return item.title == title; });
+    }
+    // On the about screen, the mouse held down with Ctrl (three fingers) over the version
+    // for the press's 2 s: the log viewer it pushes; null when none comes.
+    std::shared_ptr<DebugViewController> logViewerFromTheAbout(const kit::ui::NavigationController& stack,
+                                                               const AboutViewController& about) {
+        moveTo(centreOf(about.labelVersion()));
+        pumpUntil([] { return false; }, 0.05);
+        const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+        XTestFakeKeyEvent(display_, control, True, 0);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpUntil([] { return false; }, 0.1);
+        kit::Clock::advance(AboutViewController::kLongPressSeconds + 0.1);
+        std::shared_ptr<DebugViewController> viewer;
+        pumpUntil(
+            [&] { return (viewer = std::dynamic_pointer_cast<DebugViewController>(stack.topViewController())) != nullptr; },
+            5);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XTestFakeKeyEvent(display_, control, False, 0);
+        XFlush(display_);
+        return viewer;
     }
     // A click on the bar's drawn button with the title; false when the bar shows none.
     bool clickBarButtonTitled(const kit::ui::NavigationBar& bar, const std::string& title) {

@@ -442,21 +442,7 @@ TEST_F(WindowProgramTest, TheSupportRowOpensTheAboutScreenWhoseThreeFingerPressO
     ASSERT_TRUE(about) << ui_->tree();
     ui_->saveScreen("window-about");
     // Ctrl held makes the mouse three fingers; held 2 s it opens the log viewer.
-    const auto label = about->labelVersion()->convertRectToView(about->labelVersion()->bounds(), nullptr);
-    moveTo({label.x() + label.width() / 2, label.y() + label.height() / 2});
-    pumpUntil([] { return false; }, 0.05);
-    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-    XTestFakeKeyEvent(display_, control, True, 0);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XFlush(display_);
-    pumpUntil([] { return false; }, 0.1);
-    kit::Clock::advance(AboutViewController::kLongPressSeconds + 0.1);
-    const bool opened = pumpUntil(
-        [&] { return std::dynamic_pointer_cast<DebugViewController>(stack->topViewController()) != nullptr; }, 5);
-    XTestFakeButtonEvent(display_, 1, False, 0);
-    XTestFakeKeyEvent(display_, control, False, 0);
-    XFlush(display_);
-    ASSERT_TRUE(opened) << ui_->tree();
+    ASSERT_NE(logViewerFromTheAbout(*stack, *about), nullptr) << ui_->tree();
     ui_->saveScreen("window-debug-log");
 }
 

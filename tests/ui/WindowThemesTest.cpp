@@ -11,13 +11,16 @@
 
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
+#include "foundation/LocalLog.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
 #include "kit/ui/NavigationController.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/ThemeArchives.h"
 #include "ui/settings/AboutViewController.h"
+#include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/settings/ThemeSelectionViewController.h"
 #include "ui/settings/TovikThemesViewController.h"
@@ -33,6 +36,37 @@ protected:
     static bool inOcean(const std::optional<kit::Color>& colour) {
         return colour && std::round(colour->red * 255) == testnet::ThemeArchives::kOceanRed;
     }
+    // From the options, the theme selection's server themes, once they list Ocean: that screen.
+    std::shared_ptr<TovikThemesViewController> serverThemes(const kit::ui::NavigationController& stack) {
+        const auto themes = clickTextFor<TovikThemesViewController>(stack, SystemHelper::localize("button_tovik_theme"));
+        if (!themes || !pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; })) return nullptr;
+        return themes;
+    }
+    // Ocean clicked among the server themes: downloaded, installed and applied, and the
+    // stack back at the selection.
+    testing::AssertionResult oceanChosen(const kit::ui::NavigationController& stack,
+                                         const std::shared_ptr<ThemeSelectionViewController>& selection) {
+        settle();
+        const auto ocean = centreOfText("Ocean");
+        if (!ocean) return testing::AssertionFailure() << "no Ocean\n" << ui_->tree();
+        click(*ocean);
+        // The server themes go back to the selection, which is the stack's top from the start
+        // of that move: a click on its back button before the move ends is lost.
+        if (!pumpUntil([&] { return stack.topViewController() == selection && !stack.isTransitioning() &&
+                                    TovikConfig::get()->getThemeName() == "ocean"; }, 10))
+            return testing::AssertionFailure() << "Ocean not applied\n" << ui_->tree();
+        return testing::AssertionSuccess();
+    }
+    // A click on the back button until the stack's top is a screen of the kind.
+    template <class Screen>
+    bool backTo(const kit::ui::NavigationController& stack) {
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> { return centreOfShown(ui_->findByIdentifier("button_back")); },
+            [&] {
+                return std::dynamic_pointer_cast<Screen>(stack.topViewController()) && !stack.isTransitioning() &&
+                       stack.topViewController()->isViewLoaded();
+            });
+    }
 };
 
 TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
@@ -41,21 +75,9 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
     ASSERT_NE(selection, nullptr) << ui_->tree();
     ui_->saveScreen("window-theme-selection");
-    const auto themes =
-        clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
-    ASSERT_NE(themes, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; })) << ui_->tree();
+    ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
     ui_->saveScreen("window-server-themes");
-
-    settle();
-    const auto ocean = centreOfText("Ocean");
-    ASSERT_TRUE(ocean);
-    click(*ocean);
-    // The server themes go back to the selection, which is the stack's top from the start
-    // of that move: a click on its back button before the move ends is lost.
-    ASSERT_TRUE(pumpUntil([&] { return stack->topViewController() == selection && !stack->isTransitioning() &&
-                                       TovikConfig::get()->getThemeName() == "ocean"; }, 10))
-        << ui_->tree();
+    ASSERT_TRUE(oceanChosen(*stack, selection));
     EXPECT_TRUE(inOcean(selection->view()->backgroundColor));
     ui_->saveScreen("window-theme-ocean");
 
@@ -77,6 +99,38 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     ASSERT_NE(about, nullptr) << ui_->tree();
     EXPECT_TRUE(inOcean(about->view()->backgroundColor));
     ui_->saveScreen("window-about-ocean");
+}
+
+TEST_F(WindowThemesTest, InADownloadedThemeTheLogViewersRawTextReadsAndStaysAboveItsButtons) {
+    kit::log::addLogger(LocalLog::sharedInstance());
+    const auto stack = annsOptions();
+    ASSERT_NE(stack, nullptr);
+    const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
+    ASSERT_NE(selection, nullptr) << ui_->tree();
+    ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
+    ASSERT_TRUE(oceanChosen(*stack, selection));
+    ASSERT_TRUE(backTo<SettingsViewController>(*stack)) << ui_->tree();
+    const auto about = clickTextFor<AboutViewController>(*stack, SystemHelper::localize("label_support"));
+    ASSERT_NE(about, nullptr) << ui_->tree();
+    const auto viewer = logViewerFromTheAbout(*stack, *about);
+    ASSERT_NE(viewer, nullptr) << ui_->tree();
+    // More lines than the text view holds, so that the raw text runs on past its foot.
+    for (int i = 0; i < 60; ++i) TLOG_INFO("[WTT] A line of the log, number {}", i);
+    settle();
+    ASSERT_TRUE(clickView(viewer->buttonRawLog())) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return viewer->rawLog(); })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-log-viewer-raw-in-ocean");
+
+    const kit::Color behind = viewer->view()->backgroundColor.value();
+    EXPECT_TRUE(inOcean(behind));
+    EXPECT_GE(strongestContrastIn(inWindow(*viewer->textViewLog()), behind), 4.5) << "the raw text reads";
+    // Between the bar's first two buttons, below the text view: only the background.
+    const kit::Rect clear = inWindow(*viewer->buttonClear()), pause = inWindow(*viewer->buttonPause());
+    const kit::Rect gap{clear.x() + clear.width() + 1, clear.y(), pause.x() - clear.x() - clear.width() - 2,
+                        clear.height()};
+    ASSERT_GT(gap.width(), 0);
+    EXPECT_LT(strongestContrastIn(gap, behind), 1.5) << "no text below the text view";
 }
 
 }  // namespace

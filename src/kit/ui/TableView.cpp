@@ -494,8 +494,8 @@ void TableView::tappedWithoutDragging(const Touch& touch) {
     auto cell = cellForRowAtIndexPath(*path);
     const bool detail = cell && (cell->accessoryType == TableViewCellAccessoryType::DetailDisclosureButton ||
                                   cell->accessoryType == TableViewCellAccessoryType::DetailButton);
-    if (detail && listener &&
-        cell->locationOfTouch(touch).x >= cell->bounds().width() - TableViewCell::kAccessoryWidth) {
+    const Rect slot = cell ? cell->accessoryTypeFrame() : Rect();
+    if (detail && listener && slot.width() > 0 && cell->locationOfTouch(touch).x >= slot.x()) {
         listener->accessoryButtonTappedForRowWithIndexPath(*this, *path);
         return;
     }

@@ -91,8 +91,11 @@ void TableViewCell::layoutSubviews() {
         Rect a = accessoryView->frame();
         accessoryView->setFrame({end - kMargin - a.width(), (b.height() - a.height()) / 2, a.width(), a.height()});
         end -= kMargin + a.width();
-    } else if (accessoryType != TableViewCellAccessoryType::None) {
+    }
+    accessoryTypeFrame_ = {};
+    if (!accessoryView && accessoryType != TableViewCellAccessoryType::None) {
         end -= kAccessoryWidth;
+        accessoryTypeFrame_ = {end, 0, kAccessoryWidth, b.height()};
     }
     const double indent = editing && shouldIndentWhileEditing ? kEditingIndent : 0;
     end = std::max(0.0, end - indent);

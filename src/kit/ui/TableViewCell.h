@@ -59,6 +59,10 @@ public:
     void showEditingControl(std::function<void()> tapped);
     void hideEditingControl();
 
+    // Where the accessory type's mark lies (the detail button's tap lands there), in the
+    // cell's coordinates; empty while the type is None or an accessory view stands in.
+    const Rect& accessoryTypeFrame() const { return accessoryTypeFrame_; }
+
     virtual void prepareForReuse() {}
     // The height the row needs for an automatic height: down to the lowest bottom of
     // the content view's subviews once laid out.
@@ -74,6 +78,7 @@ private:
     std::function<void()> editingControlTapped_;
     // The accessory view placed by the last layout, taken away when replaced.
     std::shared_ptr<View> placedAccessory_;
+    Rect accessoryTypeFrame_;
 };
 
 }  // namespace tovik::kit::ui

@@ -118,6 +118,9 @@ void DebugViewController::viewDidLoad() {
     }
     tableLog_->backgroundColor = kit::Color::clearColor();
     view_->backgroundColor = ThemeSettings::getBackgroundColor();
+    // The raw text lies on the view's background: in the theme's text colour, as the
+    // theme pairs the two, so that it reads in a dark theme too.
+    textViewLog_->textColor = ThemeSettings::getTextColor();
     navigationItem()->hidesBackButton = true;
     const std::weak_ptr<DebugViewController> weak = self();
     navigationItem()->setLeftBarButtonItems({UINavigationBarTovik::createButtonItem("back_arrow.png", [weak] {

@@ -36,12 +36,14 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
+#include "testnet/ChannelLocation.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ServedChannels.h"
 #include "testnet/TestNetwork.h"
 #include "ui/common/Slydeck.h"
 #include "ui/history/HistoryExViewController.h"
+#include "ui/history/VoteTableViewCell.h"
 #include "ui/settings/SettingsHistoryViewController.h"
 #include "ui/settings/SettingsTableViewCell.h"
 #include "ui/settings/SettingsViewController.h"
@@ -67,7 +69,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_FALSE(microphoneInput("ben", 12).empty()) << "espeak-ng and sox make the phrase";
         // news: olga's channel.
-        ASSERT_NE(serveChannel("news", "olga", 0), nullptr);
+        newsLocation = serveChannel("news", "olga", 0);
+        ASSERT_NE(newsLocation, nullptr);
     }
 
     // The options from the menu, their history row, its keep switch clicked on, then
@@ -160,36 +163,58 @@ protected:
     const std::shared_ptr<MessageManager>& engine() const { return Tovik::getClient()->getMessageManager(); }
     bool holdsLiveMessages() const { return (engine()->disablePlayMessages() & PlaybackDisableHistoryOpened) != 0; }
 
+    // Ben signed in, olga keeping history with the channel added and online, and ben
+    // joined on it, his client knowing it online; the deck of olga's screens, null when
+    // a step failed.
+    std::shared_ptr<Slydeck> olgaAndBenOnTheChannel() {
+        // Ben signs in before olga's window moves its clock on, so that his proofs fall
+        // within the login server's time window.
+        ben = signedInSpeaker("ben");
+        if (!ben) return nullptr;
+        letVoiceGoAsDatagrams();
+        const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+        if (!deck) return nullptr;
+        // The empty list's middle: its add button sits where the trial clicks go by default.
+        waitForPointer({160, 300});
+        turnOnTheHistory(deck);
+        if (HasFatalFailure()) return nullptr;
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+        EXPECT_TRUE(pumpUntil([&] {
+            news = Tovik::getClient()->getContactList()->getChannel("news");
+            return news && news->isOnline();
+        })) << ui_->tree();
+        EXPECT_NE(talkScreenOf(deck, "news"), nullptr) << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
+        EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); }))
+            << ben->log();
+        EXPECT_TRUE(holdsWhilePumping([&] {
+            return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
+        })) << ben->log();
+        return HasFailure() ? nullptr : deck;
+    }
+    // The talk screen's eye, then the history tab, once it lists the count of rows.
+    std::shared_ptr<HistoryExViewController> historyTab(const std::shared_ptr<Slydeck>& deck, size_t rows) {
+        if (talkScreenOf(deck, "news") == nullptr) return nullptr;
+        const auto tabs = tabsFromTheEye(deck);
+        if (tabs == nullptr) return nullptr;
+        std::shared_ptr<HistoryExViewController> history;
+        const auto stack = clickTabOf<HistoryExViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+            history = std::dynamic_pointer_cast<HistoryExViewController>(tab.topViewController());
+            return history && Tovik::getVisibleScreen() == HistoryExViewController::kVisibleScreenCode &&
+                   history->arrayItems().size() == rows && !tabs->tabBar()->hidden;
+        });
+        return stack ? history : nullptr;
+    }
+
     std::unique_ptr<ClientProgram> ben;
     std::shared_ptr<Channel> news;
+    std::shared_ptr<testnet::ChannelLocation> newsLocation;
 };
 
 TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSentAndPlaysHisMessagesInTurn) {
-    // Ben signs in before olga's window moves its clock on, so that his proofs fall
-    // within the login server's time window.
-    ben = signedInSpeaker("ben");
-    ASSERT_TRUE(ben);
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    // The empty list's middle: its add button sits where the trial clicks go by default.
-    waitForPointer({160, 300});
-    turnOnTheHistory(deck);
-    if (HasFatalFailure()) return;
-
-    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
-    ASSERT_TRUE(pumpUntil([&] {
-        news = Tovik::getClient()->getContactList()->getChannel("news");
-        return news && news->isOnline();
-    })) << ui_->tree();
-    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
-
-    // Ben joins; once his client knows the channel online he talks, sends an alert,
-    // talks again and sends a picture.
-    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
-    ASSERT_TRUE(holdsWhilePumping([&] {
-        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
-    })) << ben->log();
+    const auto deck = olgaAndBenOnTheChannel();
+    ASSERT_NE(deck, nullptr);
+    // Once his client knows the channel online ben talks, sends an alert, talks again
+    // and sends a picture.
     benTalks();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(whilePumping([&] {
@@ -220,21 +245,8 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     ASSERT_EQ(kept, "apvv") << kinds(entries);
 
     // His messages selected the channel again: its talk screen is the one on top.
-    ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
-    const auto tabs = tabsFromTheEye(deck);
-    ASSERT_NE(tabs, nullptr) << ui_->tree();
-    std::shared_ptr<HistoryExViewController> history;
-    ASSERT_NE(clickTabOf<HistoryExViewController>(*tabs,
-                                                  [&](const kit::ui::NavigationController& tab) {
-                                                      history = std::dynamic_pointer_cast<HistoryExViewController>(
-                                                          tab.topViewController());
-                                                      return history &&
-                                                             Tovik::getVisibleScreen() ==
-                                                                 HistoryExViewController::kVisibleScreenCode &&
-                                                             history->arrayItems().size() == 4 && !tabs->tabBar()->hidden;
-                                                  }),
-              nullptr)
-        << ui_->tree();
+    const auto history = historyTab(deck, 4);
+    ASSERT_NE(history, nullptr) << ui_->tree();
     EXPECT_EQ(history->contact()->name(), news->name());
     EXPECT_NE(ui_->findByText("Kick-off moved to eight"), nullptr) << ui_->tree();
     std::vector<std::shared_ptr<HistoryItem>> shown;
@@ -286,6 +298,49 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     }
     EXPECT_LT(sounded[0].startMonotonic, sounded[1].startMonotonic);
     ui_->saveScreen("window-channel-history-played");
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+TEST_F(WindowChannelHistoryTest, ASwipeOnBensVoiceRowOpensItsVoteRowWhoseLikeReachesTheChannel) {
+    const auto deck = olgaAndBenOnTheChannel();
+    ASSERT_NE(deck, nullptr);
+    benTalks();
+    if (HasFatalFailure()) return;
+    const auto history = historyTab(deck, 1);
+    ASSERT_NE(history, nullptr) << ui_->tree();
+    const auto vid = history->arrayItems().front()->hi->vid();
+    ASSERT_TRUE(vid && !vid->empty()) << "the channel gave ben's message a vote id";
+
+    // A drag leftwards across the row, as a person swipes.
+    const auto row = history->tableHistory()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(row, nullptr) << ui_->tree();
+    const auto frame = row->convertRectToView(row->bounds(), nullptr);
+    const double middle = frame.y() + frame.height() / 2;
+    std::shared_ptr<VoteTableViewCell> vote;
+    ASSERT_TRUE(test::eventually([&] {
+        drag({frame.x() + frame.width() - 30, middle}, {frame.x() + 30, middle}, 5);
+        return pumpUntil([&] {
+            vote = std::dynamic_pointer_cast<VoteTableViewCell>(history->tableHistory()->cellForRowAtIndexPath({0, 0}));
+            return vote != nullptr && history->voteRow() == 0;
+        }, 3);
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-history-vote-row");
+
+    ASSERT_TRUE(clickView(vote->buttonLike)) << ui_->tree();
+    const auto votes = [&] {
+        std::vector<nlohmann::json> found;
+        for (const auto& request : newsLocation->requests())
+            if (request.body && request.body->value("command", "") == "vote") found.push_back(*request.body);
+        return found;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !votes().empty(); })) << ui_->tree();
+    EXPECT_EQ(votes().front().value("vid", ""), *vid) << votes().front().dump();
+    EXPECT_EQ(votes().front().value("action", ""), "like") << votes().front().dump();
+    EXPECT_TRUE(pumpUntil([&] { return history->voteRow() == -1; })) << "the vote closes its row";
+    ui_->saveScreen("window-channel-history-voted");
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();

@@ -16,6 +16,7 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/render/MapDrawing.h"
@@ -29,6 +30,10 @@ using Align = ImageContext::TextAlign;
 const Color kTint = Color::rgb255(0, 122, 255);
 const Color kTrack = Color::white(0.85);
 const Color kPlaceholder = Color::white(0.7);
+// Dark enough for a 3:1 contrast on a light row, as a control's part needs.
+const Color kAccessoryGrey = Color::white(0.5);
+const Color kBezelEdge = Color::white(0.5);
+const Color kBezelTop = Color::white(0.3);
 
 Align alignOf(TextAlignment alignment) {
     switch (alignment) {
@@ -97,9 +102,17 @@ void drawButton(ImageContext& context, Button& button) {
 
 void drawTextField(ImageContext& context, TextField& field) {
     Rect b = field.bounds();
-    if (field.borderStyle == TextField::BorderStyle::RoundedRect || field.borderStyle == TextField::BorderStyle::Line)
-        context.strokeRoundedRectInside(b, field.borderStyle == TextField::BorderStyle::RoundedRect ? 5 : 0, 1,
-                                        Color::white(0.75));
+    switch (field.borderStyle) {
+        case TextField::BorderStyle::RoundedRect: context.strokeRoundedRectInside(b, 5, 1, Color::white(0.75)); break;
+        case TextField::BorderStyle::Line: context.strokeRoundedRectInside(b, 0, 1, Color::white(0.75)); break;
+        // A white well sunk into what lies behind it: a dark frame, darker along the top.
+        case TextField::BorderStyle::Bezel:
+            if (!field.backgroundColor) context.fillRect(b, Color::whiteColor());
+            context.strokeRoundedRectInside(b, 0, 1, kBezelEdge);
+            context.fillRect({b.x(), b.y(), b.width(), 2}, kBezelTop);
+            break;
+        case TextField::BorderStyle::None: break;
+    }
     Rect room{b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height()};
     Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
                                      : field.textColor.value_or(Color::blackColor());
@@ -206,6 +219,40 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
     }
 }
 
+// The mark of a row's accessory type in its slot: a chevron, a circled "i" or a tick.
+void drawAccessoryType(ImageContext& context, TableViewCell& cell) {
+    const Rect slot = cell.accessoryTypeFrame();
+    if (slot.width() <= 0 || cell.editing) return;
+    const Color tint = cell.tintColor.value_or(kTint);
+    const double middle = slot.y() + slot.height() / 2;
+    const auto chevron = [&](double x) {
+        context.moveToPoint({x - 4, middle - 7});
+        context.addLineToPoint({x + 3, middle});
+        context.addLineToPoint({x - 4, middle + 7});
+        context.strokePath(kAccessoryGrey, 2);
+    };
+    const auto detailButton = [&](double x) {
+        // From the circle's own start, not joined to a point an earlier drawing left.
+        context.moveToPoint({x + 10, middle});
+        context.addArc({x, middle}, 10, 0, 2 * std::numbers::pi);
+        context.strokePath(tint, 1.5);
+        context.drawTextLine("i", {x - 10, middle - 10, 20, 20}, Font::boldSystemFont(14), tint, Align::Center);
+    };
+    const double end = slot.x() + slot.width() - 8;
+    switch (cell.accessoryType) {
+        case TableViewCellAccessoryType::DisclosureIndicator: chevron(end - 3); break;
+        case TableViewCellAccessoryType::DetailButton:
+        case TableViewCellAccessoryType::DetailDisclosureButton: detailButton(end - 10); break;
+        case TableViewCellAccessoryType::Checkmark:
+            context.moveToPoint({end - 16, middle});
+            context.addLineToPoint({end - 10, middle + 6});
+            context.addLineToPoint({end, middle - 7});
+            context.strokePath(tint, 2.5);
+            break;
+        case TableViewCellAccessoryType::None: break;
+    }
+}
+
 }  // namespace
 
 void ControlDrawing::drawContent(ImageContext& context, View& view) {
@@ -239,6 +286,7 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
 }
 
 void ControlDrawing::drawOverSubviews(ImageContext& context, View& view) {
+    if (auto cell = dynamic_cast<TableViewCell*>(&view)) drawAccessoryType(context, *cell);
     auto table = dynamic_cast<TableView*>(&view);
     if (table == nullptr) return;
     Color color = table->separatorColor.value_or(TableView::defaultSeparatorColor());
