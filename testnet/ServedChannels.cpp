@@ -102,6 +102,10 @@ bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, c
     return proof.is_string() && proof.get<std::string>() == StringHelper::md5hex(onlyHash + upper);
 }
 
+void ServedChannels::part(const std::string& member, const std::string& channel) {
+    leave(lowerCase(member), {channel});
+}
+
 std::shared_ptr<ChannelLocation> ServedChannels::location(const std::string& name) const {
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(lowerCase(name));
@@ -113,39 +117,68 @@ void ServedChannels::observe(const ReceivedRequest& request) {
     const auto body = nlohmann::json::parse(request.body, nullptr, false);
     if (!body.is_object()) return;
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
-    if (command == P::partialUnsubscribe()) return leave(lowerCase(request.sender), body);
+    const std::string member = lowerCase(request.sender);
+    if (command == P::partialUnsubscribe()) return leave(member, namesIn(body, P::channels()));
+    if (command == P::channelConnect()) return connectBySmartRoad(member, body);
+    if (command == P::channelDisconnect()) return leave(member, namesIn(body, P::name()));
     if (command != P::subscribe()) return;
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
-    const std::string member = lowerCase(request.sender);
     std::vector<std::string> joined, refused;
     for (size_t index = 0; index < named->size(); ++index) {
         const auto& name = (*named)[index];
         if (!name.is_string() || !location(name.get<std::string>())) continue;
         const bool proven = passwordProven(*named, index, member);
-        std::lock_guard lock(mutex_);
-        const auto found = channels_.find(lowerCase(name.get<std::string>()));
-        if (found == channels_.end()) continue;
-        if (!proven) {
-            refused.push_back(found->first);
-            continue;
-        }
-        found->second.members.insert(member);
-        joined.push_back(found->first);
+        (proven ? joined : refused).push_back(lowerCase(name.get<std::string>()));
     }
-    for (const auto& channel : joined) tellEveryMember(channel);
+    admit(member, joined, refused);
+}
+
+void ServedChannels::connectBySmartRoad(const std::string& member, const nlohmann::json& body) {
+    const std::string name = lowerCase(JsonHelper::stringForKey(body, P::name()).value_or(""));
+    if (!location(name)) return;
+    PasswordLookup passwordOf;
+    {
+        std::lock_guard lock(mutex_);
+        passwordOf = passwordOf_;
+    }
+    // This road carries the password-only hash itself.
+    const std::string onlyHash = passwordOf ? passwordOf(name) : std::string();
+    const bool proven =
+        onlyHash.empty() || JsonHelper::stringForKey(body, P::passwordHashLong()).value_or("") == onlyHash;
+    admit(member, proven ? std::vector<std::string>{name} : std::vector<std::string>{},
+          proven ? std::vector<std::string>{} : std::vector<std::string>{name});
+}
+
+void ServedChannels::admit(const std::string& member, const std::vector<std::string>& joined,
+                           const std::vector<std::string>& refused) {
+    std::vector<std::string> made;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& name : joined) {
+            const auto found = channels_.find(name);
+            if (found == channels_.end()) continue;
+            found->second.members.insert(member);
+            made.push_back(name);
+        }
+    }
+    for (const auto& channel : made) tellEveryMember(channel);
     for (const auto& channel : refused) tellRefused(member, channel);
 }
 
-void ServedChannels::leave(const std::string& member, const nlohmann::json& body) {
+std::vector<std::string> ServedChannels::namesIn(const nlohmann::json& body, const std::string& key) {
     // One name, or a list of them.
     std::vector<std::string> names;
-    if (const auto named = body.find(P::channels()); named != body.end()) {
+    if (const auto named = body.find(key); named != body.end()) {
         if (named->is_string()) names.push_back(named->get<std::string>());
         if (named->is_array())
             for (const auto& name : *named)
                 if (name.is_string()) names.push_back(name.get<std::string>());
     }
+    return names;
+}
+
+void ServedChannels::leave(const std::string& member, const std::vector<std::string>& names) {
     for (const auto& name : names) {
         bool left = false;
         {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tovik::testnet {
 
@@ -20,7 +21,8 @@ class SubscribeAnswerer;
 // The channels the network serves from locations of its own, as the service
 // serves a moderated channel: each one a ChannelLocation with a key pair of its
 // own, reached through the supernode's pipes as well. A client that subscribes to
-// one through the supernode ("subscribe" naming it among its "channels") is a
+// one through the supernode ("subscribe" naming it among its "channels", or on the
+// smart road its "channel_connect" naming it) is a
 // member from then on and hears, signed by the supernode, the channel's status:
 // online, its location, its key, its options, his votes left and his own roles
 // ("role": the owner's bit for the owner), told again to every member whenever one
@@ -33,8 +35,10 @@ class SubscribeAnswerer;
 // protected channel: a subscribe must carry, right after its name, the user's
 // hash of it (the MD5 of that hash and the user name in capitals). One without it
 // makes no member and is told the channel's status "offline" with the error
-// "invalid password". A member's "part_unsubscribe" naming the channel ends his
-// membership, and he is told its status "offline".
+// "invalid password"; on the smart road the "channel_connect" carries the
+// password-only hash itself ("passhash"). A member's "part_unsubscribe" or
+// "channel_disconnect" naming the channel ends his membership, and he is told its
+// status "offline".
 //
 // Watches the supernode's requests and answers none itself; runs on the
 // supernode's I/O thread; every operation is safe from any thread. Must not
@@ -53,6 +57,9 @@ public:
     std::shared_ptr<ChannelLocation> serve(const std::string& name, const std::string& owner, int options);
     // From now on subscribes to protected channels are checked (see above).
     void checkPasswordsWith(PasswordLookup passwordOf);
+    // The user is no longer a member of the channel: he is told its status
+    // "offline", the members left its status again.
+    void part(const std::string& member, const std::string& channel);
     // The channel's location; nullptr for one not served.
     std::shared_ptr<ChannelLocation> location(const std::string& name) const;
 
@@ -77,9 +84,18 @@ private:
     // The channel's status, with the number of its members, to each of them.
     void tellEveryMember(const std::string& channel);
     void tellRefused(const std::string& member, const std::string& channel);
-    // The member's "part_unsubscribe" of channels served here: no longer a member of
-    // them, he is told each one's status "offline".
-    void leave(const std::string& member, const nlohmann::json& body);
+    // The smart road's "channel_connect" of a channel served here, with its
+    // password-only hash ("passhash") for a protected one.
+    void connectBySmartRoad(const std::string& member, const nlohmann::json& body);
+    // The member joins the channels that let him in (lower-case names), and hears
+    // the others refuse him.
+    void admit(const std::string& member, const std::vector<std::string>& joined,
+               const std::vector<std::string>& refused);
+    // The names under the key: one text, or an array of them.
+    static std::vector<std::string> namesIn(const nlohmann::json& body, const std::string& key);
+    // The member's "part_unsubscribe" or "channel_disconnect" of channels served
+    // here: no longer a member of them, he is told each one's status "offline".
+    void leave(const std::string& member, const std::vector<std::string>& names);
     void tellOffline(const std::string& member, const std::string& channel, const nlohmann::json& more);
     // Whether the subscribe's channels array carries the member's proof of the
     // channel's password after the name at the index; always for an open channel.

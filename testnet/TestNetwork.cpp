@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kDeadServer = 1;
 constexpr size_t kSlowServer = 2;
 constexpr const char* kLoopback = "127.0.0.1";
+// The features the service switches on for its users ("f" of the logon): group
+// conversations.
+constexpr int64_t kServiceFeatures = 4;
 
 int portOf(const std::string& hostAndPort) { return std::stoi(hostAndPort.substr(hostAndPort.rfind(':') + 1)); }
 
@@ -32,6 +35,7 @@ TestNetwork::~TestNetwork() {
     pictures_.reset();
     phones_.reset();
     commands_.reset();
+    conversations_.reset();
     receiptRelay_.reset();
     if (cluster_) cluster_->channels()->setCreated(nullptr);
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
@@ -95,6 +99,8 @@ bool TestNetwork::startSupernode(std::string* error) {
         return found ? found->passhash : std::string();
     });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
+    // Ahead of the smart supernode, whose conversation answers it carries on.
+    conversations_ = std::make_unique<ServedConversations>(*supernode_, lists_, *servedChannels_, *subscriptions_);
     lists_.attachTo(*supernode_);
     phones_ = std::make_unique<PhoneVerifier>(*supernode_, [this] {
         return cluster_ ? cluster_->accounts() : std::shared_ptr<LoginAccounts>();
@@ -127,11 +133,10 @@ bool TestNetwork::startLoginSide(std::string* error) {
         server.setLogonExtras(extras);
         server.setUserKey(subscriptions_->username(), subscriptions_->publicKeyText());
         if (i == kDeadServer) server.setDead(true);
-        if (i == kSlowServer) {
-            auto behaviour = server.behaviour();
-            behaviour.delaySeconds = kSlowSeconds;
-            server.setBehaviour(behaviour);
-        }
+        auto behaviour = server.behaviour();
+        behaviour.f = kServiceFeatures;
+        if (i == kSlowServer) behaviour.delaySeconds = kSlowSeconds;
+        server.setBehaviour(behaviour);
     }
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.

@@ -10,6 +10,7 @@
 #include "testnet/ProfileServer.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/ServedChannels.h"
+#include "testnet/ServedConversations.h"
 #include "testnet/PhoneVerifier.h"
 #include "testnet/SmartSupernode.h"
 #include "testnet/SubscribeAnswerer.h"
@@ -29,10 +30,12 @@
 
 namespace tovik::testnet {
 
-// The whole loopback network a client signs in to: login servers that share
+// The whole loopback network a client signs in to: login servers that offer group
+// conversations and share
 // accounts and name each other (the first answers, the second is dead, the third
 // slow, any further one answers), the supernode with the subscribe, presence and
-// list answerers, a relay location for each signed-in client with presence
+// list answerers, the group conversations carried between their members, a relay
+// location for each signed-in client with presence
 // between them, the store of requests for users who are offline,
 // the picture uploads onto a media server, the profile server, and the web side (the backup address pages
 // over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<ReceiptRelay> receiptRelay_;
     std::unique_ptr<ServedChannels> servedChannels_;
     std::unique_ptr<SupernodeCommands> commands_;
+    std::unique_ptr<ServedConversations> conversations_;
     std::unique_ptr<PhoneVerifier> phones_;
     std::unique_ptr<MediaServer> media_;
     std::unique_ptr<PictureUploads> pictures_;

@@ -11,12 +11,14 @@
 #include "hub/TovikClient.h"
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/contacts/ConversationUserTableViewCell.h"
 #include "ui/profile/UserProfileViewController.h"
 
 namespace tovik {
 
 CreateConversationUserRow::CreateConversationUserRow()
     : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, kIdentifier) {
+    contentView->addSubview(imageCheck);
     contentView->addSubview(imageStatus);
     labelJobTitle->font = kit::Font::systemFont(12);
     contentView->addSubview(labelJobTitle);
@@ -44,7 +46,9 @@ void CreateConversationUserRow::prepareForReuse() {
 void CreateConversationUserRow::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double height = contentView->bounds().height();
-    const double end = contentView->bounds().width() - kMargin;
+    double end = contentView->bounds().width() - kMargin;
+    imageCheck->setFrame({end - kCheckSide, (height - kCheckSide) / 2, kCheckSide, kCheckSide});
+    if (!imageCheck->hidden) end = imageCheck->frame().x() - kMargin;
     imageStatus->setFrame({end - kStatusSide, (height - kStatusSide) / 2, kStatusSide, kStatusSide});
     double textEnd = imageStatus->frame().x() - kMargin;
     labelJobTitle->setFrame({textEnd - kJobTitleWidth, (height - 20) / 2, kJobTitleWidth, 20});
@@ -63,10 +67,17 @@ void CreateConversationUserRow::layoutSubviews() {
 }
 
 void CreateConversationUserRow::check(bool checked) {
-    accessoryType = checked ? kit::ui::TableViewCellAccessoryType::Checkmark : kit::ui::TableViewCellAccessoryType::None;
+    checked_ = checked;
+    imageCheck->hidden = false;
+    ConversationCheck::apply(*imageCheck, *this, textLabel->text, checked);
+    setNeedsLayout();
 }
 
-void CreateConversationUserRow::hideCheck() { accessoryType = kit::ui::TableViewCellAccessoryType::None; }
+void CreateConversationUserRow::hideCheck() {
+    checked_ = false;
+    imageCheck->hidden = true;
+    setNeedsLayout();
+}
 
 void CreateConversationUserRow::fill(const ConversationUser& entry, bool enterprise) {
     const auto& user = entry.user();

@@ -27,7 +27,8 @@ public:
 };
 
 // A user row of the conversation pick lists: name, status line and icon, picture
-// (consumer look) or job title (enterprise look), and the tick as a check mark.
+// (consumer look) or job title (enterprise look), and the tick as the themed mark
+// at its end.
 // Stands in for the selectable user rows until the shared contact rows take its
 // place. Main thread only.
 class CreateConversationUserRow : public kit::ui::TableViewCell {
@@ -35,6 +36,7 @@ public:
     static constexpr const char* kIdentifier = "CreateConversationUserRow";
     static constexpr double kPictureSide = 40;
     static constexpr double kStatusSide = 16;
+    static constexpr double kCheckSide = 24;
     static constexpr double kJobTitleWidth = 100;
 
     CreateConversationUserRow();
@@ -45,16 +47,22 @@ public:
     // Fills the row from the entry; the enterprise look shows the job title and no
     // picture, and an unsupported entry there shows no check mark.
     void fill(const ConversationUser& entry, bool enterprise);
+    // The tick's themed mark at the end of the row and the row's spoken label, from
+    // the title set before.
     void check(bool checked);
     void hideCheck();
-    bool checked() const { return accessoryType == kit::ui::TableViewCellAccessoryType::Checkmark; }
+    bool checked() const { return checked_; }
 
     std::string contactName;
+    std::shared_ptr<kit::ui::ImageView> imageCheck = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::ImageView> imageStatus = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::Label> labelJobTitle = std::make_shared<kit::ui::Label>();
     // Over the picture; hidden in the enterprise look, which has none.
     std::shared_ptr<kit::ui::Button> buttonProfile = std::make_shared<kit::ui::Button>();
     std::weak_ptr<CreateConversationUserRowDelegate> delegate;
+
+private:
+    bool checked_ = false;
 };
 
 // The profile of the listed user of that name, pushed on the opener's stack with the

@@ -1,0 +1,286 @@
+// Group conversations used as a person uses them, in the window on an X server of
+// the test's own, with bob, carol and dave as client programs of their own: the
+// recents' create button, two of them ticked and started; the conversation in the
+// recents list, its talk screen opened from its row, a press of the talk button
+// heard by both; the conversation menu's "Add people" bringing dave in.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TovikAppDelegate.h"
+#include "contacts/ContactList.h"
+#include "contacts/Conversation.h"
+#include "contacts/User.h"
+#include "foundation/SystemHelper.h"
+#include "hub/Recents.h"
+#include "hub/ScreenNameTable.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
+#include "kit/log/Log.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TableView.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/CreateConversationUserRow.h"
+#include "ui/contacts/CreateConversationViewController.h"
+#include "ui/contacts/RecentsViewController.h"
+#include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+// Where the trial clicks of waitForPointer land: the status bar, which takes none.
+constexpr kit::Point kNeutral{160, 10};
+
+// ann's window; bob, carol and dave, each a client program on the real clock, with
+// ann in their lists and she with them in hers, all online to each other.
+class WindowConversationTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        letVoiceGoAsDatagrams();
+        // They sign in before the window moves its clock on, so that their proofs
+        // fall within the login server's time window.
+        for (const char* name : {"bob", "carol", "dave"}) {
+            step(std::string(name) + " signs in");
+            auto program = std::make_unique<test::ClientProgram>(
+                name, (test::dataFolder() / "testnet-resources").string(), std::vector<std::string>{});
+            ASSERT_EQ(program->registerAndSignIn(name), "");
+            others[name] = std::move(program);
+        }
+        step("ann signs in");
+        deck = signInToTheContacts(
+            "ann", R"({"clts":5,"contact_list":[{"name":"bob"},{"name":"carol"},{"name":"dave"}]})");
+        ASSERT_TRUE(deck);
+        for (const auto& [name, other] : others)
+            ASSERT_TRUE(whilePumping([&] { return test::ok(other->send({{"op", "add"}, {"username", "ann"}})); }))
+                << other->log();
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const char* name : {"bob", "carol", "dave"}) {
+                const auto user = Tovik::getContactList()->getUser(name);
+                if (!user || !user->isOnline()) return false;
+            }
+            return true;
+        })) << ui_->tree();
+        waitForPointer(kNeutral);
+    }
+
+    test::ClientProgram& program(const std::string& name) { return *others.at(name); }
+
+    // The visible pick-list row of the user; null while none shows.
+    static std::shared_ptr<CreateConversationUserRow> rowOf(const CreateConversationViewController& pick,
+                                                            const std::string& user) {
+        for (const auto& cell : pick.tableContacts()->visibleCells())
+            if (const auto row = std::dynamic_pointer_cast<CreateConversationUserRow>(cell);
+                row && row->contactName == user)
+                return row;
+        return nullptr;
+    }
+    // Clicks on the users' rows of the pick list until each is ticked, each row then
+    // showing and saying its tick; the list saved as the name; then a click on the
+    // bar's button of the title key; false when a row or the button does not show.
+    bool tickAndPress(const std::shared_ptr<CreateConversationViewController>& pick,
+                      const std::vector<std::string>& users, const char* buttonKey, const std::string& saved) {
+        const auto ticked = [&](const std::string& user) {
+            for (const auto& entry : pick->contacts())
+                if (entry->user()->name() == user) return entry->selected();
+            return false;
+        };
+        for (const auto& user : users) {
+            const bool done = clickUntil(
+                [&]() -> std::optional<kit::Point> {
+                    if (ticked(user)) return std::nullopt;
+                    const auto row = rowOf(*pick, user);
+                    return row ? centreOfShown(row) : std::nullopt;
+                },
+                [&] { return ticked(user); });
+            if (!done) return false;
+        }
+        settle();
+        for (const auto& user : users) {
+            const auto row = rowOf(*pick, user);
+            if (!row) return false;
+            EXPECT_FALSE(row->imageCheck->hidden) << user;
+            EXPECT_EQ(row->accessibilityLabel, user + ", " + SystemHelper::localize("label_selected"));
+        }
+        ui_->saveScreen(saved);
+        return clickBarButtonTitled(*pick->navigationController()->navigationBar(), SystemHelper::localize(buttonKey));
+    }
+    // Recents from the menu; a click on its create button; bob and carol ticked and
+    // started: the talk screen on the new conversation, visible, once both joined it.
+    std::shared_ptr<TalkViewController> conversationMadeByClicks() {
+        if (!installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-conversation-recents-empty"))
+            return nullptr;
+        const auto stack = deck->rootViewController();
+        const auto recents = std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController());
+        step("ann opens the pick list");
+        std::shared_ptr<CreateConversationViewController> pick;
+        const bool picking = clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (pick) return std::nullopt;
+                const auto& button = recents->buttonAddConversation();
+                return button->hidden ? std::nullopt : centreOfShown(button);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                pick = std::dynamic_pointer_cast<CreateConversationViewController>(stack->topViewController());
+                return pick && pick->isVisible() && rowOf(*pick, "bob") && rowOf(*pick, "carol");
+            });
+        EXPECT_TRUE(picking) << ui_->tree();
+        if (!picking) return nullptr;
+        settle();
+        ui_->saveScreen("window-conversation-pick-list");
+        step("ann ticks bob and carol and starts");
+        EXPECT_TRUE(tickAndPress(pick, {"bob", "carol"}, "button_start", "window-conversation-picked")) << ui_->tree();
+        std::shared_ptr<TalkViewController> talk;
+        const bool talking = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && talk->isVisible() && std::dynamic_pointer_cast<Conversation>(talk->contact());
+        });
+        EXPECT_TRUE(talking) << ui_->tree();
+        if (!talking) return nullptr;
+        for (const char* name : {"bob", "carol"})
+            EXPECT_FALSE(whilePumping([&] { return program(name).wait("EVENT_CONVERSATION_JOINED"); }).is_null())
+                << program(name).log();
+        return talk;
+    }
+    // The talk screen's conversation online, its talk button enabled.
+    bool onlineToTalk(const TalkViewController& talk) {
+        return pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return talk.contact()->isOnline() && talk.layout()->buttonPressToTalk->enabled;
+        });
+    }
+
+    std::map<std::string, std::unique_ptr<test::ClientProgram>> others;
+    std::shared_ptr<Slydeck> deck;
+};
+
+TEST_F(WindowConversationTest, AConversationMadeInTheRecentsShowsThereAndItsTalkReachesBothMembers) {
+    auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    const auto conversation = std::dynamic_pointer_cast<Conversation>(talk->contact());
+    const std::string title = conversation->displayName();
+    EXPECT_EQ(title, "bob, carol");
+
+    // Back on the recents, the conversation has its row, which opens its talk screen.
+    step("ann goes back to the recents");
+    const auto stack = deck->rootViewController();
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != talk) return std::nullopt;
+            return centreOfShown(ui_->findByIdentifier("button_back"));
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController()) &&
+                   Tovik::getVisibleScreen() == RecentsViewController::kScreenCode;
+        }))
+        << ui_->tree();
+    const auto rowOfConversation = [&] { return centreOfText(title); };
+    ASSERT_TRUE(pumpUntil([&] { return Recents::hasEntry(conversation) && rowOfConversation().has_value(); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-in-recents");
+    step("ann opens the conversation from its row");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (std::dynamic_pointer_cast<TalkViewController>(stack->topViewController())) return std::nullopt;
+            return rowOfConversation();
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && talk->isVisible() && talk->contact() == conversation &&
+                   Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+        }))
+        << ui_->tree();
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-talk-screen");
+
+    // The talk button held down: bob and carol hear her.
+    step("ann holds the talk button");
+    moveTo(centreOf(talk->layout()->buttonPressToTalk));
+    pumpUntil([] { return false; }, 0.05);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    for (const char* name : {"bob", "carol"})
+        EXPECT_TRUE(holdsWhilePumping([&] {
+            return program(name).log().find("[QC] Incoming message begins:") != std::string::npos;
+        })) << name << " hears ann\n"
+            << program(name).log();
+    ui_->saveScreen("window-conversation-talking");
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    settle();
+}
+
+TEST_F(WindowConversationTest, AddPeopleInTheConversationMenuBringsDaveIn) {
+    const auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto conversation = std::dynamic_pointer_cast<Conversation>(talk->contact());
+    const auto stack = deck->rootViewController();
+
+    step("ann opens the conversation menu");
+    const auto& menu = talk->layout()->viewModeratorSelections;
+    const auto addPeople = SystemHelper::localize("add_people");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (menu->visible() || talk->conversationMenuBusy()) return std::nullopt;
+            return centreOfShown(talk->layout()->buttonTools);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return menu->visible() && menu->frame().y() == 0 && !talk->conversationMenuBusy() &&
+                   centreOfText(addPeople).has_value();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-menu");
+
+    step("ann chooses Add people");
+    std::shared_ptr<CreateConversationViewController> pick;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != talk) return std::nullopt;
+            return centreOfText(addPeople);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            pick = std::dynamic_pointer_cast<CreateConversationViewController>(stack->topViewController());
+            return pick && pick->isVisible() && rowOf(*pick, "dave");
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-add-people");
+    // The members are not offered again.
+    EXPECT_EQ(pick->tableContacts()->numberOfRowsInSection(0), 1) << ui_->tree();
+
+    step("ann ticks dave and adds him");
+    ASSERT_TRUE(tickAndPress(pick, {"dave"}, "button_add", "window-conversation-dave-picked")) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == talk && talk->isVisible();
+    })) << ui_->tree();
+    EXPECT_FALSE(whilePumping([&] { return program("dave").wait("EVENT_CONVERSATION_JOINED"); }).is_null())
+        << program("dave").log();
+    EXPECT_TRUE(pumpUntil([&] { return conversation->isUserSubscribed("dave"); })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-dave-added");
+}
+
+}  // namespace
+}  // namespace tovik
