@@ -206,6 +206,12 @@ TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseD
         << ui_->tree();
     settle();
     ui_->saveScreen("window-at-work-custom-status");
+    // The title lies clear of the Done button beside it.
+    const auto& bar = *std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController())
+                           ->navigationBar();
+    const auto drawn = bar.drawnButtons();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_GE(bar.titleFrame().x(), drawn[0].frame.x() + drawn[0].frame.width());
     ASSERT_TRUE(centreOfText(SystemHelper::localize("button_clear")).has_value()) << ui_->tree();
     ASSERT_TRUE(centreOfText(SystemHelper::localize("change_password_title")).has_value()) << ui_->tree();
 
