@@ -101,18 +101,28 @@ nlohmann::json LoginAccountCommands::checkUsername(const Json& body) const {
 }
 
 nlohmann::json LoginAccountCommands::findByLists(const Json& body) const {
-    const auto wanted = [&](const char* key, const std::string& value) {
-        if (value.empty() || !isList(body, key)) return false;
-        const auto& list = body[key];
-        return std::find(list.begin(), list.end(), Json(value)) != list.end();
+    // The value asked that the account's own one is: an address exactly, a number by
+    // its digits, whatever else either side typed with them; "" for none.
+    const auto asked = [&](const char* key, const std::string& own, bool byDigits) -> std::string {
+        if (own.empty() || !isList(body, key)) return "";
+        const std::string mine = byDigits ? StringHelper::filterDigits(own) : own;
+        for (const auto& value : body[key]) {
+            if (!value.is_string()) continue;
+            const std::string text = value.get<std::string>();
+            if (!mine.empty() && (byDigits ? StringHelper::filterDigits(text) : text) == mine) return text;
+        }
+        return "";
     };
+    // One entry a found account in each list, so that the client reads a name's
+    // address and number at the name's index.
     Json names = Json::array(), emails = Json::array(), phones = Json::array();
     accounts_->forEach([&](const std::string& username, const LoginAccount& account) {
-        const bool byEmail = wanted("email", account.email);
-        const bool byPhone = wanted("phone", account.phone);
-        if (byEmail) emails.push_back(account.email);
-        if (byPhone) phones.push_back(account.phone);
-        if (byEmail || byPhone) names.push_back(username);
+        const std::string email = asked("email", account.email, false);
+        const std::string phone = asked("phone", account.phone, true);
+        if (email.empty() && phone.empty()) return;
+        names.push_back(username);
+        emails.push_back(email);
+        phones.push_back(phone);
     });
     Json reply = {{"username", names}};
     if (isList(body, "email")) reply["email"] = emails;

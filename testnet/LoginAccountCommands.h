@@ -25,7 +25,8 @@ namespace tovik::testnet {
 // - "check_username": "status" "in use" or "not in use" (ignoring case) and the
 //   name asked under "username";
 // - "find_username" with lists of addresses or numbers: those held by an
-//   account, and the accounts' names under "username".
+//   account (a number by its digits), and the accounts' names under "username",
+//   each list holding one entry (the value asked, or "") a found account.
 // A proof whose "ts" is more than kProofWindowSeconds from the server's time, or
 // that does not match, gets "invalid password"; a user the network does not know
 // gets "invalid username". Any thread.

@@ -72,6 +72,7 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
     addRelayOps();
     addVoicePeerOps();
     addDevicePushOps();
+    addCompanyOps();
 }
 
 void NetworkControl::addWebListOps() {

@@ -55,6 +55,13 @@ class TestNetwork;
 //                   "lateness_ms" late ("seed" draws it); answers when it has ended:
 //                   "packets", "added_ms" (the lateness of each)
 //   "quit"          ends the program (quit)
+//   "company"       makes user "username" with "password" a member of the company
+//                   network "network" (a name without a dot, made when new), whose
+//                   list holds the "colleagues" and "channels" (served, the member
+//                   their owner) and the "settings" its server hands out (e.g.
+//                   {"quickDial": true}); optional "full_name" and "job_title". A
+//                   person signs in to it at work with that network name; answers
+//                   the "domain" the client reads its servers configuration from
 //   "device_push"   the push service to user "to": "kind" "voip" sends the wake-up
 //                   push "check_user", "remote" a notification that "username" sent
 //                   a "type" ("a" alert, "i" picture); answers the "port" it went to
@@ -77,6 +84,7 @@ private:
     void addRelayOps();
     void addDevicePushOps();
     void addVoicePeerOps();
+    void addCompanyOps();
 
     TestNetwork& network_;
     ControlLineReader reader_;

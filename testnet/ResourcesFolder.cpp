@@ -24,6 +24,12 @@ void ResourcesFolder::apply(const NetworkDeployment& network, nlohmann::json& de
     deployment["loginServerKeys"]["rsa512"] = network.loginServerKey;
     deployment["loginServerKeys"]["rsa1024"] = network.loginServerKey;
     if (!network.profileServer.empty()) hosts["profileServer"] = network.profileServer;
+    // A company network's name without a dot is put under the first hosted cloud.
+    if (!network.companyCloudDomain.empty()) {
+        auto& clouds = deployment["customization"]["hostedCloudDomains"];
+        if (!clouds.is_array() || clouds.empty()) clouds = nlohmann::json::array({""});
+        clouds[0] = network.companyCloudDomain;
+    }
     if (network.contentServer.empty()) return;
     hosts["contentServer"] = network.contentServer;
     // The plain-HTTP web side also answers the web lists, the abuse reports and the invitations.

@@ -28,6 +28,9 @@ struct NetworkDeployment {
     std::filesystem::path webRootFile;
     // The web side over TLS ("https://127.0.0.1:<port>"): the problem reports.
     std::string secureWebUrl;
+    // The hosted cloud's domain of the company networks ("localhost:<port>"); empty:
+    // the shipped one.
+    std::string companyCloudDomain;
 };
 
 // A copy of a resources folder whose deployment names this network, so that a

@@ -39,6 +39,7 @@ TestNetwork::~TestNetwork() {
     receiptRelay_.reset();
     if (cluster_) cluster_->channels()->setCreated(nullptr);
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
+    companies_.reset();  // it serves their channels
     servedChannels_.reset();
     if (relays_) relays_->setVoiceTaker(nullptr);
     offline_.reset();
@@ -168,6 +169,11 @@ bool TestNetwork::startLoginSide(std::string* error) {
     checkPage_->pages().setChannelsListed(
         [this](const std::vector<ServicePages::ListedChannel>& channels) { serveListed(channels); });
     checkPage_->pages().setList("/themes/list/themeList.txt", ThemeArchives::list(checkPage_->url(ThemeArchives::kPath)));
+    // A company's channels are served as listed ones are, their owner a member.
+    companies_ = std::make_unique<CompanyNetworks>(
+        cluster_->at(0).hostAndPort(), cluster_->accounts(),
+        [this](const std::string& channel, const std::string& owner) { serveListed({{channel, owner}}); });
+    if (!companies_->start()) return fail("cannot start the company networks' web side");
     return true;
 }
 
@@ -201,6 +207,7 @@ NetworkDeployment TestNetwork::deployment() const {
     made.enterprisePages = {pages_->url("/alternate/enterprise.html")};
     made.webRootFile = root_->rootPemFile();
     made.secureWebUrl = pages_->url("");
+    made.companyCloudDomain = companies_->cloudDomain();
     return made;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testnet/ClientPresence.h"
+#include "testnet/CompanyNetworks.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/ReceiptRelay.h"
 #include "testnet/LoginServer.h"
@@ -67,6 +68,8 @@ public:
     nlohmann::json loginServerAddresses() const;
 
     LoginCluster& loginServers() { return *cluster_; }
+    // The company networks its people sign in to at work.
+    CompanyNetworks& companies() { return *companies_; }
     Supernode& supernode() { return *supernode_; }
     SubscribeAnswerer& subscriptions() { return *subscriptions_; }
     SupernodeCommands& commands() { return *commands_; }
@@ -119,6 +122,7 @@ private:
     std::filesystem::path pki_;
     std::optional<TestRoot> root_;
     std::unique_ptr<LoginCluster> cluster_;
+    std::unique_ptr<CompanyNetworks> companies_;
     std::unique_ptr<Supernode> supernode_;
     std::unique_ptr<SubscribeAnswerer> subscriptions_;
     std::unique_ptr<ClientRelays> relays_;

@@ -27,7 +27,8 @@ std::shared_ptr<Customization> makeFor(const AccountEntry& account) {
     Version::setMesh(mesh);
     Constants::setDefaults(mesh);
     if (!mesh) return std::make_shared<CustomizatonStock>();
-    return std::make_shared<CustomizationMesh>(account.network());
+    // A network's name without a dot is a network of the hosted cloud, under its domain.
+    return std::make_shared<CustomizationMesh>(account.networkNameFq().value_or(""));
 }
 
 // An enterprise customization downloads its servers configuration as it is made:

@@ -60,26 +60,6 @@ protected:
         ui_->saveScreen("window-accounts-grid-" + name);
         ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
     }
-    // The form's rows clicked and typed into, each row's text then checked.
-    template <class Form>
-    void typeIntoRows(Form& form, const std::vector<std::pair<size_t, std::string>>& rows) {
-        for (const auto& [row, text] : rows) {
-            ASSERT_TRUE(clickView(form.arrayCachedCells.at(row)->textFieldInput)) << ui_->tree();
-            typeKeys(text);
-            EXPECT_EQ(form.valueForRow(form.arrayRows.at(row).type), text) << ui_->tree();
-        }
-    }
-    // A click where the bar drew Continue (it draws its text buttons itself); false
-    // when it drew none.
-    bool clickContinue() {
-        const auto& bar = *TovikAppDelegate::sharedInstance().navController()->navigationBar();
-        for (const auto& drawn : bar.drawnButtons()) {
-            if (drawn.item->accessibilityIdentifier != "button_continue") continue;
-            click(centreOf(bar.convertRectToView(drawn.frame, nullptr)));
-            return true;
-        }
-        return false;
-    }
 };
 
 TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {

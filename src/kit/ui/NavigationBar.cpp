@@ -120,6 +120,28 @@ std::string NavigationBar::shownTitle() const {
     return top == nullptr || top->titleView ? std::string() : top->shownTitle();
 }
 
+Font NavigationBar::titleFont() const {
+    return titleTextAttributes.value_or(TextAttributes{}).font.value_or(Font::boldSystemFont(17));
+}
+
+Rect NavigationBar::titleFrame() const {
+    const double width = bounds().width();
+    const double height = bounds().height();
+    double left = kEdgeMargin;
+    double right = width - kEdgeMargin;
+    for (const auto& slot : slots()) {
+        const Rect f = slot.frame;
+        if (f.x() + f.width() / 2 < width / 2) {
+            left = std::max(left, f.x() + f.width() + kTextPadding);
+        } else {
+            right = std::min(right, f.x() - kTextPadding);
+        }
+    }
+    const double wanted = TextLayout::measure(shownTitle(), titleFont(), 0, TextLayout::Lines::Single).width;
+    if (wanted / 2 <= std::min(width / 2 - left, right - width / 2)) return {0, 0, width, height};
+    return {left, 0, std::max(0.0, right - left), height};
+}
+
 std::vector<NavigationBar::DrawnButton> NavigationBar::drawnButtons() const {
     std::vector<DrawnButton> drawn;
     for (const auto& slot : slots()) {
@@ -148,8 +170,8 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
     if (top == nullptr) return;
     if (const std::string title = shownTitle(); !title.empty()) {
         const TextAttributes looks = titleTextAttributes.value_or(TextAttributes{});
-        context.drawTextLine(title, rect, looks.font.value_or(Font::boldSystemFont(17)),
-                             looks.textColor.value_or(Color::blackColor()), ImageContext::TextAlign::Center);
+        context.drawTextLine(title, titleFrame(), titleFont(), looks.textColor.value_or(Color::blackColor()),
+                             ImageContext::TextAlign::Center);
     }
     for (const auto& slot : slots()) {
         if (slot.item->customView) continue;

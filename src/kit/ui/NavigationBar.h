@@ -59,6 +59,10 @@ public:
 
     // The title the bar draws: the top item's shown title, unless a view stands in its place.
     std::string shownTitle() const;
+    // Where the bar draws that title: across the bar, centred on it, while that keeps
+    // it clear of the buttons; else the room between them, where a title too long for
+    // it is cut with an ellipsis.
+    Rect titleFrame() const;
 
     // The background, the shadow line, the title and the drawn buttons.
     void drawRect(ImageContext& context, Rect rect) override;
@@ -67,6 +71,8 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
 private:
+    // The title's font: the bar's look, else the platform's bold 17 points.
+    Font titleFont() const;
     struct Slot {
         std::shared_ptr<BarButtonItem> item;
         Rect frame;

@@ -1,6 +1,7 @@
 #include "ui/common/HeaderView.h"
 
 #include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
 
@@ -43,15 +44,24 @@ void PromptViewHeader::registerNib() {
         content->labelTitle = std::make_shared<kit::ui::Label>();
         content->labelTitle->setFrame({10, 6, w - 140, 22});
         content->labelTitle->font = kit::Font::boldSystemFont(15);
+        // The detail says what the prompt is about in a sentence: two lines beside
+        // the buttons.
         content->labelDetail = std::make_shared<kit::ui::Label>();
-        content->labelDetail->setFrame({10, 30, w - 140, 22});
+        content->labelDetail->setFrame({10, 26, w - 140, 32});
         content->labelDetail->font = kit::Font::systemFont(13);
+        content->labelDetail->numberOfLines = 2;
+        // The buttons show what a press does: the select one in words, the close
+        // one as the cancel mark.
         content->buttonSelect = std::make_shared<kit::ui::Button>();
         content->buttonSelect->setFrame({w - 124, 14, 80, 32});
         content->buttonSelect->accessibilityIdentifier = "prompt_select";
+        ThemeSettings::buttonThemeNormalSmall(*content->buttonSelect);
+        content->buttonSelect->setTitle(SystemHelper::localize("prompt_select"), kit::ui::ControlState::Normal);
         content->buttonClose = std::make_shared<kit::ui::Button>();
         content->buttonClose->setFrame({w - 40, 14, 32, 32});
         content->buttonClose->accessibilityIdentifier = "prompt_close";
+        content->buttonClose->accessibilityLabel = SystemHelper::localize("prompt_close");
+        content->buttonClose->setImage(ThemeSettings::imageNamed("clear_button.png"), kit::ui::ControlState::Normal);
         content->addSubview(content->labelTitle);
         content->addSubview(content->labelDetail);
         content->addSubview(content->buttonSelect);

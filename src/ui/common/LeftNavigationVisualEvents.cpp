@@ -2,6 +2,7 @@
 // becomes its talk screen, a tapped status-bar alert opens what it is about (the
 // contacts list, a contact request, a channel invitation, a received picture or
 // location). Main thread only, inside onEvent.
+#include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelInvitation.h"
 #include "contacts/ContactList.h"
@@ -86,6 +87,11 @@ void LeftNavigationViewController::onVisualEvent(const VisualEvent& event) {
         case kAlertContacts:
             if (auto stack = deck->rootViewController();
                 stack && std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController())) {
+                // The contacts on show took their new address-book users when they
+                // loaded, before this news was found: the list the news is about goes
+                // to them now, once, for their prompt.
+                if (auto users = TovikAppDelegate::sharedInstance().getNewContacts())
+                    Tovik::getClient()->newAddressBookContacts(std::move(*users));
                 return;
             }
             deck->showLeftController(false);

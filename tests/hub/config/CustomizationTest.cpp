@@ -12,12 +12,14 @@
 #include "foundation/NetworkAddress.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/TestDeployment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace tovik {
@@ -306,6 +308,36 @@ TEST_F(ServersConfigDownload, TheHubMakesTheCustomizationOnceForTheActiveAccount
     AccountManager::clearCurrentAccount();
     TovikClient::reloadCustomization();
     EXPECT_FALSE(TovikClient::getCustomization()->isMesh());
+}
+
+// The hosted cloud is the local server: a network named without a dot is one of its
+// networks.
+class HostedCloudDownload : public ServersConfigDownload {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::useDeployment([&](nlohmann::json& deployment) {
+            deployment["customization"]["hostedCloudDomains"][0] = cloud();
+        }));
+        ServersConfigDownload::SetUp();
+    }
+    std::string cloud() const { return "localhost" + address().substr(address().rfind(':')); }
+};
+
+TEST_F(HostedCloudDownload, TheHubReadsTheServersOfANetworkNamedWithoutADotUnderTheCloudsDomain) {
+    std::mutex mutex;
+    std::string host;
+    server_.Get("/download/servers.config", [&](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        ++requests_;
+        host = request.get_header_value("Host");
+        response.set_content(configText(), "application/json");
+    });
+    ASSERT_EQ(account_->network(), "acme");
+    const auto made = TovikClient::getCustomization();
+    EXPECT_TRUE(made->ready());
+    EXPECT_EQ(requests_, 1);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(host, "acme." + cloud());
 }
 
 TEST_F(ServersConfigDownload, WithoutAUserNameTheConsumerOneStaysUntilALoadForAnAccount) {

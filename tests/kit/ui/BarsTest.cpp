@@ -170,6 +170,35 @@ TEST_F(NavigationBarsTest, APersonTapsTheButtonsTheBarDraws) {
     EXPECT_EQ(nav->topViewController(), first);
 }
 
+// The title stands centred on the bar while it clears the buttons there; a longer
+// one takes the room between them, never the buttons' own.
+TEST_F(NavigationBarsTest, TheTitleLiesClearOfTheButtons) {
+    struct Case {
+        const char* title;
+        bool centred;
+    };
+    for (const Case& c : {Case{"Chat", true}, Case{"Change your status message as it shows", false}}) {
+        SCOPED_TRACE(c.title);
+        auto bar = std::make_shared<NavigationBar>();
+        bar->setFrame({0, 0, 320, 44});
+        auto top = std::make_shared<NavigationItem>();
+        top->title = c.title;
+        top->setLeftBarButtonItem(titled("Done"));
+        bar->setItems({top});
+        bar->layoutIfNeeded();
+        const auto drawn = bar->drawnButtons();
+        ASSERT_EQ(drawn.size(), 1u);
+        const Rect title = bar->titleFrame();
+        if (c.centred) {
+            EXPECT_EQ(title.x(), 0);
+            EXPECT_EQ(title.width(), 320);
+        } else {
+            EXPECT_GE(title.x(), drawn[0].frame.x() + drawn[0].frame.width());
+            EXPECT_LE(title.x() + title.width(), 320 - NavigationBar::kEdgeMargin) << "the bar's margin kept";
+        }
+    }
+}
+
 // A framed button's frame shows at the image's height behind its title; the back
 // button does not take the frame set for all bar buttons.
 TEST_F(NavigationBarsTest, TheBarDrawsAButtonsBackgroundBehindItsTitle) {

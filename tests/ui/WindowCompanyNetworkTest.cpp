@@ -1,0 +1,238 @@
+// tovik --window at work, as a company's person uses it: from the welcome screen's
+// at-work choice the sign-in form takes the user name, the password and the company
+// network's name, and the client signs in to the company network that the test
+// network keeps. There the channels tab lists the company's channels in its own rows,
+// quick dial finds a colleague by the first letters of his name, and the side menu's
+// profile button opens the custom status screen, whose Done sends the new status.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/TovikAppDelegate.h"
+#include "contacts/Contact.h"
+#include "contacts/ContactList.h"
+#include "foundation/StringHelper.h"
+#include "foundation/SystemHelper.h"
+#include "foundation/Version.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "signin/AccountManager.h"
+#include "testnet/CompanyNetworks.h"
+#include "ui/account/SignInViewController.h"
+#include "ui/channels/ChannelMeshTableViewCell.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/common/LeftNavigationViewController.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/QuickDialViewController.h"
+#include "ui/settings/CustomStatusViewController.h"
+#include "ui/talk/TalkViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+class WindowCompanyNetworkTest : public WindowProgramFixture {
+protected:
+    // erin and finn of the company network "acme", which has the channel "dispatch"
+    // and quick dial on.
+    void SetUp() override {
+        WindowProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const std::vector<testnet::CompanyNetworks::Colleague> people = {{"erin", "Erin Bell"}, {"finn", "Finn Holt"}};
+        for (size_t i = 0; i < people.size(); ++i) {
+            testnet::CompanyNetworks::Member member;
+            member.network = "acme";
+            member.username = people[i].username;
+            member.passwordHash = StringHelper::md5hex("secret12");
+            member.fullName = people[i].fullName;
+            member.colleagues = {people[1 - i]};
+            member.channels = {"dispatch"};
+            member.settings = {{"quickDial", true}};
+            ui_->network()->companies().addMember(member);
+        }
+    }
+    // From the welcome screen's at-work button, erin signs in to "acme" with the form;
+    // the side menu, once it is the root; null, with the failure recorded, when a step failed.
+    std::shared_ptr<Slydeck> signInAtWork() {
+        launchAtWelcome();
+        if (HasFatalFailure()) return nullptr;
+        ui_->window()->hidden = true;
+        waitForPointer();
+        auto& app = TovikAppDelegate::sharedInstance();
+        if (!clickView(ui_->findByIdentifier("button_at_work"))) {
+            ADD_FAILURE() << ui_->tree();
+            return nullptr;
+        }
+        std::shared_ptr<SignInViewController> form;
+        if (!pumpUntil([&] {
+                kit::Clock::advance(0.1);
+                form = std::dynamic_pointer_cast<SignInViewController>(app.navController()->topViewController());
+                return form && form->isVisible() && !form->arrayCachedCells.empty() &&
+                       form->arrayCachedCells.size() == form->arrayRows.size();
+            })) {
+            ADD_FAILURE() << ui_->tree();
+            return nullptr;
+        }
+        ui_->saveScreen("window-at-work-form");
+        std::vector<std::pair<size_t, std::string>> rows;
+        for (size_t i = 0; i < form->arrayRows.size(); ++i) {
+            const int type = form->arrayRows[i].type;
+            if (type == AccountRowUsername) rows.emplace_back(i, "erin");
+            if (type == AccountRowPassword) rows.emplace_back(i, "secret12");
+            if (type == AccountRowNetwork) rows.emplace_back(i, "acme");
+        }
+        typeIntoRows(*form, rows);
+        if (HasFatalFailure()) return nullptr;
+        ui_->saveScreen("window-at-work-form-filled");
+        if (!clickContinue()) {
+            ADD_FAILURE() << ui_->tree();
+            return nullptr;
+        }
+        const auto deck = app.menuController();
+        if (!pumpUntil([&] {
+                return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn() &&
+                       app.window()->rootViewController() == deck && deck->rootViewController() != nullptr;
+            })) {
+            ADD_FAILURE() << ui_->tree();
+            return nullptr;
+        }
+        return deck;
+    }
+};
+
+// The company's channel, once connected.
+bool dispatchOnline() {
+    const auto channel = Tovik::getContactList()->getContact("dispatch", ContactTypeChannel);
+    return channel && channel->isOnline();
+}
+
+TEST_F(WindowCompanyNetworkTest, QuickDialFromTheContactsFindsTheChannelByItsFirstLettersAndTalksToIt) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    EXPECT_TRUE(Version::isMesh());
+    EXPECT_EQ(AccountManager::getActiveAccount()->network(), "acme");
+    const auto stack = deck->rootViewController();
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil(dispatchOnline)) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-contacts");
+
+    // The bar's dial button opens quick dial with the keyboard up; typed letters
+    // leave the one channel they begin, whose row a click talks to.
+    std::shared_ptr<QuickDialViewController> dial;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            const auto item = contacts->navigationItem()->rightBarButtonItem();
+            return item ? centreOfShown(item->customView) : std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            dial = std::dynamic_pointer_cast<QuickDialViewController>(stack->topViewController());
+            return dial && dial->isVisible();
+        }))
+        << ui_->tree();
+    settle();
+    ASSERT_TRUE(centreOfText("dispatch").has_value()) << ui_->tree();
+    typeKeys("dis");
+    settle();
+    ui_->saveScreen("window-at-work-quick-dial");
+    EXPECT_EQ(dial->tableContacts()->numberOfRowsInSection(0), 1) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText("dispatch"); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto talk = std::dynamic_pointer_cast<TalkViewController>(
+                                   deck->rootViewController()->topViewController());
+                               return talk && talk->isVisible() && talk->contact() &&
+                                      talk->contact()->name() == std::optional<std::string>("dispatch");
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-quick-dial-talk");
+}
+
+TEST_F(WindowCompanyNetworkTest, TheChannelsTabShowsTheCompanysChannelInItsOwnRowWithThePowerButtonAndUsers) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    ASSERT_TRUE(pumpUntil(dispatchOnline)) << ui_->tree();
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-at-work-channels"));
+    const auto channels = std::dynamic_pointer_cast<ChannelViewController>(deck->rootViewController()->topViewController());
+    std::shared_ptr<ChannelMeshTableViewCell> row;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        row = std::dynamic_pointer_cast<ChannelMeshTableViewCell>(
+            channels->myTableView()->cellForRowAtIndexPath({0, 0}));
+        return row && row->window() && row->imageUsers->window() && !row->imageUsers->hidden;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-channels");
+    EXPECT_TRUE(centreOfText("dispatch").has_value()) << ui_->tree();
+    // The power button of the connected channel disconnects it.
+    ASSERT_TRUE(centreOfShown(row->buttonConnect).has_value()) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(row->buttonConnect); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return !dispatchOnline();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-channels-disconnected");
+}
+
+TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseDoneSendsTheTypedStatus) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    settle();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto menu = deck->leftViewController();
+    std::shared_ptr<CustomStatusViewController> screen;
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(menu->layout()->buttonProfile); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto stack =
+                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                               screen = stack ? std::dynamic_pointer_cast<CustomStatusViewController>(stack->topViewController())
+                                              : nullptr;
+                               return screen && screen->isVisible();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-custom-status");
+    // The title lies clear of the Done button beside it.
+    const auto& bar = *std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController())
+                           ->navigationBar();
+    const auto drawn = bar.drawnButtons();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_GE(bar.titleFrame().x(), drawn[0].frame.x() + drawn[0].frame.width());
+    ASSERT_TRUE(centreOfText(SystemHelper::localize("button_clear")).has_value()) << ui_->tree();
+    ASSERT_TRUE(centreOfText(SystemHelper::localize("change_password_title")).has_value()) << ui_->tree();
+
+    ASSERT_TRUE(clickView(screen->textCustomStatus)) << ui_->tree();
+    typeKeys("On the road");
+    settle();
+    ui_->saveScreen("window-at-work-custom-status-typed");
+    const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return deck->presentedViewController() == nullptr;
+    })) << ui_->tree();
+    EXPECT_EQ(Tovik::getClient()->getCustomStatusText(), "On the road");
+    // The status update that carries it reaches the network.
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const auto& update : ui_->network()->commands().commandsNamed("status_update"))
+            if (update.dump().find("On the road") != std::string::npos) return true;
+        return false;
+    })) << ui_->tree();
+}
+
+}  // namespace
+}  // namespace tovik

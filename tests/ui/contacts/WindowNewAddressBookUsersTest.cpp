@@ -1,0 +1,133 @@
+// New address-book users in the client's window, as a person meets them on a device
+// that has run before: a week after the last look at the address book, the sign-in
+// looks again and finds people of the book who joined the network since; the status
+// bar says so, a click on it opens the contacts with the prompt of the new users, and
+// from the list the prompt opens a person ticks one and adds him as a contact.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/MyLanguage.h"
+#include "config/TovikConfig.h"
+#include "foundation/SystemHelper.h"
+#include "kit/addressbook/FakeAddressBook.h"
+#include "kit/permissions/Permissions.h"
+#include "foundation/PersistentStorageImpl.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TableView.h"
+#include "ui/common/HeaderView.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/TovikContactsViewController.h"
+
+namespace tovik {
+namespace {
+
+// The people as the device's address book, which the client may read. (Before Xlib,
+// whose Status macro would clash with the permission's.)
+void useAddressBook(std::vector<kit::AddressBookPerson> people) {
+    const auto book = std::make_shared<kit::FakeAddressBook>();
+    book->addSource(std::move(people));
+    kit::AddressBook::setReader(book);
+    kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::Authorized);
+}
+
+}  // namespace
+}  // namespace tovik
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+// A device on which the client ran before, a week and a day after it last looked
+// through the address book.
+class WindowNewAddressBookUsersTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        TovikConfig::get()->setFirstRun(false);
+        TovikConfig::get()->setLastContactCheck(kit::Clock::nowSinceReferenceDate() - 8 * kSecondsPerDay);
+        WindowProgramFixture::SetUp();
+    }
+};
+
+TEST_F(WindowNewAddressBookUsersTest, ThePromptOfTheStatusBarsNewContactsListsTheJoinedPeopleAndAddsTheTickedOne) {
+    // Of the book's people, bob joined by his e-mail address and dora by her number,
+    // written here with blanks and a plus where her account holds the bare digits.
+    useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}},
+                    {std::string("Dora"), std::string("Quill"), {}, {{std::string("_$!<Mobile>!$_"), "+1 555 0107"}}},
+                    {std::string("Carl"), std::string("Oak"), {"carl@x.org"}, {}}});
+    for (const auto& [name, email, phone] : {std::tuple{"bob", "bob@x.org", ""}, std::tuple{"dora", "", "15550107"}}) {
+        testnet::LoginAccount account;
+        account.passwordHash = StringHelper::md5hex("secret");
+        account.email = email;
+        account.phone = phone;
+        ui_->network()->loginServers().accounts()->add(name, account);
+    }
+    const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
+    if (!deck) return;
+    waitForPointer({160, 300});
+
+    // The status bar's news, clicked once the network's notice, which a device that
+    // ran before is shown too, is put off.
+    const std::string news = MyLanguage::get("label_new_contacts", "New contacts found");
+    const std::string later = "Later";  // the put-off button of the network's notice
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText(news) && centreOfText(later); })) << ui_->tree();
+    ui_->saveScreen("window-new-address-book-users-news");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(later); }, [&] { return !centreOfText(later); })) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(news); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(
+                                   deck->rootViewController()->topViewController());
+                               return contacts && !contacts->promptHeader()->hidden;
+                           }))
+        << ui_->tree();
+    const auto stack = deck->rootViewController();
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController());
+    ASSERT_NE(contacts, nullptr);
+    settle();
+    ui_->saveScreen("window-new-address-book-users-prompt");
+
+    // The prompt's list offers both who joined, and not carl.
+    std::shared_ptr<TovikContactsViewController> offer;
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("prompt_select")); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               offer = std::dynamic_pointer_cast<TovikContactsViewController>(stack->topViewController());
+                               return offer && offer->isVisible();
+                           }))
+        << ui_->tree();
+    settle();
+    ASSERT_TRUE(centreOfText("bob").has_value()) << ui_->tree();
+    ASSERT_TRUE(centreOfText("dora").has_value()) << ui_->tree();
+    EXPECT_FALSE(centreOfText("carl").has_value()) << ui_->tree();
+
+    // dora ticked and added; bob, still offered, is the record's known user.
+    const std::string add = SystemHelper::localize("button_add");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText("dora"); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return centreOfBarButton(*stack->navigationBar(), add).has_value();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-new-address-book-users-ticked");
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), add)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return Tovik::getContactList()->getContact("dora", 0) != nullptr && stack->topViewController() == contacts;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-new-address-book-users-added");
+    EXPECT_EQ(Tovik::getContactList()->getContact("bob", 0), nullptr);
+    const auto record = PersistentStorageImpl::getInstance()->getDictionary("tovikaddressbook.contacts");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->value("savedTovikUsers", nlohmann::json()), nlohmann::json::array({"bob"}));
+}
+
+}  // namespace
+}  // namespace tovik
