@@ -1,6 +1,7 @@
 #include "kit/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/TextLayout.h"
@@ -18,6 +19,27 @@ Font fontOf(const BarButtonItem& item) {
     auto looks = item.titleTextAttributes.find(ControlState::Normal);
     if (looks != item.titleTextAttributes.end() && looks->second.font) return *looks->second.font;
     return Font::systemFont(17);
+}
+
+// Between the title and the buttons beside it.
+constexpr double kTitleGap = 4;
+
+// Where a title that wide is drawn in the bar: centred on the bar where the buttons
+// leave it the room, else moved aside into the room between them, and cut there when
+// even that is short; never over a button.
+Rect titleRoom(double titleWidth, Rect bar, const std::vector<Rect>& buttons) {
+    const double middle = bar.x() + bar.width() / 2;
+    double left = bar.x(), right = bar.x() + bar.width();
+    for (const Rect& button : buttons) {
+        if (button.x() + button.width() / 2 < middle) {
+            left = std::max(left, button.x() + button.width() + kTitleGap);
+        } else {
+            right = std::min(right, button.x() - kTitleGap);
+        }
+    }
+    const double width = std::min(titleWidth, std::max(0.0, right - left));
+    const double x = std::clamp(middle - width / 2, left, std::max(left, right - width));
+    return {x, bar.y(), width, bar.height()};
 }
 
 }  // namespace
@@ -148,7 +170,11 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
     if (top == nullptr) return;
     if (const std::string title = shownTitle(); !title.empty()) {
         const TextAttributes looks = titleTextAttributes.value_or(TextAttributes{});
-        context.drawTextLine(title, rect, looks.font.value_or(Font::boldSystemFont(17)),
+        const Font font = looks.font.value_or(Font::boldSystemFont(17));
+        std::vector<Rect> buttons;
+        for (const auto& slot : slots()) buttons.push_back(slot.frame);
+        const double width = TextLayout::measure(title, font, 0, TextLayout::Lines::Single).width;
+        context.drawTextLine(title, titleRoom(width, rect, buttons), font,
                              looks.textColor.value_or(Color::blackColor()), ImageContext::TextAlign::Center);
     }
     for (const auto& slot : slots()) {
