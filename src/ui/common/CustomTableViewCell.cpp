@@ -1,6 +1,8 @@
 #include "ui/common/CustomTableViewCell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
@@ -14,6 +16,22 @@ namespace tovik {
 
 namespace {
 double screenWidth() { return kit::Screen::bounds().width(); }
+
+// Smallest point sizes of the value and of the player's time (beside a shown delete
+// button), which shrink to fit their room.
+constexpr double kValueMinimumFontSize = 11;
+constexpr double kPlayTimeMinimumFontSize = 10;
+constexpr double kPlayTimeGap = 4;
+
+// The time reaches up to the first of the player's buttons shown right of it; where
+// even that room is short of the text, the font shrinks (Label::minimumFontSize).
+void fitBesideButtons(kit::ui::Label& time, std::initializer_list<const kit::ui::View*> buttons) {
+    const kit::Rect frame = time.frame();
+    double end = time.superview() ? time.superview()->bounds().width() : frame.x() + frame.width();
+    for (const kit::ui::View* button : buttons)
+        if (!button->hidden && button->frame().x() > frame.x()) end = std::min(end, button->frame().x() - kPlayTimeGap);
+    time.setFrame({frame.x(), frame.y(), std::max(0.0, end - frame.x()), frame.height()});
+}
 }  // namespace
 
 CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -28,6 +46,7 @@ CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std:
         playerView->addSubview(part);
     }
     labelRight->setFrame({163, 11, screenWidth() - 180, 21});
+    labelPlayTime->minimumFontSize = kPlayTimeMinimumFontSize;
     // The platform cell's own labels stay empty; the buttons under them take the touches.
     textLabel->userInteractionEnabled = false;
     detailTextLabel->userInteractionEnabled = false;
@@ -98,6 +117,9 @@ void CustomTableViewCell::commonInit() {
     labelRight->textAlignment = kit::ui::TextAlignment::Right;
     labelRight->backgroundColor = kit::Color::clearColor();
     labelRight->font = kit::Font::systemFont(17);
+    // A value longer than the room left of the accessory ("Anyone can talk") shows
+    // whole in a smaller font rather than cut.
+    labelRight->minimumFontSize = kValueMinimumFontSize;
     backgroundColor = ThemeSettings::getTableGroupBackgroundColor();
     labelLeft->textColor = ThemeSettings::getTableCellTitleColor();
     labelRight->textColor = ThemeSettings::getTableCellTitleColor();
@@ -262,6 +284,7 @@ void CustomTableViewCell::showDeleteButton() {
 void CustomTableViewCell::updateProgress(float seconds) {
     labelPlayTime->text = SystemHelper::durationStringEx(static_cast<int64_t>(std::trunc(seconds)));
     labelPlayTime->hidden = false;
+    fitBesideButtons(*labelPlayTime, {buttonDelete.get(), buttonPlay.get(), buttonRecord.get()});
 }
 
 void CustomTableViewCell::report(int action, bool onlySignedIn) {
