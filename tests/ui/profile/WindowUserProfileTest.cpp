@@ -201,7 +201,7 @@ TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSe
     location->stop();
 }
 
-TEST_F(WindowUserProfileTest, TheChannelsProfileShowsEachRowsWholeValue) {
+TEST_F(WindowUserProfileTest, TheChannelsProfileShowsEachRowsWholeTitleAndValue) {
     ASSERT_NE(newsUsersTab(), nullptr);
     const auto profile = clickTabShowing<ChannelProfileViewController>(*tabs);
     ASSERT_NE(profile, nullptr) << ui_->tree();
@@ -215,7 +215,10 @@ TEST_F(WindowUserProfileTest, TheChannelsProfileShowsEachRowsWholeValue) {
         const auto& value = *cell->labelRight;
         if (value.hidden || value.text.empty() || !cell->window()) continue;
         ++values;
-        EXPECT_TRUE(showsWhole(value)) << "the row " << cell->labelLeft->text;
+        EXPECT_TRUE(showsWhole(*cell->labelLeft)) << "the row's title";
+        // Readable: the title takes the room its value leaves before it shrinks.
+        EXPECT_GE(cell->labelLeft->fittedFont().pointSize, 14) << "\"" << cell->labelLeft->text << "\"";
+        EXPECT_TRUE(showsWhole(value)) << "the value of " << cell->labelLeft->text;
     }
     EXPECT_GT(values, 0) << ui_->tree();
     location->stop();
