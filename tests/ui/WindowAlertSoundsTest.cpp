@@ -145,6 +145,11 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
         return editor && Tovik::getVisibleScreen() == SoundEditorViewController::kVisibleScreenCode &&
                deck->presentedViewController() == stack && stack->presentedViewController() == nullptr;
     }, 5)) << ui_->tree();
+    // The song's title, the table's last line, shows whole above the player panel.
+    const auto& details = *editor->tableDetails();
+    const auto songLine = details.convertRectToView(details.rectForHeaderInSection(1), nullptr);
+    const auto panel = editor->viewPlayer->convertRectToView(editor->viewPlayer->bounds(), nullptr);
+    EXPECT_LE(songLine.y() + songLine.height(), panel.y()) << "the panel covers the song's title";
     const auto lengthCell =
         std::dynamic_pointer_cast<SettingsTableViewCell>(editor->tableDetails()->cellForRowAtIndexPath({0, 1}));
     ASSERT_NE(lengthCell, nullptr) << ui_->tree();

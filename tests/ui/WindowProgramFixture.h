@@ -40,7 +40,9 @@
 #include "kit/app/Application.h"
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
@@ -263,6 +265,18 @@ protected:
     static std::optional<kit::Point> centreOfShown(const std::shared_ptr<kit::ui::View>& view) {
         if (!view || !view->window()) return std::nullopt;
         return centreOf(view);
+    }
+    // The label holds its whole text: one line its width holds (in the font it shows
+    // in), or the wrapped lines its frame holds.
+    static testing::AssertionResult showsWhole(const kit::ui::Label& label) {
+        const double width = label.bounds().width(), height = label.bounds().height();
+        const kit::Size needed =
+            label.numberOfLines == 1
+                ? kit::TextLayout::measure(label.text, label.fittedFont(), 0, kit::TextLayout::Lines::Single)
+                : kit::TextLayout::measure(label.text, label.font, width, kit::TextLayout::Lines::Wrapped);
+        if (needed.width <= width + 0.5 && needed.height <= height + 0.5) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "\"" << label.text << "\" needs " << needed.width << " x "
+                                           << needed.height << " and has " << width << " x " << height;
     }
     // The middle of the first shown view with the text, in the window's points.
     std::optional<kit::Point> centreOfText(const std::string& text) const {

@@ -26,9 +26,11 @@ public:
 // the next page in the drag's direction when the finger left at kFlickSpeed or more). Inside
 // another scroll view, a drag this one cannot follow (scrolling off, or the content
 // no larger than the bounds along the drag) goes on to the enclosing one. The zoom
-// scale stays within its limits. Main thread only.
+// scale stays within its limits. The content shows only within the bounds: what is
+// scrolled out is not drawn over the bars beside it. Main thread only.
 class ScrollView : public View {
 public:
+    ScrollView() { clipsToBounds = true; }
     static constexpr double kDragDistance = 10;
     // Points a second.
     static constexpr double kFlickSpeed = 300;

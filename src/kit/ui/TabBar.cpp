@@ -11,6 +11,18 @@ TabBar::TabBar() {
     itemTitleTextAttributes = looks.itemTitleTextAttributes;
 }
 
+const Color TabBar::kDefaultTint = Color::rgb255(0, 122, 255);
+
+Color TabBar::itemTitleColor(size_t index) const {
+    const bool selected = selectedIndex == index;
+    const bool enabled = index < items.size() && items[index]->enabled;
+    const ControlState state = !enabled ? ControlState::Disabled : selected ? ControlState::Selected : ControlState::Normal;
+    if (const auto set = itemTitleTextAttributes.find(state); set != itemTitleTextAttributes.end() && set->second.textColor)
+        return *set->second.textColor;
+    if (!selected) return Color::grayColor();
+    return tintColor && tintColor->alpha > 0 ? *tintColor : kDefaultTint;
+}
+
 void TabBar::tapItem(size_t index) {
     if (index >= items.size() || !items[index]->enabled || hidden) return;
     if (onSelect) onSelect(index);

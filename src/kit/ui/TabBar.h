@@ -29,8 +29,15 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
     std::optional<StretchableImage> backgroundImage;
+    // Drawn under the selected item, across its share of the bar.
     std::optional<StretchableImage> selectionIndicatorImage;
     std::map<ControlState, TextAttributes> itemTitleTextAttributes;
+    // The colour the item's title shows in: the one set for its state (disabled,
+    // selected, normal); else the selected one in the tint and the others grey. A
+    // clear tint (themes clear it so that item images keep their own colours) hides
+    // no title: the default tint stands in.
+    Color itemTitleColor(size_t index) const;
+    static const Color kDefaultTint;
 };
 
 }  // namespace tovik::kit::ui

@@ -1,12 +1,15 @@
 #include "ui/common/CustomTableViewCell.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/ui/NibRegistry.h"
 #include "kit/ui/UrlOpener.h"
 
@@ -14,6 +17,23 @@ namespace tovik {
 
 namespace {
 double screenWidth() { return kit::Screen::bounds().width(); }
+
+// Smallest point sizes of the title and the value and of the player's time (beside a
+// shown delete button), which shrink to fit their room.
+constexpr double kRowTextMinimumFontSize = 11;
+constexpr double kPlayTimeMinimumFontSize = 10;
+constexpr double kPlayTimeGap = 4;
+constexpr double kTitleGap = 8;
+
+// The time reaches up to the first of the player's buttons shown right of it; where
+// even that room is short of the text, the font shrinks (Label::minimumFontSize).
+void fitBesideButtons(kit::ui::Label& time, std::initializer_list<const kit::ui::View*> buttons) {
+    const kit::Rect frame = time.frame();
+    double end = time.superview() ? time.superview()->bounds().width() : frame.x() + frame.width();
+    for (const kit::ui::View* button : buttons)
+        if (!button->hidden && button->frame().x() > frame.x()) end = std::min(end, button->frame().x() - kPlayTimeGap);
+    time.setFrame({frame.x(), frame.y(), std::max(0.0, end - frame.x()), frame.height()});
+}
 }  // namespace
 
 CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -28,6 +48,7 @@ CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std:
         playerView->addSubview(part);
     }
     labelRight->setFrame({163, 11, screenWidth() - 180, 21});
+    labelPlayTime->minimumFontSize = kPlayTimeMinimumFontSize;
     // The platform cell's own labels stay empty; the buttons under them take the touches.
     textLabel->userInteractionEnabled = false;
     detailTextLabel->userInteractionEnabled = false;
@@ -98,6 +119,10 @@ void CustomTableViewCell::commonInit() {
     labelRight->textAlignment = kit::ui::TextAlignment::Right;
     labelRight->backgroundColor = kit::Color::clearColor();
     labelRight->font = kit::Font::systemFont(17);
+    // A value longer than the room left of the accessory ("Anyone can talk") shows
+    // whole in a smaller font rather than cut.
+    labelRight->minimumFontSize = kRowTextMinimumFontSize;
+    labelLeft->minimumFontSize = kRowTextMinimumFontSize;
     backgroundColor = ThemeSettings::getTableGroupBackgroundColor();
     labelLeft->textColor = ThemeSettings::getTableCellTitleColor();
     labelRight->textColor = ThemeSettings::getTableCellTitleColor();
@@ -113,6 +138,23 @@ void CustomTableViewCell::setAccessoryType(kit::ui::TableViewCellAccessoryType t
     double sw = screenWidth();
     bool accessory = type != kit::ui::TableViewCellAccessoryType::None;
     labelRight->setFrame({163, 11, sw - (accessory ? 210 : 180), 21});
+}
+
+void CustomTableViewCell::layoutSubviews() {
+    kit::ui::TableViewCell::layoutSubviews();
+    // The value's frame is mostly empty beside its few letters ("No", "Never"): the
+    // title reaches up to the value's text, so that "Require a verified e-mail
+    // address" is not cut at the frame's 145 points.
+    if (labelLeft->hidden || labelRight->hidden) return;
+    const kit::Rect value = labelRight->frame();
+    const double valueWidth =
+        labelRight->text.empty()
+            ? 0
+            : std::min(value.width(),
+                       kit::TextLayout::measure(labelRight->text, labelRight->font, 0, kit::TextLayout::Lines::Single).width);
+    const kit::Rect title = labelLeft->frame();
+    const double room = value.x() + value.width() - valueWidth - kTitleGap - title.x();
+    if (room > title.width()) labelLeft->setFrame({title.x(), title.y(), room, title.height()});
 }
 
 void CustomTableViewCell::hideImage() {
@@ -262,6 +304,7 @@ void CustomTableViewCell::showDeleteButton() {
 void CustomTableViewCell::updateProgress(float seconds) {
     labelPlayTime->text = SystemHelper::durationStringEx(static_cast<int64_t>(std::trunc(seconds)));
     labelPlayTime->hidden = false;
+    fitBesideButtons(*labelPlayTime, {buttonDelete.get(), buttonPlay.get(), buttonRecord.get()});
 }
 
 void CustomTableViewCell::report(int action, bool onlySignedIn) {

@@ -47,6 +47,8 @@ public:
     void initFrameSizes();
     void awakeFromNib() override { commonInit(); }
     void prepareForReuse() override { commonInit(); }
+    // The platform's layout; then the title reaches up to the value's text.
+    void layoutSubviews() override;
 
     // Layout.
     void setAccessoryType(kit::ui::TableViewCellAccessoryType type);

@@ -41,7 +41,8 @@ SettingsTableViewCell::SettingsTableViewCell() : TableViewCell(kit::ui::TableVie
     labelButtonStyle->textAlignment = kit::ui::TextAlignment::Center;
     labelRight = addTo<kit::ui::Label>(content, {209, 11, 96, 22});
     labelRight->font = kit::Font::systemFont(15);
-    labelSlider = addTo<kit::ui::Label>(content, {15, 8, 200, 21});
+    // The caption has the row's width: nothing stands beside it.
+    labelSlider = addTo<kit::ui::Label>(content, {15, 8, screenWidth() - 30, 21});
     labelSlider->font = kit::Font::boldSystemFont(kTitleFontSize);
     labelSliderInfo = addTo<kit::ui::Label>(content, {250, 36, 60, 21});
     labelSliderInfo->font = kit::Font::systemFont(15);
@@ -314,10 +315,14 @@ void SettingsTableViewCell::adjustTitle(double height) {
 
 void SettingsTableViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
+    const double height = contentView->frame().height();
     if (!switchEnable->hidden) {
-        double y = contentView->frame().height() / 2 - frmSwitch.height() / 2;
+        double y = height / 2 - frmSwitch.height() / 2;
         switchEnable->setFrame(withY(frmSwitch, y));
     }
+    // Every shown title wraps beside its control and sits in the middle of the row,
+    // also on the screens that leave it at the file's frame, drawn for a row of 44.
+    if (!labelTitle->hidden) adjustTitle(height);
     if (labelSliderInfo->hidden) return;
     if (cellType == SettingsCellSwitchOrSlider) setSlider(true);
     if (cellType == SettingsCellSlider2) setSlider2();

@@ -144,16 +144,13 @@ void SoundEditorViewController::viewDidLoad() {
 void SoundEditorViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     tableDetails_->reloadData();
-    double content = 0;
-    for (int64_t section = 0; section < int64_t(arrayHeaders_.size()); ++section) {
-        content += 38;
-        for (int64_t row = 0; row < numberOfRowsInSection(*tableDetails_, section); ++row)
-            content += heightForRowAtIndexPath(*tableDetails_, {section, row}).value_or(44);
-    }
+    const double content = tableDetails_->contentSize.height;
     kit::Rect table = tableDetails_->frame();
     tableDetails_->setFrame({table.x(), table.y(), table.width(), content});
+    // The panel begins under the table: reaching 15 points up into it, it would hide
+    // the lower half of the song's title, the table's last line.
     const kit::Rect panel = viewPlayer->frame();
-    viewPlayer->setFrame({panel.x(), table.y() + content - 15, panel.width(), panel.height()});
+    viewPlayer->setFrame({panel.x(), table.y() + content, panel.width(), panel.height()});
     Tovik::setVisibleScreen(kVisibleScreenCode);
 }
 

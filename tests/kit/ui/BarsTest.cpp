@@ -231,6 +231,39 @@ TEST_F(NavigationBarsTest, TheBarDrawsAButtonsBackgroundBehindItsTitle) {
     EXPECT_NE(colourAt(drawn[0], middle), frameColour) << "the back button's look is its own";
 }
 
+// A title too long to stay centred between the buttons moves aside into the room they
+// leave, and is cut there: it is never drawn over a button.
+TEST_F(NavigationBarsTest, ALongTitleKeepsClearOfTheButtons) {
+    struct Case {
+        const char* name;
+        bool rightButton;
+    };
+    for (const Case& c : {Case{"beside the back arrow", false}, Case{"between two buttons", true}}) {
+        auto bar = std::make_shared<NavigationBar>();
+        bar->setFrame({0, 0, 320, 44});
+        auto top = std::make_shared<NavigationItem>();
+        top->setLeftBarButtonItems({BarButtonItem::withImage(Image::filled({12, 22}, Color::blackColor(), 1),
+                                                             BarButtonItem::Style::Plain, {})});
+        if (c.rightButton) top->setRightBarButtonItems({titled("Done")});
+        bar->setItems({top});
+        bar->layoutIfNeeded();
+        const auto buttonsAlone = Renderer::render(*bar, 1);
+        top->title = "Advanced network settings and more";
+        const auto withTitle = Renderer::render(*bar, 1);
+        int lettered = 0;
+        for (int y = 0; y < 44; ++y)
+            for (int x = 0; x < 320; ++x) lettered += withTitle->pixelAt(x, y) != buttonsAlone->pixelAt(x, y);
+        EXPECT_GT(lettered, 100) << c.name << ": the title shows";
+        for (const auto& button : bar->drawnButtons()) {
+            int over = 0;
+            for (int y = 0; y < 44; ++y)
+                for (int x = int(button.frame.x()); x < int(button.frame.x() + button.frame.width()); ++x)
+                    over += withTitle->pixelAt(x, y) != buttonsAlone->pixelAt(x, y);
+            EXPECT_EQ(over, 0) << c.name << ": the title is drawn over a button";
+        }
+    }
+}
+
 TEST_F(NavigationBarsTest, BarsTakeTheLooksSetForAllBars) {
     Appearance::navigationBar().titleTextAttributes = TextAttributes{Color::redColor(), {}, {}};
     Appearance::navigationBar().barButtonTitleAttributes[ControlState::Normal] = {Color::blueColor(), {}, {}};

@@ -17,9 +17,11 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/MapView.h"
 #include "kit/ui/MenuController.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -377,6 +379,79 @@ TEST(RendererTest, WrappedLabelsKeepTheirAlignment) {
             else EXPECT_EQ(dark[third], 0) << "the text lies in third " << c.darkThird << ", not " << third;
         }
     }
+}
+
+// The middle row of the picture's dark pixels, in points; none without dark pixels.
+std::optional<double> middleOfTheDark(const Image& image) {
+    double sum = 0;
+    int dark = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (image.pixelAt(x, y).red < 128) {
+                sum += y;
+                ++dark;
+            }
+    if (dark == 0) return std::nullopt;
+    return sum / dark;
+}
+
+TEST(RendererTest, WrappedLinesSitInTheMiddleOfATallerLabelAsOneLineDoes) {
+    for (int lines : {1, 0, 2}) {
+        auto root = box({0, 0, 150, 60}, Color::whiteColor());
+        auto label = std::make_shared<Label>();
+        label->setFrame({0, 0, 150, 60});
+        label->numberOfLines = lines;
+        label->text = "Mute user";
+        root->addSubview(label);
+        const auto middle = middleOfTheDark(*Renderer::render(*root, 1));
+        ASSERT_TRUE(middle) << lines;
+        EXPECT_NEAR(*middle, 30, 3) << lines << " lines";
+    }
+}
+
+TEST(RendererTest, TheSelectedTabShowsItsTitleOnItsIndicatorInTheColoursSetForTheStates) {
+    const Color bar = Color::rgb255(66, 72, 82), indicator = Color::rgb255(211, 216, 220);
+    auto tabs = std::make_shared<TabBar>();
+    tabs->setFrame({0, 0, 200, TabBar::kHeight});
+    tabs->backgroundImage = StretchableImage{Image::filled({200, TabBar::kHeight}, bar), {}};
+    tabs->selectionIndicatorImage = StretchableImage{Image::filled({100, TabBar::kHeight}, indicator), {}};
+    // As the themes set them: a clear tint, a dark title when selected, a light one else.
+    tabs->tintColor = Color::clearColor();
+    tabs->itemTitleTextAttributes[ControlState::Selected] = {Color::blackColor(), std::nullopt, std::nullopt};
+    tabs->itemTitleTextAttributes[ControlState::Normal] = {Color::whiteColor(), std::nullopt, std::nullopt};
+    for (const char* title : {"Profile", "Users"}) {
+        auto item = std::make_shared<TabBarItem>();
+        item->title = title;
+        tabs->items.push_back(item);
+    }
+    tabs->selectedIndex = 1;
+    const auto image = Renderer::render(*tabs, 1);
+    // Under the titles (y 32 to 46): the selected share shows the indicator and dark
+    // letters, the other the bar and light letters.
+    auto count = [&](int from, const std::function<bool(const Pixel&)>& wanted) {
+        int found = 0;
+        for (int y = 32; y < 46; ++y)
+            for (int x = from; x < from + 100; ++x) found += wanted(image->pixelAt(x, y)) ? 1 : 0;
+        return found;
+    };
+    EXPECT_GT(count(100, [](const Pixel& p) { return p.red == 211 && p.green == 216; }), 500) << "no indicator";
+    EXPECT_GT(count(100, [](const Pixel& p) { return p.red < 60; }), 10) << "the selected title does not show";
+    EXPECT_GT(count(0, [](const Pixel& p) { return p.red > 200; }), 10) << "the other title does not show";
+    EXPECT_EQ(count(0, [](const Pixel& p) { return p.red == 211 && p.green == 216; }), 0);
+}
+
+TEST(RendererTest, AScrolledViewShowsItsContentOnlyWithinItsBounds) {
+    auto root = canvas();
+    auto scroll = std::make_shared<ScrollView>();
+    scroll->setFrame({0, 10, 40, 20});
+    scroll->contentSize = {40, 60};
+    scroll->addSubview(box({0, 0, 40, 60}, Color::redColor()));
+    scroll->setContentOffset({0, 20});
+    root->addSubview(scroll);
+    const auto image = Renderer::render(*root, 1);
+    EXPECT_EQ(image->pixelAt(20, 20), (Pixel{255, 0, 0, 255})) << "the content shows in the bounds";
+    EXPECT_EQ(image->pixelAt(20, 5), (Pixel{255, 255, 255, 255})) << "the content scrolled out shows above";
+    EXPECT_EQ(image->pixelAt(20, 35), (Pixel{255, 255, 255, 255})) << "the content below shows under";
 }
 
 TEST(RendererTest, TextsShowAndSecretsDoNot) {

@@ -323,6 +323,30 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
 }
 
 
+TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {
+    auto& app = TovikAppDelegate::sharedInstance();
+    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
+    if (HasFatalFailure()) return;
+    const auto deck = app.menuController();
+    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
+    waitForPointer();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto voice = editor->getVoiceCell();
+    ASSERT_NE(voice, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickInEditor(*editor, voice->buttonRecord)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return editor->recorderStarted() && editor->currentRecordProgress() >= 2; }))
+        << ui_->tree();
+    ui_->saveScreen("window-own-profile-seconds-left");
+    // The table has made the row again meanwhile: the shown cell's time.
+    const auto& left = *editor->getVoiceCell()->labelPlayTime;
+    EXPECT_FALSE(left.hidden);
+    EXPECT_FALSE(left.text.empty());
+    EXPECT_TRUE(showsWhole(left));
+    ASSERT_TRUE(clickView(editor->getVoiceCell()->buttonRecord)) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] { return !editor->recorderStarted(); })) << ui_->tree();
+}
+
 TEST_F(WindowOwnProfileTest, TheVerifyRowOpensTheNumbersCheckWhoseCancelReturnsAndWhoseVerifyVerifiesTheNumber) {
     auto& app = TovikAppDelegate::sharedInstance();
     signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");

@@ -2,8 +2,10 @@
 // mouse: from the talk screen of her channel the options eye leads to the channel's
 // users, a click on a member opens his profile, whose mute row's duration button
 // offers the durations; five minutes reach the channel, and the member's reputation
-// opens from the profile's button bar.
+// opens from the profile's button bar. The member's action rows, the tab bar and the
+// channel's own profile rows show what they say where a person reads it.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +17,14 @@
 #include "contacts/ContactList.h"
 #include "foundation/RsaKeysImpl.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
 #include "testnet/SmartSupernode.h"
 #include "ui/channels/ChannelUsersViewController.h"
+#include "ui/common/CustomTableViewCell.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/ReputationViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 
@@ -29,32 +34,40 @@
 namespace tovik {
 namespace {
 
-using WindowUserProfileTest = WindowProgramFixture;
-
-TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputation) {
-    const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
-    const auto location = std::make_shared<testnet::ChannelLocation>("news", keys);
-    ASSERT_TRUE(location->start());
-    location->setUsersAnswer({{{"users_online", 1}, {"subscribers", {{{"n", "ben"}}}}}});
-    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
-    ui_->network()->loginServers().channels()->add("news", {});
-    ui_->network()->lists().setReputation("news", "ben", {12, 3, 5, 2});
-    ui_->network()->lists().setReputation("", "ben", {40, 9, 30, 8});
-    const auto [deck, talk, news] =
-        olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setIsEnabled(true); });
-    if (!talk) return;
-
-    // The eye, then the users tab, once ben's row shows.
-    waitForPointer();
-    const auto tabs = tabsFromTheEye(deck);
-    ASSERT_NE(tabs, nullptr) << ui_->tree();
-    const auto stack = clickTabOf<ChannelUsersViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
-        return std::dynamic_pointer_cast<ChannelUsersViewController>(tab.topViewController()) && ui_->findByText("ben");
-    });
-    ASSERT_NE(stack, nullptr) << ui_->tree();
-
-    // ben's profile, opened by a click on his row.
-    const auto openProfile = [&] {
+class WindowUserProfileTest : public WindowProgramFixture {
+protected:
+    // olga on the talk screen of her channel news, whose one user is ben: the eye,
+    // then the users tab once ben's row shows; that tab's stack, or null (the failure
+    // recorded) when a step failed.
+    std::shared_ptr<kit::ui::NavigationController> newsUsersTab() {
+        location = std::make_shared<testnet::ChannelLocation>("news", keys);
+        if (!location->start()) {
+            ADD_FAILURE() << "the channel's location did not start";
+            return nullptr;
+        }
+        location->setUsersAnswer({{{"users_online", 1}, {"subscribers", {{{"n", "ben"}}}}}});
+        ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
+        ui_->network()->loginServers().channels()->add("news", {});
+        ui_->network()->lists().setReputation("news", "ben", {12, 3, 5, 2});
+        ui_->network()->lists().setReputation("", "ben", {40, 9, 30, 8});
+        const auto screen = olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setIsEnabled(true); });
+        if (!screen.talk) return nullptr;
+        waitForPointer();
+        if (HasFatalFailure()) return nullptr;
+        tabs = tabsFromTheEye(screen.deck);
+        if (!tabs) {
+            ADD_FAILURE() << "no tabs\n" << ui_->tree();
+            return nullptr;
+        }
+        const auto stack = clickTabOf<ChannelUsersViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+            return std::dynamic_pointer_cast<ChannelUsersViewController>(tab.topViewController()) && ui_->findByText("ben");
+        });
+        if (!stack) ADD_FAILURE() << "no users tab\n" << ui_->tree();
+        return stack;
+    }
+    // ben's profile, opened by a click on his row of the users tab, once its action
+    // rows are there; null when it does not open.
+    std::shared_ptr<UserProfileViewController> bensProfile(const std::shared_ptr<kit::ui::NavigationController>& stack) {
         std::shared_ptr<UserProfileViewController> profile;
         const bool opened = pumpUntil([&] {
             kit::Clock::advance(0.1);
@@ -65,8 +78,34 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
             return profile && !profile->arrayValidActionRows.empty();
         });
         return opened ? profile : nullptr;
-    };
-    auto profile = openProfile();
+    }
+
+    std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ChannelLocation> location;
+    std::shared_ptr<kit::ui::TabBarController> tabs;
+};
+
+// The middle row, in the window's points, of the picture's pixels in the rectangle
+// that are darker than its middle grey; none without such pixels.
+std::optional<double> middleOfTheDark(const kit::Image& image, kit::Rect rect) {
+    const double scale = image.scale();
+    double sum = 0;
+    int dark = 0;
+    for (int y = int(rect.y() * scale); y < int((rect.y() + rect.height()) * scale); ++y)
+        for (int x = int(rect.x() * scale); x < int((rect.x() + rect.width()) * scale); ++x)
+            if (x >= 0 && y >= 0 && x < image.pixelWidth() && y < image.pixelHeight() &&
+                image.pixelAt(x, y).red < 128) {
+                sum += y;
+                ++dark;
+            }
+    if (dark == 0) return std::nullopt;
+    return sum / dark / scale;
+}
+
+TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputation) {
+    const auto stack = newsUsersTab();
+    ASSERT_NE(stack, nullptr);
+    auto profile = bensProfile(stack);
     ASSERT_TRUE(profile) << ui_->tree();
     ui_->saveScreen("window-user-profile-member");
 
@@ -99,7 +138,7 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
 
     // Again on ben's profile: the bar's reputation button, brought back by a click on
     // the picture when it has hidden.
-    profile = openProfile();
+    profile = bensProfile(stack);
     ASSERT_TRUE(profile) << ui_->tree();
     std::shared_ptr<ReputationViewController> reputation;
     ASSERT_TRUE(pumpUntil([&] {
@@ -118,6 +157,70 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
     })) << ui_->tree();
     EXPECT_EQ(reputation->channel(), std::optional<std::string>("news"));
     ui_->saveScreen("window-user-profile-reputation");
+    location->stop();
+}
+
+TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSelectedTabShowsItsTitle) {
+    const auto stack = newsUsersTab();
+    ASSERT_NE(stack, nullptr);
+    const auto profile = bensProfile(stack);
+    ASSERT_TRUE(profile) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-user-profile-actions");
+    const auto image = ui_->screenshot();
+    const auto& bar = *tabs->tabBar();
+    const double barTop = bar.convertRectToView(bar.bounds(), nullptr).y();
+    int rows = 0;
+    for (int64_t row = 0; row < profile->tableActions->numberOfRowsInSection(0); ++row) {
+        const auto cell = profile->tableActions->cellForRowAtIndexPath({0, row});
+        if (!cell || !cell->window() || !cell->imageView->image) continue;
+        // Only the rows the tab bar leaves whole.
+        const auto shown = cell->convertRectToView(cell->bounds(), nullptr);
+        if (shown.y() + shown.height() > barTop) continue;
+        const auto& title = *cell->textLabel;
+        const auto icon = cell->imageView->convertRectToView(cell->imageView->bounds(), nullptr);
+        const auto drawn = middleOfTheDark(*image, title.convertRectToView(title.bounds(), nullptr));
+        if (!drawn) continue;
+        ++rows;
+        EXPECT_NEAR(*drawn, icon.y() + icon.height() / 2, 3) << "\"" << title.text << "\" beside its icon";
+    }
+    EXPECT_GT(rows, 0) << "no action row shows\n" << ui_->tree();
+
+    // The selected users tab shows its title, in a colour of its own on the bar.
+    ASSERT_TRUE(bar.selectedIndex.has_value());
+    const double share = bar.bounds().width() / double(bar.items.size());
+    const auto band = bar.convertRectToView({share * double(*bar.selectedIndex), 32, share, 14}, nullptr);
+    const auto ground = image->pixelAt(int((band.x() + 2) * image->scale()), int((band.y() + 7) * image->scale()));
+    int lettered = 0;
+    for (int y = int(band.y() * image->scale()); y < int((band.y() + band.height()) * image->scale()); ++y)
+        for (int x = int(band.x() * image->scale()); x < int((band.x() + band.width()) * image->scale()); ++x) {
+            const auto p = image->pixelAt(x, y);
+            lettered += std::abs(p.red - ground.red) + std::abs(p.green - ground.green) + std::abs(p.blue - ground.blue) > 150;
+        }
+    EXPECT_GT(lettered, 20) << "the selected tab's title \"" << bar.items[*bar.selectedIndex]->title << "\" does not show";
+    location->stop();
+}
+
+TEST_F(WindowUserProfileTest, TheChannelsProfileShowsEachRowsWholeTitleAndValue) {
+    ASSERT_NE(newsUsersTab(), nullptr);
+    const auto profile = clickTabShowing<ChannelProfileViewController>(*tabs);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    // The wheel turned down to the rows under the picture.
+    const auto middle = centreOf(profile->scrollEx);
+    for (int notch = 0; notch < 6; ++notch) wheelNotch(middle, false);
+    settle();
+    ui_->saveScreen("window-channel-profile-values");
+    int values = 0;
+    for (const auto& cell : ui_->findAll<CustomTableViewCell>()) {
+        const auto& value = *cell->labelRight;
+        if (value.hidden || value.text.empty() || !cell->window()) continue;
+        ++values;
+        EXPECT_TRUE(showsWhole(*cell->labelLeft)) << "the row's title";
+        // Readable: the title takes the room its value leaves before it shrinks.
+        EXPECT_GE(cell->labelLeft->fittedFont().pointSize, 14) << "\"" << cell->labelLeft->text << "\"";
+        EXPECT_TRUE(showsWhole(value)) << "the value of " << cell->labelLeft->text;
+    }
+    EXPECT_GT(values, 0) << ui_->tree();
     location->stop();
 }
 

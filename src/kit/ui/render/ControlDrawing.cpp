@@ -60,16 +60,24 @@ Rect fitted(Size image, Rect bounds, ContentMode mode) {
 }
 
 // The text, over its shadow (the same text moved by the offset) where a shadow colour is set.
+// Wrapped lines, as one line, sit in the middle of a frame taller than they are, so
+// that a row's title lines up with the icon and the controls centred beside it.
 void drawLabel(ImageContext& context, Label& label) {
+    Rect b = label.bounds();
+    const double wrappedTop =
+        label.numberOfLines == 1
+            ? 0
+            : std::max(0.0, (b.height() -
+                             TextLayout::measure(label.text, label.font, b.width(), TextLayout::Lines::Wrapped).height) /
+                                2);
     auto draw = [&](Rect room, const Color& color) {
         if (label.numberOfLines == 1) {
             context.drawTextLine(label.text, room, label.fittedFont(), color, alignOf(label.textAlignment));
         } else {
-            context.drawText(label.text, room, label.font, color, ImageContext::TextMode::Fill, 1.0,
-                             alignOf(label.textAlignment));
+            context.drawText(label.text, {room.x(), room.y() + wrappedTop, room.width(), room.height() - wrappedTop},
+                             label.font, color, ImageContext::TextMode::Fill, 1.0, alignOf(label.textAlignment));
         }
     };
-    Rect b = label.bounds();
     if (label.shadowColor)
         draw({b.x() + label.shadowOffset.width, b.y() + label.shadowOffset.height, b.width(), b.height()},
              *label.shadowColor);
@@ -195,7 +203,8 @@ void drawSpinner(ImageContext& context, ActivityIndicatorView& spinner) {
     }
 }
 
-// Each item in its equal share of the bar: its image over its title, the selected one in the tint.
+// Each item in its equal share of the bar: its image over its title, the selected one on
+// the selection indicator, each title in its state's colour.
 void drawTabBar(ImageContext& context, TabBar& bar) {
     Rect b = bar.bounds();
     context.fillRect(b, Color::white(0.97));
@@ -203,19 +212,21 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
         context.drawStretchableImage(*bar.backgroundImage->image, bar.backgroundImage->capInsets, b);
     context.fillRect({b.x(), b.y(), b.width(), 0.5}, Color::white(0.7));
     if (bar.items.empty()) return;
-    Color tint = bar.tintColor.value_or(kTint);
     double width = b.width() / static_cast<double>(bar.items.size());
     for (size_t i = 0; i < bar.items.size(); ++i) {
         const auto& item = *bar.items[i];
         bool selected = bar.selectedIndex == i;
         auto image = selected && item.selectedImage ? item.selectedImage : item.image;
         Rect slot{b.x() + static_cast<double>(i) * width, b.y(), width, b.height()};
+        if (selected && bar.selectionIndicatorImage && bar.selectionIndicatorImage->image)
+            context.drawStretchableImage(*bar.selectionIndicatorImage->image, bar.selectionIndicatorImage->capInsets,
+                                         slot);
         if (image) {
             context.drawImage(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
                                              ContentMode::ScaleAspectFit));
         }
         context.drawTextLine(item.title, {slot.x(), slot.y() + 32, width, 14}, Font::systemFont(10),
-                             selected ? tint : Color::grayColor(), Align::Center);
+                             bar.itemTitleColor(i), Align::Center);
     }
 }
 

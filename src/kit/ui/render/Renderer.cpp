@@ -7,7 +7,6 @@
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/MenuController.h"
-#include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/render/ControlDrawing.h"
@@ -49,9 +48,7 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     bool grouped = view.alpha < 1;
     if (grouped) context.beginTransparencyLayer();
     if (view.maskView) context.beginTransparencyLayer();
-    // A scroll view's content, which runs on past its bounds, shows only inside them.
-    if (view.clipsToBounds || dynamic_cast<ScrollView*>(&view) != nullptr)
-        context.clipToRoundedRect(b, view.cornerRadius);
+    if (view.clipsToBounds) context.clipToRoundedRect(b, view.cornerRadius);
     const LayerShadow& shadow = view.layerShadow;
     bool shadowed = shadow.opacity > 0;
     if (shadowed) context.beginShadowLayer();
