@@ -444,8 +444,8 @@ TEST_F(LoginServerAccountAnswersTest, NamesAreCheckedAndUsersFoundByAddressOrNum
     EXPECT_EQ(connector_->findUsers({{"emailaddresses", {"nobody@example.org", "ann@example.org"}}}),
               nlohmann::json({{"userslist", {"ann"}}, {"emailaddresses", {"ann@example.org"}}}));
     EXPECT_EQ(connector_->findUsers({{"phonenumbers", {"+15550100"}}, {"emailaddresses", nlohmann::json::array()}}),
-              nlohmann::json({{"userslist", {"ann"}}, {"emailaddresses", nlohmann::json::array()},
-                              {"phonenumbers", {"+15550100"}}}));
+              nlohmann::json({{"userslist", {"ann"}}, {"emailaddresses", {""}}, {"phonenumbers", {"+15550100"}}}))
+        << "each list holds one entry a found name, \"\" where nothing of it was asked";
     EXPECT_EQ(connector_->getUsersByName("BO").size(), 1u) << "the single-name search stays as it was";
     EXPECT_TRUE(errors_->codes().empty());
 }
