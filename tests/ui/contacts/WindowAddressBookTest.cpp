@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "foundation/SystemHelper.h"
-#include "kit/addressbook/FakeAddressBook.h"
-#include "kit/permissions/Permissions.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SectionIndexView.h"
 #include "kit/ui/TableView.h"
@@ -18,20 +16,7 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/SelectContactViewController.h"
 
-namespace tovik {
-namespace {
-
-// The people as the device's address book, which the client may read. (Before Xlib,
-// whose Status macro would clash with the permission's.)
-void useAddressBook(std::vector<kit::AddressBookPerson> people) {
-    const auto book = std::make_shared<kit::FakeAddressBook>();
-    book->addSource(std::move(people));
-    kit::AddressBook::setReader(book);
-    kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::Authorized);
-}
-
-}  // namespace
-}  // namespace tovik
+#include "ui/contacts/DeviceAddressBook.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -49,7 +34,7 @@ TEST_F(WindowAddressBookTest, TheSectionIndexShowsTheInitialsAndAClickBringsThat
         const std::string name = last;
         people.push_back({std::string("Pat"), name, {name + "@x.org"}, {}});
     }
-    useAddressBook(std::move(people));
+    test::useAddressBook(std::move(people));
     const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
     if (!deck) return;
     const auto stack = deck->rootViewController();

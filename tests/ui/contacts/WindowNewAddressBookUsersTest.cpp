@@ -11,8 +11,6 @@
 #include "config/MyLanguage.h"
 #include "config/TovikConfig.h"
 #include "foundation/SystemHelper.h"
-#include "kit/addressbook/FakeAddressBook.h"
-#include "kit/permissions/Permissions.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TableView.h"
@@ -20,20 +18,7 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/TovikContactsViewController.h"
 
-namespace tovik {
-namespace {
-
-// The people as the device's address book, which the client may read. (Before Xlib,
-// whose Status macro would clash with the permission's.)
-void useAddressBook(std::vector<kit::AddressBookPerson> people) {
-    const auto book = std::make_shared<kit::FakeAddressBook>();
-    book->addSource(std::move(people));
-    kit::AddressBook::setReader(book);
-    kit::Permissions::setStatus(kit::Permissions::Kind::AddressBook, kit::Permissions::Status::Authorized);
-}
-
-}  // namespace
-}  // namespace tovik
+#include "ui/contacts/DeviceAddressBook.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -57,7 +42,7 @@ protected:
 TEST_F(WindowNewAddressBookUsersTest, ThePromptOfTheStatusBarsNewContactsListsTheJoinedPeopleAndAddsTheTickedOne) {
     // Of the book's people, bob joined by his e-mail address and dora by her number,
     // written here with blanks and a plus where her account holds the bare digits.
-    useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}},
+    test::useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}},
                     {std::string("Dora"), std::string("Quill"), {}, {{std::string("_$!<Mobile>!$_"), "+1 555 0107"}}},
                     {std::string("Carl"), std::string("Oak"), {"carl@x.org"}, {}}});
     for (const auto& [name, email, phone] : {std::tuple{"bob", "bob@x.org", ""}, std::tuple{"dora", "", "15550107"}}) {

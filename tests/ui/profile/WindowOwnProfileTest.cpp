@@ -79,6 +79,18 @@ protected:
         ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
     }
 
+    // Signed in by the control with an empty list: the menu's deck once it shows, or
+    // null.
+    std::shared_ptr<Slydeck> signedInDeck() {
+        signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
+        if (HasFatalFailure()) return nullptr;
+        auto& app = TovikAppDelegate::sharedInstance();
+        const auto deck = app.menuController();
+        if (!pumpUntil([&] { return app.window()->rootViewController() == deck; })) return nullptr;
+        waitForPointer();
+        return deck;
+    }
+
     // The left menu's profile button, clicked: the editor it presents, once the login
     // server's user info has reached it; null when it does not come.
     std::shared_ptr<UpdateUserInfoViewController> openOwnProfile(const std::shared_ptr<Slydeck>& deck) {
@@ -142,12 +154,8 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
     ClientProgram ben("ben", (dataFolder() / "testnet-resources").string());
     ASSERT_EQ(ben.registerAndSignIn("ben"), "");
 
-    auto& app = TovikAppDelegate::sharedInstance();
-    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
-    waitForPointer();
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
     auto editor = openOwnProfile(deck);
     ASSERT_NE(editor, nullptr) << ui_->tree();
     ui_->saveScreen("window-own-profile-new-user");
@@ -324,12 +332,8 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
 
 
 TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {
-    auto& app = TovikAppDelegate::sharedInstance();
-    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
-    waitForPointer();
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
     const auto editor = openOwnProfile(deck);
     ASSERT_NE(editor, nullptr) << ui_->tree();
     const auto voice = editor->getVoiceCell();
@@ -348,14 +352,10 @@ TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {
 }
 
 TEST_F(WindowOwnProfileTest, TheVerifyRowOpensTheNumbersCheckWhoseCancelReturnsAndWhoseVerifyVerifiesTheNumber) {
-    auto& app = TovikAppDelegate::sharedInstance();
-    signInByTheControl(kUser, R"({"clts":1,"contact_list":[]})");
-    if (HasFatalFailure()) return;
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
     ui_->network()->loginServers().accounts()->update(kUser,
                                                       [](testnet::LoginAccount& account) { account.phone = "15551234567"; });
-    const auto deck = app.menuController();
-    ASSERT_TRUE(pumpUntil([&] { return app.window()->rootViewController() == deck; })) << ui_->tree();
-    waitForPointer();
     const auto editor = openOwnProfile(deck);
     ASSERT_NE(editor, nullptr) << ui_->tree();
     const auto kitButton = [&](const char* identifier) {
