@@ -11,7 +11,6 @@ namespace {
 
 const Color kBarColour = Color::white(0.97);
 const Color kShadowColour = Color::white(0.7);
-const Color kButtonColour = Color::rgb255(0, 122, 255);
 
 // The font of a drawn button's title: the item's own look, else the platform's.
 Font fontOf(const BarButtonItem& item) {
@@ -176,7 +175,7 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
     for (const auto& slot : slots()) {
         if (slot.item->customView) continue;
         const BarButtonItem& item = *slot.item;
-        Color colour = item.tintColor.value_or(tintColor.value_or(kButtonColour));
+        Color colour = item.tintColor.value_or(tintColor.value_or(Color::systemTintColor()));
         if (auto looks = item.titleTextAttributes.find(ControlState::Normal);
             looks != item.titleTextAttributes.end() && looks->second.textColor)
             colour = *looks->second.textColor;

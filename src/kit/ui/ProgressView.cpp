@@ -15,7 +15,7 @@ void ProgressView::drawRect(ImageContext& context, Rect) {
     const Rect track = bounds();
     context.fillRect(track, trackTintColor.value_or(Color::rgb255(182, 182, 182)));
     context.fillRect({track.x(), track.y(), track.width() * progress_, track.height()},
-                     progressTintColor.value_or(Color::rgb255(0, 122, 255)));
+                     progressTintColor.value_or(Color::systemTintColor()));
 }
 
 }  // namespace tovik::kit::ui

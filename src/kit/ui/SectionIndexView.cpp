@@ -6,10 +6,6 @@
 
 namespace tovik::kit::ui {
 
-namespace {
-const Color kTitleColour = Color::rgb255(0, 122, 255);
-}  // namespace
-
 Rect SectionIndexView::frameOfTitle(size_t index) const {
     const Rect b = bounds();
     const double top = b.y() + (b.height() - kTitleHeight * double(titles.size())) / 2;
@@ -25,7 +21,7 @@ std::optional<size_t> SectionIndexView::titleAt(Point point) const {
 
 void SectionIndexView::drawRect(ImageContext& context, Rect) {
     for (size_t i = 0; i < titles.size(); ++i)
-        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), kTitleColour,
+        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), Color::systemTintColor(),
                              ImageContext::TextAlign::Center);
 }
 

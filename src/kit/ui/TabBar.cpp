@@ -11,8 +11,6 @@ TabBar::TabBar() {
     itemTitleTextAttributes = looks.itemTitleTextAttributes;
 }
 
-const Color TabBar::kDefaultTint = Color::rgb255(0, 122, 255);
-
 Color TabBar::itemTitleColor(size_t index) const {
     const bool selected = selectedIndex == index;
     const bool enabled = index < items.size() && items[index]->enabled;
@@ -20,7 +18,7 @@ Color TabBar::itemTitleColor(size_t index) const {
     if (const auto set = itemTitleTextAttributes.find(state); set != itemTitleTextAttributes.end() && set->second.textColor)
         return *set->second.textColor;
     if (!selected) return Color::grayColor();
-    return tintColor && tintColor->alpha > 0 ? *tintColor : kDefaultTint;
+    return tintColor && tintColor->alpha > 0 ? *tintColor : Color::systemTintColor();
 }
 
 void TabBar::tapItem(size_t index) {

@@ -37,7 +37,6 @@ public:
     // clear tint (themes clear it so that item images keep their own colours) hides
     // no title: the default tint stands in.
     Color itemTitleColor(size_t index) const;
-    static const Color kDefaultTint;
 };
 
 }  // namespace tovik::kit::ui

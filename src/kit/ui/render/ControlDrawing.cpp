@@ -27,7 +27,6 @@ namespace {
 
 using Align = ImageContext::TextAlign;
 
-const Color kTint = Color::rgb255(0, 122, 255);
 const Color kTrack = Color::white(0.85);
 const Color kPlaceholder = Color::white(0.7);
 // Dark enough for a 3:1 contrast on a light row, as a control's part needs.
@@ -100,7 +99,7 @@ void drawButton(ImageContext& context, Button& button) {
     }
     std::string title = button.currentTitle();
     if (title.empty()) return;
-    Color color = button.titleColorForState(button.state()).value_or(button.tintColor.value_or(kTint));
+    Color color = button.titleColorForState(button.state()).value_or(button.tintColor.value_or(Color::systemTintColor()));
     EdgeInsets in = button.titleEdgeInsets;
     Rect room{textStart + in.left, b.y() + in.top, b.x() + b.width() - textStart - in.left - in.right,
               b.height() - in.top - in.bottom};
@@ -156,7 +155,7 @@ void drawSlider(ImageContext& context, Slider& slider) {
     double cx = b.x() + Slider::kThumbSize / 2 + share * track, cy = b.y() + b.height() / 2;
     context.fillRect({b.x() + Slider::kThumbSize / 2, cy - 1, track, 2}, kTrack);
     context.fillRect({b.x() + Slider::kThumbSize / 2, cy - 1, cx - b.x() - Slider::kThumbSize / 2, 2},
-                     slider.tintColor.value_or(kTint));
+                     slider.tintColor.value_or(Color::systemTintColor()));
     context.addArc({cx, cy}, Slider::kThumbSize / 2 - 2, 0, 2 * std::numbers::pi);
     context.fillPath(Color::whiteColor());
     context.addArc({cx, cy}, Slider::kThumbSize / 2 - 2, 0, 2 * std::numbers::pi);
@@ -167,7 +166,7 @@ void drawSegments(ImageContext& context, SegmentedControl& segments) {
     Rect b = segments.bounds();
     int count = segments.numberOfSegments();
     if (count == 0) return;
-    Color tint = segments.tintColor.value_or(kTint);
+    Color tint = segments.tintColor.value_or(Color::systemTintColor());
     double width = b.width() / count;
     for (int i = 0; i < count; ++i) {
         Rect part{b.x() + i * width, b.y(), width, b.height()};
@@ -234,7 +233,7 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
 void drawAccessoryType(ImageContext& context, TableViewCell& cell) {
     const Rect slot = cell.accessoryTypeFrame();
     if (slot.width() <= 0 || cell.editing) return;
-    const Color tint = cell.tintColor.value_or(kTint);
+    const Color tint = cell.tintColor.value_or(Color::systemTintColor());
     const double middle = slot.y() + slot.height() / 2;
     const auto chevron = [&](double x) {
         context.moveToPoint({x - 4, middle - 7});
