@@ -6,6 +6,7 @@
 #include "requests/NetworkDialogue.h"
 
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,23 +37,21 @@ void RequestThreads::end() {
 bool RequestThreads::start(const std::shared_ptr<NetworkDialogue>& request, std::function<void()> run) {
     std::lock_guard lock(mutex_);
     const std::uint64_t id = nextId_++;
-    std::thread thread;
     try {
-        thread = std::thread([this, id, run = std::move(run)]() mutable {
+        // Detached: the end waits for the entry to go, and nothing of ours runs on
+        // the thread after that.
+        std::thread([this, id, run = std::move(run)]() mutable {
             run();
             run = nullptr;  // what it holds (the request) goes before the thread says it ends
             std::lock_guard ending(mutex_);
-            const auto found = running_.find(id);
-            // Nothing of ours runs on this thread after this: it ends by itself.
-            found->second.thread.detach();
-            running_.erase(found);
+            running_.erase(id);
             someEnded_.notify_all();
-        });
+        }).detach();
     } catch (const std::system_error&) {
         return false;
     }
-    // The thread cannot find its entry before this, as it takes the lock first.
-    running_.emplace(id, Running{request, std::move(thread)});
+    // The thread cannot look for its entry before this, as it takes the lock first.
+    running_.emplace(id, request);
     return true;
 }
 
@@ -60,8 +59,8 @@ bool RequestThreads::endAll(std::chrono::nanoseconds bound) {
     std::vector<std::shared_ptr<NetworkDialogue>> requests;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& [id, entry] : running_)
-            if (auto request = entry.request.lock()) requests.push_back(std::move(request));
+        for (const auto& [id, running] : running_)
+            if (auto request = running.lock()) requests.push_back(std::move(request));
     }
     // Outside the lock: the last hold of a request may be this one. The wake ends
     // the wait between passes, which on a manual clock nobody may move any more.

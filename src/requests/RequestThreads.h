@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tovik {
 
@@ -36,15 +35,12 @@ public:
 
 private:
     RequestThreads();
-    struct Running {
-        std::weak_ptr<NetworkDialogue> request;
-        std::thread thread;
-    };
 
     mutable std::mutex mutex_;
     std::condition_variable someEnded_;
     std::uint64_t nextId_ = 0;
-    std::map<std::uint64_t, Running> running_;
+    // Each running thread's request, by the thread's number.
+    std::map<std::uint64_t, std::weak_ptr<NetworkDialogue>> running_;
 };
 
 }  // namespace tovik
