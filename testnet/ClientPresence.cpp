@@ -5,6 +5,7 @@
 #include "kit/log/Log.h"
 #include "wire/TovikProtocol.h"
 #include "testnet/ClientRelays.h"
+#include "testnet/JsonTexts.h"
 #include "testnet/SubscribeAnswerer.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ using nlohmann::json;
 using P = TovikProtocol;
 
 const char* const kOffline = "offline";
-
-std::vector<std::string> namesOf(const json& value) {
-    std::vector<std::string> names;
-    if (value.is_string()) names.push_back(value.get<std::string>());
-    if (value.is_array())
-        for (const auto& item : value)
-            if (item.is_string()) names.push_back(item.get<std::string>());
-    return names;
-}
 
 }  // namespace
 
@@ -121,7 +113,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
                 command == P::addContact() ? std::vector{&P::name()} : std::vector{&P::users(), &P::awaitingAuthorization()};
             for (const std::string* key : keys)
                 if (body.contains(*key))
-                    for (const auto& name : namesOf(body[*key])) names.push_back(lowerCase(name));
+                    for (const auto& name : textsOf(body[*key])) names.push_back(lowerCase(name));
             std::vector<std::string> added;
             for (const auto& subject : names) {
                 if (subject == sender) continue;

@@ -7,6 +7,7 @@
 #include "foundation/StringHelper.h"
 #include "kit/log/Log.h"
 #include "testnet/ClientRelays.h"
+#include "testnet/JsonTexts.h"
 #include "testnet/StatusPushes.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "testnet/UserNames.h"
@@ -118,9 +119,9 @@ void ServedChannels::observe(const ReceivedRequest& request) {
     if (!body.is_object()) return;
     const std::string command = JsonHelper::stringForKey(body, P::command()).value_or("");
     const std::string member = lowerCase(request.sender);
-    if (command == P::partialUnsubscribe()) return leave(member, namesIn(body, P::channels()));
+    if (command == P::partialUnsubscribe()) return leave(member, textsAt(body, P::channels()));
     if (command == P::channelConnect()) return connectBySmartRoad(member, body);
-    if (command == P::channelDisconnect()) return leave(member, namesIn(body, P::name()));
+    if (command == P::channelDisconnect()) return leave(member, textsAt(body, P::name()));
     if (command != P::subscribe()) return;
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
@@ -164,18 +165,6 @@ void ServedChannels::admit(const std::string& member, const std::vector<std::str
     }
     for (const auto& channel : made) tellEveryMember(channel);
     for (const auto& channel : refused) tellRefused(member, channel);
-}
-
-std::vector<std::string> ServedChannels::namesIn(const nlohmann::json& body, const std::string& key) {
-    // One name, or a list of them.
-    std::vector<std::string> names;
-    if (const auto named = body.find(key); named != body.end()) {
-        if (named->is_string()) names.push_back(named->get<std::string>());
-        if (named->is_array())
-            for (const auto& name : *named)
-                if (name.is_string()) names.push_back(name.get<std::string>());
-    }
-    return names;
 }
 
 void ServedChannels::leave(const std::string& member, const std::vector<std::string>& names) {

@@ -91,8 +91,6 @@ private:
     // the others refuse him.
     void admit(const std::string& member, const std::vector<std::string>& joined,
                const std::vector<std::string>& refused);
-    // The names under the key: one text, or an array of them.
-    static std::vector<std::string> namesIn(const nlohmann::json& body, const std::string& key);
     // The member's "part_unsubscribe" or "channel_disconnect" of channels served
     // here: no longer a member of them, he is told each one's status "offline".
     void leave(const std::string& member, const std::vector<std::string>& names);

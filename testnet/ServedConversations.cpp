@@ -3,6 +3,7 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Text.h"
 #include "kit/clock/Clock.h"
+#include "testnet/JsonTexts.h"
 #include "testnet/ServedChannels.h"
 #include "testnet/SubscribeAnswerer.h"
 #include "wire/ProtocolParser.h"
@@ -32,14 +33,6 @@ std::vector<std::string> without(const std::vector<std::string>& all, const std:
     for (const auto& name : all)
         if (!containsName(apart, name)) left.push_back(name);
     return left;
-}
-
-std::vector<std::string> participantsOf(const Json& reply) {
-    std::vector<std::string> names;
-    if (const auto found = reply.find(P::participants()); found != reply.end() && found->is_array())
-        for (const auto& name : *found)
-            if (name.is_string()) names.push_back(name.get<std::string>());
-    return names;
 }
 
 // The body of the answer's first packet; null when it has none.
@@ -84,7 +77,7 @@ std::optional<std::vector<std::vector<uint8_t>>> ServedConversations::answer(con
 void ServedConversations::tellAfter(const std::string& command, const std::string& sender,
                                     const std::optional<ConversationRecord>& before, const Json& reply) {
     const std::string id = JsonHelper::stringForKey(reply, P::conversationId()).value_or("");
-    const auto members = participantsOf(reply);
+    const auto members = textsAt(reply, P::participants());
     if (command == P::createConversation()) {
         channels_.serve(id, "", 0);
         return invite(without(members, {sender}), sender, reply);

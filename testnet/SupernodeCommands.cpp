@@ -1,6 +1,7 @@
 #include "testnet/SupernodeCommands.h"
 
 #include "foundation/JsonHelper.h"
+#include "testnet/JsonTexts.h"
 #include "wire/TovikProtocol.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@ namespace {
 
 using nlohmann::json;
 using P = TovikProtocol;
-
-// The texts of a value that is a text or an array of texts.
-std::vector<std::string> textsOf(const json& value) {
-    if (value.is_string()) return {value.get<std::string>()};
-    std::vector<std::string> texts;
-    if (value.is_array())
-        for (const auto& item : value)
-            if (item.is_string()) texts.push_back(item.get<std::string>());
-    return texts;
-}
 
 // A flag of the body; false when absent or of another kind.
 bool flagOf(const json& body, const std::string& key) {
