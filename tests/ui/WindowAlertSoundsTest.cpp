@@ -32,7 +32,6 @@
 #include "ui/common/Slydeck.h"
 #include "ui/settings/CustomAlertsViewController.h"
 #include "ui/settings/CustomStatusViewController.h"
-#include "ui/settings/SettingsAudioAlertsViewController.h"
 #include "ui/settings/SettingsTableViewCell.h"
 #include "ui/settings/SoundEditorViewController.h"
 #include "ui/settings/SoundSelectionViewController.h"
@@ -84,18 +83,8 @@ TEST_F(WindowAlertSoundsTest, TheIncomingAlertGetsAServiceSoundThenAPieceOfASong
     const auto stack = annsOptions();
     ASSERT_TRUE(stack);
     const auto deck = TovikAppDelegate::sharedInstance().menuController();
-    ASSERT_TRUE(pushedByRow<SettingsAudioAlertsViewController>(stack, "audio_alerts_title")) << ui_->tree();
-    // The customize row is the last: the page dragged up until it shows.
-    const std::string customize = SystemHelper::localize("label_customize_alerts");
-    for (int i = 0; i < 4 && !(centreOfText(customize) && centreOfText(customize)->y < 500); ++i) {
-        drag({160, 480}, {160, 160});
-        settle();
-    }
-    const auto alerts =
-        clickTextFor<CustomAlertsViewController>(*stack, customize);
-    ASSERT_NE(alerts, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return !alerts->busy(); })) << ui_->tree();
-    settle();
+    const auto alerts = customAlertsFromTheOptions(stack);
+    ASSERT_NE(alerts, nullptr);
     ui_->saveScreen("window-custom-alerts");
 
     // The incoming message's row: its detail button, at the row's right end.

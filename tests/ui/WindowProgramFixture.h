@@ -59,7 +59,9 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/settings/AboutViewController.h"
+#include "ui/settings/CustomAlertsViewController.h"
 #include "ui/settings/DebugViewController.h"
+#include "ui/settings/SettingsAudioAlertsViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
 
@@ -446,13 +448,12 @@ protected:
     // A click where the bar drew Continue (it draws its text buttons itself); false
     // when it drew none.
     bool clickContinue() {
-        const auto& bar = *TovikAppDelegate::sharedInstance().navController()->navigationBar();
-        for (const auto& drawn : bar.drawnButtons()) {
-            if (drawn.item->accessibilityIdentifier != "button_continue") continue;
-            click(centreOf(bar.convertRectToView(drawn.frame, nullptr)));
-            return true;
-        }
-        return false;
+        const auto at = centreOfBarButton(*TovikAppDelegate::sharedInstance().navController()->navigationBar(),
+                                          [](const kit::ui::BarButtonItem& item) {
+                                              return item.accessibilityIdentifier == "button_continue";
+                                          });
+        if (at) click(*at);
+        return at.has_value();
     }
     // Launched, then signed in by the control's "signin" line with the contact list.
     void signInByTheControl(const std::string& username, const std::string& contactList) {
@@ -594,6 +595,28 @@ protected:
     }
     static std::optional<kit::Point> centreOfBarButton(const kit::ui::NavigationBar& bar, const std::string& title) {
         return centreOfBarButton(bar, [&title](const kit::ui::BarButtonItem& item) { return item.title == title; });
+    }
+    // From the options on the stack: Alert sounds, then its last row, the customize row
+    // (the page dragged up until it shows): the custom alerts screen once it has listed
+    // its sounds; null, with the failure recorded, when a step failed.
+    std::shared_ptr<CustomAlertsViewController> customAlertsFromTheOptions(
+        const std::shared_ptr<kit::ui::NavigationController>& stack) {
+        if (!pushedByRow<SettingsAudioAlertsViewController>(stack, "audio_alerts_title")) {
+            ADD_FAILURE() << "no alert sounds\n" << ui_->tree();
+            return nullptr;
+        }
+        const std::string customize = SystemHelper::localize("label_customize_alerts");
+        for (int i = 0; i < 4 && !(centreOfText(customize) && centreOfText(customize)->y < 500); ++i) {
+            drag({160, 480}, {160, 160});
+            settle();
+        }
+        const auto alerts = clickTextFor<CustomAlertsViewController>(*stack, customize);
+        if (!alerts || !pumpUntil([&] { return !alerts->busy(); })) {
+            ADD_FAILURE() << "no custom alerts\n" << ui_->tree();
+            return nullptr;
+        }
+        settle();
+        return alerts;
     }
     // On the about screen, the mouse held down with Ctrl (three fingers) over the version
     // for the press's 2 s: the log viewer it pushes; null when none comes.

@@ -17,7 +17,6 @@
 #include "ui/settings/CustomAlertsViewController.h"
 #include "ui/settings/PasscodeViewController.h"
 #include "ui/settings/RestrictionsViewController.h"
-#include "ui/settings/SettingsAudioAlertsViewController.h"
 #include "ui/settings/SoundSelectionViewController.h"
 
 // Last: it brings Xlib, whose macros would clash with the headers above.
@@ -34,17 +33,8 @@ using WindowReadableControlsTest = WindowProgramFixture;
 TEST_F(WindowReadableControlsTest, TheAlertSoundsRowsShowTheDetailButtonThatOpensTheSoundSelection) {
     const auto stack = annsOptions();
     ASSERT_TRUE(stack);
-    ASSERT_TRUE(pushedByRow<SettingsAudioAlertsViewController>(stack, "audio_alerts_title")) << ui_->tree();
-    // The customize row is the last: the page dragged up until it shows.
-    const std::string customize = SystemHelper::localize("label_customize_alerts");
-    for (int i = 0; i < 4 && !(centreOfText(customize) && centreOfText(customize)->y < 500); ++i) {
-        drag({160, 480}, {160, 160});
-        settle();
-    }
-    const auto alerts = clickTextFor<CustomAlertsViewController>(*stack, customize);
-    ASSERT_NE(alerts, nullptr) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] { return !alerts->busy(); })) << ui_->tree();
-    settle();
+    const auto alerts = customAlertsFromTheOptions(stack);
+    ASSERT_NE(alerts, nullptr);
     ui_->saveScreen("window-custom-alerts-detail-buttons");
 
     const auto cell = alerts->tableAlertSounds()->cellForRowAtIndexPath({0, 2});
