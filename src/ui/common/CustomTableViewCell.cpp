@@ -191,6 +191,11 @@ void CustomTableViewCell::hideLoading() {
     activitySpinner->stopAnimating();
 }
 
+void CustomTableViewCell::showGreetingDownload() {
+    hidePlayer();
+    showLoading(SystemHelper::localize("label_loading"));
+}
+
 bool CustomTableViewCell::isWebLink(const std::string& text) { return SystemHelper::urlInMessage(text).has_value(); }
 
 void CustomTableViewCell::showButtonUrl() {

@@ -56,6 +56,8 @@ public:
     void showDetail();
     void showLoading(const std::string& text);
     void hideLoading();
+    // A greeting being fetched: "Loading" and a spinner in place of the player.
+    void showGreetingDownload();
 
     // The value as a link.
     static bool isWebLink(const std::string& text);

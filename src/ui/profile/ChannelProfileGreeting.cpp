@@ -142,7 +142,11 @@ void ChannelProfileViewController::voiceCellButtons(CustomTableViewCell& cell) {
         } else {
             cell.hideDeleteButton();
         }
+    } else if (greetingDownload) {
+        // A row laid out again while the greeting downloads still says so.
+        cell.showGreetingDownload();
     } else {
+        cell.hideLoading();
         cell.showPlayer();
         if (isPlaying) {
             cell.showPauseButton();
@@ -253,10 +257,7 @@ void ChannelProfileViewController::playButtonPressed() {
 }
 
 void ChannelProfileViewController::busyDownLoading() {
-    if (const auto cell = cellForType(ChannelInfoRowVoice)) {
-        cell->hidePlayer();
-        cell->showLoading(SystemHelper::localize("label_loading"));
-    }
+    if (const auto cell = cellForType(ChannelInfoRowVoice)) cell->showGreetingDownload();
 }
 
 void ChannelProfileViewController::playVoiceFile() {

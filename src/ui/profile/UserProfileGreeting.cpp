@@ -48,9 +48,18 @@ void UserProfileViewController::playButtonPressed() {
 }
 
 void UserProfileViewController::busyDownLoading() {
-    if (const auto cell = voiceCell(*this)) {
-        cell->hidePlayer();
-        cell->showLoading(SystemHelper::localize("label_loading"));
+    if (const auto cell = voiceCell(*this)) cell->showGreetingDownload();
+}
+
+void UserProfileViewController::showVoiceRow(CustomTableViewCell& cell) const {
+    // A row laid out again while the greeting downloads still says so.
+    if (greetingDownload) return cell.showGreetingDownload();
+    cell.hideLoading();
+    cell.showPlayer();
+    if (isPlaying) {
+        cell.showPauseButton();
+    } else {
+        cell.showPlayButton();
     }
 }
 

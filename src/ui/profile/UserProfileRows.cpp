@@ -219,14 +219,7 @@ std::shared_ptr<kit::ui::TableViewCell> UserProfileViewController::cellForRowAtI
             }
             cell->labelRight->text = value;
             cell->labelRight->hidden = false;
-            if (entry.rowType == UserProfileRowVoice) {
-                cell->showPlayer();
-                if (isPlaying) {
-                    cell->showPauseButton();
-                } else {
-                    cell->showPlayButton();
-                }
-            }
+            if (entry.rowType == UserProfileRowVoice) showVoiceRow(*cell);
             return cell;
         }
         case UserProfileRowVolume: {

@@ -9,6 +9,7 @@
 #include "contacts/UserProfile.h"
 #include "hub/events/Event.h"
 #include "kit/ui/AlertView.h"
+#include "support/LocalHttpServer.h"
 #include "testnet/ProfileServer.h"
 #include "wire/TovikProtocol.h"
 
@@ -47,11 +48,14 @@ protected:
     void showBob(bool served) {
         auto& profiles = ui.network()->profileServer();
         profiles.setVoice("bob", false, served ? silence(7.4) : std::vector<uint8_t>(), "wav");
+        showBobWithGreetingAt(profiles.profile("bob", false)->value(TovikProtocol::voice(), std::string()));
+    }
+    void showBobWithGreetingAt(const std::string& url) {
         auto bob = User::initWithName("bob", std::string("bob"));
         Tovik::getContactList()->add(bob);
         bob = Tovik::getContactList()->getUser("bob");
         auto profile = UserProfile::initWithContactName("bob");
-        profile->setVoiceUrl(profiles.profile("bob", false)->value(TovikProtocol::voice(), std::string()));
+        profile->setVoiceUrl(url);
         bob->setProfile(profile);
         show(UserProfileViewController::initWithContact(bob));
     }
@@ -86,6 +90,28 @@ protected:
         return alert ? alert->message : std::string();
     }
 };
+
+TEST_F(UserProfileGreeting, ARowLaidOutAgainWhileTheGreetingDownloadsStillShowsTheDownload) {
+    test::LocalHttpServer server;
+    server.server().Get("/bob.wav", [&](const httplib::Request&, httplib::Response& response) {
+        server.held().hold();
+        const auto wav = silence(1);
+        response.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+    });
+    showBobWithGreetingAt(server.url("/bob.wav"));
+    tapPlay();
+    server.held().waitUntilArrived();
+    screen->tablePublicInfo->reloadData();
+    ui.pump();
+    EXPECT_FALSE(voiceCell()->labelLoading->hidden) << "the row still shows the download";
+    EXPECT_TRUE(voiceCell()->playerView->hidden);
+
+    server.held().release();
+    ASSERT_TRUE(downloaded());
+    EXPECT_TRUE(screen->isPlaying);
+    EXPECT_TRUE(voiceCell()->labelLoading->hidden);
+    EXPECT_FALSE(voiceCell()->playerView->hidden);
+}
 
 TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) {
     showBob(true);
