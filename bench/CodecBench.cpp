@@ -7,6 +7,7 @@
 #include "audio/AmrCodec.h"
 #include "audio/OpusCodec.h"
 #include "audio/SpeexCodec.h"
+#include "drivers/SourceFolders.h"
 
 #include <benchmark/benchmark.h>
 #include <opencore-amrnb/interf_dec.h>
@@ -47,7 +48,7 @@ const Pcm& speech(int32_t rate) {
     if (!pcm.empty()) return pcm;
     std::string folder = (std::filesystem::temp_directory_path() / "tovik-codec-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) return pcm;
-    const auto script = std::filesystem::path(TOVIK_RESOURCES_DIR).parent_path() / "tests/fixtures/make-speech.sh";
+    const auto script = test::fixturesFolder() / "make-speech.sh";
     std::string command = "'";
     command.append(script.string()).append("' '").append(folder).append("' ");
     command.append(std::to_string(rate)).append(" >/dev/null 2>&1");

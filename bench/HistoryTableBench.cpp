@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/SourceFolders.h"
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryTable.h"
 
@@ -46,7 +47,7 @@ const char* kIndexSql = "CREATE INDEX IF NOT EXISTS history_historyId ON history
 fs::path home() { return fs::path(std::getenv("TOVIK_HOME")); }
 
 std::string createSql() {
-    std::ifstream in(fs::path(TOVIK_RESOURCES_DIR) / "history" / "tovik.sql");
+    std::ifstream in(tovik::test::resourcesFolder() / "history" / "tovik.sql");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

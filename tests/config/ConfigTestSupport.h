@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/TovikConfig.h"
+#include "drivers/SourceFolders.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "foundation/Version.h"
 #include "kit/storage/DataFolders.h"
@@ -25,7 +26,7 @@ protected:
         resources_ = kit::storage::dataFolder() / "test-resources";
         std::filesystem::create_directories(resources_);
         // The shipped string tables, beside defaults of the test's own.
-        std::filesystem::create_directory_symlink(std::filesystem::path(TOVIK_RESOURCES_DIR) / "en.lproj",
+        std::filesystem::create_directory_symlink(test::resourcesFolder() / "en.lproj",
                                                   resources_ / "en.lproj");
         setenv("TOVIK_RESOURCES", resources_.c_str(), 1);
         Version::setMesh(false);

@@ -1,4 +1,5 @@
 #include "config/TovikConfig.h"
+#include "drivers/SourceFolders.h"
 #include "kit/storage/AtomicFile.h"
 #include "kit/storage/PropertyList.h"
 
@@ -10,7 +11,7 @@ namespace tovik {
 namespace {
 
 nlohmann::json shippedDefaults() {
-    auto bytes = kit::storage::readWholeFile(std::filesystem::path(TOVIK_RESOURCES_DIR) / "TovikDefaultConfig.plist");
+    auto bytes = kit::storage::readWholeFile(test::resourcesFolder() / "TovikDefaultConfig.plist");
     if (!bytes) return nullptr;
     return kit::storage::PropertyList::decode(*bytes).value_or(nullptr);
 }

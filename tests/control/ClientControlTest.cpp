@@ -23,6 +23,7 @@
 #include "foundation/PersistentStorageImpl.h"
 #include "history/History.h"
 
+#include "drivers/SourceFolders.h"
 #include "kit/net/Reachability.h"
 #include "support/Eventually.h"
 
@@ -134,7 +135,7 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
 TEST_F(ClientControlTest, OpsThatNeedTheServiceAreRefusedWhileSignedOut) {
     hub_->getContactList()->add(User::initWithName("bob"));
     hub_->getContactList()->add(Channel::initWithName("news"));
-    const std::string picture = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
+    const std::string picture = test::fixturesFolder().string() + "/media/pictures/grey.png";
     const std::vector<nlohmann::json> requests = {
         {{"op", "status"}, {"status", 2}},
         {{"op", "customstatus"}, {"text", "at lunch"}},

@@ -22,6 +22,10 @@ namespace tovik::test {
 
 std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
 
+std::string testnetProgram() { return TOVIK_TESTNET_PROGRAM; }
+
+std::string clientProgram() { return TOVIK_CLIENT_PROGRAM; }
+
 namespace {
 
 // This process's environment with the given variables set.
@@ -161,7 +165,7 @@ std::string ControlledProgram::log() const {
 }
 
 TestnetProgram::TestnetProgram(const std::vector<std::string>& options)
-    : ControlledProgram(TOVIK_TESTNET_PROGRAM,
+    : ControlledProgram(testnetProgram(),
                         [&] {
                             std::vector<std::string> arguments{"--control", "--resources-out",
                                                                (dataFolder() / "testnet-resources").string()};
@@ -197,13 +201,13 @@ bool TestnetProgram::awaitPresence(const std::string& to, const std::string& abo
 }
 
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources)
-    : ControlledProgram(TOVIK_CLIENT_PROGRAM, {"--control", "--manual-clock"},
+    : ControlledProgram(clientProgram(), {"--control", "--manual-clock"},
                         {{"TOVIK_HOME", (dataFolder() / name).string()}, {"TOVIK_RESOURCES", resources}},
                         dataFolder() / (name + ".log")) {}
 
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources,
                              const std::vector<std::string>& arguments)
-    : ControlledProgram(TOVIK_CLIENT_PROGRAM,
+    : ControlledProgram(clientProgram(),
                         [&] {
                             std::vector<std::string> all{"--control"};
                             all.insert(all.end(), arguments.begin(), arguments.end());
@@ -231,7 +235,7 @@ std::string ClientProgram::registerAndSignIn(const std::string& name) {
 }
 
 std::pair<int, std::string> runClient(const std::string& arguments) {
-    std::string command = std::string(TOVIK_CLIENT_PROGRAM) + " " + arguments + " 2>&1";
+    std::string command = clientProgram() + " " + arguments + " 2>&1";
     FILE* output = popen(command.c_str(), "r");
     std::string text;
     char chunk[512];

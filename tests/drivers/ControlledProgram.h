@@ -18,6 +18,9 @@ namespace tovik::test {
 inline bool ok(const nlohmann::json& reply) { return reply.is_object() && reply.value("ok", false); }
 // The run's data folder ($TOVIK_HOME), where the programs keep theirs.
 std::filesystem::path dataFolder();
+// The built programs the drivers start.
+std::string testnetProgram();
+std::string clientProgram();
 
 // A program driven through its control as a child process: requests go to its
 // stdin one a line, replies and events come from its stdout; its stderr (the log)

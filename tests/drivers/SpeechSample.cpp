@@ -5,13 +5,15 @@
 #include <fstream>
 #include <string>
 
+#include "drivers/SourceFolders.h"
+
 namespace tovik::test {
 
 std::vector<int16_t> speechSample(int32_t sampleRate) {
     const std::filesystem::path folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "speech";
     const std::filesystem::path file = folder / ("speech-" + std::to_string(sampleRate) + ".raw");
     if (!std::filesystem::exists(file)) {
-        const std::string command = std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-speech.sh' '" +
+        const std::string command = std::string("'") + fixturesFolder().string() + "/make-speech.sh' '" +
                                     folder.string() + "' " + std::to_string(sampleRate) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return {};
     }

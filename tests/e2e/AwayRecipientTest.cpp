@@ -9,6 +9,7 @@
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
+#include "drivers/SourceFolders.h"
 #include "kit/audio/WavFile.h"
 #include "support/Eventually.h"
 #include "testnet/VoiceAnalysis.h"
@@ -193,7 +194,7 @@ protected:
              {json{{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}}, json{{"op", "location"}, {"user", "bob"}},
               json{{"op", "picture"},
                    {"user", "bob"},
-                   {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png"}}}) {
+                   {"file", test::fixturesFolder().string() + "/media/pictures/grey.png"}}}) {
             const auto reply = alice().send(request);
             ASSERT_TRUE(ok(reply)) << request.dump() << reply.dump() << alice().log();
         }

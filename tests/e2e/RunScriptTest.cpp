@@ -1,6 +1,7 @@
 // ./run.sh with the programs of this build: the transcript a person reads, its
 // exit status and the folder it keeps.
 #include "drivers/ControlledProgram.h"
+#include "drivers/SourceFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ struct ScriptRun {
 
 // The script's stdout, line by line; its stderr goes to a file in the data folder.
 ScriptRun runScript() {
-    const std::string command = "TOVIK_RUN_CLIENT='" + std::string(TOVIK_CLIENT_PROGRAM) + "' TOVIK_RUN_TESTNET='" +
-                                TOVIK_TESTNET_PROGRAM + "' TMPDIR='" + dataFolder().string() + "' '" +
-                                TOVIK_PROJECT_DIR + "/run.sh' 2>'" + (dataFolder() / "run.err").string() + "'";
+    const std::string command = "TOVIK_RUN_CLIENT='" + clientProgram() + "' TOVIK_RUN_TESTNET='" + testnetProgram() +
+                                "' TMPDIR='" + dataFolder().string() + "' '" + projectFolder().string() +
+                                "/run.sh' 2>'" + (dataFolder() / "run.err").string() + "'";
     FILE* output = popen(command.c_str(), "r");
     std::string text;
     char chunk[512];

@@ -3,6 +3,7 @@
 // woken by the push service's VoIP push, and a restart that signs in by itself.
 #include "drivers/ControlledProgram.h"
 
+#include "drivers/SourceFolders.h"
 #include "kit/audio/WavFile.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
@@ -73,7 +74,7 @@ TEST_F(ShellScenarios, TheExchangeOfTheRunScriptEndsInBothHistories) {
     ASSERT_TRUE(ok(alice.send({{"op", "release"}})));
     EXPECT_TRUE(ok(alice.send({{"op", "alert"}, {"user", "bob"}, {"text", "Call me"}}))) << alice.log();
     EXPECT_TRUE(ok(alice.send({{"op", "picture"}, {"user", "bob"},
-                               {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png"}})));
+                               {"file", test::fixturesFolder().string() + "/media/pictures/moderator.png"}})));
     EXPECT_TRUE(ok(alice.send({{"op", "location"}, {"user", "bob"}}))) << alice.log();
 
     const std::multiset<std::string> sent = {"ao out bob", "am out bob", "im out bob", "loc out bob"};

@@ -2,6 +2,7 @@
 // control: the thumbnail and the full picture reach the media server by way of the
 // supernode, each step reported as an event.
 #include "drivers/ControlledProgram.h"
+#include "drivers/SourceFolders.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,7 +20,7 @@ TEST(TestnetPictures, APictureToAListedUserIsUploadedThroughTheSupernode) {
     ClientProgram ann("ann", testnet.resources());
     ASSERT_EQ(ann.registerAndSignIn("ann"), "");
 
-    const std::string file = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
+    const std::string file = test::fixturesFolder().string() + "/media/pictures/grey.png";
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "nobody"}, {"file", file}}))) << "not in the list";
     EXPECT_FALSE(ok(ann.send({{"op", "picture"}, {"user", "echo"}, {"file", "/no/such.png"}})));
     const auto sent = ann.send({{"op", "picture"}, {"user", "echo"}, {"file", file}});

@@ -85,7 +85,7 @@ TEST_F(TestnetProgramTest, AStoppedNetworkGivesTheFailureEventsAndTheCountdown) 
 }
 
 TEST(TestnetProgramStart, WithoutAResourcesFolderTheNetworkMakesItsOwnUnderItsHomeNamesItAndQuits) {
-    ControlledProgram testnet(TOVIK_TESTNET_PROGRAM, {"--control"}, {}, dataFolder() / "own-resources.log");
+    ControlledProgram testnet(testnetProgram(), {"--control"}, {}, dataFolder() / "own-resources.log");
     const auto ready = testnet.readLine();
     ASSERT_EQ(ready.value("event", ""), "ready") << testnet.log();
     const std::filesystem::path resources = ready.value("resources", "");

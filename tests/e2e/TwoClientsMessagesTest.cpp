@@ -3,6 +3,7 @@
 // ann reach bob through the relays between them, also when they were sent
 // while bob was signed out.
 #include "drivers/ControlledProgram.h"
+#include "drivers/SourceFolders.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -72,7 +73,7 @@ protected:
 };
 
 TEST_F(TwoClientsMessages, APictureArrivesWholeAndIsReceipted) {
-    const std::string file = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/grey.png";
+    const std::string file = test::fixturesFolder().string() + "/media/pictures/grey.png";
     ASSERT_TRUE(ok(ann_->send({{"op", "picture"}, {"user", "bob"}, {"file", file}})));
     for (const char* step : {"image", "download_image_thumb", "download_image"})
         EXPECT_FALSE(pictureEvent(*bob_, step).is_null()) << step << bob_->log();

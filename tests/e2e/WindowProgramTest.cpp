@@ -88,7 +88,7 @@ std::shared_ptr<kit::Image> grab(Display* display, ::Window window) {
 }
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoAndEnds) {
-    ControlledProgram tovik(TOVIK_CLIENT_PROGRAM, {"--window"},
+    ControlledProgram tovik(clientProgram(), {"--window"},
                             {{"TOVIK_HOME", (dataFolder() / "client").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
                             dataFolder() / "client.log");
     EXPECT_EQ(tovik.finish(), 1) << tovik.log();
@@ -102,7 +102,7 @@ TEST(WindowProgramTest, TheWindowShowsTheRootScreenBesideTheControlUntilItCloses
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
     XSetErrorHandler(ignoreError);
-    ControlledProgram tovik(TOVIK_CLIENT_PROGRAM, {"--window", "--control"},
+    ControlledProgram tovik(clientProgram(), {"--window", "--control"},
                             {{"TOVIK_HOME", (dataFolder() / "client").string()}, {"ASAN_OPTIONS", withoutLeakCheck()}},
                             dataFolder() / "client.log");
     ASSERT_NE(waitForWindow(display, "Tovik", 15), 0u) << tovik.log();

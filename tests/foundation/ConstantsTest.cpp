@@ -1,3 +1,4 @@
+#include "drivers/SourceFolders.h"
 #include "foundation/Constants.h"
 #include "foundation/Deployment.h"
 #include "foundation/Version.h"
@@ -102,7 +103,7 @@ TEST(Constants, TheSupernodePortsOfEachEditionComeFromTheDeployment) {
     // A deployment of its own: the shipped one with other ports, one of them out of range.
     const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "resources";
     std::filesystem::create_directories(folder);
-    auto document = nlohmann::json::parse(std::ifstream(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json"));
+    auto document = nlohmann::json::parse(std::ifstream(test::resourcesFolder() / "deployment.json"));
     document["supernodeTcpPorts"] = {{"consumer", {5000, 70000, 5001}}, {"enterprise", {6000}}};
     std::ofstream(folder / "deployment.json") << document.dump();
     setenv("TOVIK_RESOURCES", folder.c_str(), 1);

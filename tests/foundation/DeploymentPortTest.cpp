@@ -1,3 +1,4 @@
+#include "drivers/SourceFolders.h"
 #include "foundation/Constants.h"
 #include "foundation/Deployment.h"
 #include "foundation/NetworkAddress.h"
@@ -19,7 +20,7 @@ TEST(DeploymentPort, TheConsumerLoginServerTakesTheDeploymentsPort) {
     const std::filesystem::path folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "resources";
     std::filesystem::create_directories(folder);
     nlohmann::json deployment =
-        nlohmann::json::parse(std::ifstream(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json"));
+        nlohmann::json::parse(std::ifstream(test::resourcesFolder() / "deployment.json"));
     deployment["hosts"]["consumerLoginServerPort"] = 8443;
     std::ofstream(folder / "deployment.json") << deployment.dump();
     setenv("TOVIK_RESOURCES", folder.c_str(), 1);

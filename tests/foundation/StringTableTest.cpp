@@ -1,3 +1,4 @@
+#include "drivers/SourceFolders.h"
 #include "foundation/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(StringTable, RefusesTextThatIsNoPoFile) {
 }
 
 TEST(StringTable, TheShippedEnglishTableLoadsWithEachKeyOnce) {
-    const std::string path = std::string(TOVIK_RESOURCES_DIR) + "/en.lproj/tovik.po";
+    const std::string path = test::resourcesFolder().string() + "/en.lproj/tovik.po";
     auto table = StringTable::load(path);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->lookup("error_update_hint").value_or("").find("%link%") != std::string::npos, true);

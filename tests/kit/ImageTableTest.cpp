@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/SourceFolders.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/ImagePainter.h"
 #include "kit/graphics/ImageRecipe.h"
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const ImageTable& bundledTable() {
-    static const ImageTable table = ImageTable::load(fs::path(TOVIK_RESOURCES_DIR) / "images" / ImageTable::kFile);
+    static const ImageTable table = ImageTable::load(test::resourcesFolder() / "images" / ImageTable::kFile);
     return table;
 }
 
@@ -77,7 +78,7 @@ TEST(ImageTable, SkipsCommentsAndBadLinesAndKeepsTheRest) {
 TEST(ImageTable, EveryLineOfTheBundledTableReads) {
     std::string text;
     {
-        std::ifstream in(fs::path(TOVIK_RESOURCES_DIR) / "images" / ImageTable::kFile);
+        std::ifstream in(test::resourcesFolder() / "images" / ImageTable::kFile);
         std::stringstream all;
         all << in.rdbuf();
         text = all.str();

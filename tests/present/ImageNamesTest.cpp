@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "drivers/SourceFolders.h"
 #include "kit/graphics/ImageRecipe.h"
 
 // Every image name the screens ask for is one the image table knows, so no screen
@@ -37,7 +38,7 @@ void collectNames(const std::string& text, const std::string& file, NameUses& na
 
 NameUses namesOfSources() {
     NameUses names;
-    const fs::path sources = fs::path(TOVIK_PROJECT_DIR) / "src";
+    const fs::path sources = test::projectFolder() / "src";
     for (const auto& entry : fs::recursive_directory_iterator(sources)) {
         const fs::path& path = entry.path();
         if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) continue;
@@ -66,7 +67,7 @@ TEST(ImageNames, TheCollectorTakesWholeNamesOnly) {
 
 TEST(ImageNames, EveryNameTheScreensAskForIsInTheImageTable) {
     const kit::ImageTable table =
-        kit::ImageTable::load(fs::path(TOVIK_RESOURCES_DIR) / "images" / kit::ImageTable::kFile);
+        kit::ImageTable::load(test::resourcesFolder() / "images" / kit::ImageTable::kFile);
     const NameUses names = namesOfSources();
     ASSERT_GT(names.size(), 150u);
     for (const auto& [name, file] : names) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/SourceFolders.h"
 #include "foundation/StringTable.h"
 #include "foundation/SystemHelper.h"
 
@@ -125,7 +126,7 @@ void collectKeys(const std::string& text, const std::string& file, KeyUses& keys
 
 KeyUses keysOfSources() {
     KeyUses keys;
-    const fs::path sources = fs::path(TOVIK_PROJECT_DIR) / "src";
+    const fs::path sources = test::projectFolder() / "src";
     for (const auto& entry : fs::recursive_directory_iterator(sources)) {
         const fs::path& path = entry.path();
         if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) continue;
@@ -138,7 +139,7 @@ KeyUses keysOfSources() {
 }
 
 std::optional<StringTable> englishTable() {
-    return StringTable::load(fs::path(TOVIK_RESOURCES_DIR) / "en.lproj/tovik.po");
+    return StringTable::load(test::resourcesFolder() / "en.lproj/tovik.po");
 }
 
 TEST(StringTableKeys, TheCollectorFindsKeysInCallsChoicesAndTables) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/SourceFolders.h"
+
 // scripts/layers.sh run on small source trees made here: it must refuse exactly the
 // includes that run upward, and name them.
 namespace {
@@ -42,7 +44,8 @@ protected:
             fs::create_directories(path.parent_path());
             std::ofstream(path) << file.text;
         }
-        const std::string command = "bash '" TOVIK_PROJECT_DIR "/scripts/layers.sh' '" + tree_.string() + "' 2>&1";
+        const std::string script = (tovik::test::projectFolder() / "scripts/layers.sh").string();
+        const std::string command = "bash '" + script + "' '" + tree_.string() + "' 2>&1";
         Outcome outcome;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return outcome;

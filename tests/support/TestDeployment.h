@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include "drivers/SourceFolders.h"
+
 namespace tovik::test {
 
 // Points TOVIK_RESOURCES at a folder in the test's data folder that holds the
@@ -14,7 +16,7 @@ namespace tovik::test {
 // reads the deployment, which is read once per process.
 inline bool useDeployment(const std::function<void(nlohmann::json&)>& edit) {
     namespace fs = std::filesystem;
-    const fs::path shipped(TOVIK_RESOURCES_DIR);
+    const fs::path shipped = resourcesFolder();
     const fs::path folder = fs::path(std::getenv("TOVIK_HOME")) / "deployment-resources";
     std::error_code code;
     fs::create_directories(folder, code);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "drivers/SourceFolders.h"
 #include "support/TestDeployment.h"
 #include "testnet/PacketServer.h"
 #include "testnet/WebServer.h"
@@ -25,7 +26,7 @@ inline std::optional<WebTls> makeWebTls() {
     const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "web-tls";
     std::filesystem::create_directories(folder);
     const std::string command =
-        std::string("'") + TOVIK_TEST_FIXTURES_DIR + "/make-web-tls.sh' '" + folder.string() + "'";
+        std::string("'") + fixturesFolder().string() + "/make-web-tls.sh' '" + folder.string() + "'";
     if (std::system(command.c_str()) != 0) return std::nullopt;
     return WebTls{{(folder / "web.pem").string(), (folder / "web.key").string()}, (folder / "web-root.pem").string()};
 }

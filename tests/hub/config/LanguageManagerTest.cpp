@@ -1,5 +1,6 @@
 #include "config/Customization.h"
 #include "config/LanguageManager.h"
+#include "drivers/SourceFolders.h"
 #include "foundation/SystemHelper.h"
 #include "hub/ConfigurationSources.h"
 #include "hub/TovikClient.h"
@@ -66,7 +67,7 @@ TEST(LanguageManager, TheUpdateHintLinksTheMainPageOfTheCustomizationInForce) {
     installConfigurationSources();  // the hub's customization in force
     // A deployment whose main page names the language, so the two editions differ.
     auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "bundle";
-    std::filesystem::copy(TOVIK_RESOURCES_DIR, folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(test::resourcesFolder(), folder, std::filesystem::copy_options::recursive);
     nlohmann::json deployment = nlohmann::json::parse(std::ifstream(folder / "deployment.json"));
     deployment["customization"]["mainUrl"] = "https://main.example/%lang%/";
     std::ofstream(folder / "deployment.json") << deployment.dump();

@@ -16,6 +16,7 @@
 #include "wire/FixedKeyPair.h"
 #include "ScriptedConnection.h"
 
+#include "drivers/SourceFolders.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST_F(ProfileServerRequestsTest, WithoutAValidLoginServerKeyNothingIsSentInTheC
 TEST(ProfileServerAddressTest, WithoutAProfileServerTheRequestEndsAtOnceSendingNothing) {
     const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME")) / "resources";
     std::filesystem::create_directories(folder);
-    auto deployment = nlohmann::json::parse(std::ifstream(std::filesystem::path(TOVIK_RESOURCES_DIR) / "deployment.json"));
+    auto deployment = nlohmann::json::parse(std::ifstream(test::resourcesFolder() / "deployment.json"));
     deployment["hosts"]["profileServer"] = "";
     std::ofstream(folder / "deployment.json") << deployment.dump();
     setenv("TOVIK_RESOURCES", folder.c_str(), 1);

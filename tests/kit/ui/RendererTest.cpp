@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "drivers/SourceFolders.h"
 #include "harness/ImageComparison.h"
 #include "harness/ViewHarness.h"
 #include "kit/graphics/ImageContext.h"
@@ -625,7 +626,7 @@ TEST(RendererTest, ReferenceScreensWithinTheTolerance) {
     };
     for (const Case& c : cases) {
         auto image = c.draw();
-        const std::string reference = std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/" + c.name + ".png";
+        const std::string reference = test::fixturesFolder().string() + "/screens/" + c.name + ".png";
         if (std::getenv("TOVIK_WRITE_REFERENCE_SCREENS")) {
             ASSERT_TRUE(image->writeAtomically(reference)) << c.name;
         }
@@ -639,7 +640,7 @@ TEST(RendererTest, ReferenceScreensWithinTheTolerance) {
 TEST(RendererTest, AChangedTextIsNoLongerTheReferenceScreen) {
     std::shared_ptr<TableView> table;
     auto root = listScreen(table);
-    auto expected = Image::fromFile(std::string(TOVIK_TEST_FIXTURES_DIR) + "/screens/rows.png", 2);
+    auto expected = Image::fromFile(test::fixturesFolder().string() + "/screens/rows.png", 2);
     ASSERT_NE(expected, nullptr);
     ASSERT_TRUE(test::compareImages(*Renderer::render(*root, 2), *expected).alike({}));
     table->cellForRowAtIndexPath({0, 3})->textLabel->text = "Something else entirely";

@@ -12,6 +12,7 @@
 #include "config/TovikConfigKeys.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "drivers/SourceFolders.h"
 #include "harness/UiHarness.h"
 #include "history/History.h"
 #include "hub/Tovik.h"
@@ -75,7 +76,7 @@ protected:
     void sendPicture() {
         const size_t before = pictures();
         ASSERT_TRUE(ok(carol.send({{"op", "picture"}, {"user", "alice"},
-                                   {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png"}})))
+                                   {"file", test::fixturesFolder().string() + "/media/pictures/moderator.png"}})))
             << carol.log();
         ASSERT_TRUE(pump([&] { return pictures() > before; })) << carol.log();
     }

@@ -20,6 +20,7 @@
 #include "contacts/ChannelUser.h"
 #include "contacts/ContactList.h"
 #include "drivers/ControlledProgram.h"
+#include "drivers/SourceFolders.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 #include "foundation/SystemHelper.h"
@@ -228,7 +229,7 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     ASSERT_TRUE(whilePumping([&] {
         return ok(ben->send({{"op", "picture"},
                             {"channel", "news"},
-                            {"file", std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png"}}));
+                            {"file", test::fixturesFolder().string() + "/media/pictures/moderator.png"}}));
     })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return kinds(stored()).find('p') != std::string::npos; }, test::kHangBoundSeconds))
         << ben->log();

@@ -21,6 +21,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
 #include "drivers/ControlledProgram.h"
+#include "drivers/SourceFolders.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 #include "foundation/RsaKeys.h"
@@ -198,7 +199,7 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         return carol && carol->isOnline();
     })) << "alice hears carol\n"
         << carolsClient->log();
-    const std::string picture = std::string(TOVIK_TEST_FIXTURES_DIR) + "/media/pictures/moderator.png";
+    const std::string picture = test::fixturesFolder().string() + "/media/pictures/moderator.png";
     const auto sends = [&](const json& request) {
         const auto reply = whilePumping([&] { return carolsClient->send(request); });
         return ok(reply) ? testing::AssertionSuccess() : testing::AssertionFailure() << request.dump() << " -> " << reply.dump();

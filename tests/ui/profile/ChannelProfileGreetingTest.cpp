@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "audio/PlayerRecorderHelper.h"
+#include "drivers/SourceFolders.h"
 #include "kit/ui/AlertView.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
@@ -23,7 +24,7 @@ protected:
     // A listed channel whose profile names the greeting the profile server holds.
     std::shared_ptr<Channel> withGreeting(const std::string& name, Role role, bool served) {
         auto& profiles = ui.network()->profileServer();
-        std::ifstream in(std::string(TOVIK_RESOURCES_DIR) + "/sounds/alert.wav", std::ios::binary);
+        std::ifstream in(test::resourcesFolder().string() + "/sounds/alert.wav", std::ios::binary);
         const std::vector<uint8_t> wav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         profiles.setVoice(name, true, served ? wav : std::vector<uint8_t>(), "wav");
         auto channel = listChannel(name, role);

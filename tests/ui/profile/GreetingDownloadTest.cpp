@@ -1,5 +1,6 @@
 #include "ui/profile/GreetingDownload.h"
 
+#include "drivers/SourceFolders.h"
 #include "kit/runloop/RunLoop.h"
 #include "testnet/ProfileServer.h"
 #include "wire/TovikProtocol.h"
@@ -44,7 +45,7 @@ protected:
         return heard;
     }
 
-    const std::vector<uint8_t> wav = fileBytes(std::string(TOVIK_RESOURCES_DIR) + "/sounds/alert.wav");
+    const std::vector<uint8_t> wav = fileBytes(test::resourcesFolder().string() + "/sounds/alert.wav");
     testnet::ProfileServer profiles;
 };
 

@@ -10,6 +10,7 @@
 #include "audio/PlayerRecorderHelper.h"
 #include "contacts/ProfileList.h"
 #include "contacts/UserProfile.h"
+#include "drivers/SourceFolders.h"
 #include "media/Pixstash.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/camera/QrCode.h"
@@ -75,7 +76,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    const std::vector<uint8_t> wav = fileBytes(std::string(TOVIK_RESOURCES_DIR) + "/sounds/alert.wav");
+    const std::vector<uint8_t> wav = fileBytes(test::resourcesFolder().string() + "/sounds/alert.wav");
 
     // The upload's body once the editor has closed.
     json savedUpload() {
