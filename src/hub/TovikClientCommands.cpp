@@ -58,7 +58,9 @@ void TovikClient::postProcessCommand(kit::Thread& thread) {
 
 void TovikClient::start() {
     std::lock_guard lock(pumpMutex_);
-    if (pumpThread_) return;
+    // Once the hub has ended no thread starts again: its end has taken the thread it
+    // stops (under this lock, after setting the flag), so nothing would stop a later one.
+    if (pumpThread_ || *ended_) return;
     pumpHub_ = std::make_shared<const std::weak_ptr<TovikClient>>(weak_from_this());
     pumpThread_ = kit::Thread::start(kPumpStartName, [this] { pump(); });
     startedPumpThread_.store(pumpThread_.get(), std::memory_order_release);

@@ -313,6 +313,20 @@ TEST(ClientShutDown, TheProcessEndEndsEveryThreadTheClientStarted) {
         ::testing::ExitedWithCode(0), "left: \\[\\]");
 }
 
+// The history's pump asks for the command thread on its own thread, also while the
+// hub ends: a thread started after the end would be stopped by nobody.
+TEST(ClientShutDown, NoCommandThreadStartsOnceTheHubHasEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts threads
+    EXPECT_EXIT(
+        {
+            auto hub = std::make_shared<TovikClient>("device-1");
+            hub->shutDown();
+            hub->start();
+            std::exit(hub->getClientThread() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Threads, ShutDown,
     ::testing::Values(
