@@ -196,6 +196,16 @@ void CustomTableViewCell::showGreetingDownload() {
     showLoading(SystemHelper::localize("label_loading"));
 }
 
+void CustomTableViewCell::showGreetingPlayer(bool playing) {
+    hideLoading();
+    showPlayer();
+    if (playing) {
+        showPauseButton();
+    } else {
+        showPlayButton();
+    }
+}
+
 bool CustomTableViewCell::isWebLink(const std::string& text) { return SystemHelper::urlInMessage(text).has_value(); }
 
 void CustomTableViewCell::showButtonUrl() {

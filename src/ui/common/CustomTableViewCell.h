@@ -58,6 +58,8 @@ public:
     void hideLoading();
     // A greeting being fetched: "Loading" and a spinner in place of the player.
     void showGreetingDownload();
+    // The greeting's player, with the button that stops it while it plays.
+    void showGreetingPlayer(bool playing);
 
     // The value as a link.
     static bool isWebLink(const std::string& text);

@@ -146,13 +146,7 @@ void ChannelProfileViewController::voiceCellButtons(CustomTableViewCell& cell) {
         // A row laid out again while the greeting downloads still says so.
         cell.showGreetingDownload();
     } else {
-        cell.hideLoading();
-        cell.showPlayer();
-        if (isPlaying) {
-            cell.showPauseButton();
-        } else {
-            cell.showPlayButton();
-        }
+        cell.showGreetingPlayer(isPlaying);
     }
 }
 
@@ -263,9 +257,7 @@ void ChannelProfileViewController::busyDownLoading() {
 void ChannelProfileViewController::playVoiceFile() {
     const auto cell = cellForType(ChannelInfoRowVoice);
     if (cell) {
-        cell->showPlayer();
-        cell->hideLoading();
-        cell->showPlayButton();
+        cell->showGreetingPlayer(false);
         cell->updateProgress(0);
         cell->setPlaying(true);
     }

@@ -51,24 +51,10 @@ void UserProfileViewController::busyDownLoading() {
     if (const auto cell = voiceCell(*this)) cell->showGreetingDownload();
 }
 
-void UserProfileViewController::showVoiceRow(CustomTableViewCell& cell) const {
-    // A row laid out again while the greeting downloads still says so.
-    if (greetingDownload) return cell.showGreetingDownload();
-    cell.hideLoading();
-    cell.showPlayer();
-    if (isPlaying) {
-        cell.showPauseButton();
-    } else {
-        cell.showPlayButton();
-    }
-}
-
 void UserProfileViewController::playVoiceFile() {
     const auto cell = voiceCell(*this);
     if (cell) {
-        cell->showPlayer();
-        cell->hideLoading();
-        cell->showPlayButton();
+        cell->showGreetingPlayer(false);
         cell->updateProgress(0);
     }
     if (receivedMp3.empty()) return;

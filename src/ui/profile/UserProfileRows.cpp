@@ -219,7 +219,14 @@ std::shared_ptr<kit::ui::TableViewCell> UserProfileViewController::cellForRowAtI
             }
             cell->labelRight->text = value;
             cell->labelRight->hidden = false;
-            if (entry.rowType == UserProfileRowVoice) showVoiceRow(*cell);
+            if (entry.rowType == UserProfileRowVoice) {
+                // A row laid out again while the greeting downloads still says so.
+                if (greetingDownload) {
+                    cell->showGreetingDownload();
+                } else {
+                    cell->showGreetingPlayer(isPlaying);
+                }
+            }
             return cell;
         }
         case UserProfileRowVolume: {

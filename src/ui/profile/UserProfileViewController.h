@@ -202,8 +202,6 @@ public:
     void stopButtonPressed();
     void stopAvPlayer();
     void busyDownLoading();
-    // The voice row as the greeting stands: downloading, playing or ready to play.
-    void showVoiceRow(CustomTableViewCell& cell) const;
     void playVoiceFile();
     void resetVoiceCell();
     void updateTimeLeft();
