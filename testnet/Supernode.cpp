@@ -5,6 +5,7 @@
 #include "kit/clock/Clock.h"
 #include "foundation/CryptoImpl.h"
 #include "foundation/RsaKeys.h"
+#include "wire/AudioPacketHeader.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 
@@ -65,6 +66,8 @@ public:
     virtual std::string remoteHost() = 0;
     // It carried a picture upload: the client's own connection for it, not a pipe.
     std::atomic<bool> uploadsOnly{false};
+    // Its server-to-client direction is cut: writes are dropped.
+    std::atomic<bool> cut{false};
 };
 
 struct Supernode::Impl {
@@ -103,6 +106,7 @@ public:
     }
 
     void write(std::vector<uint8_t> data) override {
+        if (cut) return;
         asio::post(timer_.get_executor(), [self = shared(), data = std::move(data)]() mutable {
             size_t piece = self->chunkBytes_ == 0 ? data.size() : self->chunkBytes_;
             for (size_t at = 0; at < data.size(); at += piece)
@@ -404,21 +408,29 @@ bool Supernode::sendToPipeOf(const std::string& username, std::vector<uint8_t> d
 }
 
 bool Supernode::writeToPipeOf(const std::string& username, std::vector<uint8_t> data) {
-    std::shared_ptr<Session> pipe;
-    {
-        std::lock_guard lock(impl_->sessionsMutex);
-        const auto found = impl_->pipes.find(lowerCase(username));
-        if (found != impl_->pipes.end() && !found->second.empty()) pipe = found->second.back().lock();
-    }
+    const auto pipe = pipeOf(username);
     if (!pipe) return false;
     pipe->write(std::move(data));
     return true;
 }
 
-bool Supernode::hasPipeOf(const std::string& username) const {
+bool Supernode::breakPipeOf(const std::string& username, PipeFault fault) {
+    const auto pipe = pipeOf(username);
+    if (!pipe) return false;
+    if (fault == PipeFault::Cut) pipe->cut = true;
+    else pipe->write(unparsableBytes());
+    return true;
+}
+
+std::vector<uint8_t> Supernode::unparsableBytes() { return std::vector<uint8_t>(AudioPacketHeader::kSize * 2, 0xff); }
+
+bool Supernode::hasPipeOf(const std::string& username) const { return pipeOf(username) != nullptr; }
+
+std::shared_ptr<Supernode::Session> Supernode::pipeOf(const std::string& username) const {
     std::lock_guard lock(impl_->sessionsMutex);
     const auto found = impl_->pipes.find(lowerCase(username));
-    return found != impl_->pipes.end() && !found->second.empty() && !found->second.back().expired();
+    if (found == impl_->pipes.end() || found->second.empty()) return nullptr;
+    return found->second.back().lock();
 }
 
 std::optional<std::vector<uint8_t>> Supernode::unrouted(const std::vector<uint8_t>& packet) {

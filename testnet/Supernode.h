@@ -160,6 +160,17 @@ public:
     bool sendToPipeOf(const std::string& username, std::vector<uint8_t> data);
     // Whether the user holds a pipe now, one sendToPipeOf would write to.
     bool hasPipeOf(const std::string& username) const;
+    // How breakPipeOf breaks a user's pipe, as a faulty middlebox or a forger on
+    // the path would.
+    enum class PipeFault {
+        Garbage,  // unparsableBytes() go out next, between two packets
+        Cut,      // nothing more goes out to the client; what he sends still arrives
+    };
+    // Breaks the pipe sendToPipeOf would write to; false without one.
+    bool breakPipeOf(const std::string& username, PipeFault fault);
+    // Bytes that no parser takes for the start of a packet: a voice header that
+    // announces a payload longer than any.
+    static std::vector<uint8_t> unparsableBytes();
     // A packet that came with a routing line as it goes on, without the line;
     // nullopt for a packet without one.
     static std::optional<std::vector<uint8_t>> unrouted(const std::vector<uint8_t>& packet);
@@ -241,6 +252,8 @@ private:
     void sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data);
     bool writeToLastSession(std::vector<uint8_t> data);
     bool writeToPipeOf(const std::string& username, std::vector<uint8_t> data);
+    // The connection on which the user last claimed his pipe; none without one.
+    std::shared_ptr<Session> pipeOf(const std::string& username) const;
     // Remembers which pipe and datagram sender belong to the packet's user.
     void notePacketOwner(const std::string& username, const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender);

@@ -43,10 +43,13 @@ void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data
             TLOG_VERBOSE("[SVR] Parser state: {} missing bytes, {} ready, {} error", parser->getMissingLength(),
                          parser->isDone(), parser->isFailed());
             if (parser->isFailed()) {
-                TLOG_ERROR("[SVR] onSocket: parser has failed");
-                std::lock_guard lock(engineSync_);
-                tcpPipeParser_ = std::make_shared<ProtocolParser>();
-                break;
+                // Past a framing fault the stream's next bytes are the middle of some
+                // packet, where no parser finds the next one's start: the pipe is not
+                // read further. Its disconnect asks the hub for the reconnect, which
+                // installs a new pipe with a new parser; packets queued above stay.
+                TLOG_ERROR("[SVR] onSocket: parser has failed, closing the pipe to reconnect");
+                pipe->disconnect();
+                return;
             }
             if (!parser->isDone()) break;
             TLOG_VERBOSE("[SVR] Queue input at {} of {}", position, data.size());

@@ -465,6 +465,47 @@ TEST_F(IncomingTest, ADisconnectOfAReplacedPipeChangesNothing) {
     EXPECT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));
 }
 
+// Past a framing fault the pipe's stream cannot be read on: what came before the
+// fault is handed on, then the pipe is closed and the hub asked to reconnect, once;
+// the pipe made again reads with a parser of its own.
+TEST_F(IncomingTest, APipeWhosePacketsStopParsingIsClosedAfterThoseBeforeAndTheReconnectAsked) {
+    kit::log::Capture capture;
+    auto broken = installPipe();
+    auto stream = request("before", "r1");
+    const auto garbage = testnet::Supernode::unparsableBytes();
+    stream.insert(stream.end(), garbage.begin(), garbage.end());
+    const auto after = request("lost", "r2");
+    stream.insert(stream.end(), after.begin(), after.end());
+    ASSERT_TRUE(supernode_.sendToPipe(stream));
+    ASSERT_TRUE(eventually([&] { return incoming_->reconnects.values().size() == 1; }));
+    EXPECT_EQ(Server::get()->socketTcpPipe(), nullptr);
+    EXPECT_FALSE(broken->isConnected());
+    EXPECT_TRUE(supernode_.waitUntil([&] { return supernode_.tcpConnections() == 0; }));
+    EXPECT_TRUE(handedOn(1));
+    EXPECT_EQ(incoming_->incoming.values(), std::vector<std::string>{"before without connection"});
+    EXPECT_EQ(count(capture, [](const std::string& text) {
+                  return text == "[SVR] onSocket: parser has failed, closing the pipe to reconnect";
+              }),
+              1u);
+
+    installPipe();
+    ASSERT_TRUE(supernode_.sendToPipe(request("again", "r3")));
+    EXPECT_TRUE(handedOn(2));
+    EXPECT_EQ(incoming_->incoming.values().back(), "again without connection");
+    EXPECT_EQ(incoming_->reconnects.values().size(), 1u);
+}
+
+// Each datagram is a packet of its own: one that does not parse is skipped alone.
+TEST_F(IncomingTest, ADatagramThatDoesNotParseIsSkippedAloneAndThePipeStays) {
+    auto pipe = installPipe();
+    toClient(testnet::Supernode::unparsableBytes());
+    toClient(request("next", "r1"));
+    EXPECT_TRUE(handedOn(1));
+    EXPECT_EQ(incoming_->incoming.values(), std::vector<std::string>{"next without connection"});
+    EXPECT_EQ(Server::get()->socketTcpPipe(), pipe);
+    EXPECT_TRUE(incoming_->reconnects.values().empty());
+}
+
 TEST_F(IncomingTest, AnUnansweredSupernodeIsDeclaredLostWithoutAPipe) {
     // No pipe: each due keep-alive only counts. Passes every 10 s: sent at 10 s,
     // resent at 20, 30, 40 and 50 s, lost at 60 s.
