@@ -99,6 +99,18 @@ void NetworkControl::addStayingOnlineOps() {
                                                                 : Supernode::KeepAliveRoute::Nothing);
         reply->succeed();
     });
+    reader_.addOp("break_pipe", [this](const nlohmann::json& request, const auto& reply) {
+        using Fault = Supernode::PipeFault;
+        const auto to = ControlLineReader::text(request, "to");
+        const auto fault = ControlLineReader::text(request, "fault").value_or("");
+        const std::optional<Fault> chosen = fault == "garbage" ? std::optional(Fault::Garbage)
+                                            : fault == "cut"   ? std::optional(Fault::Cut)
+                                                               : std::nullopt;
+        if (!to || to->empty() || !chosen)
+            return reply->fail("\"to\" must be a user name and \"fault\" \"garbage\" or \"cut\"");
+        if (!network_.supernode().breakPipeOf(*to, *chosen)) return reply->fail("the user holds no pipe");
+        reply->succeed();
+    });
     reader_.addOp("reconnect_answer", [this](const nlohmann::json& request, const auto& reply) {
         using Answer = SubscribeAnswerer::ReconnectAnswer;
         const auto answer = ControlLineReader::text(request, "answer").value_or("");

@@ -44,6 +44,9 @@ class TestNetwork;
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
 //   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered
+//   "break_pipe"    breaks user "to"'s pipe from the supernode's side: "fault"
+//                   "garbage" sends next bytes that no parser takes for a packet,
+//                   "cut" lets nothing more through to him (what he sends arrives)
 //   "reconnect_answer"   "answer" "accept" (with the optional "reply" body: "clts",
 //                   "cts"), "refuse" or "hang" for the client's "reconnect"
 //   "web_lists"     how every web list answers: "answer" "listed", "status500",

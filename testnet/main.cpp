@@ -52,6 +52,8 @@ void printHelp() {
         "                 (a text), and the \"rsa\", \"v\", \"tls\", \"f\", \"foff\" of its logon_init\n"
         "  fail_command   the supernode answers \"command\" with \"error\" (null: no longer)\n"
         "  close_pipe     the supernode closes its TCP connections\n"
+        "  break_pipe     breaks client \"to\"'s pipe: \"fault\" garbage (bytes no parser\n"
+        "                 takes come next) or cut (nothing more reaches him)\n"
         "  records        logons per login server, subscribes, status updates, kicks,\n"
         "                 picture uploads, media- and profile-server requests, presence\n"
         "                 pushes and requests kept for offline clients\n"

@@ -39,18 +39,19 @@ public:
         udp_.send_to(asio::buffer(data), {asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)});
     }
     std::optional<std::vector<uint8_t>> readPipe(double boundSeconds = test::kHangBoundSeconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto packet = takePacket()) return packet;
-            if (pipe_.available() == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
-            }
-            std::array<uint8_t, 4096> chunk{};
-            const size_t count = pipe_.read_some(asio::buffer(chunk));
-            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
-        }
-        return std::nullopt;
+        return readPipeUntil([this] { return takePacket(); }, boundSeconds);
+    }
+    // The next count bytes of the pipe, packets or not.
+    std::optional<std::vector<uint8_t>> readPipeBytes(size_t count, double boundSeconds = test::kHangBoundSeconds) {
+        return readPipeUntil(
+            [this, count]() -> std::optional<std::vector<uint8_t>> {
+                if (pending_.size() < count) return std::nullopt;
+                const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(count);
+                std::vector<uint8_t> bytes(pending_.begin(), end);
+                pending_.erase(pending_.begin(), end);
+                return bytes;
+            },
+            boundSeconds);
     }
     std::optional<std::vector<uint8_t>> readDatagram(double boundSeconds = test::kHangBoundSeconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
@@ -67,6 +68,23 @@ public:
     }
 
 private:
+    // Reads the pipe until take() finds what it wants in what came.
+    template <class Take>
+    std::optional<std::vector<uint8_t>> readPipeUntil(Take take, double boundSeconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(boundSeconds * 1000));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto taken = take()) return taken;
+            if (pipe_.available() == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            std::array<uint8_t, 4096> chunk{};
+            const size_t count = pipe_.read_some(asio::buffer(chunk));
+            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        return std::nullopt;
+    }
+
     // One whole text packet off the front of what the pipe delivered: its header
     // up to the empty line, then "cl" bytes.
     std::optional<std::vector<uint8_t>> takePacket() {

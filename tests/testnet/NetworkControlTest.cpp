@@ -1,9 +1,12 @@
 // The test network as the testnet program runs it, and its control's ops.
 #include "testnet/NetworkControl.h"
 
+#include "FakePipeClient.h"
+
 #include "foundation/StringHelper.h"
 #include "kit/audio/WavFile.h"
 #include "testnet/TestNetwork.h"
+#include "wire/ProtocolParser.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -98,6 +101,32 @@ TEST_F(NetworkControlTest, TheLoginServersOpsAndTheSupernodesOpsShareOneReader) 
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}},
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}, {"error", 3}}})
         EXPECT_EQ(send(request), (nlohmann::json{{"ok", false}, {"error", refusal}})) << request.dump();
+}
+
+TEST_F(NetworkControlTest, BreakPipeSendsBobBytesNoParserTakesOrCutsWhatGoesToHim) {
+    const std::string refusal = "\"to\" must be a user name and \"fault\" \"garbage\" or \"cut\"";
+    for (const auto& request : {nlohmann::json{{"op", "break_pipe"}, {"fault", "garbage"}},
+                                nlohmann::json{{"op", "break_pipe"}, {"to", "bob"}, {"fault", "bent"}},
+                                nlohmann::json{{"op", "break_pipe"}, {"to", "bob"}}})
+        EXPECT_EQ(send(request), (nlohmann::json{{"ok", false}, {"error", refusal}})) << request.dump();
+    EXPECT_EQ(send({{"op", "break_pipe"}, {"to", "bob"}, {"fault", "cut"}}),
+              (nlohmann::json{{"ok", false}, {"error", "the user holds no pipe"}}));
+
+    FakeClient bob(network_.supernode(), "bob");
+    EXPECT_EQ(send({{"op", "break_pipe"}, {"to", "Bob"}, {"fault", "garbage"}}), (nlohmann::json{{"ok", true}}));
+    EXPECT_EQ(bob.readPipeBytes(Supernode::unparsableBytes().size()), Supernode::unparsableBytes());
+    ProtocolParser parser;
+    const auto garbage = Supernode::unparsableBytes();
+    parser.write(garbage, 0, static_cast<int64_t>(garbage.size()));
+    EXPECT_TRUE(parser.isFailed());
+
+    EXPECT_EQ(send({{"op", "break_pipe"}, {"to", "bob"}, {"fault", "cut"}}), (nlohmann::json{{"ok", true}}));
+    const int64_t keepAlives = network_.supernode().keepAlivesReceived();
+    const std::string keepAlive = "QM\nct:snka\nun:bob\ncl:0\n\n";
+    bob.pipeSend({keepAlive.begin(), keepAlive.end()});
+    EXPECT_TRUE(network_.supernode().waitUntil([&] { return network_.supernode().keepAlivesReceived() > keepAlives; }));
+    // Its answer went out on a pipe cut on the way: he reads nothing.
+    EXPECT_EQ(bob.readPipeBytes(1, 0.3), std::nullopt);
 }
 
 TEST_F(NetworkControlTest, TheLinkSwitchesTakeNumbersInRangeAndCountIntoTheirUser) {
