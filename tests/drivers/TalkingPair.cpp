@@ -1,9 +1,11 @@
 #include "drivers/TalkingPair.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <regex>
+#include <thread>
 
 namespace tovik::test {
 
@@ -48,6 +50,14 @@ std::string TalkingPair::quit() {
     for (auto* client : {&alice, &bob}) {
         if (!ok(client->send({{"op", "quit"}})) || client->finish() != 0) return failed("a client did not quit", *client);
     }
+    return "";
+}
+
+std::string TalkingPair::aliceTalksToBob(double seconds) {
+    const auto pressed = std::chrono::steady_clock::now();
+    if (!ok(alice.send({{"op", "talk"}, {"user", "bob"}}))) return failed("the talk button did not go down", alice);
+    std::this_thread::sleep_until(pressed + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+    if (!ok(alice.send({{"op", "release"}}))) return failed("the talk button did not come up", alice);
     return "";
 }
 

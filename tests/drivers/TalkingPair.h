@@ -27,6 +27,9 @@ public:
     // object for none) on the packets into bob. "" when done, else what failed,
     // with the log of the program that failed.
     std::string connect(const nlohmann::json& bobLink);
+    // Alice holds the talk button to bob for that many seconds (real time), then
+    // lets it go: "" when both went through, else what failed, with her log.
+    std::string aliceTalksToBob(double seconds);
     // Both quit; "" when both ended with status 0, else the log of one that did not.
     std::string quit();
 

@@ -5,7 +5,8 @@
 // is back his history holds each of them exactly once with its content, his
 // loudspeaker plays the phrase she said, and alice's entries show them
 // delivered. A stored alert changed on its way is refused and sent again; a voice
-// message to bob on standby waits in the store with its audio.
+// message to bob on standby waits in the store with its audio. A broken stream
+// to bob is dropped and made again by him, and what alice sends next reaches him.
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,11 +187,7 @@ public:
 protected:
     // Alice says the phrase to bob, sends the alert, her location and a picture.
     void sendEachKind() {
-        const auto pressed = std::chrono::steady_clock::now();
-        ASSERT_TRUE(ok(alice().send({{"op", "talk"}, {"user", "bob"}}))) << alice().log();
-        std::this_thread::sleep_until(pressed +
-                                      std::chrono::milliseconds(int((double(phrase_.size()) / kRate + 0.4) * 1000)));
-        ASSERT_TRUE(ok(alice().send({{"op", "release"}}))) << alice().log();
+        ASSERT_EQ(pair_->aliceTalksToBob(double(phrase_.size()) / kRate + 0.4), "");
         for (const json& request :
              {json{{"op", "alert"}, {"user", "bob"}, {"text", kAlertText}}, json{{"op", "location"}, {"user", "bob"}},
               json{{"op", "picture"},
@@ -387,11 +385,7 @@ TEST_F(AwayFixture, AVoiceMessageToBobOnStandbyWaitsInTheStoreWithItsAudio) {
     expectAliceHearsOfBob(before, 1, "bob left");
     if (HasFatalFailure()) return;
     const size_t heardFrom = bob().events().size();
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ok(alice().send({{"op", "talk"}, {"user", "bob"}}))) << alice().log();
-    std::this_thread::sleep_until(pressed +
-                                  std::chrono::milliseconds(int((double(phrase_.size()) / kRate + 0.4) * 1000)));
-    ASSERT_TRUE(ok(alice().send({{"op", "release"}}))) << alice().log();
+    ASSERT_EQ(pair_->aliceTalksToBob(double(phrase_.size()) / kRate + 0.4), "");
     const auto storedVoice = [this] {
         for (const auto& line : testnet().records()["offline"].value("messages", json::array()))
             if (line.value("command", "") == "message") return line;
@@ -439,6 +433,67 @@ TEST_F(AwayFixture, AVoiceMessageToBobOnStandbyWaitsInTheStoreWithItsAudio) {
     for (const auto& line : testnet().records()["offline"].value("messages", json::array()))
         begins += line.value("command", "") == "message";
     EXPECT_EQ(begins, 1) << testnet().records().dump();
+}
+
+// The supernode's stream to bob breaks: bytes that no parser takes for a packet
+// come next. Bob drops that pipe and makes it again by himself, still signed in;
+// the alert and the voice message alice sends next reach him and show delivered
+// at her side, and bob's history keeps all it held.
+TEST_F(AwayFixture, ABrokenStreamIsMadeAgainByBobAndWhatAliceSendsNextReachesHim) {
+    const auto alert = [this](const std::string& text) {
+        const auto reply = alice().send({{"op", "alert"}, {"user", "bob"}, {"text", text}});
+        EXPECT_TRUE(ok(reply)) << reply.dump() << alice().log();
+        return !bob().wait("EVENT_CALL_ALERT").is_null();
+    };
+    ASSERT_TRUE(alert("before the fault")) << bob().log();
+    ASSERT_TRUE(historyShows(bob(), "alice", [](const auto& entries) { return !entries.empty(); })) << bob().log();
+    const auto bobsBefore = historyOf(bob(), "alice");
+    const int reconnectsBefore = testnet().records().value("reconnects", 0);
+    // The network took his reconnect and his client has ended it, signed in.
+    const auto reconnected = [&] {
+        if (testnet().records().value("reconnects", 0) <= reconnectsBefore) return false;
+        const auto state = bob().send({{"op", "state"}});
+        return state.value("signedIn", false) && !state.value("fastReconnect", true);
+    };
+
+    const auto broken = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ok(testnet().send({{"op", "break_pipe"}, {"to", "bob"}, {"fault", "garbage"}})));
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return reconnected();
+        },
+        30))
+        << bob().log();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - broken).count();
+    RecordProperty("fault_to_reconnected_ms", static_cast<int>(seconds * 1000));
+    std::printf("From the broken stream to bob reconnected: %.3f s\n", seconds);
+    const std::string log = bob().log();
+    EXPECT_NE(log.find("[SVR] onSocket: parser has failed, closing the pipe to reconnect"), std::string::npos) << log;
+    for (const auto& event : bob().events()) EXPECT_NE(event.value("event", ""), "EVENT_SIGN_OUT_STARTED");
+
+    ASSERT_TRUE(alert(kAlertText)) << bob().log();
+    ASSERT_EQ(pair_->aliceTalksToBob(double(phrase_.size()) / kRate + 0.4), "");
+    const std::vector<Kind> sent(kinds().begin(), kinds().begin() + 2);  // the voice message and the alert
+    EXPECT_TRUE(historyShows(alice(), "bob", [&](const auto& entries) {
+        for (const auto& kind : sent) {
+            if (count(entries, false, kind) != 1) return false;
+            for (const auto& entry : entries)
+                if (!entry.value("incoming", true) && kind.is(entry) && !kind.delivered(entry)) return false;
+        }
+        return true;
+    })) << dump(historyOf(alice(), "bob")) << alice().log();
+    EXPECT_TRUE(historyShows(bob(), "alice", [&](const auto& entries) {
+        for (const auto& kind : sent)
+            if (count(entries, true, kind) != 1) return false;
+        return true;
+    })) << dump(historyOf(bob(), "alice")) << bob().log();
+    const auto bobsAfter = historyOf(bob(), "alice");
+    for (const auto& before : bobsBefore)
+        EXPECT_TRUE(std::any_of(bobsAfter.begin(), bobsAfter.end(), [&](const json& after) {
+            return after.value("kind", "") == before.value("kind", "") &&
+                   after.value("time", 0.0) == before.value("time", 0.0);
+        })) << before.dump() << dump(bobsAfter);
 }
 
 }  // namespace
