@@ -152,6 +152,28 @@ TEST_F(ConnectionTcpTest, ASocketClosedInTheMiddleOfAPacketIsANetworkError) {
     EXPECT_FALSE(parser.isDone());
 }
 
+// What follows a framing fault cannot be a reply: the read ends at once (the
+// manual clock stands still), after the reply that came whole before it.
+TEST_F(ConnectionTcpTest, BytesThatDoNotParseEndTheReadAtOnceWithANetworkError) {
+    auto connection = connected();
+    auto stream = reply("a");
+    const auto garbage = testnet::Supernode::unparsableBytes();
+    stream.insert(stream.end(), garbage.begin(), garbage.end());
+    ASSERT_TRUE(supernode_.sendToPipe(stream));
+    auto read = std::async(std::launch::async, [&] {
+        std::vector<std::string> results;
+        for (int i = 0; i < 2; ++i) {
+            ProtocolParser parser;
+            const int result = connection->readWithParser(&parser);
+            results.push_back(std::to_string(result) + (parser.isFailed() ? " failed " : " ") + parser.connectionId());
+        }
+        return results;
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(read.get(), (std::vector<std::string>{std::to_string(NetworkResult::NR_Success) + " a",
+                                                    std::to_string(NetworkResult::NR_NetworkError) + " failed "}));
+}
+
 TEST_F(ConnectionTcpTest, AReadWithNothingComingEndsWithItsTimeOut) {
     auto connection = connected();
     int timers = static_cast<int>(kit::Clock::pendingTimers());
