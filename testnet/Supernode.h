@@ -64,7 +64,8 @@ struct ReceivedRequest {
 // keep-alives ("RL...") echoed, packets with a routing line recorded, voice
 // counted per message id. Switches delay, drop or duplicate answers, route or
 // withhold keep-alive answers, withhold relay echoes, repeat pushes, split TCP
-// writes into chunks and close the pipes (all, or all but the newest).
+// writes into chunks, close the pipes (all, or all but the newest) and break
+// one user's pipe (breakPipeOf).
 //
 // It runs its own I/O thread; delays run on kit::Clock, so under the manual clock
 // the test moves them. Every operation may be called from any thread.
