@@ -223,6 +223,24 @@ nlohmann::json ClientProgram::wait(const std::string& event, std::optional<int> 
     return ok(reply) ? reply["event"] : nlohmann::json();
 }
 
+bool ClientProgram::awaitPresenceOf(const std::string& user, double seconds) {
+    const auto heard = [&] {
+        return std::any_of(events().begin(), events().end(), [&](const nlohmann::json& event) {
+            const auto names = event.value("contacts", nlohmann::json::array());
+            return event.value("event", "") == "EVENT_CONTACTS_CHANGED" && event.value("statusChange", false) &&
+                   std::find(names.begin(), names.end(), nlohmann::json(user)) != names.end();
+        });
+    };
+    return eventually(
+        [&] {
+            if (heard()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            send({{"op", "state"}});
+            return heard();
+        },
+        seconds);
+}
+
 std::string ClientProgram::registerAndSignIn(const std::string& name) {
     nlohmann::json request = {{"op", "register"}, {"username", name}, {"password", "pw-" + name}};
     // Both events must come: waited for within the hang bound, however busy the machine.

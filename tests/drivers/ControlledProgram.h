@@ -96,6 +96,11 @@ public:
     // The reply to {"op":"wait",...}: the event, or null when it did not come within
     // the guard (real seconds).
     nlohmann::json wait(const std::string& event, std::optional<int> errorCode = std::nullopt, double guard = 15);
+    // Waits, for at most the bound (real seconds), until this client has taken in a
+    // presence of the user: an EVENT_CONTACTS_CHANGED naming him for a change of his
+    // status (the network telling it is not enough: a talk to him is refused until
+    // the client has read it). Its lines are read by a "state" request now and then.
+    bool awaitPresenceOf(const std::string& user, double seconds = kHangBoundSeconds);
     // Registers the user (the password "pw-" and the name) and signs this client in
     // as it: "" once both have happened, else what failed, with the client's log.
     std::string registerAndSignIn(const std::string& name);

@@ -40,9 +40,9 @@ std::string TalkingPair::connect(const json& bobLink) {
     if (!ok(alice.send({{"op", "add"}, {"username", "bob"}}))) return failed("alice could not add bob", alice);
     if (!ok(bob.send({{"op", "add"}, {"username", "alice"}}))) return failed("bob could not add alice", bob);
     if (alice.wait("EVENT_CONTACT_LIST_CHANGED").is_null()) return failed("alice's list did not change", alice);
-    // Presence of each other, through the relays, before the first press.
-    if (!testnet.awaitPresence("alice", "bob") || !testnet.awaitPresence("bob", "alice"))
-        return failed("no presence: " + testnet.records().dump(), testnet);
+    // Presence of each other, through the relays, taken in by both before the first press.
+    if (!alice.awaitPresenceOf("bob")) return failed("alice heard no presence of bob", alice);
+    if (!bob.awaitPresenceOf("alice")) return failed("bob heard no presence of alice", bob);
     return "";
 }
 

@@ -64,8 +64,8 @@ namespace {
 class WindowPersonTest : public WindowProgramFixture {
 protected:
     // carol, a client program of her own, signed in (before ann's window moves its
-    // clock on) with ann in her list, and ann on her contacts with carol online in
-    // hers; false, with the failure recorded, when a step failed.
+    // clock on) with ann in her list, and ann on her contacts, each online in the
+    // other's; false, with the failure recorded, when a step failed.
     bool annAndCarol() {
         if (microphoneInput("carol", 4, 1.5).empty()) {
             ADD_FAILURE() << "espeak-ng and sox make the phrase";
@@ -84,7 +84,12 @@ protected:
             return carol && carol->isOnline();
         });
         EXPECT_TRUE(online) << carolsClient->log();
-        return online;
+        if (!online) return false;
+        // Ann's presence reaches carol's program in its own time, which a loaded
+        // machine makes later than carol's reaches ann.
+        const bool heard = whilePumping([&] { return carolsClient->awaitPresenceOf("ann"); });
+        EXPECT_TRUE(heard) << carolsClient->log();
+        return heard;
     }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
@@ -315,8 +320,8 @@ TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheCo
 TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
     letVoiceGoAsDatagrams();
     ASSERT_TRUE(annAndCarol());
-    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "talk"}, {"user", "ann"}})); }))
-        << carolsClient->log();
+    const auto talked = whilePumping([&] { return carolsClient->send({{"op", "talk"}, {"user", "ann"}}); });
+    ASSERT_TRUE(test::ok(talked)) << talked.dump() << carolsClient->log();
     whilePumping([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
     ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "release"}})); })) << carolsClient->log();
     EXPECT_TRUE(pumpUntil([&] { return Recents::hasEntry(carol); }))

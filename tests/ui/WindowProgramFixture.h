@@ -386,14 +386,16 @@ protected:
             });
         return screen;
     }
-    // Opens the left menu with a drag, as a person does, unless it shows already. A
-    // drag lost on a loaded machine (its press reaching the window with its first
-    // move, at one instant, reads as no speed) is given again.
+    // Opens the left menu with a drag from the screen's left edge, as a person does,
+    // unless it shows already: the edge also on the talk screen, which keeps the
+    // deck's drags off the rest of itself (a message that comes in may bring it up
+    // at any time). A drag lost on a loaded machine (its press reaching the window
+    // with its first move, at one instant, reads as no speed) is given again.
     bool revealMenu(const std::shared_ptr<Slydeck>& deck) {
         if (deck->leftVisible()) return true;
         pumpUntil([&] { return deck->showingRoot() == false; }, 1);
         return test::eventually([&] {
-            if (!deck->leftVisible()) drag({40, 300}, {200, 300});
+            if (!deck->leftVisible()) drag({15, 300}, {175, 300});
             return pumpUntil(
                 [&] {
                     kit::Clock::advance(Slydeck::kSlideSeconds);

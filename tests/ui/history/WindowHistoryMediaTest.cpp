@@ -199,6 +199,8 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         return carol && carol->isOnline();
     })) << "alice hears carol\n"
         << carolsClient->log();
+    ASSERT_TRUE(whilePumping([&] { return carolsClient->awaitPresenceOf("alice"); })) << "carol hears alice\n"
+                                                                                     << carolsClient->log();
     const std::string picture = test::fixturesFolder().string() + "/media/pictures/moderator.png";
     const auto sends = [&](const json& request) {
         const auto reply = whilePumping([&] { return carolsClient->send(request); });
