@@ -501,6 +501,16 @@ protected:
         })) << ui_->tree();
     }
 
+    // The club's talk screen, its eye, then its users tab: the users list once it
+    // shows; null when a step failed.
+    std::shared_ptr<ChannelUsersViewController> usersOfTheClub() {
+        if (!talkScreenOf(deck, "club")) return nullptr;
+        waitForPointer(kNeutral);
+        if (HasFatalFailure()) return nullptr;
+        const auto tabs = tabsFromTheEye(deck);
+        return tabs ? clickTabShowing<ChannelUsersViewController>(*tabs) : nullptr;
+    }
+
     // dave, a client program of his own as well, signed in but not on the channel.
     bool signsInDave = false;
     std::unique_ptr<test::ClientProgram> carolsClient;
@@ -534,12 +544,7 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
 }
 
 TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {
-    const auto talk = talkScreenOf(deck, "club");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer(kNeutral);
-    const auto tabs = tabsFromTheEye(deck);
-    ASSERT_NE(tabs, nullptr) << ui_->tree();
-    const auto users = clickTabShowing<ChannelUsersViewController>(*tabs);
+    const auto users = usersOfTheClub();
     ASSERT_NE(users, nullptr) << ui_->tree();
     const auto& table = users->tableChannelUsers();
     EXPECT_TRUE(pumpUntil([&] {
@@ -554,12 +559,7 @@ TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeC
 }
 
 TEST_F(WindowChannelLatecomerTest, AUserWhoJoinsOrLeavesWhileTheUsersListIsOpenShowsThereAndInTheBadge) {
-    const auto talk = talkScreenOf(deck, "club");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer(kNeutral);
-    const auto tabs = tabsFromTheEye(deck);
-    ASSERT_NE(tabs, nullptr) << ui_->tree();
-    const auto users = clickTabShowing<ChannelUsersViewController>(*tabs);
+    const auto users = usersOfTheClub();
     ASSERT_NE(users, nullptr) << ui_->tree();
     const auto& table = users->tableChannelUsers();
     const auto shows = [&](int rows) {
