@@ -55,13 +55,11 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         }
         const auto directory = network_.loginServers().channels();
         directory->add(*name, channel);
-        // A moderated, protected or introduced channel has a location of its own.
-        if (moderated || password || intro) {
-            const int options = (moderated ? ChannelOptionKurat : 0) | (password ? ChannelOptionPassword : 0);
-            const auto location = network_.servedChannels().serve(*name, *owner, options);
-            if (!location) return reply->fail("the channel's location cannot listen");
-            if (moderated) location->keepDirectory(directory);
-        }
+        // Every channel has a location of its own, which its members connect to.
+        const int options = (moderated ? ChannelOptionKurat : 0) | (password ? ChannelOptionPassword : 0);
+        const auto location = network_.servedChannels().serve(*name, *owner, options);
+        if (!location) return reply->fail("the channel's location cannot listen");
+        if (moderated) location->keepDirectory(directory);
         reply->succeed();
     });
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {

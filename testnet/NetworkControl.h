@@ -34,10 +34,10 @@ class TestNetwork;
 //   "compare"       the 20 ms envelopes of the WAV files "reference" (said) and
 //                   "output" (played), aligned: "correlation", "offset_ms" (where the
 //                   reference starts in the output) and "longest_silence_ms" within speech
-//   "channel"       puts channel "name" owned by "owner" into the login servers' directory;
-//                   with "moderated" true the network also serves it as a moderated
-//                   channel from a location of its own (ServedChannels), voice passing
-//                   on between the clients that subscribe to it; with "password" it is
+//   "channel"       puts channel "name" owned by "owner" into the login servers' directory
+//                   and serves it from a location of its own (ServedChannels), voice
+//                   passing on between the clients that subscribe to it; with
+//                   "moderated" true as a moderated channel; with "password" it is
 //                   a protected channel, served so, whose subscribe without that
 //                   password is refused with "invalid password"; with "intro" true its
 //                   profile carries a voice intro, a short tone

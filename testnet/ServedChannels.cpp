@@ -26,6 +26,14 @@ constexpr int kLocationRank = 20;
 // The votes a member may still cast, told with the status as the service tells them.
 constexpr int kVotesOfAMember = 10;
 
+// The hash a client keeps of a channel's online users: each name, in name order
+// (the members are kept in lower case, so their set's order is it), and a tab.
+std::string listHashOf(const std::set<std::string>& members) {
+    std::string names;
+    for (const auto& name : members) names += name + "\t";
+    return StringHelper::md5hex(names);
+}
+
 }  // namespace
 
 ServedChannels::ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer,
@@ -153,17 +161,19 @@ void ServedChannels::connectBySmartRoad(const std::string& member, const nlohman
 
 void ServedChannels::admit(const std::string& member, const std::vector<std::string>& joined,
                            const std::vector<std::string>& refused) {
-    std::vector<std::string> made;
+    // Each channel joined, with the member's roles in it.
+    std::vector<std::pair<std::string, int>> made;
     {
         std::lock_guard lock(mutex_);
         for (const auto& name : joined) {
             const auto found = channels_.find(name);
             if (found == channels_.end()) continue;
             found->second.members.insert(member);
-            made.push_back(name);
+            made.emplace_back(name, member == lowerCase(found->second.owner) ? kOwnerRole : 0);
         }
     }
-    for (const auto& channel : made) tellEveryMember(channel);
+    for (const auto& [channel, roles] : made)
+        tellEveryMember(channel, {{"connected", {{{"n", member}, {"r", roles}}}}});
     for (const auto& channel : refused) tellRefused(member, channel);
 }
 
@@ -177,11 +187,11 @@ void ServedChannels::leave(const std::string& member, const std::vector<std::str
         }
         if (!left) continue;
         tellOffline(member, lowerCase(name), nlohmann::json::object());
-        tellEveryMember(lowerCase(name));
+        tellEveryMember(lowerCase(name), {{"disconnected", {member}}});
     }
 }
 
-void ServedChannels::tellEveryMember(const std::string& channel) {
+void ServedChannels::tellEveryMember(const std::string& channel, const nlohmann::json& change) {
     std::set<std::string> members;
     {
         std::lock_guard lock(mutex_);
@@ -189,7 +199,7 @@ void ServedChannels::tellEveryMember(const std::string& channel) {
         if (found == channels_.end()) return;
         members = found->second.members;
     }
-    for (const auto& member : members) tellStatus(member, channel);
+    for (const auto& member : members) tellStatus(member, channel, change);
 }
 
 void ServedChannels::tellRefused(const std::string& member, const std::string& channel) {
@@ -242,9 +252,9 @@ std::vector<std::pair<std::string, int>> ServedChannels::rosterOf(const std::str
     return roster;
 }
 
-void ServedChannels::tellStatus(const std::string& member, const std::string& channel) {
+void ServedChannels::tellStatus(const std::string& member, const std::string& channel, const nlohmann::json& change) {
     std::shared_ptr<ChannelLocation> location;
-    nlohmann::json more;
+    nlohmann::json more = change;
     std::string connectionId;
     int members = 0;
     {
@@ -252,10 +262,11 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
         const auto found = channels_.find(channel);
         if (found == channels_.end()) return;
         location = found->second.location;
-        more = {{P::location(), nlohmann::json::array({location->location(kLocationRank)})},
-                {"channel_options", found->second.options},
-                {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0},
-                {"votes", kVotesOfAMember}};
+        more.update({{P::location(), nlohmann::json::array({location->location(kLocationRank)})},
+                     {"channel_options", found->second.options},
+                     {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0},
+                     {"votes", kVotesOfAMember},
+                     {"listhash", listHashOf(found->second.members)}});
         members = static_cast<int>(found->second.members.size());
         connectionId = "channel-status-" + std::to_string(++pushesMade_);
     }

@@ -26,7 +26,8 @@ class SubscribeAnswerer;
 // member from then on and hears, signed by the supernode, the channel's status:
 // online, its location, its key, its options, his votes left and his own roles
 // ("role": the owner's bit for the owner), told again to every member whenever one
-// joins or leaves, and the channel's user list names them all.
+// joins or leaves, with who did and the hash of the user list after it, and the
+// channel's user list names them all.
 // Voice passes on among the members, to
 // their relays (ChannelLocation::relayVoiceAmong), and a mute or unmute the
 // location grants is told to its user down his pipe.
@@ -80,9 +81,12 @@ private:
     std::vector<ChannelLocation::Member> membersOf(const std::string& channel) const;
     // Every member, reached through a relay or not, with his roles: the channel's user list.
     std::vector<std::pair<std::string, int>> rosterOf(const std::string& channel) const;
-    void tellStatus(const std::string& member, const std::string& channel);
-    // The channel's status, with the number of its members, to each of them.
-    void tellEveryMember(const std::string& channel);
+    // The channel's status, with the change to its user list ("connected" or
+    // "disconnected") and the hash of the list as it now stands ("listhash").
+    void tellStatus(const std::string& member, const std::string& channel, const nlohmann::json& change);
+    // The channel's status, with the number of its members and the change to them,
+    // to each of them.
+    void tellEveryMember(const std::string& channel, const nlohmann::json& change);
     void tellRefused(const std::string& member, const std::string& channel);
     // The smart road's "channel_connect" of a channel served here, with its
     // password-only hash ("passhash") for a protected one.

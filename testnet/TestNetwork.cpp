@@ -168,6 +168,9 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // their owners, by the time the list arrives.
     checkPage_->pages().setChannelsListed(
         [this](const std::vector<ServicePages::ListedChannel>& channels) { serveListed(channels); });
+    // The channel search looks for the searched name in the directory, as the service's does.
+    checkPage_->pages().setChannelSearch(
+        [directory = cluster_->channels()](const std::string& name) { return directory->search(name); });
     checkPage_->pages().setList("/themes/list/themeList.txt", ThemeArchives::list(checkPage_->url(ThemeArchives::kPath)));
     // A company's channels are served as listed ones are, their owner a member.
     companies_ = std::make_unique<CompanyNetworks>(

@@ -6,8 +6,9 @@
 // control in Edit and a readable swipe button; a picture taken with the camera's
 // shutter on the talk screen and sent to carol, a client program of her own; her
 // voice message in the recents; her location on the map, which a drag moves; a text
-// alert sent with one click on Send while the keyboard is up; the power button of a
-// channel's row disconnecting it; every member of a channel in its users list.
+// alert sent with one click on Send while the keyboard is up, and carol's alert shown
+// at once; the power button of a channel's row disconnecting it; every member of a
+// channel in its users list, also one who joins or leaves while it is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -446,6 +448,38 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
     }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
 }
 
+TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
+    ASSERT_TRUE(annAndCarol());
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(whilePumping([&] {
+        return test::ok(carolsClient->send({{"op", "alert"}, {"user", "ann"}, {"text", "Call me back"}}));
+    })) << carolsClient->log();
+
+    // On the contacts list, the dialog comes without the clock moving on.
+    std::shared_ptr<kit::ui::ButtonAlert> dialog;
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] {
+        const auto shown = kit::ui::ButtonAlert::visibleAlerts();
+        dialog = shown.empty() ? nullptr : shown.back();
+        return dialog != nullptr;
+    })) << ui_->tree();
+    EXPECT_EQ(dialog->title, carol->displayName());
+    EXPECT_NE(ui_->findByText("Call me back"), nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-incoming-alert-dialog");
+
+    // Its Talk now button brings carol's talk screen.
+    const auto talkNow = SystemHelper::localize("button_talk_now");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(talkNow); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto talk = std::dynamic_pointer_cast<TalkViewController>(
+                                   deck->rootViewController()->topViewController());
+                               return talk && talk->isVisible() && talk->contact() == carol;
+                           }))
+        << ui_->tree();
+    EXPECT_TRUE(kit::ui::ButtonAlert::visibleAlerts().empty());
+}
+
 // club: olga's channel, served by the network, that ann and carol have joined.
 class WindowPersonChannelTest : public WindowProgramFixture {
 protected:
@@ -456,6 +490,11 @@ protected:
         ASSERT_FALSE(microphoneInput("carol", 1).empty()) << "espeak-ng and sox make the phrase";
         carolsClient = signedInSpeaker("carol");
         ASSERT_TRUE(carolsClient);
+        if (signsInDave) {
+            davesClient = std::make_unique<test::ClientProgram>(
+                "dave", (test::dataFolder() / "testnet-resources").string(), std::vector<std::string>{});
+            ASSERT_EQ(davesClient->registerAndSignIn("dave"), "");
+        }
         deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
         ASSERT_TRUE(deck);
         ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
@@ -467,9 +506,27 @@ protected:
         })) << ui_->tree();
     }
 
+    // The club's talk screen, its eye, then its users tab: the users list once it
+    // shows; null when a step failed.
+    std::shared_ptr<ChannelUsersViewController> usersOfTheClub() {
+        if (!talkScreenOf(deck, "club")) return nullptr;
+        waitForPointer(kNeutral);
+        if (HasFatalFailure()) return nullptr;
+        const auto tabs = tabsFromTheEye(deck);
+        return tabs ? clickTabShowing<ChannelUsersViewController>(*tabs) : nullptr;
+    }
+
+    // dave, a client program of his own as well, signed in but not on the channel.
+    bool signsInDave = false;
     std::unique_ptr<test::ClientProgram> carolsClient;
+    std::unique_ptr<test::ClientProgram> davesClient;
     std::shared_ptr<Slydeck> deck;
     std::shared_ptr<Channel> club;
+};
+
+class WindowChannelLatecomerTest : public WindowPersonChannelTest {
+protected:
+    WindowChannelLatecomerTest() { signsInDave = true; }
 };
 
 TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
@@ -492,12 +549,7 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
 }
 
 TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {
-    const auto talk = talkScreenOf(deck, "club");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer(kNeutral);
-    const auto tabs = tabsFromTheEye(deck);
-    ASSERT_NE(tabs, nullptr) << ui_->tree();
-    const auto users = clickTabShowing<ChannelUsersViewController>(*tabs);
+    const auto users = usersOfTheClub();
     ASSERT_NE(users, nullptr) << ui_->tree();
     const auto& table = users->tableChannelUsers();
     EXPECT_TRUE(pumpUntil([&] {
@@ -509,6 +561,33 @@ TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeC
     EXPECT_TRUE(centreOfText("carol").has_value()) << ui_->tree();
     EXPECT_TRUE(centreOfText(SystemHelper::localize("label_you")).has_value()) << ui_->tree();
     EXPECT_EQ(users->userBadge()->text, "2");
+}
+
+TEST_F(WindowChannelLatecomerTest, AUserWhoJoinsOrLeavesWhileTheUsersListIsOpenShowsThereAndInTheBadge) {
+    const auto users = usersOfTheClub();
+    ASSERT_NE(users, nullptr) << ui_->tree();
+    const auto& table = users->tableChannelUsers();
+    const auto shows = [&](int rows) {
+        return pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return table->numberOfRowsInSection(0) == rows && users->userBadge()->text == std::to_string(rows);
+        });
+    };
+    ASSERT_TRUE(shows(2)) << ui_->tree();
+
+    ASSERT_TRUE(whilePumping([&] { return test::ok(davesClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
+        << davesClient->log();
+    EXPECT_TRUE(shows(3)) << "dave joined: " << users->userBadge()->text << "\n" << ui_->tree();
+    // The talk screen's toast about the history has gone.
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_TRUE(centreOfText("dave").has_value()) << ui_->tree();
+    ui_->saveScreen("window-channel-users-dave-joined");
+
+    ASSERT_TRUE(whilePumping([&] {
+        return test::ok(davesClient->send({{"op", "channeldisconnect"}, {"channel", "club"}}));
+    })) << davesClient->log();
+    EXPECT_TRUE(shows(2)) << "dave left: " << users->userBadge()->text << "\n" << ui_->tree();
+    EXPECT_FALSE(centreOfText("dave").has_value()) << ui_->tree();
 }
 
 }  // namespace

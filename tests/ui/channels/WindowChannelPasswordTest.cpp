@@ -2,6 +2,7 @@
 // in the client's window with the mouse: ann adds vault without its password, the
 // network refuses her, and the power button of its row asks for the password, which,
 // typed and confirmed, connects her. The prompt shows its whole title above the field.
+// A plain channel of the network connects once added.
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,14 +32,8 @@ protected:
     // channel list until the password prompt shows. nullptr, with the failure
     // recorded, when a step failed.
     std::shared_ptr<AlertPromptView> promptFromThePowerButton() {
-        testnet::NetworkControl network(*ui_->network());
-        nlohmann::json answer;
-        network.reader().handle(R"({"id":1,"op":"channel","name":"vault","owner":"zoe","password":"opensesame"})",
-                                [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-        if (!test::eventually([&] { return !answer.is_null(); }) || !answer.value("ok", false)) {
-            ADD_FAILURE() << "the network made no vault: " << answer.dump();
+        if (!madeByTheNetwork(R"({"id":1,"op":"channel","name":"vault","owner":"zoe","password":"opensesame"})"))
             return nullptr;
-        }
         const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
         if (!deck) return nullptr;
         EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "vault"}}).value("ok", false), true);
@@ -81,6 +76,17 @@ protected:
         return prompt;
     }
 
+    // The channel the request line makes on testnet's control; false, with the
+    // failure recorded, when the network made none.
+    bool madeByTheNetwork(const std::string& request) {
+        testnet::NetworkControl network(*ui_->network());
+        nlohmann::json answer;
+        network.reader().handle(request, [&](const std::string& line) { answer = nlohmann::json::parse(line); });
+        if (test::eventually([&] { return !answer.is_null(); }) && answer.value("ok", false)) return true;
+        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
+        return false;
+    }
+
     std::shared_ptr<Channel> vault_;
 };
 
@@ -119,6 +125,25 @@ TEST_F(WindowChannelPasswordTest, ThePromptShowsItsWholeTitleAboveItsField) {
     const auto field = prompt->textFieldInput();
     const auto fieldFrame = field->convertRectToView(field->bounds(), nullptr);
     EXPECT_LE(frame.y() + frame.height(), fieldFrame.y()) << ui_->tree();
+}
+
+// A plain channel, made with neither password, moderation nor intro, connects once
+// added, and its row in the channel list shows it connected.
+TEST_F(WindowChannelPasswordTest, APlainChannelOfTheNetworkConnectsOnceAdded) {
+    if (!madeByTheNetwork(R"({"id":1,"op":"channel","name":"lobby","owner":"zoe"})")) return;
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    ASSERT_TRUE(deck);
+    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "lobby"}}).value("ok", false), true);
+    std::shared_ptr<Channel> lobby;
+    waitForPointer();
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-plain-channel-list"));
+    EXPECT_TRUE(pumpUntil([&] {
+        lobby = Tovik::getClient()->getContactList()->getChannel("lobby");
+        return lobby && lobby->isOnline() &&
+               centreOfText(SystemHelper::localize("status_channel_connecting")) == std::nullopt;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-plain-channel-connected");
 }
 
 }  // namespace

@@ -135,10 +135,6 @@ TEST_F(WindowCreateChannelTest, ANewUserCreatesAProtectedChannelWithAPictureAndA
 
     auto& network = *ui_->network();
     const auto directory = network.loginServers().channels();
-    // The service's search looks through its channel directory; the network serves
-    // the channel its client creates by itself.
-    network.contentPages().pages().setChannelSearch(
-        [directory](const std::string& name) { return directory->search(name); });
     // One picture in the photo library, which the user lets the client use.
     allowThePhotoLibrary();
     bool saved = false;
