@@ -142,11 +142,13 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.
     // A channel its clients create is served as the service serves channels, so that
-    // its owner and members connect to it.
-    cluster_->channels()->setCreated(
-        [served = servedChannels_.get()](const std::string& name, const LoginChannel& channel, int options) {
-            served->serve(name, channel.owner, options);
-        });
+    // its owner and members connect to it, and what its staff grant there is kept in
+    // the directory, whose staff and restriction lists the screens read.
+    cluster_->channels()->setCreated([served = servedChannels_.get(), directory = std::weak_ptr(cluster_->channels())](
+                                         const std::string& name, const LoginChannel& channel, int options) {
+        const auto location = served->serve(name, channel.owner, options);
+        if (location) location->keepDirectory(directory.lock());
+    });
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
     // A signed-in user's uploads are checked with the key the login servers took.
     profiles_->setKeyLookup([this](const std::string& user) { return registeredKey(user); });

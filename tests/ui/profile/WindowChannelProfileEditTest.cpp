@@ -9,20 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/Channel.h"
-#include "contacts/ChannelProfile.h"
-#include "contacts/ContactList.h"
-#include "foundation/Constants.h"
-#include "hub/Tovik.h"
-#include "hub/TovikClient.h"
-#include "foundation/RsaKeysImpl.h"
 #include "foundation/SystemHelper.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "testnet/ChannelLocation.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ProfileServer.h"
-#include "testnet/Supernode.h"
 #include "ui/profile/ChannelProfileEditPathViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/ChannelProfileOptions.h"
@@ -38,18 +30,6 @@ protected:
     bool saveShown(const kit::ui::NavigationController& stack) const {
         return centreOfBarButton(*stack.navigationBar(), SystemHelper::localize("button_save")).has_value();
     }
-    // The profile's page turned down by the wheel until the text shows clear of the tab bar.
-    bool wheelToText(const ChannelProfileViewController& profile, const std::string& text) {
-        const auto bar = profile.tabBarController()->tabBar();
-        const double barTop = inWindow(*bar).y();
-        for (int notch = 0; notch < 30; ++notch) {
-            const auto at = centreOfText(text);
-            if (at && at->y > 80 && at->y < barTop - 20) return true;
-            wheelNotch(centreOf(profile.scrollEx), false);
-            settle();
-        }
-        return false;
-    }
     // The shown value of the profile's row titled by the key.
     std::string valueOfRow(ChannelProfileViewController& profile, int row) const {
         const auto cell = profile.cellForType(row);
@@ -61,25 +41,9 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedC
     letVoiceGoAsDatagrams();
     const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
     ASSERT_NE(deck, nullptr);
-    // Her channel, made as the create screen makes it: the type, then the profile.
-    const auto client = Tovik::getClient();
-    client->createChannel("news", "Morning news", "hill-top", 2);
-    std::shared_ptr<Channel> news;
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto list = Tovik::getContactList();
-        news = list ? list->getChannel("news") : nullptr;
-        return news && news->isOnline();
-    })) << ui_->tree();
-    auto made = ChannelProfile::initWithContactName("news");
-    made->setContactType(1);
-    made->setExplicit(true);
-    made->setImageMessageType("open");
-    made->setRequiresVerifiedEmail(false);
-    made->setRequiresVerifiedPhone("never");
-    made->setWebsite("news.example.org");
-    client->updateProfile(made, std::nullopt, std::nullopt, std::nullopt, false, false);
+    const auto news = madeChannel("news", "hill-top", 2, "news.example.org");
+    ASSERT_NE(news, nullptr);
     auto& profiles = ui_->network()->profileServer();
-    ASSERT_TRUE(pumpUntil([&] { return profiles.profile("news", true).has_value(); }));
     const auto talk = talkScreenOf(deck, "news");
     ASSERT_NE(talk, nullptr) << ui_->tree();
     waitForPointer();
@@ -101,7 +65,9 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedC
     EXPECT_FALSE(saveShown(*stack)) << "nothing was touched";
 
     // The web path row, its editor: a new path typed, checked and taken back.
-    ASSERT_TRUE(wheelToText(*profile, SystemHelper::localize("label_tovik_url"))) << ui_->tree();
+    ASSERT_TRUE(wheelToText(centreOf(profile->scrollEx), SystemHelper::localize("label_tovik_url"),
+                            inWindow(*tabs->tabBar()).y() - 20))
+        << ui_->tree();
     const auto editor = clickTextFor<ChannelProfileEditPathViewController>(*stack, SystemHelper::localize("label_tovik_url"));
     ASSERT_NE(editor, nullptr) << ui_->tree();
     ASSERT_TRUE(clickView(editor->pathText())) << ui_->tree();
