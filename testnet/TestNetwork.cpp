@@ -38,6 +38,7 @@ TestNetwork::~TestNetwork() {
     conversations_.reset();
     receiptRelay_.reset();
     if (cluster_) cluster_->channels()->setCreated(nullptr);
+    if (profiles_) profiles_->setChannelProfileChanged(nullptr);
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
     companies_.reset();  // it serves their channels
     servedChannels_.reset();
@@ -155,6 +156,14 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Greetings are handed out as files the players read, as the service does.
     profiles_->setGreetingToWav(greetingAsWav);
     if (!profiles_->start()) return fail("cannot start the profile server");
+    // A served channel's picture rule is its profile's, once the profile server holds one.
+    servedChannels_->tellImageTypesWith([profiles = profiles_.get()](const std::string& channel) {
+        const auto profile = profiles->profile(channel, true);
+        const auto img = profile ? profile->find("img") : nlohmann::json::const_iterator();
+        return profile && img != profile->end() && img->is_string() ? img->get<std::string>() : std::string();
+    });
+    profiles_->setChannelProfileChanged(
+        [served = servedChannels_.get()](const std::string& channel) { served->profileChanged(channel); });
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());

@@ -1,7 +1,8 @@
 // A channel its owner made in the program works as one the test network serves:
 // in the client's window, with the mouse, olga finds ben, who joined it from his
 // own client, in its users tab, and his row's Make moderator puts him in the
-// profile's moderators list.
+// profile's moderators list; her channel open to pictures from anyone takes one from
+// its talk screen's camera button.
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "ui/channels/ChannelUsersViewController.h"
+#include "ui/common/CameraViewController.h"
 #include "ui/moderation/ModeratorsViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/UserProfileViewController.h"
@@ -110,6 +112,27 @@ TEST_F(WindowMadeChannelTest, TheOwnerFindsAJoinedUserInUsersAndMakesHimAModerat
     })) << ui_->tree();
     ui_->saveScreen("window-made-channel-moderators");
     EXPECT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "quit"}})); }));
+}
+
+TEST_F(WindowMadeChannelTest, TheCameraButtonOfAChannelOpenToPicturesOpensTheCamera) {
+    letVoiceGoAsDatagrams();
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    ASSERT_NE(madeChannel("club", "", 0), nullptr);
+    const auto talk = talkScreenOf(deck, "club");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<CameraViewController> camera;
+    const bool opened = clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
+                                   [&] {
+                                       kit::Clock::advance(0.1);
+                                       camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+                                       return (camera && camera->isVisible()) || ui_->visibleAlert() != nullptr;
+                                   });
+    ui_->saveScreen("window-made-channel-camera");
+    ASSERT_TRUE(opened) << ui_->tree();
+    EXPECT_TRUE(camera && camera->isVisible()) << ui_->tree();
 }
 
 }  // namespace
