@@ -1,6 +1,7 @@
 #include "testnet/PhoneVerifier.h"
 
 #include "foundation/JsonHelper.h"
+#include "foundation/StringHelper.h"
 #include "kit/phone/PhoneVerificationKit.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
@@ -45,7 +46,12 @@ std::optional<std::vector<std::vector<uint8_t>>> PhoneVerifier::answer(const Rec
     const auto accounts = accounts_();
     if (digits.empty() || !accounts || !accounts->find(user))
         return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getErrorMessage(P::errorInvalid()))};
-    accounts->update(user, [&](LoginAccount& account) { account.verifiedPhone = digits; });
+    // The number verified is the account's number from now on, also when the user
+    // typed it into the check only and never saved it with his profile.
+    accounts->update(user, [&](LoginAccount& account) {
+        account.verifiedPhone = digits;
+        if (StringHelper::filterDigits(account.phone) != digits) account.phone = digits;
+    });
     const nlohmann::json reply{{"status", "success"}, {P::phone(), digits}};
     return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, reply.dump())};
 }

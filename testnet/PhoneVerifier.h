@@ -13,7 +13,7 @@ namespace tovik::testnet {
 
 // The supernode's answer to "verify_phone": the desktop verification kit's code
 // names the number it vouches for (kit::PhoneVerificationKit::authorizationCodeFor),
-// which becomes the sender's verified number among the login servers' accounts,
+// which becomes the sender's verified number, and his number, among the login servers' accounts,
 // answered {"status": "success", "phone": the digits}. A code of another form, or
 // a sender the accounts do not know, gets {"error": "invalid"}. Answers on the
 // supernode's I/O thread; the accounts are looked up when a request comes, as the

@@ -100,6 +100,11 @@ void ProfileServer::setUserKey(const std::string& username, const std::string& p
     userKeys_[Utils::toLowerCase(username)] = publicKeyText;
 }
 
+void ProfileServer::setChannelProfileChanged(std::function<void(const std::string& channel)> changed) {
+    std::lock_guard lock(mutex_);
+    channelProfileChanged_ = std::move(changed);
+}
+
 void ProfileServer::setProfile(const nlohmann::json& profile) {
     const std::string user = JsonHelper::stringForKey(profile, TovikProtocol::user()).value_or("");
     const std::string channel = JsonHelper::stringForKey(profile, TovikProtocol::channel()).value_or("");
@@ -213,7 +218,20 @@ nlohmann::json ProfileServer::handle(const Request& request) {
                                command == TovikProtocol::deletePicture() || command == TovikProtocol::deleteVoice();
     if (signedRequest && !request.signatureValid) return errorReply(TovikProtocol::errorUnableToVerify());
     if (command == TovikProtocol::getMetadata()) return getMetadata(request.body);
-    if (command == TovikProtocol::updateProfile()) return updateProfile(request);
+    if (command == TovikProtocol::updateProfile()) {
+        auto answer = updateProfile(request);
+        const auto profile = answer.find(TovikProtocol::profile());
+        if (profile != answer.end()) {
+            const std::string channel = JsonHelper::stringForKey(*profile, TovikProtocol::channel()).value_or("");
+            std::function<void(const std::string&)> changed;
+            {
+                std::lock_guard lock(mutex_);
+                changed = channelProfileChanged_;
+            }
+            if (!channel.empty() && changed) changed(channel);
+        }
+        return answer;
+    }
     if (command == TovikProtocol::deletePicture()) return deleteItem(request, true);
     if (command == TovikProtocol::deleteVoice()) return deleteItem(request, false);
     if (command == TovikProtocol::channelCheckPath()) return checkPath(request.body);

@@ -71,6 +71,9 @@ public:
     // service hands out files that players read; an upload it gives nothing for is
     // kept as it came ("voice.spx"), as without one. Called on the listener's thread.
     void setGreetingToWav(std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> convert);
+    // Told the channel's name after an upload changed its profile. Called on the
+    // listener's thread, outside the server's lock.
+    void setChannelProfileChanged(std::function<void(const std::string& channel)> changed);
     // Stores a profile as it is (named by "user" or "channel"), without items.
     void setProfile(const nlohmann::json& profile);
     // Gives a stored profile a voice greeting of that file type ("wav", "mp3", as a
@@ -112,6 +115,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> userKeys_;
     std::function<std::string(const std::string&)> keyLookup_;
+    std::function<void(const std::string&)> channelProfileChanged_;
     std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>&)> greetingToWav_;
     std::map<Key, Stored> profiles_;
     std::vector<Request> requests_;

@@ -97,6 +97,13 @@ void ServedChannels::checkPasswordsWith(PasswordLookup passwordOf) {
     passwordOf_ = std::move(passwordOf);
 }
 
+void ServedChannels::tellImageTypesWith(ImageTypeLookup imageTypeOf) {
+    std::lock_guard lock(mutex_);
+    imageTypeOf_ = std::move(imageTypeOf);
+}
+
+void ServedChannels::profileChanged(const std::string& channel) { tellEveryMember(lowerCase(channel)); }
+
 bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const {
     PasswordLookup passwordOf;
     {
@@ -257,8 +264,10 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
     nlohmann::json more = change;
     std::string connectionId;
     int members = 0;
+    ImageTypeLookup imageTypeOf;
     {
         std::lock_guard lock(mutex_);
+        imageTypeOf = imageTypeOf_;
         const auto found = channels_.find(channel);
         if (found == channels_.end()) return;
         location = found->second.location;
@@ -271,6 +280,8 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
         connectionId = "channel-status-" + std::to_string(++pushesMade_);
     }
     if (const auto key = location->publicKey()->serialize()) more[P::publicKey()] = *key;
+    // Asked outside the lock: the lookup reads another server's records.
+    if (imageTypeOf) more["img"] = imageTypeOf(location->username());
     const auto body = StatusPushes::channelStatus(location->username(), "online", members, more);
     supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
 }

@@ -49,6 +49,9 @@ public:
     using KeyLookup = std::function<std::string(const std::string& username)>;
     // The channel's password-only hash; "" for an open channel.
     using PasswordLookup = std::function<std::string(const std::string& channel)>;
+    // Who may send the channel pictures, as its profile says ("open", "premod",
+    // "admin"; "" for nobody).
+    using ImageTypeLookup = std::function<std::string(const std::string& channel)>;
     ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer, KeyLookup keyOf);
     ~ServedChannels();
 
@@ -58,6 +61,11 @@ public:
     std::shared_ptr<ChannelLocation> serve(const std::string& name, const std::string& owner, int options);
     // From now on subscribes to protected channels are checked (see above).
     void checkPasswordsWith(PasswordLookup passwordOf);
+    // From now on the channel's status tells its picture rule ("img") as the lookup
+    // gives it, as the service tells it from the channel's profile.
+    void tellImageTypesWith(ImageTypeLookup imageTypeOf);
+    // The channel's profile changed: its members are told its status again.
+    void profileChanged(const std::string& channel);
     // The user is no longer a member of the channel: he is told its status
     // "offline", the members left its status again.
     void part(const std::string& member, const std::string& channel);
@@ -108,6 +116,7 @@ private:
     const SubscribeAnswerer& signer_;
     const KeyLookup keyOf_;
     PasswordLookup passwordOf_;
+    ImageTypeLookup imageTypeOf_;
     int answererNumber_ = 0;
     mutable std::mutex mutex_;
     // Lower-case channel name -> the channel.

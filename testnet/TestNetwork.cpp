@@ -38,6 +38,7 @@ TestNetwork::~TestNetwork() {
     conversations_.reset();
     receiptRelay_.reset();
     if (cluster_) cluster_->channels()->setCreated(nullptr);
+    if (profiles_) profiles_->setChannelProfileChanged(nullptr);
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
     companies_.reset();  // it serves their channels
     servedChannels_.reset();
@@ -142,17 +143,27 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // Plain TCP, as the client's supernode connection: a client off TLS reaches the
     // profile server that way too, its bodies enciphered under the login servers' key.
     // A channel its clients create is served as the service serves channels, so that
-    // its owner and members connect to it.
-    cluster_->channels()->setCreated(
-        [served = servedChannels_.get()](const std::string& name, const LoginChannel& channel, int options) {
-            served->serve(name, channel.owner, options);
-        });
+    // its owner and members connect to it, and what its staff grant there is kept in
+    // the directory, whose staff and restriction lists the screens read.
+    cluster_->channels()->setCreated([served = servedChannels_.get(), directory = std::weak_ptr(cluster_->channels())](
+                                         const std::string& name, const LoginChannel& channel, int options) {
+        const auto location = served->serve(name, channel.owner, options);
+        if (location) location->keepDirectory(directory.lock());
+    });
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
     // A signed-in user's uploads are checked with the key the login servers took.
     profiles_->setKeyLookup([this](const std::string& user) { return registeredKey(user); });
     // Greetings are handed out as files the players read, as the service does.
     profiles_->setGreetingToWav(greetingAsWav);
     if (!profiles_->start()) return fail("cannot start the profile server");
+    // A served channel's picture rule is its profile's, once the profile server holds one.
+    servedChannels_->tellImageTypesWith([profiles = profiles_.get()](const std::string& channel) {
+        const auto profile = profiles->profile(channel, true);
+        const auto img = profile ? profile->find("img") : nlohmann::json::const_iterator();
+        return profile && img != profile->end() && img->is_string() ? img->get<std::string>() : std::string();
+    });
+    profiles_->setChannelProfileChanged(
+        [served = servedChannels_.get()](const std::string& channel) { served->profileChanged(channel); });
 
     pages_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());
     checkPage_ = std::make_unique<WebServer>(cluster_->at(0).hostAndPort());

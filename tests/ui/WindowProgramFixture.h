@@ -23,6 +23,7 @@
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
 #include "contacts/Channel.h"
+#include "contacts/ChannelProfile.h"
 #include "contacts/ContactList.h"
 #include "drivers/ControlledProgram.h"
 #include "drivers/SpeechSample.h"
@@ -53,6 +54,7 @@
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/account/SignInViewController.h"
 #include "ui/common/SafeNavigationController.h"
@@ -279,6 +281,18 @@ protected:
         if (needed.width <= width + 0.5 && needed.height <= height + 0.5) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "\"" << label.text << "\" needs " << needed.width << " x "
                                            << needed.height << " and has " << width << " x " << height;
+    }
+    // The wheel turned down over the point, notch by notch, until the text shows
+    // between the bar (y 80) and the bottom bound, as a person scrolls a page to a row;
+    // whether it came to show there.
+    bool wheelToText(kit::Point over, const std::string& text, double bottom) {
+        for (int notch = 0; notch < 30; ++notch) {
+            const auto at = centreOfText(text);
+            if (at && at->y > 80 && at->y < bottom) return true;
+            wheelNotch(over, false);
+            settle();
+        }
+        return false;
     }
     // The middle of the first shown view with the text, in the window's points.
     std::optional<kit::Point> centreOfText(const std::string& text) const {
@@ -535,6 +549,37 @@ protected:
         screen.talk = talkScreenOf(screen.deck, location.username());
         EXPECT_NE(screen.talk, nullptr) << ui_->tree();
         return screen;
+    }
+    // The signed-in user's channel, made as the create screen makes it: the channel of
+    // the type (ChannelProfileViewController's numbers) on the login servers, then its
+    // profile with pictures open to anyone and the web site; once it is listed and
+    // online; null, with the failure recorded, when it is not.
+    std::shared_ptr<Channel> madeChannel(const std::string& name, const std::string& password, int type,
+                                         const std::string& website = "") {
+        const auto client = Tovik::getClient();
+        client->createChannel(name, "Morning news", password, type);
+        std::shared_ptr<Channel> channel;
+        if (!pumpUntil([&] {
+                const auto list = Tovik::getContactList();
+                channel = list ? list->getChannel(name) : nullptr;
+                return channel && channel->isOnline();
+            })) {
+            ADD_FAILURE() << "the channel made is not online\n" << ui_->tree();
+            return nullptr;
+        }
+        auto profile = ChannelProfile::initWithContactName(name);
+        profile->setContactType(1);
+        profile->setExplicit(true);
+        profile->setImageMessageType("open");
+        profile->setRequiresVerifiedEmail(false);
+        profile->setRequiresVerifiedPhone("never");
+        profile->setWebsite(website);
+        client->updateProfile(profile, std::nullopt, std::nullopt, std::nullopt, false, false);
+        if (!pumpUntil([&] { return ui_->network()->profileServer().profile(name, true).has_value(); })) {
+            ADD_FAILURE() << "no profile on the profile server";
+            return nullptr;
+        }
+        return channel;
     }
     // The talk screen's eye clicked: the channel's tab bar, once on top; null when it
     // does not show.

@@ -133,6 +133,19 @@ protected:
         typeKeys(text);
         return pumpUntil([&] { return field->text == text; });
     }
+    // The editor's Cancel clicked (again while it stays) until the editor has gone.
+    bool closedByCancel(const Slydeck& deck, const kit::ui::NavigationController& stack) {
+        return clickUntil(
+            [&] {
+                return centreOfBarButton(*stack.navigationBar(), [](const kit::ui::BarButtonItem& item) {
+                    return item.accessibilityIdentifier == "button_cancel";
+                });
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck.presentedViewController() == nullptr;
+            });
+    }
     // The body at the address, fetched as another program would.
     static std::vector<uint8_t> download(const std::string& url) {
         const auto response = kit::HttpClient::send(kit::HttpRequest(url));
@@ -293,17 +306,7 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
         return stack->topViewController() == editor;
     })) << "the alert's button goes back\n"
         << ui_->tree();
-    ASSERT_TRUE(clickUntil(
-        [&] {
-            return centreOfBarButton(*stack->navigationBar(), [](const kit::ui::BarButtonItem& item) {
-                return item.accessibilityIdentifier == "button_cancel";
-            });
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return deck->presentedViewController() == nullptr;
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(closedByCancel(*deck, *stack)) << ui_->tree();
 
     // Offline from the menu's status row signs out; the new password signs in again.
     if (!deck->leftVisible()) {
@@ -402,6 +405,51 @@ TEST_F(WindowOwnProfileTest, TheVerifyRowOpensTheNumbersCheckWhoseCancelReturnsA
     const auto account = ui_->network()->loginServers().accounts()->find(kUser);
     ASSERT_TRUE(account);
     EXPECT_EQ(account->verifiedPhone, "15551234567");
+    EXPECT_EQ(ui_->findByText(SystemHelper::localize("label_click_to_verify_phone")), nullptr) << ui_->tree();
+}
+
+TEST_F(WindowOwnProfileTest, ANumberVerifiedFromAnEmptyPhoneStaysHerVerifiedNumberAfterTheProfileClosesUnsaved) {
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto kitButton = [&](const char* identifier) {
+        const auto button = ui_->findByIdentifier(identifier);
+        return button && button->window() ? button : nullptr;
+    };
+    // The row's Verify, then the number typed into the check and its Verify.
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            const auto row = ui_->findByText(SystemHelper::localize("label_click_to_verify_phone"));
+            if (row && row->window()) clickInEditor(*editor, row);
+            return std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return kitButton(kit::PhoneLoginViewController::kVerifyIdentifier) != nullptr;
+        }))
+        << ui_->tree();
+    settle();
+    const auto number =
+        std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier(kit::PhoneLoginViewController::kNumberIdentifier));
+    ASSERT_TRUE(clickView(number)) << ui_->tree();
+    ASSERT_TRUE(typeIntoFocused(number, "15557654321")) << ui_->tree();
+    ASSERT_TRUE(clickView(kitButton(kit::PhoneLoginViewController::kVerifyIdentifier))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return !kitButton(kit::PhoneLoginViewController::kVerifyIdentifier) &&
+               ui_->findByText(SystemHelper::localize("label_phone_verified"));
+    })) << ui_->tree();
+
+    // Closed without saving, then opened again: the number, verified.
+    const auto stack = editor->navigationController();
+    ASSERT_TRUE(closedByCancel(*deck, *stack)) << ui_->tree();
+    editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    settle();
+    EXPECT_TRUE(wheelToText(centreOf(editor->view()), SystemHelper::localize("label_phone_verified"), 540))
+        << ui_->tree();
+    ui_->saveScreen("window-phone-verified-again");
     EXPECT_EQ(ui_->findByText(SystemHelper::localize("label_click_to_verify_phone")), nullptr) << ui_->tree();
 }
 
