@@ -183,8 +183,8 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
         drawBackgroundOf(context, item, slot.frame);
         if (item.image && item.title.empty()) {
             const Size size = item.image->size();
-            context.drawImage(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
-                                            size.width, size.height});
+            context.drawIcon(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
+                                           size.width, size.height});
         } else {
             context.drawTextLine(drawnTitleOf(item, slot.back), slot.frame, fontOf(item), colour,
                                  ImageContext::TextAlign::Center);

@@ -77,9 +77,12 @@ void drawLabel(ImageContext& context, Label& label) {
                              label.font, color, ImageContext::TextMode::Fill, 1.0, alignOf(label.textAlignment));
         }
     };
-    if (label.shadowColor)
+    if (label.shadowColor) {
+        context.setDecorating(true);
         draw({b.x() + label.shadowOffset.width, b.y() + label.shadowOffset.height, b.width(), b.height()},
              *label.shadowColor);
+        context.setDecorating(false);
+    }
     draw(b, label.textColor.value_or(Color::blackColor()));
 }
 
@@ -94,7 +97,7 @@ void drawButton(ImageContext& context, Button& button) {
         double textWidth =
             title.empty() ? 0 : TextLayout::measure(title, button.titleLabel->font, 0, TextLayout::Lines::Single).width;
         double x = b.x() + (b.width() - size.width - textWidth) / 2;
-        context.drawImage(*image, {x, b.y() + (b.height() - size.height) / 2, size.width, size.height});
+        context.drawIcon(*image, {x, b.y() + (b.height() - size.height) / 2, size.width, size.height});
         textStart = x + size.width;
     }
     std::string title = button.currentTitle();
@@ -221,8 +224,8 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
             context.drawStretchableImage(*bar.selectionIndicatorImage->image, bar.selectionIndicatorImage->capInsets,
                                          slot);
         if (image) {
-            context.drawImage(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
-                                             ContentMode::ScaleAspectFit));
+            context.drawIcon(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
+                                            ContentMode::ScaleAspectFit));
         }
         context.drawTextLine(item.title, {slot.x(), slot.y() + 32, width, 14}, Font::systemFont(10),
                              bar.itemTitleColor(i), Align::Center);
