@@ -21,11 +21,12 @@ struct FaintInk {
     double needed = 0;
 };
 
-// Each text and icon of the screen that shows whose contrast against the pixels behind
-// it falls below WCAG AA's. The contrast taken is the one that nine in ten of the
-// pixels behind reach, so that a picture shows through only where the ink still reads
-// and a hairline beneath does not count. What a disabled control draws is left out, as
-// WCAG leaves it out, and so is ink that something else covers.
+// Each text and icon of the screen that shows whose contrast against what lies behind
+// it falls below WCAG AA's: each pixel the ink covers whole, as shown, against the same
+// pixel drawn without it. A text needs the contrast on nine in ten of its pixels (so
+// that over a picture each glyph reads), an icon on half of them. What a disabled
+// control draws is left out, as WCAG leaves it out, and so is ink that something covers
+// or that a view drawn translucent dims.
 std::vector<FaintInk> faintInk(const kit::ui::InkOnScreen& drawn);
 
 }  // namespace tovik::test

@@ -58,21 +58,6 @@ void blurAlpha(cairo_surface_t* alpha, int half) {
     cairo_surface_mark_dirty(alpha);
 }
 
-// An icon's colour as a person sees it: the mean of its pixels weighted by their alpha.
-Color meanOpaqueColor(const Image& image) {
-    double red = 0, green = 0, blue = 0, weight = 0;
-    for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            const Pixel p = image.pixelAt(x, y);
-            const double a = p.alpha / 255.0;
-            red += p.red * a;
-            green += p.green * a;
-            blue += p.blue * a;
-            weight += a;
-        }
-    if (weight <= 0) return Color::clearColor();
-    return Color::rgb255(red / weight, green / weight, blue / weight);
-}
 }  // namespace
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
@@ -129,7 +114,6 @@ void ImageContext::drawIcon(const Image& image, Rect rect) {
     if (inkListener_ != nullptr) {
         Ink ink;
         ink.kind = Ink::Kind::Icon;
-        ink.color = meanOpaqueColor(image);
         ink.pixels = pixelsCovered(rect);
         const std::optional<Color> mark = told(ink);
         if (inkDrawing_ == InkDrawing::LeftOut) return;
@@ -187,7 +171,6 @@ std::optional<Color> ImageContext::textInk(PangoLayout* layout, Point origin, co
     // A glyph of the icon font is a control's icon, read as one.
     if (font.family == Font::kIconFamily) ink.kind = Ink::Kind::Icon;
     ink.text = text;
-    ink.color = color;
     ink.pointSize = font.pointSize;
     ink.bold = font.bold;
     ink.pixels = pixelsCovered({origin.x + glyphs.x, origin.y + glyphs.y, double(glyphs.width), double(glyphs.height)});
@@ -308,7 +291,9 @@ void ImageContext::drawText(const std::string& text, Rect rect, const Font& font
     if (text.empty()) return;
     PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Wrapped);
     pango_layout_set_alignment(layout, pangoAlignment(align));
-    const std::optional<Color> shown = textInk(layout, rect.origin, text, font, color);
+    // An outline is the halo a text is read against, not a text of its own.
+    const std::optional<Color> shown =
+        mode == TextMode::Stroke ? std::optional(color) : textInk(layout, rect.origin, text, font, color);
     if (!shown) {
         g_object_unref(layout);
         return;

@@ -4,21 +4,18 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 
 namespace tovik::kit {
 
 // A text run or an icon as a context draws it, for a check of what a person can read:
-// its colour and where it lands on the bitmap.
+// what it is and where it lands on the bitmap.
 struct Ink {
     enum class Kind { Text, Icon };
     Kind kind = Kind::Text;
     // The text; empty for an icon.
     std::string text;
-    // The text's colour; for an icon, the mean colour of its opaque pixels.
-    Color color;
     double pointSize = 0;
     bool bold = false;
     // In the bitmap's pixels: what the glyphs or the icon cover, cut by the clip.

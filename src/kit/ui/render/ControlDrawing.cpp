@@ -28,7 +28,8 @@ namespace {
 using Align = ImageContext::TextAlign;
 
 const Color kTrack = Color::white(0.85);
-const Color kPlaceholder = Color::white(0.7);
+// Dark enough for 4.5:1 on a white or light grey field, as text needs.
+const Color kPlaceholder = Color::white(0.42);
 // Dark enough for a 3:1 contrast on a light row, as a control's part needs.
 const Color kAccessoryGrey = Color::white(0.5);
 const Color kBezelEdge = Color::white(0.5);
@@ -110,6 +111,21 @@ void drawButton(ImageContext& context, Button& button) {
                          textStart > b.x() ? Align::Left : Align::Center);
 }
 
+// The focused field's caret after its text (at its start while the placeholder shows).
+void drawCaret(ImageContext& context, TextField& field, Rect room) {
+    const double textWidth =
+        field.text.empty()
+            ? 0
+            : std::min(room.width(),
+                       TextLayout::measure(field.displayedText(), field.font, 0, TextLayout::Lines::Single).width);
+    double x = room.x() + textWidth;
+    if (field.textAlignment == TextAlignment::Center) x = room.x() + (room.width() + textWidth) / 2;
+    if (field.textAlignment == TextAlignment::Right) x = room.x() + room.width();
+    const double height = std::min(room.height(), field.font.pointSize * 1.2);
+    context.fillRect({x, room.y() + (room.height() - height) / 2, 2, height},
+                     field.tintColor.value_or(Color::systemTintColor()));
+}
+
 void drawTextField(ImageContext& context, TextField& field) {
     Rect b = field.bounds();
     switch (field.borderStyle) {
@@ -127,6 +143,7 @@ void drawTextField(ImageContext& context, TextField& field) {
     Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
                                      : field.textColor.value_or(Color::blackColor());
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
+    if (field.isFirstResponder()) drawCaret(context, field, room);
 }
 
 void drawTextView(ImageContext& context, TextView& view) {
