@@ -68,10 +68,11 @@ std::shared_ptr<View> shadowed(std::shared_ptr<View> view, double opacity) {
     return view;
 }
 
-int darkPixels(const Image& image) {
+// The pixels whose red lies below the level: dark ones, or with a low level black ones.
+int darkPixels(const Image& image, int below = 128) {
     int dark = 0;
     for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) dark += image.pixelAt(x, y).red < 128 ? 1 : 0;
+        for (int x = 0; x < image.pixelWidth(); ++x) dark += image.pixelAt(x, y).red < below ? 1 : 0;
     return dark;
 }
 
@@ -495,14 +496,8 @@ TEST(RendererTest, TextViewsDrawTheirTextOrPlaceholderAndScrollIt) {
         return Renderer::render(*root, 1);
     };
     EXPECT_GT(darkPixels(*area("Hello", 0)), 20);
-    const auto blackPixels = [](const Image& image) {
-        int black = 0;
-        for (int y = 0; y < image.pixelHeight(); ++y)
-            for (int x = 0; x < image.pixelWidth(); ++x) black += image.pixelAt(x, y).red < 60 ? 1 : 0;
-        return black;
-    };
     EXPECT_GT(darkPixels(*area("", 0)), 0);  // the placeholder shows
-    EXPECT_EQ(blackPixels(*area("", 0)), 0);  // in grey, not in the text's black
+    EXPECT_EQ(darkPixels(*area("", 0), 60), 0);  // in grey, not in the text's black
     EXPECT_EQ(darkPixels(*area("Hello", 40)), 0);  // scrolled out of sight
 }
 
