@@ -66,8 +66,9 @@ std::vector<std::string> unclearButtons(const std::vector<std::shared_ptr<Button
             unclear.push_back(nameOf(*button) + " shows neither a picture nor a title");
             continue;
         }
+        // A title tells buttons apart that share a picture (a clock beside each duration).
         const auto image = button->currentImage();
-        if (!image || image->name().empty() || actionOf(*button).empty()) continue;
+        if (!image || image->name().empty() || actionOf(*button).empty() || !button->currentTitle().empty()) continue;
         const auto [first, added] = pictures.emplace(std::pair{button->superview().get(), image->name()}, button.get());
         if (!added && actionOf(*first->second) != actionOf(*button))
             unclear.push_back(nameOf(*first->second) + " and " + nameOf(*button) + " show one picture, " +

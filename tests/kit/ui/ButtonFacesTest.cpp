@@ -66,6 +66,15 @@ TEST(ButtonFacesTest, AButtonShowsWhatItDoesAndNoTwoActionsOfAPanelShareAPicture
              panel->addSubview(unlike);
              return std::vector{like, unlike};
          }, 1},
+        {"one picture beside different titles", [](std::vector<std::shared_ptr<View>>& panels) {
+             auto panel = panels.emplace_back(std::make_shared<View>());
+             auto hour = button("hour", "clock.png"), day = button("day", "clock.png", 50);
+             hour->setTitle("1 hour", ControlState::Normal);
+             day->setTitle("1 day", ControlState::Normal);
+             panel->addSubview(hour);
+             panel->addSubview(day);
+             return std::vector{hour, day};
+         }, 0},
         {"one picture in two panels, as on each row", [](std::vector<std::shared_ptr<View>>& panels) {
              auto first = panels.emplace_back(std::make_shared<View>());
              auto second = panels.emplace_back(std::make_shared<View>());
