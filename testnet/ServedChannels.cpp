@@ -102,7 +102,9 @@ void ServedChannels::tellImageTypesWith(ImageTypeLookup imageTypeOf) {
     imageTypeOf_ = std::move(imageTypeOf);
 }
 
-void ServedChannels::profileChanged(const std::string& channel) { tellEveryMember(lowerCase(channel)); }
+void ServedChannels::profileChanged(const std::string& channel) {
+    tellEveryMember(lowerCase(channel), nlohmann::json::object());
+}
 
 bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const {
     PasswordLookup passwordOf;
