@@ -57,7 +57,7 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     const auto output = VoiceAnalysis::envelope(played, kRate);
     const auto pieces = VoiceAnalysis::alignPieces(reference, output, int(output.size()));
     // The first second of what bob plays of carol's late packets lines up less
-    // well than the rest (0.84 against 0.92 and more in a good run).
+    // well than the rest: 0.84 to 0.88 in four good runs, the rest 0.92 and more.
     EXPECT_GE(pieces.leastCorrelation, 0.8) << VoiceAnalysis::describe(pieces);
 
     const auto lengths = jitterLengths(bob.log());
