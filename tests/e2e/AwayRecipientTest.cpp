@@ -253,8 +253,9 @@ TEST_P(AwayRecipient, WhatAliceSendsMeanwhileReachesBobOnceWhenHeIsBack) {
         << bob().log();
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
-    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9)
-        << testnet_.records().dump() << bob().log();
+    const auto pieces = VoiceAnalysis::alignPieces(reference, output, int(output.size()));
+    EXPECT_GE(pieces.leastCorrelation, 0.9) << VoiceAnalysis::describe(pieces) << testnet_.records().dump()
+                                            << bob().log();
     if (away.afterwards) away.afterwards(*this);
 }
 
@@ -401,7 +402,8 @@ TEST_F(AwayFixture, AVoiceMessageToBobOnStandbyWaitsInTheStoreWithItsAudio) {
         << bob().log();
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played.samples, int32_t(played.sampleRate));
-    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+    const auto pieces = VoiceAnalysis::alignPieces(reference, output, int(output.size()));
+    EXPECT_GE(pieces.leastCorrelation, 0.9) << VoiceAnalysis::describe(pieces);
     // Only the store's copy reached him: the begin was not sent again.
     int begins = 0;
     for (const auto& line : testnet().records()["offline"].value("messages", json::array()))

@@ -55,7 +55,10 @@ TEST(ThirdSender, BobPlaysItsPhraseAndLearnsItsLateness) {
     ASSERT_GT(played.size(), phrase.size() / 2) << bob.log();
     const auto reference = VoiceAnalysis::envelope(phrase, kRate);
     const auto output = VoiceAnalysis::envelope(played, kRate);
-    EXPECT_GE(VoiceAnalysis::align(reference, output, int(output.size())).correlation, 0.9);
+    const auto pieces = VoiceAnalysis::alignPieces(reference, output, int(output.size()));
+    // The first second of what bob plays of carol's late packets lines up less
+    // well than the rest: 0.84 to 0.88 in four good runs, the rest 0.92 and more.
+    EXPECT_GE(pieces.leastCorrelation, 0.8) << VoiceAnalysis::describe(pieces);
 
     const auto lengths = jitterLengths(bob.log());
     ASSERT_EQ(lengths.size(), 2u) << bob.log();

@@ -75,8 +75,9 @@ TEST_P(TwoClientsTalk, AlicesPhraseReachesBobLiveAndLinesUp) {
 
     const auto reference = VoiceAnalysis::envelope(phrase_, kRate);
     const auto output = VoiceAnalysis::envelope(played, kRate);
+    const auto pieces = VoiceAnalysis::alignPieces(reference, output, int(output.size()));
+    EXPECT_GE(pieces.leastCorrelation, link.leastCorrelation) << link.name << VoiceAnalysis::describe(pieces);
     const auto alignment = VoiceAnalysis::align(reference, output, int(output.size()));
-    EXPECT_GE(alignment.correlation, link.leastCorrelation) << link.name;
     // Two packets of 60 ms are three windows each.
     EXPECT_LE(VoiceAnalysis::longestSilenceInSpeech(reference, output, alignment.lagWindows), 6) << link.name;
     // Each message bob heard sends alice its receipt, which she answers with success.
