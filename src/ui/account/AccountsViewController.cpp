@@ -348,8 +348,7 @@ std::shared_ptr<SignInTableViewCell> AccountsViewController::configuredCell(size
     auto& field = *cell->textFieldInput;
     field.accessibilityLabel = row.title;
     field.accessibilityIdentifier = row.title;
-    // An empty field shows where to type: the row's placeholder, or its title's word.
-    placeholderTextWithThemeColor(field, row.placeHolderText.empty() ? row.title : row.placeHolderText);
+    placeholderTextWithThemeColor(field, row.placeHolderText);
     field.returnKeyType = SignInTableViewCell::kReturnNext;
     field.text = row.value.value_or("");
     field.secureTextEntry = row.type == AccountRowPassword;
