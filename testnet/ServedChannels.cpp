@@ -283,7 +283,7 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
     }
     if (const auto key = location->publicKey()->serialize()) more[P::publicKey()] = *key;
     // Asked outside the lock: the lookup reads another server's records.
-    if (imageTypeOf) more["img"] = imageTypeOf(location->username());
+    if (imageTypeOf) more[P::img()] = imageTypeOf(location->username());
     const auto body = StatusPushes::channelStatus(location->username(), "online", members, more);
     supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
 }

@@ -159,8 +159,7 @@ bool TestNetwork::startLoginSide(std::string* error) {
     // A served channel's picture rule is its profile's, once the profile server holds one.
     servedChannels_->tellImageTypesWith([profiles = profiles_.get()](const std::string& channel) {
         const auto profile = profiles->profile(channel, true);
-        const auto img = profile ? profile->find("img") : nlohmann::json::const_iterator();
-        return profile && img != profile->end() && img->is_string() ? img->get<std::string>() : std::string();
+        return profile ? JsonHelper::stringForKey(*profile, TovikProtocol::img()).value_or("") : std::string();
     });
     profiles_->setChannelProfileChanged(
         [served = servedChannels_.get()](const std::string& channel) { served->profileChanged(channel); });
