@@ -20,9 +20,18 @@ SubscribeAnswerer::SubscribeAnswerer(Supernode& supernode, std::string username)
                        {P::serverFeatures(), 3}}) {
     supernode_.setKeyPair(keys_);
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
+    pipeOpenedNumber_ = supernode_.addPipeOpenedListener([this](const std::string& username) {
+        bool accepted = false;
+        {
+            std::lock_guard lock(mutex_);
+            accepted = accepted_.erase(lowerCase(username)) > 0;
+        }
+        if (accepted) subscribed_(username);
+    });
 }
 
 SubscribeAnswerer::~SubscribeAnswerer() {
+    supernode_.removePipeOpenedListener(pipeOpenedNumber_);
     supernode_.removeRequestAnswerer(answererNumber_);
     supernode_.setKeyPair(nullptr);
 }
@@ -67,16 +76,14 @@ int SubscribeAnswerer::reconnects() const {
 
 std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const ReceivedRequest& request) {
     std::string reply;
-    bool subscribed = false;
     {
         std::lock_guard lock(mutex_);
         ++reconnects_;
         if (reconnectAnswer_ == ReconnectAnswer::Hang) return {};
         const bool accepted = reconnectAnswer_ == ReconnectAnswer::Accept;
         reply = accepted ? reconnectReply_.dump() : nlohmann::json{{"error", "unknown connection"}}.dump();
-        subscribed = accepted;
+        if (accepted && !request.sender.empty()) accepted_.insert(lowerCase(request.sender));
     }
-    if (subscribed && !request.sender.empty()) subscribed_(request.sender);
     return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
 }
 
@@ -138,21 +145,19 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
     }
     nlohmann::json reply;
     std::function<std::string(const std::string&)> locate;
-    bool subscribed = false;
     {
         std::lock_guard lock(mutex_);
         subscribes_.push_back(body);
         if (!request.sender.empty()) rememberPushTokens(request.sender, body);
         reply = subscribeReply_;
         locate = locate_;
-        subscribed = !reply.contains("error");
+        if (!reply.contains("error") && !request.sender.empty()) accepted_.insert(lowerCase(request.sender));
     }
     if (locate && !request.sender.empty())
         if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});
     // The service tells its own time, which the client corrects its clock by.
     if (!reply.contains("error") && !reply.contains(P::timeStamp()))
         reply[P::timeStamp()] = static_cast<int64_t>(kit::Clock::now());
-    if (subscribed && !request.sender.empty()) subscribed_(request.sender);
     return std::vector<std::vector<uint8_t>>{
         signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply.dump())};
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,10 @@ public:
     // Once set, a subscribing user's reply names as its location what this gives
     // for its name ("" keeps the reply's own).
     void setOwnLocation(std::function<std::string(const std::string& username)> locate);
-    // Called on the I/O thread with the user's name after its own subscription or
-    // an accepted "reconnect" has been answered with success. Once setSubscribed
-    // returns, the one it replaced is not called any more.
+    // Called with the user's name once its own subscription or an accepted
+    // "reconnect" has been answered with success and the connection became its
+    // pipe (Supernode::addPipeOpenedListener). Once setSubscribed returns, the one
+    // it replaced is not called any more.
     void setSubscribed(std::function<void(const std::string& username)> subscribed);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
@@ -97,7 +99,10 @@ private:
     const std::shared_ptr<RsaKeyPairImpl> keys_;
     const std::shared_ptr<RsaKeyPairImpl> forger_;
     int answererNumber_ = 0;
+    int pipeOpenedNumber_ = 0;
     mutable std::mutex mutex_;
+    // Lower-case names of the users answered with success whose pipe has not opened yet.
+    std::set<std::string> accepted_;
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
     ReplaceableCallback<void(const std::string& username)> subscribed_;

@@ -553,18 +553,46 @@ void Supernode::removeRequestAnswerer(int number) {
     std::unique_lock wait(answering_);
 }
 
-int Supernode::addPipesClosedListener(PipesClosed listener) {
+int Supernode::addPipeListener(PipeListeners& listeners, PipesClosed listener) {
     std::lock_guard lock(mutex_);
-    pipesClosedListeners_.emplace_back(++answerersAdded_, std::move(listener));
+    listeners.emplace_back(++answerersAdded_, std::move(listener));
     return answerersAdded_;
 }
 
-void Supernode::removePipesClosedListener(int number) {
+void Supernode::removePipeListener(PipeListeners& listeners, int number) {
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(pipesClosedListeners_, [number](const auto& entry) { return entry.first == number; });
+        std::erase_if(listeners, [number](const auto& entry) { return entry.first == number; });
     }
     std::unique_lock wait(answering_);
+}
+
+void Supernode::tellPipeListeners(const PipeListeners& listeners, const std::vector<std::string>& usernames) {
+    std::shared_lock calling(answering_);
+    PipeListeners copies;
+    {
+        std::lock_guard lock(mutex_);
+        copies = listeners;
+    }
+    for (const auto& username : usernames)
+        for (const auto& [number, listener] : copies) listener(username);
+}
+
+int Supernode::addPipesClosedListener(PipesClosed listener) {
+    return addPipeListener(pipesClosedListeners_, std::move(listener));
+}
+
+void Supernode::removePipesClosedListener(int number) { removePipeListener(pipesClosedListeners_, number); }
+
+int Supernode::addPipeOpenedListener(PipeOpened listener) {
+    return addPipeListener(pipeOpenedListeners_, std::move(listener));
+}
+
+void Supernode::removePipeOpenedListener(int number) { removePipeListener(pipeOpenedListeners_, number); }
+
+void Supernode::openPipe(const std::string& username, const std::shared_ptr<Session>& session) {
+    notePacketOwner(username, session, std::nullopt);
+    tellPipeListeners(pipeOpenedListeners_, {username});
 }
 
 void Supernode::onSessionEnded(const std::shared_ptr<Session>& session) {
@@ -581,15 +609,7 @@ void Supernode::onSessionEnded(const std::shared_ptr<Session>& session) {
             if (held && pipes.empty()) gone.push_back(username);
         }
     }
-    if (gone.empty()) return;
-    std::shared_lock calling(answering_);
-    std::vector<std::pair<int, PipesClosed>> listeners;
-    {
-        std::lock_guard lock(mutex_);
-        listeners = pipesClosedListeners_;
-    }
-    for (const auto& username : gone)
-        for (const auto& [number, listener] : listeners) listener(username);
+    if (!gone.empty()) tellPipeListeners(pipesClosedListeners_, gone);
 }
 
 void Supernode::setKeyPair(std::shared_ptr<RsaKeyPair> keys) {
@@ -648,7 +668,15 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         routed_.push_back(packet);
     }
     if (session && parser.contentType() == ContentTypeJpeg) session->uploadsOnly = true;
-    if (!session || claimsPipe(parser)) notePacketOwner(parser.username(), session, sender);
+    if (!session || parser.contentType() == ContentTypeSnka) notePacketOwner(parser.username(), session, sender);
+    // A subscription or fast reconnect makes its connection the pipe only once its
+    // answer is written: the client takes the first packet there as the answer,
+    // so nothing for the user may go down it before.
+    std::function<void()> pipeOpened;
+    if (session && readable && opensPipe(parser))
+        pipeOpened = [this, username = parser.username(), weakSession = std::weak_ptr<Session>(session)] {
+            if (const auto opened = weakSession.lock()) openPipe(username, opened);
+        };
     switch (parser.contentType()) {
         case ContentTypeAudio: {
             VoicePacket voice{viaPipe, parser.packetId(),
@@ -706,9 +734,14 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
                 --dropNext_;
                 break;
             }
-            if (scripted)
+            // An answerer that answers with nothing leaves the request unanswered.
+            if (scripted) {
+                if (scripted->empty()) break;
+                auto last = std::move(scripted->back());
+                scripted->pop_back();
                 for (auto& reply : *scripted) answer(std::move(reply), session, sender);
-            else if (answer_ == Answer::Confirm)
+                answer(std::move(last), session, sender, 0, std::exchange(pipeOpened, nullptr));
+            } else if (answer_ == Answer::Confirm)
                 answer(*TovikProtocol::getConfirm(request.connectionId, request.confirmationId), session, sender);
             else if (answer_ == Answer::Reply)
                 answer(replyTo(request, body), session, sender);
@@ -721,14 +754,14 @@ void Supernode::onPacket(const std::vector<uint8_t>& packet, const std::shared_p
         if (const auto confirm = TovikProtocol::getConfirm(parser.connectionId(), parser.confirmationId());
             confirm && !parser.connectionId().empty())
             answer(*confirm, session, sender);
+    if (pipeOpened) pipeOpened();
     noteEvent();
 }
 
-bool Supernode::claimsPipe(ProtocolParser& parser) {
+bool Supernode::opensPipe(ProtocolParser& parser) {
     // A client's own connection becomes its pipe with its subscription or fast
     // reconnect, and stays one by its keep-alives; its other connections to the
     // supernode (single requests) never are.
-    if (parser.contentType() == ContentTypeSnka) return true;
     if (parser.contentType() != ContentTypeJson) return false;
     const auto body = nlohmann::json::parse(parser.getBodyString().value_or(""), nullptr, false);
     if (!body.is_object()) return false;
@@ -771,16 +804,18 @@ void Supernode::answerKeepAlive(const std::shared_ptr<Session>& session,
 }
 
 void Supernode::answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
-                       const std::optional<std::pair<std::string, int>>& sender, double extraDelay) {
+                       const std::optional<std::pair<std::string, int>>& sender, double extraDelay,
+                       std::function<void()> then) {
     int copies = duplicate_ ? 2 : 1;
     // A delayed answer must not keep its session past the I/O context it runs on.
     auto deliver = [this, packet = std::move(packet), weakSession = std::weak_ptr<Session>(session),
-                    viaSession = session != nullptr, sender, copies] {
+                    viaSession = session != nullptr, sender, copies, then = std::move(then)] {
         auto target = weakSession.lock();
         for (int i = 0; i < copies; ++i) {
             if (target) target->write(packet);
             else if (!viaSession && sender) sendDatagramNow(sender->first, sender->second, packet);
         }
+        if (then) then();
     };
     const double delay = answerDelay_ + extraDelay;
     if (delay > 0)

@@ -141,6 +141,14 @@ public:
     using PipesClosed = std::function<void(const std::string& username)>;
     int addPipesClosedListener(PipesClosed listener);
     void removePipesClosedListener(int number);
+    // Called with the user's name as the packet gave it when a connection became
+    // that user's pipe by its subscription or fast reconnect: once the answers to
+    // it are written (on the I/O thread, or the clock's when answers are delayed),
+    // so that what the pipe carries for the user comes after them. The number
+    // removes it as the one above.
+    using PipeOpened = PipesClosed;
+    int addPipeOpenedListener(PipeOpened listener);
+    void removePipeOpenedListener(int number);
     // Bodies enciphered to this pair's public key are read with it; those
     // enciphered to any other key stay closed.
     void setKeyPair(std::shared_ptr<RsaKeyPair> keys);
@@ -242,12 +250,23 @@ public:
     void onSessionEnded(const std::shared_ptr<Session>& session);
 
 private:
+    // Writes the answer, after its delay; then runs `then` (when given) on the
+    // thread that wrote it.
     void answer(std::vector<uint8_t> packet, const std::shared_ptr<Session>& session,
-                const std::optional<std::pair<std::string, int>>& sender, double extraDelay = 0);
+                const std::optional<std::pair<std::string, int>>& sender, double extraDelay = 0,
+                std::function<void()> then = {});
     void answerKeepAlive(const std::shared_ptr<Session>& session,
                          const std::optional<std::pair<std::string, int>>& sender);
-    // Whether the packet makes its connection its sender's pipe.
-    static bool claimsPipe(ProtocolParser& parser);
+    // Whether the packet, a subscription or fast reconnect read with the
+    // supernode's own key, makes its connection its sender's pipe.
+    static bool opensPipe(ProtocolParser& parser);
+    using PipeListeners = std::vector<std::pair<int, PipesClosed>>;
+    int addPipeListener(PipeListeners& listeners, PipesClosed listener);
+    void removePipeListener(PipeListeners& listeners, int number);
+    // Calls each of the listeners with the name, as removals allow.
+    void tellPipeListeners(const PipeListeners& listeners, const std::vector<std::string>& usernames);
+    // The session becomes the user's pipe and the listeners hear it.
+    void openPipe(const std::string& username, const std::shared_ptr<Session>& session);
     // Hands a packet with a routing line to the router, without the line.
     bool routeOnward(const std::vector<uint8_t>& packet);
     void sendDatagramNow(const std::string& host, int port, std::vector<uint8_t> data);
@@ -278,7 +297,8 @@ private:
     mutable std::condition_variable changed_;
     std::string replyBody_;
     std::vector<std::pair<int, RequestAnswerer>> answerers_;
-    std::vector<std::pair<int, PipesClosed>> pipesClosedListeners_;
+    PipeListeners pipesClosedListeners_;
+    PipeListeners pipeOpenedListeners_;
     int answerersAdded_ = 0;
     // Shared by the answering I/O thread, taken whole by a removal.
     std::shared_mutex answering_;

@@ -185,19 +185,23 @@ bool TestnetProgram::switchLoginServer(size_t index, nlohmann::json switches) {
 nlohmann::json TestnetProgram::records() { return send({{"op", "records"}}); }
 
 bool TestnetProgram::awaitPresence(const std::string& to, const std::string& about, double seconds) {
-    const nlohmann::json push = {{"to", to}, {"about", about}};
     return eventually(
         [&] {
             // Each look is a round trip for all the records: a gentle pace.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            // No answer within the hang bound is no records, not a fault of the look.
-            const auto all = records();
-            if (!all.is_object()) return false;
-            for (const auto& told : all.value("presence", nlohmann::json::array()))
-                if (told == push) return true;
-            return false;
+            return presenceTold(to, about) > 0;
         },
         seconds);
+}
+
+int TestnetProgram::presenceTold(const std::string& to, const std::string& about) {
+    const nlohmann::json push = {{"to", to}, {"about", about}};
+    // No answer within the hang bound is no records, not a fault of the look.
+    const auto all = records();
+    if (!all.is_object()) return 0;
+    int told = 0;
+    for (const auto& each : all.value("presence", nlohmann::json::array())) told += each == push;
+    return told;
 }
 
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources)

@@ -80,6 +80,8 @@ public:
     // Waits until the records show that user `to` was told the presence of user
     // `about`, for at most the bound (real seconds); whether it was.
     bool awaitPresence(const std::string& to, const std::string& about, double seconds = kHangBoundSeconds);
+    // How often the records show that user `to` was told the presence of user `about`.
+    int presenceTold(const std::string& to, const std::string& about);
 
 private:
     nlohmann::json ready_;

@@ -7,6 +7,7 @@
 // delivered. A stored alert changed on its way is refused and sent again; a voice
 // message to bob on standby waits in the store with its audio. A broken stream
 // to bob is dropped and made again by him, and what alice sends next reaches him.
+#include "drivers/ClientHistory.h"
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
 
@@ -38,27 +39,6 @@ using testnet::VoiceAnalysis;
 constexpr int32_t kRate = 16000;
 constexpr const char* kAlertText = "while you were away";
 constexpr const char* kPlace = "Alexanderplatz";
-
-// The history entries the client writes for a "history" op about that user.
-std::vector<json> historyOf(ClientProgram& client, const std::string& user) {
-    const size_t from = client.events().size();
-    if (!ok(client.send({{"op", "history"}, {"user", user}}))) return {};
-    std::vector<json> entries;
-    for (size_t i = from; i < client.events().size(); ++i)
-        if (client.events()[i].value("event", "") == "history_entry") entries.push_back(client.events()[i]);
-    return entries;
-}
-
-// Waits (real time, bounded) until the user's history at the client passes the check.
-bool historyShows(ClientProgram& client, const std::string& user,
-                  const std::function<bool(const std::vector<json>&)>& check, double seconds = 30) {
-    return eventually(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return check(historyOf(client, user));
-        },
-        seconds);
-}
 
 bool delivered(const json& entry) { return entry.value("status", "") == "Delivered"; }
 // A picture's entry keeps its delivery in its flags, which its icon shows.
@@ -125,13 +105,7 @@ public:
     ClientProgram& firstBob() { return pair_->bob; }
     TestnetProgram& testnet() { return testnet_; }
 
-    // How often testnet told alice of bob's presence so far.
-    int toldAliceOfBob() {
-        int told = 0;
-        for (const auto& push : testnet_.records().value("presence", json::array()))
-            told += push == json{{"to", "alice"}, {"about", "bob"}};
-        return told;
-    }
+    int toldAliceOfBob() { return testnet_.presenceTold("alice", "bob"); }
     // Waits (bounded) until alice has heard of bob `more` times since `before`:
     // that he left, and that he is back.
     void expectAliceHearsOfBob(int before, int more, const char* what) {

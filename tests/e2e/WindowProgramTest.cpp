@@ -13,9 +13,9 @@
 
 #include "app/TovikAppDelegate.h"
 #include "harness/ImageComparison.h"
+#include "harness/ProgramWindow.h"
 #include "harness/XvfbServer.h"
 #include "hub/Tovik.h"
-#include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/StatusBar.h"
 #include "kit/ui/Window.h"
@@ -25,7 +25,6 @@
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace tovik::test {
 namespace {
@@ -41,51 +40,6 @@ std::string withoutLeakCheck() {
 
 // A window may go between two requests about it: that answers no, it ends nothing.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
-
-// The mapped top-level window of that name; 0 when none shows within the seconds.
-::Window waitForWindow(Display* display, const std::string& name, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            ::Window found = 0;
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                char* title = nullptr;
-                XWindowAttributes attributes;
-                if (XFetchName(display, children[i], &title) && title) {
-                    if (name == title && XGetWindowAttributes(display, children[i], &attributes) &&
-                        attributes.map_state == IsViewable)
-                        found = children[i];
-                    XFree(title);
-                }
-            }
-            if (children) XFree(children);
-            if (found) return found;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-}
-
-// The window's pixels as the X server holds them.
-std::shared_ptr<kit::Image> grab(Display* display, ::Window window) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
-    XImage* grabbed = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                AllPlanes, ZPixmap);
-    if (grabbed == nullptr) return nullptr;
-    kit::ImageContext copy({double(attributes.width), double(attributes.height)}, true, 1);
-    for (int y = 0; y < grabbed->height; ++y) {
-        for (int x = 0; x < grabbed->width; ++x) {
-            unsigned long p = XGetPixel(grabbed, x, y);
-            copy.fillRect({double(x), double(y), 1, 1}, kit::Color::rgb255((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff));
-        }
-    }
-    XDestroyImage(grabbed);
-    return copy.image();
-}
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoAndEnds) {
     ControlledProgram tovik(clientProgram(), {"--window"},
@@ -128,22 +82,14 @@ TEST(WindowProgramTest, TheWindowShowsTheRootScreenBesideTheControlUntilItCloses
         XWindowAttributes attributes;
         if (!shown || !XGetWindowAttributes(display, shown, &attributes)) continue;
         expected = kit::ui::Renderer::renderScreen(attributes.width / kit::Screen::bounds().width());
-        if (auto onServer = grab(display, shown)) difference = compareImages(*onServer, *expected);
+        if (auto onServer = grabWindow(display, shown)) difference = compareImages(*onServer, *expected);
     } while (!difference.alike({}) && Clock::now() < end);
     ASSERT_NE(shown, 0u) << tovik.log();
     EXPECT_TRUE(difference.alike({})) << difference.describe();
 
     // Closed as a window manager closes it: the program ends on its own, its
     // control's output with it.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = shown;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, shown, False, NoEventMask, &close);
-    XFlush(display);
+    closeWindow(display, shown);
     const auto closedAt = Clock::now();
     EXPECT_TRUE(tovik.readLine(10).is_null());
     EXPECT_LT(Clock::now() - closedAt, std::chrono::seconds(10));

@@ -1,4 +1,5 @@
 #include "harness/ViewHarness.h"
+#include "harness/ScreenFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +79,15 @@ ViewHarness::~ViewHarness() {
         std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
 }
 
-std::string ViewHarness::saveScreen(const std::string& name) const {
+std::string ViewHarness::saveScreen(const std::string& name) const { return saveScreenImage(name, screenshot()); }
+
+std::string saveScreenImage(const std::string& name, const std::shared_ptr<kit::Image>& image) {
     std::error_code error;
     // scripts/readme-screens.sh gathers the screens in a folder of its own.
     const char* chosen = std::getenv("TOVIK_SCREENS_DIR");
     std::filesystem::path folder = chosen != nullptr && *chosen != '\0' ? chosen : TOVIK_TEST_SCREENS_DIR;
     std::filesystem::create_directories(folder, error);
     auto path = (folder / (name + ".png")).string();
-    auto image = screenshot();
     return image && image->writeAtomically(path) ? path : std::string();
 }
 

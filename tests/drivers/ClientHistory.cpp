@@ -1,0 +1,27 @@
+#include "drivers/ClientHistory.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tovik::test {
+
+std::vector<nlohmann::json> historyOf(ControlledProgram& client, const std::string& user) {
+    const size_t from = client.events().size();
+    if (!ok(client.send({{"op", "history"}, {"user", user}}))) return {};
+    std::vector<nlohmann::json> entries;
+    for (size_t i = from; i < client.events().size(); ++i)
+        if (client.events()[i].value("event", "") == "history_entry") entries.push_back(client.events()[i]);
+    return entries;
+}
+
+bool historyShows(ControlledProgram& client, const std::string& user,
+                  const std::function<bool(const std::vector<nlohmann::json>&)>& check, double seconds) {
+    return eventually(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return check(historyOf(client, user));
+        },
+        seconds);
+}
+
+}  // namespace tovik::test
