@@ -61,9 +61,15 @@ protected:
     testnet::ServicePages& pages() { return ui.network()->contentPages().pages(); }
     size_t chartRequests() { return pages().hits("/chart/").size(); }
 
-    void show(const std::string& user, const std::optional<std::string>& channel) {
+    // The screen asks as it appears, within the push: the answer comes on the network's
+    // own thread and may be taken in by the very next pump, so what shows while it is
+    // asking is read before that pump.
+    void push(const std::string& user, const std::optional<std::string>& channel) {
         screen = ReputationViewController::initWithUser(user, channel);
         navigation->pushViewController(screen, false);
+    }
+    void show(const std::string& user, const std::optional<std::string>& channel) {
+        push(user, channel);
         ui.pump();
     }
     // Until the figures and any chart have come.
@@ -109,7 +115,7 @@ protected:
 };
 
 TEST_F(Reputation, WithoutAChannelTwoRowsPerSectionNameTheServiceUnderAFreshChart) {
-    show("bob", std::nullopt);
+    push("bob", std::nullopt);
     EXPECT_TRUE(screen->activityView()->isAnimating());
     EXPECT_TRUE(screen->tableResults()->hidden);
     waitForAnswers();
@@ -134,7 +140,6 @@ TEST_F(Reputation, WithoutAChannelTwoRowsPerSectionNameTheServiceUnderAFreshChar
     // Each appearance asks afresh and fetches the chart again.
     navigation->popViewControllerAnimated(false);
     navigation->pushViewController(screen, false);
-    ui.pump();
     EXPECT_TRUE(screen->activityView()->isAnimating());
     waitForAnswers();
     EXPECT_EQ(chartRequests(), 2u);
