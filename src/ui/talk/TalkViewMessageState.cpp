@@ -466,9 +466,16 @@ void TalkViewController::stopTimeAnimationOnMainThread() {
 }
 
 std::string TalkViewController::formatNSTimeInterval(double interval, int millisecondAccuracy) {
-    const auto whole = static_cast<long long>(interval);
+    auto whole = static_cast<long long>(interval);
     const double fraction = interval - static_cast<double>(std::floor(static_cast<float>(interval)));
-    const long long digit = std::llround(std::pow(10.0, millisecondAccuracy) * fraction);
+    const auto unit = std::llround(std::pow(10.0, millisecondAccuracy));
+    long long digit = std::llround(static_cast<double>(unit) * fraction);
+    // A fraction that rounds up to a whole second carries into the seconds: without it
+    // 5.96 read "05.1", and a running timer moved back until the next second.
+    if (digit >= unit) {
+        ++whole;
+        digit -= unit;
+    }
     std::string text = fmt::format("{:02d}:{:02d}.{:01d}", (whole % 3600) / 60, whole % 60, digit);
     const auto dot = text.rfind('.');
     if (dot != std::string::npos && text.size() - dot - 1 >= 2) text.pop_back();

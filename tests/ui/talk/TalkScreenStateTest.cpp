@@ -219,12 +219,13 @@ TEST_F(TalkScreenStateTest, AnEnterpriseChannelShowsTheCompanyLogoOfACrossLinked
     }
 }
 
-TEST(TalkScreenTimeText, HoursAreDroppedAndTheTenthRounds) {
+TEST(TalkScreenTimeText, HoursAreDroppedAndTheTenthRoundsIntoTheSeconds) {
     struct Case {
         double seconds;
         const char* text;
     };
-    for (const Case& c : {Case{3725.4, "02:05.4"}, Case{9.0, "00:09.0"}, Case{5.96, "00:05.1"}, Case{0, "00:00.0"}}) {
+    for (const Case& c : {Case{3725.4, "02:05.4"}, Case{9.0, "00:09.0"}, Case{5.94, "00:05.9"}, Case{5.96, "00:06.0"},
+                          Case{59.97, "01:00.0"}, Case{0, "00:00.0"}}) {
         EXPECT_EQ(TalkViewController::formatNSTimeInterval(c.seconds, 1), c.text) << c.seconds;
     }
 }
