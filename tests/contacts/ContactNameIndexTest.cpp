@@ -66,5 +66,23 @@ TEST(ContactNameIndex, ListFindsWhatItHoldsAfterAddsRemovesRenamesAndLoads) {
     EXPECT_NE(list.getUser("Carol"), nullptr);
 }
 
+// A contact renamed to another's name: the list finds the one that holds the name
+// in its order, and once that one goes, the renamed one; then neither.
+TEST(ContactNameIndex, ListHandsASharedNameToTheContactLeft) {
+    ContactList list;
+    const auto ann = user("ann");
+    const auto bob = user("bob");
+    bob->setCId("id-bob");  // told apart by id, as the service's contacts are
+    list.add(ann);
+    list.add(bob);
+    bob->setName("ANN");
+    EXPECT_EQ(list.getUser("ann"), ann);
+
+    list.remove(ann);
+    EXPECT_EQ(list.getUser("Ann"), bob);
+    list.remove(bob);
+    EXPECT_EQ(list.getUser("ann"), nullptr);
+}
+
 }  // namespace
 }  // namespace tovik
