@@ -13,7 +13,9 @@
 //
 // Both sides' producer and consumer run on the same two CPUs, so that the ratio
 // compares the same placement: unpinned, whether the two threads share a cache
-// decides more of the time than either side's code.
+// decides more of the time than either side's code. Every other thread of the
+// process starts on the remaining CPUs: the hub's threads are started by the
+// producer, and a thread started by a pinned producer would share its CPU.
 //
 // One command is handed to an idle thread, as in the client: each iteration waits
 // until the consumer sleeps again. Without that wait the bare perform's consumer is
@@ -50,17 +52,34 @@ void countWakeups(benchmark::State& state, std::uint64_t wakeups) {
     state.counters["wakeups"] = benchmark::Counter(static_cast<double>(wakeups) / static_cast<double>(state.iterations()));
 }
 
-// The producer's and the consumer's CPU, taken in main() before anything is pinned:
-// once this thread is pinned, its own affinity names one CPU only. Empty, and nothing
-// pinned, when the process may use fewer than two.
+// The producer's and the consumer's CPU, then the others, taken in main() before
+// anything is pinned: once this thread is pinned, its own affinity names one CPU
+// only. Nothing is pinned when the process may use fewer than two.
 std::vector<int> placement;
 
-// Pins the calling thread and the loop's thread to the two placed CPUs.
-void pinProducerAndConsumer(tovik::kit::RunLoop& consumer) {
-    if (placement.size() < 2) return;
-    tovik::bench::pinCallingThread(placement[0]);
-    consumer.performAndWait([] { tovik::bench::pinCallingThread(placement[1]); });
+// The CPUs for every thread but the producer and the consumer; all of them when
+// there are no others.
+std::vector<int> otherCpus() {
+    if (placement.size() <= 2) return placement;
+    return {placement.begin() + 2, placement.end()};
 }
+
+// For one repetition: the calling thread (the producer) and the loop's thread on
+// their two CPUs; on the way out the calling thread returns to the other CPUs, so
+// that the threads the next repetition starts start there.
+class PinnedProducerAndConsumer {
+public:
+    explicit PinnedProducerAndConsumer(tovik::kit::RunLoop& consumer) {
+        if (placement.size() < 2) return;
+        tovik::bench::pinCallingThread(placement[0]);
+        consumer.performAndWait([] { tovik::bench::pinCallingThread(placement[1]); });
+    }
+    ~PinnedProducerAndConsumer() {
+        if (placement.size() >= 2) tovik::bench::pinCallingThread(otherCpus());
+    }
+    PinnedProducerAndConsumer(const PinnedProducerAndConsumer&) = delete;
+    PinnedProducerAndConsumer& operator=(const PinnedProducerAndConsumer&) = delete;
+};
 
 void untilAsleep(const tovik::kit::RunLoop& loop) {
     while (!loop.asleep()) std::this_thread::yield();
@@ -77,7 +96,7 @@ void BM_QueueCommand(benchmark::State& state) {
     });
     hub->start();
     const auto loop = hub->getClientRunloop();
-    pinProducerAndConsumer(*loop);
+    const PinnedProducerAndConsumer pinned(*loop);
     const std::uint64_t wakeupsBefore = loop->wakeups();
     for (auto _ : state) {
         std::latch iteration(batch);
@@ -99,7 +118,7 @@ template <class MakeBlock>
 void performBatches(benchmark::State& state, MakeBlock block) {
     const auto batch = static_cast<int>(state.range(0));
     const auto thread = tovik::kit::Thread::start("bench");
-    pinProducerAndConsumer(*thread->runLoop());
+    const PinnedProducerAndConsumer pinned(*thread->runLoop());
     long sum = 0;
     const std::uint64_t wakeupsBefore = thread->runLoop()->wakeups();
     for (auto _ : state) {
@@ -142,6 +161,7 @@ BENCHMARK(BM_BareBlock)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     placement = tovik::bench::allowedCpus();
+    if (placement.size() >= 2) tovik::bench::pinCallingThread(otherCpus());
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* batch : {"1", "1000"}) {

@@ -18,12 +18,15 @@ inline std::vector<int> allowedCpus() {
     return cpus;
 }
 
-// Pins the calling thread to one CPU; the threads it starts afterwards start there too.
-inline void pinCallingThread(int cpu) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+// Pins the calling thread to these CPUs; the threads it starts afterwards start there too.
+inline void pinCallingThread(const std::vector<int>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus) CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
+
+// Pins the calling thread to one CPU; the threads it starts afterwards start there too.
+inline void pinCallingThread(int cpu) { pinCallingThread(std::vector<int>{cpu}); }
 
 }  // namespace tovik::bench

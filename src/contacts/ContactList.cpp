@@ -81,11 +81,9 @@ int ContactList::compareToName(const Contact& contact, std::string_view key, int
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
     std::lock_guard lock(contacts_);
     bool entriesCurrent = keysCurrentAt_ == Contact::keyChanges();
-    size_t position = searchKeys_.lowerBound(key, contactType);
-    if (position < searchKeys_.size() && searchKeys_.compareAt(position, key, contactType) == 0) {
-        auto found = contacts_.get(static_cast<int64_t>(position));
-        if (found && (entriesCurrent || compareToName(*found, key, contactType) == 0)) return found;
-    }
+    if (auto found = namedContacts_.find(key, contactType);
+        found && (entriesCurrent || compareToName(*found, key, contactType) == 0))
+        return found;
     if (entriesCurrent) return nullptr;
     // A contact renamed since it joined the list is found by its own key, as far as
     // the list's order still allows.
@@ -103,6 +101,7 @@ void ContactList::insertContact(const std::shared_ptr<Contact>& contact) {
     size_t position = searchKeys_.lowerBound(key, contactType);
     contacts_.insert(static_cast<int64_t>(position), contact);
     searchKeys_.insert(position, key, contactType);
+    namedContacts_.inserted(key, contactType, contact);
 }
 
 std::shared_ptr<Contact> ContactList::getContact(const std::string& name, int contactType) const {
@@ -237,8 +236,13 @@ void ContactList::removeContact(const std::shared_ptr<Contact>& contact) {
     bool removed = false;
     for (size_t index = held.size(); index-- > 0;) {
         if (!ElementTraits<std::shared_ptr<Contact>>::equal(held[index], contact)) continue;
+        const std::string key(searchKeys_.keyAt(index));
+        const int contactType = searchKeys_.kindAt(index);
         contacts_.removeAtIndex(static_cast<int64_t>(index));
         searchKeys_.erase(index);
+        const bool nextSameName = index < searchKeys_.size() && searchKeys_.compareAt(index, key, contactType) == 0;
+        namedContacts_.erased(key, contactType, held[index].get(),
+                              nextSameName ? contacts_.get(static_cast<int64_t>(index)) : nullptr);
         removed = true;
     }
     if (!removed) TLOG_VERBOSE("Vector cant find object to remove: {}", contact->description());
@@ -287,6 +291,10 @@ void ContactList::setContacts(NamedContacts contacts, const std::vector<uint32_t
     held.reserve(order.size());
     for (uint32_t place : order) held.push_back(std::move(contacts.contacts[place]));
     searchKeys_ = contacts.keys.reordered(order);
+    namedContacts_.clear();
+    namedContacts_.reserve(held.size());
+    for (size_t place = 0; place < held.size(); ++place)
+        namedContacts_.append(searchKeys_.keyAt(place), searchKeys_.kindAt(place), held[place]);
     contacts_.setVector(std::move(held));
     keysCurrentAt_ = contacts.keyChanges;
 }

@@ -17,6 +17,7 @@
 #include "contacts/Contact.h"
 #include "contacts/ContactInvitation.h"
 #include "contacts/ContactKeys.h"
+#include "contacts/ContactNameIndex.h"
 #include "contacts/Crosslink.h"
 #include "foundation/LockedField.h"
 #include "contacts/User.h"
@@ -412,6 +413,8 @@ private:
     // The key and kind of each contact of contacts_, place by place, as read when it
     // joined; under the contacts lock.
     ContactKeys searchKeys_;
+    // The first contact of each key and kind of searchKeys_; under the contacts lock.
+    ContactNameIndex namedContacts_;
     // Contact::keyChanges when every entry of searchKeys_ was last known to be its
     // contact's key and kind; while it is current a found entry needs no check
     // against its contact. Under the contacts lock.

@@ -74,16 +74,18 @@ std::string caseOrderKey(std::string_view text) {
 }
 
 void assignCaseOrderKey(std::string_view text, std::string& key) {
-    key.assign(text);
-    bool ascii = true;
-    for (char& byte : key) {
-        if (static_cast<uint8_t>(byte) >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    // One pass without a branch per byte, so that the compiler can run it over many
+    // bytes at once: ASCII capitals lowered, and any byte of a longer sequence noted.
+    key.resize(text.size());
+    char* out = key.data();
+    uint8_t bytesSeen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        bytesSeen |= byte;
+        const bool capital = static_cast<uint8_t>(byte - 'A') < 26;
+        out[i] = static_cast<char>(byte + (capital ? 'a' - 'A' : 0));
     }
-    if (ascii) return;
+    if (bytesSeen < 0x80) return;
     // compareIgnoreCase orders by UTF-16 code units, where the supplementary planes
     // (as surrogates) sort below U+E000..U+FFFF; UTF-8 would sort them above. Writing
     // each unit on its own keeps the units' order in the bytes.

@@ -311,9 +311,22 @@ TEST(TextTest, CaseOrderKeysSortSingleCharactersAsCompareIgnoreCase) {
     }
 }
 
+// Only A to Z change: the bytes beside them ('@', '[', '`', '{') stay. A buffer that
+// held a longer key holds just the new one.
 TEST(TextTest, CaseOrderKeyOfAsciiIsItsLowerCase) {
-    EXPECT_EQ(text::caseOrderKey("Maria.GARCIA_01@x"), "maria.garcia_01@x");
-    EXPECT_EQ(text::caseOrderKey(""), "");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Maria.GARCIA_01@x", "maria.garcia_01@x"},
+        {"@AZ[`az{", "@az[`az{"},
+        {"\x7f\x01", "\x7f\x01"},
+        {"", ""},
+    };
+    std::string key = "a much longer key than any of the cases";
+    for (const auto& [text, expected] : cases) {
+        text::assignCaseOrderKey(text, key);
+        EXPECT_EQ(key, expected) << text;
+    }
+    text::assignCaseOrderKey("\xc3\x89" "A", key);  // a sequence anywhere takes the full fold
+    EXPECT_EQ(key, text::caseOrderKey("\xc3\xa9" "a"));
 }
 
 TEST(TextTest, Replacing) {
