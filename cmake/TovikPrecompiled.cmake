@@ -6,6 +6,17 @@
 # test network's libraries. A shared header is made by the target whose definitions
 # every user also has: GCC refuses it where one that it was made with is missing.
 # CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
+#
+# GCC before 13 does not keep the `#pragma GCC diagnostic` state of the headers in a
+# precompiled header (GCC bug 64117). libstdc++ 12 silences with such pragmas the false
+# -Wstringop-overflow reports that its string code gives once optimised, so under a
+# precompiled header they come back wherever a literal joins a string. An optimised
+# build with that compiler (the Release tree) goes without precompiled headers: its
+# warnings stay those of the code. Its unoptimised trees (-O0) are not affected.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
 set(tovik_pch_standard_headers
   <algorithm> <any> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <deque>
   <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
