@@ -17,8 +17,11 @@
 // the targets are checked over all of them. It runs twice: with the clients in
 // their default TCP-only mode, where voice goes down the pipe and a loss costs the
 // stream a retransmission, and with both out of it, where voice goes as datagrams
-// and a loss is a gap. Printed, not asserted; not run by CI.
+// and a loss is a gap. Each configuration's clean link, pipe and datagrams are jobs
+// of their own, run at once in programs on CPUs of their own. Printed, not
+// asserted; not run by CI.
 #include "BenchHome.h"
+#include "CpuPinning.h"
 
 #include "drivers/SpeechSample.h"
 #include "drivers/TalkingPair.h"
@@ -34,9 +37,12 @@
 #include <opus/opus.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -363,11 +369,11 @@ void printLearning(const char* sender, const std::vector<int>& lengths, int pack
 void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
     auto& testnet = pair.testnet;
     const auto made = testnet.send({{"op", "voice_peer"}, {"username", "carol"}});
-    if (!made.value("ok", false)) {
+    if (!test::ok(made)) {
         std::printf("    learning, carol: no third sender (%s)\n", made.dump().c_str());
         return;
     }
-    if (!pair.bob.send({{"op", "add"}, {"username", "carol"}}).value("ok", false)) {
+    if (!test::ok(pair.bob.send({{"op", "add"}, {"username", "carol"}}))) {
         std::printf("    learning, carol: bob could not add her\n");
         return;
     }
@@ -381,7 +387,7 @@ void thirdSender(test::TalkingPair& pair, const fs::path& phraseFile) {
                                          {"lateness_ms", kThirdSenderLatenessMs},
                                          {"seed", 7 + message}},
                                         30);
-        if (!reply.value("ok", false)) {
+        if (!test::ok(reply)) {
             std::printf("    learning, carol: message %d failed (%s)\n", message + 1, reply.dump().c_str());
             return;
         }
@@ -411,7 +417,7 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
     fs::create_directories(folder);
     setenv("TOVIK_HOME", folder.c_str(), 1);
     test::TestnetProgram testnet;
-    if (testnet.ready().value("event", "") != "ready") {
+    if (!testnet.ready().is_object() || testnet.ready().value("event", "") != "ready") {
         std::printf("    testnet did not start: %s\n", testnet.log().c_str());
         return figures;
     }
@@ -455,7 +461,7 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
     std::vector<double> releasedAt;  // local seconds of the day
     for (int message = 0; message < kMessages; ++message) {
         if (timeline) sleepUntil(*timeline + message * period);
-        if (!pair.alice.send({{"op", "talk"}, {"user", "bob"}}).value("ok", false)) {
+        if (!test::ok(pair.alice.send({{"op", "talk"}, {"user", "bob"}}))) {
             std::printf("    alice could not talk\n");
             return figures;
         }
@@ -632,43 +638,152 @@ void printLossyTargets(const Configuration& configuration, const LinkCase& link,
     std::fflush(stdout);
 }
 
+// One job of the benchmark: a configuration on one kind of link, its lossy seeds in
+// turn. The jobs run at once, each program of the benchmark's own with its clients
+// and test network on CPUs of its own, so that the whole fits in minutes while each
+// case still talks in real time on its own cores.
+enum class LinkKind { clean, pipe, datagrams };
+struct Job {
+    const Configuration* configuration;
+    LinkKind kind;
+};
+const char* kindName(LinkKind kind) {
+    switch (kind) {
+        case LinkKind::clean: return "clean";
+        case LinkKind::pipe: return "pipe";
+        case LinkKind::datagrams: return "datagrams";
+    }
+    return "";
+}
+std::optional<Job> parseJob(const char* frameMs, const char* kind) {
+    for (const auto& configuration : kConfigurations)
+        if (configuration.frameMs == std::atoi(frameMs))
+            for (const LinkKind candidate : {LinkKind::clean, LinkKind::pipe, LinkKind::datagrams})
+                if (std::string(kind) == kindName(candidate)) return Job{&configuration, candidate};
+    return std::nullopt;
+}
+
+// Runs one job in this process and prints its figures.
+void runJob(const Job& job, const std::vector<int16_t>& phrase, const fs::path& folder) {
+    const auto& configuration = *job.configuration;
+    std::optional<double> bareMs;
+    if (job.kind == LinkKind::clean) {
+        // The third sender talks to a bob on defaults and a clean link; her packets
+        // are 60 ms whatever alice's are, so one configuration hears her.
+        runCase(configuration, kClean, phrase, folder / "case-clean", &configuration == &kConfigurations[0], bareMs);
+        return;
+    }
+    const bool datagrams = job.kind == LinkKind::datagrams;
+    std::vector<CaseFigures> lossy;
+    for (const uint32_t seed : kLossySeeds) {
+        lossy.push_back(
+            runCase(configuration, lossyLink(seed, datagrams), phrase, folder / ("case-" + std::to_string(seed)),
+                    false, bareMs));
+        setenv("TOVIK_HOME", folder.c_str(), 1);
+    }
+    printLossyTargets(configuration, lossyLink(0, datagrams), lossy);
+}
+
+// A job running as a program of its own, its output kept in a file until it ends.
+struct RunningJob {
+    Job job;
+    fs::path output;
+    size_t slice;
+};
+
+// Starts this program again for one job, pinned to the slice's CPUs; -1 on failure.
+pid_t startJob(const Job& job, const std::vector<int>& cpus, const fs::path& output) {
+    const std::string frameMs = std::to_string(job.configuration->frameMs);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child: only calls that are safe between fork and exec.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : cpus) CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    const int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file >= 0) dup2(file, STDOUT_FILENO);
+    execl("/proc/self/exe", "bench_VoiceMouthToEarBench", frameMs.c_str(), kindName(job.kind), nullptr);
+    _exit(127);
+}
+
+// Runs the jobs on disjoint slices of this process's CPUs, as many at once as there
+// are slices, and prints each job's output as it ends.
+int runJobs(const std::vector<Job>& jobs, const fs::path& folder) {
+    constexpr size_t kCpusPerJob = 2;
+    const auto cpus = tovik::bench::allowedCpus();
+    const size_t sliceCount = std::clamp<size_t>(cpus.size() / kCpusPerJob, 1, jobs.size());
+    std::vector<std::vector<int>> slices(sliceCount);
+    for (size_t i = 0; i < cpus.size(); ++i) slices[i % sliceCount].push_back(cpus[i]);
+    std::printf("%zu jobs, %zu at once on %zu CPUs each\n", jobs.size(), sliceCount, slices[0].size());
+    std::fflush(stdout);
+    std::map<pid_t, RunningJob> running;
+    std::vector<size_t> freeSlices;
+    for (size_t slice = sliceCount; slice-- > 0;) freeSlices.push_back(slice);
+    size_t next = 0;
+    int failed = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && !freeSlices.empty()) {
+            const Job& job = jobs[next];
+            const fs::path output = folder / ("job-" + std::to_string(next) + ".txt");
+            const size_t slice = freeSlices.back();
+            const pid_t pid = startJob(job, slices[slice], output);
+            ++next;
+            if (pid < 0) {
+                std::printf("%s, %s: could not start\n", job.configuration->name, kindName(job.kind));
+                ++failed;
+                continue;
+            }
+            freeSlices.pop_back();
+            running.emplace(pid, RunningJob{job, output, slice});
+        }
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        const auto found = running.find(ended);
+        if (found == running.end()) continue;
+        const auto text = kit::storage::readWholeFile(found->second.output);
+        std::printf("---- %s, %s\n%s", found->second.job.configuration->name, kindName(found->second.job.kind),
+                    text ? std::string(text->begin(), text->end()).c_str() : "(no output)\n");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("(the job ended with status %d)\n", status);
+            ++failed;
+        }
+        std::fflush(stdout);
+        freeSlices.push_back(found->second.slice);
+        running.erase(found);
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-// With a packet duration in ms as its argument (20 or 60), only that configuration runs.
+// Without arguments every configuration runs; with a packet duration in ms (20 or 60),
+// only that one; with a duration and a kind of link (clean, pipe or datagrams), only
+// that job, in this process.
 int main(int argc, char** argv) {
-    const int onlyFrameMs = argc > 1 ? std::atoi(argv[1]) : 0;
     tovik::bench::BenchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "no data folder\n");
         return 1;
     }
     const fs::path folder = std::getenv("TOVIK_HOME");
-    const auto phrase = tovik::test::speechSample(kInputRate);
-    if (phrase.empty()) {
-        std::fprintf(stderr, "espeak-ng and sox make the phrase\n");
-        return 1;
-    }
-    int number = 0;
-    const auto run = [&](const Configuration& configuration, const LinkCase& link, bool withThirdSender,
-                         std::optional<double>& bareMs) {
-        ++number;
-        auto figures = runCase(configuration, link, phrase, folder / ("case-" + std::to_string(number)),
-                               withThirdSender, bareMs);
-        setenv("TOVIK_HOME", folder.c_str(), 1);
-        return figures;
-    };
-    for (const auto& configuration : kConfigurations) {
-        if (onlyFrameMs != 0 && configuration.frameMs != onlyFrameMs) continue;
-        // The third sender talks in the first case, to a bob on defaults and a clean link.
-        std::optional<double> cleanBareMs, lossyBareMs;
-        run(configuration, kClean, number == 0, cleanBareMs);
-        // The bare reference once per configuration and kind of link.
-        for (const bool datagrams : {false, true}) {
-            std::vector<CaseFigures> lossy;
-            for (const uint32_t seed : kLossySeeds)
-                lossy.push_back(run(configuration, lossyLink(seed, datagrams), false, lossyBareMs));
-            printLossyTargets(configuration, lossyLink(0, datagrams), lossy);
+    if (argc > 2) {
+        // Line by line into the job's file, so that what a failing job printed stays.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        const auto job = parseJob(argv[1], argv[2]);
+        const auto phrase = tovik::test::speechSample(kInputRate);
+        if (!job || phrase.empty()) {
+            std::fprintf(stderr, job ? "espeak-ng and sox make the phrase\n" : "no such job\n");
+            return 1;
         }
+        runJob(*job, phrase, folder);
+        return 0;
     }
-    return 0;
+    const int onlyFrameMs = argc > 1 ? std::atoi(argv[1]) : 0;
+    // The lossy jobs take longest, so they start first.
+    std::vector<Job> jobs;
+    for (const LinkKind kind : {LinkKind::datagrams, LinkKind::pipe, LinkKind::clean})
+        for (const auto& configuration : kConfigurations)
+            if (onlyFrameMs == 0 || configuration.frameMs == onlyFrameMs) jobs.push_back({&configuration, kind});
+    return runJobs(jobs, folder);
 }
