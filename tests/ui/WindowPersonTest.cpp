@@ -30,6 +30,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -445,6 +446,38 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
         kit::Clock::advance(0.1);
         return deck->presentedViewController() == nullptr;
     }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
+    ASSERT_TRUE(annAndCarol());
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(whilePumping([&] {
+        return test::ok(carolsClient->send({{"op", "alert"}, {"user", "ann"}, {"text", "Call me back"}}));
+    })) << carolsClient->log();
+
+    // On the contacts list, the dialog comes without the clock moving on.
+    std::shared_ptr<kit::ui::ButtonAlert> dialog;
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] {
+        const auto shown = kit::ui::ButtonAlert::visibleAlerts();
+        dialog = shown.empty() ? nullptr : shown.back();
+        return dialog != nullptr;
+    })) << ui_->tree();
+    EXPECT_EQ(dialog->title, carol->displayName());
+    EXPECT_NE(ui_->findByText("Call me back"), nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-incoming-alert-dialog");
+
+    // Its Talk now button brings carol's talk screen.
+    const auto talkNow = SystemHelper::localize("button_talk_now");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(talkNow); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto talk = std::dynamic_pointer_cast<TalkViewController>(
+                                   deck->rootViewController()->topViewController());
+                               return talk && talk->isVisible() && talk->contact() == carol;
+                           }))
+        << ui_->tree();
+    EXPECT_TRUE(kit::ui::ButtonAlert::visibleAlerts().empty());
 }
 
 // club: olga's channel, served by the network, that ann and carol have joined.
