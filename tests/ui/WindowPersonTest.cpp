@@ -5,7 +5,7 @@
 // gone once the sign-in form is left with a field focused; each contact's delete
 // control in Edit and a readable swipe button; a picture taken with the camera's
 // shutter on the talk screen and sent to carol, a client program of her own; her
-// voice message in the recents; her location on the map, which a drag moves; a text
+// voice message in the recents; her location on the map, which a drag moves, and in the status bar at once, whose tap opens it; a text
 // alert sent with one click on Send while the keyboard is up, and carol's alert shown
 // at once; the power button of a channel's row disconnecting it; every member of a
 // channel in its users list, also one who joins or leaves while it is open.
@@ -46,6 +46,7 @@
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/CameraViewController.h"
+#include "ui/common/Glimbar.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -342,6 +343,8 @@ TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMov
     std::ofstream(test::dataFolder() / "carol" / "location.json")
         << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
     ASSERT_TRUE(annAndCarol());
+    // Before the location comes: its status-bar message lies under the neutral point.
+    waitForPointer(kNeutral);
     ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
         << carolsClient->log();
     ASSERT_TRUE(pumpUntil([&] {
@@ -350,7 +353,6 @@ TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMov
     })) << carolsClient->log();
 
     // The recents row's location button opens the map.
-    waitForPointer(kNeutral);
     ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-location"));
     const auto stack = deck->rootViewController();
     std::shared_ptr<LocationViewController> map;
@@ -478,6 +480,38 @@ TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHer
                            }))
         << ui_->tree();
     EXPECT_TRUE(kit::ui::ButtonAlert::visibleAlerts().empty());
+}
+
+TEST_F(WindowPersonTest, CarolsLocationShowsAtOnceInTheStatusBarWhoseTapOpensHerMap) {
+    std::filesystem::create_directories(test::dataFolder() / "carol");
+    std::ofstream(test::dataFolder() / "carol" / "location.json")
+        << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
+    ASSERT_TRUE(annAndCarol());
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
+        << carolsClient->log();
+
+    // On the contacts list, the status bar names carol.
+    auto& bar = Glimbar::sharedInstance();
+    ASSERT_TRUE(pumpUntil([&] { return bar.visibleText().starts_with(carol->displayName() + ": "); }))
+        << "status bar: \"" << bar.visibleText() << "\"\n" << ui_->tree();
+    const std::string shown = bar.visibleText();
+    ui_->saveScreen("window-incoming-location-status-bar");
+
+    // A tap on it opens her location on the map, over the screens.
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(shown); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto stack =
+                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                               const auto map = stack ? std::dynamic_pointer_cast<LocationViewController>(
+                                                            stack->topViewController())
+                                                      : nullptr;
+                               return map && map->isVisible();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-incoming-location-map");
 }
 
 // club: olga's channel, served by the network, that ann and carol have joined.
