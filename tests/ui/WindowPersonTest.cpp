@@ -8,7 +8,8 @@
 // voice message in the recents; her location on the map, which a drag moves, and in the status bar at once, whose tap opens it; a text
 // alert sent with one click on Send while the keyboard is up, and carol's alert shown
 // at once; the power button of a channel's row disconnecting it; every member of a
-// channel in its users list, also one who joins or leaves while it is open.
+// channel in its users list, also one who joins or leaves while it is open, and a
+// contact clicked there opening her talk screen with no tab bar over its buttons.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -529,8 +530,17 @@ protected:
                 "dave", (test::dataFolder() / "testnet-resources").string(), std::vector<std::string>{});
             ASSERT_EQ(davesClient->registerAndSignIn("dave"), "");
         }
-        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+        deck = signInToTheContacts("ann", carolIsAContact ? R"({"clts":5,"contact_list":[{"name":"carol"}]})"
+                                                          : R"({"clts":5,"contact_list":[]})");
         ASSERT_TRUE(deck);
+        if (carolIsAContact) {
+            ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "add"}, {"username", "ann"}})); }))
+                << carolsClient->log();
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto carol = Tovik::getClient()->getContactList()->getUser("carol");
+                return carol && carol->isOnline();
+            })) << carolsClient->log();
+        }
         ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
             << carolsClient->log();
         EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "club"}}).value("ok", false), true);
@@ -552,6 +562,8 @@ protected:
 
     // dave, a client program of his own as well, signed in but not on the channel.
     bool signsInDave = false;
+    // carol in ann's contacts, and ann in hers.
+    bool carolIsAContact = false;
     std::unique_ptr<test::ClientProgram> carolsClient;
     std::unique_ptr<test::ClientProgram> davesClient;
     std::shared_ptr<Slydeck> deck;
@@ -561,6 +573,11 @@ protected:
 class WindowChannelLatecomerTest : public WindowPersonChannelTest {
 protected:
     WindowChannelLatecomerTest() { signsInDave = true; }
+};
+
+class WindowChannelContactTest : public WindowPersonChannelTest {
+protected:
+    WindowChannelContactTest() { carolIsAContact = true; }
 };
 
 TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
@@ -580,6 +597,39 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
     })) << ui_->tree();
     settle();
     ui_->saveScreen("window-channels-disconnected");
+}
+
+TEST_F(WindowChannelContactTest, CarolClickedInTheUsersListOpensHerTalkScreenWhoseAlertButtonTakesAClick) {
+    const auto users = usersOfTheClub();
+    ASSERT_NE(users, nullptr) << ui_->tree();
+    const auto stack = users->navigationController();
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != users) return std::nullopt;
+            return centreOfText("carol");
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && talk->isVisible() && talk->contact()->name() == "carol";
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-user-talk-screen");
+
+    // No tab bar lies over the buttons along the bottom: the alert button takes the click.
+    std::shared_ptr<AlertMessageViewController> composer;
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonAlert); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto shown =
+                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                               composer = shown ? std::dynamic_pointer_cast<AlertMessageViewController>(shown->topViewController())
+                                                : nullptr;
+                               return composer && composer->isVisible();
+                           }))
+        << ui_->tree();
 }
 
 TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {
