@@ -65,6 +65,10 @@
 namespace tovik {
 namespace {
 
+// Where the trial clicks of waitForPointer land: the status bar, which takes none while
+// it shows no message (the lists' own bottom buttons would open screens).
+constexpr kit::Point kNeutral{160, 10};
+
 class WindowPersonTest : public WindowProgramFixture {
 protected:
     // carol, a client program of her own, signed in (before ann's window moves its
@@ -95,15 +99,25 @@ protected:
         EXPECT_TRUE(heard) << carolsClient->log();
         return heard;
     }
+    // annAndCarol, with carol's location services putting her in Vienna, and her location
+    // sent to ann once the window is ready for clicks (the status-bar message it brings
+    // lies under the neutral point); false, with the failure recorded, when a step failed.
+    bool carolSendsHerLocation() {
+        std::filesystem::create_directories(test::dataFolder() / "carol");
+        std::ofstream(test::dataFolder() / "carol" / "location.json")
+            << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
+        if (!annAndCarol()) return false;
+        waitForPointer(kNeutral);
+        const bool sent =
+            whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); });
+        EXPECT_TRUE(sent) << carolsClient->log();
+        return sent;
+    }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
     std::shared_ptr<Slydeck> deck;
     std::shared_ptr<User> carol;
 };
-
-// Where the trial clicks of waitForPointer land: the status bar, which takes none
-// (the lists' own bottom buttons would open screens).
-constexpr kit::Point kNeutral{160, 10};
 
 // Whether a label in the view shows the text.
 bool showsText(const kit::ui::View& view, const std::string& text) {
@@ -339,15 +353,7 @@ TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
 }
 
 TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMovesTheMap) {
-    // Where carol's location services put her.
-    std::filesystem::create_directories(test::dataFolder() / "carol");
-    std::ofstream(test::dataFolder() / "carol" / "location.json")
-        << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
-    ASSERT_TRUE(annAndCarol());
-    // Before the location comes: its status-bar message lies under the neutral point.
-    waitForPointer(kNeutral);
-    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
-        << carolsClient->log();
+    ASSERT_TRUE(carolSendsHerLocation());
     ASSERT_TRUE(pumpUntil([&] {
         const auto row = Recents::getEntry(carol);
         return row && row->isLocation;
@@ -426,17 +432,8 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
     })) << ui_->tree();
     waitForPointer(kNeutral);
 
-    std::shared_ptr<AlertMessageViewController> composer;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonAlert); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               const auto stack =
-                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-                               composer = stack ? std::dynamic_pointer_cast<AlertMessageViewController>(stack->topViewController())
-                                                : nullptr;
-                               return composer && composer->isVisible();
-                           }))
-        << ui_->tree();
+    const auto composer = composerFromTheAlertButton(deck, *talk);
+    ASSERT_TRUE(composer) << ui_->tree();
     settle();
     ASSERT_TRUE(clickView(composer->layout().textMessage)) << ui_->tree();
     typeKeys("hello");
@@ -484,13 +481,7 @@ TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHer
 }
 
 TEST_F(WindowPersonTest, CarolsLocationShowsAtOnceInTheStatusBarWhoseTapOpensHerMap) {
-    std::filesystem::create_directories(test::dataFolder() / "carol");
-    std::ofstream(test::dataFolder() / "carol" / "location.json")
-        << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
-    ASSERT_TRUE(annAndCarol());
-    waitForPointer(kNeutral);
-    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
-        << carolsClient->log();
+    ASSERT_TRUE(carolSendsHerLocation());
 
     // On the contacts list, the status bar names carol.
     auto& bar = Glimbar::sharedInstance();
@@ -619,17 +610,7 @@ TEST_F(WindowChannelContactTest, CarolClickedInTheUsersListOpensHerTalkScreenWho
     ui_->saveScreen("window-channel-user-talk-screen");
 
     // No tab bar lies over the buttons along the bottom: the alert button takes the click.
-    std::shared_ptr<AlertMessageViewController> composer;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonAlert); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               const auto shown =
-                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-                               composer = shown ? std::dynamic_pointer_cast<AlertMessageViewController>(shown->topViewController())
-                                                : nullptr;
-                               return composer && composer->isVisible();
-                           }))
-        << ui_->tree();
+    EXPECT_TRUE(composerFromTheAlertButton(deck, *talk)) << ui_->tree();
 }
 
 TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {

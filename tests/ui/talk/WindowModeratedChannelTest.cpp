@@ -61,6 +61,23 @@ protected:
         // news: olga's moderated channel.
         ASSERT_NE(serveChannel("news", "olga", ChannelOptionKurat), nullptr);
     }
+    // olga signed in to the window with news added: the channel once the supernode has told
+    // her its status (online, moderated, her role the owner's); null, with the failure recorded,
+    // when a step failed.
+    std::shared_ptr<Channel> newsOfOlga() {
+        deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+        if (!deck) return nullptr;
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+        std::shared_ptr<Channel> news;
+        const bool told = pumpUntil([&] {
+            news = Tovik::getClient()->getContactList()->getChannel("news");
+            return news && news->isOnline() && news->isKurat();
+        });
+        EXPECT_TRUE(told) << ui_->tree();
+        return told ? news : nullptr;
+    }
+
+    std::shared_ptr<Slydeck> deck;
 };
 
 TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsAndHisClientLetsGoAndMarksTheChannelMuted) {
@@ -70,15 +87,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
     ASSERT_TRUE(ben);
 
     letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
-    // The supernode tells olga the channel's status: online, moderated, her role the owner's.
-    std::shared_ptr<Channel> news;
-    ASSERT_TRUE(pumpUntil([&] {
-        news = Tovik::getClient()->getContactList()->getChannel("news");
-        return news && news->isOnline() && news->isKurat();
-    })) << ui_->tree();
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
     auto talk = talkScreenOf(deck, "news");
     ASSERT_NE(talk, nullptr) << ui_->tree();
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
@@ -150,14 +160,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 }
 
 TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsItsWatermarkUnderTheTalkButton) {
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
-    std::shared_ptr<Channel> news;
-    ASSERT_TRUE(pumpUntil([&] {
-        news = Tovik::getClient()->getContactList()->getChannel("news");
-        return news && news->isOnline() && news->isKurat();
-    })) << ui_->tree();
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
     const auto talk = talkScreenOf(deck, "news");
     ASSERT_NE(talk, nullptr) << ui_->tree();
     waitForPointer();
