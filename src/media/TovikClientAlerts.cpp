@@ -121,9 +121,10 @@ void TovikClient::processAlertImpl(const std::shared_ptr<Contact>& contact, cons
     if (pushedCallAlertFilter_->isAlertNew(name, authorName, message, timestamp, id32, false, true))
         sendEvent(CallAlertEvent::initWithTimestamp(timestamp, message, name, authorName, level, historyId));
 
+    // The alerter posts the notification whose delivery shows the alert and sounds it.
     if (const auto sink = alerter()) {
-        if (isUser) sink->onAlert();
-        else sink->onChannelAlert();
+        if (isUser) sink->onCallAlert(std::static_pointer_cast<User>(contact), message);
+        else sink->onChannelAlert(std::dynamic_pointer_cast<Channel>(contact), author, message);
     }
 
     if (isUser && !serverId.empty()) notifyReceived(contact, entry, HistoryItemKindAlert, serverId, historyId);

@@ -81,7 +81,10 @@ void TovikClient::processSendLocationImpl(const std::shared_ptr<Contact>& contac
     Recents::addEntry(contact, reverseGeocodedLocation, true, "", authorName, historyId, false, latitude, longitude,
                       accuracy, true);
     onPendingMessagesCountChanged();
-    if (const auto sink = alerter()) sink->onLocationMessageAlert();
+    // The alerter posts the notification whose delivery shows the location and sounds it.
+    if (const auto sink = alerter())
+        sink->onLocationMessageAlert(contact, reverseGeocodedLocation, latitude, longitude, accuracy, serverId,
+                                     historyId);
     if (!serverId.empty()) notifyReceived(contact, entry, HistoryItemKindLocation, serverId, historyId);
     sendEvent(Event::initWithType(EVENT_SEND_LOCATION));
 }

@@ -2,7 +2,8 @@
 // the test's own, with bob, carol and dave as client programs of their own: the
 // recents' create button, two of them ticked and started; the conversation in the
 // recents list, its talk screen opened from its row, a press of the talk button
-// heard by both; the conversation menu's "Add people" bringing dave in.
+// heard by both; the conversation menu's "Add people" bringing dave in; the bar's
+// power button taking it off and on again, its spinner ending each time.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -280,6 +281,43 @@ TEST_F(WindowConversationTest, AddPeopleInTheConversationMenuBringsDaveIn) {
     EXPECT_TRUE(pumpUntil([&] { return conversation->isUserSubscribed("dave"); })) << ui_->tree();
     settle();
     ui_->saveScreen("window-conversation-dave-added");
+}
+
+TEST_F(WindowConversationTest, ThePowerButtonTakesTheConversationOffAndOnAgainEachTimeEndingItsSpinner) {
+    const auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto conversation = talk->contact();
+    // The bar's power button that the label names, once no spinner stands in its place.
+    const auto powerButton = [&](const char* labelKey) { return ui_->findByLabel(SystemHelper::localize(labelKey)); };
+    const struct {
+        const char* step;
+        const char* clicked;
+        const char* after;
+        bool online;
+        const char* saved;
+    } switches[] = {
+        {"ann switches the conversation off", "menu_disconnect_channel", "menu_connect_channel", false,
+         "window-conversation-switched-off"},
+        {"ann switches it on again", "menu_connect_channel", "menu_disconnect_channel", true,
+         "window-conversation-switched-on"},
+    };
+    for (const auto& power : switches) {
+        step(power.step);
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                const auto button = powerButton(power.clicked);
+                return button && conversation->isOnline() != power.online ? centreOfShown(button) : std::nullopt;
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return conversation->isOnline() == power.online && powerButton(power.after) != nullptr;
+            }))
+            << power.step << "\n" << ui_->tree();
+        settle();
+        ui_->saveScreen(power.saved);
+    }
+    EXPECT_TRUE(talk->layout()->buttonPressToTalk->enabled) << ui_->tree();
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 // gone once the sign-in form is left with a field focused; each contact's delete
 // control in Edit and a readable swipe button; a picture taken with the camera's
 // shutter on the talk screen and sent to carol, a client program of her own; her
-// voice message in the recents; her location on the map, which a drag moves; a text
+// voice message in the recents; her location on the map, which a drag moves, and in the status bar at once, whose tap opens it; a text
 // alert sent with one click on Send while the keyboard is up, and carol's alert shown
 // at once; the power button of a channel's row disconnecting it; every member of a
-// channel in its users list, also one who joins or leaves while it is open.
+// channel in its users list, also one who joins or leaves while it is open, and a
+// contact clicked there opening her talk screen with no tab bar over its buttons.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -45,6 +47,7 @@
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/CameraViewController.h"
+#include "ui/common/Glimbar.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -61,6 +64,10 @@
 
 namespace tovik {
 namespace {
+
+// Where the trial clicks of waitForPointer land: the status bar, which takes none while
+// it shows no message (the lists' own bottom buttons would open screens).
+constexpr kit::Point kNeutral{160, 10};
 
 class WindowPersonTest : public WindowProgramFixture {
 protected:
@@ -92,15 +99,25 @@ protected:
         EXPECT_TRUE(heard) << carolsClient->log();
         return heard;
     }
+    // annAndCarol, with carol's location services putting her in Vienna, and her location
+    // sent to ann once the window is ready for clicks (the status-bar message it brings
+    // lies under the neutral point); false, with the failure recorded, when a step failed.
+    bool carolSendsHerLocation() {
+        std::filesystem::create_directories(test::dataFolder() / "carol");
+        std::ofstream(test::dataFolder() / "carol" / "location.json")
+            << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
+        if (!annAndCarol()) return false;
+        waitForPointer(kNeutral);
+        const bool sent =
+            whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); });
+        EXPECT_TRUE(sent) << carolsClient->log();
+        return sent;
+    }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
     std::shared_ptr<Slydeck> deck;
     std::shared_ptr<User> carol;
 };
-
-// Where the trial clicks of waitForPointer land: the status bar, which takes none
-// (the lists' own bottom buttons would open screens).
-constexpr kit::Point kNeutral{160, 10};
 
 // Whether a label in the view shows the text.
 bool showsText(const kit::ui::View& view, const std::string& text) {
@@ -336,20 +353,13 @@ TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
 }
 
 TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMovesTheMap) {
-    // Where carol's location services put her.
-    std::filesystem::create_directories(test::dataFolder() / "carol");
-    std::ofstream(test::dataFolder() / "carol" / "location.json")
-        << nlohmann::json{{"latitude", 48.2}, {"longitude", 16.37}}.dump();
-    ASSERT_TRUE(annAndCarol());
-    ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); }))
-        << carolsClient->log();
+    ASSERT_TRUE(carolSendsHerLocation());
     ASSERT_TRUE(pumpUntil([&] {
         const auto row = Recents::getEntry(carol);
         return row && row->isLocation;
     })) << carolsClient->log();
 
     // The recents row's location button opens the map.
-    waitForPointer(kNeutral);
     ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-location"));
     const auto stack = deck->rootViewController();
     std::shared_ptr<LocationViewController> map;
@@ -422,17 +432,8 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
     })) << ui_->tree();
     waitForPointer(kNeutral);
 
-    std::shared_ptr<AlertMessageViewController> composer;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonAlert); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               const auto stack =
-                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-                               composer = stack ? std::dynamic_pointer_cast<AlertMessageViewController>(stack->topViewController())
-                                                : nullptr;
-                               return composer && composer->isVisible();
-                           }))
-        << ui_->tree();
+    const auto composer = composerFromTheAlertButton(deck, *talk);
+    ASSERT_TRUE(composer) << ui_->tree();
     settle();
     ASSERT_TRUE(clickView(composer->layout().textMessage)) << ui_->tree();
     typeKeys("hello");
@@ -445,6 +446,64 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
         kit::Clock::advance(0.1);
         return deck->presentedViewController() == nullptr;
     }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
+    ASSERT_TRUE(annAndCarol());
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(whilePumping([&] {
+        return test::ok(carolsClient->send({{"op", "alert"}, {"user", "ann"}, {"text", "Call me back"}}));
+    })) << carolsClient->log();
+
+    // On the contacts list, the dialog comes without the clock moving on.
+    std::shared_ptr<kit::ui::ButtonAlert> dialog;
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] {
+        const auto shown = kit::ui::ButtonAlert::visibleAlerts();
+        dialog = shown.empty() ? nullptr : shown.back();
+        return dialog != nullptr;
+    })) << ui_->tree();
+    EXPECT_EQ(dialog->title, carol->displayName());
+    EXPECT_NE(ui_->findByText("Call me back"), nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-incoming-alert-dialog");
+
+    // Its Talk now button brings carol's talk screen.
+    const auto talkNow = SystemHelper::localize("button_talk_now");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(talkNow); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto talk = std::dynamic_pointer_cast<TalkViewController>(
+                                   deck->rootViewController()->topViewController());
+                               return talk && talk->isVisible() && talk->contact() == carol;
+                           }))
+        << ui_->tree();
+    EXPECT_TRUE(kit::ui::ButtonAlert::visibleAlerts().empty());
+}
+
+TEST_F(WindowPersonTest, CarolsLocationShowsAtOnceInTheStatusBarWhoseTapOpensHerMap) {
+    ASSERT_TRUE(carolSendsHerLocation());
+
+    // On the contacts list, the status bar names carol.
+    auto& bar = Glimbar::sharedInstance();
+    ASSERT_TRUE(pumpUntil([&] { return bar.visibleText().starts_with(carol->displayName() + ": "); }))
+        << "status bar: \"" << bar.visibleText() << "\"\n" << ui_->tree();
+    const std::string shown = bar.visibleText();
+    ui_->saveScreen("window-incoming-location-status-bar");
+
+    // A tap on it opens her location on the map, over the screens.
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(shown); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               const auto stack =
+                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                               const auto map = stack ? std::dynamic_pointer_cast<LocationViewController>(
+                                                            stack->topViewController())
+                                                      : nullptr;
+                               return map && map->isVisible();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-incoming-location-map");
 }
 
 // club: olga's channel, served by the network, that ann and carol have joined.
@@ -462,8 +521,17 @@ protected:
                 "dave", (test::dataFolder() / "testnet-resources").string(), std::vector<std::string>{});
             ASSERT_EQ(davesClient->registerAndSignIn("dave"), "");
         }
-        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+        deck = signInToTheContacts("ann", carolIsAContact ? R"({"clts":5,"contact_list":[{"name":"carol"}]})"
+                                                          : R"({"clts":5,"contact_list":[]})");
         ASSERT_TRUE(deck);
+        if (carolIsAContact) {
+            ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "add"}, {"username", "ann"}})); }))
+                << carolsClient->log();
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto carol = Tovik::getClient()->getContactList()->getUser("carol");
+                return carol && carol->isOnline();
+            })) << carolsClient->log();
+        }
         ASSERT_TRUE(whilePumping([&] { return test::ok(carolsClient->send({{"op", "channeladd"}, {"channel", "club"}})); }))
             << carolsClient->log();
         EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "club"}}).value("ok", false), true);
@@ -485,6 +553,8 @@ protected:
 
     // dave, a client program of his own as well, signed in but not on the channel.
     bool signsInDave = false;
+    // carol in ann's contacts, and ann in hers.
+    bool carolIsAContact = false;
     std::unique_ptr<test::ClientProgram> carolsClient;
     std::unique_ptr<test::ClientProgram> davesClient;
     std::shared_ptr<Slydeck> deck;
@@ -494,6 +564,11 @@ protected:
 class WindowChannelLatecomerTest : public WindowPersonChannelTest {
 protected:
     WindowChannelLatecomerTest() { signsInDave = true; }
+};
+
+class WindowChannelContactTest : public WindowPersonChannelTest {
+protected:
+    WindowChannelContactTest() { carolIsAContact = true; }
 };
 
 TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
@@ -513,6 +588,29 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
     })) << ui_->tree();
     settle();
     ui_->saveScreen("window-channels-disconnected");
+}
+
+TEST_F(WindowChannelContactTest, CarolClickedInTheUsersListOpensHerTalkScreenWhoseAlertButtonTakesAClick) {
+    const auto users = usersOfTheClub();
+    ASSERT_NE(users, nullptr) << ui_->tree();
+    const auto stack = users->navigationController();
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != users) return std::nullopt;
+            return centreOfText("carol");
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && talk->isVisible() && talk->contact()->name() == "carol";
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-user-talk-screen");
+
+    // No tab bar lies over the buttons along the bottom: the alert button takes the click.
+    EXPECT_TRUE(composerFromTheAlertButton(deck, *talk)) << ui_->tree();
 }
 
 TEST_F(WindowPersonChannelTest, TheChannelsUsersListNamesEveryMemberAndTheBadgeCountsThem) {

@@ -65,7 +65,9 @@
 #include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsAudioAlertsViewController.h"
 #include "ui/settings/SettingsViewController.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -514,6 +516,22 @@ protected:
         locations->add(std::make_shared<NetworkAddress>(location.location(10)));
         channel->setLocations(locations);
         return channel;
+    }
+    // A click on the talk screen's alert button: the composer the deck presents, once it
+    // shows; null when it does not.
+    std::shared_ptr<AlertMessageViewController> composerFromTheAlertButton(const std::shared_ptr<Slydeck>& deck,
+                                                                           const TalkViewController& talk) {
+        std::shared_ptr<AlertMessageViewController> composer;
+        clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk.layout()->buttonAlert); },
+                   [&] {
+                       kit::Clock::advance(0.1);
+                       const auto stack =
+                           std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+                       composer = stack ? std::dynamic_pointer_cast<AlertMessageViewController>(stack->topViewController())
+                                        : nullptr;
+                       return composer && composer->isVisible();
+                   });
+        return composer && composer->isVisible() ? composer : nullptr;
     }
     // The control's "select" of the listed channel, then its talk screen on the deck's
     // top, once visible; null when it does not show.

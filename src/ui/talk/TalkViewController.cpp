@@ -47,7 +47,8 @@ bool hasModeratorTools(const Channel& channel) {
 
 }  // namespace
 
-TalkViewController::TalkViewController() = default;
+// The talk screen's own buttons run along the bottom, where a tab bar would lie over them.
+TalkViewController::TalkViewController() { hidesBottomBarWhenPushed = true; }
 
 TalkViewController::~TalkViewController() {
     if (timerSending_) timerSending_->invalidate();

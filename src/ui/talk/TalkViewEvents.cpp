@@ -340,7 +340,8 @@ void TalkViewController::onContactChanged(const Event& event) {
     TLOG_DEBUG("EVENT_CONTACT_CHANGED -> updateContact {}", nameOf(shown));
     onMessageStateChanged();
     updateContact();
-    if (shown->cType() == ContactTypeChannel) {
+    // Every channel kind, conversations too, has the power item whose spinner ends here.
+    if (std::dynamic_pointer_cast<Channel>(shown)) {
         setRightNavButton();
         if (shown->isOnline()) playVoiceFileIfNeeded();
     }

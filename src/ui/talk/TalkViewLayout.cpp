@@ -119,15 +119,14 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
                               l->labelReceivingUser, l->labelReceivingChannel, l->imageReceivingVotes,
                               l->labelReceivingVotes, l->buttonToolsReceiving});
 
-    // The area below the headers that hosts the moderator panels.
+    // The area below the headers that hosts the moderator panels; they join it only while they show.
     l->viewTransparent = tovik::make<View>({0, headerHeight, w, h - headerHeight});
     l->viewTransparent->clipsToBounds = true;
-    l->imageTransparent = tovik::make<ImageView>({0, 0, w, h - headerHeight});
-    l->imageTransparent->contentMode = kit::ui::ContentMode::Center;
     l->viewModeratorTools = tovik::make<ModeratorToolsView>({0, 0, w, h - headerHeight});
     l->viewModeratorSelections = tovik::make<ModeratorToolSelectionView>({0, 0, w, h - headerHeight});
-    // The panels join it only while they show.
-    l->viewTransparent->addSubview(l->imageTransparent);
+    // The private talk's watermark, over the same area but under the talk area.
+    l->imageTransparent = tovik::make<ImageView>({0, headerHeight, w, h - headerHeight});
+    l->imageTransparent->contentMode = kit::ui::ContentMode::Center;
 
     // The moderator strip of a private talk in a moderated channel.
     l->viewModerator = tovik::make<View>({0, headerHeight, w, 60});
@@ -172,8 +171,8 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + bannerHeight + 6, 20, 20});
 
     // The panels' host lies over the talk area; it takes touches only while a panel shows.
-    addAll(l, {l->viewHighlight, l->viewNew, l->viewModerator, l->transformView, l->levelMeterWide,
-               l->viewTransparent});
+    addAll(l, {l->viewHighlight, l->viewNew, l->imageTransparent, l->viewModerator, l->transformView,
+               l->levelMeterWide, l->viewTransparent});
     small(l->buttonRepeat, l->imageRepeat, 16);
     small(l->buttonCamera, l->imageCamera, w / 2 - 70);
     small(l->buttonAlert, l->imageAlert, w / 2 + 26);

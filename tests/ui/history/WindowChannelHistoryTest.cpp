@@ -1,8 +1,8 @@
 // A new user's channel history in the client's window: olga turns the history on in
 // the options, opens the channel's talk screen, and ben (a client program of his
-// own on the channel the network serves) talks on it, sends an alert, talks again
-// and sends a picture; the options eye of the talk screen leads through the tabs to
-// the history, which lists the four, and a click on the first voice row plays it and
+// own on the channel the network serves) talks on it, sends an alert (shown at once
+// in a dialog that olga dismisses), talks again and sends a picture; the options eye
+// of the talk screen leads through the tabs to the history, which lists the four, and a click on the first voice row plays it and
 // then the next voice row, passing over any other row between, while live messages
 // wait; ben's program then ends cleanly.
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@
 #include "kit/audio/VirtualAudioBackend.h"
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
+#include "kit/ui/ButtonAlert.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
@@ -224,6 +225,12 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     ASSERT_TRUE(pumpUntil([&] { return kinds(stored()).find('a') != std::string::npos; }, test::kHangBoundSeconds))
         << kinds(stored()) << "\n"
         << ben->log();
+    // The alert shows at once in a dialog titled by the channel and ben, which olga dismisses.
+    ASSERT_TRUE(pumpUntil([] { return !kit::ui::ButtonAlert::visibleAlerts().empty(); })) << ui_->tree();
+    EXPECT_EQ(kit::ui::ButtonAlert::visibleAlerts().back()->title, news->displayName() + " \u27a4 ben");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("button_dismiss")); },
+                           [] { return kit::ui::ButtonAlert::visibleAlerts().empty(); }))
+        << ui_->tree();
     benTalks();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(whilePumping([&] {

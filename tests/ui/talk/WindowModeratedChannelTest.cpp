@@ -2,11 +2,15 @@
 // program of his own, both on the channel that the network in the process serves:
 // ben talks, olga hears him, opens the moderator tools of the channel's talk screen
 // with the mouse and mutes him for an hour; the channel tells ben, whose client
-// lets go of its push-to-talk and marks the channel muted.
+// lets go of its push-to-talk and marks the channel muted. Olga's private talk with
+// the moderators shows its watermark under the talk button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +36,10 @@
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/moderation/ModeratorToolAction.h"
+#include "ui/moderation/ModeratorToolsView.h"
 #include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -54,6 +61,23 @@ protected:
         // news: olga's moderated channel.
         ASSERT_NE(serveChannel("news", "olga", ChannelOptionKurat), nullptr);
     }
+    // olga signed in to the window with news added: the channel once the supernode has told
+    // her its status (online, moderated, her role the owner's); null, with the failure recorded,
+    // when a step failed.
+    std::shared_ptr<Channel> newsOfOlga() {
+        deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+        if (!deck) return nullptr;
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+        std::shared_ptr<Channel> news;
+        const bool told = pumpUntil([&] {
+            news = Tovik::getClient()->getContactList()->getChannel("news");
+            return news && news->isOnline() && news->isKurat();
+        });
+        EXPECT_TRUE(told) << ui_->tree();
+        return told ? news : nullptr;
+    }
+
+    std::shared_ptr<Slydeck> deck;
 };
 
 TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsAndHisClientLetsGoAndMarksTheChannelMuted) {
@@ -63,15 +87,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
     ASSERT_TRUE(ben);
 
     letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    if (!deck) return;
-    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
-    // The supernode tells olga the channel's status: online, moderated, her role the owner's.
-    std::shared_ptr<Channel> news;
-    ASSERT_TRUE(pumpUntil([&] {
-        news = Tovik::getClient()->getContactList()->getChannel("news");
-        return news && news->isOnline() && news->isKurat();
-    })) << ui_->tree();
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
     auto talk = talkScreenOf(deck, "news");
     ASSERT_NE(talk, nullptr) << ui_->tree();
     ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
@@ -140,6 +157,46 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsItsWatermarkUnderTheTalkButton) {
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
+    const auto talk = talkScreenOf(deck, "news");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+
+    // The tools button of the header, then the moderators' row: a private talk with them.
+    const auto& layout = talk->layout();
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (layout->viewModeratorTools->visible() || talk->moderatorToolsBusy()) return std::nullopt;
+            return centreOfShown(ui_->findByLabel(SystemHelper::localize("label_moderator_tools")));
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy() &&
+                   centreOfText(SystemHelper::localize("menu_moderators")).has_value();
+        }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("menu_moderators")); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return talk->talkType() == ModeratorToolTalkToModerators &&
+                                      layout->imageTransparent->image != nullptr;
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-moderated-private-talk");
+
+    // The watermark's branch of the screen comes before the talk area, which is drawn over it.
+    const auto& drawn = layout->subviews();
+    const auto branchOf = [&](const kit::ui::View& view) {
+        return std::distance(drawn.begin(), std::find_if(drawn.begin(), drawn.end(), [&](const auto& branch) {
+                                 return view.isDescendantOfView(branch.get());
+                             }));
+    };
+    EXPECT_LT(branchOf(*layout->imageTransparent), branchOf(*layout->transformView)) << ui_->tree();
 }
 
 }  // namespace
