@@ -2,7 +2,8 @@
 // in the client's window, with the mouse, olga finds ben, who joined it from his
 // own client, in its users tab, and his row's Make moderator puts him in the
 // profile's moderators list; her channel open to pictures from anyone takes one from
-// its talk screen's camera button.
+// its talk screen's camera button; once ben has talked, her moderator tools offer
+// to block, mute, bounce and rate him.
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ui/moderation/ModeratorsViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/UserProfileViewController.h"
+#include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -133,6 +135,55 @@ TEST_F(WindowMadeChannelTest, TheCameraButtonOfAChannelOpenToPicturesOpensTheCam
     ui_->saveScreen("window-made-channel-camera");
     ASSERT_TRUE(opened) << ui_->tree();
     EXPECT_TRUE(camera && camera->isVisible()) << ui_->tree();
+}
+
+TEST_F(WindowMadeChannelTest, TheOwnersModeratorToolsOfferBlockMuteBounceAndRateOnTheUserWhoLastTalked) {
+    ASSERT_FALSE(microphoneInput("ben", 2).empty()) << "espeak-ng and sox make the phrase";
+    const auto ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
+    letVoiceGoAsDatagrams();
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    const auto club = madeChannel("club", "", 0);
+    ASSERT_NE(club, nullptr);
+    auto talk = talkScreenOf(deck, "club");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+    benJoins(*ben, "club");
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "club"}})); })) << ben->log();
+    ASSERT_TRUE(pumpUntil([&] { return club->lastActiveAuthor() == "ben" && !club->lastActiveVid().value_or("").empty(); }))
+        << "olga hears ben\n"
+        << ben->log();
+    // The message selects club again: the talk screen on top is the one to use.
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk != nullptr && talk->contact() == club;
+    })) << ui_->tree();
+    ASSERT_EQ(talk->toolMenu(), ToolMenuModeratorTools);
+    // He lets go; once his message has ended, the tools button is the screen's own again.
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "release"}})); })) << ben->log();
+    const std::string toolsLabel = SystemHelper::localize("label_moderator_tools");
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return ui_->findByLabel(toolsLabel) == talk->layout()->buttonTools;
+    })) << ui_->tree();
+
+    const auto& tools = talk->layout()->viewModeratorTools;
+    ASSERT_TRUE(clickUntil(
+        [&] { return centreOfShown(ui_->findByLabel(toolsLabel)); },
+        [&] {
+            kit::Clock::advance(0.1);
+            return tools->visible() && !talk->moderatorToolsBusy();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-made-channel-tools-on-the-speaker");
+    for (const char* key : {"label_block_last_user", "label_mute_last_user", "label_bounce_last_user"})
+        EXPECT_NE(ui_->findByText(SystemHelper::localize(key, "%username%", "ben")), nullptr) << key << "\n"
+                                                                                                << ui_->tree();
+    EXPECT_NE(ui_->findByText(SystemHelper::localize("rate_contact", "%contact%", "ben")), nullptr) << ui_->tree();
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
 }
 
 }  // namespace
