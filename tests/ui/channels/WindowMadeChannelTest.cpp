@@ -3,7 +3,8 @@
 // own client, in its users tab, and his row's Make moderator puts him in the
 // profile's moderators list; her channel open to pictures from anyone takes one from
 // its talk screen's camera button; once ben has talked, her moderator tools offer
-// to block, mute, bounce and rate him.
+// to block, mute, bounce and rate him. The owner of a protected channel she made
+// reaches its trusted users from the profile.
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/CameraViewController.h"
 #include "ui/moderation/ModeratorsViewController.h"
+#include "ui/moderation/TrustedUsersViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -184,6 +186,40 @@ TEST_F(WindowMadeChannelTest, TheOwnersModeratorToolsOfferBlockMuteBounceAndRate
                                                                                                 << ui_->tree();
     EXPECT_NE(ui_->findByText(SystemHelper::localize("rate_contact", "%contact%", "ben")), nullptr) << ui_->tree();
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+}
+
+TEST_F(WindowMadeChannelTest, TheOwnerOfAProtectedChannelSheMadeOpensItsTrustedUsersFromTheProfile) {
+    letVoiceGoAsDatagrams();
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    // The create screen's third type, "Protected".
+    const auto club = madeChannel("club", "", 2);
+    ASSERT_NE(club, nullptr);
+    ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
+    waitForPointer();
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<ChannelProfileViewController> profile;
+    const auto stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+        kit::Clock::advance(0.1);
+        profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
+        return profile && profile->buttonBlockedUsers && !ui_->isBusy();
+    });
+    ASSERT_NE(stack, nullptr) << ui_->tree();
+    settle();
+    const auto scrollMiddle = centreOf(profile->scrollEx);
+    for (int notch = 0; notch < 30; ++notch) wheelNotch(scrollMiddle, false);
+    settle();
+    ui_->saveScreen("window-made-protected-channel-staff-buttons");
+    ASSERT_NE(profile->buttonTrustedUsers, nullptr) << "the owner of a protected channel has its trusted users\n"
+                                                    << ui_->tree();
+    EXPECT_TRUE(clickUntil([&] { return centreOfShown(profile->buttonTrustedUsers); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return std::dynamic_pointer_cast<TrustedUsersViewController>(stack->topViewController()) !=
+                                      nullptr;
+                           }))
+        << ui_->tree();
 }
 
 }  // namespace
