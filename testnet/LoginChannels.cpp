@@ -37,6 +37,7 @@ int optionsOf(const LoginChannel& channel) {
 }  // namespace
 
 void LoginChannels::setCreated(Created created) { created_.set(std::move(created)); }
+void LoginChannels::setUpdated(Created updated) { updated_.set(std::move(updated)); }
 
 void LoginChannels::add(const std::string& name, LoginChannel channel) {
     std::lock_guard lock(mutex_);
@@ -121,22 +122,26 @@ std::optional<nlohmann::json> LoginChannels::answer(const std::string& command, 
         "get_muted_ex",   "get_trusted_ex",        "get_trusted"};
     if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return std::nullopt;
     const std::string name = textOf(body, "name");
-    if (command == "channel_create") {
+    if (command == "channel_create" || command == "channel_update") {
+        const bool creating = command == "channel_create";
         Json answer;
-        std::optional<LoginChannel> made;
+        std::optional<LoginChannel> changed;
         {
             std::lock_guard lock(mutex_);
-            answer = create(name, body, user);
-            if (!answer.contains("error")) made = channels_[name];
+            const auto found = channels_.find(name);
+            if (creating)
+                answer = create(name, body, user);
+            else
+                answer = found == channels_.end() ? error("not found") : update(found->second, body, user);
+            if (!answer.contains("error")) changed = channels_[name];
         }
-        if (made) created_(name, *made, optionsOf(*made));
+        if (changed) (creating ? created_ : updated_)(name, *changed, optionsOf(*changed));
         return answer;
     }
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(name);
     if (found == channels_.end()) return error(command == "channel_subscribe" ? "invalid channel" : "not found");
     auto& channel = found->second;
-    if (command == "channel_update") return update(channel, body, user);
     if (command == "get_channel_info") return info(channel);
     if (command == "channel_subscribe") {
         channel.subscribers.insert(user);

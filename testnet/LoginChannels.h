@@ -51,6 +51,8 @@ public:
     // returns, the one it replaced is not called any more.
     using Created = std::function<void(const std::string& name, const LoginChannel& channel, int options)>;
     void setCreated(Created created);
+    // Told the same way of each channel a "channel_update" changed.
+    void setUpdated(Created updated);
     void add(const std::string& name, LoginChannel channel);
     std::optional<LoginChannel> find(const std::string& name) const;
     // The channel search's parallel arrays, as the service's web side answers them
@@ -81,6 +83,7 @@ private:
     std::map<std::string, LoginChannel> channels_;
     // Apart from mutex_: the callee may read the directory.
     ReplaceableCallback<void(const std::string&, const LoginChannel&, int)> created_;
+    ReplaceableCallback<void(const std::string&, const LoginChannel&, int)> updated_;
 };
 
 }  // namespace tovik::testnet

@@ -106,6 +106,17 @@ void ServedChannels::profileChanged(const std::string& channel) {
     tellEveryMember(lowerCase(channel), nlohmann::json::object());
 }
 
+void ServedChannels::optionsChanged(const std::string& channel, int options) {
+    const std::string key = lowerCase(channel);
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = channels_.find(key);
+        if (found == channels_.end()) return;
+        found->second.options = options;
+    }
+    tellEveryMember(key, nlohmann::json::object());
+}
+
 bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const {
     PasswordLookup passwordOf;
     {

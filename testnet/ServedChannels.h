@@ -66,6 +66,9 @@ public:
     void tellImageTypesWith(ImageTypeLookup imageTypeOf);
     // The channel's profile changed: its members are told its status again.
     void profileChanged(const std::string& channel);
+    // The channel's type changed in the directory: its status tells these options
+    // from now on, told again to its members. Nothing for a channel not served.
+    void optionsChanged(const std::string& channel, int options);
     // The user is no longer a member of the channel: he is told its status
     // "offline", the members left its status again.
     void part(const std::string& member, const std::string& channel);

@@ -37,7 +37,10 @@ TestNetwork::~TestNetwork() {
     commands_.reset();
     conversations_.reset();
     receiptRelay_.reset();
-    if (cluster_) cluster_->channels()->setCreated(nullptr);
+    if (cluster_) {
+        cluster_->channels()->setCreated(nullptr);
+        cluster_->channels()->setUpdated(nullptr);
+    }
     if (profiles_) profiles_->setChannelProfileChanged(nullptr);
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
     companies_.reset();  // it serves their channels
@@ -149,6 +152,11 @@ bool TestNetwork::startLoginSide(std::string* error) {
                                          const std::string& name, const LoginChannel& channel, int options) {
         const auto location = served->serve(name, channel.owner, options);
         if (location) location->keepDirectory(directory.lock());
+    });
+    // A new type is told in the channel's status, as the service tells it.
+    cluster_->channels()->setUpdated([served = servedChannels_.get()](const std::string& name, const LoginChannel&,
+                                                                      int options) {
+        served->optionsChanged(name, options);
     });
     profiles_ = std::make_unique<ProfileServer>(cluster_->keyPair());
     // A signed-in user's uploads are checked with the key the login servers took.

@@ -1756,6 +1756,9 @@ private:
 
     // A changed one-line custom status text stored, saved and sent (hub/TovikClientStatus.cpp).
     void storeCustomStatusText(const std::string& oneLine);
+    // The text made the current custom status and the configuration's, saved;
+    // whether it changed.
+    bool takeCustomStatusText(const std::string& text);
 
     // A single receipt's outcome on the client queue, while store is the hub's
     // (voice/TovikClientReceiptSending.cpp).

@@ -238,6 +238,8 @@ void TovikClient::doSignIn(const std::shared_ptr<AccountEntry>& account, bool re
 
     onlineStatus_ = active->onlineStatus() != 0 ? active->onlineStatus() : 1;
     active->setOnlineStatus(getOnlineStatus());
+    // Each account announces the custom status set on it, not the last account's.
+    takeCustomStatusText(active->customStatusText());
 
     startTransport(weak_from_this());
 

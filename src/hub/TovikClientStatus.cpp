@@ -51,15 +51,21 @@ void TovikClient::setCustomStatusText(const std::string& text) {
 void TovikClient::clearCustomStatusText() { storeCustomStatusText(""); }
 
 void TovikClient::storeCustomStatusText(const std::string& oneLine) {
+    if (!takeCustomStatusText(oneLine)) return;
+    AccountManager::setCustomStatusText(oneLine);
+    updateStatus();
+}
+
+bool TovikClient::takeCustomStatusText(const std::string& text) {
     {
         std::lock_guard lock(stateMutex_);
-        if (statusText_ == oneLine) return;
-        statusText_ = oneLine;
+        if (statusText_ == text) return false;
+        statusText_ = text;
     }
     auto* config = TovikConfig::get();
-    (*config->getConfig())[TovikConfigKeys::cScustomstatustext()] = oneLine;
+    (*config->getConfig())[TovikConfigKeys::cScustomstatustext()] = text;
     config->saveConfig();
-    updateStatus();
+    return true;
 }
 
 }  // namespace tovik

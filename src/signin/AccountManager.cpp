@@ -58,6 +58,8 @@ double AccountEntry::lastProfilePrompt() const { return locked(mutex_, lastProfi
 void AccountEntry::setLastProfilePrompt(double value) { lockedSet(mutex_, lastProfilePrompt_, value); }
 int AccountEntry::onlineStatus() const { return locked(mutex_, onlineStatus_); }
 void AccountEntry::setOnlineStatus(int value) { lockedSet(mutex_, onlineStatus_, value); }
+std::string AccountEntry::customStatusText() const { return locked(mutex_, customStatusText_); }
+void AccountEntry::setCustomStatusText(std::string value) { lockedSet(mutex_, customStatusText_, std::move(value)); }
 std::string AccountEntry::lastActiveContact() const { return locked(mutex_, lastActiveContact_); }
 int AccountEntry::lastActiveContactType() const { return locked(mutex_, lastActiveContactType_); }
 void AccountEntry::setLastActiveContact(std::string name, int contactType) {
@@ -260,6 +262,7 @@ std::shared_ptr<AccountEntry> entryOf(const nlohmann::json& record) {
     // Missing, the status is online.
     const auto status = JsonHelper::numberForKey(record, "onlinestatus");
     entry->setOnlineStatus(status ? static_cast<int>(JsonHelper::integerValue(*status)) : 1);
+    entry->setCustomStatusText(JsonHelper::stringForKey(record, "customstatustext").value_or(""));
     entry->setSoloMode(JsonHelper::boolForKey(record, "solo", false));
     entry->setEverSuccessfullyLoggedIn(JsonHelper::boolForKey(record, "loggedIn", false));
     entry->setProfileSet(JsonHelper::boolForKey(record, "profileset", false));
@@ -278,12 +281,13 @@ void loadStored() {
     // From the first load on, the configuration reads the active account here.
     ActiveAccount::install(std::make_shared<ConfigurationAccount>());
     nlohmann::json records;
-    std::string username, network;
+    std::string username, network, statusText;
     {
         auto config = TovikConfig::get()->getConfig();
         records = JsonHelper::arrayForKey(*config, "accounts").value_or(nlohmann::json::array());
         username = JsonHelper::stringForKey(*config, "username").value_or("");
         network = JsonHelper::stringForKey(*config, "network").value_or("");
+        statusText = JsonHelper::stringForKey(*config, TovikConfigKeys::cScustomstatustext()).value_or("");
     }
     auto& state = accounts();
     std::lock_guard lock(state.listMutex);
@@ -291,6 +295,10 @@ void loadStored() {
     for (const auto& record : records) {
         if (!record.is_object()) continue;
         auto entry = entryOf(record);
+        // A record from before each account kept its own custom status: the one
+        // the configuration holds was set on the active account.
+        if (!record.contains("customstatustext") && entry->sameAccount(username, network))
+            entry->setCustomStatusText(statusText);
         // An account that never completed a sign-in does not survive a restart.
         if (!entry->everSuccessfullyLoggedIn()) continue;
         if (findStored(*entry) == state.list.end()) state.list.push_back(std::move(entry));
@@ -355,6 +363,7 @@ std::optional<nlohmann::json> AccountManager::accountToJson(const AccountEntry& 
     record["lastactivecontact"] = entry.lastActiveContact_;
     record["lastactivecontacttype"] = entry.lastActiveContactType_;
     record["onlinestatus"] = entry.onlineStatus_;
+    record["customstatustext"] = entry.customStatusText_;
     record["mesh"] = entry.mesh_;
     record["solo"] = entry.soloMode_;
     record["loggedIn"] = entry.everSuccessfullyLoggedIn_;
@@ -464,11 +473,19 @@ void AccountManager::clearCurrentAccount() {
 }
 
 void AccountManager::setOnlineStatus(int status) {
+    updateActive([status](AccountEntry& active) { active.setOnlineStatus(status); });
+}
+
+void AccountManager::setCustomStatusText(const std::string& text) {
+    updateActive([&text](AccountEntry& active) { active.setCustomStatusText(text); });
+}
+
+void AccountManager::updateActive(const std::function<void(AccountEntry&)>& change) {
     auto& state = loaded();
     const auto active = getActiveAccount();
     {
         std::lock_guard data(state.dataMutex);
-        active->setOnlineStatus(status);
+        change(*active);
     }
     // Re-activated only after the account-data lock is left, as the list lock
     // comes first.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,9 @@ public:
     // The ContactStatus the user chose for this account: 1 (available) for a new one.
     int onlineStatus() const;
     void setOnlineStatus(int value);
+    // The custom status text the user set on this account; empty for none.
+    std::string customStatusText() const;
+    void setCustomStatusText(std::string value);
     // The name and ContactType of the contact last selected on this account; an
     // empty name for none.
     std::string lastActiveContact() const;
@@ -140,6 +144,7 @@ private:
     bool passwordIsHashed_ = false;
     double lastProfilePrompt_ = 0;
     int onlineStatus_ = 1;
+    std::string customStatusText_;
     std::shared_ptr<LoginServers> loginServers_;
     bool profileSet_ = false;
     nlohmann::json gains_ = nlohmann::json::object();
@@ -188,6 +193,8 @@ public:
     static void clearCurrentAccount();
     // Records the status on the active account and saves.
     static void setOnlineStatus(int status);
+    // Records the custom status text on the active account and saves.
+    static void setCustomStatusText(const std::string& text);
 
     static std::shared_ptr<AccountEntry> getAccount(const std::string& username, const std::string& network);
     static bool accountExists(const std::string& username, const std::string& network);
@@ -222,6 +229,10 @@ public:
     static std::optional<int> getGainForUser(const std::string& user);
     // The 500 newest gain records once there are more than 499.
     static nlohmann::json removeOldGains(const nlohmann::json& gains);
+
+private:
+    // The change made to the active account under the account-data lock, then saved.
+    static void updateActive(const std::function<void(AccountEntry&)>& change);
 };
 
 }  // namespace tovik

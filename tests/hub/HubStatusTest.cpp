@@ -106,7 +106,7 @@ TEST_F(HubStatus, OnlineOnlyWhileSignedInAndNeitherSigningInNorOut) {
     }
 }
 
-TEST_F(HubStatus, CustomTextIsOneLineStoredInTheConfigurationAndSentWhileSignedIn) {
+TEST_F(HubStatus, CustomTextIsOneLineStoredInTheConfigurationAndTheAccountAndSentWhileSignedIn) {
     kit::log::Capture capture;
     hub_->setCustomStatusText("in a\nmeeting\n");
     EXPECT_EQ(hub_->getCustomStatusText(), "in a meeting ");
@@ -122,6 +122,7 @@ TEST_F(HubStatus, CustomTextIsOneLineStoredInTheConfigurationAndSentWhileSignedI
     hub_->setCustomStatusText("In a meeting ");  // case counts
     EXPECT_TRUE(queuedUpdate(capture));
     EXPECT_EQ(TovikConfig::get()->getCustomStatusText(), "In a meeting ");
+    EXPECT_EQ(AccountManager::getActiveAccount()->customStatusText(), "In a meeting ") << "the account keeps its own";
     EXPECT_TRUE(eventually([&] { return updates_.values().size() == 1; }));
 }
 

@@ -137,7 +137,7 @@ TEST(AccountManager, LoadKeepsSignedInAccountsWithTheirFieldsAndDefaults) {
         record("never", {{"loggedIn", false}}),
         record("alice", {{"solo", true}, {"profileset", true}, {"lastprofileprompt", 12.5},
                          {"lastactivecontact", "news"}, {"lastactivecontacttype", 1}, {"onlinestatus", 2},
-                         {"gains", {{"bob", {{"gain", 3}, {"ts", 1.0}}}}}}),
+                         {"customstatustext", "On the road"}, {"gains", {{"bob", {{"gain", 3}, {"ts", 1.0}}}}}}),
         record("ALICE", {{"solo", false}}),
         record("bob"),
         record("carol", {{"network", "acme" + consumerSuffix() + "x"}, {"mesh", true}}),
@@ -155,10 +155,12 @@ TEST(AccountManager, LoadKeepsSignedInAccountsWithTheirFieldsAndDefaults) {
     EXPECT_EQ(alice->lastActiveContact(), "news");
     EXPECT_EQ(alice->lastActiveContactType(), 1);
     EXPECT_EQ(alice->onlineStatus(), 2);
+    EXPECT_EQ(alice->customStatusText(), "On the road");
     EXPECT_EQ(alice->gains()["bob"]["gain"], 3);
 
     const auto bob = AccountManager::getAccount("bob", "");
     EXPECT_EQ(bob->onlineStatus(), 1);
+    EXPECT_EQ(bob->customStatusText(), "");
     EXPECT_FALSE(bob->soloMode());
     EXPECT_EQ(bob->lastProfilePrompt(), 0);
     EXPECT_TRUE(bob->gains().empty());
@@ -187,6 +189,18 @@ TEST(AccountManager, LoadChoosesTheActiveAccount) {
         EXPECT_EQ(AccountManager::getActiveAccount()->username(), c.active) << c.username;
         EXPECT_EQ(Version::isMesh(), c.mesh);
     }
+}
+
+// The configuration's one custom status, from before each account kept its own, was
+// set on the active account: only that account's record without a text of its own
+// takes it.
+TEST(AccountManager, TheConfigurationsCustomStatusGoesToTheActiveAccountsRecordWithoutOne) {
+    (*TovikConfig::get()->getConfig())["customstatustext"] = "At lunch";
+    loadFrom(json::array({record("ann"), record("bob"), record("cy", {{"customstatustext", ""}})}), "bob");
+    EXPECT_EQ(AccountManager::getAccount("ann", "")->customStatusText(), "");
+    EXPECT_EQ(AccountManager::getAccount("bob", "")->customStatusText(), "At lunch");
+    loadFrom(json::array({record("ann"), record("cy", {{"customstatustext", ""}})}), "cy");
+    EXPECT_EQ(AccountManager::getAccount("cy", "")->customStatusText(), "");
 }
 
 TEST(AccountManager, EnterpriseLoginServersComeFromTheRecordOrTheServersConfiguration) {
@@ -265,13 +279,14 @@ TEST(AccountManager, TheRecordHoldsEveryStoredKey) {
     entry.setSoloMode(true);
     entry.setEverSuccessfullyLoggedIn(true);
     entry.setLastProfilePrompt(7);
+    entry.setCustomStatusText("On the road");
     auto servers = std::make_shared<LoginServers>();
     servers->add(std::make_shared<NetworkAddress>("a.acme.example:443", true));
     entry.setLoginServers(servers);
     EXPECT_EQ(AccountManager::accountToJson(entry),
               json({{"username", "bob"}, {"password", ""}, {"network", "acme"}, {"serversconfig", "{}"},
                     {"lastactivecontact", "news"}, {"lastactivecontacttype", 1}, {"onlinestatus", 1},
-                    {"mesh", true}, {"solo", true}, {"loggedIn", true}, {"profileset", false},
+                    {"customstatustext", "On the road"}, {"mesh", true}, {"solo", true}, {"loggedIn", true}, {"profileset", false},
                     {"lastprofileprompt", 7.0}, {"servers", {"a.acme.example:443"}}, {"gains", json::object()}}));
     EXPECT_FALSE(AccountManager::accountToJson(AccountEntry()));
     EXPECT_FALSE(AccountManager::accountToJson(AccountEntry("ann", "", false))->contains("servers"));

@@ -59,6 +59,39 @@ protected:
             ui_->network()->companies().addMember(member);
         }
     }
+    // The side menu's profile button clicked: the custom status screen it presents,
+    // once shown and settled; null when it does not show.
+    std::shared_ptr<CustomStatusViewController> customStatusFromTheMenu(const std::shared_ptr<Slydeck>& deck) {
+        if (!revealMenu(deck)) return nullptr;
+        const auto menu = deck->leftViewController();
+        std::shared_ptr<CustomStatusViewController> screen;
+        const bool shown = clickUntil([&] { return centreOfShown(menu->layout()->buttonProfile); },
+                                      [&] {
+                                          kit::Clock::advance(0.1);
+                                          const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(
+                                              deck->presentedViewController());
+                                          screen = stack ? std::dynamic_pointer_cast<CustomStatusViewController>(
+                                                               stack->topViewController())
+                                                         : nullptr;
+                                          return screen && screen->isVisible();
+                                      });
+        if (!shown) return nullptr;
+        settle();
+        return screen;
+    }
+    // The presented screen's Done clicked: whether it closed.
+    bool closedByDone(const std::shared_ptr<Slydeck>& deck) {
+        const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+        if (!stack || !clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) return false;
+        return pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return deck->presentedViewController() == nullptr;
+        });
+    }
+    // The status text of the network's last own status update.
+    std::string lastSentStatusText() const {
+        return ui_->network()->commands().status().value("status_message", std::string("(none)"));
+    }
     // From the welcome screen's at-work button, erin signs in to "acme" with the form;
     // the side menu, once it is the root; null, with the failure recorded, when a step failed.
     std::shared_ptr<Slydeck> signInAtWork() {
@@ -191,20 +224,8 @@ TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseD
     const auto deck = signInAtWork();
     if (!deck) return;
     settle();
-    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
-    const auto menu = deck->leftViewController();
-    std::shared_ptr<CustomStatusViewController> screen;
-    ASSERT_TRUE(clickUntil([&] { return centreOfShown(menu->layout()->buttonProfile); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               const auto stack =
-                                   std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-                               screen = stack ? std::dynamic_pointer_cast<CustomStatusViewController>(stack->topViewController())
-                                              : nullptr;
-                               return screen && screen->isVisible();
-                           }))
-        << ui_->tree();
-    settle();
+    const auto screen = customStatusFromTheMenu(deck);
+    ASSERT_NE(screen, nullptr) << ui_->tree();
     ui_->saveScreen("window-at-work-custom-status");
     // The title lies clear of the Done button beside it.
     const auto& bar = *std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController())
@@ -219,12 +240,7 @@ TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseD
     typeKeys("On the road");
     settle();
     ui_->saveScreen("window-at-work-custom-status-typed");
-    const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
-    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        return deck->presentedViewController() == nullptr;
-    })) << ui_->tree();
+    ASSERT_TRUE(closedByDone(deck)) << ui_->tree();
     EXPECT_EQ(Tovik::getClient()->getCustomStatusText(), "On the road");
     // The status update that carries it reaches the network.
     EXPECT_TRUE(pumpUntil([&] {
@@ -232,6 +248,43 @@ TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseD
             if (update.dump().find("On the road") != std::string::npos) return true;
         return false;
     })) << ui_->tree();
+}
+
+TEST_F(WindowCompanyNetworkTest, ACustomStatusSetAtWorkStaysWithTheCompanyAccountAcrossASwitchToAConsumerOne) {
+    testnet::LoginAccount carl;
+    carl.passwordHash = StringHelper::md5hex("carl1234");
+    carl.buddyList = R"({"clts":1,"contact_list":[]})";
+    ui_->network()->loginServers().accounts()->add("carl", carl);
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    settle();
+    const auto screen = customStatusFromTheMenu(deck);
+    ASSERT_NE(screen, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickView(screen->textCustomStatus)) << ui_->tree();
+    typeKeys("On the road");
+    ASSERT_TRUE(closedByDone(deck)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return lastSentStatusText() == "On the road"; })) << lastSentStatusText();
+
+    // carl, stored as an earlier sign-in leaves him, is one tile of the grid away.
+    AccountManager::storeWithPasswordHash("carl", StringHelper::md5hex("carl1234"));
+    const auto switchTo = [&](const std::string& name) {
+        clickTileOfTheGrid(deck, name);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto& hub = Tovik::getClient();
+            return AccountManager::getActiveAccount()->username() == name && hub->signedIn() && !hub->signingIn();
+        })) << ui_->tree();
+        settle();
+    };
+    switchTo("carl");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Tovik::getClient()->getCustomStatusText(), "");
+    EXPECT_TRUE(pumpUntil([&] { return lastSentStatusText().empty(); })) << lastSentStatusText();
+
+    switchTo("erin");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Tovik::getClient()->getCustomStatusText(), "On the road");
+    EXPECT_TRUE(pumpUntil([&] { return lastSentStatusText() == "On the road"; })) << lastSentStatusText();
 }
 
 }  // namespace

@@ -32,35 +32,7 @@
 namespace tovik {
 namespace {
 
-class WindowNewAccountTest : public WindowProgramFixture {
-protected:
-    // The menu button of the screen on top (a drag where it has none) opens the menu,
-    // whose header row opens the grid (a click while the screens still settle is
-    // tried again); then the tile of the account named so is clicked.
-    void clickTileOfTheGrid(const std::shared_ptr<Slydeck>& deck, const std::string& name) {
-        const auto menu = deck->leftViewController();
-        for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
-            pumpUntil([] { return false; }, 0.5);
-            if (!menu->layout()->buttonAll->window()) {
-                if (!clickView(ui_->findByIdentifier("button_navigation"))) revealMenu(deck);
-                pumpUntil([&] {
-                    kit::Clock::advance(Slydeck::kSlideSeconds);
-                    return menu->layout()->buttonAll->window() != nullptr && deck->leftVisible();
-                }, 3);
-                continue;
-            }
-            clickView(menu->layout()->buttonAll);
-            pumpUntil([&] {
-                kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
-                return menu->gridOpen();
-            }, 2);
-        }
-        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
-            << menu->gridOpen() << ui_->tree();
-        ui_->saveScreen("window-accounts-grid-" + name);
-        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
-    }
-};
+using WindowNewAccountTest = WindowProgramFixture;
 
 TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {
     auto& app = TovikAppDelegate::sharedInstance();

@@ -57,6 +57,7 @@
 #include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/account/SignInViewController.h"
+#include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -770,6 +771,32 @@ protected:
             XFlush(display_);
             pumpUntil([] { return false; }, 0.03);
         }
+    }
+    // The menu button of the screen on top (a drag where it has none) opens the menu,
+    // whose header row opens the grid (a click while the screens still settle is
+    // tried again); then the tile of the account named so is clicked.
+    void clickTileOfTheGrid(const std::shared_ptr<Slydeck>& deck, const std::string& name) {
+        const auto menu = deck->leftViewController();
+        for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
+            pumpUntil([] { return false; }, 0.5);
+            if (!menu->layout()->buttonAll->window()) {
+                if (!clickView(ui_->findByIdentifier("button_navigation"))) revealMenu(deck);
+                pumpUntil([&] {
+                    kit::Clock::advance(Slydeck::kSlideSeconds);
+                    return menu->layout()->buttonAll->window() != nullptr && deck->leftVisible();
+                }, 3);
+                continue;
+            }
+            clickView(menu->layout()->buttonAll);
+            pumpUntil([&] {
+                kit::Clock::advance(LeftNavigationViewController::kGridSeconds);
+                return menu->gridOpen();
+            }, 2);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
+            << menu->gridOpen() << ui_->tree();
+        ui_->saveScreen("window-accounts-grid-" + name);
+        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
     }
     // Names the step the test waits in now, with the real seconds since it began, on
     // stderr (unbuffered): a run killed at its time-out still tells where it hung.

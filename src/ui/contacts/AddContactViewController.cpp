@@ -124,6 +124,10 @@ void AddContactViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     Tovik::setVisibleScreen(kScreenCode);
     AnalyticsTrackerImpl::get().trackPageView("/Contacts/AddContact");
+    // The screen opens to have a name typed: its empty field takes the keys at once.
+    // Once a search ran or typing began (also before the push ended), coming back
+    // leaves the field and the results as they are.
+    if (!busy_ && !searchCompleted_ && searchBar_->text().empty()) searchBar_->becomeFirstResponder();
 }
 
 void AddContactViewController::viewDidDisappear(bool animated) {

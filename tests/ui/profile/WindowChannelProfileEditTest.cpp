@@ -2,8 +2,10 @@
 // window with the mouse and the keys: the profile opened from the talk screen's eye
 // offers no Save while nothing was touched; a new web path typed into its editor,
 // checked and taken back is all that changes, and after Save, and on the profile
-// opened again, every other field reads as it did before.
+// opened again, every other field reads as it did before. An owner who makes her
+// open channel protected finds its Trusted users button after Save.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -128,6 +130,67 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedC
     settle();
     EXPECT_EQ(valueOfRow(*profile, ChannelInfoRowType), typeBefore);
     EXPECT_EQ(valueOfRow(*profile, ChannelInfoRowImageSupport), imagesBefore);
+}
+
+TEST_F(WindowChannelProfileEditTest, AnOwnerWhoMakesHerOpenChannelProtectedFindsItsTrustedUsersAfterSave) {
+    letVoiceGoAsDatagrams();
+    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    const auto club = madeChannel("club", "", 0);
+    ASSERT_NE(club, nullptr);
+    ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
+    waitForPointer();
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<ChannelProfileViewController> profile;
+    const auto stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+        profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
+        return profile && profile->mode() == ChannelProfileViewController::kModeEdit && !ui_->isBusy() &&
+               !valueOfRow(*profile, ChannelInfoRowType).empty();
+    });
+    ASSERT_NE(stack, nullptr) << ui_->tree();
+    settle();
+    ASSERT_EQ(profile->buttonTrustedUsers, nullptr) << "an open channel has no trusted users";
+
+    // The type row, then "Protected" in its choices.
+    const std::string protectedType = SystemHelper::localize(ChannelProfileOptions::channelTypeKeys().at(2));
+    ASSERT_TRUE(wheelToText(centreOf(profile->scrollEx), SystemHelper::localize("channel_type_title"),
+                            inWindow(*tabs->tabBar()).y() - 20))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> {
+        if (stack->topViewController() != profile) return std::nullopt;
+        return centreOfText(SystemHelper::localize("channel_type_title"));
+    },
+                           [&] { return stack->topViewController() != profile && centreOfText(protectedType); }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> {
+        if (stack->topViewController() == profile) return std::nullopt;
+        return centreOfText(protectedType);
+    },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return stack->topViewController() == profile && profile->isVisible() &&
+                                      valueOfRow(*profile, ChannelInfoRowType) == protectedType;
+                           }))
+        << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_save"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto listed = ui_->network()->loginServers().channels()->find("club");
+        return listed && listed->type == "protected" && !ui_->isBusy();
+    })) << ui_->tree();
+
+    // The channel runs protected now, and its staff buttons say so.
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return club->isKurat() && profile->buttonTrustedUsers != nullptr;
+    })) << "kurat " << club->isKurat() << "\n"
+        << ui_->tree();
+    const auto scrollMiddle = centreOf(profile->scrollEx);
+    for (int notch = 0; notch < 30; ++notch) wheelNotch(scrollMiddle, false);
+    settle();
+    ui_->saveScreen("window-channel-made-protected-staff-buttons");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The user search in the client's window, as a person opens it with the mouse: from
+// the contacts' add button and the chooser's search row, the search field has the
+// keys at once, so the name typed straight away lands in it.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/SystemHelper.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
+#include "ui/contacts/AddContactViewController.h"
+#include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/SelectContactViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+namespace {
+
+using WindowContactSearchTest = WindowProgramFixture;
+
+TEST_F(WindowContactSearchTest, TheSearchOpensWithItsFieldFocusedSoTypingGoesIntoIt) {
+    const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
+    if (!deck) return;
+    const auto stack = deck->rootViewController();
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    waitForPointer({160, 10});
+
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(contacts->buttonAddContact()); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return std::dynamic_pointer_cast<SelectContactViewController>(stack->topViewController()) &&
+                                      stack->topViewController()->isVisible();
+                           }))
+        << ui_->tree();
+    const auto search =
+        clickTextFor<AddContactViewController>(*stack, SystemHelper::localize("search_tovik_users"));
+    ASSERT_NE(search, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return search->isVisible();
+    })) << ui_->tree();
+    settle();
+
+    typeKeys("bob");
+    settle();
+    ui_->saveScreen("window-contact-search-typed");
+    EXPECT_TRUE(search->searchBar()->searchField()->isFirstResponder()) << ui_->tree();
+    EXPECT_EQ(search->searchBar()->text(), "bob") << ui_->tree();
+}
+
+}  // namespace
+}  // namespace tovik
