@@ -34,7 +34,7 @@ struct Color {
     static Color redColor() { return rgb(1, 0, 0); }
     static Color greenColor() { return rgb(0, 1, 0); }
     // The tint controls take where none is set.
-    static Color systemTintColor() { return rgb255(0, 122, 255); }
+    static Color systemTintColor() { return rgb255(0, 96, 200); }
 
     // The same colour with every component brought into 0 to 1 (a NaN becomes 0).
     Color clamped() const;
