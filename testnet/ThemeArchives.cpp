@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "kit/graphics/ImagePainter.h"
+#include "kit/graphics/ImageRecipe.h"
+
 namespace tovik::testnet {
 
 namespace fs = std::filesystem;
@@ -30,7 +33,8 @@ std::string colour(int red, int green, int blue) {
            std::to_string(green) + "</integer><key>blue</key><integer>" + std::to_string(blue) + "</integer></dict>";
 }
 
-// A theme property list: its name and version, and the colours that every screen shows.
+// A theme property list: its name and version, and the colours that every screen shows,
+// light texts on dark backgrounds.
 std::vector<uint8_t> themePlist(const std::string& name, double version, int red) {
     const std::string background = colour(red, 60, 90);
     const std::string light = colour(250, 250, 250);
@@ -41,6 +45,9 @@ std::vector<uint8_t> themePlist(const std::string& name, double version, int red
                              "<key>backgroundColor</key>" + background + "<key>tableBackgroundColor</key>" +
                              background + "<key>tableGroupBackgroundColor</key>" + colour(red, 90, 120) +
                              "<key>textColor</key>" + light + "<key>tableCellTitleColor</key>" + light +
+                             "<key>tableCellDetailColor</key>" + colour(200, 215, 225) +
+                             "<key>tableGroupTitleColor</key>" + light + "<key>tableGroupTitleShadowColor</key>" +
+                             colour(0, 30, 50) +
                              "<key>navbarTextColor</key>" + light + "</dict></plist>\n";
     return {text.begin(), text.end()};
 }
@@ -69,8 +76,27 @@ std::vector<uint8_t> zipped(const Entries& entries) {
     return archive;
 }
 
+// The back arrow in the theme's light text colour, at one and two pixels a point: the
+// built-in grey arrow would not show on the theme's dark bar.
+const Entries& lightBackArrow() {
+    static const Entries arrows = [] {
+        std::string error;
+        const auto recipe =
+            kit::ImageRecipe::parseLine("back_arrow.png glyph arrow_back_ios_new #FAFAFA 12 20", &error);
+        Entries entries;
+        if (!recipe) return entries;
+        for (const auto& [file, scale] : {std::pair{"back_arrow.png", 1.0}, std::pair{"back_arrow@2x.png", 2.0}})
+            if (auto image = kit::ImagePainter::paint(recipe->first, recipe->second, scale))
+                entries.emplace_back(file, image->pngData());
+        return entries;
+    }();
+    return arrows;
+}
+
 Entries goodTheme(const std::string& name, double version, int red) {
-    return {{"theme.plist", themePlist(name, version, red)}, {"navbar_background.png", tinyPng()}};
+    Entries entries{{"theme.plist", themePlist(name, version, red)}, {"navbar_background.png", tinyPng()}};
+    entries.insert(entries.end(), lightBackArrow().begin(), lightBackArrow().end());
+    return entries;
 }
 
 // A good theme padded with a picture's worth of bytes to exactly that length.

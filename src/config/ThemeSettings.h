@@ -80,7 +80,7 @@ public:
 
     // Fixed colours, also the built-in defaults of their keys; these need no set-up.
     static kit::Color getDefaultTableCellTitleColor() { return kit::Color::rgb255(72, 72, 72); }
-    static kit::Color getDefaultTableCellDetailColor() { return kit::Color::rgb255(106, 106, 106); }
+    static kit::Color getDefaultTableCellDetailColor() { return kit::Color::rgb255(100, 100, 100); }
     static kit::Color getDefaultTableGroupBackgroundColor() { return kit::Color::rgb255(241, 241, 241); }
 
     // --- Themed images (ThemeSettings.cpp) ---

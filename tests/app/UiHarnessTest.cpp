@@ -35,6 +35,9 @@ public:
 protected:
     void viewDidLoad() override {
         navigationItem()->title = "Compose";
+        // Without a background the screen shows the black behind the window, where the
+        // field's black text and the buttons' tint could not be read.
+        view()->backgroundColor = Color::whiteColor();
         field->setFrame({20, 20, 280, 30});
         field->placeholder = "message";
         send->setFrame({20, 70, 100, 40});

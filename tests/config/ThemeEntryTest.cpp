@@ -39,7 +39,7 @@ TEST(ThemeEntryTest, BuiltInThemeHasTheDefaults) {
     };
     for (const Case& c : {Case{3, Color::rgb255(231, 231, 231)}, Case{15, Color::blackColor()},
                           Case{22, ThemeSettings::getDefaultTableGroupBackgroundColor()},
-                          Case{25, Color::rgb255(72, 72, 72)}, Case{26, Color::rgb255(106, 106, 106)},
+                          Case{25, Color::rgb255(72, 72, 72)}, Case{26, Color::rgb255(100, 100, 100)},
                           Case{27, Color::white(1.0 / 3.0)}, Case{35, Color::rgb255(128, 128, 128, 0.8)},
                           Case{54, Color::rgb255(108, 108, 108)}, Case{61, Color::white(0.5)},
                           Case{65, Color::rgb255(128, 128, 128, 0.5)}, Case{76, Color::rgb255(20, 105, 170)}}) {

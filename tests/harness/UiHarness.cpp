@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
+#include "config/ThemeSettings.h"
 #include "foundation/StringHelper.h"
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
@@ -39,6 +40,9 @@ constexpr double kClockStepRealSeconds = 0.5;
 // The network's certificates are checked against the clock: it starts at today.
 UiHarness::UiHarness(const Setup& setup) : ViewHarness(setup, setup.network ? -1 : 0) {
     Version::setMesh(setup.enterprise);
+    // The tab bars' looks, as the application sets them at start: without them a themed
+    // bar's titles would show in the platform's grey on its dark background.
+    ThemeSettings::customizeTabBar();
     if (setup.network) startNetwork();
 }
 

@@ -9,10 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "drivers/SourceFolders.h"
+#include "harness/ButtonFaces.h"
+#include "harness/DrawnContrast.h"
 #include "harness/TreeDump.h"
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/camera/CameraFrames.h"
@@ -41,6 +47,20 @@ namespace tovik::test {
 using namespace kit::ui;
 
 namespace {
+// Whether the finding on the screen is one of those known and not yet mended: the lines
+// "<screen>: <finding>" of the fixtures' list, ratios left out.
+bool stillToMend(const std::string& screen, const std::string& finding) {
+    static const std::set<std::string> known = [] {
+        std::set<std::string> lines;
+        std::ifstream list(fixturesFolder() / "screens" / "still-to-mend.txt");
+        for (std::string line; std::getline(list, line);)
+            if (!line.empty() && line[0] != '#') lines.insert(line);
+        return lines;
+    }();
+    const std::string key = screen + ": " + finding.substr(0, finding.find(" shows at "));
+    return known.count(key) > 0;
+}
+
 // Views this transparent do not show.
 constexpr double kUnseenAlpha = 0.01;
 
@@ -79,7 +99,17 @@ ViewHarness::~ViewHarness() {
         std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
 }
 
-std::string ViewHarness::saveScreen(const std::string& name) const { return saveScreenImage(name, screenshot()); }
+std::string ViewHarness::saveScreen(const std::string& name) const {
+    const auto drawn = Renderer::inkOnScreen(scale_);
+    std::vector<std::string> findings;
+    for (const auto& ink : faintInk(drawn))
+        findings.push_back(ink.view + " \"" + ink.what + "\" shows at " + std::to_string(ink.ratio).substr(0, 4) +
+                           ":1 against what lies behind it, below " + std::to_string(ink.needed).substr(0, 3) + ":1");
+    for (const auto& unclear : unclearButtons(findAll<Button>())) findings.push_back(unclear);
+    for (const auto& finding : findings)
+        if (!stillToMend(name, finding)) ADD_FAILURE() << "screen " << name << ": " << finding;
+    return saveScreenImage(name, drawn.screen);
+}
 
 std::string saveScreenImage(const std::string& name, const std::shared_ptr<kit::Image>& image) {
     std::error_code error;

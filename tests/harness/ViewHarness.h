@@ -150,7 +150,9 @@ public:
 
     // Keeps the screen as <name>.png in the test build's "screens" folder (the folder
     // $TOVIK_SCREENS_DIR names, when set), for a person to look at; answers the file's
-    // path (empty when it could not be written).
+    // path (empty when it could not be written). Each text or icon it shows that a
+    // person could not read against what lies behind it fails the test (faintInk), and
+    // so does each button a person could not tell (unclearButtons).
     std::string saveScreen(const std::string& name) const;
 
 private:

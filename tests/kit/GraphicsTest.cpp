@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -296,6 +297,38 @@ TEST(ImageContextTest, AStretchedImageKeepsItsCapsAtTheirSize) {
         ImageContext context({60, 4}, false, 2);
         context.drawStretchableImage(*bandImage(), c.caps, {0, 0, c.width, 4});
         EXPECT_EQ(context.image()->pixelAtPoint({c.probeX, 2}), c.expected) << c.name;
+    }
+}
+
+// A button's face at 2x: a dark rim a point wide round a red middle, 20 x 10 points.
+std::shared_ptr<Image> buttonFace() {
+    ImageContext context({20, 10}, false, 2);
+    context.fillRect({0, 0, 20, 10}, Color::rgb255(60, 0, 0));
+    context.fillRect({1, 1, 18, 8}, Color::rgb255(200, 30, 40));
+    return context.image();
+}
+
+// At every scale the window draws at, whole or not, and at a place and width that fall
+// between pixels, the caps and the stretched middle meet with no line between them:
+// along the middle row, inside the rim, each column is the colour of its neighbours.
+TEST(ImageContextTest, AStretchedButtonShowsNoSeamWhereItsCapsMeetItsMiddle) {
+    const Rect button{3.3, 2.7, 123.7, 30.4};
+    for (const double scale : {1.0, 1.25, 1.5, 1.62, 2.0, 2.5, 3.0}) {
+        ImageContext context({140, 40}, true, scale);
+        context.fillRect({0, 0, 140, 40}, Color::whiteColor());
+        context.drawStretchableImage(*buttonFace(), {4, 8, 4, 8}, button);
+        const auto image = context.image();
+        const int y = int((button.y() + button.height() / 2) * scale);
+        const int first = int(std::ceil((button.x() + 2) * scale)), last = int((button.x() + button.width() - 2) * scale);
+        for (int x = first + 1; x < last; ++x) {
+            const Pixel left = image->pixelAt(x - 1, y), here = image->pixelAt(x, y), right = image->pixelAt(x + 1, y);
+            const auto apart = [&](const Pixel& other) {
+                return std::max({std::abs(here.red - other.red), std::abs(here.green - other.green),
+                                 std::abs(here.blue - other.blue)});
+            };
+            ASSERT_LE(std::min(apart(left), apart(right)), 6)
+                << "a seam at pixel column " << x << " at scale " << scale;
+        }
     }
 }
 

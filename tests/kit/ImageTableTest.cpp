@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drivers/SourceFolders.h"
@@ -100,6 +101,26 @@ TEST(ImageTable, EveryGlyphIsOneOfTheIconFont) {
         if (recipe.kind != ImageRecipe::Kind::Glyph && recipe.kind != ImageRecipe::Kind::Badge) continue;
         const Size measured = TextLayout::measure(recipe.argument, Font::iconFont(24), 0, TextLayout::Lines::Single);
         EXPECT_LE(measured.width, 24.5) << name << ": \"" << recipe.argument << "\" is no glyph of the icon font";
+    }
+}
+
+// The pictures of opposite actions that the screens show side by side: a person tells
+// them apart only by their glyphs, so no two share one.
+TEST(ImageTable, OppositeActionsShowDifferentGlyphs) {
+    const std::pair<const char*, const char*> opposites[] = {
+        {"up_arrow.png", "down_arrow.png"},           {"up_arrow_unselected.png", "down_arrow_unselected.png"},
+        {"approve_image.png", "decline_image.png"},   {"accept.png", "decline.png"},
+        {"channel_mute.png", "channel_unmute.png"},   {"speaker_on.png", "speaker_off.png"},
+        {"nav_speaker_on.png", "nav_speaker_off.png"}, {"history_play.png", "history_pause.png"},
+        {"playbutton.png", "stopbutton.png"},         {"expand.png", "contract.png"},
+        {"trusted.png", "untrusted.png"},
+    };
+    for (const auto& [first, second] : opposites) {
+        const ImageRecipe* one = bundledTable().find(first);
+        const ImageRecipe* other = bundledTable().find(second);
+        ASSERT_NE(one, nullptr) << first;
+        ASSERT_NE(other, nullptr) << second;
+        EXPECT_NE(one->argument, other->argument) << first << " and " << second << " show one glyph";
     }
 }
 

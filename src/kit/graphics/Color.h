@@ -30,11 +30,14 @@ struct Color {
     static Color grayColor() { return white(0.5); }
     static Color darkGrayColor() { return white(1.0 / 3.0); }
     static Color lightGrayColor() { return white(2.0 / 3.0); }
+    // Laid under white text or icons over a picture: through it, white reads at better
+    // than 4.5:1 even over a white picture.
+    static Color scrimColor() { return white(0, 0.6); }
     static Color blueColor() { return rgb(0, 0, 1); }
     static Color redColor() { return rgb(1, 0, 0); }
     static Color greenColor() { return rgb(0, 1, 0); }
     // The tint controls take where none is set.
-    static Color systemTintColor() { return rgb255(0, 122, 255); }
+    static Color systemTintColor() { return rgb255(0, 96, 200); }
 
     // The same colour with every component brought into 0 to 1 (a NaN becomes 0).
     Color clamped() const;

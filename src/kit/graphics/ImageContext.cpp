@@ -57,6 +57,7 @@ void blurAlpha(cairo_surface_t* alpha, int half) {
     }
     cairo_surface_mark_dirty(alpha);
 }
+
 }  // namespace
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
@@ -109,6 +110,75 @@ void ImageContext::roundedRectPath(Rect rect, double radius) {
 
 void ImageContext::drawImage(const Image& image, Rect rect) { drawScaled(image, rect, false); }
 
+void ImageContext::drawIcon(const Image& image, Rect rect) {
+    if (inkListener_ != nullptr) {
+        Ink ink;
+        ink.kind = Ink::Kind::Icon;
+        ink.pixels = pixelsCovered(rect);
+        const std::optional<Color> mark = told(ink);
+        if (inkDrawing_ == InkDrawing::LeftOut) return;
+        if (mark && image.pixelWidth() > 0 && image.pixelHeight() > 0) {
+            // The icon's shape in the mark's colour.
+            cairo_save(cairo_);
+            cairo_translate(cairo_, rect.x(), rect.y());
+            cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
+            setSource(*mark);
+            cairo_mask_surface(cairo_, image.surface(), 0, 0);
+            cairo_restore(cairo_);
+            return;
+        }
+    }
+    drawImage(image, rect);
+}
+
+void ImageContext::listenForInk(InkListener* listener, InkDrawing drawing) {
+    inkListener_ = listener;
+    inkDrawing_ = listener != nullptr ? drawing : InkDrawing::AsIs;
+    inksTold_ = 0;
+}
+
+std::optional<Color> ImageContext::told(Ink& ink) {
+    const size_t index = inksTold_++;
+    ink.mark = index;
+    if (ink.pixels.width() > 0 && ink.pixels.height() > 0) inkListener_->inkDrawn(ink);
+    if (inkDrawing_ != InkDrawing::Marked) return std::nullopt;
+    const Pixel mark = Ink::markOf(index);
+    return Color::rgb255(mark.red, mark.green, mark.blue);
+}
+
+Rect ImageContext::pixelsCovered(Rect rect) const {
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cairo_, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    const double left = std::max(rect.x(), clipLeft), top = std::max(rect.y(), clipTop);
+    const double right = std::min(rect.x() + rect.width(), clipRight);
+    const double bottom = std::min(rect.y() + rect.height(), clipBottom);
+    if (!(right > left) || !(bottom > top)) return {};
+    double xs[] = {left, right, left, right}, ys[] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i) cairo_user_to_device(cairo_, &xs[i], &ys[i]);
+    const double x0 = std::max(0.0, *std::min_element(xs, xs + 4)), y0 = std::max(0.0, *std::min_element(ys, ys + 4));
+    const double x1 = std::min<double>(cairo_image_surface_get_width(surface_), *std::max_element(xs, xs + 4));
+    const double y1 = std::min<double>(cairo_image_surface_get_height(surface_), *std::max_element(ys, ys + 4));
+    if (!(x1 > x0) || !(y1 > y0)) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<Color> ImageContext::textInk(PangoLayout* layout, Point origin, const std::string& text,
+                                           const Font& font, const Color& color) {
+    if (inkListener_ == nullptr || decorating_) return color;
+    PangoRectangle glyphs{};
+    pango_layout_get_pixel_extents(layout, &glyphs, nullptr);
+    Ink ink;
+    // A glyph of the icon font is a control's icon, read as one.
+    if (font.family == Font::kIconFamily) ink.kind = Ink::Kind::Icon;
+    ink.text = text;
+    ink.pointSize = font.pointSize;
+    ink.bold = font.bold;
+    ink.pixels = pixelsCovered({origin.x + glyphs.x, origin.y + glyphs.y, double(glyphs.width), double(glyphs.height)});
+    const std::optional<Color> mark = told(ink);
+    if (inkDrawing_ == InkDrawing::LeftOut) return std::nullopt;
+    return mark.value_or(color);
+}
+
 void ImageContext::drawImageFlipped(const Image& image, Rect rect) { drawScaled(image, rect, true); }
 
 void ImageContext::drawScaled(const Image& image, Rect rect, bool flipped) {
@@ -143,9 +213,15 @@ void ImageContext::drawStretchableImage(const Image& image, EdgeInsets caps, Rec
     const auto [left, right, drawnLeft, drawnRight] = edges(caps.left, caps.right, size.width, rect.width());
     const auto [top, bottom, drawnTop, drawnBottom] = edges(caps.top, caps.bottom, size.height, rect.height());
     const double fromX[] = {0, left, size.width - right, size.width};
-    const double toX[] = {rect.x(), rect.x() + drawnLeft, rect.x() + rect.width() - drawnRight, rect.x() + rect.width()};
+    double toX[] = {rect.x(), rect.x() + drawnLeft, rect.x() + rect.width() - drawnRight, rect.x() + rect.width()};
     const double fromY[] = {0, top, size.height - bottom, size.height};
-    const double toY[] = {rect.y(), rect.y() + drawnTop, rect.y() + rect.height() - drawnBottom, rect.y() + rect.height()};
+    double toY[] = {rect.y(), rect.y() + drawnTop, rect.y() + rect.height() - drawnBottom, rect.y() + rect.height()};
+    // Where a cap meets the middle inside a pixel, both cover it in part and the
+    // background shows through as a seam: the meeting lines lie on whole pixels.
+    for (int i = 1; i < 3; ++i) {
+        toX[i] = std::clamp(snappedToPixel(toX[i], true), toX[0], toX[3]);
+        toY[i] = std::clamp(snappedToPixel(toY[i], false), toY[0], toY[3]);
+    }
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             drawImagePart(image,
@@ -153,6 +229,15 @@ void ImageContext::drawStretchableImage(const Image& image, EdgeInsets caps, Rec
                           {toX[column], toY[row], toX[column + 1] - toX[column], toY[row + 1] - toY[row]});
         }
     }
+}
+
+double ImageContext::snappedToPixel(double coordinate, bool horizontal) const {
+    double x = horizontal ? coordinate : 0, y = horizontal ? 0 : coordinate;
+    cairo_user_to_device(cairo_, &x, &y);
+    x = std::round(x);
+    y = std::round(y);
+    cairo_device_to_user(cairo_, &x, &y);
+    return horizontal ? x : y;
 }
 
 void ImageContext::drawImagePart(const Image& image, Rect part, Rect rect) {
@@ -206,9 +291,16 @@ void ImageContext::drawText(const std::string& text, Rect rect, const Font& font
     if (text.empty()) return;
     PangoLayout* layout = detail::createLayout(text, font, rect.width(), TextLayout::Lines::Wrapped);
     pango_layout_set_alignment(layout, pangoAlignment(align));
+    // An outline is the halo a text is read against, not a text of its own.
+    const std::optional<Color> shown =
+        mode == TextMode::Stroke ? std::optional(color) : textInk(layout, rect.origin, text, font, color);
+    if (!shown) {
+        g_object_unref(layout);
+        return;
+    }
     cairo_save(cairo_);
     cairo_move_to(cairo_, rect.x(), rect.y());
-    setSource(color);
+    setSource(*shown);
     if (mode == TextMode::Stroke) {
         pango_cairo_layout_path(cairo_, layout);
         cairo_set_line_width(cairo_, lineWidth);
@@ -230,9 +322,15 @@ void ImageContext::drawTextLine(const std::string& text, Rect rect, const Font& 
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    const std::optional<Color> shown =
+        textInk(layout, {rect.x(), rect.y() + (rect.height() - height) / 2}, text, font, color);
+    if (!shown) {
+        g_object_unref(layout);
+        return;
+    }
     cairo_save(cairo_);
     cairo_move_to(cairo_, rect.x(), rect.y() + (rect.height() - height) / 2);
-    setSource(color);
+    setSource(*shown);
     pango_cairo_show_layout(cairo_, layout);
     cairo_restore(cairo_);
     g_object_unref(layout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -9,8 +10,10 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/Ink.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace tovik::kit {
 
@@ -36,6 +39,9 @@ public:
 
     // Draws the image scaled into the rectangle (points), with good interpolation.
     void drawImage(const Image& image, Rect rect);
+    // The same for an image that is a control's icon rather than a picture: a listener
+    // for ink is told of it.
+    void drawIcon(const Image& image, Rect rect);
     // The same, upside down (as a bottom-up drawing context would draw it).
     void drawImageFlipped(const Image& image, Rect rect);
     // Draws the image into the rectangle with its caps (points from each edge) kept at
@@ -97,6 +103,13 @@ public:
     void fillRoundedGradient(Rect rect, double radius, Point start, Point end, const std::vector<Color>& colors,
                              const std::vector<double>& locations);
 
+    // Each text and icon drawn from now on is told to the listener (null: to none)
+    // and drawn as the mode says: left out, what lies behind them shows alone.
+    void listenForInk(InkListener* listener, InkDrawing drawing);
+    // Texts drawn while decorating (a text's shadow) are part of what lies behind the
+    // ink: drawn as they are and told to no listener.
+    void setDecorating(bool decorating) { decorating_ = decorating; }
+
     // A copy of what was drawn so far.
     std::shared_ptr<Image> image() const;
     // What was drawn, handed over without a copy; the context draws nothing afterwards.
@@ -108,11 +121,25 @@ private:
     void drawImagePart(const Image& image, Rect part, Rect rect);
     void setSource(const Color& color);
     void roundedRectPath(Rect rect, double radius);
+    // The coordinate (points, along x or y) moved to the nearest edge between pixels.
+    double snappedToPixel(double coordinate, bool horizontal) const;
+    // The rectangle (points) in the bitmap's pixels, cut by the clip.
+    Rect pixelsCovered(Rect rect) const;
+    // Tells the listener of a text laid out at the point; the colour to draw it in,
+    // none when it is left out.
+    std::optional<Color> textInk(PangoLayout* layout, Point origin, const std::string& text, const Font& font,
+                                 const Color& color);
+    // Tells the listener of the ink; the colour of its mark when inks are marked.
+    std::optional<Color> told(Ink& ink);
 
     Size size_;
     double scale_;
     cairo_surface_t* surface_;
     cairo_t* cairo_;
+    InkListener* inkListener_ = nullptr;
+    InkDrawing inkDrawing_ = InkDrawing::AsIs;
+    size_t inksTold_ = 0;
+    bool decorating_ = false;
 };
 
 }  // namespace tovik::kit

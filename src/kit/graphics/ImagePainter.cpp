@@ -54,7 +54,8 @@ void drawTalkButton(ImageContext& context, Rect rect, const Color& color) {
     const double side = std::min(rect.width(), rect.height());
     const Point center{rect.x() + rect.width() / 2, rect.y() + rect.height() / 2};
     const Rect disc{center.x - side / 2, center.y - side / 2, side, side};
-    context.fillRoundedGradient(disc, side / 2, {0.5, 0}, {0.5, 1}, {tinted(color, 0.25), tinted(color, -0.15)}, {});
+    // Shaded darker only, so that the disc keeps its colour's contrast with the screen.
+    context.fillRoundedGradient(disc, side / 2, {0.5, 0}, {0.5, 1}, {color, tinted(color, -0.2)}, {});
     context.strokeRoundedRectInside(disc, side / 2, side / 40, withAlpha(Color::whiteColor(), 0.6));
     drawGlyph(context, "mic", {center.x - side * 0.25, center.y - side * 0.25, side * 0.5, side * 0.5},
               Color::whiteColor());

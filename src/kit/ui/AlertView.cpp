@@ -22,6 +22,8 @@ void AlertView::setAlertViewStyle(Style style) {
     auto add = [this](bool secure) {
         auto field = std::make_shared<TextField>();
         field->secureTextEntry = secure;
+        // A line round the field shows where to type before anything is typed.
+        field->borderStyle = TextField::BorderStyle::Line;
         fields_.push_back(field);
     };
     switch (style) {

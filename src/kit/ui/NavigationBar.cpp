@@ -183,11 +183,14 @@ void NavigationBar::drawRect(ImageContext& context, Rect rect) {
         drawBackgroundOf(context, item, slot.frame);
         if (item.image && item.title.empty()) {
             const Size size = item.image->size();
-            context.drawImage(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
-                                            size.width, size.height});
+            context.drawIcon(*item.image, {slot.frame.x() + kTextPadding, (slot.frame.height() - size.height) / 2,
+                                           size.width, size.height});
         } else {
+            // A disabled item's title need not be read.
+            context.setDecorating(!item.enabled);
             context.drawTextLine(drawnTitleOf(item, slot.back), slot.frame, fontOf(item), colour,
                                  ImageContext::TextAlign::Center);
+            context.setDecorating(false);
         }
     }
 }

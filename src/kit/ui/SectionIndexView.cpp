@@ -6,6 +6,11 @@
 
 namespace tovik::kit::ui {
 
+namespace {
+// The index's letters are small: a blue darker than the tint, to read at 4.5:1.
+const Color kLetterColour = Color::rgb255(0, 84, 180);
+}  // namespace
+
 Rect SectionIndexView::frameOfTitle(size_t index) const {
     const Rect b = bounds();
     const double top = b.y() + (b.height() - kTitleHeight * double(titles.size())) / 2;
@@ -21,7 +26,7 @@ std::optional<size_t> SectionIndexView::titleAt(Point point) const {
 
 void SectionIndexView::drawRect(ImageContext& context, Rect) {
     for (size_t i = 0; i < titles.size(); ++i)
-        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), Color::systemTintColor(),
+        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), kLetterColour,
                              ImageContext::TextAlign::Center);
 }
 

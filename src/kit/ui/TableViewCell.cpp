@@ -4,6 +4,11 @@
 
 namespace tovik::kit::ui {
 
+namespace {
+// The delete buttons' red, dark enough for their white titles to read (4.5:1).
+const Color kDeleteRed = Color::rgb255(200, 30, 40);
+}  // namespace
+
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
     detailTextLabel->font = Font::systemFont(style == TableViewCellStyle::Subtitle ? 12 : 17);
@@ -14,7 +19,7 @@ void TableViewCell::showDeleteConfirmation(std::function<void()> confirm) {
     deleteButton_ = std::make_shared<Button>();
     deleteButton_->setTitle(kDeleteTitle, ControlState::Normal);
     deleteButton_->titleColors[ControlState::Normal] = Color::whiteColor();
-    deleteButton_->backgroundColor = Color::redColor();
+    deleteButton_->backgroundColor = kDeleteRed;
     deleteButton_->addTarget(std::move(confirm), ControlEvent::TouchUpInside);
     addSubview(deleteButton_);
     setNeedsLayout();
@@ -33,7 +38,7 @@ void TableViewCell::showEditingControl(std::function<void()> tapped) {
     editingControl_ = std::make_shared<Button>();
     editingControl_->setTitle("\u2212", ControlState::Normal);
     editingControl_->titleColors[ControlState::Normal] = Color::whiteColor();
-    editingControl_->backgroundColor = Color::redColor();
+    editingControl_->backgroundColor = kDeleteRed;
     editingControl_->cornerRadius = kEditingControlSide / 2;
     editingControl_->accessibilityLabel = kDeleteTitle;
     // Through the cell, so that a reused cell's control serves its new row.

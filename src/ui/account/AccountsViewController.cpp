@@ -348,7 +348,8 @@ std::shared_ptr<SignInTableViewCell> AccountsViewController::configuredCell(size
     auto& field = *cell->textFieldInput;
     field.accessibilityLabel = row.title;
     field.accessibilityIdentifier = row.title;
-    placeholderTextWithThemeColor(field, row.placeHolderText);
+    // An empty field shows where to type: the row's placeholder, or its title's word.
+    placeholderTextWithThemeColor(field, row.placeHolderText.empty() ? row.title : row.placeHolderText);
     field.returnKeyType = SignInTableViewCell::kReturnNext;
     field.text = row.value.value_or("");
     field.secureTextEntry = row.type == AccountRowPassword;

@@ -135,7 +135,8 @@ void CameraViewController::viewDidLoad() {
     l.buttonFlash->setImage(ThemeSettings::imageNamed(kFlashRows[flashIndex_].image), normal);
     l.buttonSwitchCamera->setImage(ThemeSettings::imageNamed("camera_flip.png"), normal);
     l.buttonTakePicture->setImage(ThemeSettings::imageNamed("camera_take.png"), normal);
-    l.buttonBack->setImage(ThemeSettings::imageNamed("back_arrow.png"), normal);
+    // The screen's own back button lies on black: the bar's grey arrow would not show there.
+    l.buttonBack->setImage(ThemeSettings::imageNamed("back_arrow_w.png"), normal);
     auto shutter = l.buttonTakePicture->frame();
     shutter.origin.x = kit::Screen::bounds().width() / 2 - shutter.width() / 2;
     l.buttonTakePicture->setFrame(shutter);

@@ -102,6 +102,9 @@ void NavigationTableViewCell::setAudioSelection() {
         mpVolume_ = kit::ui::VolumeView::create();
         mpVolume_->setFrame({10, 50, screenWidth() - 75, 44});
         mpVolume_->tintColor = kit::Color::rgb(1, 0.5, 0);
+        // The route button's title reads on the menu's dark rows in the menu's text colour.
+        if (const auto text = ThemeSettings::getNavTableTextColor())
+            mpVolume_->routeButton()->titleColors[kit::ui::ControlState::Normal] = *text;
         mpVolume_->hidden = false;
         contentView->addSubview(mpVolume_);
     }

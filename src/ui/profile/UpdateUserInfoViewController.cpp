@@ -307,6 +307,12 @@ void UpdateUserInfoViewController::buildViews() {
         if (auto screen = weak.lock()) screen->onButtonQrCode();
     }, kit::ui::ControlEvent::TouchUpInside);
     viewMenu_->addSubview(buttonQrCode_);
+    // The bar is see-through over the picture: a light scrim under each icon keeps its
+    // dark glyph readable over any picture.
+    for (const auto& icon : {buttonCamera_, buttonQrCode_}) {
+        icon->backgroundColor = kit::Color::white(1, 0.6);
+        icon->cornerRadius = 8;
+    }
 
     double y = (imageProfile_->frame().y() + imageProfile_->frame().height()) + kGap;
     statusField_ = std::make_shared<CustomTextField>();

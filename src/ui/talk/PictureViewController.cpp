@@ -87,7 +87,6 @@ PictureViewLayout PictureViewController::makeLayout() {
     l.buttonRetake->setTitle(SystemHelper::localize("button_retake"), kit::ui::ControlState::Normal);
     l.buttonConfirm->setTitle(SystemHelper::localize("button_use"), kit::ui::ControlState::Normal);
     l.buttonText->setTitle(SystemHelper::localize("button_caption"), kit::ui::ControlState::Normal);
-    l.imageBack->image = ThemeSettings::imageNamed("back_arrow.png");
     l.scrollView->addSubview(l.imagePhoto);
     l.root->addSubview(l.scrollView);
     l.root->addSubview(l.textViewPhoto);
@@ -159,6 +158,12 @@ void PictureViewController::viewDidLoad() {
     }
     if (!source.empty() && text::equalsIgnoreCase(source, kLibrarySource)) l.buttonRetake->hidden = true;
     l.viewTop->autoresizingMask = kit::ui::AutoresizingNone;
+    // The bars lie over the picture: white on a scrim reads over any picture.
+    l.viewTop->backgroundColor = kit::Color::scrimColor();
+    l.viewBottom->backgroundColor = kit::Color::scrimColor();
+    for (const auto& button : {l.buttonRetake, l.buttonConfirm, l.buttonText})
+        button->titleColors[kit::ui::ControlState::Normal] = kit::Color::whiteColor();
+    l.imageBack->image = ThemeSettings::imageNamed("back_arrow_w.png");
     l.labelTitle->textColor = kit::Color::whiteColor();
     const auto contact = im_ ? im_->contact() : nullptr;
     l.labelTitle->text = contact ? contact->displayName() : std::string();

@@ -243,6 +243,9 @@ void TalkViewController::updateThemeDetails() {
     l.imageCamera->image = ThemeSettings::imageNamed("camera.png");
     l.imageAlert->image = ThemeSettings::imageNamed("alert.png");
     l.imageMenu->image = ThemeSettings::imageNamed("ts_tools_arrow.png");
+    // The private talk's banner has no picture under its options button: it shows the
+    // tools' arrow itself, as the header's tools do.
+    l.buttonModOptions->setImage(ThemeSettings::imageNamed("ts_tools_arrow.png"), kit::ui::ControlState::Normal);
 }
 
 void TalkViewController::viewWillAppear(bool animated) {

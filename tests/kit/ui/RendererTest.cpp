@@ -68,10 +68,11 @@ std::shared_ptr<View> shadowed(std::shared_ptr<View> view, double opacity) {
     return view;
 }
 
-int darkPixels(const Image& image) {
+// The pixels whose red lies below the level: dark ones, or with a low level black ones.
+int darkPixels(const Image& image, int below = 128) {
     int dark = 0;
     for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) dark += image.pixelAt(x, y).red < 128 ? 1 : 0;
+        for (int x = 0; x < image.pixelWidth(); ++x) dark += image.pixelAt(x, y).red < below ? 1 : 0;
     return dark;
 }
 
@@ -495,7 +496,8 @@ TEST(RendererTest, TextViewsDrawTheirTextOrPlaceholderAndScrollIt) {
         return Renderer::render(*root, 1);
     };
     EXPECT_GT(darkPixels(*area("Hello", 0)), 20);
-    EXPECT_EQ(darkPixels(*area("", 0)), 0);  // the placeholder is light
+    EXPECT_GT(darkPixels(*area("", 0)), 0);  // the placeholder shows
+    EXPECT_EQ(darkPixels(*area("", 0), 60), 0);  // in grey, not in the text's black
     EXPECT_EQ(darkPixels(*area("Hello", 40)), 0);  // scrolled out of sight
 }
 
@@ -522,6 +524,38 @@ TEST(RendererTest, TheKeyboardIsAPanelAndTheEditMenuABoxOverItsTarget) {
     EXPECT_LT(shot->pixelAtPoint({5, 470}).red, 255);  // the keyboard's panel
     EXPECT_LT(shot->pixelAtPoint({120, 190}).red, 60);  // the menu, just above the field
     EXPECT_EQ(shot->pixelAtPoint({5, 480 - Keyboard::kHeight - 5}), white);
+}
+
+// A person sees where to type: the focused field shows its caret where the next
+// letter goes, and an alert's empty field shows a line round it.
+TEST(RendererTest, AFocusedFieldShowsItsCaretAndAnAlertsEmptyFieldItsFrame) {
+    test::ViewHarness ui({{320, 480}, 2, false, {}});
+    auto screen = std::make_shared<ViewController>();
+    ui.setRootViewController(screen);
+    screen->view()->backgroundColor = Color::whiteColor();
+    auto field = std::make_shared<TextField>();
+    field->setFrame({20, 100, 200, 30});
+    screen->view()->addSubview(field);
+    ui.pump();
+    // The caret's place in an empty field: 7 points in, the middle of its height.
+    const Point caret{28, 115};
+    EXPECT_EQ(ui.screenshot()->pixelAtPoint(caret), (Pixel{255, 255, 255, 255})) << "no caret before the focus";
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui.pump();
+    EXPECT_LT(ui.screenshot()->pixelAtPoint(caret).red, 100) << "the caret shows";
+    field->resignFirstResponder();
+
+    auto alert = AlertView::make("Rename", "A new name", {}, "OK", {});
+    alert->setAlertViewStyle(AlertView::Style::PlainTextInput);
+    alert->show();
+    ui.advance(ButtonAlert::kDismissSeconds);
+    const auto input = alert->textFieldAtIndex(0);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->text.empty());
+    const Rect frame = input->convertRectToView(input->bounds(), nullptr);
+    const Pixel edge = ui.screenshot()->pixelAtPoint({frame.x() + frame.width() / 2, frame.y() + 0.25});
+    const Pixel inside = ui.screenshot()->pixelAtPoint({frame.x() + frame.width() / 2, frame.y() + 4});
+    EXPECT_LT(edge.red + 20, inside.red) << "the empty field's frame shows";
 }
 
 class Numbers : public TableViewDataSource {

@@ -28,7 +28,8 @@ namespace {
 using Align = ImageContext::TextAlign;
 
 const Color kTrack = Color::white(0.85);
-const Color kPlaceholder = Color::white(0.7);
+// Dark enough for 4.5:1 on a white or light grey field, as text needs.
+const Color kPlaceholder = Color::white(0.42);
 // Dark enough for a 3:1 contrast on a light row, as a control's part needs.
 const Color kAccessoryGrey = Color::white(0.5);
 const Color kBezelEdge = Color::white(0.5);
@@ -77,9 +78,12 @@ void drawLabel(ImageContext& context, Label& label) {
                              label.font, color, ImageContext::TextMode::Fill, 1.0, alignOf(label.textAlignment));
         }
     };
-    if (label.shadowColor)
+    if (label.shadowColor) {
+        context.setDecorating(true);
         draw({b.x() + label.shadowOffset.width, b.y() + label.shadowOffset.height, b.width(), b.height()},
              *label.shadowColor);
+        context.setDecorating(false);
+    }
     draw(b, label.textColor.value_or(Color::blackColor()));
 }
 
@@ -94,7 +98,7 @@ void drawButton(ImageContext& context, Button& button) {
         double textWidth =
             title.empty() ? 0 : TextLayout::measure(title, button.titleLabel->font, 0, TextLayout::Lines::Single).width;
         double x = b.x() + (b.width() - size.width - textWidth) / 2;
-        context.drawImage(*image, {x, b.y() + (b.height() - size.height) / 2, size.width, size.height});
+        context.drawIcon(*image, {x, b.y() + (b.height() - size.height) / 2, size.width, size.height});
         textStart = x + size.width;
     }
     std::string title = button.currentTitle();
@@ -105,6 +109,21 @@ void drawButton(ImageContext& context, Button& button) {
               b.height() - in.top - in.bottom};
     context.drawTextLine(title, room, button.titleLabel->font, color,
                          textStart > b.x() ? Align::Left : Align::Center);
+}
+
+// The focused field's caret after its text (at its start while the placeholder shows).
+void drawCaret(ImageContext& context, TextField& field, Rect room) {
+    const double textWidth =
+        field.text.empty()
+            ? 0
+            : std::min(room.width(),
+                       TextLayout::measure(field.displayedText(), field.font, 0, TextLayout::Lines::Single).width);
+    double x = room.x() + textWidth;
+    if (field.textAlignment == TextAlignment::Center) x = room.x() + (room.width() + textWidth) / 2;
+    if (field.textAlignment == TextAlignment::Right) x = room.x() + room.width();
+    const double height = std::min(room.height(), field.font.pointSize * 1.2);
+    context.fillRect({x, room.y() + (room.height() - height) / 2, 2, height},
+                     field.tintColor.value_or(Color::systemTintColor()));
 }
 
 void drawTextField(ImageContext& context, TextField& field) {
@@ -124,6 +143,7 @@ void drawTextField(ImageContext& context, TextField& field) {
     Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
                                      : field.textColor.value_or(Color::blackColor());
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
+    if (field.isFirstResponder()) drawCaret(context, field, room);
 }
 
 void drawTextView(ImageContext& context, TextView& view) {
@@ -221,8 +241,8 @@ void drawTabBar(ImageContext& context, TabBar& bar) {
             context.drawStretchableImage(*bar.selectionIndicatorImage->image, bar.selectionIndicatorImage->capInsets,
                                          slot);
         if (image) {
-            context.drawImage(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
-                                             ContentMode::ScaleAspectFit));
+            context.drawIcon(*image, fitted(image->size(), {slot.x(), slot.y() + 4, width, 26},
+                                            ContentMode::ScaleAspectFit));
         }
         context.drawTextLine(item.title, {slot.x(), slot.y() + 32, width, 14}, Font::systemFont(10),
                              bar.itemTitleColor(i), Align::Center);

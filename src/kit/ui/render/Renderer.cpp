@@ -1,10 +1,14 @@
 #include "kit/ui/render/Renderer.h"
 
+#include <cxxabi.h>
+
 #include <cassert>
+#include <cstdlib>
 
 #include "kit/graphics/ImageContext.h"
 #include "kit/graphics/Screen.h"
 #include "kit/runloop/RunLoop.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/MenuController.h"
 #include "kit/ui/View.h"
@@ -29,6 +33,43 @@ void drawMenu(ImageContext& context, const MenuController& menu) {
         context.drawTextLine(MenuController::titleOf(item.action), item.frame, MenuController::font(),
                              Color::whiteColor(), ImageContext::TextAlign::Center);
 }
+
+std::string kindOf(const View& view) {
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string kind = status == 0 && plain != nullptr ? plain : mangled;
+    std::free(plain);
+    if (const size_t colons = kind.rfind("::"); colons != std::string::npos) kind.erase(0, colons + 2);
+    return kind;
+}
+
+// Gathers the inks of one drawing, each named by the view being drawn.
+class InkRecorder : public InkListener {
+public:
+    void setView(const View& view) {
+        view_ = kindOf(view);
+        inactive_ = false;
+        bool named = false;
+        for (const View* v = &view; v != nullptr; v = v->superview().get()) {
+            if (auto control = dynamic_cast<const Control*>(v); control && !control->enabled) inactive_ = true;
+            if (!named && !v->accessibilityIdentifier.empty()) {
+                view_ += (v == &view ? " " : " in ") + v->accessibilityIdentifier;
+                named = true;
+            }
+        }
+    }
+    void inkDrawn(const Ink& ink) override { inks.push_back({ink, view_, inactive_}); }
+
+    std::vector<DrawnInk> inks;
+
+private:
+    std::string view_;
+    bool inactive_ = false;
+};
+
+// The recorder of the drawing under way, while inkOnScreen draws.
+InkRecorder* recorder = nullptr;
 }  // namespace
 
 void Renderer::drawView(ImageContext& context, View& view) { drawTree(context, view, true); }
@@ -56,10 +97,12 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     for (const GradientLayer& layer : view.sublayers)
         context.fillRoundedGradient(layer.frame, layer.cornerRadius, layer.startPoint, layer.endPoint, layer.colors,
                                     layer.locations);
+    if (recorder != nullptr) recorder->setView(view);
     view.drawRect(context, b);
     ControlDrawing::drawContent(context, view);
     std::vector<std::shared_ptr<View>> subviews = view.subviews();
     for (const auto& subview : subviews) drawTree(context, *subview, true);
+    if (recorder != nullptr) recorder->setView(view);
     ControlDrawing::drawOverSubviews(context, view);
     if (view.borderWidth > 0)
         context.strokeRoundedRectInside(b, view.cornerRadius, view.borderWidth,
@@ -87,6 +130,29 @@ std::shared_ptr<Image> Renderer::render(View& view, double scale) {
 std::shared_ptr<Image> Renderer::renderScreen(double scale) {
     assert(RunLoop::isMainThread());
     ImageContext context(Screen::bounds().size, true, scale);
+    drawScreen(context);
+    return context.takeImage();
+}
+
+InkOnScreen Renderer::inkOnScreen(double scale) {
+    InkOnScreen drawn;
+    drawn.screen = renderScreen(scale);
+    const auto drawnWith = [scale](InkDrawing drawing, InkRecorder& inks) {
+        ImageContext context(Screen::bounds().size, true, scale);
+        context.listenForInk(&inks, drawing);
+        recorder = &inks;
+        drawScreen(context);
+        recorder = nullptr;
+        return context.takeImage();
+    };
+    InkRecorder inks, sameInks;
+    drawn.behind = drawnWith(InkDrawing::LeftOut, inks);
+    drawn.marked = drawnWith(InkDrawing::Marked, sameInks);
+    drawn.inks = std::move(inks.inks);
+    return drawn;
+}
+
+void Renderer::drawScreen(ImageContext& context) {
     context.fillRect({{}, Screen::bounds().size}, Color::blackColor());
     bool keyboardDrawn = !Keyboard::isVisible();
     for (const auto& window : Window::windows()) {
@@ -100,7 +166,6 @@ std::shared_ptr<Image> Renderer::renderScreen(double scale) {
     }
     if (!keyboardDrawn) context.fillRect(Keyboard::frame(), kKeyboardPanel);
     drawMenu(context, MenuController::sharedMenuController());
-    return context.takeImage();
 }
 
 }  // namespace tovik::kit::ui

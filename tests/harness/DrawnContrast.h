@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/ui/render/Renderer.h"
+
+namespace tovik::test {
+
+// WCAG AA's least contrast: for text, for large text (18 points, or 14 bold) and for icons.
+constexpr double kTextContrast = 4.5;
+constexpr double kLargeTextContrast = 3;
+constexpr double kIconContrast = 3;
+
+// A text or an icon that shows fainter against what lies behind it than a person reads.
+struct FaintInk {
+    std::string view;
+    // The text, or "icon".
+    std::string what;
+    double ratio = 0;
+    double needed = 0;
+};
+
+// Each text and icon of the screen that shows whose contrast against what lies behind
+// it falls below WCAG AA's: each pixel the ink covers whole, as shown, against the same
+// pixel drawn without it. A text needs the contrast on nine in ten of its pixels (so
+// that over a picture each glyph reads), an icon on half of them. What a disabled
+// control draws is left out, as WCAG leaves it out, and so is ink that something covers
+// or that a view drawn translucent dims.
+std::vector<FaintInk> faintInk(const kit::ui::InkOnScreen& drawn);
+
+}  // namespace tovik::test

@@ -1,0 +1,143 @@
+// The check of what a person reads on a drawn screen: each text and icon against the
+// pixels behind it, by WCAG AA's measures.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "harness/DrawnContrast.h"
+#include "harness/ViewHarness.h"
+#include "kit/graphics/ImageContext.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/render/Renderer.h"
+
+namespace tovik::kit::ui {
+namespace {
+
+// #777 on white: 4.48:1, just short of what small text needs and enough for large.
+const Color kGrey = Color::rgb255(119, 119, 119);
+
+std::shared_ptr<Label> label(const std::string& text, Color color, Font font = Font::systemFont(14)) {
+    auto shown = std::make_shared<Label>();
+    shown->setFrame({10, 10, 200, 30});
+    shown->text = text;
+    shown->textColor = color;
+    shown->font = font;
+    return shown;
+}
+
+std::shared_ptr<const Image> square(Color color) {
+    ImageContext context({16, 16}, false, 2);
+    context.fillRect({2, 2, 12, 12}, color);
+    return context.image();
+}
+
+std::shared_ptr<Button> iconButton(Color color) {
+    auto button = std::make_shared<Button>();
+    button->setFrame({10, 50, 40, 40});
+    button->setImage(square(color), ControlState::Normal);
+    return button;
+}
+
+class Screen {
+public:
+    Screen() {
+        ui_.setRootViewController(screen_);
+        screen_->view()->backgroundColor = Color::whiteColor();
+    }
+    View& view() { return *screen_->view(); }
+    std::vector<test::FaintInk> faint() {
+        ui_.pump();
+        return test::faintInk(Renderer::inkOnScreen(2));
+    }
+
+private:
+    test::ViewHarness ui_{{{320, 480}, 2, false, {}}};
+    std::shared_ptr<ViewController> screen_ = std::make_shared<ViewController>();
+};
+
+TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
+    struct Case {
+        const char* name;
+        std::function<void(View&)> build;
+        // The faint one's text, or "" when all reads.
+        std::string faint;
+    };
+    const Case cases[] = {
+        {"dark text on white reads", [](View& v) { v.addSubview(label("Busy", Color::rgb255(51, 51, 51))); }, ""},
+        {"grey small text is faint", [](View& v) { v.addSubview(label("Busy", kGrey)); }, "Busy"},
+        {"large text needs only 3:1", [](View& v) { v.addSubview(label("Busy", kGrey, Font::systemFont(18))); }, ""},
+        {"and so does bold text of 14 points",
+         [](View& v) { v.addSubview(label("Busy", kGrey, Font::boldSystemFont(14))); }, ""},
+        {"white on an orange banner is faint",
+         [](View& v) {
+             auto banner = label("Busy", Color::whiteColor());
+             banner->backgroundColor = Color::rgb255(255, 153, 18);
+             v.addSubview(banner);
+         },
+         "Busy"},
+        {"text over a picture's light part is faint",
+         [](View& v) {
+             auto picture = std::make_shared<View>();
+             picture->setFrame({0, 0, 320, 25});
+             picture->backgroundColor = Color::rgb255(240, 240, 220);
+             v.addSubview(picture);
+             v.addSubview(label("Title", Color::whiteColor()));
+         },
+         "Title"},
+        {"a light icon on white is faint", [](View& v) { v.addSubview(iconButton(Color::white(0.85))); }, "icon"},
+        {"a dark icon reads", [](View& v) { v.addSubview(iconButton(Color::white(0.3))); }, ""},
+        {"a disabled control need not be read",
+         [](View& v) {
+             auto button = iconButton(Color::white(0.85));
+             button->enabled = false;
+             v.addSubview(button);
+         },
+         ""},
+        {"faint text that something covers does not count",
+         [](View& v) {
+             v.addSubview(label("Busy", kGrey));
+             auto cover = std::make_shared<View>();
+             cover->setFrame({0, 0, 320, 60});
+             cover->backgroundColor = Color::whiteColor();
+             v.addSubview(cover);
+         },
+         ""},
+        {"a text's shadow is not itself read",
+         [](View& v) {
+             auto shadowed = label("Busy", Color::blackColor());
+             shadowed->shadowColor = Color::white(0.9);
+             v.addSubview(shadowed);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        c.build(screen.view());
+        const auto faint = screen.faint();
+        if (c.faint.empty()) {
+            EXPECT_TRUE(faint.empty()) << c.name << ": " << faint.front().what << " " << faint.front().ratio;
+        } else {
+            ASSERT_EQ(faint.size(), 1u) << c.name;
+            EXPECT_EQ(faint.front().what, c.faint) << c.name;
+        }
+    }
+}
+
+TEST(DrawnContrastTest, AFaintInkIsNamedByItsViewAndRatio) {
+    Screen screen;
+    auto busy = label("Busy", kGrey);
+    busy->accessibilityIdentifier = "status";
+    screen.view().addSubview(busy);
+    const auto faint = screen.faint();
+    ASSERT_EQ(faint.size(), 1u);
+    EXPECT_EQ(faint.front().view, "Label status");
+    EXPECT_NEAR(faint.front().ratio, 4.48, 0.01);
+    EXPECT_EQ(faint.front().needed, test::kTextContrast);
+}
+
+}  // namespace
+}  // namespace tovik::kit::ui
