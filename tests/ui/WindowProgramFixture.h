@@ -61,6 +61,8 @@
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/SelectContactViewController.h"
+#include "ui/profile/ChannelProfileViewController.h"
 #include "ui/settings/AboutViewController.h"
 #include "ui/settings/CustomAlertsViewController.h"
 #include "ui/settings/DebugViewController.h"
@@ -534,6 +536,16 @@ protected:
                    });
         return composer && composer->isVisible() ? composer : nullptr;
     }
+    // A click on the contacts' add button: true once the chooser of ways to add a
+    // contact shows on top of the stack.
+    bool chooserFromTheAddButton(const kit::ui::NavigationController& stack, const ContactsViewController& contacts) {
+        return clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(contacts.buttonAddContact()); },
+                          [&] {
+                              kit::Clock::advance(0.1);
+                              return std::dynamic_pointer_cast<SelectContactViewController>(stack.topViewController()) &&
+                                     stack.topViewController()->isVisible();
+                          });
+    }
     // The control's "select" of the listed channel, then its talk screen on the deck's
     // top, once visible; null when it does not show.
     std::shared_ptr<TalkViewController> talkScreenOf(const std::shared_ptr<Slydeck>& deck, const std::string& channel) {
@@ -640,6 +652,16 @@ protected:
             return tabs.selectedIndex() == index && stack && (!shown || shown(*stack));
         });
         return selected ? stack : nullptr;
+    }
+    // The channel profile's tab clicked until `ready` holds of the profile on top of its
+    // stack: that stack, with the profile in `profile`; null when it does not show.
+    std::shared_ptr<kit::ui::NavigationController> channelProfileTab(
+        kit::ui::TabBarController& tabs, std::shared_ptr<ChannelProfileViewController>& profile,
+        const std::function<bool(const ChannelProfileViewController&)>& ready) {
+        return clickTabOf<ChannelProfileViewController>(tabs, [&](const kit::ui::NavigationController& tab) {
+            profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
+            return profile && ready(*profile);
+        });
     }
     // clickTabOf() until its stack shows a screen of the kind on top, visible: that screen.
     template <class Screen>

@@ -200,10 +200,9 @@ TEST_F(WindowMadeChannelTest, TheOwnerOfAProtectedChannelSheMadeOpensItsTrustedU
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;
-    const auto stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+    const auto stack = channelProfileTab(*tabs, profile, [&](const ChannelProfileViewController& shown) {
         kit::Clock::advance(0.1);
-        profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
-        return profile && profile->buttonBlockedUsers && !ui_->isBusy();
+        return shown.buttonBlockedUsers && !ui_->isBusy();
     });
     ASSERT_NE(stack, nullptr) << ui_->tree();
     settle();

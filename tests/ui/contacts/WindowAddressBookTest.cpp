@@ -43,13 +43,7 @@ TEST_F(WindowAddressBookTest, TheSectionIndexShowsTheInitialsAndAClickBringsThat
     waitForPointer({160, 10});
 
     // The add button, then the chooser's address-book row.
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(contacts->buttonAddContact()); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               return std::dynamic_pointer_cast<SelectContactViewController>(stack->topViewController()) &&
-                                      stack->topViewController()->isVisible();
-                           }))
-        << ui_->tree();
+    ASSERT_TRUE(chooserFromTheAddButton(*stack, *contacts)) << ui_->tree();
     const auto screen = clickTextFor<AddContactAddressBookViewController>(*stack,
                                                                           SystemHelper::localize("contact_addressbook"));
     ASSERT_NE(screen, nullptr) << ui_->tree();

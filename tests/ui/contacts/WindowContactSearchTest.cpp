@@ -29,13 +29,7 @@ TEST_F(WindowContactSearchTest, TheSearchOpensWithItsFieldFocusedSoTypingGoesInt
     ASSERT_NE(contacts, nullptr) << ui_->tree();
     waitForPointer({160, 10});
 
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(contacts->buttonAddContact()); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               return std::dynamic_pointer_cast<SelectContactViewController>(stack->topViewController()) &&
-                                      stack->topViewController()->isVisible();
-                           }))
-        << ui_->tree();
+    ASSERT_TRUE(chooserFromTheAddButton(*stack, *contacts)) << ui_->tree();
     const auto search =
         clickTextFor<AddContactViewController>(*stack, SystemHelper::localize("search_tovik_users"));
     ASSERT_NE(search, nullptr) << ui_->tree();

@@ -37,6 +37,14 @@ protected:
         const auto cell = profile.cellForType(row);
         return cell && cell->labelRight ? cell->labelRight->text : std::string();
     }
+    // The profile's tab, once it is in edit mode with its rows filled in.
+    std::shared_ptr<kit::ui::NavigationController> editableProfileTab(
+        kit::ui::TabBarController& tabs, std::shared_ptr<ChannelProfileViewController>& profile) {
+        return channelProfileTab(tabs, profile, [&](const ChannelProfileViewController& shown) {
+            return shown.mode() == ChannelProfileViewController::kModeEdit && !ui_->isBusy() &&
+                   !valueOfRow(*profile, ChannelInfoRowType).empty();
+        });
+    }
 };
 
 TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedChannelAndTheRestStaysAsItWas) {
@@ -52,11 +60,7 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedC
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;
-    const auto stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
-        profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
-        return profile && profile->mode() == ChannelProfileViewController::kModeEdit && !ui_->isBusy() &&
-               !valueOfRow(*profile, ChannelInfoRowType).empty();
-    });
+    const auto stack = editableProfileTab(*tabs, profile);
     ASSERT_NE(stack, nullptr) << (profile ? profile->mode() : -1) << ui_->tree();
     settle();
     const std::string typeBefore = valueOfRow(*profile, ChannelInfoRowType);
@@ -143,11 +147,7 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerWhoMakesHerOpenChannelProtectedFinds
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;
-    const auto stack = clickTabOf<ChannelProfileViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
-        profile = std::dynamic_pointer_cast<ChannelProfileViewController>(tab.topViewController());
-        return profile && profile->mode() == ChannelProfileViewController::kModeEdit && !ui_->isBusy() &&
-               !valueOfRow(*profile, ChannelInfoRowType).empty();
-    });
+    const auto stack = editableProfileTab(*tabs, profile);
     ASSERT_NE(stack, nullptr) << ui_->tree();
     settle();
     ASSERT_EQ(profile->buttonTrustedUsers, nullptr) << "an open channel has no trusted users";
