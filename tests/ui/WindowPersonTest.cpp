@@ -451,6 +451,12 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
 TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
     ASSERT_TRUE(annAndCarol());
     waitForPointer(kNeutral);
+    // For a moment after it builds its screens the program holds what it is told and
+    // shows it then; carol's alert comes once that moment is over.
+    ASSERT_TRUE(pumpUntil([] {
+        kit::Clock::advance(0.1);
+        return !TovikAppDelegate::sharedInstance().creatingRoot();
+    }));
     ASSERT_TRUE(whilePumping([&] {
         return test::ok(carolsClient->send({{"op", "alert"}, {"user", "ann"}, {"text", "Call me back"}}));
     })) << carolsClient->log();
