@@ -612,6 +612,28 @@ protected:
         }
         return channel;
     }
+    // What olgaOnHerChannel() brought up; from the step that failed on, null.
+    struct OwnedChannel {
+        std::shared_ptr<Slydeck> deck;
+        std::shared_ptr<Channel> channel;
+        std::shared_ptr<TalkViewController> talk;
+    };
+    // olga signed in with no contacts, her channel made as madeChannel() makes it, and
+    // its talk screen shown, the pointer still; each failed step recorded.
+    OwnedChannel olgaOnHerChannel(const std::string& name, const std::string& password, int type,
+                                  const std::string& website = "") {
+        letVoiceGoAsDatagrams();
+        OwnedChannel owned;
+        owned.deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+        EXPECT_NE(owned.deck, nullptr);
+        if (!owned.deck) return owned;
+        owned.channel = madeChannel(name, password, type, website);
+        if (!owned.channel) return owned;
+        owned.talk = talkScreenOf(owned.deck, name);
+        EXPECT_NE(owned.talk, nullptr) << ui_->tree();
+        if (owned.talk) waitForPointer();
+        return owned;
+    }
     // The talk screen's eye clicked: the channel's tab bar, once on top; null when it
     // does not show.
     std::shared_ptr<kit::ui::TabBarController> tabsFromTheEye(const std::shared_ptr<Slydeck>& deck) {

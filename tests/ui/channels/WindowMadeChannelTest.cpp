@@ -119,13 +119,10 @@ TEST_F(WindowMadeChannelTest, TheOwnerFindsAJoinedUserInUsersAndMakesHimAModerat
 }
 
 TEST_F(WindowMadeChannelTest, TheCameraButtonOfAChannelOpenToPicturesOpensTheCamera) {
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    ASSERT_NE(madeChannel("club", "", 0), nullptr);
-    const auto talk = talkScreenOf(deck, "club");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer();
+    const auto olga = olgaOnHerChannel("club", "", 0);
+    ASSERT_NE(olga.talk, nullptr);
+    const auto& talk = olga.talk;
+    const auto& deck = olga.deck;
     const auto stack = deck->rootViewController();
     std::shared_ptr<CameraViewController> camera;
     const bool opened = clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
@@ -143,14 +140,11 @@ TEST_F(WindowMadeChannelTest, TheOwnersModeratorToolsOfferBlockMuteBounceAndRate
     ASSERT_FALSE(microphoneInput("ben", 2).empty()) << "espeak-ng and sox make the phrase";
     const auto ben = signedInSpeaker("ben");
     ASSERT_TRUE(ben);
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    const auto club = madeChannel("club", "", 0);
-    ASSERT_NE(club, nullptr);
-    auto talk = talkScreenOf(deck, "club");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer();
+    const auto olga = olgaOnHerChannel("club", "", 0);
+    ASSERT_NE(olga.talk, nullptr);
+    const auto& deck = olga.deck;
+    const auto& club = olga.channel;
+    auto talk = olga.talk;
     benJoins(*ben, "club");
     ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "club"}})); })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return club->lastActiveAuthor() == "ben" && !club->lastActiveVid().value_or("").empty(); }))
@@ -189,14 +183,10 @@ TEST_F(WindowMadeChannelTest, TheOwnersModeratorToolsOfferBlockMuteBounceAndRate
 }
 
 TEST_F(WindowMadeChannelTest, TheOwnerOfAProtectedChannelSheMadeOpensItsTrustedUsersFromTheProfile) {
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
     // The create screen's third type, "Protected".
-    const auto club = madeChannel("club", "", 2);
-    ASSERT_NE(club, nullptr);
-    ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
-    waitForPointer();
+    const auto olga = olgaOnHerChannel("club", "", 2);
+    ASSERT_NE(olga.talk, nullptr);
+    const auto& deck = olga.deck;
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;

@@ -48,15 +48,11 @@ protected:
 };
 
 TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedChannelAndTheRestStaysAsItWas) {
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    const auto news = madeChannel("news", "hill-top", 2, "news.example.org");
-    ASSERT_NE(news, nullptr);
+    const auto olga = olgaOnHerChannel("news", "hill-top", 2, "news.example.org");
+    ASSERT_NE(olga.talk, nullptr);
+    const auto& deck = olga.deck;
+    const auto& news = olga.channel;
     auto& profiles = ui_->network()->profileServer();
-    const auto talk = talkScreenOf(deck, "news");
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer();
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;
@@ -137,13 +133,10 @@ TEST_F(WindowChannelProfileEditTest, AnOwnerChangesOnlyTheWebPathOfHerProtectedC
 }
 
 TEST_F(WindowChannelProfileEditTest, AnOwnerWhoMakesHerOpenChannelProtectedFindsItsTrustedUsersAfterSave) {
-    letVoiceGoAsDatagrams();
-    const auto deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    const auto club = madeChannel("club", "", 0);
-    ASSERT_NE(club, nullptr);
-    ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
-    waitForPointer();
+    const auto olga = olgaOnHerChannel("club", "", 0);
+    ASSERT_NE(olga.talk, nullptr);
+    const auto& deck = olga.deck;
+    const auto& club = olga.channel;
     const auto tabs = tabsFromTheEye(deck);
     ASSERT_NE(tabs, nullptr) << ui_->tree();
     std::shared_ptr<ChannelProfileViewController> profile;
