@@ -269,7 +269,12 @@ void Player::fill(const std::shared_ptr<AudioQueueBuffer>& buffer) {
         if (levelInternal_.load() > kOverloadLevelDb) ++overloadedBuffers_;
     }
     // After the enqueue, so that the last buffer still plays before the queue drains.
-    if (stopAfter) stopOnQueue();
+    // A sound that ended within the buffers primed before play drains once play has
+    // started the queue: a queue that never ran has nothing to drain.
+    if (stopAfter) {
+        if (playAsked_) stopOnQueue();
+        else drainOnceStarted_ = true;
+    }
 }
 
 void Player::saveLevel() {
@@ -425,7 +430,8 @@ void Player::playOnQueue() {
     if (prepared_ && !stopping_) {
         if (AudioHost::isSmartAudioSession()) AudioHelperEx::instance().activateAudio(true);
         stopped_ = false;
-        startAgainAfterActivation("play");
+        playAsked_ = true;
+        if (startAgainAfterActivation("play") && drainOnceStarted_) stopOnQueue();
     } else if (stopping_) {
         TLOG_INFO("[PLYR]->play stopping before we started");
         if (auto delegate = delegateObject()) delegate->onPlaybackEnd();

@@ -115,6 +115,9 @@ private:
     bool prepared_ = false;
     bool stopped_ = false;
     bool started_ = false;
+    bool playAsked_ = false;
+    // The end of the sound came while prepare primed the queue, before play.
+    bool drainOnceStarted_ = false;
     bool interrupted_ = false;
     bool forceProcessing_ = false;
     std::int32_t samplesPerPacket_ = 0;

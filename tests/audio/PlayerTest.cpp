@@ -267,6 +267,25 @@ TEST_F(PlayerTest, StopCookieAtTheStartOfAFillEndsWithoutAnotherBuffer) {
     EXPECT_EQ(player->totalBuffers(), 3);
 }
 
+TEST_F(PlayerTest, ASoundThatEndsWithinThePrimedBuffersStillPlaysWhole) {
+    // The cookie comes while prepare primes the queue, before play starts it.
+    for (const std::size_t length : {std::size_t{400}, std::size_t{600}, std::size_t{1000}}) {
+        SCOPED_TRACE(length);
+        player = Player::create();
+        source = std::make_shared<ScriptedSource>();
+        player->setDelegate(source);
+        source->script({ramp(0, length)}, Player::stopCookie());
+        prepare();
+        player->play();
+        settle();
+        advance(0.3);
+        const auto out = played();
+        ASSERT_EQ(out.size(), length);
+        EXPECT_EQ(out.back(), static_cast<int16_t>(length - 1));
+        EXPECT_EQ(source->events(), (Events{"ready", "start", "end"}));
+    }
+}
+
 TEST_F(PlayerTest, TempoChangesTheLengthAndTheStopCookieFlushesTheRest) {
     struct Case {
         float tempo;
