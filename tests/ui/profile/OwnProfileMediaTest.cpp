@@ -256,8 +256,9 @@ TEST_F(OwnProfileMedia, WithANewRecordingPlayReplaysItAndFetchesNothing) {
     const auto cell = editor->getVoiceCell();
     ASSERT_NE(cell, nullptr);
     cell->onButtonRecord();
-    ASSERT_TRUE(waitFor([this] { return editor->recorderStarted(); }));
-    ui->advance(3);
+    // Two seconds recorded, however long the encoder took to be ready: a recording cut
+    // short by a slow start would play out between two looks.
+    ASSERT_TRUE(waitFor([this] { return editor->playerRecorder()->totalPlaybackTime() >= 2.0f; }));
     editor->getVoiceCell()->onButtonRecord();
     ASSERT_TRUE(waitFor([this] { return !editor->recorderStarted(); }));
     ASSERT_TRUE(editor->playerRecorder()->hasVoiceData());
