@@ -332,6 +332,28 @@ TEST(ImageContextTest, AStretchedButtonShowsNoSeamWhereItsCapsMeetItsMiddle) {
     }
 }
 
+// A blurred shadow in a large bitmap is the one a bitmap just large enough for its
+// blur gets: the large one is blurred only round what was drawn, the small one whole.
+TEST(ImageContextTest, ABlurredShadowIsTheSameInALargeBitmapAsInOneThatJustHoldsIt) {
+    const auto shadowed = [](Size size, Point at) {
+        ImageContext context(size, false, 2);
+        context.beginShadowLayer();
+        context.fillRect({at.x, at.y, 10, 10}, Color::redColor());
+        context.endShadowLayer(Color::blackColor(), 0.8, {2, 3}, 6);
+        return context.image();
+    };
+    // A spread of 6 pixels at 2x, three passes: 18 pixels, 9 points, each way round the
+    // shadow, which the offset puts at (9, 9) in the small one and (142, 93) in the large.
+    const auto small = shadowed({28, 28}, {7, 6});
+    const auto large = shadowed({300, 200}, {140, 90});
+    for (int y = 0; y < 56; ++y)
+        for (int x = 0; x < 56; ++x)
+            ASSERT_EQ(large->pixelAt(x + 266, y + 168), small->pixelAt(x, y)) << x << "," << y;
+    EXPECT_GT(small->pixelAt(8, 28).alpha, 0) << "ten pixels out from the shadow's edge";
+    EXPECT_EQ(large->pixelAt(250, 200).alpha, 0);
+    EXPECT_EQ(large->pixelAt(340, 200).alpha, 0);
+}
+
 TEST(ImageContextTest, TextIsDrawnInsideItsRectangle) {
     ImageContext context({60, 30}, true, 1);
     context.drawText("WW", {30, 0, 30, 30}, Font::boldSystemFont(20), Color::whiteColor());
