@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "kit/graphics/AlphaBlur.h"
 #include "kit/graphics/PangoText.h"
 #include "kit/graphics/Screen.h"
 
@@ -26,65 +27,6 @@ PangoAlignment pangoAlignment(ImageContext::TextAlign align) {
         case ImageContext::TextAlign::Left: break;
     }
     return PANGO_ALIGN_LEFT;
-}
-
-// One pass of a box blur over a line of n alpha bytes, step bytes apart: each
-// becomes the mean of the 2 x half + 1 around it, those beyond the ends counting 0.
-void boxBlurLine(uint8_t* line, int n, int step, int half, std::vector<uint8_t>& scratch) {
-    scratch.resize(static_cast<size_t>(n));
-    uint8_t* copy = scratch.data();
-    for (int i = 0; i < n; ++i) copy[i] = line[i * step];
-    const int window = 2 * half + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(half, n); ++i) sum += copy[i];
-    for (int i = 0; i < n; ++i) {
-        if (i + half < n) sum += copy[i + half];
-        if (i - half - 1 >= 0) sum -= copy[i - half - 1];
-        line[i * step] = static_cast<uint8_t>(sum / window);
-    }
-}
-
-// The rows and columns of an alpha bitmap that hold a non-zero byte, each way grown
-// by margin within the bitmap; empty when every byte is 0.
-struct InkBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-};
-InkBox inkBox(const uint8_t* data, int width, int height, int stride, int margin) {
-    InkBox box{width, height, 0, 0};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = data + y * stride;
-        int first = 0;
-        while (first < width && row[first] == 0) ++first;
-        if (first == width) continue;
-        int last = width - 1;
-        while (row[last] == 0) --last;
-        box = {std::min(box.left, first), std::min(box.top, y), std::max(box.right, last + 1), y + 1};
-    }
-    if (box.empty()) return {};
-    return {std::max(0, box.left - margin), std::max(0, box.top - margin), std::min(width, box.right + margin),
-            std::min(height, box.bottom + margin)};
-}
-
-// Three box passes each way come close to a Gaussian blur whose spread is half. They
-// spread the ink at most three halves each way, and the bytes beyond stay 0: only
-// that box is blurred, not the whole bitmap a shadowed view is drawn in.
-void blurAlpha(cairo_surface_t* alpha, int half) {
-    if (half <= 0) return;
-    cairo_surface_flush(alpha);
-    uint8_t* data = cairo_image_surface_get_data(alpha);
-    const int stride = cairo_image_surface_get_stride(alpha);
-    const InkBox box = inkBox(data, cairo_image_surface_get_width(alpha), cairo_image_surface_get_height(alpha),
-                              stride, 3 * half);
-    if (box.empty()) return;
-    const int width = box.right - box.left, height = box.bottom - box.top;
-    uint8_t* origin = data + box.top * stride + box.left;
-    std::vector<uint8_t> scratch;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y) boxBlurLine(origin + y * stride, width, 1, half, scratch);
-        for (int x = 0; x < width; ++x) boxBlurLine(origin + x, height, stride, half, scratch);
-    }
-    cairo_surface_mark_dirty(alpha);
 }
 
 }  // namespace
@@ -421,7 +363,11 @@ void ImageContext::endShadowLayer(const Color& color, double opacity, Size offse
     cairo_destroy(shade);
     double pixelsPerPoint = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
     double spread = std::isfinite(radius) ? std::max(0.0, radius) * pixelsPerPoint / 2 : 0;
-    blurAlpha(silhouette, static_cast<int>(std::lround(std::min(spread, 1024.0))));
+    cairo_surface_flush(silhouette);
+    blurAlpha(cairo_image_surface_get_data(silhouette), cairo_image_surface_get_width(silhouette),
+              cairo_image_surface_get_height(silhouette), cairo_image_surface_get_stride(silhouette),
+              static_cast<int>(std::lround(std::min(spread, 1024.0))));
+    cairo_surface_mark_dirty(silhouette);
     cairo_save(cairo_);
     cairo_identity_matrix(cairo_);
     Color c = color.clamped();
