@@ -8,14 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/TextLayout.h"
 #include "kit/ui/Label.h"
-#include "testnet/NetworkControl.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
@@ -91,17 +88,6 @@ protected:
             kit::Clock::advance(0.1);
             return vault_->isOnline() && !vault_->isPasswordInvalid();
         })) << ui_->tree();
-    }
-
-    // The channel the request line makes on testnet's control; false, with the
-    // failure recorded, when the network made none.
-    bool madeByTheNetwork(const std::string& request) {
-        testnet::NetworkControl network(*ui_->network());
-        nlohmann::json answer;
-        network.reader().handle(request, [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-        if (test::eventually([&] { return !answer.is_null(); }) && answer.value("ok", false)) return true;
-        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
-        return false;
     }
 
     std::shared_ptr<Channel> vault_;
