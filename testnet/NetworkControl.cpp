@@ -49,10 +49,10 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         if (intro) network_.profileServer().setVoice(*name, true, toneWav(*name), "wav");
         LoginChannel channel;
         channel.owner = *owner;
-        if (password) {
-            channel.type = "protected";
-            channel.passhash = StringHelper::md5hex(*password);
-        }
+        // The directory's type is the moderation ("protected" the moderated one); a
+        // password is a hash of its own.
+        if (moderated) channel.type = "protected";
+        if (password) channel.passhash = StringHelper::md5hex(*password);
         const auto directory = network_.loginServers().channels();
         directory->add(*name, channel);
         // Every channel has a location of its own, which its members connect to.

@@ -117,17 +117,17 @@ void ServedChannels::optionsChanged(const std::string& channel, int options) {
     tellEveryMember(key, nlohmann::json::object());
 }
 
-bool ServedChannels::passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const {
+bool ServedChannels::passwordProven(const std::string& name, const nlohmann::json& proof,
+                                    const std::string& member) const {
     PasswordLookup passwordOf;
     {
         std::lock_guard lock(mutex_);
         passwordOf = passwordOf_;
     }
-    const std::string onlyHash = passwordOf ? passwordOf(named[index].get<std::string>()) : std::string();
+    const std::string onlyHash = passwordOf ? passwordOf(name) : std::string();
     if (onlyHash.empty()) return true;
     std::string upper = member;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto& proof = index + 1 < named.size() ? named[index + 1] : nlohmann::json();
     return proof.is_string() && proof.get<std::string>() == StringHelper::md5hex(onlyHash + upper);
 }
 
@@ -153,11 +153,18 @@ void ServedChannels::observe(const ReceivedRequest& request) {
     if (command != P::subscribe()) return;
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
+    // The whole list's subscription nests a protected channel as [name, hash]; one
+    // channel's own subscription is its name followed by its hash.
+    static const nlohmann::json kNoProof;
     std::vector<std::string> joined, refused;
     for (size_t index = 0; index < named->size(); ++index) {
-        const auto& name = (*named)[index];
+        const auto& entry = (*named)[index];
+        const bool nested = entry.is_array() && !entry.empty();
+        const auto& name = nested ? entry[0] : entry;
         if (!name.is_string() || !location(name.get<std::string>())) continue;
-        const bool proven = passwordProven(*named, index, member);
+        const auto& proof = nested ? (entry.size() > 1 ? entry[1] : kNoProof)
+                                   : (index + 1 < named->size() ? (*named)[index + 1] : kNoProof);
+        const bool proven = passwordProven(name.get<std::string>(), proof, member);
         (proven ? joined : refused).push_back(lowerCase(name.get<std::string>()));
     }
     admit(member, joined, refused);

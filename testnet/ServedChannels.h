@@ -110,9 +110,9 @@ private:
     // here: no longer a member of them, he is told each one's status "offline".
     void leave(const std::string& member, const std::vector<std::string>& names);
     void tellOffline(const std::string& member, const std::string& channel, const nlohmann::json& more);
-    // Whether the subscribe's channels array carries the member's proof of the
-    // channel's password after the name at the index; always for an open channel.
-    bool passwordProven(const nlohmann::json& named, size_t index, const std::string& member) const;
+    // Whether the proof (the hash the subscribe carries with the channel's name, or
+    // null) is the member's proof of the channel's password; always for an open channel.
+    bool passwordProven(const std::string& name, const nlohmann::json& proof, const std::string& member) const;
 
     Supernode& supernode_;
     ClientRelays& relays_;

@@ -112,14 +112,21 @@ void TovikClient::connectChannel(const std::string& name, const std::string& pas
     std::shared_ptr<Channel> channel = list->getChannel(name);
     if (!channel && !Version::isMesh()) channel = list->getTrendingChannel(name);
     if (!channel) return;
-    std::string passwordHash;
+    std::string passwordHash, onlyHash;
     if (!password.empty()) {
-        const std::string onlyHash = isPasswordHashed ? password : StringHelper::md5hex(password);
+        onlyHash = isPasswordHashed ? password : StringHelper::md5hex(password);
         channel->setPasswordOnlyHash(onlyHash);
         passwordHash = StringHelper::md5hex(onlyHash + upperCase(username()));
     }
     channel->setPasswordHash(passwordHash);
     connectChannel(name);
+    // The listed channel's new password is saved with the list at once: a sign-in
+    // after the network's loss takes the list the server keeps, and without the
+    // password its subscription is refused.
+    if (!onlyHash.empty() && list->getChannel(name)) {
+        invalidateContactList();
+        setChannelPassword(name, onlyHash);
+    }
 }
 
 void TovikClient::getChannelConnectedUsersEx(const std::string& name) { queue(Id::GET_CHANNEL_CONNECTED_USERS, name); }

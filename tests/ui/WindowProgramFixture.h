@@ -54,6 +54,7 @@
 #include "support/LeakCheck.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
+#include "testnet/NetworkControl.h"
 #include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/account/SignInViewController.h"
@@ -131,6 +132,16 @@ protected:
     static void letVoiceGoAsDatagrams() {
         TovikConfig::get()->setTcpOnlyWiFi(false);
         TovikConfig::get()->setTcpOnlyMobile(false);
+    }
+    // The channel the request line makes on testnet's control, as testnet --control
+    // makes it; false, with the failure recorded, when the network made none.
+    bool madeByTheNetwork(const std::string& request) {
+        testnet::NetworkControl network(*ui_->network());
+        nlohmann::json answer;
+        network.reader().handle(request, [&](const std::string& line) { answer = nlohmann::json::parse(line); });
+        if (test::eventually([&] { return !answer.is_null(); }) && answer.value("ok", false)) return true;
+        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
+        return false;
     }
     // The owner's channel, in the login servers' directory and served from a location
     // of the network's own.

@@ -1,20 +1,18 @@
 // A protected channel, as testnet --control's "channel" op with a "password" makes one,
 // in the client's window with the mouse: ann adds vault without its password, the
 // network refuses her, and the power button of its row asks for the password, which,
-// typed and confirmed, connects her. The prompt shows its whole title above the field.
+// typed and confirmed, connects her; when the network goes and comes back, vault
+// connects again by itself. The prompt shows its whole title above the field.
 // A plain channel of the network connects once added.
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/TextLayout.h"
 #include "kit/ui/Label.h"
-#include "testnet/NetworkControl.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
@@ -76,15 +74,20 @@ protected:
         return prompt;
     }
 
-    // The channel the request line makes on testnet's control; false, with the
-    // failure recorded, when the network made none.
-    bool madeByTheNetwork(const std::string& request) {
-        testnet::NetworkControl network(*ui_->network());
-        nlohmann::json answer;
-        network.reader().handle(request, [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-        if (test::eventually([&] { return !answer.is_null(); }) && answer.value("ok", false)) return true;
-        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
-        return false;
+    // The password typed into the prompt's field and confirmed with OK; until vault
+    // shows online with its password taken.
+    void connectsWithThePasswordTyped(AlertPromptView& prompt) {
+        click(*centreOfShown(prompt.textFieldInput()));
+        ASSERT_TRUE(pumpUntil([&] { return prompt.textFieldInput()->isFirstResponder(); })) << ui_->tree();
+        typeKeys("opensesame");
+        ASSERT_TRUE(pumpUntil([&] { return prompt.enteredText() == "opensesame"; })) << ui_->tree();
+        const auto ok = centreOfText(SystemHelper::localize("button_ok"));
+        ASSERT_TRUE(ok) << ui_->tree();
+        click(*ok);
+        ASSERT_TRUE(pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return vault_->isOnline() && !vault_->isPasswordInvalid();
+        })) << ui_->tree();
     }
 
     std::shared_ptr<Channel> vault_;
@@ -94,19 +97,31 @@ TEST_F(WindowChannelPasswordTest, ARefusedPasswordIsAskedForByThePowerButtonAndT
     const auto prompt = promptFromThePowerButton();
     if (!prompt) return;
     ui_->saveScreen("window-channel-password-prompt");
-    click(*centreOfShown(prompt->textFieldInput()));
-    ASSERT_TRUE(pumpUntil([&] { return prompt->textFieldInput()->isFirstResponder(); })) << ui_->tree();
-    typeKeys("opensesame");
-    ASSERT_TRUE(pumpUntil([&] { return prompt->enteredText() == "opensesame"; })) << ui_->tree();
-    const auto ok = centreOfText(SystemHelper::localize("button_ok"));
-    ASSERT_TRUE(ok) << ui_->tree();
-    click(*ok);
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        return vault_->isOnline() && !vault_->isPasswordInvalid();
-    })) << ui_->tree();
+    connectsWithThePasswordTyped(*prompt);
+    if (HasFatalFailure()) return;
     settle();
     ui_->saveScreen("window-channel-password-connected");
+}
+
+// Connected once with the typed password, vault connects again by itself when the
+// network comes back and the client signs in anew: its row stops showing connecting.
+TEST_F(WindowChannelPasswordTest, AConnectedPasswordChannelConnectsAgainWhenTheNetworkReturns) {
+    const auto prompt = promptFromThePowerButton();
+    if (!prompt) return;
+    connectsWithThePasswordTyped(*prompt);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(send({{"op", "network"}, {"state", "down"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] { return !Tovik::getClient()->signedIn(); })) << "no sign-out without the network";
+    EXPECT_EQ(send({{"op", "network"}, {"state", "up"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
+        << "no sign-in when the network came back";
+    const std::string connecting = SystemHelper::localize("status_channel_connecting");
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto listed = Tovik::getClient()->getContactList()->getChannel("vault");
+        return listed && listed->isOnline() && !centreOfText(connecting);
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-password-after-the-network-returned");
 }
 
 // The prompt's title, however many lines it takes in the alert's width, shows whole

@@ -4,11 +4,8 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "hub/Tovik.h"
 #include "hub/VoiceIntroEntry.h"
-#include "testnet/NetworkControl.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -20,12 +17,7 @@ namespace {
 class WindowChannelIntroTest : public WindowProgramFixture {};
 
 TEST_F(WindowChannelIntroTest, TheTalkScreenPlaysTheChannelsIntroOnceItShowsOnline) {
-    testnet::NetworkControl network(*ui_->network());
-    nlohmann::json answer;
-    network.reader().handle(R"({"id":1,"op":"channel","name":"lobby","owner":"zoe","intro":true})",
-                            [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-    ASSERT_TRUE(test::eventually([&] { return !answer.is_null(); }));
-    ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
+    if (!madeByTheNetwork(R"({"id":1,"op":"channel","name":"lobby","owner":"zoe","intro":true})")) return;
 
     const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
     if (!deck) return;

@@ -199,5 +199,60 @@ TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsIts
     EXPECT_LT(branchOf(*layout->imageTransparent), branchOf(*layout->transformView)) << ui_->tree();
 }
 
+// In a private talk with ben, an untrusted listener, the banner's options open the
+// user menu, whose mute row's clock offers the durations: an hour mutes him.
+TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHourMutesTheListener) {
+    const auto ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
+    letVoiceGoAsDatagrams();
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
+    const auto talk = talkScreenOf(deck, "news");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
+    ASSERT_TRUE(holdsWhilePumping([&] {
+        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
+    })) << ben->log();
+
+    // The header's tools, then ben's row: a private talk with him.
+    const auto& layout = talk->layout();
+    const std::string talkToBen = SystemHelper::localize("label_talk_to_untrusted");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (layout->viewModeratorTools->visible() || talk->moderatorToolsBusy()) return std::nullopt;
+            return centreOfShown(ui_->findByLabel(SystemHelper::localize("label_moderator_tools")));
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy() &&
+                   centreOfText(talkToBen).has_value();
+        }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(talkToBen); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return talk->talkType() == ModeratorToolTalkToUntrustedUser &&
+                                      !layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy();
+                           }))
+        << ui_->tree();
+    // The banner's options button opens the user menu with its mute row.
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(layout->buttonModOptions); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return ui_->findByLabel(SystemHelper::localize("menu_mute_duration")) != nullptr &&
+                                      !talk->selectionMenuBusy();
+                           }))
+        << ui_->tree();
+    ui_->saveScreen("window-moderated-private-talk-user-menu");
+    ASSERT_TRUE(clickMuteForAnHour()) << ui_->tree();
+    EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
+        << "ben's channel is marked muted\n"
+        << ben->log();
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
 }  // namespace
 }  // namespace tovik
