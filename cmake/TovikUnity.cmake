@@ -15,11 +15,16 @@
 # -DTOVIK_UNITY_BUILD=OFF compiles every file alone.
 option(TOVIK_UNITY_BUILD "Compile the targets that ask for it in batches of files" ON)
 
-# tovik_unity_build(TARGET BATCH_SIZE): compiles TARGET's sources in batches of at most
-# BATCH_SIZE files. Call it once every source property of the target is set.
+# tovik_unity_build(TARGET BATCH_SIZE [BASE]): compiles TARGET's sources in batches of at
+# most BATCH_SIZE files, each named relative to BASE (the checkout unless given), an
+# include folder of the target. Call it once every source property of the target is set.
 function(tovik_unity_build target batch_size)
   if(NOT TOVIK_UNITY_BUILD)
     return()
+  endif()
+  set(base "${PROJECT_SOURCE_DIR}")
+  if(ARGC GREATER 2)
+    set(base "${ARGV2}")
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -38,7 +43,7 @@ function(tovik_unity_build target batch_size)
     if(skip OR definitions OR options OR includes)
       continue()
     endif()
-    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+    file(RELATIVE_PATH relative "${base}" "${path}")
     string(APPEND batch "#include \"${relative}\"\n")
     set_source_files_properties("${path}" PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR index "${index} + 1")
