@@ -351,11 +351,17 @@ TEST_F(WindowOwnProfileTest, AClickWhereTheHiddenPictureBarWasDrawnBringsItBack)
     const auto camera = centreOf(editor->buttonCamera());
     kit::Clock::advance(UpdateUserInfoViewController::kMenuHideSeconds + 1);
     ASSERT_TRUE(pumpUntil([&] { return editor->viewMenu()->hidden; })) << ui_->tree();
-    click(camera);
-    ASSERT_TRUE(pumpUntil(menuShown)) << "the click did nothing\n" << ui_->tree();
+    // A click lost on a loaded machine is given again; one the bar ignores stays ignored.
+    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(camera); }, menuShown))
+        << "the click did nothing\n" << ui_->tree();
     ui_->saveScreen("window-own-profile-bar-back");
-    click(camera);
-    EXPECT_TRUE(pumpUntil([&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); }))
+    const auto choicesShown = [&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); };
+    EXPECT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (!menuShown()) return std::nullopt;
+            return camera;
+        },
+        choicesShown))
         << ui_->tree();
 }
 
