@@ -114,24 +114,27 @@ std::string SystemHelper::timeDifferenceFutureServer(double date) {
     return largestUnit(difference(TimeHelper::getServerSystemDate(), date), date, false, false);
 }
 
+// Each unit's word agrees with its count: "5 minutes", "1 hour".
 std::string SystemHelper::durationStringEx(int64_t s) {
     if (s >= 86400) {
         int64_t d = s / 86400, h = (s - 86400 * d) / 3600;
-        if (h < 1) return fmt::format("{} {}", d, L("text_day"));
-        return fmt::format("{} {} {} {}", d, L("text_day"), h, L("text_hour"));
+        if (h < 1) return fmt::format("{} {}", d, count(d, "text_day", "text_days"));
+        return fmt::format("{} {} {} {}", d, count(d, "text_day", "text_days"), h, count(h, "text_hour", "text_hours"));
     }
     if (s >= 3600) {
         int64_t h = s / 3600, m = (s - 3600 * h) / 60;
-        if (m < 1) return fmt::format("{}{}", h, L("text_hour"));
-        return fmt::format("{}{} {}{}", h, L("text_hour"), m, L("text_minute"));
+        if (m < 1) return fmt::format("{}{}", h, count(h, "text_hour", "text_hours"));
+        return fmt::format("{}{} {}{}", h, count(h, "text_hour", "text_hours"), m,
+                           count(m, "text_minute", "text_minutes"));
     }
     if (s >= 60) {
         int64_t m = s / 60, r = s - 60 * m;
-        if (r < 1) return fmt::format("{}{}", m, L("text_minute"));
-        return fmt::format("{}{} {}{}", m, L("text_minute"), r, L("text_seconds"));
+        if (r < 1) return fmt::format("{}{}", m, count(m, "text_minute", "text_minutes"));
+        return fmt::format("{}{} {}{}", m, count(m, "text_minute", "text_minutes"), r,
+                           count(r, "text_second", "text_seconds"));
     }
     if (s < 1) return fmt::format("< 1{}", L("text_seconds"));
-    return fmt::format("{}{}", s, L("text_seconds"));
+    return fmt::format("{}{}", s, count(s, "text_second", "text_seconds"));
 }
 
 std::string SystemHelper::durationString(int64_t s) {

@@ -73,7 +73,7 @@ TEST_F(ToastTest, TextOfEveryType) {
         {12, "news", "bob", "mod", 0, "bob was unblocked by mod"},
         {13, "", "", "", 0, "-"},
         {14, "news", "", "", 0, "Nobody received the picture"},
-        {14, "mods", "", "", 0, "No moderator received the picture"},
+        {14, "mods", "", "", 0, "This channel has no moderators"},
         {15, "", "Say something", "", 0, "Say something"},
         {16, "", "Closed", "", 0, "Closed"},
         {17, "news", "bob", "", 0, "bob was muted (news)"},

@@ -774,14 +774,17 @@ protected:
     }
     // From the open moderator tools: a click on the mute row's duration button, then on
     // the hour in the chooser it opens; false when either does not show.
-    bool clickMuteForAnHour() {
-        if (!clickView(ui_->findByLabel(SystemHelper::localize("menu_mute_duration")))) return false;
+    bool clickMuteForAnHour() { return clickView(muteDurationsShown()); }
+    // The mute row's duration button clicked: the hour's button once the durations
+    // show, or null.
+    std::shared_ptr<kit::ui::View> muteDurationsShown() {
+        if (!clickView(ui_->findByLabel(SystemHelper::localize("menu_mute_duration")))) return nullptr;
         std::shared_ptr<kit::ui::View> hour;
         pumpUntil([&] {
             hour = ui_->findByLabel(SystemHelper::localize("voice_over_duration_1_hour"));
             return hour != nullptr;
         }, 5);
-        return clickView(hour);
+        return hour;
     }
     // A click on the bar's drawn button of the identifier; false when the bar shows none.
     bool clickBarButton(const kit::ui::NavigationController& stack, const std::string& identifier) {

@@ -87,8 +87,14 @@ void FakeCentral::drop(const std::shared_ptr<Peripheral>& peripheral, int code) 
 void FakeCentral::scan() {
     scanning_ = true;
     ++scansStarted_;
-    for (const auto& known : known_)
-        if (known.spec.inReach) advertise(known.peripheral);
+    // A switched-on button names its services in its advertisement: that is how a
+    // scan tells a button whose name no list knows.
+    for (const auto& known : known_) {
+        if (!known.spec.inReach) continue;
+        std::vector<std::string> services;
+        for (const auto& service : known.spec.gatt) services.push_back(service.uuid);
+        advertise(known.peripheral, services);
+    }
 }
 
 void FakeCentral::connect(const std::shared_ptr<Peripheral>& peripheral) {

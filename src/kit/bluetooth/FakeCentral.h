@@ -33,7 +33,8 @@ public:
         std::string identifier;
         std::vector<ServiceSpec> gatt;
         int rssi = -60;
-        // In reach: advertises itself whenever a scan starts, as a switched-on button does.
+        // In reach: advertises itself with its services whenever a scan starts, as a
+        // switched-on button does.
         bool inReach = false;
     };
     struct Write {

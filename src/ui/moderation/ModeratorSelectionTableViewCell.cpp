@@ -18,6 +18,9 @@ constexpr double kTextLeft = 44;
 constexpr double kActivitySide = 14;
 constexpr double kTitleHeight = 20;
 constexpr double kDurationRowHeight = 34;
+constexpr double kDurationsMargin = 8;
+constexpr double kDurationsGap = 2;
+constexpr double kDurationTitleSize = 11;
 
 }  // namespace
 
@@ -37,6 +40,7 @@ ModeratorSelectionTableViewCell::ModeratorSelectionTableViewCell()
         contentView->addSubview(part);
     for (std::size_t i = 0; i < kDurationButtons; ++i) {
         auto button = std::make_shared<kit::ui::Button>();
+        button->titleLabel->font = kit::Font::systemFont(kDurationTitleSize);
         contentView->addSubview(button);
         arrayButtons.push_back(button);
     }
@@ -99,11 +103,13 @@ void ModeratorSelectionTableViewCell::layoutSubviews() {
     labelDetail->setFrame({kTextLeft, 5 + kTitleHeight + (detailBottom_ < 0 ? 0 : 2), textRight - kTextLeft,
                            detailHeight});
     buttonRight->setFrame({width - kRightButtonWidth, 0, kRightButtonWidth, 40});
-    const double buttonWidth = (width - kTextLeft - 8) / static_cast<double>(arrayButtons.size());
+    // The durations take the row's whole width: each title ("5 minutes") shows whole beside
+    // its clock.
+    const double buttonWidth = (width - 2 * kDurationsMargin) / static_cast<double>(arrayButtons.size());
     const double buttonsTop = bounds().height() - kDurationRowHeight - 4;
     for (std::size_t i = 0; i < arrayButtons.size(); ++i)
-        arrayButtons[i]->setFrame({kTextLeft + buttonWidth * static_cast<double>(i), buttonsTop, buttonWidth - 4,
-                                   kDurationRowHeight});
+        arrayButtons[i]->setFrame({kDurationsMargin + buttonWidth * static_cast<double>(i), buttonsTop,
+                                   buttonWidth - kDurationsGap, kDurationRowHeight});
     if (profile_) styleProfile();
 }
 

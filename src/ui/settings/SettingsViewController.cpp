@@ -82,6 +82,23 @@ void SettingsViewController::viewDidLoad() {
     reload();
     SystemHelper::adjustGroupTableWidth(tableSettings_.get());
     tableSettings_->separatorInset = {};
+    addSignOutNote();
+}
+
+void SettingsViewController::addSignOutNote() {
+    const double width = tableSettings_->frame().width();
+    auto note = std::make_shared<kit::ui::View>();
+    note->setFrame({0, 0, width, kSignOutNoteHeight});
+    note->backgroundColor = ThemeSettings::getTableHeaderBackgroundColor();
+    auto label = std::make_shared<kit::ui::Label>();
+    label->setFrame({15, 0, width - 30, kSignOutNoteHeight});
+    label->numberOfLines = 0;
+    label->font = kit::Font::systemFont(15);
+    label->textColor = ThemeSettings::getTableHeaderTextColor();
+    label->backgroundColor = kit::Color::clearColor();
+    label->text = SystemHelper::localize("hint_sign_out");
+    note->addSubview(label);
+    tableSettings_->tableFooterView = note;
 }
 
 void SettingsViewController::viewWillAppear(bool) {

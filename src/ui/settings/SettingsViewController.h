@@ -51,6 +51,8 @@ public:
     static constexpr int kRestrictionsTagOffset = 40;
     static constexpr double kRowBaseHeight = 33;
     static constexpr double kTextWidth = 300;
+    // The note under the rows that tells how to sign out: two lines of 15 points.
+    static constexpr double kSignOutNoteHeight = 60;
     // The restrictions row also shows its lock state beside the title.
     static constexpr double kRestrictionsTextWidth = 180;
 
@@ -89,6 +91,8 @@ private:
     std::shared_ptr<SettingsViewController> self();
     void setTableArray();
     void push(const std::shared_ptr<kit::ui::ViewController>& screen);
+    // Signing out is the menu's status Offline; a person looks for it here first.
+    void addSignOutNote();
 
     std::shared_ptr<kit::ui::TableView> tableSettings_;
     mutable std::mutex rowsMutex_;

@@ -359,6 +359,23 @@ TEST(RendererTest, ATurningSpinnerShowsItsSpokesAndAStoppedOneNothing) {
     EXPECT_EQ(spokesDrawn(false), 0);
 }
 
+TEST(RendererTest, ASpinnerInALargerFrameKeepsItsSizeInTheMiddle) {
+    auto root = canvas();
+    auto spinner = std::make_shared<ActivityIndicatorView>();
+    spinner->setFrame({0, 0, 40, 40});
+    spinner->startAnimating();
+    root->addSubview(spinner);
+    auto image = Renderer::render(*root, 1);
+    auto darkIn = [&](int x0, int x1) {
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = x0; x < x1; ++x) dark += image->pixelAt(x, y).red < 200 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_EQ(darkIn(0, 10), 0) << "the spokes reach the frame's edge";
+    EXPECT_GT(darkIn(10, 30), 20);
+}
+
 TEST(RendererTest, WrappedLabelsKeepTheirAlignment) {
     struct Case {
         TextAlignment alignment;

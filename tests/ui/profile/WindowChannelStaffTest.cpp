@@ -142,6 +142,25 @@ TEST_F(WindowChannelStaffTest, AnOwnerRemovesTwoModeratorsOneAfterTheOtherAndRel
         const auto& rows = again->rows();
         return rows.size() == 1 && rows[0].contact->name() == "carl" && !ui_->isBusy();
     })) << ui_->tree();
+
+    // Carl clicked off too: opened again, the empty list says the channel has none.
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!again->rows()[0].selected) return true;
+        if (const auto shown = ui_->findByText("carl")) click(centreOf(shown));
+        return false;
+    })) << ui_->tree();
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_done"))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return stack->topViewController() == profile && requested("remove_moderator").size() == 3;
+    })) << ui_->tree();
+    ASSERT_TRUE(profileShows()) << ui_->tree();
+    const auto none = openList<ModeratorsViewController>(stack, *profile, profile->buttonModerators);
+    ASSERT_NE(none, nullptr) << ui_->tree();
+    EXPECT_TRUE(pumpUntil([&] {
+        return none->rows().empty() && !ui_->isBusy() && centreOfText("This channel has no moderators");
+    })) << ui_->tree();
+    ui_->saveScreen("window-channel-no-moderators");
     location->stop();
 }
 

@@ -334,6 +334,37 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
 }
 
 
+// The picture bar hides itself after a while; a click where its camera button was
+// drawn, given at once, brings the bar back, as on a channel's profile, and the next
+// one opens the picture's choices.
+TEST_F(WindowOwnProfileTest, AClickWhereTheHiddenPictureBarWasDrawnBringsItBack) {
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
+    ASSERT_TRUE(test::eventually([&] {
+        clickInEditor(*editor, editor->imageProfile());
+        return pumpUntil(menuShown, 3);
+    })) << ui_->tree();
+    settle();
+    const auto camera = centreOf(editor->buttonCamera());
+    kit::Clock::advance(UpdateUserInfoViewController::kMenuHideSeconds + 1);
+    ASSERT_TRUE(pumpUntil([&] { return editor->viewMenu()->hidden; })) << ui_->tree();
+    // A click lost on a loaded machine is given again; one the bar ignores stays ignored.
+    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(camera); }, menuShown))
+        << "the click did nothing\n" << ui_->tree();
+    ui_->saveScreen("window-own-profile-bar-back");
+    const auto choicesShown = [&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); };
+    EXPECT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (!menuShown()) return std::nullopt;
+            return camera;
+        },
+        choicesShown))
+        << ui_->tree();
+}
+
 TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {
     const auto deck = signedInDeck();
     ASSERT_NE(deck, nullptr) << ui_->tree();

@@ -1,7 +1,8 @@
 // A Bluetooth LE push-to-talk button in reach, as tovik --ble-button puts one there, in
 // the client's window with the mouse: from the options the push-to-talk button row and
 // its wireless button row list the button the scan finds, its row opens its details,
-// and Connect connects it.
+// and Connect connects it. The button is listed by its name when the known buttons hold
+// it, and by the button service it advertises when they do not.
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "ui/settings/BlueToothDetailsViewController.h"
+#include "ui/common/HeaderView.h"
 #include "ui/settings/BlueToothLeViewController.h"
 #include "ui/settings/SettingsPttButtonViewController.h"
 
@@ -19,10 +21,12 @@
 namespace tovik {
 namespace {
 
-class WindowBlueToothButtonTest : public WindowProgramFixture {};
+class WindowBlueToothButtonTest : public WindowProgramFixture,
+                                  public ::testing::WithParamInterface<std::string> {};
 
-TEST_F(WindowBlueToothButtonTest, TheButtonInReachIsFoundAndItsDetailsConnectIt) {
-    const auto central = kit::bluetooth::FakeCentral::installWithButton("TOVIK BUTTON");
+TEST_P(WindowBlueToothButtonTest, TheButtonInReachIsFoundAndItsDetailsConnectIt) {
+    const std::string name = GetParam();
+    const auto central = kit::bluetooth::FakeCentral::installWithButton(name);
     TovikConfig::get()->setBlueToothLe(true);
     const auto stack = annsOptions();
     ASSERT_NE(stack, nullptr);
@@ -32,16 +36,27 @@ TEST_F(WindowBlueToothButtonTest, TheButtonInReachIsFoundAndItsDetailsConnectIt)
     ASSERT_NE(list, nullptr) << ui_->tree();
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
-        return list->devices().size() == 1 && centreOfText("TOVIK BUTTON");
+        return list->devices().size() == 1 && centreOfText(name);
     })) << ui_->tree();
     settle();
     ui_->saveScreen("window-ble-buttons");
+    // The scan's spinner keeps clear of the screen's left edge: there its header looks as it
+    // does right of the spinner, before the title.
+    const auto& spinner = list->headerView()->activity;
+    ASSERT_TRUE(spinner->isAnimating()) << ui_->tree();
+    const auto shot = ui_->screenshot();
+    const auto frame = inWindow(*spinner);
+    for (double y = frame.y(); y < frame.y() + frame.height(); ++y) {
+        const auto edge = shot->pixelAtPoint({3, y});
+        const auto clear = shot->pixelAtPoint({frame.x() + frame.width() - 1, y});
+        EXPECT_EQ(edge.red, clear.red) << "a spoke at the left edge, y " << y;
+    }
 
     std::shared_ptr<BlueToothDetailsViewController> details;
     ASSERT_TRUE(clickUntil(
         [&]() -> std::optional<kit::Point> {
             if (stack->topViewController() != list) return std::nullopt;
-            return centreOfText("TOVIK BUTTON");
+            return centreOfText(name);
         },
         [&] {
             kit::Clock::advance(0.1);
@@ -65,6 +80,9 @@ TEST_F(WindowBlueToothButtonTest, TheButtonInReachIsFoundAndItsDetailsConnectIt)
     settle();
     ui_->saveScreen("window-ble-details-connected");
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowBlueToothButtonTest, ::testing::Values("TOVIK BUTTON", "PTT-One"),
+                         [](const auto& info) { return info.index == 0 ? "KnownByName" : "KnownByItsService"; });
 
 }  // namespace
 }  // namespace tovik

@@ -28,6 +28,7 @@
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
 #include "testnet/LoginChannels.h"
@@ -136,7 +137,24 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         << "the tools offer to mute the speaker olga heard\n"
         << ui_->tree();
     ui_->saveScreen("window-moderated-channel-tools-for-a-listener");
-    ASSERT_TRUE(clickMuteForAnHour()) << ui_->tree();
+    // The mute's durations each show their title whole beside their clock.
+    const auto hour = muteDurationsShown();
+    ASSERT_NE(hour, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-moderated-channel-mute-durations");
+    for (const char* key : {"voice_over_duration_5_minutes", "voice_over_duration_1_hour",
+                            "voice_over_duration_5 hours", "voice_over_duration_1_day"}) {
+        const auto button = std::dynamic_pointer_cast<kit::ui::Button>(ui_->findByLabel(SystemHelper::localize(key)));
+        ASSERT_NE(button, nullptr) << key << ui_->tree();
+        const auto image = button->currentImage();
+        const double room = button->bounds().width() - (image ? image->size().width : 0);
+        EXPECT_LE(kit::TextLayout::measure(button->currentTitle(), button->titleLabel->font, 0,
+                                           kit::TextLayout::Lines::Single)
+                      .width,
+                  room)
+            << key << " is cut";
+    }
+    ASSERT_TRUE(clickView(hour)) << ui_->tree();
     EXPECT_TRUE(pumpUntil(
         [&] {
             kit::Clock::advance(0.1);

@@ -205,9 +205,12 @@ void drawSegments(ImageContext& context, SegmentedControl& segments) {
 }
 
 // Twelve spokes round the middle, fading behind the brightest: a still of the turning spinner.
+// It keeps its own size of 20 points, centred in a larger frame, as screens lay a spinner
+// out with room about it.
 void drawSpinner(ImageContext& context, ActivityIndicatorView& spinner) {
+    constexpr double kSpinnerSide = 20;
     Rect b = spinner.bounds();
-    double radius = std::min(b.width(), b.height()) / 2;
+    double radius = std::min({b.width(), b.height(), kSpinnerSide}) / 2;
     if (radius <= 0) return;
     Point middle{b.x() + b.width() / 2, b.y() + b.height() / 2};
     Color colour = spinner.tintColor.value_or(Color::grayColor());
