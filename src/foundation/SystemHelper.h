@@ -194,6 +194,8 @@ public:
 
     // --- Pending-count badges (defined in present/SystemHelperBadges.cpp); main thread ---
     static std::shared_ptr<kit::ui::Label> createBadgeLabel();
+    // The red of every count badge: a pure red leaves its white count at 4:1, this one at 5.4:1.
+    static kit::Color badgeColor();
     static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label);
     static void showPendingCount(kit::ui::ViewController& controller, const std::shared_ptr<kit::ui::Label>& label,
                                  const Contact* ignoreContact);

@@ -66,12 +66,14 @@ void showCount(ViewController& controller, const std::shared_ptr<Label>& label, 
 
 }  // namespace
 
+kit::Color SystemHelper::badgeColor() { return kit::Color::rgb255(215, 0, 21); }
+
 std::shared_ptr<Label> SystemHelper::createBadgeLabel() {
     auto label = std::make_shared<Label>();
     label->clipsToBounds = true;
     label->cornerRadius = 8;
     label->hidden = false;
-    label->backgroundColor = kit::Color::redColor();
+    label->backgroundColor = badgeColor();
     label->textColor = kit::Color::whiteColor();
     label->font = kit::Font::boldSystemFont(11);
     label->textAlignment = kit::ui::TextAlignment::Center;

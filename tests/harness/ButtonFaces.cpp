@@ -25,7 +25,8 @@ bool showsItself(const Button& button) {
     return background && background->image;
 }
 
-// A picture or a text in its panel under its frame: what it stands for.
+// A picture (an image view's, or another button's) or a text in its panel under its
+// frame: what it stands for.
 bool liesOverAFace(const Button& button) {
     const auto panel = button.superview();
     if (!panel) return false;
@@ -34,7 +35,8 @@ bool liesOverAFace(const Button& button) {
         if (&view == &button || view.hidden || view.alpha <= 0.01) return false;
         const auto picture = dynamic_cast<const ImageView*>(&view);
         const auto text = dynamic_cast<const Label*>(&view);
-        if (((picture && picture->image) || (text && !text->text.empty())) &&
+        const auto pictured = dynamic_cast<const Button*>(&view);
+        if (((picture && picture->image) || (text && !text->text.empty()) || (pictured && pictured->currentImage())) &&
             overlaps(view.convertRectToView(view.bounds(), nullptr), frame))
             return true;
         for (const auto& inner : view.subviews())

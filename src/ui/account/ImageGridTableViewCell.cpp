@@ -81,7 +81,8 @@ void ImageGridTableViewCell::commonInit() {
     }
     for (auto& tile : tiles) {
         tile.labelMesh->text.clear();
-        tile.labelMesh->textColor = kit::Color::rgb(0.2, 0.2, 0.2);
+        // In the names' colour: a dark grey would not read on the grid's dark panel.
+        tile.labelMesh->textColor = ThemeSettings::getAccountGridTextColor();
         tile.image->clipsToBounds = true;
         tile.image->cornerRadius = 5;
         standardBorder(*tile.image);

@@ -137,7 +137,7 @@ void NavigationTableViewCell::setBadgeText(const std::string& text) {
     labelBadge->cornerRadius = 8;
     labelBadge->borderColor = borderGrey();
     labelBadge->hidden = false;
-    labelBadge->backgroundColor = kit::Color::redColor();
+    labelBadge->backgroundColor = SystemHelper::badgeColor();
     labelBadge->textColor = kit::Color::whiteColor();
     labelBadge->text = text;
 }

@@ -1,6 +1,7 @@
 #include "ui/contacts/ContactRequestTableViewCell.h"
 
 #include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
 #include "ui/contacts/ContactRowLook.h"
@@ -91,7 +92,7 @@ void ContactRequestTableViewCell::setPendingCount(int64_t count) {
     labelCount->text = ContactRowLook::pendingCountText(count);
     labelCount->clipsToBounds = true;
     labelCount->cornerRadius = 8.0;
-    labelCount->backgroundColor = kit::Color::redColor();
+    labelCount->backgroundColor = SystemHelper::badgeColor();
     labelCount->textColor = kit::Color::whiteColor();
 }
 

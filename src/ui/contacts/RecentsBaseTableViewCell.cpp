@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "config/ThemeSettings.h"
+#include "foundation/SystemHelper.h"
 #include "kit/runloop/RunLoop.h"
 
 namespace tovik {
@@ -262,7 +263,7 @@ void RecentsBaseTableViewCell::setPendingCount(int64_t count) {
     labelCount->text = count <= 1000 ? fmt::format("{}  ", count) : fmt::format("{}K+  ", count / 1000);
     labelCount->clipsToBounds = true;
     labelCount->cornerRadius = 8.0;
-    labelCount->backgroundColor = kit::Color::rgb(1, 0, 0);
+    labelCount->backgroundColor = SystemHelper::badgeColor();
     labelCount->textColor = kit::Color::whiteColor();
 }
 

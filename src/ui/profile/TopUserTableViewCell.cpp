@@ -10,6 +10,13 @@
 
 namespace tovik {
 
+namespace {
+// A gain and a loss of reputation: the greens and reds of the votes, (130, 190, 55) and
+// (255, 85, 85), read at under 2:1 on the list's light cells; these darker ones at 4.5:1.
+const kit::Color kGainColor = kit::Color::rgb255(40, 110, 30);
+const kit::Color kLossColor = kit::Color::rgb255(190, 30, 30);
+}  // namespace
+
 TopUserTableViewCell::TopUserTableViewCell()
     : TableViewCell(kit::ui::TableViewCellStyle::Default, kNibName) {
     const double w = kit::Screen::bounds().width();
@@ -92,10 +99,10 @@ void TopUserTableViewCell::layoutSubviews() {
 void TopUserTableViewCell::setReputationColor(int64_t reputation) {
     imageReputation->hidden = reputation == 0;
     if (reputation > 0) {
-        labelReputation->textColor = kit::Color::rgb255(130, 190, 55);
+        labelReputation->textColor = kGainColor;
         imageReputation->image = ThemeSettings::imageNamed("up_arrow.png");
     } else if (reputation < 0) {
-        labelReputation->textColor = kit::Color::rgb255(255, 85, 85);
+        labelReputation->textColor = kLossColor;
         imageReputation->image = ThemeSettings::imageNamed("down_arrow.png");
     } else {
         labelReputation->textColor = ThemeSettings::getTableCellDetailColor();

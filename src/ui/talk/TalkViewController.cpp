@@ -243,9 +243,10 @@ void TalkViewController::updateThemeDetails() {
     l.imageCamera->image = ThemeSettings::imageNamed("camera.png");
     l.imageAlert->image = ThemeSettings::imageNamed("alert.png");
     l.imageMenu->image = ThemeSettings::imageNamed("ts_tools_arrow.png");
-    // The private talk's banner has no picture under its options button: it shows the
-    // tools' arrow itself, as the header's tools do.
-    l.buttonModOptions->setImage(ThemeSettings::imageNamed("ts_tools_arrow.png"), kit::ui::ControlState::Normal);
+    // The private talk's banner and the receiving header have no picture under their
+    // tools buttons: they show the tools' arrow themselves, as the header's tools do.
+    for (const auto& tools : {l.buttonModOptions, l.buttonToolsReceiving})
+        tools->setImage(ThemeSettings::imageNamed("ts_tools_arrow.png"), kit::ui::ControlState::Normal);
 }
 
 void TalkViewController::viewWillAppear(bool animated) {

@@ -166,7 +166,8 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     const double bannerHeight = 20;
     l->labelOnlineStatus = tovik::make<Label>({0, headerHeight, w, bannerHeight});
     l->labelOnlineStatus->textAlignment = kit::ui::TextAlignment::Center;
-    l->labelOnlineStatus->textColor = kit::Color::whiteColor();
+    // Dark: white reads at 2.5:1 on the busy banner's orange and 3.8:1 on the solo one's blue.
+    l->labelOnlineStatus->textColor = kit::Color::blackColor();
     l->labelOnlineStatus->font = kit::Font::systemFont(13);
     l->imageServerRecording = tovik::make<ImageView>({w - 30, headerHeight + bannerHeight + 6, 20, 20});
 

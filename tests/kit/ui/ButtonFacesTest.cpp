@@ -59,6 +59,16 @@ TEST(ButtonFacesTest, AButtonShowsWhatItDoesAndNoTwoActionsOfAPanelShareAPicture
              panel->addSubview(over);
              return std::vector{over};
          }, 0},
+        {"a plain button over another's picture, as a header over its arrow",
+         [](std::vector<std::shared_ptr<View>>& panels) {
+             auto panel = panels.emplace_back(std::make_shared<View>());
+             auto arrow = button("", "arrow_down.png");
+             arrow->setFrame({5, 5, 24, 24});
+             panel->addSubview(arrow);
+             auto over = button("accounts", "");
+             panel->addSubview(over);
+             return std::vector{over};
+         }, 0},
         {"like and unlike behind one picture", [](std::vector<std::shared_ptr<View>>& panels) {
              auto panel = panels.emplace_back(std::make_shared<View>());
              auto like = button("like", "thumb.png"), unlike = button("unlike", "thumb.png", 50);

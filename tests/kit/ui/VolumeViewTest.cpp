@@ -38,6 +38,8 @@ protected:
                 if (const auto window = std::any_cast<std::shared_ptr<Window>>(&notice.payload))
                     keyWindows.push_back(*window);
             });
+        // On a screen's background, as every screen shows: the bare window is black.
+        screen->view()->backgroundColor = Color::whiteColor();
         volume->setFrame({10, 100, 300, 44});
         screen->view()->addSubview(volume);
         ui.setRootViewController(screen);

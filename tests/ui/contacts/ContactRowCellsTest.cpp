@@ -154,7 +154,7 @@ TEST_F(ContactRowCells, TheBadgeReadsTheCountWithTwoBlanksAndThousandsAbove1000)
         EXPECT_DOUBLE_EQ(cell->constraintLabelCountWidth->constant(), c.shown ? nibWidth : 0);
         if (c.shown) {
             EXPECT_EQ(cell->labelCount->text, c.text);
-            EXPECT_EQ(cell->labelCount->backgroundColor, kit::Color::redColor());
+            EXPECT_EQ(cell->labelCount->backgroundColor, SystemHelper::badgeColor());
             EXPECT_DOUBLE_EQ(cell->labelCount->cornerRadius, 8.0);
         }
     }

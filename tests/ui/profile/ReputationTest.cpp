@@ -263,7 +263,7 @@ TEST_F(TopUserRow, ReuseClearsTheLookAndTheDelegate) {
     cell->setReputationColor(-3);
     cell->onButtonProfile();
     EXPECT_EQ(listener->actions, std::vector<int>{TopUserTableViewCell::kActionProfile});
-    EXPECT_EQ(cell->labelReputation->textColor, kit::Color::rgb255(255, 85, 85));
+    EXPECT_EQ(cell->labelReputation->textColor, kit::Color::rgb255(190, 30, 30)) << "a loss in a red that reads on the light cell";
 
     cell->prepareForReuse();
     EXPECT_TRUE(cell->labelReputation->text.empty());
@@ -274,7 +274,7 @@ TEST_F(TopUserRow, ReuseClearsTheLookAndTheDelegate) {
     EXPECT_TRUE(cell->imageReputation->hidden);
     cell->setReputationColor(7);
     EXPECT_FALSE(cell->imageReputation->hidden);
-    EXPECT_EQ(cell->labelReputation->textColor, kit::Color::rgb255(130, 190, 55));
+    EXPECT_EQ(cell->labelReputation->textColor, kit::Color::rgb255(40, 110, 30)) << "a gain in a green that reads on the light cell";
 }
 
 TEST_F(TopUserRow, FiguresHugTheRightEdgeAndANameWithoutDetailIsCentred) {
