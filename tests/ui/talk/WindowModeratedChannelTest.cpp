@@ -78,6 +78,21 @@ protected:
         return told ? news : nullptr;
     }
 
+    // The header's tools button clicked until the tools show the row of the text.
+    bool toolsShowingTheRow(TalkViewController& talk, const std::string& row) {
+        const auto& layout = talk.layout();
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (layout->viewModeratorTools->visible() || talk.moderatorToolsBusy()) return std::nullopt;
+                return centreOfShown(ui_->findByLabel(SystemHelper::localize("label_moderator_tools")));
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return layout->viewModeratorTools->visible() && !talk.moderatorToolsBusy() &&
+                       centreOfText(row).has_value();
+            });
+    }
+
     std::shared_ptr<Slydeck> deck;
 };
 
@@ -186,17 +201,7 @@ TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsIts
 
     // The tools button of the header, then the moderators' row: a private talk with them.
     const auto& layout = talk->layout();
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (layout->viewModeratorTools->visible() || talk->moderatorToolsBusy()) return std::nullopt;
-            return centreOfShown(ui_->findByLabel(SystemHelper::localize("label_moderator_tools")));
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy() &&
-                   centreOfText(SystemHelper::localize("menu_moderators")).has_value();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(toolsShowingTheRow(*talk, SystemHelper::localize("menu_moderators"))) << ui_->tree();
     ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("menu_moderators")); },
                            [&] {
                                kit::Clock::advance(0.1);
@@ -236,17 +241,7 @@ TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHou
     // The header's tools, then ben's row: a private talk with him.
     const auto& layout = talk->layout();
     const std::string talkToBen = SystemHelper::localize("label_talk_to_untrusted");
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (layout->viewModeratorTools->visible() || talk->moderatorToolsBusy()) return std::nullopt;
-            return centreOfShown(ui_->findByLabel(SystemHelper::localize("label_moderator_tools")));
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy() &&
-                   centreOfText(talkToBen).has_value();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(toolsShowingTheRow(*talk, talkToBen)) << ui_->tree();
     ASSERT_TRUE(clickUntil([&] { return centreOfText(talkToBen); },
                            [&] {
                                kit::Clock::advance(0.1);
