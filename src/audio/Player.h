@@ -115,6 +115,7 @@ private:
     bool prepared_ = false;
     bool stopped_ = false;
     bool started_ = false;
+    // Play was asked for, on the queue: the queue's own start is told later (started_).
     bool playAsked_ = false;
     // The end of the sound came while prepare primed the queue, before play.
     bool drainOnceStarted_ = false;

@@ -774,10 +774,10 @@ protected:
     }
     // From the open moderator tools: a click on the mute row's duration button, then on
     // the hour in the chooser it opens; false when either does not show.
-    bool clickMuteForAnHour() { return clickView(muteDurationsShown()); }
+    bool clickMuteForAnHour() { return clickView(hourOfTheOpenedMuteDurations()); }
     // The mute row's duration button clicked: the hour's button once the durations
     // show, or null.
-    std::shared_ptr<kit::ui::View> muteDurationsShown() {
+    std::shared_ptr<kit::ui::View> hourOfTheOpenedMuteDurations() {
         if (!clickView(ui_->findByLabel(SystemHelper::localize("menu_mute_duration")))) return nullptr;
         std::shared_ptr<kit::ui::View> hour;
         pumpUntil([&] {
@@ -814,6 +814,15 @@ protected:
                 return false;
             });
         });
+    }
+    // Another user's client joins the channel and has it online: it opens it once the
+    // supernode has told it the channel's status.
+    void joinsWithItOnline(test::ClientProgram& client, const std::string& channel) {
+        ASSERT_TRUE(whilePumping([&] { return test::ok(client.send({{"op", "channeladd"}, {"channel", channel}})); }))
+            << client.log();
+        ASSERT_TRUE(holdsWhilePumping(
+            [&] { return client.send({{"op", "select"}, {"channel", channel}}).value("online", false); }))
+            << client.log();
     }
     // The text typed key by key on the keyboard, shifted where the key's plain level lacks it.
     void typeKeys(const std::string& text) {

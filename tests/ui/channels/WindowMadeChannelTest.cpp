@@ -33,17 +33,7 @@ using test::ClientProgram;
 using test::dataFolder;
 using test::ok;
 
-class WindowMadeChannelTest : public WindowProgramFixture {
-protected:
-    // ben's client joins the channel and has it online.
-    void benJoins(ClientProgram& ben, const std::string& channel) {
-        ASSERT_TRUE(whilePumping([&] { return ok(ben.send({{"op", "channeladd"}, {"channel", channel}})); }))
-            << ben.log();
-        ASSERT_TRUE(holdsWhilePumping(
-            [&] { return ben.send({{"op", "select"}, {"channel", channel}}).value("online", false); }))
-            << ben.log();
-    }
-};
+class WindowMadeChannelTest : public WindowProgramFixture {};
 
 TEST_F(WindowMadeChannelTest, TheOwnerFindsAJoinedUserInUsersAndMakesHimAModeratorSheThenSeesListed) {
     // ben signs in before the window moves its clock on, so that his proofs fall
@@ -55,7 +45,7 @@ TEST_F(WindowMadeChannelTest, TheOwnerFindsAJoinedUserInUsersAndMakesHimAModerat
     ASSERT_NE(deck, nullptr);
     const auto club = madeChannel("club", "", 0);
     ASSERT_NE(club, nullptr);
-    benJoins(ben, "club");
+    joinsWithItOnline(ben, "club");
     ASSERT_NE(talkScreenOf(deck, "club"), nullptr) << ui_->tree();
     waitForPointer();
     const auto tabs = tabsFromTheEye(deck);
@@ -145,7 +135,7 @@ TEST_F(WindowMadeChannelTest, TheOwnersModeratorToolsOfferBlockMuteBounceAndRate
     const auto& deck = olga.deck;
     const auto& club = olga.channel;
     auto talk = olga.talk;
-    benJoins(*ben, "club");
+    joinsWithItOnline(*ben, "club");
     ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "club"}})); })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return club->lastActiveAuthor() == "ben" && !club->lastActiveVid().value_or("").empty(); }))
         << "olga hears ben\n"

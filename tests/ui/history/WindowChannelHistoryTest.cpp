@@ -186,11 +186,7 @@ protected:
             return news && news->isOnline();
         })) << ui_->tree();
         EXPECT_NE(talkScreenOf(deck, "news"), nullptr) << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
-        EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); }))
-            << ben->log();
-        EXPECT_TRUE(holdsWhilePumping([&] {
-            return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
-        })) << ben->log();
+        joinsWithItOnline(*ben, "news");
         return HasFailure() ? nullptr : deck;
     }
     // The talk screen's eye, then the history tab, once it lists the count of rows.

@@ -113,11 +113,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 
     // Ben joins and talks; olga hears him.
     kit::log::Capture log;
-    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
-    // He opens it once the supernode has told him its status, then talks.
-    ASSERT_TRUE(holdsWhilePumping([&] {
-        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
-    })) << ben->log();
+    joinsWithItOnline(*ben, "news");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "news"}})); })) << ben->log();
     ASSERT_TRUE(pumpUntil([&] { return news->lastActiveAuthor() == "ben"; }, test::kHangBoundSeconds))
         << "olga hears ben\n"
@@ -153,7 +150,7 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
         << ui_->tree();
     ui_->saveScreen("window-moderated-channel-tools-for-a-listener");
     // The mute's durations each show their title whole beside their clock.
-    const auto hour = muteDurationsShown();
+    const auto hour = hourOfTheOpenedMuteDurations();
     ASSERT_NE(hour, nullptr) << ui_->tree();
     settle();
     ui_->saveScreen("window-moderated-channel-mute-durations");
@@ -233,10 +230,8 @@ TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHou
     const auto talk = talkScreenOf(deck, "news");
     ASSERT_NE(talk, nullptr) << ui_->tree();
     waitForPointer();
-    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "channeladd"}, {"channel", "news"}})); })) << ben->log();
-    ASSERT_TRUE(holdsWhilePumping([&] {
-        return ben->send({{"op", "select"}, {"channel", "news"}}).value("online", false);
-    })) << ben->log();
+    joinsWithItOnline(*ben, "news");
+    if (HasFatalFailure()) return;
 
     // The header's tools, then ben's row: a private talk with him.
     const auto& layout = talk->layout();
