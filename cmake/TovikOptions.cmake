@@ -24,6 +24,11 @@ endif()
 if(TOVIK_SANITIZE)
   target_compile_options(tovik_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(tovik_options INTERFACE -fsanitize=address,undefined)
+  # The sanitizers keep a record of every check and global, with pointers that a
+  # position-independent program relocates at each start: millions of them in a test
+  # program, which wrote its whole data section before the first test ran. Linked at a
+  # fixed address, the program's own records are resolved when it links.
+  target_link_options(tovik_options INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(TOVIK_TSAN)
