@@ -1,5 +1,7 @@
 #include "control/ClientControl.h"
 
+#include <cmath>
+
 #include "control/ControlPictureOps.h"
 #include "control/ControlSessionOps.h"
 #include "control/ControlVoiceOps.h"
@@ -17,6 +19,8 @@ using Reader = ControlLineReader;
 
 // The longest "advance": a day, beyond every timer the client sets.
 constexpr double kLongestAdvanceSeconds = 86400;
+// The farthest "clock" setting either way: ten years.
+constexpr double kLongestClockShiftSeconds = 10 * 366 * 86400.0;
 
 }  // namespace
 
@@ -44,6 +48,7 @@ ClientControl::ClientControl(std::shared_ptr<TovikClient> hub, ControlReply::Wri
     reader_.addOp(
         "wait", [this](const auto& request, const auto& reply) { wait(request, reply); }, kDefaultWaitSeconds);
     reader_.addOp("advance", [this](const auto& request, const auto& reply) { advance(request, reply); });
+    reader_.addOp("clock", [](const auto& request, const auto& reply) { shiftClock(request, reply); });
     addAlertOps();
     addPictureOps(reader_, hub_);
     addVoiceOps(reader_, hub_, writer);
@@ -143,6 +148,14 @@ void ClientControl::advance(const nlohmann::json& request, const Reply& reply) {
     if (!seconds || !(*seconds >= 0 && *seconds <= kLongestAdvanceSeconds))
         return reply->fail("\"seconds\" must be 0 to 86400");
     kit::Clock::advance(*seconds);
+    reply->succeed();
+}
+
+void ClientControl::shiftClock(const nlohmann::json& request, const Reply& reply) {
+    const auto seconds = Reader::number(request, "shift");
+    if (!seconds || !(std::abs(*seconds) <= kLongestClockShiftSeconds))
+        return reply->fail("\"shift\" must be seconds within ten years either way");
+    kit::Clock::shiftWallTime(*seconds);
     reply->succeed();
 }
 

@@ -25,6 +25,8 @@ class TovikClient;
 //                   since the last wait, guarded by "timeout" (default 10 s); other
 //                   requests run meanwhile, and several waits may be open
 //   "advance"       moves the manual clock by "seconds" (--manual-clock only)
+//   "clock"         sets the device's clock by "shift" seconds (either way, up to
+//                   ten years), as a person sets its date; the timers stay
 //   "alert"         a "text" (up to 140 characters) to a "user", or to a "channel"
 //                   with its "level" (1 to 3, default 1)
 //   "location"      the location services' next position to a "user"
@@ -75,6 +77,7 @@ private:
     void state(const Reply& reply);
     void wait(const nlohmann::json& request, const Reply& reply);
     void advance(const nlohmann::json& request, const Reply& reply);
+    static void shiftClock(const nlohmann::json& request, const Reply& reply);
     // Text alerts, locations and alert levels (ClientControlAlerts.cpp).
     void addAlertOps();
     void sendAlert(const nlohmann::json& request, const Reply& reply);

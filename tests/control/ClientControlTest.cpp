@@ -111,6 +111,9 @@ TEST_F(ClientControlTest, OpsWithBadMembersGetTheirErrorAndChangeNothing) {
         {{{"op", "wait"}, {"event", -1}}, "\"event\" must name an event type"},
         {{{"op", "wait"}, {"event", 1}, {"errorCode", "17"}}, "\"errorCode\" must be an integer"},
         {{{"op", "advance"}, {"seconds", 1}}, "the clock is not manual (start with --manual-clock)"},
+        {{{"op", "clock"}}, "\"shift\" must be seconds within ten years either way"},
+        {{{"op", "clock"}, {"shift", 4e8}}, "\"shift\" must be seconds within ten years either way"},
+        {{{"op", "clock"}, {"shift", "1d"}}, "\"shift\" must be seconds within ten years either way"},
         {{{"op", "signin"}, {"username", "ann"}}, "\"username\" and \"password\" go together, both texts"},
         {{{"op", "signin"}, {"password", "pw"}}, "\"username\" and \"password\" go together, both texts"},
         {{{"op", "softsignout"}, {"reconnecting", 1}}, "\"reconnecting\" must be true or false"},
@@ -383,6 +386,20 @@ TEST_F(ClientControlTest, AdvanceMovesTheManualClockAndQuitAnswersBeforeItEnds) 
               error(2, "\"seconds\" must be 0 to 86400"));
     EXPECT_EQ(send({{"id", 3}, {"op", "quit"}}), std::vector<nlohmann::json>{ok(3)});
     EXPECT_EQ(quits_, 1);
+}
+
+// A person who sets the device's date: the wall clock moves by the shift and runs on
+// from there, the monotonic clock and the timers do not move.
+TEST_F(ClientControlTest, ClockSetsTheDevicesDateEitherWayAndLeavesTheTimers) {
+    const double monotonic = kit::Clock::monotonic();
+    const double before = kit::Clock::now();
+    EXPECT_EQ(send({{"id", 1}, {"op", "clock"}, {"shift", 8 * 86400}}), std::vector<nlohmann::json>{ok(1)});
+    const double after = kit::Clock::now();
+    EXPECT_GE(after - before, 8 * 86400);
+    EXPECT_LT(after - before, 9 * 86400);
+    EXPECT_LT(kit::Clock::monotonic() - monotonic, 86400);
+    EXPECT_EQ(send({{"id", 2}, {"op", "clock"}, {"shift", -8 * 86400}}), std::vector<nlohmann::json>{ok(2)});
+    EXPECT_LT(kit::Clock::now() - after, 0);
 }
 
 TEST(ControlEventJson, EventsKeepTheirNamesFlagsAndTextsInOrderWithTheWallTime) {

@@ -62,6 +62,19 @@ TEST(Clock, SettingTheDeviceClockMovesWallAndBootTimeTogether) {
     EXPECT_TRUE(fired);
 }
 
+TEST(Clock, SettingTheDeviceClockInRealTimeMovesWallAndBootTimeAndTheWallRunsOn) {
+    using namespace std::chrono;
+    const auto system = [] { return duration<double>(system_clock::now().time_since_epoch()).count(); };
+    const double boot = Clock::bootTime();
+    Clock::shiftWallTime(8 * 86400);
+    EXPECT_NEAR(Clock::now() - system(), 8 * 86400, 60);
+    EXPECT_NEAR(Clock::bootTime() - boot, 8 * 86400, 60);
+    EXPECT_FALSE(Clock::isManual());
+    // Manual time taken up later starts from the date the device shows.
+    Clock::useManualTime();
+    EXPECT_NEAR(Clock::now() - system(), 8 * 86400, 60);
+}
+
 TEST(Clock, AdvanceFiresDueTimersInDeadlineOrderAtTheirDeadline) {
     Clock::useManualTime(0);
     double start = Clock::monotonic();

@@ -65,24 +65,27 @@ public:
     }
 
     double wall() const {
-        return manual_.load(std::memory_order_acquire) ? manualWall_.load(std::memory_order_acquire) : realWall();
+        return manual_.load(std::memory_order_acquire) ? manualWall_.load(std::memory_order_acquire) : shiftedWall();
     }
 
     double bootTime() const {
         return manual_.load(std::memory_order_acquire) ? manualBootTime_.load(std::memory_order_acquire)
-                                                       : realBootTime();
+                                                       : realBootTime() + realWallShift_.load(std::memory_order_acquire);
     }
 
     bool isManual() const { return manual_.load(std::memory_order_acquire); }
+
+    double shiftedWall() const { return realWall() + realWallShift_.load(std::memory_order_acquire); }
 
     void useManualTime(double wallSince1970) {
         std::lock_guard lock(mutex_);
         if (!manual_.load(std::memory_order_relaxed)) {
             manualMonotonic_.store(realMonotonic(), std::memory_order_relaxed);
-            manualBootTime_.store(realBootTime(), std::memory_order_relaxed);
+            manualBootTime_.store(realBootTime() + realWallShift_.load(std::memory_order_relaxed),
+                                  std::memory_order_relaxed);
         }
         manualMonotonicAnchor_ = manualMonotonic_.load(std::memory_order_relaxed);
-        manualWallAtAnchor_ = wallSince1970 < 0 ? realWall() : wallSince1970;
+        manualWallAtAnchor_ = wallSince1970 < 0 ? shiftedWall() : wallSince1970;
         publishManualWallLocked();
         manual_.store(true, std::memory_order_release);
         wake_.notify_all();
@@ -90,7 +93,10 @@ public:
 
     void shiftWallTime(double seconds) {
         std::lock_guard lock(mutex_);
-        if (!manual_.load(std::memory_order_relaxed)) return;
+        if (!manual_.load(std::memory_order_relaxed)) {
+            realWallShift_.store(realWallShift_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
+            return;
+        }
         manualWallAtAnchor_ += seconds;
         manualBootTime_.store(manualBootTime_.load(std::memory_order_relaxed) + seconds, std::memory_order_release);
         publishManualWallLocked();
@@ -252,6 +258,8 @@ private:
     std::atomic<Nanos> manualMonotonic_{0};
     std::atomic<double> manualWall_{0};
     std::atomic<double> manualBootTime_{0};
+    // What the device's clock was set by in real mode: the system's wall time plus it.
+    std::atomic<double> realWallShift_{0};
     // Under mutex_.
     Nanos manualMonotonicAnchor_ = 0;
     double manualWallAtAnchor_ = 0;

@@ -41,9 +41,10 @@ public:
     static bool isManual();
     // Manual mode only: moves time forward, firing every timer that falls due.
     static void advance(double seconds);
-    // Manual mode only: someone sets the device clock by the given seconds (either
-    // way). Wall time and the boot time, which is a wall-clock moment, jump
-    // together; the monotonic clock and the timers stay where they are.
+    // Someone sets the device clock by the given seconds (either way). Wall time and
+    // the boot time, which is a wall-clock moment, jump together; the monotonic clock
+    // and the timers stay where they are. In real mode the wall time runs on from
+    // there; the machine's own clock is not touched.
     static void shiftWallTime(double seconds);
 
     // Calls fire once, the given number of seconds from now (0 or less: as soon as
