@@ -1463,6 +1463,9 @@ public:
     void willResignActive();
     void onForeground();
     void onBackground();
+    // onBackground for a background task, whose block may start only once the
+    // application is back in the foreground: then it leaves the hub there.
+    void onBackgroundTask();
     void doCheckWake();
     // While signed in: the keep-alive timers restart and the settings go to the supernode.
     void resendSettings();

@@ -6,6 +6,7 @@
 #include "hub/ApplicationShell.h"
 #include "hub/Tovik.h"
 #include "hub/events/Event.h"
+#include "kit/background/BackgroundTasks.h"
 #include "kit/log/Log.h"
 #include "media/GeoLocationUpdateListener.h"
 #include "media/LocationHelper.h"
@@ -160,6 +161,17 @@ void TovikClient::onBackground() {
         PTTController::instance().pttUp("going background, TCP off", nullptr);
     }
     if (geoLocationUpdateListener_->isTracking()) LocationHelper::get()->onBackground();
+}
+
+void TovikClient::onBackgroundTask() {
+    // Under the lock that the foreground's entry takes, which the application's
+    // state changes before it.
+    std::lock_guard lock(inactivityTimer_);
+    if (!kit::BackgroundTasks::inBackground()) {
+        TLOG_INFO("[QC] onBackground - the application is in the foreground again");
+        return;
+    }
+    onBackground();
 }
 
 void TovikClient::doCheckWake() {

@@ -16,7 +16,7 @@ std::atomic<bool> BackgroundSignin::oneInstance_{false};
 bool BackgroundSignin::run() {
     auto self = std::static_pointer_cast<BackgroundSignin>(shared_from_this());
     return execute(&oneInstance_, [self] {
-        Tovik::getClient()->onBackground();
+        Tovik::getClient()->onBackgroundTask();
         AccountManager::saveAccountList();
         self->backgroundLogin();
     });

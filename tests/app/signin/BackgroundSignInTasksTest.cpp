@@ -27,6 +27,7 @@ protected:
         account_->setEverSuccessfullyLoggedIn(true);
         account_->setOnlineStatus(1);
         TovikAppDelegate::sharedInstance().setBackgroundStart(kit::Clock::nowSinceReferenceDate());
+        BackgroundTasks::setInBackground(true);
     }
     void TearDown() override {
         TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
@@ -83,6 +84,23 @@ TEST_F(BackgroundSignInTasksTest, ARunFromTheBackgroundPutsItsTransportThereAndW
     EXPECT_EQ(lines("[BL] Failed to signed in!"), 0u);
     EXPECT_EQ(lines("[BL] Calling server backgroundKeepAlive"), 1u);
     EXPECT_TRUE(capture_.contains("[BL] finished"));
+}
+
+// A task whose block starts only after the person came back (a busy machine starts
+// its thread late) leaves the hub in the foreground: no "sleep" to the supernode, the
+// tunnels kept.
+TEST_F(BackgroundSignInTasksTest, ARunThatStartsOnceTheApplicationIsBackLeavesTheHubInTheForeground) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // The person is back.
+    BackgroundTasks::setInBackground(false);
+    TovikAppDelegate::sharedInstance().setBackgroundStart(std::nullopt);
+    hub_->onForeground();
+    ASSERT_FALSE(hub_->background());
+    ASSERT_TRUE(std::make_shared<BackgroundSignin>()->run());
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(hub_->background());
+    EXPECT_TRUE(capture_.contains("[QC] onBackground - the application is in the foreground again"));
+    EXPECT_TRUE(commands_->commandsNamed("sleep").empty());
 }
 
 struct LeaveCase {
