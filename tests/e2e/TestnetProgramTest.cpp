@@ -2,6 +2,7 @@
 // controls: registration and sign-in, the soft sign-out and the simplified sign-in,
 // the countdown after dead login servers and after a stopped network.
 #include "drivers/ControlledProgram.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,7 +92,9 @@ TEST(TestnetProgramStart, WithoutAResourcesFolderTheNetworkMakesItsOwnUnderItsHo
     const std::filesystem::path resources = ready.value("resources", "");
     EXPECT_EQ(resources.parent_path(), dataFolder() / "testnet") << resources;
     EXPECT_TRUE(std::filesystem::exists(resources / "deployment.json")) << resources;
-    EXPECT_NE(testnet.log().find(resources.string()), std::string::npos) << "the log names it too";
+    // The log goes to stderr through the program's logger thread: it may follow the event.
+    EXPECT_TRUE(eventually([&] { return testnet.log().find(resources.string()) != std::string::npos; }))
+        << "the log names it too";
     EXPECT_TRUE(ok(testnet.send({{"op", "quit"}}))) << testnet.log();
     EXPECT_EQ(testnet.finish(), 0) << testnet.log();
 }
