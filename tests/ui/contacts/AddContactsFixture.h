@@ -70,10 +70,14 @@ protected:
         ui->advance(0.5);
         return ui->tapText(SystemHelper::localize(key));
     }
+    // Once its push has ended, as a person sees it: a search answered while the stack
+    // still moves could not push the invitation offer.
     std::shared_ptr<AddContactViewController> openSearch() {
         chooser = openChooser();
         if (!chooser || !pickWay("search_tovik_users")) return nullptr;
-        return topAs<AddContactViewController>();
+        const auto search = topAs<AddContactViewController>();
+        if (search && !waitFor([&] { return search->isVisible(); })) return nullptr;
+        return search;
     }
     // The back arrow of the screen on top, or the bar's own back button.
     bool back() {
