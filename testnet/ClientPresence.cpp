@@ -50,6 +50,11 @@ bool ClientPresence::wakeableLocked(const std::string& username) const {
     return !tokens.apnToken.empty() || !tokens.voipToken.empty();
 }
 
+void ClientPresence::setWithheldFeatures(const std::string& username, int64_t bits) {
+    std::lock_guard lock(mutex_);
+    withheldFeatures_[lowerCase(username)] = bits;
+}
+
 bool ClientPresence::isOnStandby(const std::string& username) const {
     std::lock_guard lock(mutex_);
     const std::string name = lowerCase(username);
@@ -200,11 +205,17 @@ void ClientPresence::requestLocked(const std::string& requester, const std::stri
 
 void ClientPresence::tell(const std::string& listener, const std::string& subject, json body) {
     std::string peerLocation;
+    int64_t withheld = 0;
     {
         std::lock_guard lock(mutex_);
         if (peers_.count(listener) > 0) return;
         if (const auto peer = peers_.find(subject); peer != peers_.end()) peerLocation = peer->second;
+        if (const auto features = withheldFeatures_.find(lowerCase(subject)); features != withheldFeatures_.end())
+            withheld = features->second;
     }
+    if (const auto features = body.find(P::featureFlags()); withheld != 0 && features != body.end() &&
+                                                            features->is_number_integer())
+        *features = features->get<int64_t>() & ~withheld;
     body[P::command()] = P::statusUpdate();
     body[P::userName()] = subject;
     if (!body.contains(P::status())) body[P::status()] = "online";

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -64,6 +65,11 @@ public:
     // Whether the user lost his pipe and is shown "standby" since.
     bool isOnStandby(const std::string& username) const;
 
+    // The feature bits (the status's "f") that the user's status reaches listeners
+    // without, as the status of an older client that lacks them; 0, the default,
+    // passes the client's own.
+    void setWithheldFeatures(const std::string& username, int64_t bits);
+
     // The presence pushes sent, in order: {"to", "about"}.
     std::vector<nlohmann::json> pushes() const;
 
@@ -103,6 +109,8 @@ private:
     // Lower-case names of the users set to be shown "standby" (true) or "offline"
     // (false) when they lose their pipe.
     std::map<std::string, bool> wakeable_;
+    // Lower-case names -> the feature bits withheld from their status.
+    std::map<std::string, int64_t> withheldFeatures_;
     std::map<std::string, std::set<std::string>> listeners_;
     // Lower-case names of the peers -> their locations.
     std::map<std::string, std::string> peers_;

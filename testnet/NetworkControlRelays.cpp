@@ -1,5 +1,6 @@
 // The control's ops for the links between clients.
 #include "testnet/NetworkControl.h"
+#include "contacts/Contact.h"
 
 #include "kit/audio/WavFile.h"
 #include "testnet/TestNetwork.h"
@@ -80,6 +81,14 @@ void NetworkControl::addRelayOps() {
         if (!to || to->empty() || standby == request.end() || !standby->is_boolean())
             return reply->fail("\"to\" must be a user name and \"standby\" true or false");
         network_.presence().setStandbyWhenGone(*to, standby->get<bool>());
+        reply->succeed();
+    });
+    reader_.addOp("conversations", [this](const nlohmann::json& request, const auto& reply) {
+        const auto to = ControlLineReader::text(request, "to");
+        const auto supported = request.find("supported");
+        if (!to || to->empty() || supported == request.end() || !supported->is_boolean())
+            return reply->fail("\"to\" must be a user name and \"supported\" true or false");
+        network_.presence().setWithheldFeatures(*to, supported->get<bool>() ? 0 : ContactFeatureConversations);
         reply->succeed();
     });
     reader_.addOp("link_counts", [this](const nlohmann::json& request, const auto& reply) {

@@ -69,6 +69,8 @@ void printHelp() {
         "  standby        client \"to\" losing his last pipe is shown standby at his relay\n"
         "                 location, as one the push service can wake (\"standby\" true or false;\n"
         "                 until set, one whose subscribe gave a push token is)\n"
+        "  conversations  whether client \"to\" can join conversations (\"supported\" false:\n"
+        "                 his status reaches others as an older client's, without them)\n"
         "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
         "                 offset_ms, longest_silence_ms\n"
         "  voice_peer     makes the third sender \"username\", a user who is no client\n"

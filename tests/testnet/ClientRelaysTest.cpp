@@ -321,6 +321,21 @@ TEST_F(PresenceLeavingTest, AUserWhoGaveAPushTokenIsOnStandbyWhenHisPipeClosesUn
     }
 }
 
+// An older client lacks features the client's status names ("f" 9 here): the
+// network's switch relays his status without them, and without the switch again as
+// his own.
+TEST_F(PresenceLeavingTest, WithheldFeaturesAreLeftOutOfTheStatusListenersHear) {
+    for (const auto& [withheld, heard] : {std::pair{8, 1}, std::pair{4, 9}, std::pair{0, 9}}) {
+        SCOPED_TRACE(withheld);
+        presence_.setWithheldFeatures("BOB", withheld);
+        send(*bob_, "bob", bobsStatus());
+        const json status = bodyOf(alice_->readPipe());
+        EXPECT_EQ(status["status"], "busy");
+        EXPECT_EQ(status["f"], heard);
+        EXPECT_EQ(status["v"], 3);
+    }
+}
+
 TEST_F(PresenceLeavingTest, AUserStaysPresentWhileAnotherOfItsPipesIsOpen) {
     auto second = std::make_unique<FakeClient>(supernode_, "bob");
     bob_.reset();

@@ -3,7 +3,8 @@
 // recents' create button, two of them ticked and started; the conversation in the
 // recents list, its talk screen opened from its row, a press of the talk button
 // heard by both; the conversation menu's "Add people" bringing dave in; the bar's
-// power button taking it off and on again, its spinner ending each time.
+// power button taking it off and on again, its spinner ending each time; dave as an
+// older client, whose pick brings the notice that he must update.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,6 +30,7 @@
 #include "ui/contacts/CreateConversationUserRow.h"
 #include "ui/contacts/CreateConversationViewController.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/contacts/UpdateForConversationsViewController.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
@@ -117,9 +119,9 @@ protected:
         ui_->saveScreen(saved);
         return clickBarButtonTitled(*pick->navigationController()->navigationBar(), SystemHelper::localize(buttonKey));
     }
-    // Recents from the menu; a click on its create button; bob and carol ticked and
-    // started: the talk screen on the new conversation, visible, once both joined it.
-    std::shared_ptr<TalkViewController> conversationMadeByClicks() {
+    // Recents from the menu and a click on its create button: the pick list, visible
+    // with bob's and carol's rows; null when it does not show.
+    std::shared_ptr<CreateConversationViewController> pickListByClicks() {
         if (!installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-conversation-recents-empty"))
             return nullptr;
         const auto stack = deck->rootViewController();
@@ -140,9 +142,12 @@ protected:
         EXPECT_TRUE(picking) << ui_->tree();
         if (!picking) return nullptr;
         settle();
-        ui_->saveScreen("window-conversation-pick-list");
-        step("ann ticks bob and carol and starts");
-        EXPECT_TRUE(tickAndPress(pick, {"bob", "carol"}, "button_start", "window-conversation-picked")) << ui_->tree();
+        return pick;
+    }
+    // The talk screen on the new conversation, visible, once each of the members
+    // joined it; null when it does not come.
+    std::shared_ptr<TalkViewController> talkScreenOnceJoined(const std::vector<std::string>& members) {
+        const auto stack = deck->rootViewController();
         std::shared_ptr<TalkViewController> talk;
         const bool talking = pumpUntil([&] {
             kit::Clock::advance(0.1);
@@ -151,10 +156,20 @@ protected:
         });
         EXPECT_TRUE(talking) << ui_->tree();
         if (!talking) return nullptr;
-        for (const char* name : {"bob", "carol"})
+        for (const auto& name : members)
             EXPECT_FALSE(whilePumping([&] { return program(name).wait("EVENT_CONVERSATION_JOINED"); }).is_null())
                 << program(name).log();
         return talk;
+    }
+    // The pick list by clicks, bob and carol ticked and started: the talk screen on
+    // the new conversation once both joined it.
+    std::shared_ptr<TalkViewController> conversationMadeByClicks() {
+        const auto pick = pickListByClicks();
+        if (!pick) return nullptr;
+        ui_->saveScreen("window-conversation-pick-list");
+        step("ann ticks bob and carol and starts");
+        EXPECT_TRUE(tickAndPress(pick, {"bob", "carol"}, "button_start", "window-conversation-picked")) << ui_->tree();
+        return talkScreenOnceJoined({"bob", "carol"});
     }
     // The talk screen's conversation online, its talk button enabled.
     bool onlineToTalk(const TalkViewController& talk) {
@@ -318,6 +333,45 @@ TEST_F(WindowConversationTest, ThePowerButtonTakesTheConversationOffAndOnAgainEa
         ui_->saveScreen(power.saved);
     }
     EXPECT_TRUE(talk->layout()->buttonPressToTalk->enabled) << ui_->tree();
+}
+
+// dave runs an older client, as the network relays his status: picked with bob, the
+// pick list's button continues to the notice that he must update, listing him
+// ticked; its start makes the conversation with both and sends dave the text alert.
+TEST_F(WindowConversationTest, AnOlderClientPickedForAConversationBringsTheUpdateNoticeAndItsAlert) {
+    step("dave's status reaches ann as an older client's");
+    ui_->network()->presence().setWithheldFeatures("dave", ContactFeatureConversations);
+    ASSERT_TRUE(whilePumping([&] { return test::ok(program("dave").send({{"op", "status"}, {"status", 2}})); }))
+        << program("dave").log();
+    ASSERT_TRUE(pumpUntil([] {
+        const auto dave = Tovik::getContactList()->getUser("dave");
+        return dave && dave->status() == ContactStatusBusy && !(dave->featureFlags() & ContactFeatureConversations);
+    }));
+    const auto pick = pickListByClicks();
+    ASSERT_NE(pick, nullptr);
+    step("ann ticks bob and dave and continues");
+    ASSERT_TRUE(tickAndPress(pick, {"bob", "dave"}, "button_continue", "window-conversation-picked-older-client"))
+        << ui_->tree();
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<UpdateForConversationsViewController> notice;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        notice = std::dynamic_pointer_cast<UpdateForConversationsViewController>(stack->topViewController());
+        return notice && notice->isVisible();
+    })) << ui_->tree();
+    ASSERT_EQ(notice->contactsToAlert().size(), 1u);
+    EXPECT_EQ(notice->contactsToAlert().front()->user()->name(), "dave");
+    EXPECT_TRUE(notice->contactsToAlert().front()->selected());
+    settle();
+    ui_->saveScreen("window-conversation-update-notice");
+
+    step("ann starts the conversation from the notice");
+    ASSERT_TRUE(clickBarButtonTitled(*stack->navigationBar(), SystemHelper::localize("button_start"))) << ui_->tree();
+    const auto talk = talkScreenOnceJoined({"bob", "dave"});
+    ASSERT_NE(talk, nullptr);
+    const auto alert = whilePumping([&] { return program("dave").wait("EVENT_CALL_ALERT"); });
+    ASSERT_FALSE(alert.is_null()) << program("dave").log();
+    EXPECT_EQ(alert.value("text", ""), SystemHelper::localize("conversations_not_supported_alert")) << alert;
 }
 
 }  // namespace
