@@ -116,8 +116,11 @@ TEST_F(UserProfileGreeting, ARowLaidOutAgainWhileTheGreetingDownloadsStillShowsT
 TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) {
     showBob(true);
     ASSERT_TRUE(tapPlayDownloads()) << "the first play downloads";
+    // Found first: finding the row pumps the main loop, where the download may end.
+    const auto cell = voiceCell();
+    ASSERT_TRUE(cell);
     if (screen->greetingDownload) {
-        EXPECT_FALSE(voiceCell()->labelLoading->hidden) << "the row shows the download";
+        EXPECT_FALSE(cell->labelLoading->hidden) << "the row shows the download";
     }
     ASSERT_TRUE(downloaded());
     ASSERT_TRUE(screen->isPlaying);
