@@ -69,6 +69,25 @@ TEST(ButtonFacesTest, AButtonShowsWhatItDoesAndNoTwoActionsOfAPanelShareAPicture
              panel->addSubview(over);
              return std::vector{over};
          }, 0},
+        {"a plain button holding its picture, as a company's logo", [](std::vector<std::shared_ptr<View>>& panels) {
+             auto panel = panels.emplace_back(std::make_shared<View>());
+             auto holder = button("crosslink", "");
+             auto logo = std::make_shared<ImageView>();
+             logo->setFrame({4, 4, 32, 32});
+             logo->image = picture("logo.png");
+             holder->addSubview(logo);
+             panel->addSubview(holder);
+             return std::vector{holder};
+         }, 0},
+        {"and blank while its picture has not come", [](std::vector<std::shared_ptr<View>>& panels) {
+             auto panel = panels.emplace_back(std::make_shared<View>());
+             auto holder = button("crosslink", "");
+             auto logo = std::make_shared<ImageView>();
+             logo->setFrame({4, 4, 32, 32});
+             holder->addSubview(logo);
+             panel->addSubview(holder);
+             return std::vector{holder};
+         }, 1},
         {"like and unlike behind one picture", [](std::vector<std::shared_ptr<View>>& panels) {
              auto panel = panels.emplace_back(std::make_shared<View>());
              auto like = button("like", "thumb.png"), unlike = button("unlike", "thumb.png", 50);
