@@ -24,7 +24,9 @@ struct FaintInk {
 // Each text and icon of the screen that shows whose contrast against what lies behind
 // it falls below WCAG AA's: each pixel the ink covers whole, as shown, against the same
 // pixel drawn without it. A text needs the contrast on nine in ten of its pixels (so
-// that over a picture each glyph reads), an icon on half of them. What a disabled
+// that over a picture each glyph reads), an icon on half of them, and the half that
+// reads spans nine in ten of the icon's width and height (so that a person makes out
+// its whole shape, as a white glyph on a disc of colour by the disc). What a disabled
 // control draws is left out, as WCAG leaves it out, and so is ink that something covers
 // or that a view drawn translucent dims.
 std::vector<FaintInk> faintInk(const kit::ui::InkOnScreen& drawn);
