@@ -35,6 +35,13 @@ std::shared_ptr<const Image> square(Color color) {
     return context.image();
 }
 
+// A stroke half a pixel off the grid, so that it covers no pixel whole.
+std::shared_ptr<const Image> thinStroke(Color color) {
+    ImageContext context({16, 16}, false, 2);
+    context.fillRect({7.75, 2, 0.5, 12}, color);
+    return context.image();
+}
+
 // A dark body with an inner part and a rim of its own around it: a white glyph on a
 // badge's disc, a pale ring round the talk button.
 std::shared_ptr<const Image> body(Color inner, Color rim) {
@@ -116,6 +123,9 @@ TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
              v.addSubview(iconButton(Color::whiteColor()));
          },
          "icon"},
+        {"a thin light stroke is faint, though it covers no pixel whole",
+         [](View& v) { v.addSubview(iconButton(thinStroke(Color::white(0.85)))); }, "icon"},
+        {"and a thin dark one reads", [](View& v) { v.addSubview(iconButton(thinStroke(Color::blackColor()))); }, ""},
         {"a white glyph on the icon's own dark disc reads by the disc",
          [](View& v) { v.addSubview(iconButton(body(Color::whiteColor(), Color::white(0.2)))); }, ""},
         {"and so does a dark disc in a pale ring",
