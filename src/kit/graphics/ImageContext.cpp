@@ -29,6 +29,20 @@ PangoAlignment pangoAlignment(ImageContext::TextAlign align) {
     return PANGO_ALIGN_LEFT;
 }
 
+// The image scaled into the rectangle of the cairo context's user space, with good
+// interpolation, upside down when flipped.
+void paintScaled(cairo_t* cairo, const Image& image, Rect rect, bool flipped) {
+    cairo_save(cairo);
+    cairo_translate(cairo, rect.x(), flipped ? rect.y() + rect.height() : rect.y());
+    const double sy = rect.height() / image.pixelHeight();
+    cairo_scale(cairo, rect.width() / image.pixelWidth(), flipped ? -sy : sy);
+    cairo_set_source_surface(cairo, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cairo, 0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+}
 }  // namespace
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
@@ -112,13 +126,7 @@ void ImageContext::markIcon(const Image& image, Rect rect, const Color& mark) {
     cairo_get_matrix(cairo_, &placed);
     cairo_translate(drawing, -left, -top);
     cairo_transform(drawing, &placed);
-    cairo_translate(drawing, rect.x(), rect.y());
-    cairo_scale(drawing, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
-    cairo_set_source_surface(drawing, image.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(drawing), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(drawing), CAIRO_EXTEND_PAD);
-    cairo_rectangle(drawing, 0, 0, image.pixelWidth(), image.pixelHeight());
-    cairo_fill(drawing);
+    paintScaled(drawing, image, rect, false);
     cairo_destroy(drawing);
     cairo_surface_flush(shape);
     unsigned char* coverage = cairo_image_surface_get_data(shape);
@@ -192,16 +200,7 @@ void ImageContext::drawImageFlipped(const Image& image, Rect rect) { drawScaled(
 
 void ImageContext::drawScaled(const Image& image, Rect rect, bool flipped) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || !(rect.width() > 0) || !(rect.height() > 0)) return;
-    cairo_save(cairo_);
-    cairo_translate(cairo_, rect.x(), flipped ? rect.y() + rect.height() : rect.y());
-    double sy = rect.height() / image.pixelHeight();
-    cairo_scale(cairo_, rect.width() / image.pixelWidth(), flipped ? -sy : sy);
-    cairo_set_source_surface(cairo_, image.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
-    cairo_fill(cairo_);
-    cairo_restore(cairo_);
+    paintScaled(cairo_, image, rect, flipped);
 }
 
 void ImageContext::drawStretchableImage(const Image& image, EdgeInsets caps, Rect rect) {
