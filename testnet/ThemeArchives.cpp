@@ -46,6 +46,7 @@ std::vector<uint8_t> themePlist(const std::string& name, double version, int red
                              background + "<key>tableGroupBackgroundColor</key>" + colour(red, 90, 120) +
                              "<key>textColor</key>" + light + "<key>tableCellTitleColor</key>" + light +
                              "<key>tableCellDetailColor</key>" + colour(200, 215, 225) +
+                             "<key>urlTextColor</key>" + colour(190, 220, 255) +
                              "<key>tableGroupTitleColor</key>" + light + "<key>tableGroupTitleShadowColor</key>" +
                              colour(0, 30, 50) +
                              "<key>navbarTextColor</key>" + light + "</dict></plist>\n";

@@ -25,25 +25,25 @@ bool showsItself(const Button& button) {
     return background && background->image;
 }
 
-// A picture (an image view's, or another button's) or a text in its panel under its
-// frame: what it stands for.
+// A picture (an image view's, or another button's) or a text under its frame, in its
+// panel or inside the button itself: what it stands for.
 bool liesOverAFace(const Button& button) {
-    const auto panel = button.superview();
-    if (!panel) return false;
     const kit::Rect frame = button.convertRectToView(button.bounds(), nullptr);
     std::function<bool(const View&)> faceIn = [&](const View& view) {
-        if (&view == &button || view.hidden || view.alpha <= 0.01) return false;
+        if (view.hidden || view.alpha <= 0.01) return false;
         const auto picture = dynamic_cast<const ImageView*>(&view);
         const auto text = dynamic_cast<const Label*>(&view);
         const auto pictured = dynamic_cast<const Button*>(&view);
-        if (((picture && picture->image) || (text && !text->text.empty()) || (pictured && pictured->currentImage())) &&
+        if (&view != &button &&
+            ((picture && picture->image) || (text && !text->text.empty()) || (pictured && pictured->currentImage())) &&
             overlaps(view.convertRectToView(view.bounds(), nullptr), frame))
             return true;
         for (const auto& inner : view.subviews())
             if (faceIn(*inner)) return true;
         return false;
     };
-    return faceIn(*panel);
+    const auto panel = button.superview();
+    return panel ? faceIn(*panel) : faceIn(button);
 }
 
 std::string nameOf(const Button& button) {

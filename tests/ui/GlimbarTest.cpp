@@ -257,9 +257,13 @@ TEST_F(GlimbarTest, TheDarkAndTheLightLooks) {
         std::optional<kit::Color> background;
         kit::Color text;
     } cases[] = {
-        {"overlay-dark", kit::ui::StatusBar::Style::LightContent, 4, kit::Color::rgb255(147, 112, 219),
+        {"overlay-dark", kit::ui::StatusBar::Style::LightContent, 4, kit::Color::rgb255(128, 90, 205),
          kit::Color::whiteColor()},
         {"overlay-light", kit::ui::StatusBar::Style::Default, 6, kit::Color::clearColor(), kit::Color::blackColor()},
+        {"overlay-dark-plain", kit::ui::StatusBar::Style::LightContent, 0, kit::Color::rgb255(0, 105, 230),
+         kit::Color::whiteColor()},
+        {"overlay-dark-recording", kit::ui::StatusBar::Style::LightContent, 5, kit::Color::rgb255(220, 30, 30),
+         kit::Color::whiteColor()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,20 @@ PangoAlignment pangoAlignment(ImageContext::TextAlign align) {
     return PANGO_ALIGN_LEFT;
 }
 
+// The image scaled into the rectangle of the cairo context's user space, with good
+// interpolation, upside down when flipped.
+void paintScaled(cairo_t* cairo, const Image& image, Rect rect, bool flipped) {
+    cairo_save(cairo);
+    cairo_translate(cairo, rect.x(), flipped ? rect.y() + rect.height() : rect.y());
+    const double sy = rect.height() / image.pixelHeight();
+    cairo_scale(cairo, rect.width() / image.pixelWidth(), flipped ? -sy : sy);
+    cairo_set_source_surface(cairo, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cairo, 0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+}
 }  // namespace
 
 ImageContext::ImageContext(Size size, bool opaque, double scale)
@@ -89,17 +103,49 @@ void ImageContext::drawIcon(const Image& image, Rect rect) {
         const std::optional<Color> mark = told(ink);
         if (inkDrawing_ == InkDrawing::LeftOut) return;
         if (mark && image.pixelWidth() > 0 && image.pixelHeight() > 0) {
-            // The icon's shape in the mark's colour.
-            cairo_save(cairo_);
-            cairo_translate(cairo_, rect.x(), rect.y());
-            cairo_scale(cairo_, rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight());
-            setSource(*mark);
-            cairo_mask_surface(cairo_, image.surface(), 0, 0);
-            cairo_restore(cairo_);
+            markIcon(image, rect, *mark);
             return;
         }
     }
     drawImage(image, rect);
+}
+
+// Each device pixel that the icon covers at least half as much as its most opaque one
+// is marked whole, and no other: a thin glyph covers none of its pixels whole, and an
+// icon drawn translucent none at all, yet a person sees them.
+void ImageContext::markIcon(const Image& image, Rect rect, const Color& mark) {
+    const Rect box = pixelsCovered(rect);
+    const int left = int(std::floor(box.x())), top = int(std::floor(box.y()));
+    const int width = int(std::ceil(box.x() + box.width())) - left;
+    const int height = int(std::ceil(box.y() + box.height())) - top;
+    if (width <= 0 || height <= 0) return;
+    // The icon's coverage of each pixel, drawn as the screen draws the icon.
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* drawing = cairo_create(shape);
+    cairo_matrix_t placed;
+    cairo_get_matrix(cairo_, &placed);
+    cairo_translate(drawing, -left, -top);
+    cairo_transform(drawing, &placed);
+    paintScaled(drawing, image, rect, false);
+    cairo_destroy(drawing);
+    cairo_surface_flush(shape);
+    unsigned char* coverage = cairo_image_surface_get_data(shape);
+    const int stride = cairo_image_surface_get_stride(shape);
+    unsigned char most = 0;
+    for (int y = 0; y < height; ++y)
+        most = std::max(most, *std::max_element(coverage + y * stride, coverage + y * stride + width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char& pixel = coverage[y * stride + x];
+            pixel = most > 0 && 2 * pixel >= most ? 255 : 0;
+        }
+    cairo_surface_mark_dirty(shape);
+    cairo_save(cairo_);
+    cairo_identity_matrix(cairo_);
+    setSource(mark);
+    cairo_mask_surface(cairo_, shape, left, top);
+    cairo_restore(cairo_);
+    cairo_surface_destroy(shape);
 }
 
 void ImageContext::listenForInk(InkListener* listener, InkDrawing drawing) {
@@ -154,16 +200,7 @@ void ImageContext::drawImageFlipped(const Image& image, Rect rect) { drawScaled(
 
 void ImageContext::drawScaled(const Image& image, Rect rect, bool flipped) {
     if (image.pixelWidth() == 0 || image.pixelHeight() == 0 || !(rect.width() > 0) || !(rect.height() > 0)) return;
-    cairo_save(cairo_);
-    cairo_translate(cairo_, rect.x(), flipped ? rect.y() + rect.height() : rect.y());
-    double sy = rect.height() / image.pixelHeight();
-    cairo_scale(cairo_, rect.width() / image.pixelWidth(), flipped ? -sy : sy);
-    cairo_set_source_surface(cairo_, image.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cairo_, 0, 0, image.pixelWidth(), image.pixelHeight());
-    cairo_fill(cairo_);
-    cairo_restore(cairo_);
+    paintScaled(cairo_, image, rect, flipped);
 }
 
 void ImageContext::drawStretchableImage(const Image& image, EdgeInsets caps, Rect rect) {

@@ -131,6 +131,8 @@ private:
                                  const Color& color);
     // Tells the listener of the ink; the colour of its mark when inks are marked.
     std::optional<Color> told(Ink& ink);
+    // The icon's shape in its mark's colour, on whole device pixels.
+    void markIcon(const Image& image, Rect rect, const Color& mark);
 
     Size size_;
     double scale_;

@@ -42,6 +42,7 @@
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/AlertPromptView.h"
 #include "ui/common/ChannelPower.h"
+#include "ui/common/CrosslinkLogo.h"
 #include "ui/talk/TalkViewController.h"
 #include "voice/MessageInContext.h"
 #include "voice/MessageManager.h"
@@ -798,7 +799,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelUsersViewController::channelUserM
     if (!logo || logo->empty()) {
         cell->imageCrosslink->image = nullptr;
     } else {
-        kit::ui::ImageLoading::setImageWithURL(cell->imageCrosslink, *logo, nullptr);
+        loadCrosslinkLogo(cell->imageCrosslink, *logo);
         cell->showCrosslinkButton(true);
     }
     if (user.isMe()) {

@@ -28,6 +28,7 @@
 #include "ui/channels/ChannelUserMeshTableViewCell.h"
 #include "ui/channels/ChannelUserTableViewCell.h"
 #include "ui/common/AlertPromptView.h"
+#include "ui/common/CrosslinkLogo.h"
 #include "ui/common/CustomAccessoryControl.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/common/StatusHeaderView.h"
@@ -513,7 +514,7 @@ std::shared_ptr<kit::ui::TableViewCell> ChannelViewController::channelMeshCell(k
     if (const auto crosslink = channel->getIncomingCrosslink()) {
         const auto logo = crosslink->getLogoUrl();
         if (logo && !logo->empty()) {
-            kit::ui::ImageLoading::setImageWithURL(cell->imageCrosslink, *logo, nullptr);
+            loadCrosslinkLogo(cell->imageCrosslink, *logo);
             cell->showCrosslinkButton(true);
         }
     }

@@ -51,13 +51,15 @@ constexpr double kDetailBorderWidth = 2.5;
 constexpr double kDetailAlpha = 0.9;
 constexpr double kDetailCloseSeconds = 0.4;
 
-// The notice colours of the dark look, by function.
+// The notice colours of the dark look, by function: each deep enough for the notice's
+// white text to read at 4.5:1 (the lighter purple (147, 112, 219), red (255, 50, 50)
+// and blue (0, 122, 255) showed it at 3.76, 3.65 and 4.02:1).
 kit::Color noticeColor(int function) {
     switch (function) {
-        case StatusBarPictureMessage: return kit::Color::rgb255(147, 112, 219);
-        case StatusBarRecording: return kit::Color::rgb255(255, 50, 50);
+        case StatusBarPictureMessage: return kit::Color::rgb255(128, 90, 205);
+        case StatusBarRecording: return kit::Color::rgb255(220, 30, 30);
         case StatusBarLocationMessage: return kit::Color::rgb255(102, 2, 89);
-        default: return kit::Color::rgb255(0, 122, 255);
+        default: return kit::Color::rgb255(0, 105, 230);
     }
 }
 

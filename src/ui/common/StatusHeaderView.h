@@ -34,8 +34,9 @@ public:
     static constexpr double kTitleMinimumFontSize = 12;
     static constexpr double kDetailMinimumFontSize = 10;
 
-    // The detail line's colour while the link is offered.
-    static kit::Color linkColor() { return kit::Color::rgb255(30, 144, 255); }
+    // The detail line's colour while the link is offered: a light blue that reads on the
+    // banner's dark grey (4.95:1), where a deeper blue (30, 144, 255) showed at 2.85:1.
+    static kit::Color linkColor() { return kit::Color::rgb255(135, 195, 255); }
 
     // Loads its content, themes it and starts listening to the hub.
     void awakeFromNib() override;

@@ -25,6 +25,7 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "media/ImageMessage.h"
+#include "ui/common/CrosslinkLogo.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/common/StatusHeaderView.h"
 #include "ui/contacts/RecentsTableViewCell.h"
@@ -276,7 +277,7 @@ void RecentsViewController::configureCell(RecentsBaseTableViewCell& cell, const 
         const auto crosslink = author ? author->getCrosslink() : nullptr;
         const auto logo = crosslink ? crosslink->getLogoUrl() : std::nullopt;
         if (logo && !logo->empty()) {
-            kit::ui::ImageLoading::setImageWithURL(cell.imageCrosslink, *logo, nullptr);
+            loadCrosslinkLogo(cell.imageCrosslink, *logo);
             cell.showImageCrosslink(true);
         }
     }

@@ -202,11 +202,15 @@ void MediaPageViewController::viewDidLoad() {
         button->borderWidth = 1;
         button->cornerRadius = 5;
         button->setTitle(SystemHelper::localize(std::string("button_") + kind), normal);
+        // White as the overlay's other texts: the tint's blue was lost on the dark panel.
+        button->titleColors[normal] = kit::Color::whiteColor();
         auto icon = std::make_shared<kit::ui::ImageView>();
         icon->image = ThemeSettings::imageNamed(std::string(kind) + "_image.png");
         const double inset = (button->frame().height() - kIconSize) / 2;
         icon->setFrame({inset, inset, kIconSize, kIconSize});
         button->addSubview(icon);
+        // The title centred in the room beside the icon, clear of it.
+        button->titleEdgeInsets.left = inset + kIconSize;
     }
     buttonApprove->setCenter({width / 4, buttonApprove->center().y});
     buttonDecline->setCenter({width * 3 / 4, buttonDecline->center().y});

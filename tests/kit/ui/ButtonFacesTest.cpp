@@ -29,6 +29,18 @@ std::shared_ptr<Button> button(const std::string& action, const std::string& ima
     return made;
 }
 
+// A plain button in a panel of its own with an image view inside it showing the picture.
+std::shared_ptr<Button> holding(std::vector<std::shared_ptr<View>>& panels, std::shared_ptr<const Image> shown) {
+    auto panel = panels.emplace_back(std::make_shared<View>());
+    auto holder = button("crosslink", "");
+    auto logo = std::make_shared<ImageView>();
+    logo->setFrame({4, 4, 32, 32});
+    logo->image = std::move(shown);
+    holder->addSubview(logo);
+    panel->addSubview(holder);
+    return holder;
+}
+
 TEST(ButtonFacesTest, AButtonShowsWhatItDoesAndNoTwoActionsOfAPanelShareAPicture) {
     struct Case {
         const char* name;
@@ -69,6 +81,11 @@ TEST(ButtonFacesTest, AButtonShowsWhatItDoesAndNoTwoActionsOfAPanelShareAPicture
              panel->addSubview(over);
              return std::vector{over};
          }, 0},
+        {"a plain button holding its picture, as a company's logo",
+         [](std::vector<std::shared_ptr<View>>& panels) { return std::vector{holding(panels, picture("logo.png"))}; },
+         0},
+        {"and blank while its picture has not come",
+         [](std::vector<std::shared_ptr<View>>& panels) { return std::vector{holding(panels, nullptr)}; }, 1},
         {"like and unlike behind one picture", [](std::vector<std::shared_ptr<View>>& panels) {
              auto panel = panels.emplace_back(std::make_shared<View>());
              auto like = button("like", "thumb.png"), unlike = button("unlike", "thumb.png", 50);

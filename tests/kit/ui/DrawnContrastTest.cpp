@@ -35,11 +35,38 @@ std::shared_ptr<const Image> square(Color color) {
     return context.image();
 }
 
-std::shared_ptr<Button> iconButton(Color color) {
+// A stroke half a pixel off the grid, so that it covers no pixel whole.
+std::shared_ptr<const Image> thinStroke(Color color) {
+    ImageContext context({16, 16}, false, 2);
+    context.fillRect({7.75, 2, 0.5, 12}, color);
+    return context.image();
+}
+
+// A dark body with an inner part and a rim of its own around it: a white glyph on a
+// badge's disc, a pale ring round the talk button.
+std::shared_ptr<const Image> body(Color inner, Color rim) {
+    ImageContext context({16, 16}, false, 2);
+    context.fillRect({0, 0, 16, 16}, rim);
+    context.fillRect({0.5, 0.5, 15, 15}, Color::white(0.2));
+    context.fillRect({4, 4, 8, 8}, inner);
+    return context.image();
+}
+
+std::shared_ptr<Button> iconButton(std::shared_ptr<const Image> image) {
     auto button = std::make_shared<Button>();
     button->setFrame({10, 50, 40, 40});
-    button->setImage(square(color), ControlState::Normal);
+    button->setImage(std::move(image), ControlState::Normal);
     return button;
+}
+
+std::shared_ptr<Button> iconButton(Color color) { return iconButton(square(color)); }
+
+// A dark bar behind the icon's square (which spans x 24 to 36) from the left up to x.
+std::shared_ptr<View> barUpTo(double x) {
+    auto bar = std::make_shared<View>();
+    bar->setFrame({0, 40, x, 60});
+    bar->backgroundColor = Color::white(0.2);
+    return bar;
 }
 
 class Screen {
@@ -90,6 +117,19 @@ TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
          "Title"},
         {"a light icon on white is faint", [](View& v) { v.addSubview(iconButton(Color::white(0.85))); }, "icon"},
         {"a dark icon reads", [](View& v) { v.addSubview(iconButton(Color::white(0.3))); }, ""},
+        {"a white icon with part of it on white is faint, though most of it lies on a dark bar",
+         [](View& v) {
+             v.addSubview(barUpTo(31));
+             v.addSubview(iconButton(Color::whiteColor()));
+         },
+         "icon"},
+        {"a thin light stroke is faint, though it covers no pixel whole",
+         [](View& v) { v.addSubview(iconButton(thinStroke(Color::white(0.85)))); }, "icon"},
+        {"and a thin dark one reads", [](View& v) { v.addSubview(iconButton(thinStroke(Color::blackColor()))); }, ""},
+        {"a white glyph on the icon's own dark disc reads by the disc",
+         [](View& v) { v.addSubview(iconButton(body(Color::whiteColor(), Color::white(0.2)))); }, ""},
+        {"and so does a dark disc in a pale ring",
+         [](View& v) { v.addSubview(iconButton(body(Color::white(0.2), Color::white(0.9)))); }, ""},
         {"a disabled control need not be read",
          [](View& v) {
              auto button = iconButton(Color::white(0.85));
