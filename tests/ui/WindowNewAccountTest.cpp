@@ -20,6 +20,7 @@
 #include "signin/AccountManager.h"
 #include "ui/account/AccountsGridView.h"
 #include "ui/account/CreateAccountViewController.h"
+#include "ui/account/ImageGridTableViewCell.h"
 #include "ui/account/LogonUserSelectionViewController.h"
 #include "ui/account/SignInViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
@@ -32,7 +33,38 @@
 namespace tovik {
 namespace {
 
-using WindowNewAccountTest = WindowProgramFixture;
+class WindowNewAccountTest : public WindowProgramFixture {
+protected:
+    // ann signed in by the control, olive stored as an earlier sign-in leaves her: the
+    // menu's deck once it shows, the pointer still; null when a step failed.
+    std::shared_ptr<Slydeck> annWithOliveStored() {
+        testnet::LoginAccount olive;
+        olive.passwordHash = StringHelper::md5hex("olive12");
+        olive.buddyList = R"({"clts":1,"contact_list":[]})";
+        ui_->network()->loginServers().accounts()->add("olive", olive);
+        signInByTheControl("ann", R"({"clts":1,"contact_list":[]})");
+        if (HasFatalFailure()) return nullptr;
+        AccountManager::storeWithPasswordHash("olive", StringHelper::md5hex("olive12"));
+        AccountManager::saveAccountList();
+        auto& app = TovikAppDelegate::sharedInstance();
+        const auto deck = app.menuController();
+        if (!pumpUntil([&] { return app.window()->rootViewController() == deck; })) return nullptr;
+        waitForPointer();
+        return HasFatalFailure() ? nullptr : deck;
+    }
+    // The grid's tile that names the account; null when none shows.
+    const ImageGridTableViewCell::Tile* tileOf(const std::string& username) const {
+        for (const auto& cell : ui_->findAll<ImageGridTableViewCell>())
+            for (const auto& tile : cell->tiles)
+                if (cell->window() && !tile.view->hidden && tile.label->text == username) return &tile;
+        return nullptr;
+    }
+    static bool stored(const std::string& username) {
+        for (const auto& account : AccountManager::getAccountList())
+            if (account->username() == username) return true;
+        return false;
+    }
+};
 
 TEST_F(WindowNewAccountTest, ANewUserSignsUpFromTheWelcomeScreenAndSwitchesAccountsThroughTheGrid) {
     auto& app = TovikAppDelegate::sharedInstance();
@@ -163,6 +195,36 @@ TEST_F(WindowNewAccountTest, TheEmailAddressOfTwoAccountsOffersBothNamesAndTheOn
     ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
         << ui_->tree();
     EXPECT_EQ(AccountManager::getActiveAccount()->username(), "piawork");
+}
+
+}  // namespace
+}  // namespace tovik
+
+namespace tovik {
+namespace {
+
+// In Edit, the red minus on a tile takes the click as the tile does: the question
+// names that account, and Yes removes it.
+TEST_F(WindowNewAccountTest, AClickOnATilesRedMinusInEditAsksToRemoveThatAccount) {
+    const auto deck = annWithOliveStored();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    openTheGridShowing(deck, "olive");
+    if (HasFatalFailure()) return;
+    const auto grid = deck->leftViewController()->layout()->accountsGridView;
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(grid->buttonEdit()); }, [&] { return grid->deleteMode(); }))
+        << ui_->tree();
+    const ImageGridTableViewCell::Tile* olive = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (olive = tileOf("olive")) && !olive->imageDelete->hidden; })) << ui_->tree();
+    ui_->saveScreen("window-accounts-grid-edit");
+    const auto minus = centreOf(olive->imageDelete);
+    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(minus); },
+                           [&] { return grid->currentAlertView() != nullptr; }))
+        << "the click on the minus did nothing\n" << ui_->tree();
+    EXPECT_NE(grid->currentAlertView()->message.find("olive"), std::string::npos) << grid->currentAlertView()->message;
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("button_yes")); },
+                           [&] { return !stored("olive"); }))
+        << ui_->tree();
+    EXPECT_TRUE(stored("ann"));
 }
 
 }  // namespace
