@@ -227,5 +227,23 @@ TEST_F(WindowNewAccountTest, AClickOnATilesRedMinusInEditAsksToRemoveThatAccount
     EXPECT_TRUE(stored("ann"));
 }
 
+// The menu's header shows the name and, under it, the custom status, apart.
+TEST_F(WindowNewAccountTest, TheMenuHeaderShowsTheNameAndTheStatusUnderItApart) {
+    const auto deck = annWithOliveStored();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    EXPECT_EQ(send({{"op", "customstatus"}, {"text", "On the road"}}).value("ok", false), true);
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    const auto& header = *deck->leftViewController()->layout();
+    ASSERT_TRUE(pumpUntil([&] { return header.labelStatus->text == "On the road" && !header.labelStatus->hidden; }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-menu-header-status");
+    const kit::Rect name = inWindow(*header.labelUser);
+    const kit::Rect status = inWindow(*header.labelStatus);
+    EXPECT_LE(name.y() + name.height(), status.y()) << "the name ends above the status";
+    EXPECT_TRUE(showsWhole(*header.labelUser));
+    EXPECT_TRUE(showsWhole(*header.labelStatus));
+}
+
 }  // namespace
 }  // namespace tovik
