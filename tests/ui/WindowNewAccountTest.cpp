@@ -5,17 +5,25 @@
 // names, and the one clicked signs in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/TovikAppDelegate.h"
+#include "config/ThemeSettings.h"
+#include "contacts/ProfileList.h"
+#include "contacts/UserProfile.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/NavigationBar.h"
+#include "hub/events/Event.h"
+#include "kit/ui/ImageLoading.h"
+#include "support/LocalHttpServer.h"
 #include "kit/ui/NavigationController.h"
 #include "signin/AccountManager.h"
 #include "ui/account/AccountsGridView.h"
@@ -243,6 +251,58 @@ TEST_F(WindowNewAccountTest, TheMenuHeaderShowsTheNameAndTheStatusUnderItApart) 
     EXPECT_LE(name.y() + name.height(), status.y()) << "the name ends above the status";
     EXPECT_TRUE(showsWhole(*header.labelUser));
     EXPECT_TRUE(showsWhole(*header.labelStatus));
+}
+
+// ann's picture still on its way to the menu's header and the grid when she switches
+// to olive, who has none: once it comes, the header and olive's tile still show the
+// placeholder, not ann's picture.
+TEST_F(WindowNewAccountTest, AfterASwitchTheMenuHeaderShowsTheNewAccountsPictureNotTheLastOnes) {
+    const auto deck = annWithOliveStored();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    // ann's picture, served by a page that holds its answer back.
+    test::LocalHttpServer pictures;
+    std::atomic<int> served{0};
+    const auto jpeg = kit::Image::filled({60, 60}, kit::Color::rgb255(200, 40, 40))->jpegData();
+    pictures.server().Get("/ann/thumb.jpg", [&](const httplib::Request&, httplib::Response& response) {
+        pictures.held().hold();
+        response.set_content(std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
+        ++served;
+    });
+    auto anns = UserProfile::initWithContactName("ann");
+    anns->setPictureThumbnailUrl(pictures.url("/ann/thumb.jpg"));
+    Tovik::getProfileList()->addProfile(anns, false);
+    // The profile's arrival told, the header asks for it with the next status.
+    Tovik::getClient()->sendEvent(Event::initWithType(EVENT_PROFILELIST_UPATED));
+    EXPECT_EQ(send({{"op", "status"}, {"status", 2}}).value("ok", false), true);
+    const auto& header = *deck->leftViewController()->layout();
+    const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
+    ASSERT_TRUE(pumpUntil([&] { return kit::ui::ImageLoading::isLoading(*header.imageProfile); }))
+        << "the header asks for ann's picture";
+
+    clickTileOfTheGrid(deck, "olive");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([] {
+        const auto& hub = Tovik::getClient();
+        return AccountManager::getActiveAccount()->username() == "olive" && hub->signedIn() && !hub->signingIn();
+    })) << ui_->tree();
+    // The sign-in's own screen change has settled before the menu is opened again.
+    settle();
+    ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return header.labelUser->text == "olive" && deck->leftVisible(); })) << ui_->tree();
+    openTheGridShowing(deck, "olive");
+    if (HasFatalFailure()) return;
+    // ann's picture comes; what was still asked for it has its answer.
+    pictures.held().release();
+    const auto* olive = tileOf("olive");
+    ASSERT_NE(olive, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        return served > 0 && !kit::ui::ImageLoading::isLoading(*header.imageProfile) &&
+               !kit::ui::ImageLoading::isLoading(*olive->image);
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-accounts-grid-after-a-switch");
+    EXPECT_EQ(header.imageProfile->image, placeholder) << "olive has no picture";
+    EXPECT_EQ(olive->image->image, placeholder) << "olive's tile";
 }
 
 }  // namespace

@@ -372,12 +372,10 @@ void LeftNavigationViewController::adjustUserDetails() {
     l.constraintTextUserCenter->setPriority(empty ? 999 : 500);
     l.labelStatus->hidden = empty;
     const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
-    const std::string url = myProfile_ ? myProfile_->pictureThumbnailUrl() : std::string();
-    if (url.empty()) {
-        l.imageProfile->image = placeholder;
-    } else {
-        kit::ui::ImageLoading::setImageWithURL(l.imageProfile, url, placeholder);
-    }
+    // Also without an address: a picture of the last account still on its way is
+    // called off, or it would land in this account's header.
+    kit::ui::ImageLoading::setImageWithURL(l.imageProfile, myProfile_ ? myProfile_->pictureThumbnailUrl() : "",
+                                           placeholder);
     l.labelStatus->text = text;
     const auto account = AccountManager::getActiveAccount();
     l.labelUser->text = account ? account->username() : std::string();
