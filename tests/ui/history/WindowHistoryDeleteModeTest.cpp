@@ -15,12 +15,10 @@
 #include "history/History.h"
 #include "history/HistoryItem.h"
 #include "hub/ScreenNameTable.h"
-#include "kit/graphics/Image.h"
 #include "kit/ui/TabBarController.h"
-#include "media/ImageMessage.h"
-#include "media/ImageMessageFlags.h"
 #include "ui/history/HistoryExViewController.h"
 #include "ui/history/HistoryTableViewCell.h"
+#include "ui/history/IncomingPicture.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -42,15 +40,7 @@ protected:
     }
     // A picture from bob as his client files it: both files saved, then the entry.
     void receivePicture(const std::string& guid) {
-        auto message = std::make_shared<ImageMessage>(guid);
-        message->setContact(bob);
-        message->setDirection(ImageMessage::Incoming);
-        message->setTimeAquired(History::datestamp());
-        message->setTimeSent(History::datestamp());
-        message->setFlags(IF_IMAGE_DOWNLOADED);
-        const auto jpeg = kit::Image::filled({64, 48}, kit::Color::rgb(0.2, 0.4, 0.8))->jpegData();
-        message->setThumbnailData(jpeg);
-        message->setImageData(jpeg);
+        const auto message = test::incomingPicture(guid, bob);
         ASSERT_TRUE(message->saveThumbnail() && message->saveImage()) << guid;
         const size_t before = storedPictures();
         Tovik::getClient()->getHistory()->addImageMessageIn(message);

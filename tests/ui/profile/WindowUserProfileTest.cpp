@@ -80,6 +80,16 @@ protected:
         return opened ? profile : nullptr;
     }
 
+    // ben's profile from the users tab of news, settled; null when a step failed.
+    std::shared_ptr<UserProfileViewController> bensSettledProfile() {
+        const auto stack = newsUsersTab();
+        if (!stack) return nullptr;
+        const auto profile = bensProfile(stack);
+        if (!profile) return nullptr;
+        settle();
+        return profile;
+    }
+
     std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
     std::shared_ptr<testnet::ChannelLocation> location;
     std::shared_ptr<kit::ui::TabBarController> tabs;
@@ -161,11 +171,8 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
 }
 
 TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSelectedTabShowsItsTitle) {
-    const auto stack = newsUsersTab();
-    ASSERT_NE(stack, nullptr);
-    const auto profile = bensProfile(stack);
+    const auto profile = bensSettledProfile();
     ASSERT_TRUE(profile) << ui_->tree();
-    settle();
     ui_->saveScreen("window-user-profile-actions");
     const auto image = ui_->screenshot();
     const auto& bar = *tabs->tabBar();
@@ -204,11 +211,8 @@ TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSe
 // Every action row of a member draws its icon at one size, and every title starts
 // where the others do.
 TEST_F(WindowUserProfileTest, AMembersActionRowsShowTheirIconsAtOneSizeAndTheirTitlesFromOneStart) {
-    const auto stack = newsUsersTab();
-    ASSERT_NE(stack, nullptr);
-    const auto profile = bensProfile(stack);
+    const auto profile = bensSettledProfile();
     ASSERT_TRUE(profile) << ui_->tree();
-    settle();
     std::optional<kit::Size> iconSize;
     std::optional<double> titleStart;
     int rows = 0;
