@@ -843,6 +843,13 @@ protected:
     // whose header row opens the grid (a click while the screens still settle is
     // tried again); then the tile of the account named so is clicked.
     void clickTileOfTheGrid(const std::shared_ptr<Slydeck>& deck, const std::string& name) {
+        openTheGridShowing(deck, name);
+        if (HasFatalFailure()) return;
+        ui_->saveScreen("window-accounts-grid-" + name);
+        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
+    }
+    // The menu, then its header row: the accounts grid open, once it shows the text.
+    void openTheGridShowing(const std::shared_ptr<Slydeck>& deck, const std::string& text) {
         const auto menu = deck->leftViewController();
         for (int attempt = 0; attempt < 5 && !menu->gridOpen(); ++attempt) {
             pumpUntil([] { return false; }, 0.5);
@@ -860,10 +867,8 @@ protected:
                 return menu->gridOpen();
             }, 2);
         }
-        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(name) != nullptr; }))
+        ASSERT_TRUE(pumpUntil([&] { return menu->gridOpen() && ui_->findByText(text) != nullptr; }))
             << menu->gridOpen() << ui_->tree();
-        ui_->saveScreen("window-accounts-grid-" + name);
-        ASSERT_TRUE(clickView(ui_->findByText(name))) << ui_->tree();
     }
     // Names the step the test waits in now, with the real seconds since it began, on
     // stderr (unbuffered): a run killed at its time-out still tells where it hung.

@@ -21,38 +21,63 @@ struct QrFree {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
 
-}  // namespace
-
-std::shared_ptr<Image> QrCode::encode(const std::string& text, Size size, double scale) {
-    if (text.empty()) return nullptr;
-    if (scale <= 0) scale = Screen::scale();
-    std::unique_ptr<QRcode, QrFree> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M));
-    if (code == nullptr) return nullptr;
-    int side = static_cast<int>(std::floor(std::min(size.width, size.height) * scale));
-    int modules = code->width + 2 * kQuietZone;
-    int modulePixels = side / modules;
+// The code drawn on a white picture of width x height pixels, centred in the square
+// of `side` pixels whose corner is (left, top), its modules a whole number of pixels
+// each; nullptr when the square is too small for one pixel a module.
+std::shared_ptr<Image> drawCode(const QRcode& code, int width, int height, int left, int top, int side,
+                                double scale) {
+    const int modulePixels = side / (code.width + 2 * kQuietZone);
     if (modulePixels < 1) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    int offset = (side - modulePixels * code->width) / 2;
-    for (int y = 0; y < side; ++y) {
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int offset = (side - modulePixels * code.width) / 2;
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        int my = (y - offset) >= 0 ? (y - offset) / modulePixels : -1;
-        for (int x = 0; x < side; ++x) {
-            int mx = (x - offset) >= 0 ? (x - offset) / modulePixels : -1;
-            bool dark = mx >= 0 && my >= 0 && mx < code->width && my < code->width &&
-                        (code->data[my * code->width + mx] & 1) != 0;
+        const int inY = y - top - offset;
+        const int my = inY >= 0 ? inY / modulePixels : -1;
+        for (int x = 0; x < width; ++x) {
+            const int inX = x - left - offset;
+            const int mx = inX >= 0 ? inX / modulePixels : -1;
+            const bool dark = mx >= 0 && my >= 0 && mx < code.width && my < code.width &&
+                              (code.data[my * code.width + mx] & 1) != 0;
             row[x] = dark ? 0xFF000000u : 0xFFFFFFFFu;
         }
     }
     cairo_surface_mark_dirty(surface);
     return std::make_shared<Image>(surface, scale);
+}
+
+std::unique_ptr<QRcode, QrFree> codeOf(const std::string& text) {
+    if (text.empty()) return nullptr;
+    return std::unique_ptr<QRcode, QrFree>(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M));
+}
+
+}  // namespace
+
+std::shared_ptr<Image> QrCode::encode(const std::string& text, Size size, double scale) {
+    const auto code = codeOf(text);
+    if (code == nullptr) return nullptr;
+    if (scale <= 0) scale = Screen::scale();
+    const int side = static_cast<int>(std::floor(std::min(size.width, size.height) * scale));
+    return drawCode(*code, side, side, 0, 0, side, scale);
+}
+
+std::shared_ptr<Image> QrCode::encodeAbove(const std::string& text, Size size, double bottom, double scale) {
+    const auto code = codeOf(text);
+    if (code == nullptr) return nullptr;
+    if (scale <= 0) scale = Screen::scale();
+    const int width = static_cast<int>(std::floor(size.width * scale));
+    const int height = static_cast<int>(std::floor(size.height * scale));
+    const int clear = height - static_cast<int>(std::ceil(std::max(0.0, bottom) * scale));
+    const int side = std::min(width, clear);
+    if (side < 1) return nullptr;
+    return drawCode(*code, width, height, (width - side) / 2, (clear - side) / 2, side, scale);
 }
 
 std::vector<std::string> QrCode::decode(const Image& image) {

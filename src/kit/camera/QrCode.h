@@ -18,6 +18,11 @@ public:
     // centred; nullptr for an empty text, one too long for a code, or a size too
     // small for one pixel a module.
     static std::shared_ptr<Image> encode(const std::string& text, Size size, double scale = 0);
+    // A white picture of the size with the code centred in its part above the band
+    // of `bottom` points along its lower edge, so that a bar laid over that band
+    // leaves the whole code and its quiet zone in sight; nullptr as encode() answers,
+    // and when no part is left above the band.
+    static std::shared_ptr<Image> encodeAbove(const std::string& text, Size size, double bottom, double scale = 0);
     // The texts of the QR codes found in the picture (transparent parts count as
     // white), in the order the reader met them; those in the rectangle (pixels)
     // only, when one is given.

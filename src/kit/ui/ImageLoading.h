@@ -19,6 +19,8 @@ public:
     // Told once a download ends, whether the picture came; not for one cancelled.
     using Completion = std::function<void(bool loaded)>;
 
+    // An empty address shows the placeholder alone, and still cancels what the view
+    // was loading.
     static void setImageWithURL(const std::shared_ptr<ImageView>& view, const std::string& url,
                                 std::shared_ptr<const Image> placeholder, Completion completed = nullptr);
     // Stops what the view is loading; its image stays as it is.

@@ -8,6 +8,17 @@
 
 namespace tovik::kit::ui {
 
+namespace {
+
+// A section title's label within its header or footer: its text starts at the
+// cells' margin, as the rows' content does.
+Rect titleFrame(Rect rect) {
+    const double inset = TableViewCell::kMargin;
+    return {rect.x() + inset, rect.y(), std::max(0.0, rect.width() - 2 * inset), rect.height()};
+}
+
+}  // namespace
+
 void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& tableDelegate) {
     tableDelegate_ = tableDelegate;
     delegate = tableDelegate;
@@ -69,7 +80,7 @@ double TableView::heightOfRow(IndexPath indexPath) {
     return std::isfinite(height) ? std::max(0.0, height) : 0.0;
 }
 
-std::shared_ptr<View> TableView::makeHeader(int64_t section, bool footer, double& height) {
+std::shared_ptr<View> TableView::makeHeader(int64_t section, bool footer, double& height, bool& titled) {
     auto source = dataSource.lock();
     auto listener = tableDelegate();
     std::shared_ptr<View> view;
@@ -77,7 +88,8 @@ std::shared_ptr<View> TableView::makeHeader(int64_t section, bool footer, double
     std::optional<std::string> title;
     if (view == nullptr && source)
         title = footer ? source->titleForFooterInSection(*this, section) : source->titleForHeaderInSection(*this, section);
-    if (view == nullptr && title) {
+    titled = view == nullptr && title;
+    if (titled) {
         auto label = std::make_shared<Label>();
         label->text = *title;
         label->font = Font::boldSystemFont(style_ == TableViewStyle::Grouped ? 15 : 17);
@@ -106,7 +118,7 @@ void TableView::rebuild() {
     for (int64_t s = 0; s < count; ++s) {
         Section section;
         section.top = y;
-        section.header = makeHeader(s, false, section.headerHeight);
+        section.header = makeHeader(s, false, section.headerHeight, section.titledHeader);
         y += section.headerHeight;
         int64_t rows = std::max<int64_t>(0, source->numberOfRowsInSection(*this, s));
         for (int64_t r = 0; r < rows; ++r) {
@@ -115,7 +127,7 @@ void TableView::rebuild() {
             section.rowHeights.push_back(h);
             y += h;
         }
-        section.footer = makeHeader(s, true, section.footerHeight);
+        section.footer = makeHeader(s, true, section.footerHeight, section.titledFooter);
         y += section.footerHeight;
         sections_.push_back(std::move(section));
     }
@@ -294,13 +306,15 @@ void TableView::layoutSubviews() {
     for (int64_t s = 0; s < numberOfSections(); ++s) {
         const Section& section = sections_[static_cast<size_t>(s)];
         if (section.header) {
-            section.header->setFrame(rectForHeaderInSection(s));
+            const Rect header = rectForHeaderInSection(s);
+            section.header->setFrame(section.titledHeader ? titleFrame(header) : header);
             if (section.header->superview().get() != this) addSubview(section.header);
         }
         if (section.footer) {
             double end = section.rowTops.empty() ? section.top + section.headerHeight
                                                  : section.rowTops.back() + section.rowHeights.back();
-            section.footer->setFrame({0, end, b.width(), section.footerHeight});
+            const Rect footer{0, end, b.width(), section.footerHeight};
+            section.footer->setFrame(section.titledFooter ? titleFrame(footer) : footer);
             if (section.footer->superview().get() != this) addSubview(section.footer);
         }
     }

@@ -162,10 +162,13 @@ private:
         double footerHeight = 0;
         std::shared_ptr<View> header;
         std::shared_ptr<View> footer;
+        // The header or footer is the table's own label of a section title.
+        bool titledHeader = false;
+        bool titledFooter = false;
     };
     void rebuild();
     double heightOfRow(IndexPath indexPath);
-    std::shared_ptr<View> makeHeader(int64_t section, bool footer, double& height);
+    std::shared_ptr<View> makeHeader(int64_t section, bool footer, double& height, bool& titled);
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void recycleAll();
     void updateRows(const std::vector<IndexPath>& indexPaths, int sign);

@@ -140,19 +140,17 @@ int64_t AccountsGridView::numberOfRowsInSection(kit::ui::TableView&, int64_t) {
     return (n + columns_ - 1) / columns_;
 }
 
+// Each picture goes through the loader, also a placeholder: a tile shows another
+// account after a switch, and a picture still on its way to it is called off.
 void AccountsGridView::imageForAccount(const AccountEntry& account, const std::shared_ptr<kit::ui::ImageView>& view) {
     if (account.mesh()) {
-        view->image = ThemeSettings::imageNamed("at_work_placeholder.png");
+        kit::ui::ImageLoading::setImageWithURL(view, "", ThemeSettings::imageNamed("at_work_placeholder.png"));
         return;
     }
     const auto profiles = Tovik::getProfileList();
     const auto profile = profiles ? profiles->getUserProfile(AccountManager::getFullNameForAccount(account)) : nullptr;
-    const auto placeholder = ThemeSettings::imageNamed(kPlaceholder);
-    if (profile && !profile->pictureThumbnailUrl().empty()) {
-        kit::ui::ImageLoading::setImageWithURL(view, profile->pictureThumbnailUrl(), placeholder);
-    } else {
-        view->image = placeholder;
-    }
+    kit::ui::ImageLoading::setImageWithURL(view, profile ? profile->pictureThumbnailUrl() : "",
+                                           ThemeSettings::imageNamed(kPlaceholder));
 }
 
 void AccountsGridView::showAccount(ImageGridTableViewCell::Tile& tile, size_t index) {
@@ -168,7 +166,7 @@ void AccountsGridView::showAccount(ImageGridTableViewCell::Tile& tile, size_t in
 
 void AccountsGridView::showAddTile(ImageGridTableViewCell::Tile& tile) {
     tile.label->text = SystemHelper::localize("add_account_title");
-    tile.image->image = ThemeSettings::imageNamed("add_placeholder.png");
+    kit::ui::ImageLoading::setImageWithURL(tile.image, "", ThemeSettings::imageNamed("add_placeholder.png"));
     tile.image->tag = ImageGridTableViewCell::kAddTile;
     for (auto* part : std::initializer_list<kit::ui::View*>{tile.label.get(), tile.image.get(), tile.button.get()}) {
         part->hidden = deleteMode_;

@@ -136,6 +136,11 @@ std::shared_ptr<LeftNavigationLayout> LeftNavigationViewController::makeLayout()
                                                       layout->headerView, kit::ui::LayoutAttribute::CenterY, 1, 0);
     layout->headerView->addConstraint(layout->constraintTextUserTop);
     layout->headerView->addConstraint(layout->constraintTextUserCenter);
+    // The name keeps its one line's height: held only by the two placements above,
+    // it would stretch from the top one to the centre one and run into the status.
+    layout->headerView->addConstraint(kit::ui::LayoutConstraint::constraintWithItem(
+        layout->labelUser, kit::ui::LayoutAttribute::Height, nullptr, kit::ui::LayoutAttribute::NotAnAttribute, 1,
+        layout->labelUser->frame().height()));
     layout->leftNavigation = std::make_shared<kit::ui::TableView>();
     layout->leftNavigation->setFrame({0, headerHeight + 1, w - 45, h - headerHeight - 1});
     layout->transparentView = std::make_shared<kit::ui::View>();
@@ -367,12 +372,10 @@ void LeftNavigationViewController::adjustUserDetails() {
     l.constraintTextUserCenter->setPriority(empty ? 999 : 500);
     l.labelStatus->hidden = empty;
     const auto placeholder = ThemeSettings::imageNamed("UserPlaceholder.png");
-    const std::string url = myProfile_ ? myProfile_->pictureThumbnailUrl() : std::string();
-    if (url.empty()) {
-        l.imageProfile->image = placeholder;
-    } else {
-        kit::ui::ImageLoading::setImageWithURL(l.imageProfile, url, placeholder);
-    }
+    // Also without an address: a picture of the last account still on its way is
+    // called off, or it would land in this account's header.
+    kit::ui::ImageLoading::setImageWithURL(l.imageProfile, myProfile_ ? myProfile_->pictureThumbnailUrl() : "",
+                                           placeholder);
     l.labelStatus->text = text;
     const auto account = AccountManager::getActiveAccount();
     l.labelUser->text = account ? account->username() : std::string();

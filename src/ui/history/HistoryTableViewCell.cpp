@@ -264,12 +264,13 @@ void HistoryTableViewCell::shiftLeft() {
                                             });
 }
 
+// The thumbnail, with its tap area and vote strip, keeps to the right edge as the
+// other parts there do: moved with the rest it would run past the row.
 void HistoryTableViewCell::shift(double points) {
-    for (const std::shared_ptr<View>& part :
-         std::initializer_list<std::shared_ptr<View>>{imageProfile, imageMessage, imageActiveLeft})
+    for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>>{imageProfile, imageActiveLeft})
         shiftControl(points, *part);
-    for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>>{
-             labelTitle, progressBar, labelTimestamp, labelAlertMessage, labelTransparent}) {
+    for (const std::shared_ptr<View>& part :
+         std::initializer_list<std::shared_ptr<View>>{labelTitle, progressBar, labelTimestamp, labelAlertMessage}) {
         const Rect frame = part->frame();
         part->setFrame({frame.x() + points, frame.y(), frame.width() - points, frame.height()});
     }

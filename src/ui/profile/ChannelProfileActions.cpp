@@ -221,7 +221,7 @@ std::string ChannelProfileViewController::qrCodeText() const {
 }
 
 void ChannelProfileViewController::showQrCode() {
-    const auto code = kit::QrCode::encode(qrCodeText(), imageProfilePicture->frame().size);
+    const auto code = kit::QrCode::encodeAbove(qrCodeText(), imageProfilePicture->frame().size, fmViewMenu.height());
     if (!code) return setProfilePicture();
     imageProfilePicture->image = code;
 }

@@ -58,7 +58,7 @@ std::string UpdateUserInfoViewController::qrCodeText() const {
 }
 
 void UpdateUserInfoViewController::showQrCode() {
-    const auto code = kit::QrCode::encode(qrCodeText(), imageProfile_->frame().size);
+    const auto code = kit::QrCode::encodeAbove(qrCodeText(), imageProfile_->frame().size, fmViewMenu_.height());
     if (!code) {
         setProfilePicture();
         return;

@@ -1,6 +1,8 @@
 // What the signed-in user can do from a user's profile: the action rows of a
 // channel's staff and the personal mute, the timed block and mute, the reply to a
 // contact request, the report, adding the user, a text message and a call.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/AnalyticsTrackerImpl.h"
@@ -18,6 +20,7 @@
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/Image.h"
 #include "kit/log/Log.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/UrlOpener.h"
@@ -28,6 +31,20 @@ namespace tovik {
 
 namespace {
 constexpr double kStatusSeconds = 3;
+// The side every action icon is drawn at: the images come at sizes of their own
+// (the block sign is drawn large for the talk screen), and the rows' titles start
+// where their icons end.
+constexpr double kActionIconSide = 24;
+
+// The image fitted into a square of kActionIconSide, its proportions kept.
+std::shared_ptr<const kit::Image> actionIcon(const std::string& name) {
+    const auto image = ThemeSettings::imageNamed(name);
+    if (!image || image->size().width <= 0 || image->size().height <= 0) return image;
+    const kit::Size size = image->size();
+    const double factor = kActionIconSide / std::max(size.width, size.height);
+    if (factor == 1) return image;
+    return image->resized({size.width * factor, size.height * factor});
+}
 constexpr int kDurationButtonBlockTag = 11;
 constexpr int kDurationButtonMuteTag = 15;
 constexpr const char* kActionCell = "CellActions";
@@ -177,7 +194,7 @@ std::shared_ptr<kit::ui::TableViewCell> UserProfileViewController::cellForRowAtI
     } else {
         cell->textLabel->text = SystemHelper::localize(key);
     }
-    cell->imageView->image = ThemeSettings::imageNamed(icon);
+    cell->imageView->image = actionIcon(icon);
     if (durationTag != 0) {
         cell->accessoryType =
             static_cast<kit::ui::TableViewCellAccessoryType>(SystemHelper::tableViewCellDisclosureButton());

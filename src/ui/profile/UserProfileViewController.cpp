@@ -469,7 +469,7 @@ std::string UserProfileViewController::qrCodeText() const {
 }
 
 void UserProfileViewController::showQrCode() {
-    const auto code = kit::QrCode::encode(qrCodeText(), imageProfile->frame().size);
+    const auto code = kit::QrCode::encodeAbove(qrCodeText(), imageProfile->frame().size, fmMenuView.height());
     if (!code) return setProfilePicture();
     imageProfile->image = code;
 }

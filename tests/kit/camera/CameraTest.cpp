@@ -61,6 +61,22 @@ TEST(QrCodeTest, WrittenCodesReadBack) {
     }
 }
 
+// A code kept clear of a bar along the picture's lower edge: the picture keeps its
+// size, and the code with its quiet zone reads back from the part above the band.
+TEST(QrCodeTest, ACodeAboveABandLeavesTheBandWhite) {
+    const std::string text = "http://web.example/users/s?name=abc";
+    auto code = QrCode::encodeAbove(text, {200, 200}, 44, 2);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->pixelWidth(), 400);
+    EXPECT_EQ(code->pixelHeight(), 400);
+    const int band = 400 - 88;
+    for (int y = band; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) ASSERT_EQ(code->pixelAt(x, y).red, 255) << x << ", " << y;
+    EXPECT_EQ(QrCode::decode(*code, {0, 0, 400, double(band)}), std::vector<std::string>{text});
+    EXPECT_EQ(QrCode::encodeAbove(text, {200, 200}, 200, 2), nullptr) << "nothing left above the band";
+    EXPECT_EQ(QrCode::encodeAbove("", {200, 200}, 44, 2), nullptr);
+}
+
 TEST(QrCodeTest, WhatCannotBeWrittenOrRead) {
     EXPECT_EQ(QrCode::encode("", {100, 100}, 1), nullptr);
     EXPECT_EQ(QrCode::encode("text", {10, 10}, 1), nullptr);  // under a pixel a module

@@ -158,6 +158,8 @@ TEST_F(TableViewTest, SectionsHeadersAndHeights) {
     auto header = std::dynamic_pointer_cast<Label>(table->headerViewForSection(1));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->text, "B");
+    EXPECT_EQ(header->frame(), (Rect{TableViewCell::kMargin, 122, 320 - 2 * TableViewCell::kMargin, 22}))
+        << "a section title starts at the cells' margin";
     EXPECT_EQ(table->indexPathForRowAtPoint({5, 150}), (IndexPath{1, 0}));
     EXPECT_EQ(table->indexPathForRowAtPoint({5, 130}), std::nullopt);  // a header
 

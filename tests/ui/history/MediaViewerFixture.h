@@ -10,6 +10,7 @@
 #include "media/ImageMessage.h"
 #include "media/ImageMessageFlags.h"
 #include "ui/history/HistoryScreenFixture.h"
+#include "ui/history/IncomingPicture.h"
 #include "ui/history/MediaViewController.h"
 
 namespace tovik::test {
@@ -38,17 +39,9 @@ protected:
     std::shared_ptr<ImageMessage> receivePicture(const std::string& guid, const std::shared_ptr<Contact>& from,
                                                  kit::Size size = {64, 48}, int32_t flags = IF_IMAGE_DOWNLOADED,
                                                  const std::string& author = "bob") {
-        auto message = std::make_shared<ImageMessage>(guid);
-        message->setContact(from);
-        message->setDirection(ImageMessage::Incoming);
-        message->setTimeAquired(History::datestamp());
-        message->setTimeSent(History::datestamp());
-        message->setFlags(flags);
+        auto message = incomingPicture(guid, from, size, flags);
         // A picture with an author is a channel's.
         if (from->cType() != ContactTypeUser) message->setAuthor(ChannelUser::initWithName(author));
-        const auto jpeg = kit::Image::filled(size, kit::Color::rgb(0.2, 0.4, 0.8))->jpegData();
-        message->setThumbnailData(jpeg);
-        message->setImageData(jpeg);
         EXPECT_TRUE(message->saveThumbnail() && message->saveImage()) << guid;
         const size_t before = pictures(from);
         store()->addImageMessageIn(message);

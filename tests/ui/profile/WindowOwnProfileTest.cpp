@@ -20,6 +20,7 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/audio/SoundFile.h"
+#include "kit/camera/QrCode.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
@@ -363,6 +364,43 @@ TEST_F(WindowOwnProfileTest, AClickWhereTheHiddenPictureBarWasDrawnBringsItBack)
         },
         choicesShown))
         << ui_->tree();
+}
+
+// The picture bar's QR button puts the account's code in the picture's place: a
+// camera reads the whole code on the screen above the bar, which still shows.
+TEST_F(WindowOwnProfileTest, TheAccountsQrCodeShowsWholeAboveThePictureBar) {
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto picture = editor->imageProfile()->image;
+    const auto codeShown = [&] { return editor->imageProfile()->image != picture; };
+    // The clock held, the bar stays: a click where it hides brings it back, and the
+    // next one on its QR button shows the code.
+    const auto qrButton = centreOf(editor->buttonQrCode());
+    ASSERT_TRUE(test::eventually([&] {
+        if (codeShown()) return true;
+        click(qrButton);
+        return pumpWithTheClockHeldUntil(codeShown, 2);
+    })) << ui_->tree();
+    ASSERT_FALSE(editor->viewMenu()->hidden) << "the bar still shows";
+    ui_->saveScreen("window-own-profile-qr-code");
+    const kit::Rect shown = inWindow(*editor->imageProfile());
+    const double barTop = inWindow(*editor->viewMenu()).y();
+    ASSERT_LT(barTop, shown.y() + shown.height()) << "the bar lies over the picture's bottom edge";
+    // The code's last dark module, drawn over the picture view's frame, ends above the bar.
+    const auto& code = *editor->imageProfile()->image;
+    int lastDarkRow = -1;
+    for (int y = 0; y < code.pixelHeight(); ++y)
+        for (int x = 0; x < code.pixelWidth(); ++x)
+            if (code.pixelAt(x, y).alpha > 0 && code.pixelAt(x, y).red < 128) lastDarkRow = y;
+    ASSERT_GE(lastDarkRow, 0);
+    EXPECT_LE(shown.y() + (lastDarkRow + 1) * shown.height() / code.pixelHeight(), barTop);
+    const auto screen = ui_->screenshot();
+    const double scale = screen->scale();
+    EXPECT_EQ(kit::QrCode::decode(*screen, {shown.x() * scale, shown.y() * scale, shown.width() * scale,
+                                            (barTop - shown.y()) * scale}),
+              std::vector<std::string>{editor->qrCodeText()});
 }
 
 TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {

@@ -80,6 +80,16 @@ protected:
         return opened ? profile : nullptr;
     }
 
+    // ben's profile from the users tab of news, settled; null when a step failed.
+    std::shared_ptr<UserProfileViewController> bensSettledProfile() {
+        const auto stack = newsUsersTab();
+        if (!stack) return nullptr;
+        const auto profile = bensProfile(stack);
+        if (!profile) return nullptr;
+        settle();
+        return profile;
+    }
+
     std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
     std::shared_ptr<testnet::ChannelLocation> location;
     std::shared_ptr<kit::ui::TabBarController> tabs;
@@ -161,11 +171,8 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
 }
 
 TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSelectedTabShowsItsTitle) {
-    const auto stack = newsUsersTab();
-    ASSERT_NE(stack, nullptr);
-    const auto profile = bensProfile(stack);
+    const auto profile = bensSettledProfile();
     ASSERT_TRUE(profile) << ui_->tree();
-    settle();
     ui_->saveScreen("window-user-profile-actions");
     const auto image = ui_->screenshot();
     const auto& bar = *tabs->tabBar();
@@ -198,6 +205,36 @@ TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSe
             lettered += std::abs(p.red - ground.red) + std::abs(p.green - ground.green) + std::abs(p.blue - ground.blue) > 150;
         }
     EXPECT_GT(lettered, 20) << "the selected tab's title \"" << bar.items[*bar.selectedIndex]->title << "\" does not show";
+    location->stop();
+}
+
+// Every action row of a member draws its icon at one size, and every title starts
+// where the others do.
+TEST_F(WindowUserProfileTest, AMembersActionRowsShowTheirIconsAtOneSizeAndTheirTitlesFromOneStart) {
+    const auto profile = bensSettledProfile();
+    ASSERT_TRUE(profile) << ui_->tree();
+    std::optional<kit::Size> iconSize;
+    std::optional<double> titleStart;
+    int rows = 0;
+    for (int64_t row = 0; row < profile->tableActions->numberOfRowsInSection(0); ++row) {
+        profile->tableActions->scrollToRowAtIndexPath({0, row}, kit::ui::ScrollPosition::Middle, false);
+        pumpUntil([] { return false; }, 0.05);
+        const auto cell = profile->tableActions->cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell && cell->window() && cell->imageView->image) << "row " << row << "\n" << ui_->tree();
+        const auto& title = *cell->textLabel;
+        const kit::Size size = inWindow(*cell->imageView).size;
+        const double start = inWindow(title).x();
+        if (!iconSize) iconSize = size, titleStart = start;
+        ++rows;
+        EXPECT_EQ(size.width, iconSize->width) << "\"" << title.text << "\"'s icon";
+        EXPECT_EQ(size.height, iconSize->height) << "\"" << title.text << "\"'s icon";
+        EXPECT_EQ(start, *titleStart) << "\"" << title.text << "\"";
+    }
+    // The page turned down with the wheel to the last rows, for the picture.
+    for (int notch = 0; notch < 6; ++notch) wheelNotch({160, 300}, false);
+    settle();
+    ui_->saveScreen("window-user-profile-action-icons");
+    EXPECT_GE(rows, 4) << "the owner's rows on a member: mute, channel mute, block, kick and the roles";
     location->stop();
 }
 
