@@ -117,6 +117,8 @@ void ModeratorToolsView::viewDidLoad(const std::shared_ptr<Contact>& channel) {
 
 void ModeratorToolsView::viewWillAppear() {
     ensureSetUp();
+    // Shown anew, with every chooser closed.
+    arrayItems_.clear();
     cuBlockOriginal_ = cuMuteOriginal_ = cuBlockTime_ = cuMuteTime_ = nullptr;
     Tovik::getClient()->addListener(std::dynamic_pointer_cast<EventListener>(shared_from_this()));
     getChannelUsers();
@@ -138,6 +140,13 @@ void ModeratorToolsView::getChannelUsers() {
 }
 
 void ModeratorToolsView::getUserLists() {
+    // A chooser of durations open for the speaker stays open through a rebuild while he
+    // is still the speaker: a profile or list that comes in meanwhile would close it
+    // under the person's pointer.
+    const int openChooserOf = indexOfCode(ModeratorToolMuteFor) >= 0   ? ModeratorToolMute
+                              : indexOfCode(ModeratorToolBlockFor) >= 0 ? ModeratorToolBlock
+                                                                        : 0;
+    const std::string chooserSpeaker = lastTalkingUser_;
     arrayItems_.clear();
     cuBlockOriginal_ = cuMuteOriginal_ = cuBlockTime_ = cuMuteTime_ = nullptr;
     const auto channel = boundChannel();
@@ -187,6 +196,8 @@ void ModeratorToolsView::getUserLists() {
     for (const auto& user : arrayModerators_)
         if (!user->isMe()) arrayItems_.push_back(user);
     if (channel->isKurat()) arrayItems_.insert(arrayItems_.end(), arrayUntrusted_.begin(), arrayUntrusted_.end());
+    if (const int row = openChooserOf ? indexOfCode(openChooserOf) : -1; row >= 0 && lastTalkingUser_ == chooserSpeaker)
+        arrayItems_[static_cast<std::size_t>(row)] = openChooserOf == ModeratorToolBlock ? cuBlockTime_ : cuMuteTime_;
     table_->reloadData();
 }
 

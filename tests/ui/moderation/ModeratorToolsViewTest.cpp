@@ -8,6 +8,7 @@
 #include "PanelHostFixture.h"
 #include "contacts/MutedUserEntry.h"
 #include "foundation/SystemHelper.h"
+#include "hub/events/Event.h"
 #include "ui/moderation/ModeratorSelectionTableViewCell.h"
 #include "ui/moderation/ModeratorToolsView.h"
 
@@ -127,6 +128,28 @@ TEST_F(ModeratorToolsViewTest, ChoicesReportTheirCodeUserAndDuration) {
                                                   {"ben", ModeratorToolBlockFor, 3600},
                                                   {"ben", ModeratorToolKick, -1},
                                                   {"olga", ModeratorToolTalkToStaffUser, -1}}));
+}
+
+// The panel rebuilds its rows whenever a profile or a list comes in: an open chooser
+// of durations stays open for the same speaker, and closes for another.
+TEST_F(ModeratorToolsViewTest, ARebuildKeepsTheOpenChooserWhileItsSpeakerStays) {
+    online({{"olga", ChannelRoleOwner}, {"ben", 0}, {"cai", 0}});
+    for (const auto& [speaker, open] : {std::pair{"ben", true}, std::pair{"cai", false}}) {
+        SCOPED_TRACE(speaker);
+        spoke("ben", "v1");
+        show();
+        ASSERT_TRUE(ui.tap(durationCell(1)->buttonRight));
+        ASSERT_EQ(panel->arrayItems()[1]->role(), ModeratorToolMuteFor);
+        spoke(speaker, "v1");
+        hub->sendEvent(Event::initWithType(EVENT_PROFILELIST_UPATED));
+        ui.pump();
+        EXPECT_EQ(panel->arrayItems()[1]->role(), open ? ModeratorToolMuteFor : ModeratorToolMute);
+        EXPECT_EQ(panel->lastTalkingUser(), speaker);
+    }
+    // Shown again, the panel opens with its choosers closed.
+    ASSERT_TRUE(ui.tap(durationCell(1)->buttonRight));
+    show();
+    EXPECT_EQ(panel->arrayItems()[1]->role(), ModeratorToolMute);
 }
 
 TEST_F(ModeratorToolsViewTest, BindingTheSameChannelAgainRebuildsOnlyWithoutOnlineUsers) {
