@@ -13,6 +13,7 @@
 #include "kit/net/Reachability.h"
 #include "kit/push/PushRegistry.h"
 #include "support/Eventually.h"
+#include "support/ProcessIdle.h"
 #include "testnet/TestNetwork.h"
 #include "ui/settings/SettingsAdvancedViewController.h"
 #include "ui/settings/SettingsScreenFixture.h"
@@ -156,17 +157,22 @@ TEST_F(SettingsAdvancedNetworkTest, AlwaysOnRegistersOrDropsTheVoipToken) {
         std::vector<bool> flips;
         bool registers;
         bool dropsToken;
+        // The settings go to the supernode again: without the token, or with the one
+        // the registration gives.
+        bool resends;
     };
     // Registration lasts for the process: "on" comes last.
     const Case cases[] = {
-        {"off", true, {false}, false, true},
-        {"on and off again", false, {true, false}, false, false},
-        {"on", false, {true}, true, false},
+        {"off", true, {false}, false, true, true},
+        {"on and off again", false, {true, false}, false, false, false},
+        {"on", false, {true}, true, false, true},
     };
     for (const Case& c : cases) {
         auto* config = TovikConfig::get();
         config->setAlwaysOn(c.start);
         config->setVoIPApnToken("00ff");
+        // What the last case sent has reached the network before this one counts.
+        ASSERT_TRUE(test::untilOtherThreadsIdle());
         const int64_t before = subscribes();
         const int64_t logonsBefore = logons();
         {
@@ -186,10 +192,12 @@ TEST_F(SettingsAdvancedNetworkTest, AlwaysOnRegistersOrDropsTheVoipToken) {
         } else if (!c.registers) {
             EXPECT_EQ(config->getVoIPApnToken(), "00ff") << c.name;
         }
-        if (c.dropsToken) {
+        if (c.resends) {
             EXPECT_TRUE(until([&] { return subscribes() > before; })) << c.name << ": the settings resent";
         } else {
             ui->advance(2);
+            // Nothing on its way, however slow the machine: a subscribe sent would be counted.
+            ASSERT_TRUE(test::untilOtherThreadsIdle());
             EXPECT_EQ(subscribes(), before) << c.name;
         }
         EXPECT_EQ(logons(), logonsBefore) << c.name << ": no new sign-in";
