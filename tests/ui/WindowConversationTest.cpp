@@ -3,7 +3,8 @@
 // recents' create button, two of them ticked and started; the conversation in the
 // recents list, its talk screen opened from its row, a press of the talk button
 // heard by both; the conversation menu's "Add people" bringing dave in; the bar's
-// power button taking it off and on again, its spinner ending each time.
+// power button taking it off and on again, its spinner ending each time; switched
+// off, the conversation menu's "Leave" row and a yes leaving it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -318,6 +319,56 @@ TEST_F(WindowConversationTest, ThePowerButtonTakesTheConversationOffAndOnAgainEa
         ui_->saveScreen(power.saved);
     }
     EXPECT_TRUE(talk->layout()->buttonPressToTalk->enabled) << ui_->tree();
+}
+
+TEST_F(WindowConversationTest, SwitchedOffTheConversationMenuOffersLeaveWhoseYesLeavesIt) {
+    const auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto conversation = talk->contact();
+    const auto name = conversation->name().value_or("");
+
+    step("ann switches the conversation off");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            return conversation->isOnline() ? centreOfShown(ui_->findByLabel(
+                                                  SystemHelper::localize("menu_disconnect_channel")))
+                                            : std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return !conversation->isOnline();
+        }))
+        << ui_->tree();
+
+    step("ann opens the conversation menu and chooses Leave");
+    const auto& menu = talk->layout()->viewModeratorSelections;
+    const auto leave = SystemHelper::localize("leave_conversation");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (menu->visible() || talk->conversationMenuBusy()) return std::nullopt;
+            return centreOfShown(talk->layout()->buttonTools);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return menu->visible() && !talk->conversationMenuBusy() && centreOfText(leave).has_value();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-menu-leave");
+    const auto yes = SystemHelper::localize("button_yes");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(yes) ? std::nullopt : centreOfText(leave); },
+                           [&] { return centreOfText(yes).has_value(); }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(yes); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return !Recents::hasEntry(conversation) && !talk->isVisible();
+                           }))
+        << ui_->tree();
+    // The network let her go: the conversation is off her list.
+    EXPECT_TRUE(pumpUntil([&] { return Tovik::getContactList()->getChannel(name) == nullptr; })) << ui_->tree();
+    ui_->saveScreen("window-conversation-left");
 }
 
 }  // namespace
