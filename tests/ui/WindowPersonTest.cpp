@@ -352,6 +352,27 @@ TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
     ui_->saveScreen("window-recents-after-voice");
 }
 
+TEST_F(WindowPersonTest, RecentsRelativeTimesMoveOnWhileTheListIsOpen) {
+    deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    ASSERT_NE(deck, nullptr);
+    const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+    ASSERT_NE(bob, nullptr);
+    Recents::addEntry(bob, "", true, "", "", "", false);
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-just-now"));
+    const auto recents = std::dynamic_pointer_cast<RecentsViewController>(deck->rootViewController()->topViewController());
+    const auto shownTime = [&]() -> std::string {
+        const auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(
+            recents->tableRecents()->cellForRowAtIndexPath({0, 0}));
+        return cell && cell->window() ? cell->labelDetailText->text : "";
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !shownTime().empty(); })) << ui_->tree();
+    // The clock moves on (half a second a tenth of a second); the row says so by itself.
+    const std::string first = shownTime();
+    EXPECT_TRUE(pumpUntil([&] { return shownTime() != first; }, 10)) << first << " stayed\n" << ui_->tree();
+    ui_->saveScreen("window-recents-moved-on");
+}
+
 TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMovesTheMap) {
     ASSERT_TRUE(carolSendsHerLocation());
     ASSERT_TRUE(pumpUntil([&] {
