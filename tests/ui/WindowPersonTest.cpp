@@ -617,6 +617,27 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
     ui_->saveScreen("window-channels-disconnected");
 }
 
+TEST_F(WindowPersonChannelTest, EditMovesTheLastChannelsPictureAsideForItsDeleteControl) {
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channels-connected"));
+    const auto stack = deck->rootViewController();
+    const auto list = std::dynamic_pointer_cast<ChannelViewController>(stack->topViewController());
+    std::shared_ptr<ChannelTableViewCell> last;
+    ASSERT_TRUE(clickUntil(
+        [&] { return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_edit")); },
+        [&] {
+            kit::Clock::advance(0.1);
+            last = std::dynamic_pointer_cast<ChannelTableViewCell>(list->myTableView()->cellForRowAtIndexPath({0, 0}));
+            return list->tableInEditingMode && last && last->editingControl();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channels-editing");
+    const auto control = inWindow(*last->editingControl());
+    const auto picture = inWindow(*last->imageProfile);
+    EXPECT_LE(control.x() + control.width(), picture.x()) << "the delete control lies on the picture\n" << ui_->tree();
+}
+
 TEST_F(WindowChannelContactTest, CarolClickedInTheUsersListOpensHerTalkScreenWhoseAlertButtonTakesAClick) {
     const auto users = usersOfTheClub();
     ASSERT_NE(users, nullptr) << ui_->tree();
