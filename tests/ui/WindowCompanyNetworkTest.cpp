@@ -192,6 +192,25 @@ TEST_F(WindowCompanyNetworkTest, QuickDialFromTheContactsFindsTheChannelByItsFir
     ui_->saveScreen("window-at-work-quick-dial-talk");
 }
 
+TEST_F(WindowCompanyNetworkTest, TheTalkHeaderStartsTheNameWhereThePictureWouldBe) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    ASSERT_TRUE(pumpUntil(dispatchOnline)) << ui_->tree();
+    const auto talk = talkScreenOf(deck, "dispatch");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-talk-header");
+    const auto& l = *talk->layout();
+    ASSERT_TRUE(l.imageProfile->hidden);
+    const auto picture = inWindow(*l.imageProfile);
+    const auto title = inWindow(*l.labelTitle);
+    EXPECT_LT(title.x(), picture.x() + picture.width()) << "a picture-sized gap before the name\n" << ui_->tree();
+    // The state dot and the line below the name move with it, clear of it.
+    const auto state = inWindow(*l.imageState);
+    EXPECT_LE(state.x() + state.width(), title.x()) << ui_->tree();
+    EXPECT_LT(inWindow(*l.labelChannelUserCount).x(), picture.x() + picture.width()) << ui_->tree();
+}
+
 TEST_F(WindowCompanyNetworkTest, TheChannelsTabShowsTheCompanysChannelInItsOwnRowWithThePowerButtonAndUsers) {
     const auto deck = signInAtWork();
     if (!deck) return;
