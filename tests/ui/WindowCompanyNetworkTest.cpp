@@ -21,6 +21,8 @@
 #include "hub/TovikClient.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
 #include "signin/AccountManager.h"
 #include "testnet/CompanyNetworks.h"
 #include "ui/account/SignInViewController.h"
@@ -209,6 +211,23 @@ TEST_F(WindowCompanyNetworkTest, TheTalkHeaderStartsTheNameWhereThePictureWouldB
     const auto state = inWindow(*l.imageState);
     EXPECT_LE(state.x() + state.width(), title.x()) << ui_->tree();
     EXPECT_LT(inWindow(*l.labelChannelUserCount).x(), picture.x() + picture.width()) << ui_->tree();
+}
+
+TEST_F(WindowCompanyNetworkTest, TheContactsSearchFieldShowsItsMagnifierWithTheTextAfterIt) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    const auto& field = contacts->searchBar()->searchField();
+    ASSERT_TRUE(pumpUntil([&] { return field->window() != nullptr; })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-contacts-search");
+    ASSERT_NE(field->leftView, nullptr) << ui_->tree();
+    const auto glass = inWindow(*field->leftView);
+    const auto box = inWindow(*field);
+    EXPECT_TRUE(field->leftView->window() && glass.x() >= box.x() && glass.x() + glass.width() < box.x() + box.width() / 2)
+        << ui_->tree();
+    EXPECT_GE(field->textRoom().x(), glass.x() + glass.width() - box.x()) << "the text starts after the magnifier";
 }
 
 TEST_F(WindowCompanyNetworkTest, TheChannelsTabShowsTheCompanysChannelInItsOwnRowWithThePowerButtonAndUsers) {
