@@ -165,6 +165,22 @@ protected:
         });
     }
 
+    // The talk screen's tools button clicked until the conversation menu has slid
+    // down whole with the row of the text.
+    bool conversationMenuShowing(const TalkViewController& talk, const std::string& row) {
+        const auto& menu = talk.layout()->viewModeratorSelections;
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (menu->visible() || talk.conversationMenuBusy()) return std::nullopt;
+                return centreOfShown(talk.layout()->buttonTools);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return menu->visible() && menu->frame().y() == 0 && !talk.conversationMenuBusy() &&
+                       centreOfText(row).has_value();
+            });
+    }
+
     std::map<std::string, std::unique_ptr<test::ClientProgram>> others;
     std::shared_ptr<Slydeck> deck;
 };
@@ -237,19 +253,8 @@ TEST_F(WindowConversationTest, AddPeopleInTheConversationMenuBringsDaveIn) {
     const auto stack = deck->rootViewController();
 
     step("ann opens the conversation menu");
-    const auto& menu = talk->layout()->viewModeratorSelections;
     const auto addPeople = SystemHelper::localize("add_people");
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (menu->visible() || talk->conversationMenuBusy()) return std::nullopt;
-            return centreOfShown(talk->layout()->buttonTools);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return menu->visible() && menu->frame().y() == 0 && !talk->conversationMenuBusy() &&
-                   centreOfText(addPeople).has_value();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(conversationMenuShowing(*talk, addPeople)) << ui_->tree();
     settle();
     ui_->saveScreen("window-conversation-menu");
 
@@ -342,18 +347,8 @@ TEST_F(WindowConversationTest, SwitchedOffTheConversationMenuOffersLeaveWhoseYes
         << ui_->tree();
 
     step("ann opens the conversation menu and chooses Leave");
-    const auto& menu = talk->layout()->viewModeratorSelections;
     const auto leave = SystemHelper::localize("leave_conversation");
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (menu->visible() || talk->conversationMenuBusy()) return std::nullopt;
-            return centreOfShown(talk->layout()->buttonTools);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return menu->visible() && !talk->conversationMenuBusy() && centreOfText(leave).has_value();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(conversationMenuShowing(*talk, leave)) << ui_->tree();
     settle();
     ui_->saveScreen("window-conversation-menu-leave");
     const auto yes = SystemHelper::localize("button_yes");
