@@ -31,6 +31,10 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/Image.h"
+#include "kit/media/PhotoLibrary.h"
+#include "kit/permissions/Permissions.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
@@ -58,6 +62,15 @@
 #include "ui/talk/PictureViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
+
+namespace tovik {
+namespace {
+// Before the fixture: Xlib, which it brings, has a macro Status.
+void allowThePhotoLibrary() {
+    kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
+}
+}  // namespace
+}  // namespace tovik
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
@@ -467,6 +480,56 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
         kit::Clock::advance(0.1);
         return deck->presentedViewController() == nullptr;
     }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, TheCamerasLibraryButtonShowsThePhotosAsAGridOfTheirPictures) {
+    allowThePhotoLibrary();
+    for (const auto& colour : {kit::Color::rgb255(200, 40, 40), kit::Color::rgb255(40, 40, 200)}) {
+        bool saved = false;
+        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, colour), [&saved](const std::string&) { saved = true; });
+        ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
+    }
+    // carol's client takes pictures: the talk screen offers her the camera.
+    ASSERT_TRUE(annAndCarol());
+    ASSERT_TRUE(pumpUntil([&] { return carol->imageSupport() == 2; })) << carolsClient->log();
+    EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+        return talk && talk->isVisible();
+    })) << ui_->tree();
+    waitForPointer(kNeutral);
+    std::shared_ptr<CameraViewController> camera;
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+                               return camera && camera->isVisible();
+                           }))
+        << ui_->tree();
+    const auto photos = kit::PhotoLibrary::assets();
+    ASSERT_EQ(photos.size(), 2u);
+    const auto photoButton = [&](size_t i) {
+        return std::dynamic_pointer_cast<kit::ui::Button>(
+            ui_->findByIdentifier("picker_photo_" + photos[i].path.filename().string()));
+    };
+    ASSERT_TRUE(clickUntil([&] { return photoButton(0) ? std::nullopt : centreOfShown(camera->layout().buttonBrowsePictures); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return photoButton(0) && photoButton(0)->window() && photoButton(1) &&
+                                      photoButton(1)->window();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-photo-library");
+    // Each photo shows as its picture, side by side in rows.
+    const auto first = inWindow(*photoButton(0)), second = inWindow(*photoButton(1));
+    for (size_t i = 0; i < 2; ++i) EXPECT_NE(photoButton(i)->currentImage(), nullptr) << ui_->tree();
+    EXPECT_EQ(first.y(), second.y()) << ui_->tree();
+    EXPECT_NE(first.x(), second.x()) << ui_->tree();
+    EXPECT_NEAR(first.width(), first.height(), 0.5) << "square tiles";
 }
 
 TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
