@@ -33,7 +33,6 @@
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/PhotoLibrary.h"
-#include "kit/permissions/Permissions.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
@@ -62,15 +61,6 @@
 #include "ui/talk/PictureViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
-
-namespace tovik {
-namespace {
-// Before the fixture: Xlib, which it brings, has a macro Status.
-void allowThePhotoLibrary() {
-    kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
-}
-}  // namespace
-}  // namespace tovik
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
@@ -125,6 +115,37 @@ protected:
             whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); });
         EXPECT_TRUE(sent) << carolsClient->log();
         return sent;
+    }
+
+    // annAndCarol, carol's client taking pictures, her talk screen selected by the
+    // control and its camera button clicked: the camera once it shows, and in `talk`
+    // the talk screen; null, with the failure recorded, when a step failed.
+    std::shared_ptr<CameraViewController> carolsCamera(std::shared_ptr<TalkViewController>& talk) {
+        if (!annAndCarol()) return nullptr;
+        if (!pumpUntil([&] { return carol->imageSupport() == 2; })) {
+            ADD_FAILURE() << carolsClient->log();
+            return nullptr;
+        }
+        EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
+        const auto stack = deck->rootViewController();
+        const bool talking = pumpUntil([&] {
+            kit::Clock::advance(kFastSeconds);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen && talk->isVisible();
+        });
+        EXPECT_TRUE(talking) << ui_->tree();
+        if (!talking) return nullptr;
+        waitForPointer(kNeutral);
+        if (HasFatalFailure()) return nullptr;
+        std::shared_ptr<CameraViewController> camera;
+        EXPECT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+                                   return camera && camera->isVisible();
+                               }))
+            << ui_->tree();
+        return camera && camera->isVisible() ? camera : nullptr;
     }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
@@ -294,31 +315,11 @@ TEST_F(WindowPersonTest, EditShowsEachContactsDeleteControlAndASwipeAReadableDel
 }
 
 TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheContact) {
-    ASSERT_TRUE(annAndCarol());
-    ASSERT_TRUE(pumpUntil([&] { return carol->imageSupport() == 2; })) << carolsClient->log();
-    const auto talk = [&]() -> std::shared_ptr<TalkViewController> {
-        EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
-        std::shared_ptr<TalkViewController> shown;
-        pumpUntil([&] {
-            kit::Clock::advance(kFastSeconds);
-            shown = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
-            return shown && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen && shown->isVisible();
-        });
-        return shown;
-    }();
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer(kNeutral);
-
     // The camera button opens the camera, whose shutter, flip and library buttons show.
+    std::shared_ptr<TalkViewController> talk;
+    const auto camera = carolsCamera(talk);
+    ASSERT_NE(camera, nullptr);
     const auto stack = deck->rootViewController();
-    std::shared_ptr<CameraViewController> camera;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
-                               return camera && camera->isVisible();
-                           }))
-        << ui_->tree();
     const auto& controls = camera->layout();
     settle();
     for (const auto& control : {controls.buttonTakePicture, controls.buttonSwitchCamera, controls.buttonBrowsePictures}) {
@@ -483,32 +484,15 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
 }
 
 TEST_F(WindowPersonTest, TheCamerasLibraryButtonShowsThePhotosAsAGridOfTheirPictures) {
-    allowThePhotoLibrary();
+    test::allowThePhotoLibrary();
     for (const auto& colour : {kit::Color::rgb255(200, 40, 40), kit::Color::rgb255(40, 40, 200)}) {
         bool saved = false;
         kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, colour), [&saved](const std::string&) { saved = true; });
         ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
     }
-    // carol's client takes pictures: the talk screen offers her the camera.
-    ASSERT_TRUE(annAndCarol());
-    ASSERT_TRUE(pumpUntil([&] { return carol->imageSupport() == 2; })) << carolsClient->log();
-    EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
-    const auto stack = deck->rootViewController();
     std::shared_ptr<TalkViewController> talk;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(kFastSeconds);
-        talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
-        return talk && talk->isVisible();
-    })) << ui_->tree();
-    waitForPointer(kNeutral);
-    std::shared_ptr<CameraViewController> camera;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
-                               return camera && camera->isVisible();
-                           }))
-        << ui_->tree();
+    const auto camera = carolsCamera(talk);
+    ASSERT_NE(camera, nullptr);
     const auto photos = kit::PhotoLibrary::assets();
     ASSERT_EQ(photos.size(), 2u);
     const auto photoButton = [&](size_t i) {
