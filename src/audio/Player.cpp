@@ -54,6 +54,7 @@ Player::~Player() {
             if (auto delegate = delegateObject()) delegate->onPlaybackEnd();
             stopped_ = true;
         }
+        position_.detach();
         auto queue = std::move(queue_);
         queue_.reset();
         if (queue) queue->dispose();
@@ -117,7 +118,7 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
     if (streamDescription_.isValid()) {
         soundTouch_->setChannels(static_cast<unsigned>(channels));
         soundTouch_->setSampleRate(static_cast<unsigned>(sampleRate));
-        soundTouch_->setTempo(tempo_);
+        soundTouch_->setTempo(position_.tempo());
     }
     nChannels_ = channels;
 
@@ -180,6 +181,7 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
     }
     stopping_ = false;
     prepared_ = true;
+    position_.attach(queue_, streamDescription_.sampleRate);
     for (const auto& buffer : buffers_) handleBufferCompleteForQueue(buffer);
     if (delegate) delegate->onPlaybackReady();
 }
@@ -288,7 +290,10 @@ void Player::saveLevel() {
 
 // --- Tempo ---
 
-bool Player::needTempoProcessing() const { return forceProcessing_ || tempo_ > 1.01f || tempo_ < 0.99f; }
+bool Player::needTempoProcessing() const {
+    const float tempo = position_.tempo();
+    return forceProcessing_ || tempo > 1.01f || tempo < 0.99f;
+}
 
 PcmData Player::changeTempo(const PcmData& data) {
     const auto count = static_cast<std::int32_t>(data->size() / 2);
@@ -305,7 +310,7 @@ PcmData Player::changeTempo(const PcmData& data) {
 
 PcmData Player::getSamplesFromSoundTouch(std::int32_t count) {
     // Never more than the work buffer holds, whatever room the caller has.
-    const std::int32_t wanted = std::min({count, static_cast<std::int32_t>(count / tempo_),
+    const std::int32_t wanted = std::min({count, static_cast<std::int32_t>(count / position_.tempo()),
                                           static_cast<std::int32_t>(floatSamples_.size())});
     if (wanted <= 0) return nullptr;
     const unsigned got = soundTouch_->receiveSamples(floatSamples_.data(), static_cast<unsigned>(wanted));
@@ -329,42 +334,57 @@ std::int32_t Player::saveSoundTouchTailTo(std::uint8_t* destination, std::int32_
 void Player::setTempo(float tempo) {
     const float clamped = std::clamp(tempo, kMinTempo, kMaxTempo);
     onQueue([clamped](Player& self) {
-        if (clamped == self.tempo_) return;
-        const double actual = self.currentActualTime();
-        const double position = self.currentTimeFromActual(actual);
-        self.tempo_ = clamped;
+        if (clamped == self.position_.tempo()) return;
+        self.position_.changeTempo(clamped);
         self.soundTouch_->setTempo(clamped);
-        self.tempoChangeTime_ = position;
-        self.tempoChangeActualTime_ = actual;
     });
 }
 
 float Player::tempo() {
     float value = 1.0f;
-    runner_.runSync([&] { value = tempo_; });
+    runner_.runSync([&] { value = position_.tempo(); });
     return value;
 }
 
 // --- Time ---
 
-double Player::currentActualTime() {
-    if (!queue_ || stopped_) return 0;
+double Player::currentTime() { return position_.seconds(); }
+
+void PlaybackPosition::attach(std::shared_ptr<AudioOutputQueue> queue, double sampleRate) {
+    std::lock_guard lock(mutex_);
+    queue_ = std::move(queue);
+    sampleRate_ = sampleRate;
+}
+
+void PlaybackPosition::detach() {
+    std::lock_guard lock(mutex_);
+    queue_.reset();
+}
+
+void PlaybackPosition::changeTempo(float tempo) {
+    std::lock_guard lock(mutex_);
+    const double played = playedSecondsLocked();
+    changeTime_ = secondsLocked(played);
+    changePlayedSeconds_ = played;
+    tempo_ = tempo;
+}
+
+float PlaybackPosition::tempo() const {
+    std::lock_guard lock(mutex_);
+    return tempo_;
+}
+
+double PlaybackPosition::seconds() const {
+    std::lock_guard lock(mutex_);
+    const double played = playedSecondsLocked();
+    return played > 0 ? secondsLocked(played) : 0;
+}
+
+// The output queue keeps its own lock and never waits for data under it.
+double PlaybackPosition::playedSecondsLocked() const {
     double sampleTime = 0;
-    if (queue_->currentSampleTime(sampleTime) != kAudioOk) return 0;
-    return streamDescription_.sampleRate > 0 ? sampleTime / streamDescription_.sampleRate : 0;
-}
-
-double Player::currentTimeFromActual(double actual) const {
-    return tempoChangeTime_ + tempo_ * (actual - tempoChangeActualTime_);
-}
-
-double Player::currentTime() {
-    double value = 0;
-    runner_.runSync([&] {
-        const double actual = currentActualTime();
-        if (actual > 0) value = currentTimeFromActual(actual);
-    });
-    return value;
+    if (!queue_ || sampleRate_ <= 0 || queue_->currentSampleTime(sampleTime) != kAudioOk) return 0;
+    return sampleTime / sampleRate_;
 }
 
 // --- Volume ---

@@ -20,13 +20,41 @@ class SoundTouch;
 
 namespace tovik {
 
+// Where the content stands in what an output queue has played, counting each tempo
+// change from its moment. Written on the player's queue and read from any thread
+// under its own lock, never through that queue: a fill may hold the queue for a
+// while waiting for late data, and a screen asking for the position every tenth of
+// a second must not wait with it.
+class PlaybackPosition {
+public:
+    void attach(std::shared_ptr<kit::audio::AudioOutputQueue> queue, double sampleRate);
+    void detach();
+    // From now on the content runs at the tempo.
+    void changeTempo(float tempo);
+    float tempo() const;
+    // Seconds into the content; 0 while the queue plays nothing.
+    double seconds() const;
+
+private:
+    double playedSecondsLocked() const;
+    double secondsLocked(double played) const { return changeTime_ + tempo_ * (played - changePlayedSeconds_); }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<kit::audio::AudioOutputQueue> queue_;
+    double sampleRate_ = 0;
+    float tempo_ = 1.0f;
+    double changeTime_ = 0;
+    double changePlayedSeconds_ = 0;
+};
+
 // Plays one stream of 16-bit PCM pulled from its delegate. Whenever the output queue
 // hands a buffer back, the player fills it with what the delegate gives, waits twice
 // for half a packet when data is late, then asks for concealment, changes the tempo
 // through SoundTouch when asked, meters the level and ends when the delegate returns
 // the stop cookie. All state lives on the player's serial queue ("Player"), where
-// every delegate operation is called. level() and overloaded() read atomics on the
-// caller's thread. Callable from any thread.
+// every delegate operation is called. level() and overloaded() read atomics, and
+// currentTime() the playback position, on the caller's thread. Callable from any
+// thread.
 class Player : public InterruptableAudioEndpoint, public std::enable_shared_from_this<Player> {
 public:
     static constexpr int kQueueBuffers = 3;
@@ -93,8 +121,6 @@ private:
     PcmData changeTempo(const PcmData& data);
     PcmData getSamplesFromSoundTouch(std::int32_t count);
     std::int32_t saveSoundTouchTailTo(std::uint8_t* destination, std::int32_t maxLength);
-    double currentActualTime();
-    double currentTimeFromActual(double actual) const;
     // Blocks the player's queue for the given seconds on kit::Clock.
     void waitOnQueue(double seconds);
     std::string name() const;
@@ -109,7 +135,7 @@ private:
     std::vector<std::uint8_t> tailBuffer_;
     std::int32_t tailSize_ = 0;
     std::unique_ptr<soundtouch::SoundTouch> soundTouch_;
-    float tempo_ = 1.0f;
+    PlaybackPosition position_;
     std::vector<float> floatSamples_;
     bool stopping_ = false;
     bool prepared_ = false;
@@ -128,8 +154,6 @@ private:
     std::atomic<std::int32_t> totalBuffers_{0};
     std::atomic<std::int32_t> overloadedBuffers_{0};
     double packetDuration_ = 0;
-    double tempoChangeTime_ = 0;
-    double tempoChangeActualTime_ = 0;
     std::atomic<float> levelInternal_{-100.0f};
 
     std::mutex waitMutex_;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -337,6 +338,21 @@ TEST_F(PlayerTest, CurrentTimeCountsFasterPlaybackFromTheChange) {
     settle();
     advance(1.0);
     EXPECT_NEAR(player->currentTime(), 3.0, 1e-9);
+}
+
+TEST_F(PlayerTest, CurrentTimeAnswersWhileTheFillWaitsForLateData) {
+    // The second fill finds nothing once the first has data, and waits on the
+    // player's queue; only this thread moves the clock that ends the wait.
+    source->script({constant(100, 400)}, nullptr);
+    player->prepareWith(1, kRate, 16, kPacketMs);
+    ASSERT_TRUE(waitsForData());
+    auto position = std::async(std::launch::async, [this] { return player->currentTime(); });
+    const auto ready = [&] { return position.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const bool answered = test::eventually(ready);
+    // Ends the waits either way, so that a position still waiting comes back.
+    while (!ready()) kit::Clock::advance(kPacketMs / 2000.0);
+    EXPECT_TRUE(answered) << "the position waited on the player's queue";
+    EXPECT_EQ(position.get(), 0) << "nothing has played yet";
 }
 
 TEST_F(PlayerTest, OverloadNeedsMoreThanTenBuffers) {

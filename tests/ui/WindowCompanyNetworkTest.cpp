@@ -21,6 +21,8 @@
 #include "hub/TovikClient.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/SearchBar.h"
+#include "kit/ui/TextField.h"
 #include "signin/AccountManager.h"
 #include "testnet/CompanyNetworks.h"
 #include "ui/account/SignInViewController.h"
@@ -190,6 +192,42 @@ TEST_F(WindowCompanyNetworkTest, QuickDialFromTheContactsFindsTheChannelByItsFir
         << ui_->tree();
     settle();
     ui_->saveScreen("window-at-work-quick-dial-talk");
+}
+
+TEST_F(WindowCompanyNetworkTest, TheTalkHeaderStartsTheNameWhereThePictureWouldBe) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    ASSERT_TRUE(pumpUntil(dispatchOnline)) << ui_->tree();
+    const auto talk = talkScreenOf(deck, "dispatch");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-talk-header");
+    const auto& l = *talk->layout();
+    ASSERT_TRUE(l.imageProfile->hidden);
+    const auto picture = inWindow(*l.imageProfile);
+    const auto title = inWindow(*l.labelTitle);
+    EXPECT_LT(title.x(), picture.x() + picture.width()) << "a picture-sized gap before the name\n" << ui_->tree();
+    // The state dot and the line below the name move with it, clear of it.
+    const auto state = inWindow(*l.imageState);
+    EXPECT_LE(state.x() + state.width(), title.x()) << ui_->tree();
+    EXPECT_LT(inWindow(*l.labelChannelUserCount).x(), picture.x() + picture.width()) << ui_->tree();
+}
+
+TEST_F(WindowCompanyNetworkTest, TheContactsSearchFieldShowsItsMagnifierWithTheTextAfterIt) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
+    ASSERT_NE(contacts, nullptr) << ui_->tree();
+    const auto& field = contacts->searchBar()->searchField();
+    ASSERT_TRUE(pumpUntil([&] { return field->window() != nullptr; })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-contacts-search");
+    ASSERT_NE(field->leftView, nullptr) << ui_->tree();
+    const auto glass = inWindow(*field->leftView);
+    const auto box = inWindow(*field);
+    EXPECT_TRUE(field->leftView->window() && glass.x() >= box.x() && glass.x() + glass.width() < box.x() + box.width() / 2)
+        << ui_->tree();
+    EXPECT_GE(field->textRoom().x(), glass.x() + glass.width() - box.x()) << "the text starts after the magnifier";
 }
 
 TEST_F(WindowCompanyNetworkTest, TheChannelsTabShowsTheCompanysChannelInItsOwnRowWithThePowerButtonAndUsers) {

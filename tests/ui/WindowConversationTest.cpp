@@ -3,8 +3,9 @@
 // recents' create button, two of them ticked and started; the conversation in the
 // recents list, its talk screen opened from its row, a press of the talk button
 // heard by both; the conversation menu's "Add people" bringing dave in; the bar's
-// power button taking it off and on again, its spinner ending each time; dave as an
-// older client, whose pick brings the notice that he must update.
+// power button taking it off and on again, its spinner ending each time; switched
+// off, the conversation menu's "Leave" row and a yes leaving it; dave as an older
+// client, whose pick brings the notice that he must update.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -179,6 +180,22 @@ protected:
         });
     }
 
+    // The talk screen's tools button clicked until the conversation menu has slid
+    // down whole with the row of the text.
+    bool conversationMenuShowing(const TalkViewController& talk, const std::string& row) {
+        const auto& menu = talk.layout()->viewModeratorSelections;
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (menu->visible() || talk.conversationMenuBusy()) return std::nullopt;
+                return centreOfShown(talk.layout()->buttonTools);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return menu->visible() && menu->frame().y() == 0 && !talk.conversationMenuBusy() &&
+                       centreOfText(row).has_value();
+            });
+    }
+
     std::map<std::string, std::unique_ptr<test::ClientProgram>> others;
     std::shared_ptr<Slydeck> deck;
 };
@@ -251,19 +268,8 @@ TEST_F(WindowConversationTest, AddPeopleInTheConversationMenuBringsDaveIn) {
     const auto stack = deck->rootViewController();
 
     step("ann opens the conversation menu");
-    const auto& menu = talk->layout()->viewModeratorSelections;
     const auto addPeople = SystemHelper::localize("add_people");
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (menu->visible() || talk->conversationMenuBusy()) return std::nullopt;
-            return centreOfShown(talk->layout()->buttonTools);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return menu->visible() && menu->frame().y() == 0 && !talk->conversationMenuBusy() &&
-                   centreOfText(addPeople).has_value();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(conversationMenuShowing(*talk, addPeople)) << ui_->tree();
     settle();
     ui_->saveScreen("window-conversation-menu");
 
@@ -372,6 +378,46 @@ TEST_F(WindowConversationTest, AnOlderClientPickedForAConversationBringsTheUpdat
     const auto alert = whilePumping([&] { return program("dave").wait("EVENT_CALL_ALERT"); });
     ASSERT_FALSE(alert.is_null()) << program("dave").log();
     EXPECT_EQ(alert.value("text", ""), SystemHelper::localize("conversations_not_supported_alert")) << alert;
+}
+
+TEST_F(WindowConversationTest, SwitchedOffTheConversationMenuOffersLeaveWhoseYesLeavesIt) {
+    const auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto conversation = talk->contact();
+    const auto name = conversation->name().value_or("");
+
+    step("ann switches the conversation off");
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            return conversation->isOnline() ? centreOfShown(ui_->findByLabel(
+                                                  SystemHelper::localize("menu_disconnect_channel")))
+                                            : std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return !conversation->isOnline();
+        }))
+        << ui_->tree();
+
+    step("ann opens the conversation menu and chooses Leave");
+    const auto leave = SystemHelper::localize("leave_conversation");
+    ASSERT_TRUE(conversationMenuShowing(*talk, leave)) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-menu-leave");
+    const auto yes = SystemHelper::localize("button_yes");
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(yes) ? std::nullopt : centreOfText(leave); },
+                           [&] { return centreOfText(yes).has_value(); }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(yes); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return !Recents::hasEntry(conversation) && !talk->isVisible();
+                           }))
+        << ui_->tree();
+    // The network let her go: the conversation is off her list.
+    EXPECT_TRUE(pumpUntil([&] { return Tovik::getContactList()->getChannel(name) == nullptr; })) << ui_->tree();
+    ui_->saveScreen("window-conversation-left");
 }
 
 }  // namespace

@@ -31,6 +31,9 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/Image.h"
+#include "kit/media/PhotoLibrary.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
@@ -112,6 +115,37 @@ protected:
             whilePumping([&] { return test::ok(carolsClient->send({{"op", "location"}, {"user", "ann"}})); });
         EXPECT_TRUE(sent) << carolsClient->log();
         return sent;
+    }
+
+    // annAndCarol, carol's client taking pictures, her talk screen selected by the
+    // control and its camera button clicked: the camera once it shows, and in `talk`
+    // the talk screen; null, with the failure recorded, when a step failed.
+    std::shared_ptr<CameraViewController> carolsCamera(std::shared_ptr<TalkViewController>& talk) {
+        if (!annAndCarol()) return nullptr;
+        if (!pumpUntil([&] { return carol->imageSupport() == 2; })) {
+            ADD_FAILURE() << carolsClient->log();
+            return nullptr;
+        }
+        EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
+        const auto stack = deck->rootViewController();
+        const bool talking = pumpUntil([&] {
+            kit::Clock::advance(kFastSeconds);
+            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+            return talk && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen && talk->isVisible();
+        });
+        EXPECT_TRUE(talking) << ui_->tree();
+        if (!talking) return nullptr;
+        waitForPointer(kNeutral);
+        if (HasFatalFailure()) return nullptr;
+        std::shared_ptr<CameraViewController> camera;
+        EXPECT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
+                                   return camera && camera->isVisible();
+                               }))
+            << ui_->tree();
+        return camera && camera->isVisible() ? camera : nullptr;
     }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
@@ -281,31 +315,11 @@ TEST_F(WindowPersonTest, EditShowsEachContactsDeleteControlAndASwipeAReadableDel
 }
 
 TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheContact) {
-    ASSERT_TRUE(annAndCarol());
-    ASSERT_TRUE(pumpUntil([&] { return carol->imageSupport() == 2; })) << carolsClient->log();
-    const auto talk = [&]() -> std::shared_ptr<TalkViewController> {
-        EXPECT_EQ(send({{"op", "select"}, {"user", "carol"}}).value("ok", false), true);
-        std::shared_ptr<TalkViewController> shown;
-        pumpUntil([&] {
-            kit::Clock::advance(kFastSeconds);
-            shown = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
-            return shown && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen && shown->isVisible();
-        });
-        return shown;
-    }();
-    ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer(kNeutral);
-
     // The camera button opens the camera, whose shutter, flip and library buttons show.
+    std::shared_ptr<TalkViewController> talk;
+    const auto camera = carolsCamera(talk);
+    ASSERT_NE(camera, nullptr);
     const auto stack = deck->rootViewController();
-    std::shared_ptr<CameraViewController> camera;
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfShown(talk->layout()->buttonCamera); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               camera = std::dynamic_pointer_cast<CameraViewController>(stack->topViewController());
-                               return camera && camera->isVisible();
-                           }))
-        << ui_->tree();
     const auto& controls = camera->layout();
     settle();
     for (const auto& control : {controls.buttonTakePicture, controls.buttonSwitchCamera, controls.buttonBrowsePictures}) {
@@ -350,6 +364,27 @@ TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
     ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-after-voice"));
     EXPECT_TRUE(pumpUntil([&] { return centreOfText("carol").has_value(); })) << ui_->tree();
     ui_->saveScreen("window-recents-after-voice");
+}
+
+TEST_F(WindowPersonTest, RecentsRelativeTimesMoveOnWhileTheListIsOpen) {
+    deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+    ASSERT_NE(deck, nullptr);
+    const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
+    ASSERT_NE(bob, nullptr);
+    Recents::addEntry(bob, "", true, "", "", "", false);
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-recents-just-now"));
+    const auto recents = std::dynamic_pointer_cast<RecentsViewController>(deck->rootViewController()->topViewController());
+    const auto shownTime = [&]() -> std::string {
+        const auto cell = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(
+            recents->tableRecents()->cellForRowAtIndexPath({0, 0}));
+        return cell && cell->window() ? cell->labelDetailText->text : "";
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !shownTime().empty(); })) << ui_->tree();
+    // The clock moves on (half a second a tenth of a second); the row says so by itself.
+    const std::string first = shownTime();
+    EXPECT_TRUE(pumpUntil([&] { return shownTime() != first; }, 10)) << first << " stayed\n" << ui_->tree();
+    ui_->saveScreen("window-recents-moved-on");
 }
 
 TEST_F(WindowPersonTest, CarolsLocationShowsOnAGridMapCentredOnHerPinAndADragMovesTheMap) {
@@ -446,6 +481,39 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
         kit::Clock::advance(0.1);
         return deck->presentedViewController() == nullptr;
     }, 5)) << "one click sends and closes the composer\n" << ui_->tree();
+}
+
+TEST_F(WindowPersonTest, TheCamerasLibraryButtonShowsThePhotosAsAGridOfTheirPictures) {
+    test::allowThePhotoLibrary();
+    for (const auto& colour : {kit::Color::rgb255(200, 40, 40), kit::Color::rgb255(40, 40, 200)}) {
+        bool saved = false;
+        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, colour), [&saved](const std::string&) { saved = true; });
+        ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
+    }
+    std::shared_ptr<TalkViewController> talk;
+    const auto camera = carolsCamera(talk);
+    ASSERT_NE(camera, nullptr);
+    const auto photos = kit::PhotoLibrary::assets();
+    ASSERT_EQ(photos.size(), 2u);
+    const auto photoButton = [&](size_t i) {
+        return std::dynamic_pointer_cast<kit::ui::Button>(
+            ui_->findByIdentifier("picker_photo_" + photos[i].path.filename().string()));
+    };
+    ASSERT_TRUE(clickUntil([&] { return photoButton(0) ? std::nullopt : centreOfShown(camera->layout().buttonBrowsePictures); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return photoButton(0) && photoButton(0)->window() && photoButton(1) &&
+                                      photoButton(1)->window();
+                           }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-photo-library");
+    // Each photo shows as its picture, side by side in rows.
+    const auto first = inWindow(*photoButton(0)), second = inWindow(*photoButton(1));
+    for (size_t i = 0; i < 2; ++i) EXPECT_NE(photoButton(i)->currentImage(), nullptr) << ui_->tree();
+    EXPECT_EQ(first.y(), second.y()) << ui_->tree();
+    EXPECT_NE(first.x(), second.x()) << ui_->tree();
+    EXPECT_NEAR(first.width(), first.height(), 0.5) << "square tiles";
 }
 
 TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {
@@ -594,6 +662,27 @@ TEST_F(WindowPersonChannelTest, ThePowerButtonOfAChannelsRowDisconnectsIt) {
     })) << ui_->tree();
     settle();
     ui_->saveScreen("window-channels-disconnected");
+}
+
+TEST_F(WindowPersonChannelTest, EditMovesTheLastChannelsPictureAsideForItsDeleteControl) {
+    waitForPointer(kNeutral);
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channels-connected"));
+    const auto stack = deck->rootViewController();
+    const auto list = std::dynamic_pointer_cast<ChannelViewController>(stack->topViewController());
+    std::shared_ptr<ChannelTableViewCell> last;
+    ASSERT_TRUE(clickUntil(
+        [&] { return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_edit")); },
+        [&] {
+            kit::Clock::advance(0.1);
+            last = std::dynamic_pointer_cast<ChannelTableViewCell>(list->myTableView()->cellForRowAtIndexPath({0, 0}));
+            return list->tableInEditingMode && last && last->editingControl();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channels-editing");
+    const auto control = inWindow(*last->editingControl());
+    const auto picture = inWindow(*last->imageProfile);
+    EXPECT_LE(control.x() + control.width(), picture.x()) << "the delete control lies on the picture\n" << ui_->tree();
 }
 
 TEST_F(WindowChannelContactTest, CarolClickedInTheUsersListOpensHerTalkScreenWhoseAlertButtonTakesAClick) {

@@ -42,6 +42,7 @@
 #include "kit/audio/WavFile.h"
 #include "kit/clock/Clock.h"
 #include "kit/graphics/TextLayout.h"
+#include "kit/permissions/Permissions.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -72,6 +73,14 @@
 #include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
+
+namespace tovik::test {
+// The user lets the client read the photo library. Before Xlib below, whose macro
+// Status would clash with the permission's.
+inline void allowThePhotoLibrary() {
+    kit::Permissions::setStatus(kit::Permissions::Kind::PhotoLibrary, kit::Permissions::Status::Authorized);
+}
+}  // namespace tovik::test
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
 #include <X11/Xlib.h>

@@ -1,6 +1,9 @@
 #include "kit/ui/ButtonColumn.h"
 
+#include "kit/graphics/TextLayout.h"
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tovik::kit::ui {
@@ -22,6 +25,7 @@ std::shared_ptr<Button> ButtonColumn::addButton(const std::string& title, const 
 std::shared_ptr<Label> ButtonColumn::addText(const std::string& text, const std::string& identifier) {
     auto label = std::make_shared<Label>();
     label->text = text;
+    label->numberOfLines = 0;
     label->accessibilityIdentifier = identifier;
     addSubview(label);
     setNeedsLayout();
@@ -49,10 +53,17 @@ void ButtonColumn::layoutSubviews() {
             fillers.push_back(view);
             continue;
         }
-        // Texts keep off the edges; buttons centre their titles anyway.
+        // Texts keep off the edges; buttons centre their titles anyway. A text longer
+        // than a line (a message's body) wraps in rows as high as it needs.
         double inset = line ? kTextInset : 0;
-        view->setFrame({inset, y, std::max(0.0, bounds().width() - 2 * inset), kRowHeight});
-        y += kRowHeight;
+        const double width = std::max(0.0, bounds().width() - 2 * inset);
+        double height = kRowHeight;
+        if (const auto* label = dynamic_cast<Label*>(view.get())) {
+            const double needed = TextLayout::measure(label->text, label->font, width, TextLayout::Lines::Wrapped).height;
+            height = std::max(kRowHeight, std::ceil(needed) + 2 * kTextInset);
+        }
+        view->setFrame({inset, y, width, height});
+        y += height;
     }
     for (const auto& view : fillers) view->setFrame({0, y, bounds().width(), std::max(0.0, bounds().height() - y)});
 }

@@ -1,12 +1,15 @@
 #include "kit/ui/ImagePickerController.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "kit/camera/CapturePreviewView.h"
 #include "kit/camera/CaptureSession.h"
 #include "kit/media/PhotoLibrary.h"
 #include "kit/permissions/Permissions.h"
 #include "kit/ui/ButtonColumn.h"
+#include "kit/ui/ScrollView.h"
 
 namespace tovik::kit::ui {
 
@@ -16,6 +19,39 @@ CaptureDevice::Position positionOf(ImagePickerController::CameraDevice device) {
     return device == ImagePickerController::CameraDevice::Front ? CaptureDevice::Position::Front
                                                                  : CaptureDevice::Position::Back;
 }
+
+// The library's photos as square thumbnails, kColumns to a row, scrolling when
+// there are more rows than show; each tile drawn at its size once it is known.
+class PhotoGrid : public ScrollView {
+public:
+    static constexpr int kColumns = 4;
+    static constexpr double kGap = 2;
+
+    void addPhoto(const std::shared_ptr<Button>& tile, std::shared_ptr<const Image> picture) {
+        addSubview(tile);
+        tiles_.push_back({tile, std::move(picture)});
+        drawnSide_ = 0;
+        setNeedsLayout();
+    }
+
+    void layoutSubviews() override {
+        const double side = std::max(0.0, (bounds().width() - kGap * (kColumns + 1)) / kColumns);
+        for (size_t index = 0; index < tiles_.size(); ++index) {
+            const auto& [tile, picture] = tiles_[index];
+            const double row = double(index / kColumns), column = double(index % kColumns);
+            tile->setFrame({kGap + column * (side + kGap), kGap + row * (side + kGap), side, side});
+            if (side != drawnSide_ && picture && side > 0)
+                tile->setImage(picture->resized({side, side}), ControlState::Normal);
+        }
+        drawnSide_ = side;
+        const double rows = double((tiles_.size() + kColumns - 1) / kColumns);
+        contentSize = {bounds().width(), kGap + rows * (side + kGap)};
+    }
+
+private:
+    std::vector<std::pair<std::shared_ptr<Button>, std::shared_ptr<const Image>>> tiles_;
+    double drawnSide_ = 0;
+};
 
 }  // namespace
 
@@ -55,11 +91,18 @@ void ImagePickerController::loadView() {
         column->addSubview(preview);
         column->addButton("Take Photo", "picker_take_photo", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.takePhoto(); }));
     } else {
+        auto grid = std::make_shared<PhotoGrid>();
         for (const PhotoAsset& asset : PhotoLibrary::assets()) {
-            std::string name = asset.path.filename().string();
-            std::string url = asset.url;
-            column->addButton(name, "picker_photo_" + name, ButtonColumn::onScreen(*this, [url](ImagePickerController& picker) { picker.pick(url); }));
+            const std::string name = asset.path.filename().string();
+            const std::string url = asset.url;
+            auto tile = std::make_shared<Button>();
+            tile->accessibilityIdentifier = "picker_photo_" + name;
+            tile->accessibilityLabel = name;
+            tile->addTarget(ButtonColumn::onScreen(*this, [url](ImagePickerController& picker) { picker.pick(url); }),
+                            ControlEvent::TouchUpInside);
+            grid->addPhoto(tile, squareOf(PhotoLibrary::imageOf(asset)));
         }
+        column->addSubview(grid);
     }
     column->addButton("Cancel", "picker_cancel", ButtonColumn::onScreen(*this, [](ImagePickerController& picker) { picker.cancel(); }));
 }

@@ -30,8 +30,8 @@ public:
     virtual void imagePickerControllerDidCancel(ImagePickerController& picker) = 0;
 };
 
-// The system's picture picker: from the photo library (kit::PhotoLibrary) one button
-// a picture, named by its file, or from the camera (kit::CaptureDevice) a live
+// The system's picture picker: from the photo library (kit::PhotoLibrary) a grid of
+// the pictures, each a button named by its file, or from the camera (kit::CaptureDevice) a live
 // preview and a shutter. It answers its delegate and leaves dismissing to it.
 // Identifiers: "picker_photo_<file name>", "picker_take_photo", "picker_cancel".
 // Main thread only.

@@ -40,6 +40,13 @@ SearchBar::SearchBar() : relay_(std::make_shared<FieldRelay>(*this)) {
     setFrame({0, 0, 320, kHeight});
     field_->borderStyle = TextField::BorderStyle::RoundedRect;
     field_->clearButtonMode = TextField::ClearButtonMode::WhileEditing;
+    // The icon font's ligature draws the magnifier.
+    auto magnifier = std::make_shared<Label>();
+    magnifier->text = "search";
+    magnifier->font = Font::iconFont(kMagnifierSide);
+    magnifier->textColor = Color::grayColor();
+    magnifier->setFrame({0, 0, kMagnifierSide, kMagnifierSide});
+    field_->leftView = std::move(magnifier);
     field_->delegate = relay_;
     cancel_->setTitle(kCancelTitle, ControlState::Normal);
     cancel_->hidden = true;

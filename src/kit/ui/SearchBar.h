@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
@@ -26,8 +27,9 @@ public:
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
 };
 
-// A search field with an optional Cancel button beside it. The field and the button
-// are subviews of their own (a screen may reach the button among the subviews);
+// A search field with a magnifier at its start and an optional Cancel button beside
+// it. The field and the button are subviews of their own (a screen may reach the
+// button among the subviews);
 // the field's edits, its return key (the search key) and the button are told to the
 // delegate. Text set by code is not told. Main thread only.
 class SearchBar : public View {
@@ -36,6 +38,7 @@ public:
     static constexpr double kCancelWidth = 64;
     static constexpr double kMargin = 8;
     static constexpr const char* kCancelTitle = "Cancel";
+    static constexpr double kMagnifierSide = 20;
     enum class BarStyle { Default = 0, Black = 1 };
 
     SearchBar();

@@ -102,7 +102,9 @@ void TableViewCell::layoutSubviews() {
         end -= kAccessoryWidth;
         accessoryTypeFrame_ = {end, 0, kAccessoryWidth, b.height()};
     }
-    const double indent = editing && shouldIndentWhileEditing ? kEditingIndent : 0;
+    // A row that shows the editing control always makes room for it; the delegate's
+    // choice keeps in place only a row without one.
+    const double indent = editing && (shouldIndentWhileEditing || editingControl_) ? kEditingIndent : 0;
     end = std::max(0.0, end - indent);
     contentView->setFrame({indent, 0, end, b.height()});
     if (editingControl_) {

@@ -45,7 +45,7 @@ public:
     bool highlighted = false;
     bool editing = false;
     // While editing, the content view starts kEditingIndent further in, unless the
-    // table's delegate keeps the row where it is.
+    // table's delegate keeps the row where it is and it shows no editing control.
     bool shouldIndentWhileEditing = true;
 
     // The button that confirms a delete, while a swipe shows it; nullptr otherwise.

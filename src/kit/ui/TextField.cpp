@@ -15,6 +15,20 @@ std::string TextField::displayedText() const {
     return dots;
 }
 
+Rect TextField::textRoom() const {
+    const Rect b = bounds();
+    const double start = leftView ? leftView->frame().x() + leftView->frame().width() + kTextInset : kTextInset;
+    return {b.x() + start, b.y(), std::max(0.0, b.width() - start - kTextInset), b.height()};
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    if (!leftView) return;
+    if (leftView->superview().get() != this) addSubview(leftView);
+    const Rect f = leftView->frame();
+    leftView->setFrame({kTextInset, (bounds().height() - f.height()) / 2, f.width(), f.height()});
+}
+
 bool TextField::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     auto listener = delegate.lock();

@@ -34,6 +34,8 @@ public:
 class TextField : public Control, public KeyInput {
 public:
     static constexpr const char* kSecureDot = "\u2022";
+    // Between the text and either edge, and between the left view and the text.
+    static constexpr double kTextInset = 7;
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
     enum class ClearButtonMode { Never, WhileEditing, UnlessEditing, Always };
 
@@ -51,8 +53,14 @@ public:
     int returnKeyType = 0;
     std::weak_ptr<TextFieldDelegate> delegate;
 
+    // Shown at the start of the field, the text after it (a search field's magnifier).
+    std::shared_ptr<View> leftView;
+
     // What the field shows: the text (masked when secure), else the placeholder.
     std::string displayedText() const;
+    // Where that text lies, in the field's bounds: clear of the edges and the left view.
+    Rect textRoom() const;
+    void layoutSubviews() override;
     bool isEditing() const { return isFirstResponder(); }
 
     bool canBecomeFirstResponder() const override { return enabled; }

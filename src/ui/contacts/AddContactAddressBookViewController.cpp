@@ -209,13 +209,16 @@ int64_t AddContactAddressBookViewController::sectionForSectionIndexTitle(kit::ui
     return found == sectionTitles_.end() ? index : static_cast<int64_t>(found - sectionTitles_.begin());
 }
 
+// The users' section stays empty until users of the network are found among the
+// people: its title would head nothing.
 std::optional<double> AddContactAddressBookViewController::heightForHeaderInSection(kit::ui::TableView& table,
-                                                                                    int64_t) {
-    return table.rowHeight / 2;
+                                                                                    int64_t section) {
+    return numberOfRowsInSection(table, section) > 0 ? table.rowHeight / 2 : 0;
 }
 
 std::shared_ptr<kit::ui::View> AddContactAddressBookViewController::viewForHeaderInSection(kit::ui::TableView& table,
                                                                                            int64_t section) {
+    if (numberOfRowsInSection(table, section) == 0) return nullptr;
     const double width = table.frame().width();
     auto header = std::make_shared<kit::ui::View>();
     header->setFrame({0, 0, width, table.rowHeight / 2});

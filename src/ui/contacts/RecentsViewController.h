@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hub/RecentEntry.h"
+#include "kit/runloop/RunLoopTimer.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -61,6 +62,9 @@ public:
     static constexpr double kAddConversationButtonRoom = 55;
     static constexpr double kFadeHeight = 5;
     static constexpr int kBadgeIgnoresMessages = 3;
+    // How often the rows' relative times ("20 seconds ago") are told again while the
+    // list shows: they count in seconds.
+    static constexpr double kRelativeTimesSeconds = 1;
 
     RecentsViewController();
     ~RecentsViewController() override;
@@ -185,6 +189,8 @@ private:
     void openTalkScreen(const std::shared_ptr<Contact>& contact, bool animated);
     void pushTabBar(const std::shared_ptr<kit::ui::TabBarController>& tabs);
     void accountSwitchNotification();
+    void startRelativeTimes();
+    void stopRelativeTimes();
     double viewHeight() const;
     double bottomFadeOffset() const;
 
@@ -211,6 +217,7 @@ private:
     std::shared_ptr<kit::ui::TabBarController> tabChannelController_;
     std::shared_ptr<kit::ui::TabBarController> tabUserController_;
     kit::ui::NotificationCenter::ObserverId accountSwitchObserver_{};
+    std::shared_ptr<kit::RunLoopTimer> relativeTimesTimer_;
 };
 
 }  // namespace tovik

@@ -19,6 +19,7 @@
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
 #include "kit/log/Log.h"
+#include "kit/runloop/RunLoop.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -119,9 +120,11 @@ void RecentsViewController::viewDidAppear(bool animated) {
         view()->addSubview(transparentFooter_);
     }
     transparentFooter_->setFrame({0, viewHeight() - bottomFadeOffset(), width, kFadeHeight});
+    startRelativeTimes();
 }
 
 void RecentsViewController::viewWillDisappear(bool animated) {
+    stopRelativeTimes();
     if (labelPending_) labelPending_->removeFromSuperview();
     TovikConfig::get()->setRecentsTabSelection(segmentedControl_->selectedSegmentIndex());
     TovikViewController::viewWillDisappear(animated);
@@ -131,6 +134,21 @@ void RecentsViewController::viewDidDisappear(bool animated) {
     TovikViewController::viewDidDisappear(animated);
     stopAnimationReceiving();
     if (tableRecents_->isEditing()) stopEditing();
+}
+
+// The rows tell their times as they are drawn; the table is drawn again (not
+// re-sorted) while the list shows, except while a row is edited.
+void RecentsViewController::startRelativeTimes() {
+    stopRelativeTimes();
+    relativeTimesTimer_ = kit::RunLoopTimer::schedule<RecentsViewController>(
+        kit::RunLoop::main(), kRelativeTimesSeconds, true, self(), [](RecentsViewController& screen) {
+            if (!screen.editing()) screen.tableRecents_->reloadData();
+        });
+}
+
+void RecentsViewController::stopRelativeTimes() {
+    if (relativeTimesTimer_) relativeTimesTimer_->invalidate();
+    relativeTimesTimer_.reset();
 }
 
 void RecentsViewController::accountSwitchNotification() {

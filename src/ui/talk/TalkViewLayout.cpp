@@ -97,6 +97,15 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
         l->labelTitle, LayoutAttribute::Leading, l->viewDefault, LayoutAttribute::Leading, 1, 40);
     l->lcViewContainerLeadingProfile = kit::ui::LayoutConstraint::constraintWithItem(
         l->labelTitle, LayoutAttribute::Leading, l->imageProfile, LayoutAttribute::Trailing, 1, 40);
+    // The name starts after the picture, or at the edge where the enterprise edition
+    // shows none (adjustForMesh picks by priority); the state dot and the lines below
+    // keep their places beside the name.
+    l->viewDefault->addConstraint(l->lcViewContainerLeadingEdge);
+    l->viewDefault->addConstraint(l->lcViewContainerLeadingProfile);
+    for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>>{
+             l->imageState, l->imageUsers, l->labelChannelUserCount, l->labelUserDetails, l->labelJobTitle})
+        l->viewDefault->addConstraint(kit::ui::pin(part, LayoutAttribute::Leading, l->labelTitle, LayoutAttribute::Leading,
+                                                   part->frame().x() - l->labelTitle->frame().x()));
 
     l->imageReceivingState = tovik::make<ImageView>({10, 13, 24, 24});
     l->imageMeshStateReceiving = tovik::make<ImageView>({10, 13, 24, 24});

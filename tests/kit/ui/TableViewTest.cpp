@@ -377,26 +377,29 @@ TEST_F(TableViewTest, AReloadLaysOutTheCellsItGivesOutAgain) {
 }
 
 TEST_F(TableViewTest, EditingIndentsTheRowsTheDelegateLetsMoveAndALaterReloadFollowsIt) {
+    // Row 0 cannot be edited, so it shows no editing control; the others show one.
     Stage stage({3});
-    stage.rows->unindented = 2;
+    stage.rows->unindented = 0;
     const auto contentX = [&](int64_t row) {
         stage.window->layoutIfNeeded();
         return stage.table->cellForRowAtIndexPath({0, row})->contentView->frame().x();
     };
-    EXPECT_EQ(contentX(0), 0) << "not while the table is not editing";
+    EXPECT_EQ(contentX(1), 0) << "not while the table is not editing";
     stage.table->setEditing(true, false);
-    EXPECT_EQ(contentX(0), TableViewCell::kEditingIndent);
-    EXPECT_EQ(contentX(1), TableViewCell::kEditingIndent);
-    EXPECT_EQ(contentX(2), 0);
-    const auto width = stage.table->cellForRowAtIndexPath({0, 0})->contentView->frame().width();
-    EXPECT_EQ(width, 320 - TableViewCell::kEditingIndent);
-    // The last row goes: the row before it is kept in place now.
-    stage.rows->sections[0].pop_back();
-    stage.rows->unindented = 1;
-    stage.table->reloadData();
-    EXPECT_EQ(contentX(1), 0);
-    stage.table->setEditing(false, false);
     EXPECT_EQ(contentX(0), 0);
+    EXPECT_EQ(contentX(1), TableViewCell::kEditingIndent);
+    EXPECT_EQ(contentX(2), TableViewCell::kEditingIndent);
+    const auto width = stage.table->cellForRowAtIndexPath({0, 1})->contentView->frame().width();
+    EXPECT_EQ(width, 320 - TableViewCell::kEditingIndent);
+    // A row with the editing control makes room for it even when the delegate would
+    // keep it in place.
+    stage.rows->unindented = 2;
+    stage.table->reloadData();
+    EXPECT_EQ(contentX(2), TableViewCell::kEditingIndent);
+    // Row 0 is let move now.
+    EXPECT_EQ(contentX(0), TableViewCell::kEditingIndent);
+    stage.table->setEditing(false, false);
+    EXPECT_EQ(contentX(1), 0);
 }
 
 TEST(TableViewCellTest, AReplacedOrClearedAccessoryViewLeavesTheCell) {

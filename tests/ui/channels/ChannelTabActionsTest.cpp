@@ -245,13 +245,15 @@ TEST_F(ChannelTabActions, EditModeHidesTheSummaryRowAndEndsWhenTheLastChannelGoe
     EXPECT_EQ(titles(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     ui.saveScreen("channels_tab_editing");
     auto& table = *screen->myTableView();
-    // Every row but the last moves aside for the editing control.
+    // Every row moves aside for its editing control, the last one too, which the
+    // screen asks not to indent.
     for (int64_t row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const auto cell = table.cellForRowAtIndexPath({0, row});
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->shouldIndentWhileEditing, row != 2);
-        EXPECT_EQ(cell->contentView->frame().x(), row != 2 ? kit::ui::TableViewCell::kEditingIndent : 0);
+        ASSERT_TRUE(cell->editingControl());
+        EXPECT_EQ(cell->contentView->frame().x(), kit::ui::TableViewCell::kEditingIndent);
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(screen->canEditRowAtIndexPath(table, {0, 0}));

@@ -4,7 +4,9 @@
 // in a dialog that olga dismisses), talks again and sends a picture; the options eye
 // of the talk screen leads through the tabs to the history, which lists the four, and a click on the first voice row plays it and
 // then the next voice row, passing over any other row between, while live messages
-// wait; ben's program then ends cleanly.
+// wait; ben's program then ends cleanly. A message several seconds long plays to its
+// end with the clock at a person's pace, the speed changed and ben talking meanwhile,
+// and the back arrow then leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include "testnet/TestNetwork.h"
 #include "ui/common/Slydeck.h"
 #include "ui/history/HistoryExViewController.h"
+#include "ui/history/HistoryTableViewCell.h"
 #include "ui/history/VoteTableViewCell.h"
 #include "ui/settings/SettingsHistoryViewController.h"
 #include "ui/settings/SettingsTableViewCell.h"
@@ -63,6 +66,8 @@ using test::ok;
 
 // How long ben holds the button each time, in real seconds.
 constexpr double kTalkSeconds = 2.5;
+// A message several seconds long, as a person plays back.
+constexpr double kLongTalkSeconds = 6;
 
 class WindowChannelHistoryTest : public WindowProgramFixture {
 protected:
@@ -127,11 +132,14 @@ protected:
     }
     // Ben holds the button on the channel for a while and lets go; olga's store keeps
     // the message once it has ended.
-    void benTalks() {
+    void benTalks(double seconds = kTalkSeconds, bool realPace = false) {
         const size_t before = storedVoice();
         ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "news"}})); }))
             << ben->log();
-        pumpUntil([] { return false; }, kTalkSeconds);
+        if (realPace)
+            pumpAtRealPaceUntil([] { return false; }, seconds);
+        else
+            pumpUntil([] { return false; }, seconds);
         ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "release"}})); })) << ben->log();
         ASSERT_TRUE(pumpUntil([&] { return storedVoice() > before && !engine()->isReceiving(); },
                               test::kHangBoundSeconds))
@@ -201,6 +209,25 @@ protected:
                    history->arrayItems().size() == rows && !tabs->tabBar()->hidden;
         });
         return stack ? history : nullptr;
+    }
+
+    // Pumps the window and the main loop until the condition holds, the manual clock
+    // keeping pace with real time as a person's clock does; real time is the bound.
+    bool pumpAtRealPaceUntil(const std::function<bool()>& done, double seconds) {
+        auto last = Steady::now();
+        return test::eventually(
+            [&] {
+                XSync(display_, False);
+                backend_->pumpOnce();
+                ui_->pump();
+                const auto now = Steady::now();
+                kit::Clock::advance(std::chrono::duration<double>(now - last).count());
+                last = now;
+                if (done()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return false;
+            },
+            seconds);
     }
 
     std::unique_ptr<ClientProgram> ben;
@@ -302,6 +329,63 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     }
     EXPECT_LT(sounded[0].startMonotonic, sounded[1].startMonotonic);
     ui_->saveScreen("window-channel-history-played");
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+TEST_F(WindowChannelHistoryTest, BensLongMessagePlaysToItsEndAtThePaceOfRealTimeAndTheBackArrowThenLeaves) {
+    const auto deck = olgaAndBenOnTheChannel();
+    ASSERT_NE(deck, nullptr);
+    benTalks(kLongTalkSeconds, true);
+    if (HasFatalFailure()) return;
+    const auto history = historyTab(deck, 1);
+    ASSERT_NE(history, nullptr) << ui_->tree();
+    const auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(history->arrayItems().front()->hi);
+    ASSERT_NE(audio, nullptr);
+    const double seconds = audio->duration() / 1000.0;
+    ASSERT_GT(seconds, 3) << "a message several seconds long";
+
+    // A click on the row plays it; the bar moves on to the message's end, where the
+    // player stops, as the clock goes at a person's pace.
+    const auto row = history->tableHistory()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(row, nullptr) << ui_->tree();
+    click(centreOf(row));
+    const auto playing = [&] { return history->player() && history->player()->isPlaying(); };
+    const auto bar = [&] {
+        const auto cell = std::dynamic_pointer_cast<HistoryTableViewCell>(
+            history->tableHistory()->cellForRowAtIndexPath({0, 0}));
+        return cell && !cell->progressBar->hidden ? cell->progressBar->progress() : 0.0f;
+    };
+    ASSERT_TRUE(pumpAtRealPaceUntil(playing, test::kHangBoundSeconds)) << ui_->tree();
+    // A click on the speed button, and ben talking live meanwhile (held back).
+    ASSERT_TRUE(clickView(history->buttonSpeed)) << ui_->tree();
+    ASSERT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "news"}})); })) << ben->log();
+    float furthest = 0;
+    bool savedHalfway = false;
+    const bool ended = pumpAtRealPaceUntil(
+        [&] {
+            furthest = std::max(furthest, bar());
+            if (!savedHalfway && furthest > 0.5f) {
+                ui_->saveScreen("window-channel-history-long-halfway");
+                savedHalfway = true;
+            }
+            return furthest > 0 && !playing() && !holdsLiveMessages();
+        },
+        seconds + test::kHangBoundSeconds);
+    ui_->saveScreen("window-channel-history-long-played");
+    ASSERT_TRUE(ended) << "the bar stopped at " << furthest << " of " << seconds << " s\n" << ui_->tree();
+    EXPECT_GT(furthest, 0.8f) << "the bar went on towards the end";
+
+    // The back arrow leaves the history for the root of the screens.
+    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_back"))) << ui_->tree();
+    EXPECT_TRUE(pumpAtRealPaceUntil(
+        [&] {
+            const auto stack = deck->rootViewController();
+            return stack && stack->viewControllers().size() == 1 && !history->isVisible();
+        },
+        test::kHangBoundSeconds))
+        << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();

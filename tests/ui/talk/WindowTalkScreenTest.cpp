@@ -1,14 +1,17 @@
 // The talk screen in the client's window, as a person uses it with the mouse: with
 // the status set Busy from the left menu, the talk screen's busy banner lies clear
-// of the contact's header.
+// of the contact's header; a drag across the header's name or status line swipes
+// to the next recent contact.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
+#include "hub/Recents.h"
 #include "foundation/SystemHelper.h"
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
@@ -40,7 +43,7 @@ protected:
             return nullptr;
         }
         ui_->network()->presence().addPeer("bob", bobsSide->location(20));
-        deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+        deck = signInToTheContacts("ann", contactList);
         if (!deck) return nullptr;
         if (!pumpUntil([&] {
                 const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
@@ -53,7 +56,11 @@ protected:
         if (HasFatalFailure()) return nullptr;
         if (beforeTheTalkScreen) beforeTheTalkScreen();
         if (HasFatalFailure()) return nullptr;
-        EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+        if (clickTheRow) {
+            EXPECT_TRUE(clickView(ui_->findByText("bob"))) << ui_->tree();
+        } else {
+            EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+        }
         std::shared_ptr<TalkViewController> talk;
         const bool shown = pumpUntil([&] {
             kit::Clock::advance(kFastSeconds);
@@ -74,6 +81,8 @@ protected:
 
     std::shared_ptr<testnet::VoicePeer> bobsSide;
     std::shared_ptr<Slydeck> deck;
+    std::string contactList = R"({"clts":5,"contact_list":[{"name":"bob"}]})";
+    bool clickTheRow = false;
 };
 
 TEST_F(WindowTalkScreenTest, TheBusyBannerLiesClearOfTheContactsHeader) {
@@ -108,6 +117,52 @@ TEST_F(WindowTalkScreenTest, TheBusyBannerLiesClearOfTheContactsHeader) {
     for (const std::shared_ptr<kit::ui::View>& part :
          std::vector<std::shared_ptr<kit::ui::View>>{l.viewDefault, l.labelTitle, l.imageProfile, l.labelUserDetails})
         EXPECT_FALSE(overlap(banner, inWindow(part))) << part->accessibilityIdentifier << "\n" << ui_->tree();
+}
+
+TEST_F(WindowTalkScreenTest, ADragAcrossTheHeadersNameOrStatusLineSwipesToTheNextRecentContact) {
+    // bob and the channel news both spoke to ann lately: the ring holds both, and a
+    // swipe goes from one's screen to the other's.
+    ASSERT_NE(serveChannel("news", "olga", 0), nullptr);
+    clickTheRow = true;
+    const auto talk = annTalksToBob([&] {
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
+        const auto list = Tovik::getClient()->getContactList();
+        std::shared_ptr<Channel> news;
+        ASSERT_TRUE(pumpUntil([&] {
+            news = list->getChannel("news");
+            return news && news->isOnline();
+        })) << ui_->tree();
+        Recents::addEntry(list->getUser("bob"), "hi", true, "", "", "", false);
+        Recents::addEntry(news, "hi", true, "", "", "", false);
+    });
+    ASSERT_NE(talk, nullptr);
+    settle();
+    const auto& l = *talk->layout();
+    const struct {
+        const char* line;
+        std::shared_ptr<kit::ui::View> view;
+    } lines[] = {{"bob's name", l.labelTitle},
+                 {"the channel's name", l.labelTitle},
+                 {"bob's status", l.labelUserDetails},
+                 {"the channel's user count", l.labelChannelUserCount}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.line);
+        const auto before = talk->contact()->name().value_or("");
+        ASSERT_FALSE(line.view->hidden) << ui_->tree();
+        const double y = centreOf(line.view).y;
+        // A drag leftwards from the right half across the line, as a person swipes.
+        ASSERT_TRUE(test::eventually([&] {
+            drag({260, y}, {60, y}, 5);
+            return pumpUntil(
+                [&] {
+                    kit::Clock::advance(0.1);
+                    return talk->contact()->name().value_or("") != before;
+                },
+                3);
+        })) << "the contact stayed " << before << "\n" << ui_->tree();
+        settle();
+    }
+    ui_->saveScreen("window-talk-swiped-on-the-status-line");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void drawTextField(ImageContext& context, TextField& field) {
             break;
         case TextField::BorderStyle::None: break;
     }
-    Rect room{b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height()};
+    Rect room = field.textRoom();
     Color color = field.text.empty() ? field.placeholderColor.value_or(kPlaceholder)
                                      : field.textColor.value_or(Color::blackColor());
     context.drawTextLine(field.displayedText(), room, field.font, color, alignOf(field.textAlignment));
