@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,24 @@ public:
     Recorder<std::string> audio;
     Recorder<int> reconnects;
     Recorder<int> pipeChanges;
+};
+
+// A subscription that records every report.
+class RecordingSubscription : public Subscription {
+public:
+    void onSendComplete() override { events.add("send complete"); }
+    void onTcpSendComplete() override { events.add("tcp send complete"); }
+    void onSendError(int result) override { events.add("send error " + std::to_string(result)); }
+    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
+        const auto& data = *packet->getData();
+        events.add("read " + std::string(data.begin() + packet->offset(), data.begin() + packet->offset() + packet->length()));
+    }
+    void onReadError(int result) override { events.add("read error " + std::to_string(result)); }
+    bool has(const std::string& event) const {
+        auto all = events.values();
+        return std::find(all.begin(), all.end(), event) != all.end();
+    }
+    Recorder<std::string> events;
 };
 
 // The engine started on the manual clock against a supernode of the test network
