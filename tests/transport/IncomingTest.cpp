@@ -45,6 +45,10 @@ public:
         bestAsked.add(name + (isChannel ? " channel" : " user"));
         return best;
     }
+    void startHolding() {
+        std::lock_guard lock(holdMutex);
+        hold = true;
+    }
     void release() {
         std::lock_guard lock(holdMutex);
         hold = false;
@@ -335,7 +339,7 @@ TEST_F(IncomingTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
 TEST_F(IncomingTest, TheClientsOwnRequestsAreSentAndAnsweredWhileTheEngineThreadIsHeld) {
     supernode_.setAnswer(testnet::Supernode::Answer::Reply);
     installPipe();
-    incoming_->hold = true;
+    incoming_->startHolding();
     struct Release {
         IncomingEvents& events;
         ~Release() { events.release(); }
