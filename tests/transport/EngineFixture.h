@@ -7,6 +7,7 @@
 #include "support/Recorder.h"
 #include "testnet/Supernode.h"
 #include "transport/ConnectionUdp.h"
+#include "transport/NetworkResult.h"
 #include "transport/Server.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,15 @@ protected:
                                         const std::string& body = R"({"command":"ping"})") {
         return testnet::Supernode::textPacket(
             {{"ct", "json"}, {"cid", connectionId.value_or("")}, {"rid", confirmationId.value_or("")}}, body);
+    }
+
+    // The connection's reply into the parser, waited for while it is on its way: the
+    // read's result.
+    static int readReply(ConnectionUdp& connection, ProtocolParser& parser) {
+        const int result = connection.readWithParser(&parser);
+        if (result != NetworkResult::NR_InProgress || !eventually([&] { return connection.isReadFinished(); }))
+            return result;
+        return connection.readWithParser(&parser);
     }
 
     // Advances the clock a second at a time, each step once every other thread is

@@ -4,7 +4,6 @@
 #include "kit/net/Interfaces.h"
 #include "testnet/ClientPushes.h"
 #include "transport/Network.h"
-#include "transport/NetworkResult.h"
 #include "transport/EngineFixture.h"
 #include "transport/QualityOfService.h"
 
@@ -353,12 +352,7 @@ TEST_F(IncomingTest, TheClientsOwnRequestsAreSentAndAnsweredWhileTheEngineThread
         connection->send(request(connection->connectionId(), connection->createConfirmationId()), true);
         ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));
         ProtocolParser parser;
-        int result = connection->readWithParser(&parser);
-        if (result == NetworkResult::NR_InProgress) {
-            ASSERT_TRUE(eventually([&] { return connection->isReadFinished(); }));
-            result = connection->readWithParser(&parser);
-        }
-        EXPECT_EQ(result, NetworkResult::NR_Success);
+        EXPECT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
         EXPECT_TRUE(parser.isDone());
     }
     EXPECT_EQ(supernode_.requests().size(), 2u);

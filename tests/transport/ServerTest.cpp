@@ -136,12 +136,7 @@ TEST_F(EngineTest, ScriptedAnswersReplaceTheSwitchesOnlyForTheRequestsTheyTake) 
                    true);
     ASSERT_TRUE(eventually([&] { return scripted->isSendFinished(); }));  // the reply confirms the send
     ProtocolParser parser;
-    int result = scripted->readWithParser(&parser);
-    if (result == NetworkResult::NR_InProgress) {
-        ASSERT_TRUE(eventually([&] { return scripted->isReadFinished(); }));
-        result = scripted->readWithParser(&parser);
-    }
-    ASSERT_EQ(result, NetworkResult::NR_Success);
+    ASSERT_EQ(readReply(*scripted, parser), NetworkResult::NR_Success);
     EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json({{"scripted", true}})));
 
     auto other = std::make_shared<ConnectionUdp>();
@@ -194,12 +189,7 @@ TEST_F(EngineTest, RequestsToTheSupernodeGoThroughThePipeWholeAndItsReplyComesBa
     connection->send(request(connection->connectionId(), rid), true);
     ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));  // written to the pipe
     ProtocolParser parser;
-    int result = connection->readWithParser(&parser);
-    if (result == NetworkResult::NR_InProgress) {
-        ASSERT_TRUE(eventually([&] { return connection->isReadFinished(); }));
-        result = connection->readWithParser(&parser);
-    }
-    EXPECT_EQ(result, NetworkResult::NR_Success);
+    EXPECT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
     EXPECT_TRUE(parser.isDone());
     auto requests = supernode_.requests();
     ASSERT_EQ(requests.size(), 1u);
