@@ -137,15 +137,17 @@ bool MessageManager::onMessageInEnd(const std::shared_ptr<Contact>& contact, int
         if (!context) return;
         found = true;
         context->setDisconnected(complete, size);
-        if (!context->isComplete()) {
-            context->setComplete();
-            TLOG_INFO("[MM]->MIE {} is over ({} bps {} packets, loss rate {}%)", context->description(),
-                      context->getAvgBitrate() * 8, context->slotCount(), context->getPacketLossRate());
-            if (!context->isActive() && !context->autoStart()) findInReadyMessage(false, nullptr, nullptr);
-        }
+        if (!context->isComplete()) completeInMessage(context);
         if (lostPackets) lostPackets->setBoolValue(context->getDataLost());
     });
     return found;
+}
+
+void MessageManager::completeInMessage(const std::shared_ptr<MessageInContext>& context) {
+    context->setComplete();
+    TLOG_INFO("[MM]->MIE {} is over ({} bps {} packets, loss rate {}%)", context->description(),
+              context->getAvgBitrate() * 8, context->slotCount(), context->getPacketLossRate());
+    if (!context->isActive() && !context->autoStart()) findInReadyMessage(false, nullptr, nullptr);
 }
 
 std::shared_ptr<MessageInContext> MessageManager::findIncoming(int32_t messageId) const {
