@@ -106,6 +106,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
             channel->setLastActiveSubchannel(subChannel);
         }
         contact->onReceiving();
+        endTunnelMessageOf(contact);
         TLOG_INFO("[MM]->MIB {} - adding to inActive ", context->description());
         context->setVoteId(vid);
         inActive_.add(context);
@@ -141,6 +142,21 @@ bool MessageManager::onMessageInEnd(const std::shared_ptr<Contact>& contact, int
         if (lostPackets) lostPackets->setBoolValue(context->getDataLost());
     });
     return found;
+}
+
+// A sender streams one message at a time over his tunnel: a message of his that
+// begins, over the tunnel or not, while the tunnel's message is still open shows
+// that one over, its pause lost on the way. Completed now, its player ends at what
+// came instead of waiting at the live end with the new message behind it; the
+// pause, a resend pass late, finds it over.
+void MessageManager::endTunnelMessageOf(const std::shared_ptr<Contact>& contact) {
+    const auto tunnel = tunnels_.findTunnelIn(contact);
+    if (!tunnel || tunnel->autoId() < 1) return;
+    const auto open = findIncoming(static_cast<int32_t>(tunnel->autoId()));
+    if (!open || open->isComplete()) return;
+    TLOG_INFO("[MM] Tunnel in [{}] from {} went on to its next message before the pause", tunnel->tunnelId(),
+              logNameOf(contact));
+    completeInMessage(open);
 }
 
 void MessageManager::completeInMessage(const std::shared_ptr<MessageInContext>& context) {

@@ -140,19 +140,9 @@ void MessageManager::onTunnelInData(int64_t tunnelId, int64_t packetId, const st
             return;
         }
         // The tunnel's first packet, or a jump past the last message: a new message.
-        if (autoId >= 1) {
-            // The jump shows the sender has gone on while the current message's pause
-            // has not come (lost, it comes again a resend pass later). The message is
-            // over: it completes now, so that its player ends at what came instead of
-            // waiting at the live end with this next message behind it, and its pause,
-            // when it comes, is its own.
-            if (const auto open = findIncoming(static_cast<int32_t>(autoId)); open && !open->isComplete()) {
-                TLOG_INFO("[MM] Tunnel in [{}] from {} went on to its next message before the pause",
-                          tunnel->tunnelId(), logNameOf(tunnel->contact()));
-                completeInMessage(open);
-            }
-            tunnel->owePause(autoId);
-        }
+        // A jump while the current message's pause has not come: the begin below
+        // completes that message, and the pause, when it comes, is its own.
+        if (autoId >= 1) tunnel->owePause(autoId);
         autoId = generateAutoMessageId();
         const auto first = static_cast<int32_t>(packetId);
         tunnel->setFirstPacketId(first);

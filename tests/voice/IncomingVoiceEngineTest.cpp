@@ -454,6 +454,24 @@ TEST_F(IncomingTunnelTest, AJumpEndsAMessageWhosePauseIsLostAndTheLatePauseIsTha
     EXPECT_EQ(tunnel->autoId(), -1);
 }
 
+// Bob's next message comes with a begin of its own while his tunnel's message,
+// whose pause was lost, is still open: that message is over. Kim's begin is not his.
+TEST_F(IncomingTunnelTest, ABeginOfTheSendersOwnEndsHisTunnelsOpenMessage) {
+    const auto tunnel = open(bob_);
+    engine()->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+    drain();
+    const auto streamed = engine()->findIncoming(static_cast<int32_t>(tunnel->autoId()));
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_EQ(begin(kim_, 8), MessageManager::InBeginAccepted);
+    EXPECT_FALSE(streamed->isComplete());
+    ASSERT_EQ(begin(bob_, 7), MessageManager::InBeginAccepted);
+    EXPECT_TRUE(streamed->isComplete());
+    EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
+    // The pause, a resend pass late, changes nothing for the new message.
+    EXPECT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 1, nullptr));
+    EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
+}
+
 TEST_F(IncomingTunnelTest, AutoIdsWrapFromTheLargestIdBackToTheFirstWithoutGivingIt) {
     constexpr int32_t first = MessageManager::kFirstAutoMessageId;
     constexpr int32_t last = MessageManager::kMaxAutoMessageId;
