@@ -79,14 +79,16 @@ int ContactList::compareToName(const Contact& contact, std::string_view key, int
 }
 
 std::shared_ptr<Contact> ContactList::contactNamed(std::string_view key, int contactType) const {
-    std::lock_guard lock(contacts_);
-    bool entriesCurrent = keysCurrentAt_ == Contact::keyChanges();
+    // The index's own reader's lock, not the list's: see ContactNameIndex. A reload
+    // publishes its entries before the mark that they are current.
+    const bool entriesCurrent = keysCurrentAt_ == Contact::keyChanges();
     if (auto found = namedContacts_.find(key, contactType);
         found && (entriesCurrent || compareToName(*found, key, contactType) == 0))
         return found;
     if (entriesCurrent) return nullptr;
     // A contact renamed since it joined the list is found by its own key, as far as
     // the list's order still allows.
+    std::lock_guard lock(contacts_);
     auto found = contacts_.get(contacts_.lowerBoundOf(key, [contactType](const std::shared_ptr<Contact>& contact,
                                                                          std::string_view k) {
         return compareToName(*contact, k, contactType);
@@ -291,10 +293,13 @@ void ContactList::setContacts(NamedContacts contacts, const std::vector<uint32_t
     held.reserve(order.size());
     for (uint32_t place : order) held.push_back(std::move(contacts.contacts[place]));
     searchKeys_ = contacts.keys.reordered(order);
-    namedContacts_.clear();
-    namedContacts_.reserve(held.size());
+    // Built aside: a lookup meanwhile finds the whole old list, as it would have
+    // waited for the whole new one under the list's lock.
+    ContactNameIndex named;
+    named.reserve(held.size());
     for (size_t place = 0; place < held.size(); ++place)
-        namedContacts_.append(searchKeys_.keyAt(place), searchKeys_.kindAt(place), held[place]);
+        named.append(searchKeys_.keyAt(place), searchKeys_.kindAt(place), held[place]);
+    namedContacts_.replace(std::move(named));
     contacts_.setVector(std::move(held));
     keysCurrentAt_ = contacts.keyChanges;
 }

@@ -413,12 +413,13 @@ private:
     // The key and kind of each contact of contacts_, place by place, as read when it
     // joined; under the contacts lock.
     ContactKeys searchKeys_;
-    // The first contact of each key and kind of searchKeys_; under the contacts lock.
+    // The first contact of each key and kind of searchKeys_; changed under the
+    // contacts lock, read under its own.
     ContactNameIndex namedContacts_;
     // Contact::keyChanges when every entry of searchKeys_ was last known to be its
     // contact's key and kind; while it is current a found entry needs no check
-    // against its contact. Under the contacts lock.
-    uint64_t keysCurrentAt_ = 0;
+    // against its contact. Written under the contacts lock, read without it.
+    std::atomic<uint64_t> keysCurrentAt_{0};
     Contacts conversations_;
     Contacts pendingDeleteList_;
     // The update snapshot, present between beginUpdate and endUpdate; under the contacts lock.

@@ -10,14 +10,16 @@ namespace tovik {
 // The transport connection a request makes by default: it wakes the request's run
 // loop whenever the transport reports progress (a send written or confirmed, a
 // reply queued, a failure), so that the loop's next pass comes at once instead of
-// after its wait. The callbacks come on the transport thread.
+// after its wait. The callbacks come from the transport: on the sending thread
+// (the first pass), the receiving queue (a reply) or the engine thread.
 class WakingConnectionUdp : public ConnectionUdp {
 public:
     explicit WakingConnectionUdp(std::weak_ptr<Signaler> wake) : wake_(std::move(wake)) {}
 
     // A pipe send completes when written (through onTcpSendComplete) and again when
     // its reply confirms it: only the first changes anything the loop looks at.
-    // The callbacks come one after another, so the test needs no lock of its own.
+    // Two that meet may both wake the loop, never neither, so the test needs no
+    // lock of its own.
     void onSendComplete() override {
         const bool news = !isSendFinished();
         ConnectionUdp::onSendComplete();

@@ -96,8 +96,9 @@ void Server::startWithUsername(const std::string& username, std::weak_ptr<Server
     lastReadScanSecond_ = -1;
     // A pass queued on the last run loop may have been cut short by the stop or
     // never run at all: the new loop has none, and a stale mark would hold every
-    // request of this run back until a timed pass.
+    // request of this run back until a timed pass. Nor is a chain armed on it.
     passQueued_ = false;
+    resendChainArmed_ = false;
     if (!isBackground) startAsyncUdpSocket();
     const double now = kit::Clock::nowSinceReferenceDate();
     epTime_ = now;
@@ -163,8 +164,13 @@ void Server::armResendChain() {
                 delay = std::min(delay, std::max(*due - now, kResendChainLeast));
     }
     TLOG_VERBOSE("[SVR] checkForUdpResends, Something to do...");
-    if (auto loop = runLoop())
-        resendChain_ = kit::RunLoopTimer::schedule(loop, delay, false, [this] { checkForUdpResends(); });
+    if (auto loop = runLoop()) {
+        resendChainArmed_ = true;
+        resendChain_ = kit::RunLoopTimer::schedule(loop, delay, false, [this] {
+            resendChainArmed_ = false;
+            checkForUdpResends();
+        });
+    }
 }
 
 void Server::processEvent() {
@@ -213,6 +219,7 @@ void Server::stop() {
                 cancelled_ = true;
                 if (resendTimer_) resendTimer_->invalidate();
                 if (resendChain_) resendChain_->invalidate();
+                resendChainArmed_ = false;
                 kit::RunLoop::current()->stop();
             });
             threadProcessing_->stop();

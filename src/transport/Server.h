@@ -38,10 +38,12 @@ class QualityOfService;
 // received packet enters here and is handed on from the engine thread.
 //
 // Threads: start, stop and the mode changes run on the caller (the hub's command
-// thread); event passes, resends, socket starts and stops after start, and
-// deliveries on the engine thread; datagrams arrive on the queue "UdpAsyncSocket",
-// the pipe's bytes on the pipe's own queue; sends, reads, cancels and audio streams
-// come from any thread.
+// thread); event passes, resends, socket starts and stops after start, and the
+// deliveries of what others send on the engine thread; datagrams arrive on the
+// queue "UdpAsyncSocket", the pipe's bytes on the pipe's own queue, and the replies
+// and confirmations of the client's own requests are delivered there, without a
+// hand-off; sends (which make their first pass at once), reads, cancels and audio
+// streams come from any thread.
 //
 // Locks: startStop_ serializes start and stop; the engine lock (engineSync_)
 // guards the UDP socket, the relay address and audio-stream creation; tcpPipeSync_
@@ -200,10 +202,21 @@ private:
                         const std::function<void(SendQueue&, const ServerItem::Pointer&, int64_t)>& act);
 
     // Incoming packets (ServerIncoming.cpp).
+    // On the receiving queue: completes the requests its leading packets answer and
+    // queues the rest for the engine thread.
+    void takeInput(std::shared_ptr<ServerInput> input);
+    // YES when the parser's current packet answers a pending send or read of the
+    // client's own (a confirmation, or a text packet a read waits for) and has been
+    // handed over.
+    bool completeOwnRequest(ServerInput& input);
     void enqueueInput(std::shared_ptr<ServerInput> input);
     void processInputQueue();
     void processPacket(ServerInput& input);
     void processIncoming(ServerInput& input);
+    // A request handed on within the last 30 s, here again (its pair is recorded now
+    // when not).
+    bool isResent(ServerInput& input);
+    void handToRead(ServerRead& read, ServerInput& input);
     void processData(ServerInput& input);
 
     std::shared_ptr<ServerEventsDelegate> events() const;
@@ -243,6 +256,10 @@ private:
     std::shared_ptr<kit::Thread> threadProcessing_;
     std::shared_ptr<kit::RunLoopTimer> resendTimer_;
     std::shared_ptr<kit::RunLoopTimer> resendChain_;  // engine thread only
+    // The chain is scheduled and has not fired yet: a send made meanwhile is seen by
+    // its pass, so its sender need not wake the engine. Set and cleared on the
+    // engine thread, read by senders.
+    std::atomic<bool> resendChainArmed_{false};
 
     std::shared_ptr<ProtocolParser> tcpPipeParser_;  // the pipe's queue, under engineSync_
     // The whole second of the last scan for failed reads (engine thread).

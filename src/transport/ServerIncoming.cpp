@@ -18,7 +18,7 @@ void Server::onReceived(kit::net::UdpSocket&, std::vector<uint8_t> data, const s
     const auto length = static_cast<int64_t>(data.size());
     auto buffer = std::make_shared<SocketDataBuffer>(std::move(data), 0, length, sender);
     if (preProcessUdpPacket(*buffer)) return;
-    enqueueInput(std::make_shared<ServerInput>(std::move(buffer)));
+    takeInput(std::make_shared<ServerInput>(std::move(buffer)));
 }
 
 void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data, long) {
@@ -53,11 +53,47 @@ void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data
             }
             if (!parser->isDone()) break;
             TLOG_VERBOSE("[SVR] Queue input at {} of {}", position, data.size());
-            enqueueInput(std::make_shared<ServerInput>(std::shared_ptr<ProtocolParser>(parser->copyProtocolParser())));
+            takeInput(std::make_shared<ServerInput>(std::shared_ptr<ProtocolParser>(parser->copyProtocolParser())));
             parser->nextPacket();
         }
     }
     if (pipe) pipe->readDataWithTimeout(kPipeReadTimeout, kPipeTag);
+}
+
+void Server::takeInput(std::shared_ptr<ServerInput> input) {
+    const std::shared_ptr<ProtocolParser>& parser = input->parser();
+    if (parser && running_ && !stopping_) {
+        // The reply to a request of the client's own completes it here, on the queue
+        // that received it: the engine thread would only pass it on, a hand-off more
+        // for every request. The engine takes the rest from the first other packet on.
+        while (completeOwnRequest(*input))
+            if (!parser->nextPacket()) return;
+    }
+    enqueueInput(std::move(input));
+}
+
+bool Server::completeOwnRequest(ServerInput& input) {
+    ProtocolParser& parser = *input.parser();
+    if (!parser.isDone() || parser.isFailed()) return false;
+    switch (parser.contentType()) {
+        case ContentTypeConfirm:
+            processDelivery(parser, false);
+            return true;
+        case ContentTypeJson: {
+            const std::string connectionId = parser.connectionId();
+            if (connectionId.empty()) return false;
+            auto read = findRead(connectionId);
+            if (!read) return false;
+            TLOG_VERBOSE("[SVR]->PP processPacket {}", static_cast<int>(parser.contentType()));
+            input.setContactAddress(getReplyAddress(input));
+            confirmDelivery(input);
+            processDelivery(parser, true);
+            if (!isResent(input)) handToRead(*read, input);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void Server::enqueueInput(std::shared_ptr<ServerInput> input) {
@@ -120,17 +156,26 @@ void Server::processPacket(ServerInput& input) {
     } while (parser->nextPacket());
 }
 
+bool Server::isResent(ServerInput& input) {
+    const std::shared_ptr<ProtocolParser>& parser = input.parser();
+    const std::string confirmationId = parser->confirmationId();
+    return !confirmationId.empty() && isHandedOnAlready(parser->connectionId(), confirmationId);
+}
+
+void Server::handToRead(ServerRead& read, ServerInput& input) {
+    read.resetTimeout();
+    read.reportComplete(input.getData());
+}
+
 void Server::processIncoming(ServerInput& input) {
     const std::shared_ptr<ProtocolParser>& parser = input.parser();
     std::string connectionId = parser->connectionId();
     if (connectionId.empty()) return;
     // A resent request was confirmed again above; it is handed on once.
-    const std::string confirmationId = parser->confirmationId();
-    if (!confirmationId.empty() && isHandedOnAlready(connectionId, confirmationId)) return;
+    if (isResent(input)) return;
     if (auto read = findRead(connectionId)) {
         // The reply to one of the client's own requests.
-        read->resetTimeout();
-        read->reportComplete(input.getData());
+        handToRead(*read, input);
         return;
     }
     auto sink = events();

@@ -47,34 +47,50 @@ void ServerSend::prepare(int64_t timeoutSeconds, const std::vector<uint8_t>& dat
 }
 
 void ServerSend::send(bool stopping) {
-    TLOG_VERBOSE("ServerSend::send valid: {}, retry: {} dataLength: {}", valid_, retry_, data_.size());
-    double now = kit::Clock::nowSinceReferenceDate();
-    if (!valid_ || retry_ >= retries_ || stopping || now < nextRetryTime_) return;
-    if (connections_)
-        for (const auto& target : *connections_) socketUdp_->send(data_, target->host(), target->port(), 0);
-    if (socketTcpPipe_) {
-        if (additionalHeader_) {
-            std::vector<uint8_t> framed = *additionalHeader_;
-            framed.insert(framed.end(), data_.begin() + static_cast<std::ptrdiff_t>(offset_), data_.end());
-            socketTcpPipe_->writeData(std::move(framed), kPipeWriteTimeout, 0);
-        } else if (!connections_) {
-            socketTcpPipe_->writeData(data_, kPipeWriteTimeout, 0);
+    bool piped = false;
+    {
+        // The first pass may run on the sender's thread while the engine thread
+        // makes its own: the lock lets one of them make it.
+        std::lock_guard lock(syncObj_);
+        TLOG_VERBOSE("ServerSend::send valid: {}, retry: {} dataLength: {}", valid_, retry_, data_.size());
+        double now = kit::Clock::nowSinceReferenceDate();
+        if (!valid_ || retry_ >= retries_ || stopping || now < nextRetryTime_) return;
+        if (connections_)
+            for (const auto& target : *connections_) socketUdp_->send(data_, target->host(), target->port(), 0);
+        if (socketTcpPipe_) {
+            if (additionalHeader_) {
+                std::vector<uint8_t> framed = *additionalHeader_;
+                framed.insert(framed.end(), data_.begin() + static_cast<std::ptrdiff_t>(offset_), data_.end());
+                socketTcpPipe_->writeData(std::move(framed), kPipeWriteTimeout, 0);
+            } else if (!connections_) {
+                socketTcpPipe_->writeData(data_, kPipeWriteTimeout, 0);
+            }
+            piped = true;
         }
+        ++retry_;
+        if (retry_ < retries_) {
+            TLOG_VERBOSE("Retries {} of {}", retry_, retries_);
+            nextRetryTime_ = now + kRetryInterval;
+        }
+    }
+    // Outside the lock: the owner may be sending on this thread under a lock of its own.
+    if (piped)
         if (auto owner = subscription()) owner->onTcpSendComplete();
-    }
-    ++retry_;
-    if (retry_ < retries_) {
-        TLOG_VERBOSE("Retries {} of {}", retry_, retries_);
-        nextRetryTime_ = now + kRetryInterval;
-    }
+}
+
+int64_t ServerSend::retry() const {
+    std::lock_guard lock(syncObj_);
+    return retry_;
 }
 
 std::optional<double> ServerSend::nextPassDue() const {
+    std::lock_guard lock(syncObj_);
     if (!valid_ || retry_ >= retries_) return std::nullopt;
     return nextRetryTime_;
 }
 
 bool ServerSend::isFailed() const {
+    std::lock_guard lock(syncObj_);
     if (!valid_) return true;
     if (retry_ < retries_) return false;
     return std::floor(kit::Clock::nowSinceReferenceDate()) > nextRetryTime_ + kRetryInterval;

@@ -19,7 +19,8 @@ class QAsyncSocket;
 // UDP target and, when a pipe was there at queueing, through the pipe (with a
 // routing line in front when targets qualify), once at once and again every 2 s
 // until confirmed, cancelled or out of passes. Prepared once on the sender's
-// thread; the passes and failure checks run on the engine thread.
+// thread, which also makes the first pass; the later passes and the failure checks
+// run on the engine thread. The pass state is guarded by the item's lock.
 class ServerSend : public ServerItem {
 public:
     static constexpr double kRetryInterval = 2;
@@ -41,7 +42,7 @@ public:
 
     bool valid() const { return valid_; }
     int64_t retries() const { return retries_; }
-    int64_t retry() const { return retry_; }
+    int64_t retry() const;
     // When the next pass is due; nullopt when no pass is left to make.
     std::optional<double> nextPassDue() const;
 

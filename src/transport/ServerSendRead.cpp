@@ -38,6 +38,7 @@ bool Server::sendWithConnectionId(const std::string& connectionId, const std::op
     if (connectionId.empty() || !subscription || isCancelled() || !q) return false;
     std::shared_ptr<QAsyncSocket> pipe = socketTcpPipe();
     std::shared_ptr<kit::net::UdpSocket> udp = openUdpSocket();
+    std::shared_ptr<ServerSend> send;
     {
         std::lock_guard lock(q->send);
         auto [existing, index] = lookUp(q->send, connectionId);
@@ -45,11 +46,10 @@ bool Server::sendWithConnectionId(const std::string& connectionId, const std::op
             TLOG_ERROR("[SVR] Multiple send operations over the same connection");
             return false;
         }
-        auto send = std::make_shared<ServerSend>(std::move(subscription), connectionId, confirmationId);
+        send = std::make_shared<ServerSend>(std::move(subscription), connectionId, confirmationId);
         send->prepare(timeoutSeconds, data, addresses, std::move(pipe), std::move(udp));
         q->send.insert(send, index);
     }
-    queueProcessEvent();
     {
         std::lock_guard lock(q->read);
         auto [existing, index] = lookUp(q->read, connectionId);
@@ -59,7 +59,11 @@ bool Server::sendWithConnectionId(const std::string& connectionId, const std::op
             q->read.insert(std::make_shared<ServerRead>(nullptr, connectionId, ServerRead::kDefaultTimeout), index);
         }
     }
-    queueProcessEvent();
+    // The first pass goes out on this thread, once the read is there for the reply:
+    // the engine thread would only have been woken to make it. It is woken for what
+    // only it does: failing a send that cannot go anywhere, arming the resend chain.
+    send->send(stopping_);
+    if (!send->valid() || !resendChainArmed_) queueProcessEvent();
     return true;
 }
 

@@ -306,6 +306,10 @@ private:
     std::shared_ptr<class AesKey> messageKeyFor(const std::shared_ptr<MessageOutContext>& context,
                                                 const std::shared_ptr<Contact>& contact) const;
     std::shared_ptr<MessageOutContext> findContext(int32_t messageId, bool removeRetry);
+    // On the queue: completes an incoming message that is still open, as its end does.
+    void completeInMessage(const std::shared_ptr<MessageInContext>& context);
+    // On the queue, at a begin of the contact's: completes his tunnel's message still open.
+    void endTunnelMessageOf(const std::shared_ptr<Contact>& contact);
     // The tunnel path of an incoming packet whose message id names no message (on the queue).
     void onTunnelInData(int64_t tunnelId, int64_t packetId, const std::vector<uint8_t>& data);
     // An id for a new incoming tunnel that no incoming message or tunnel uses.

@@ -106,6 +106,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
             channel->setLastActiveSubchannel(subChannel);
         }
         contact->onReceiving();
+        endTunnelMessageOf(contact);
         TLOG_INFO("[MM]->MIB {} - adding to inActive ", context->description());
         context->setVoteId(vid);
         inActive_.add(context);
@@ -137,15 +138,32 @@ bool MessageManager::onMessageInEnd(const std::shared_ptr<Contact>& contact, int
         if (!context) return;
         found = true;
         context->setDisconnected(complete, size);
-        if (!context->isComplete()) {
-            context->setComplete();
-            TLOG_INFO("[MM]->MIE {} is over ({} bps {} packets, loss rate {}%)", context->description(),
-                      context->getAvgBitrate() * 8, context->slotCount(), context->getPacketLossRate());
-            if (!context->isActive() && !context->autoStart()) findInReadyMessage(false, nullptr, nullptr);
-        }
+        if (!context->isComplete()) completeInMessage(context);
         if (lostPackets) lostPackets->setBoolValue(context->getDataLost());
     });
     return found;
+}
+
+// A sender streams one message at a time over his tunnel: a message of his that
+// begins, over the tunnel or not, while the tunnel's message is still open shows
+// that one over, its pause lost on the way. Completed now, its player ends at what
+// came instead of waiting at the live end with the new message behind it; the
+// pause, a resend pass late, finds it over.
+void MessageManager::endTunnelMessageOf(const std::shared_ptr<Contact>& contact) {
+    const auto tunnel = tunnels_.findTunnelIn(contact);
+    if (!tunnel || tunnel->autoId() < 1) return;
+    const auto open = findIncoming(static_cast<int32_t>(tunnel->autoId()));
+    if (!open || open->isComplete()) return;
+    TLOG_INFO("[MM] Tunnel in [{}] from {} went on to its next message before the pause", tunnel->tunnelId(),
+              logNameOf(contact));
+    completeInMessage(open);
+}
+
+void MessageManager::completeInMessage(const std::shared_ptr<MessageInContext>& context) {
+    context->setComplete();
+    TLOG_INFO("[MM]->MIE {} is over ({} bps {} packets, loss rate {}%)", context->description(),
+              context->getAvgBitrate() * 8, context->slotCount(), context->getPacketLossRate());
+    if (!context->isActive() && !context->autoStart()) findInReadyMessage(false, nullptr, nullptr);
 }
 
 std::shared_ptr<MessageInContext> MessageManager::findIncoming(int32_t messageId) const {

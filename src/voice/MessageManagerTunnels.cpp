@@ -77,10 +77,20 @@ bool MessageManager::onTunnelInPause(const std::shared_ptr<Contact>& contact, co
     const auto tunnel = tunnels_.findTunnelIn(contact);
     if (!tunnel) return false;
     TLOG_INFO("[MM] Pausing tunnel in [{}] from: {}", tunnel->tunnelId(), logNameOf(contact));
-    if (tunnel->autoId() > 0)
-        onMessageInEnd(contact, static_cast<int32_t>(tunnel->autoId()), true, size, lostPackets);
-    tunnel->setAutoId(-1);
-    tunnel->setUid(uid);
+    // On the queue, so that a jump of the packets does not come between the look at
+    // the owed pauses and the current message.
+    runner_.runSync([&] {
+        if (const auto owed = tunnel->takeOwedPause()) {
+            // The late pause of a message the next one's jump ended: the current
+            // message goes on, its packets still its own.
+            onMessageInEnd(contact, static_cast<int32_t>(*owed), true, size, lostPackets);
+        } else {
+            if (tunnel->autoId() > 0)
+                onMessageInEnd(contact, static_cast<int32_t>(tunnel->autoId()), true, size, lostPackets);
+            tunnel->setAutoId(-1);
+        }
+        tunnel->setUid(uid);
+    });
     return true;
 }
 
@@ -130,6 +140,9 @@ void MessageManager::onTunnelInData(int64_t tunnelId, int64_t packetId, const st
             return;
         }
         // The tunnel's first packet, or a jump past the last message: a new message.
+        // A jump while the current message's pause has not come: the begin below
+        // completes that message, and the pause, when it comes, is its own.
+        if (autoId >= 1) tunnel->owePause(autoId);
         autoId = generateAutoMessageId();
         const auto first = static_cast<int32_t>(packetId);
         tunnel->setFirstPacketId(first);

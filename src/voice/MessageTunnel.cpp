@@ -34,6 +34,21 @@ void MessageTunnelIn::reset(int32_t codecId, std::vector<uint8_t> codecHeader, i
     setKey(std::move(key));
     setTimestamp(TimeHelper::getServerSystemTime());
     setLastKa(timestamp());
+    std::lock_guard lock(owedMutex_);
+    owedPauses_.clear();
+}
+
+void MessageTunnelIn::owePause(int64_t messageId) {
+    std::lock_guard lock(owedMutex_);
+    owedPauses_.push_back(messageId);
+}
+
+std::optional<int64_t> MessageTunnelIn::takeOwedPause() {
+    std::lock_guard lock(owedMutex_);
+    if (owedPauses_.empty()) return std::nullopt;
+    const int64_t messageId = owedPauses_.front();
+    owedPauses_.pop_front();
+    return messageId;
 }
 
 bool MessageTunnelIn::isValid() const { return isValidFor(kInValiditySeconds); }

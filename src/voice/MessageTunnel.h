@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +89,14 @@ public:
     void setLastPacketId(int32_t id) { lastPacketId_ = id; }
     int32_t firstPacketId() const { return firstPacketId_; }
     void setFirstPacketId(int32_t id) { firstPacketId_ = id; }
+    // A message that the next one's jump ended before its pause came: the next pause
+    // to come is its, not the current message's. Oldest first; a new setup forgets them.
+    void owePause(int64_t messageId);
+    std::optional<int64_t> takeOwedPause();
 
 private:
+    std::mutex owedMutex_;
+    std::deque<int64_t> owedPauses_;  // under owedMutex_
     LockedField<std::vector<uint8_t>> codecHeader_;
     std::atomic<int32_t> packetDuration_{0};
     std::atomic<int64_t> autoId_{0};

@@ -5,6 +5,10 @@
 #include "contacts/ContactNameIndex.h"
 #include "contacts/User.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace tovik {
 namespace {
 
@@ -35,7 +39,7 @@ TEST(ContactNameIndex, KeepsTheFirstOfEachKeyAndKindThroughChanges) {
     const auto inserted = user("ann");
     index.inserted("ann", ContactTypeUser, inserted);
     EXPECT_EQ(index.find("ann", ContactTypeUser), inserted);
-    index.clear();
+    index.replace(ContactNameIndex());
     EXPECT_EQ(index.find("ann", ContactTypeChannel), nullptr);
 }
 
@@ -82,6 +86,41 @@ TEST(ContactNameIndex, ListHandsASharedNameToTheContactLeft) {
     EXPECT_EQ(list.getUser("Ann"), bob);
     list.remove(bob);
     EXPECT_EQ(list.getUser("ann"), nullptr);
+}
+
+// Lookups run beside the list's changes: a name the list holds throughout is
+// found at every moment, also while a load replaces the whole list, and a name
+// that comes and goes is found as itself or not at all.
+TEST(ContactNameIndex, LookupsBesideAddsRemovesAndLoadsFindWhatTheListHolds) {
+    ContactList list;
+    auto document = [](int round) {
+        nlohmann::json items = {{{"name", "steady"}}};
+        for (int i = 0; i < 50; ++i) items.push_back({{"name", "user" + std::to_string(round * 50 + i)}});
+        return nlohmann::json{{"contact_list", items}};
+    };
+    list.loadContacts(document(0), nlohmann::json::array(), nlohmann::json::array());
+    std::atomic<bool> changing{true};
+    std::atomic<int> steadyMissed{0}, wrongFound{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader)
+        readers.emplace_back([&] {
+            while (changing) {
+                if (!list.getUser("STEADY")) ++steadyMissed;
+                if (const auto comer = list.getUser("comer"); comer && comer->name() != "comer") ++wrongFound;
+            }
+        });
+    for (int round = 1; round <= 30; ++round) {
+        const auto comer = user("comer");
+        list.add(comer);
+        list.loadContacts(document(round), nlohmann::json::array(), nlohmann::json::array());
+        list.add(comer);
+        list.remove(comer);
+    }
+    changing = false;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(steadyMissed, 0);
+    EXPECT_EQ(wrongFound, 0);
+    EXPECT_NE(list.getUser("user1549"), nullptr);
 }
 
 }  // namespace

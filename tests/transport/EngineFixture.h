@@ -7,10 +7,12 @@
 #include "support/Recorder.h"
 #include "testnet/Supernode.h"
 #include "transport/ConnectionUdp.h"
+#include "transport/NetworkResult.h"
 #include "transport/Server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,24 @@ public:
     Recorder<std::string> audio;
     Recorder<int> reconnects;
     Recorder<int> pipeChanges;
+};
+
+// A subscription that records every report.
+class RecordingSubscription : public Subscription {
+public:
+    void onSendComplete() override { events.add("send complete"); }
+    void onTcpSendComplete() override { events.add("tcp send complete"); }
+    void onSendError(int result) override { events.add("send error " + std::to_string(result)); }
+    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
+        const auto& data = *packet->getData();
+        events.add("read " + std::string(data.begin() + packet->offset(), data.begin() + packet->offset() + packet->length()));
+    }
+    void onReadError(int result) override { events.add("read error " + std::to_string(result)); }
+    bool has(const std::string& event) const {
+        auto all = events.values();
+        return std::find(all.begin(), all.end(), event) != all.end();
+    }
+    Recorder<std::string> events;
 };
 
 // The engine started on the manual clock against a supernode of the test network
@@ -83,6 +103,15 @@ protected:
                                         const std::string& body = R"({"command":"ping"})") {
         return testnet::Supernode::textPacket(
             {{"ct", "json"}, {"cid", connectionId.value_or("")}, {"rid", confirmationId.value_or("")}}, body);
+    }
+
+    // The connection's reply into the parser, waited for while it is on its way: the
+    // read's result.
+    static int readReply(ConnectionUdp& connection, ProtocolParser& parser) {
+        const int result = connection.readWithParser(&parser);
+        if (result != NetworkResult::NR_InProgress || !eventually([&] { return connection.isReadFinished(); }))
+            return result;
+        return connection.readWithParser(&parser);
     }
 
     // Advances the clock a second at a time, each step once every other thread is

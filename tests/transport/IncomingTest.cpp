@@ -44,6 +44,10 @@ public:
         bestAsked.add(name + (isChannel ? " channel" : " user"));
         return best;
     }
+    void startHolding() {
+        std::lock_guard lock(holdMutex);
+        hold = true;
+    }
     void release() {
         std::lock_guard lock(holdMutex);
         hold = false;
@@ -329,6 +333,46 @@ TEST_F(IncomingTest, AFloodBeyondTheQueueBoundIsDroppedAndCounted) {
     // The dropped ones are the newest.
     auto ids = incoming_->incoming.values();
     EXPECT_EQ(ids.back(), "f63 without connection");
+}
+
+TEST_F(IncomingTest, TheClientsOwnRequestsAreSentAndAnsweredWhileTheEngineThreadIsHeld) {
+    supernode_.setAnswer(testnet::Supernode::Answer::Reply);
+    installPipe();
+    incoming_->startHolding();
+    struct Release {
+        IncomingEvents& events;
+        ~Release() { events.release(); }
+    } release{*incoming_};
+    toClient(ClientPushes::request("bob", "busy", "r"));
+    ASSERT_TRUE(incoming_->waitHolding());
+    for (bool viaPipe : {false, true}) {
+        SCOPED_TRACE(viaPipe ? "through the pipe" : "over UDP");
+        auto connection = std::make_shared<ConnectionUdp>();
+        connection->connect(viaPipe ? nullptr : supernodeUdp());
+        connection->send(request(connection->connectionId(), connection->createConfirmationId()), true);
+        ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));
+        ProtocolParser parser;
+        EXPECT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
+        EXPECT_TRUE(parser.isDone());
+    }
+    EXPECT_EQ(supernode_.requests().size(), 2u);
+}
+
+TEST_F(IncomingTest, ADatagramThatConfirmsASendAndCarriesAPeersRequestHandsTheRequestToTheEngineThread) {
+    supernode_.setAnswer(testnet::Supernode::Answer::Nothing);
+    auto subscription = std::make_shared<RecordingSubscription>();
+    std::vector<std::shared_ptr<NetworkAddress>> targets{supernodeUdp()};
+    ASSERT_TRUE(Server::get()->sendWithConnectionId("c4", "r4", &targets, request("c4", "r4"), subscription, true, 10));
+    std::thread::id engine;
+    Server::get()->runLoop()->performAndWait([&] { engine = std::this_thread::get_id(); });
+    auto datagram = *TovikProtocol::getConfirm("c4", "r4");
+    const auto peers = ClientPushes::request("bob", "c5", "r5");
+    datagram.insert(datagram.end(), peers.begin(), peers.end());
+    toClient(datagram);
+    ASSERT_TRUE(handedOn(1));
+    EXPECT_EQ(incoming_->incoming.values()[0], "c5 without connection");
+    EXPECT_EQ(incoming_->threads.values()[0], engine);
+    EXPECT_TRUE(eventually([&] { return subscription->has("send complete"); }));
 }
 
 TEST_F(IncomingTest, StatusUpdatesAreHandedOnFromABackgroundQueueAndConfirmedOverUdpOnly) {

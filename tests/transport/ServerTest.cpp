@@ -15,24 +15,6 @@
 namespace tovik::test {
 namespace {
 
-// A subscription that records every report.
-class RecordingSubscription : public Subscription {
-public:
-    void onSendComplete() override { events.add("send complete"); }
-    void onTcpSendComplete() override { events.add("tcp send complete"); }
-    void onSendError(int result) override { events.add("send error " + std::to_string(result)); }
-    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
-        const auto& data = *packet->getData();
-        events.add("read " + std::string(data.begin() + packet->offset(), data.begin() + packet->offset() + packet->length()));
-    }
-    void onReadError(int result) override { events.add("read error " + std::to_string(result)); }
-    bool has(const std::string& event) const {
-        auto all = events.values();
-        return std::find(all.begin(), all.end(), event) != all.end();
-    }
-    Recorder<std::string> events;
-};
-
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(ServerSendTest, PassesFollowTheTimeOut) {
@@ -133,8 +115,8 @@ TEST_F(EngineTest, AReplyArrivingBeforeTheReadIsBufferedByConnectionIdAndConfirm
     connection->send(request(connection->connectionId(), rid), true);
     ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));  // the reply confirms the send
     ASSERT_TRUE(supernode_.waitUntil([&] { return supernode_.confirmationsReceived() == 1; }));
-    // The pass that confirmed the reply buffers it before it ends.
-    Server::get()->runLoop()->performAndWait([] {});
+    // The receiving queue that confirmed the reply buffers it before it is idle.
+    ASSERT_TRUE(untilOtherThreadsIdle());
     ProtocolParser parser;
     EXPECT_EQ(connection->readWithParser(&parser), NetworkResult::NR_Success);
     ASSERT_TRUE(parser.isDone());
@@ -154,12 +136,7 @@ TEST_F(EngineTest, ScriptedAnswersReplaceTheSwitchesOnlyForTheRequestsTheyTake) 
                    true);
     ASSERT_TRUE(eventually([&] { return scripted->isSendFinished(); }));  // the reply confirms the send
     ProtocolParser parser;
-    int result = scripted->readWithParser(&parser);
-    if (result == NetworkResult::NR_InProgress) {
-        ASSERT_TRUE(eventually([&] { return scripted->isReadFinished(); }));
-        result = scripted->readWithParser(&parser);
-    }
-    ASSERT_EQ(result, NetworkResult::NR_Success);
+    ASSERT_EQ(readReply(*scripted, parser), NetworkResult::NR_Success);
     EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json({{"scripted", true}})));
 
     auto other = std::make_shared<ConnectionUdp>();
@@ -212,12 +189,7 @@ TEST_F(EngineTest, RequestsToTheSupernodeGoThroughThePipeWholeAndItsReplyComesBa
     connection->send(request(connection->connectionId(), rid), true);
     ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));  // written to the pipe
     ProtocolParser parser;
-    int result = connection->readWithParser(&parser);
-    if (result == NetworkResult::NR_InProgress) {
-        ASSERT_TRUE(eventually([&] { return connection->isReadFinished(); }));
-        result = connection->readWithParser(&parser);
-    }
-    EXPECT_EQ(result, NetworkResult::NR_Success);
+    EXPECT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
     EXPECT_TRUE(parser.isDone());
     auto requests = supernode_.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace tovik {
@@ -388,10 +389,14 @@ TEST_F(IncomingTunnelTest, PacketsStartAMessageFirstAndAfterAJumpJoinTheCurrentO
         {false, 400, NewMessage},   // a fresh tunnel's first packet
         {false, 1000, NewMessage},  // 600 past the last packet
         {false, 1200, SameMessage},
-        {true, 1300, Late},         // within 500 of the last packet, after a pause
+        {true, 1300, SameMessage},  // the pause is the one the jump's ended message owed
+        {true, 1400, Late},         // within 500 of the last packet, after the current one's pause
         {false, 1900, NewMessage},
     };
     size_t messages = 0;
+    // The messages the tunnel has carried: a jump completes the one before, which
+    // then need not stay queued.
+    std::set<int64_t> carried;
     for (const auto& step : steps) {
         if (step.pauseFirst) {
             ASSERT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 3, nullptr));
@@ -400,12 +405,13 @@ TEST_F(IncomingTunnelTest, PacketsStartAMessageFirstAndAfterAJumpJoinTheCurrentO
         engine()->onMessageInData(tunnel->tunnelId(), step.packetId, std::vector<uint8_t>(20, 1));
         drain();
         if (step.expect == NewMessage) ++messages;
-        const auto received = messagesOf(bob_);
-        ASSERT_EQ(received.size(), messages) << step.packetId;
+        if (tunnel->autoId() > 0) carried.insert(tunnel->autoId());
+        ASSERT_EQ(carried.size(), messages) << step.packetId;
         EXPECT_EQ(capture.contains("[MM] Skip this packet, it's late"), step.expect == Late) << step.packetId;
         if (step.expect == Late) continue;
-        const auto& current = received.back();
-        EXPECT_EQ(tunnel->autoId(), current->messageId()) << step.packetId;
+        const auto current = engine()->findIncoming(static_cast<int32_t>(tunnel->autoId()));
+        ASSERT_NE(current, nullptr) << step.packetId;
+        EXPECT_FALSE(current->isComplete()) << step.packetId;
         EXPECT_GE(current->messageId(), MessageManager::kFirstAutoMessageId);
         EXPECT_TRUE(current->isTunneled());
         EXPECT_EQ(current->firstTunnelPacketValue(), tunnel->firstPacketId());
@@ -415,6 +421,55 @@ TEST_F(IncomingTunnelTest, PacketsStartAMessageFirstAndAfterAJumpJoinTheCurrentO
     }
     // The next message's history id is the one the pause named.
     EXPECT_EQ(tunnel->uid(), "uid-next");
+}
+
+// Bob's pause of a message over the tunnel is lost: the jump of his next message's
+// packets ends it, so that it holds the next one back no longer, and the pause, a
+// resend pass late, is that message's own: the next message goes on with its packets.
+TEST_F(IncomingTunnelTest, AJumpEndsAMessageWhosePauseIsLostAndTheLatePauseIsThatMessagesOwn) {
+    const auto tunnel = open(bob_);
+    const std::vector<uint8_t> packet(20, 1);
+    auto current = [&] { return engine()->findIncoming(static_cast<int32_t>(tunnel->autoId())); };
+    engine()->onMessageInData(tunnel->tunnelId(), 0, packet);
+    drain();
+    const auto first = current();
+    ASSERT_NE(first, nullptr);
+    engine()->onMessageInData(tunnel->tunnelId(), 600, packet);
+    drain();
+    const auto next = current();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, first);
+    EXPECT_TRUE(first->isComplete());
+    EXPECT_FALSE(next->isComplete());
+
+    EXPECT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 3, nullptr));
+    EXPECT_FALSE(next->isComplete());
+    EXPECT_EQ(tunnel->autoId(), next->messageId());
+    engine()->onMessageInData(tunnel->tunnelId(), 601, packet);
+    drain();
+    EXPECT_EQ(next->slotCount(), 2);
+
+    EXPECT_TRUE(engine()->onTunnelInPause(bob_, "uid-after", 2, nullptr));
+    EXPECT_TRUE(next->isComplete());
+    EXPECT_EQ(tunnel->autoId(), -1);
+}
+
+// Bob's next message comes with a begin of its own while his tunnel's message,
+// whose pause was lost, is still open: that message is over. Kim's begin is not his.
+TEST_F(IncomingTunnelTest, ABeginOfTheSendersOwnEndsHisTunnelsOpenMessage) {
+    const auto tunnel = open(bob_);
+    engine()->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+    drain();
+    const auto streamed = engine()->findIncoming(static_cast<int32_t>(tunnel->autoId()));
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_EQ(begin(kim_, 8), MessageManager::InBeginAccepted);
+    EXPECT_FALSE(streamed->isComplete());
+    ASSERT_EQ(begin(bob_, 7), MessageManager::InBeginAccepted);
+    EXPECT_TRUE(streamed->isComplete());
+    EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
+    // The pause, a resend pass late, changes nothing for the new message.
+    EXPECT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 1, nullptr));
+    EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
 }
 
 TEST_F(IncomingTunnelTest, AutoIdsWrapFromTheLargestIdBackToTheFirstWithoutGivingIt) {

@@ -94,19 +94,29 @@ bool RunLoop::performAndWait(Block block) {
 }
 
 bool RunLoop::runFirst() {
-    if (running_.empty()) {
+    if (next_ == running_.size()) {
+        recycleRunning();
         std::lock_guard lock(mutex_);
         running_.swap(blocks_);
     }
-    if (running_.empty()) return false;
-    Block block = std::move(running_.front());
-    running_.pop_front();
+    if (next_ == running_.size()) return false;
+    Block block = std::move(running_[next_++]);
     block();
     return true;  // what the block held goes with it here, before the next one
 }
 
+void RunLoop::recycleRunning() {
+    // Beyond this room, left by a rare flood, the memory goes back.
+    constexpr std::size_t kKeptBlocks = 4096;
+    if (running_.capacity() > kKeptBlocks)
+        std::vector<Block>().swap(running_);
+    else
+        running_.clear();
+    next_ = 0;
+}
+
 bool RunLoop::hasWork() {
-    if (!running_.empty()) return true;
+    if (next_ < running_.size()) return true;
     if (stopRequested_.load() || finished_.load()) return true;
     std::lock_guard lock(mutex_);
     return !blocks_.empty();
@@ -164,13 +174,13 @@ std::size_t RunLoop::runUntilIdle(std::size_t maxBlocks) {
 }
 
 void RunLoop::finish() {
-    std::deque<Block> dropped;
+    std::vector<Block> dropped;
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
         dropped.swap(blocks_);
     }
-    running_.clear();
+    recycleRunning();
     wakeup_.notify();
 }
 

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tovik::kit {
 
@@ -94,6 +94,8 @@ private:
     explicit RunLoop(pid_t owner) : owner_(owner) {}
     // Owning thread: runs the first waiting block when there is one.
     bool runFirst();
+    // Owning thread: empties running_ for its next turn, keeping a usual burst's room.
+    void recycleRunning();
     // Owning thread: whether a block waits or a stop is due (takes the lock).
     bool hasWork();
     // Owning thread: sleeps until a block or a stop comes, through the waiter when
@@ -105,8 +107,14 @@ private:
     const pid_t owner_;
     AdaptiveMutex mutex_;
     Wakeup wakeup_;
-    std::deque<Block> blocks_;   // queued by perform(), under mutex_
-    std::deque<Block> running_;  // taken from blocks_, the owning thread's alone
+    // The blocks queued by perform(), under mutex_, and those taken from them to run,
+    // the owning thread's alone, from next_ on. The two trade places whenever
+    // running_ is done and keep their room: neither thread frees what the other
+    // allocated, which on a burst held the owning thread in the allocator's lock
+    // against the producer every few blocks.
+    std::vector<Block> blocks_;
+    std::vector<Block> running_;
+    std::size_t next_ = 0;
     std::shared_ptr<Waiter> waiter_;
     // Atomic so that the owning thread looks at them between blocks without the lock;
     // finished_ changes under mutex_, so that perform() refuses from then on.
