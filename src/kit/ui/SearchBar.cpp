@@ -44,7 +44,8 @@ SearchBar::SearchBar() : relay_(std::make_shared<FieldRelay>(*this)) {
     auto magnifier = std::make_shared<Label>();
     magnifier->text = "search";
     magnifier->font = Font::iconFont(kMagnifierSide);
-    magnifier->textColor = Color::grayColor();
+    // Dark enough for an icon's 3:1 on the field, its thin strokes' edges included.
+    magnifier->textColor = Color::white(0.4);
     magnifier->setFrame({0, 0, kMagnifierSide, kMagnifierSide});
     field_->leftView = std::move(magnifier);
     field_->delegate = relay_;
