@@ -164,8 +164,9 @@ void TovikClient::onBackground() {
 }
 
 void TovikClient::onBackgroundTask() {
-    // Under the lock that the foreground's entry takes, which the application's
-    // state changes before it.
+    // Checked under the lock that onForeground takes: the application leaves the
+    // background before it calls onForeground, so a return cannot slip in between the
+    // check and the entry.
     std::lock_guard lock(inactivityTimer_);
     if (!kit::BackgroundTasks::inBackground()) {
         TLOG_INFO("[QC] onBackground - the application is in the foreground again");
