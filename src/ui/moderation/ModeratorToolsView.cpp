@@ -329,9 +329,11 @@ std::shared_ptr<kit::ui::TableViewCell> ModeratorToolsView::voteCell(kit::ui::Ta
     } else {
         cell->setVoteButtonsDisabled();
     }
+    // The speaker's picture when his profile lets it show, else the placeholder the
+    // other rows show: an empty tile read as a blank picture.
     const auto profiles = Tovik::getProfileList();
     const auto profile = profiles ? profiles->getUserProfile(lastTalkingUser_) : nullptr;
-    if (profile && profile->showPicture()) showPicture(*cell->imageProfile, lastTalkingUser_);
+    showPicture(*cell->imageProfile, profile && profile->showPicture() ? lastTalkingUser_ : std::string());
     return cell;
 }
 

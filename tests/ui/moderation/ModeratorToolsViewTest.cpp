@@ -9,6 +9,8 @@
 #include "contacts/MutedUserEntry.h"
 #include "foundation/SystemHelper.h"
 #include "hub/events/Event.h"
+#include "ui/history/VoteTableViewCell.h"
+#include "config/ThemeSettings.h"
 #include "ui/moderation/ModeratorSelectionTableViewCell.h"
 #include "ui/moderation/ModeratorToolsView.h"
 
@@ -128,6 +130,19 @@ TEST_F(ModeratorToolsViewTest, ChoicesReportTheirCodeUserAndDuration) {
                                                   {"ben", ModeratorToolBlockFor, 3600},
                                                   {"ben", ModeratorToolKick, -1},
                                                   {"olga", ModeratorToolTalkToStaffUser, -1}}));
+}
+
+// A speaker without a known profile: the rate row's picture is the placeholder the
+// other rows of him show, not an empty tile.
+TEST_F(ModeratorToolsViewTest, TheRateRowShowsThePlaceholderForASpeakerWithoutAPicture) {
+    online({{"olga", ChannelRoleOwner}, {"ben", 0}});
+    spoke("ben", "v1");
+    show();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"15", "16", "19", "21", "11", "olga"}));
+    const auto rate = std::dynamic_pointer_cast<VoteTableViewCell>(panel->tableTools()->cellForRowAtIndexPath({0, 3}));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->imageProfile->image, ThemeSettings::imageNamed("UserPlaceholder.png"));
+    EXPECT_EQ(durationCell(1)->imageLeft->image, rate->imageProfile->image) << "as the mute row shows him";
 }
 
 // The panel rebuilds its rows whenever a profile or a list comes in: an open chooser
