@@ -213,6 +213,9 @@ private:
     void processInputQueue();
     void processPacket(ServerInput& input);
     void processIncoming(ServerInput& input);
+    // A text packet taken in, on whichever thread: its sender's reply address kept, its
+    // receipt confirmed, and the send it answers done.
+    void receiveText(ServerInput& input);
     // A request handed on within the last 30 s, here again (its pair is recorded now
     // when not).
     bool isResent(ServerInput& input);

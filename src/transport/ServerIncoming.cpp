@@ -85,9 +85,7 @@ bool Server::completeOwnRequest(ServerInput& input) {
             auto read = findRead(connectionId);
             if (!read) return false;
             TLOG_VERBOSE("[SVR]->PP processPacket {}", static_cast<int>(parser.contentType()));
-            input.setContactAddress(getReplyAddress(input));
-            confirmDelivery(input);
-            processDelivery(parser, true);
+            receiveText(input);
             if (!isResent(input)) handToRead(*read, input);
             return true;
         }
@@ -129,9 +127,7 @@ void Server::processPacket(ServerInput& input) {
         TLOG_VERBOSE("[SVR]->PP processPacket {}", static_cast<int>(parser->contentType()));
         switch (parser->contentType()) {
             case ContentTypeJson:
-                input.setContactAddress(getReplyAddress(input));
-                confirmDelivery(input);
-                processDelivery(*parser, true);
+                receiveText(input);
                 processIncoming(input);
                 break;
             case ContentTypeAudio:
@@ -154,6 +150,12 @@ void Server::processPacket(ServerInput& input) {
                 break;
         }
     } while (parser->nextPacket());
+}
+
+void Server::receiveText(ServerInput& input) {
+    input.setContactAddress(getReplyAddress(input));
+    confirmDelivery(input);
+    processDelivery(*input.parser(), true);
 }
 
 bool Server::isResent(ServerInput& input) {
