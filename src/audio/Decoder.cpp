@@ -46,6 +46,15 @@ double Decoder::position() const { return player_->currentTime(); }
 bool Decoder::overloaded() const { return player_->overloaded(); }
 float Decoder::getLevel() const { return player_->level(); }
 
+PcmData Decoder::onGetPLCData() {
+    PcmData concealed = concealMissing();
+    if (concealed && !concealed->empty())
+        tellListener([](DecoderListener& target, const std::shared_ptr<void>& context) {
+            target.onDecoderDataConcealed(context);
+        });
+    return concealed;
+}
+
 void Decoder::onPlaybackReady() {
     tellListener([](DecoderListener& target, const std::shared_ptr<void>& context) { target.onDecoderReady(context); });
 }

@@ -63,7 +63,10 @@ public:
     virtual void setGain(std::int32_t gain) = 0;
 
     PcmData onGetData() override { return nullptr; }
-    PcmData onGetPLCData() override { return nullptr; }
+    // The player's stand-in for a packet that did not come in time: the codec's
+    // concealment, after which the listener moves past that packet, so that it does
+    // not play after its own concealment and hold the rest of the stream back.
+    PcmData onGetPLCData() final;
     void onPlaybackReady() override;
     void onPlaybackStart() override;
     void onPlaybackEnd() override;
@@ -83,6 +86,9 @@ protected:
         return made;
     }
     void setStarted(bool started) { started_.store(started); }
+    // One packet of concealment; nullptr where the codec has none (the player then
+    // plays silence).
+    virtual PcmData concealMissing() { return nullptr; }
     // Calls the listener, when it is still there, with the context.
     template <class Call>
     void tellListener(Call call) const {

@@ -18,6 +18,10 @@ public:
     // arrived; Player::stopCookie() when the message is over; nullptr when the next
     // packet is not there yet.
     virtual PacketData onDecoderData(const std::shared_ptr<void>& context) = 0;
+    // The packet the last onDecoderData had not yet was concealed in its place, as
+    // late: a source that still waits for it moves on to the one after. On the
+    // player's queue.
+    virtual void onDecoderDataConcealed(const std::shared_ptr<void>&) {}
     virtual void onDecoderReady(const std::shared_ptr<void>& context) = 0;
     virtual void onDecoderStart(const std::shared_ptr<void>& context) = 0;
     virtual void onDecoderStop(const std::shared_ptr<void>& context) = 0;

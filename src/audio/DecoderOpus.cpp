@@ -57,7 +57,7 @@ PcmData DecoderOpus::onGetData() {
         }
         if (item->empty()) return nullptr;
         if (item == sharedMissingPacket()) {
-            if (counter_ > 0) return onGetPLCData();
+            if (counter_ > 0) return decodeMissing();
             continue;  // nothing to conceal before the first real packet
         }
         if (!started()) return nullptr;
@@ -65,8 +65,6 @@ PcmData DecoderOpus::onGetData() {
         return decodePacket(item);
     }
 }
-
-PcmData DecoderOpus::onGetPLCData() { return decodeMissing(); }
 
 PcmData DecoderOpus::decodePacket(const PcmData& packet) {
     try {

@@ -19,9 +19,9 @@ public:
     std::int32_t frameSize() const { return frameSize_.load(); }
 
     PcmData onGetData() override;
-    PcmData onGetPLCData() override;
 
 protected:
+    PcmData concealMissing() override { return decodeMissing(); }
     std::int32_t openNative(const std::vector<std::uint8_t>& header, std::int32_t gain) override;
     void onOpenFailed(std::int32_t id, const std::vector<std::uint8_t>& header) override;
     StreamParameters readStreamParameters() override;

@@ -30,11 +30,9 @@ PcmData DecoderSpeex::onGetData() {
     if (!item) return nullptr;
     if (item == Player::stopCookie()) return item;
     if (item->empty()) return nullptr;
-    if (item == sharedMissingPacket()) return onGetPLCData();
+    if (item == sharedMissingPacket()) return decode(nullptr);
     return decode(item);
 }
-
-PcmData DecoderSpeex::onGetPLCData() { return decode(nullptr); }
 
 PcmData DecoderSpeex::decode(const PcmData& packet) {
     std::lock_guard lock(decoderSync);

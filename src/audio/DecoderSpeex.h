@@ -14,9 +14,9 @@ public:
     void prepareAsync(const std::vector<std::uint8_t>& header, std::int32_t gain) override;
 
     PcmData onGetData() override;
-    PcmData onGetPLCData() override;
 
 protected:
+    PcmData concealMissing() override { return decode(nullptr); }
     std::int32_t openNative(const std::vector<std::uint8_t>& header, std::int32_t gain) override;
     StreamParameters readStreamParameters() override;
 

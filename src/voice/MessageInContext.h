@@ -111,6 +111,7 @@ public:
 
     // DecoderListener (player queue).
     PacketData onDecoderData(const std::shared_ptr<void>& context) override;
+    void onDecoderDataConcealed(const std::shared_ptr<void>& context) override;
     void onDecoderReady(const std::shared_ptr<void>& context) override;
     void onDecoderStart(const std::shared_ptr<void>& context) override;
     void onDecoderStop(const std::shared_ptr<void>& context) override;

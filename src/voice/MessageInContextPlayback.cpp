@@ -198,6 +198,15 @@ PacketData MessageInContext::onDecoderData(const std::shared_ptr<void>&) {
     return nullptr;
 }
 
+// The slot the player asked for was late and is concealed: playback goes on with the
+// next one, and the late packet, when it comes, is kept for the history but counted
+// as late rather than played a packet behind the rest.
+void MessageInContext::onDecoderDataConcealed(const std::shared_ptr<void>&) {
+    std::lock_guard guard(lock_);
+    const int32_t position = playPosition_;
+    if (active_ && position >= audioData()->size()) playPosition_ = position + 1;
+}
+
 void MessageInContext::onDecoderReady(const std::shared_ptr<void>&) {
     if (earlyAlert_) {
         TLOG_INFO("[MIC] Decoder is ready. Playback will start later, when jitter buffer is filled");

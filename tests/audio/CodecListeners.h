@@ -72,6 +72,7 @@ public:
         items_.pop_front();
         return next;
     }
+    void onDecoderDataConcealed(const std::shared_ptr<void>& context) override { add("concealed", context); }
     void onDecoderReady(const std::shared_ptr<void>& context) override { add("ready", context); }
     void onDecoderStart(const std::shared_ptr<void>& context) override { add("start", context); }
     void onDecoderStop(const std::shared_ptr<void>& context) override { add("stop", context); }

@@ -118,6 +118,21 @@ TEST_F(OpusDecoderTest, ConcealsALossAfterTheFirstPacketAndRepairsItWithTheNext)
     EXPECT_EQ(samplesIn(decoder->onGetData()), 320u) << "the next packet decodes, repairing the gap";
 }
 
+// The player conceals a packet that did not come in time; a lost one the listener
+// marks is concealed within the stream, where the listener has moved on already.
+TEST_F(OpusDecoderTest, OnlyThePlayersConcealmentOfALatePacketTellsTheListenerToMoveOn) {
+    listener->script({packets[0], packets[1], decoder->getMissingPacket(), packets[3]});
+    decoder->onGetData();
+    decoder->onGetData();
+    EXPECT_EQ(samplesIn(decoder->onGetData()), 320u);
+    EXPECT_EQ(listener->events(), Events{"ready"}) << "a marked loss";
+    EXPECT_EQ(samplesIn(decoder->onGetData()), 320u);
+    EXPECT_EQ(decoder->onGetData(), nullptr) << "the next packet is late";
+    EXPECT_EQ(samplesIn(decoder->onGetPLCData()), 320u);
+    EXPECT_EQ(listener->events(), (Events{"ready", "concealed"}));
+    EXPECT_EQ(listener->lastContext(), context);
+}
+
 TEST_F(OpusDecoderTest, AMarkerThatIsOnlyEqualInBytesIsAPacket) {
     // One byte of 0, but not the marker object: decoded as the first packet rather
     // than skipped for the next one within the same call.

@@ -240,6 +240,29 @@ TEST_F(MessageInContextTest, TheDataSourceStandsInTheReplacementForLostSlotsAndE
     EXPECT_EQ(context->onDecoderData(nullptr), Player::stopCookie());
 }
 
+// A packet concealed as late is not played a packet behind the rest when it comes:
+// it is kept, and playback goes on with the one after it.
+TEST_F(MessageInContextTest, APacketConcealedAsLateIsKeptButPlaybackGoesOnWithTheNext) {
+    const auto context = configured(channel_);
+    context->onData(0, payload(1));
+    context->setCodecId(0);
+    context->play();
+    ASSERT_TRUE(context->isActive());
+    EXPECT_EQ(*context->onDecoderData(nullptr), payload(1));
+    EXPECT_EQ(context->onDecoderData(nullptr), nullptr) << "slot 1 is late";
+    context->onDecoderDataConcealed(nullptr);
+    context->onDecoderDataConcealed(nullptr);
+    EXPECT_EQ(context->playPosition(), 3) << "slots 1 and 2 concealed";
+    context->onData(1, payload(2));
+    context->onData(2, payload(3));
+    context->onData(3, payload(4));
+    EXPECT_EQ(slot(*context, 1), payload(2)) << "kept for the history";
+    EXPECT_EQ(*context->onDecoderData(nullptr), payload(4));
+    context->onData(4, payload(5));
+    context->onDecoderDataConcealed(nullptr);
+    EXPECT_EQ(context->playPosition(), 4) << "a concealment while the next slot is there moves nothing";
+}
+
 // Each field set from outside, as the engine and the hub do, is what the playback
 // steps then go by. The message holds slots [1, lost, 3] and is not playing.
 TEST_F(MessageInContextTest, TheFieldsSetFromOutsideAreWhatPlaybackReads) {
