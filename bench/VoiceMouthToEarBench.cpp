@@ -12,9 +12,11 @@
 // Each case also gives the client's own share of a learnt message: its
 // mouth-to-ear minus the link's added delay and the packet's own duration, as the
 // bare pipeline on the same kind of link has them, minus bob's jitter length for
-// that message. The lossy link runs with five seeds, each
-// message's figure printed, so that one message held back cannot hide in a median;
-// the targets are checked over all of them. It runs twice: with the clients in
+// that message. The lossy link runs with five seeds, each message's figure printed,
+// so that one message held back cannot hide in a median; the targets are checked
+// over all of them. Beside them, the own share of the messages that no loss at
+// their start held back: a jitter length counts packets that came, so a lost one
+// among the first puts the start off by a packet. It runs twice: with the clients in
 // their default TCP-only mode, where voice goes down the pipe and a loss costs the
 // stream a retransmission, and with both out of it, where voice goes as datagrams
 // and a loss is a gap. Each configuration's clean link, pipe and datagrams are jobs
@@ -82,6 +84,7 @@ constexpr uint32_t kLossySeeds[] = {11, 12, 13, 14, 15};
 // link's delay allow.
 constexpr double kLearntSlackMs = 500;
 constexpr double kOwnShareTargetMs = 40;  // median, 20 ms packets
+constexpr double kOwnShareP95TargetMs = 40;  // 95th percentile, 60 ms packets as datagrams
 constexpr double kIdleSeconds = 12;   // a message without its end plays on until it idles
 constexpr double kResendPassSeconds = 2;  // a request's resend interval
 constexpr int kThirdSenderMessages = 5;
@@ -112,6 +115,8 @@ LinkCase lossyLink(uint32_t seed, bool datagrams) {
 struct CaseFigures {
     std::vector<double> mouthToEarMs;
     std::vector<double> ownShareMs;
+    // The own shares of the messages whose first packets all came (see heldBack()).
+    std::vector<double> onTimeOwnShareMs;
     int overBound = 0;  // messages later than their jitter length + link delay + the slack
     int missing = 0;    // learnt messages bob did not play
     int lateEnds = 0;   // messages whose end reached bob a resend pass or more after the release
@@ -330,16 +335,39 @@ double localSecondOfDay() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
-// When bob's messages from alice ended, in order, as seconds of the day: the end
-// request or the pause that reached him, or his idle time-out.
-std::vector<double> endsOfAlicesMessages(const std::string& log) {
-    static const std::regex line(
-        R"((\d\d):(\d\d):(\d\d)\.(\d{3}) [^\n]*(\[MM\]->MIE MessageInContext \[\d+\] from alice,|\[MIC\] Incoming message from alice is idle))");
-    std::vector<double> ends;
+// The stamps, as seconds of the day, of a log's lines that hold what `text` matches.
+std::vector<double> stampsOfLines(const std::string& log, const std::string& text) {
+    const std::regex line(R"((\d\d):(\d\d):(\d\d)\.(\d{3}) [^\n]*()" + text + ")");
+    std::vector<double> stamps;
     for (auto found = std::sregex_iterator(log.begin(), log.end(), line); found != std::sregex_iterator(); ++found)
-        ends.push_back(std::stoi((*found)[1]) * 3600.0 + std::stoi((*found)[2]) * 60.0 + std::stoi((*found)[3]) +
-                       std::stoi((*found)[4]) / 1000.0);
-    return ends;
+        stamps.push_back(std::stoi((*found)[1]) * 3600.0 + std::stoi((*found)[2]) * 60.0 + std::stoi((*found)[3]) +
+                         std::stoi((*found)[4]) / 1000.0);
+    return stamps;
+}
+
+// When bob's messages from alice ended, in order: the end request or the pause that
+// reached him, or his idle time-out.
+std::vector<double> endsOfAlicesMessages(const std::string& log) {
+    return stampsOfLines(
+        log, R"(\[MM\]->MIE MessageInContext \[\d+\] from alice,|\[MIC\] Incoming message from alice is idle)");
+}
+
+// Whether bob's message was held back at its start by a lost packet (or, through
+// the pipe, a retransmitted one): it is ready to play once it counts its jitter
+// length of packets, which a loss among the first ones puts off by a packet at
+// least, since a lost packet counts only once a later one has come. Without a loss
+// the last of them reaches bob (length - 1) packets after the first, plus at most
+// the link's delay and a margin; the wait is alice's first send to bob's start.
+// A message without its start in both logs counts as on time.
+bool heldBack(const std::vector<double>& firstSent, const std::vector<double>& ready, size_t message,
+              int lengthPackets, int packetMs, const LinkFaults& faults) {
+    if (message >= firstSent.size()) return false;
+    const double sent = firstSent[message];
+    const double next = message + 1 < firstSent.size() ? firstSent[message + 1] : std::numeric_limits<double>::max();
+    const auto start = std::lower_bound(ready.begin(), ready.end(), sent);
+    if (start == ready.end() || *start >= next) return false;
+    const double onTimeMs = (lengthPackets - 1) * packetMs + faults.delayMs + faults.jitterMs + packetMs / 4.0;
+    return (*start - sent) * 1000 > onTimeMs;
 }
 
 std::string lengthsText(const std::vector<int>& lengths) {
@@ -588,7 +616,10 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
     // which has the packet's own duration and the link's delay too, and beyond the
     // jitter length bob holds back on purpose.
     const double linkMs = added.empty() ? 0 : median(added);
+    const auto firstSent = stampsOfLines(pair.alice.log(), R"(\[MOC\]->send \*\*\*   sending the first packet)");
+    const auto ready = stampsOfLines(bobLog, R"(\[MIC\]->OD Start decoder now)");
     std::string shares;
+    int held = 0;
     figures.mouthToEarMs = mouthToEar;
     figures.missing = kMessages - 1 - int(mouthToEar.size());
     for (size_t i = 0; i < mouthToEar.size(); ++i) {
@@ -596,15 +627,25 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
         const auto message = size_t(learntMessages[i]);
         const int length = message < lengths.size() ? lengths[message] : (lengths.empty() ? 0 : lengths.back());
         const double jitterMs = double(length * packetMs);
-        figures.ownShareMs.push_back(mouthToEar[i] - *bareMs - jitterMs);
+        const double share = mouthToEar[i] - *bareMs - jitterMs;
+        figures.ownShareMs.push_back(share);
         if (mouthToEar[i] > jitterMs + linkMs + kLearntSlackMs) ++figures.overBound;
+        const bool late = heldBack(firstSent, ready, message, length, packetMs, link.faults);
+        if (late) {
+            ++held;
+        } else {
+            figures.onTimeOwnShareMs.push_back(share);
+        }
         char text[48];
-        std::snprintf(text, sizeof text, " %.0f", figures.ownShareMs.back());
+        std::snprintf(text, sizeof text, " %.0f%s", share, late ? "*" : "");
         shares += text;
     }
     std::printf("    client's own share (mouth-to-ear - bare libopus %.0f ms - bob's jitter length) ms by learnt "
                 "message:%s; median %.0f ms, 95th percentile %.0f ms\n",
                 *bareMs, shares.c_str(), median(figures.ownShareMs), percentile(figures.ownShareMs, 95));
+    std::printf("    * held back at its start by a lost or retransmitted packet: %d; the others' own share median %.0f "
+                "ms, 95th percentile %.0f ms\n",
+                held, median(figures.onTimeOwnShareMs), percentile(figures.onTimeOwnShareMs, 95));
     std::printf("    learnt messages later than their jitter length + the link's median delay %.1f ms + %.0f ms: %d\n",
                 linkMs, kLearntSlackMs, figures.overBound);
     std::fflush(stdout);
@@ -614,27 +655,34 @@ CaseFigures runCase(const Configuration& configuration, const LinkCase& link, co
 // The lossy runs of one configuration together, against the targets.
 void printLossyTargets(const Configuration& configuration, const LinkCase& link,
                        const std::vector<CaseFigures>& runs) {
-    std::vector<double> all, shares;
+    std::vector<double> all, shares, onTimeShares;
     int over = 0, missing = 0, lateEnds = 0;
     for (const auto& run : runs) {
         all.insert(all.end(), run.mouthToEarMs.begin(), run.mouthToEarMs.end());
         shares.insert(shares.end(), run.ownShareMs.begin(), run.ownShareMs.end());
+        onTimeShares.insert(onTimeShares.end(), run.onTimeOwnShareMs.begin(), run.onTimeOwnShareMs.end());
         over += run.overBound;
         missing += run.missing;
         lateEnds += run.lateEnds;
     }
     const double p95 = percentile(all, 95);
     const double share = median(shares);
-    // The own share's target is set for 20 ms packets only.
-    const bool shareCounts = configuration.frameMs == 20;
-    const bool met = over == 0 && missing == 0 && p95 <= configuration.lossyP95TargetMs &&
-                     (!shareCounts || share <= kOwnShareTargetMs);
+    const double shareP95 = percentile(shares, 95);
+    // The own share's median target is set for 20 ms packets, its 95th percentile's
+    // for 60 ms ones as datagrams, where a loss is a gap and not a retransmission.
+    const bool medianCounts = configuration.frameMs == 20;
+    const bool p95Counts = configuration.frameMs == 60 && link.datagrams;
+    const bool met = over == 0 && missing == 0 && lateEnds == 0 && p95 <= configuration.lossyP95TargetMs &&
+                     (!medianCounts || share <= kOwnShareTargetMs) && (!p95Counts || shareP95 <= kOwnShareP95TargetMs);
     std::printf("%s, %s, %zu seeds: %zu learnt messages, %d not played, %d later than length + link + %.0f ms "
-                "(target 0); 95th percentile %.0f ms (target <= %.0f); own share median %.0f ms%s, 95th "
-                "percentile %.0f ms: targets %s; ends a resend pass late or more: %d\n",
-                configuration.name, link.name, runs.size(), all.size(), missing, over, kLearntSlackMs, p95,
-                configuration.lossyP95TargetMs, share, shareCounts ? " (target <= 40)" : "", percentile(shares, 95),
-                met ? "met" : "NOT met", lateEnds);
+                "(target 0); ends a resend pass late or more: %d (target 0); 95th percentile %.0f ms (target <= "
+                "%.0f); own share median %.0f ms%s, 95th percentile %.0f ms%s: targets %s; held back at their start "
+                "by a lost or retransmitted packet: %zu, the others' own share median %.0f ms, 95th percentile %.0f "
+                "ms\n",
+                configuration.name, link.name, runs.size(), all.size(), missing, over, kLearntSlackMs, lateEnds, p95,
+                configuration.lossyP95TargetMs, share, medianCounts ? " (target <= 40)" : "", shareP95,
+                p95Counts ? " (target <= 40)" : "", met ? "met" : "NOT met", shares.size() - onTimeShares.size(),
+                median(onTimeShares), percentile(onTimeShares, 95));
     std::fflush(stdout);
 }
 
