@@ -64,6 +64,8 @@
 #include "ui/common/Slydeck.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/SelectContactViewController.h"
+#include "ui/history/MediaPageViewController.h"
+#include "ui/history/MediaViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/settings/AboutViewController.h"
 #include "ui/settings/CustomAlertsViewController.h"
@@ -407,6 +409,27 @@ protected:
             if (const auto point = at()) click(*point);
             return pumpUntil(done, 3);
         });
+    }
+    // The picture viewer's first page once it shows its picture, then its options
+    // button (shown with the details, which a click on the picture brings) clicked
+    // until the options panel is up and `ready` holds: whether it came to.
+    bool openThePictureOptions(const MediaViewController& viewer, const std::function<bool()>& ready) {
+        std::shared_ptr<MediaPageViewController> page;
+        if (!pumpUntil([&] {
+                page = viewer.pageAt(0);
+                return page && page->imagePhoto;
+            }))
+            return false;
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (ui_->findByIdentifier("label_image_options") == page->buttonOptions)
+                    return centreOf(page->buttonOptions);
+                return centreOf(page->imagePhoto);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return viewer.choiceShown() && ready();
+            });
     }
     // The text clicked, given again while nothing was pushed, until a screen of the
     // kind is the stack's top: that screen; null when none comes.

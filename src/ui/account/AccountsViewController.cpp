@@ -127,7 +127,9 @@ void AccountsViewController::viewDidLoad() {
     auto& table = *layout_->tableAccount;
     table.separatorInset = {};
     table.backgroundColor = kit::Color::clearColor();
-    table.separatorStyle = kit::ui::TableViewCellSeparatorStyle::None;
+    // The group's lines round and between the rows: the cells' colour lies close to the
+    // screen's, and without them an empty form shows only its titles, not where to type.
+    table.separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
     table.separatorColor = ThemeSettings::getTableGroupSeparatorColor();
     table.rowHeight = kit::ui::TableView::kAutomaticDimension;
     table.scrollEnabled = false;

@@ -175,6 +175,8 @@ void MediaViewController::viewDidLoad() {
 
     SystemHelper::adjustWidth(viewChoiceSelection.get());
     SystemHelper::adjustWidth(viewTransparent.get());
+    // The options lie over the picture: light texts and icons on dark rows.
+    viewChoiceSelection->setUseDarkTheme(true);
 }
 
 void MediaViewController::setPlatformBarHidden(bool hidden) {

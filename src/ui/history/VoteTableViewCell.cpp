@@ -4,6 +4,7 @@
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/common/DarkPanelRows.h"
 
 namespace tovik {
 
@@ -114,8 +115,8 @@ void VoteTableViewCell::setVoteButtonsDisabled() {
 void VoteTableViewCell::setDark() {
     labelTitle->textColor = kit::Color::whiteColor();
     labelDetail->textColor = kit::Color::lightGrayColor();
-    backgroundColor = kit::Color::rgb255(0, 0, 0, 0.3);
-    contentView->backgroundColor = kit::Color::rgb255(0, 0, 0, 0.3);
+    backgroundColor = darkPanelRowColor();
+    contentView->backgroundColor = darkPanelRowColor();
 }
 
 void VoteTableViewCell::send(VoteCellAction action) {

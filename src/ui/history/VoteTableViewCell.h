@@ -43,7 +43,7 @@ public:
     void setButtonLikeSelected(bool selected);
     void setButtonUnlikeSelected(bool selected);
     void setVoteButtonsDisabled();
-    // The look of the moderator tools: light texts on a dark, see-through row.
+    // The dark look of the image viewer's options: light texts on an opaque dark row.
     void setDark();
     // The kit's cells have no layout margins of their own: nothing to clear.
     void setInsets() {}

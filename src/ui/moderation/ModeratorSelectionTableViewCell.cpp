@@ -6,6 +6,7 @@
 #include "foundation/SystemHelper.h"
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/common/DarkPanelRows.h"
 #include "ui/moderation/ModerationDurations.h"
 
 namespace tovik {
@@ -129,8 +130,8 @@ void ModeratorSelectionTableViewCell::styleProfile() {
 void ModeratorSelectionTableViewCell::setDark() {
     labelTitle->textColor = kit::Color::whiteColor();
     labelDetail->textColor = kit::Color::lightGrayColor();
-    backgroundColor = kit::Color::rgb255(0, 0, 0, 0.3);
-    contentView->backgroundColor = kit::Color::rgb255(0, 0, 0, 0.3);
+    backgroundColor = darkPanelRowColor();
+    contentView->backgroundColor = darkPanelRowColor();
 }
 
 void ModeratorSelectionTableViewCell::hideDisclosure(bool hide) {

@@ -31,7 +31,7 @@ public:
 
     // The left image styled as a user's picture, again at every layout pass.
     void profileMode();
-    // Light texts on black at 30 %.
+    // Light texts on the dark panel rows' colour.
     void setDark();
     // Hides the right button; the detail then runs to the cell's edge.
     void hideDisclosure(bool hide);

@@ -16,6 +16,7 @@
 #include "kit/ui/ImageLoading.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/common/DarkPanelRows.h"
 #include "ui/moderation/MessageVote.h"
 #include "ui/moderation/ModerationDurations.h"
 #include "ui/moderation/ModeratorSelectionTableViewCell.h"
@@ -26,7 +27,6 @@ namespace {
 
 // The height of the template cell's one-line detail, which a longer detail adds to.
 constexpr double kOneLineDetail = 16;
-const kit::Color kDark = kit::Color::rgb255(0, 0, 0, 0.3);
 
 bool isVoteRow(int type) { return type == MenuRowRate || type == MenuRowRateImage; }
 
@@ -295,7 +295,7 @@ std::shared_ptr<kit::ui::View> ModeratorToolSelectionView::viewForFooterInSectio
 void ModeratorToolSelectionView::willDisplayCell(kit::ui::TableView&, kit::ui::TableViewCell& cell,
                                                  kit::ui::IndexPath indexPath) {
     const auto background =
-        useDarkTheme_ ? kDark
+        useDarkTheme_ ? darkPanelRowColor()
                       : ThemeSettings::getTableGroupBackgroundColor().value_or(
                             ThemeSettings::getDefaultTableGroupBackgroundColor());
     cell.backgroundColor = background;

@@ -10,6 +10,7 @@
 #include "foundation/SystemHelper.h"
 #include "harness/ViewHarness.h"
 #include "harness/CellHost.h"
+#include "ui/common/DarkPanelRows.h"
 #include "ui/history/VoteTableViewCell.h"
 
 namespace tovik {
@@ -119,8 +120,8 @@ TEST(VoteTableViewCell, DarkLookForTheModeratorTools) {
     cell->setDark();
     EXPECT_EQ(cell->labelTitle->textColor, kit::Color::whiteColor());
     EXPECT_EQ(cell->labelDetail->textColor, kit::Color::lightGrayColor());
-    EXPECT_EQ(cell->backgroundColor, kit::Color::rgb255(0, 0, 0, 0.3));
-    EXPECT_EQ(cell->contentView->backgroundColor, kit::Color::rgb255(0, 0, 0, 0.3));
+    EXPECT_EQ(cell->backgroundColor, darkPanelRowColor());
+    EXPECT_EQ(cell->contentView->backgroundColor, darkPanelRowColor());
 }
 
 }  // namespace

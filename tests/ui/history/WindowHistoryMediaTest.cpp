@@ -235,22 +235,8 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
     const auto rated = std::dynamic_pointer_cast<HistoryItemMedia>(stored(club).front());
     ASSERT_NE(rated, nullptr);
     EXPECT_EQ(rated->vid(), std::optional<std::string>(kChannelVoteId));
-    std::shared_ptr<MediaPageViewController> shown;
-    ASSERT_TRUE(pumpUntil([&] {
-        shown = viewer->pageAt(0);
-        return shown && shown->imagePhoto;
-    }));
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            // The options button shows with the overlay, which a click on the picture brings.
-            if (ui_->findByIdentifier("label_image_options") == shown->buttonOptions)
-                return centreOf(shown->buttonOptions);
-            return centreOf(shown->imagePhoto);
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            return viewer->choiceShown() && ui_->findByLabel(SystemHelper::localize("button_like_vo"));
-        }))
+    ASSERT_TRUE(openThePictureOptions(
+        *viewer, [&] { return ui_->findByLabel(SystemHelper::localize("button_like_vo")) != nullptr; }))
         << ui_->tree();
     ui_->saveScreen("window-history-picture-options");
     // A vote the transport sent again (its answer late under load) counts once.
@@ -314,6 +300,7 @@ TEST_F(WindowHistoryMediaTest, APictureFromCarolIsPagedZoomedAndRatedHerLocation
         return page() == opened - 1;
     })) << "paged to the older picture";
     settle();
+    std::shared_ptr<MediaPageViewController> shown;
     ASSERT_TRUE(pumpUntil([&] {
         shown = viewer->pageAt(page());
         return shown && shown->imagePhoto;

@@ -1,0 +1,89 @@
+#pragma once
+
+// alice signed in in the client's window with history on and bob in her contacts;
+// pictures from bob come in as his client files them, and his history tab opens from
+// his talk screen's eye.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/TovikConfig.h"
+#include "config/TovikConfigKeys.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
+#include "history/History.h"
+#include "history/HistoryItem.h"
+#include "hub/ScreenNameTable.h"
+#include "kit/ui/TabBarController.h"
+#include "ui/history/HistoryExViewController.h"
+#include "ui/history/HistoryTableViewCell.h"
+#include "ui/history/IncomingPicture.h"
+#include "ui/talk/TalkViewController.h"
+
+// Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
+#include "ui/WindowProgramFixture.h"
+
+namespace tovik {
+
+class WindowHistoryOfBobFixture : public WindowProgramFixture {
+protected:
+    // alice on her contacts with bob, history on: the side menu; null, with the failure
+    // recorded, when a step failed.
+    std::shared_ptr<Slydeck> signInWithHistory() {
+        const auto deck = signInToTheContacts("alice", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+        if (!deck) return nullptr;
+        (*TovikConfig::get()->getConfig())[TovikConfigKeys::cShistory()] = true;
+        Tovik::getClient()->checkHistory(true, nullptr);
+        bob = Tovik::getClient()->getContactList()->getUser("bob");
+        EXPECT_NE(Tovik::getClient()->getHistory(), nullptr);
+        EXPECT_NE(bob, nullptr);
+        return Tovik::getClient()->getHistory() && bob ? deck : nullptr;
+    }
+    size_t storedPictures() const {
+        const auto snapshot = Tovik::getClient()->getHistory()->getMessages(bob, HistoryExViewController::kNoLimit);
+        size_t count = 0;
+        if (snapshot && snapshot->items())
+            for (const auto& entry : snapshot->items()->queue()) count += entry->isMedia() ? 1 : 0;
+        return count;
+    }
+    // A picture from bob as his client files it: both files saved, then the entry.
+    void receivePicture(const std::string& guid) {
+        const auto message = test::incomingPicture(guid, bob);
+        ASSERT_TRUE(message->saveThumbnail() && message->saveImage()) << guid;
+        const size_t before = storedPictures();
+        Tovik::getClient()->getHistory()->addImageMessageIn(message);
+        ASSERT_TRUE(pumpUntil([&] { return storedPictures() > before; })) << "the store holds " << guid;
+    }
+    // bob's talk screen, its eye, then the history tab once it lists the rows.
+    bool openTheHistoryOfBob(const std::shared_ptr<Slydeck>& deck, size_t rows) {
+        EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+        if (!pumpUntil([&] {
+                kit::Clock::advance(kFastSeconds);
+                const auto talk =
+                    std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+                return talk && Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+            }))
+            return false;
+        waitForPointer();
+        const auto tabs = tabsFromTheEye(deck);
+        if (!tabs) return false;
+        historyStack = clickTabOf<HistoryExViewController>(*tabs, [&](const kit::ui::NavigationController& stack) {
+            history = std::dynamic_pointer_cast<HistoryExViewController>(stack.topViewController());
+            return history && history->isVisible() && history->arrayItems().size() == rows;
+        });
+        return historyStack != nullptr;
+    }
+    // The shown rows that show a picture.
+    std::vector<std::shared_ptr<HistoryTableViewCell>> pictureRows() const {
+        std::vector<std::shared_ptr<HistoryTableViewCell>> rows;
+        for (const auto& cell : ui_->findAll<HistoryTableViewCell>())
+            if (cell->window() && !cell->imageMessage->hidden) rows.push_back(cell);
+        return rows;
+    }
+
+    std::shared_ptr<User> bob;
+    std::shared_ptr<kit::ui::NavigationController> historyStack;
+    std::shared_ptr<HistoryExViewController> history;
+};
+
+}  // namespace tovik

@@ -1,0 +1,97 @@
+// alice opens bob's picture from her history of him in the client's window and its
+// options from the picture's options button: the panel's rows read over the dark
+// viewer, their white icons against the rows they lie on, and nothing of the page
+// under the panel (the picture, its details bar) shows through the rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/SystemHelper.h"
+#include "kit/ui/TableView.h"
+#include "ui/moderation/ModeratorSelectionTableViewCell.h"
+#include "ui/moderation/ModeratorToolSelectionView.h"
+#include "ui/history/WindowHistoryOfBob.h"
+
+namespace tovik {
+namespace {
+
+class WindowPictureOptionsTest : public WindowHistoryOfBobFixture {
+protected:
+    // The picture row's thumbnail clicked until the viewer is on top of the history's
+    // stack, shown; null when it does not come.
+    std::shared_ptr<MediaViewController> openThePicture() {
+        std::shared_ptr<MediaViewController> viewer;
+        clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                const auto rows = historyStack->topViewController() == history ? pictureRows()
+                                                                              : decltype(pictureRows()){};
+                return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                viewer = std::dynamic_pointer_cast<MediaViewController>(historyStack->topViewController());
+                return viewer != nullptr;
+            });
+        return viewer && pumpUntil([&] { return viewer->isVisible(); }) ? viewer : nullptr;
+    }
+    // The panel's rows as shown, in the window's points: each within what the overlay
+    // lets show of it.
+    static std::vector<kit::Rect> shownRows(const MediaViewController& viewer) {
+        const kit::Rect overlay = inWindow(*viewer.viewTransparent);
+        std::vector<kit::Rect> rows;
+        for (const auto& cell : viewer.viewChoiceSelection->tableSelections()->visibleCells()) {
+            const kit::Rect row = inWindow(*cell);
+            const double top = std::max(row.y(), overlay.y());
+            const double bottom = std::min(row.y() + row.height(), overlay.y() + overlay.height());
+            if (bottom > top) rows.push_back({row.x(), top, row.width(), bottom - top});
+        }
+        return rows;
+    }
+    // The pixels of the rectangles that differ between the two screens.
+    static size_t differingPixels(const kit::Image& one, const kit::Image& other, const std::vector<kit::Rect>& in) {
+        size_t differing = 0;
+        for (const auto& rect : in)
+            for (double y = rect.y(); y < rect.y() + rect.height(); y += 0.5)
+                for (double x = rect.x(); x < rect.x() + rect.width(); x += 0.5)
+                    differing += one.pixelAtPoint({x, y}) == other.pixelAtPoint({x, y}) ? 0 : 1;
+        return differing;
+    }
+};
+
+TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithTheirIconsReadable) {
+    const auto deck = signInWithHistory();
+    ASSERT_NE(deck, nullptr);
+    receivePicture("picture-0");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
+    const auto viewer = openThePicture();
+    ASSERT_NE(viewer, nullptr) << ui_->tree();
+    ASSERT_TRUE(openThePictureOptions(
+        *viewer, [&] { return ui_->findByText(SystemHelper::localize("menu_save_image")) != nullptr; }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-picture-options");
+
+    const auto rows = shownRows(*viewer);
+    ASSERT_EQ(rows.size(), 2u) << "Delete and Save\n" << ui_->tree();
+    // Each row's icon against the row as drawn beside it.
+    const auto shown = ui_->screenshot();
+    for (const auto& cell : viewer->viewChoiceSelection->tableSelections()->visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<ModeratorSelectionTableViewCell>(cell);
+        ASSERT_NE(row, nullptr);
+        const kit::Rect icon = inWindow(*row->imageLeft);
+        ASSERT_GT(icon.x(), 2) << "room beside the icon";
+        const kit::Pixel beside = shown->pixelAtPoint({icon.x() - 2, icon.y() + icon.height() / 2});
+        EXPECT_GE(strongestContrastIn(icon, kit::Color::rgb255(beside.red, beside.green, beside.blue)), 3)
+            << row->labelTitle->text << "'s icon reads on its row";
+    }
+    // The page taken away, the rows show the same.
+    viewer->myScrollView->hidden = true;
+    const auto withoutThePage = ui_->screenshot();
+    viewer->myScrollView->hidden = false;
+    EXPECT_EQ(differingPixels(*shown, *withoutThePage, rows), 0u) << "nothing of the page shows through the rows";
+}
+
+}  // namespace
+}  // namespace tovik
