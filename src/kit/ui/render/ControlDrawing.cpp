@@ -28,8 +28,8 @@ namespace {
 using Align = ImageContext::TextAlign;
 
 const Color kTrack = Color::white(0.85);
-// Dark enough for 4.5:1 on a white or light grey field, as text needs.
-const Color kPlaceholder = Color::white(0.42);
+// Dark enough for 4.5:1 on a white field or a search bar's grey one, as text needs.
+const Color kPlaceholder = Color::white(0.38);
 // Dark enough for a 3:1 contrast on a light row, as a control's part needs.
 const Color kAccessoryGrey = Color::white(0.5);
 const Color kBezelEdge = Color::white(0.5);
