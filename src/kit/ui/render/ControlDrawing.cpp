@@ -152,9 +152,11 @@ void drawTextView(ImageContext& context, TextView& view) {
     Rect room{inset, inset, std::max(0.0, view.bounds().width() - 2 * inset),
               std::max(view.contentSize.height, view.bounds().height())};
     if (view.text.empty()) {
-        context.drawText(view.placeholder, room, view.font, view.placeholderColor.value_or(kPlaceholder));
+        context.drawText(view.placeholder, room, view.font, view.placeholderColor.value_or(kPlaceholder),
+                         ImageContext::TextMode::Fill, 1.0, alignOf(view.textAlignment));
     } else {
-        context.drawText(view.text, room, view.font, view.textColor.value_or(Color::blackColor()));
+        context.drawText(view.text, room, view.font, view.textColor.value_or(Color::blackColor()),
+                         ImageContext::TextMode::Fill, 1.0, alignOf(view.textAlignment));
     }
 }
 
