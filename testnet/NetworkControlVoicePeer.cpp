@@ -2,7 +2,6 @@
 // with lateness of its own.
 #include "testnet/NetworkControl.h"
 
-#include "foundation/RsaKeysImpl.h"
 #include "kit/audio/WavFile.h"
 #include "testnet/TestNetwork.h"
 
@@ -12,15 +11,6 @@ namespace {
 
 constexpr uint32_t kPeerRate = 16000;
 constexpr double kMostLatenessMs = 10000;
-
-// Host and port of "UDP <host>:<port> <rank>"; nullopt for another form.
-std::optional<std::pair<std::string, int>> udpEndpointOf(const std::string& location) {
-    const auto colon = location.rfind(':');
-    if (location.rfind("UDP ", 0) != 0 || colon == std::string::npos) return std::nullopt;
-    const int port = std::atoi(location.c_str() + colon + 1);
-    if (port <= 0) return std::nullopt;
-    return std::pair(location.substr(4, colon - 4), port);
-}
 
 }  // namespace
 
@@ -46,18 +36,16 @@ void NetworkControl::addVoicePeerOps() {
             return reply->fail("the voice peer talks 16 kHz mono");
         const auto peer = network_.existingVoicePeer();
         if (!peer) return reply->fail("no voice peer: \"voice_peer\" makes it");
-        auto key = std::make_shared<RsaKeyPublicImpl>();
-        if (!key->deserialize(network_.loginServers().at(0).userKey(*to)))
-            return reply->fail("the login servers know no key of " + *to);
-        const auto relay = udpEndpointOf(network_.relays().locationOf(*to));
-        if (!relay) return reply->fail("no relay location for " + *to);
+        const auto destination = network_.voiceDestinationOf(*to, &error);
+        if (!destination) return reply->fail(error);
 
         VoicePeer::OutgoingMessage message;
         message.messageId = ++voicePeerMessages_;
         message.header = VoicePeer::opusHeader();
-        message.recipientKey = key;
+        message.recipientKey = destination->key;
         const auto packets = VoicePeer::encodeOpus(speech->samples);
-        const auto added = peer->talk(relay->first, relay->second, message, packets, *lateness, uint32_t(*seed));
+        const auto added =
+            peer->talk(destination->host, destination->port, message, packets, *lateness, uint32_t(*seed));
         reply->succeed({{"packets", packets.size()}, {"added_ms", added}});
     });
 }

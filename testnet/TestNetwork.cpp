@@ -3,6 +3,7 @@
 #include "foundation/Deployment.h"
 #include "foundation/JsonHelper.h"
 #include "foundation/RsaKeys.h"
+#include "foundation/RsaKeysImpl.h"
 #include "testnet/GreetingWav.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/UserNames.h"
@@ -10,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -31,6 +33,9 @@ int portOf(const std::string& hostAndPort) { return std::stoi(hostAndPort.substr
 TestNetwork::TestNetwork(Options options) : options_(std::move(options)) {}
 
 TestNetwork::~TestNetwork() {
+    // The echo finds its listeners through the relays and the login servers.
+    if (echo_) supernode_->removeRequestAnswerer(echoRouting_);
+    echo_.reset();
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     phones_.reset();
@@ -59,7 +64,9 @@ TestNetwork::~TestNetwork() {
     if (!pki_.empty()) std::filesystem::remove_all(pki_, ignored);
 }
 
-bool TestNetwork::start(std::string* error) { return startSupernode(error) && startLoginSide(error); }
+bool TestNetwork::start(std::string* error) {
+    return startSupernode(error) && startLoginSide(error) && startEcho(error);
+}
 
 bool TestNetwork::startSupernode(std::string* error) {
     // With a system-chosen TCP port, its number may be taken for UDP: try again.
@@ -198,6 +205,24 @@ bool TestNetwork::startLoginSide(std::string* error) {
     return true;
 }
 
+bool TestNetwork::startEcho(std::string* error) {
+    echo_ = std::make_shared<EchoService>(
+        [this](const std::string& user) { return voiceDestinationOf(user, nullptr); });
+    // Rank 20: a client that sends through its pipe alone reaches it there too.
+    echo_->setPipe(supernode_.get());
+    echoRouting_ = supernode_->addRequestAnswerer(ContactPeer::routing({echo_}));
+    if (!makePresent(*echo_, 20)) return (*error = "the echo service cannot listen", false);
+    return true;
+}
+
+bool TestNetwork::makePresent(VoicePeer& peer, int rank) {
+    const auto key = peer.publicKey()->serialize();
+    if (!key || !peer.start()) return false;
+    for (size_t i = 0; i < cluster_->size(); ++i) cluster_->at(i).setUserKey(peer.username(), *key);
+    presence_->addPeer(peer.username(), peer.location(rank));
+    return true;
+}
+
 void TestNetwork::serveListed(const std::vector<ServicePages::ListedChannel>& channels) {
     const auto directory = cluster_->channels();
     for (const auto& listed : channels) {
@@ -273,12 +298,25 @@ std::shared_ptr<VoicePeer> TestNetwork::voicePeer(const std::string& username) {
     std::lock_guard lock(voicePeerMutex_);
     if (voicePeer_) return lowerCase(voicePeer_->username()) == lowerCase(username) ? voicePeer_ : nullptr;
     auto peer = std::make_shared<VoicePeer>(username);
-    const auto key = peer->publicKey()->serialize();
-    if (!key || !peer->start()) return nullptr;
-    for (size_t i = 0; i < cluster_->size(); ++i) cluster_->at(i).setUserKey(username, *key);
     // Rank 10: reached over UDP only, since no pipe leads to it.
-    presence_->addPeer(username, peer->location(10));
+    if (!makePresent(*peer, 10)) return nullptr;
     return voicePeer_ = std::move(peer);
+}
+
+std::optional<VoicePeer::Destination> TestNetwork::voiceDestinationOf(const std::string& username,
+                                                                      std::string* error) {
+    const auto fail = [error](std::string reason) {
+        if (error) *error = std::move(reason);
+        return std::nullopt;
+    };
+    auto key = std::make_shared<RsaKeyPublicImpl>();
+    if (!key->deserialize(registeredKey(username))) return fail("the login servers know no key of " + username);
+    // "UDP <host>:<port> <rank>"
+    const std::string location = relays_->locationOf(username);
+    const auto colon = location.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(location.c_str() + colon + 1);
+    if (location.rfind("UDP ", 0) != 0 || port <= 0) return fail("no relay location for " + username);
+    return VoicePeer::Destination{location.substr(4, colon - 4), port, std::move(key)};
 }
 
 std::shared_ptr<VoicePeer> TestNetwork::existingVoicePeer() {

@@ -2,6 +2,7 @@
 
 #include "testnet/ClientPresence.h"
 #include "testnet/CompanyNetworks.h"
+#include "testnet/EchoService.h"
 #include "testnet/ClientRelays.h"
 #include "testnet/ReceiptRelay.h"
 #include "testnet/LoginServer.h"
@@ -37,7 +38,7 @@ namespace tovik::testnet {
 // slow, any further one answers), the supernode with the subscribe, presence and
 // list answerers, the group conversations carried between their members, a relay
 // location for each signed-in client with presence
-// between them, the store of requests for users who are offline,
+// between them, the echo test user who plays each voice message back to its sender, the store of requests for users who are offline,
 // the picture uploads onto a media server, the profile server, and the web side (the backup address pages
 // over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
 // test root made at the start; deployment() says how a client finds and trusts it.
@@ -95,6 +96,9 @@ public:
     std::shared_ptr<VoicePeer> voicePeer(const std::string& username);
     // The voice peer made before; nullptr for none.
     std::shared_ptr<VoicePeer> existingVoicePeer();
+    // Where a voice peer reaches the signed-in user: his relay location and the key
+    // the login servers know him by; nullopt, with the reason, when either is missing.
+    std::optional<VoicePeer::Destination> voiceDestinationOf(const std::string& username, std::string* error);
 
     // What the servers saw: "logons" per login server in order, the supernode's
     // "subscribes" and "statusUpdates", the "kicks" of older sign-ins, the commands
@@ -109,6 +113,10 @@ public:
 private:
     bool startSupernode(std::string* error);
     bool startLoginSide(std::string* error);
+    // The echo test user, present to everyone who names him and reached through the pipe.
+    bool startEcho(std::string* error);
+    // The started peer's key on the login servers and its location present at the rank.
+    bool makePresent(VoicePeer& peer, int rank);
     // Serves each channel a web list named that is not served yet.
     void serveListed(const std::vector<ServicePages::ListedChannel>& channels);
     // The key text a user registered with the login servers; "" for none.
@@ -141,6 +149,8 @@ private:
     std::unique_ptr<WebServer> checkPage_;
     std::mutex voicePeerMutex_;
     std::shared_ptr<VoicePeer> voicePeer_;
+    std::shared_ptr<EchoService> echo_;
+    int echoRouting_ = 0;
 };
 
 }  // namespace tovik::testnet

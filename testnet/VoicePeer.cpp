@@ -27,9 +27,9 @@ const char* errorText(VoicePeer::MessageAnswer answer) {
     return "";
 }
 
-// Clients send a message's id as text, testnet's own peers as a number; -1 when it is
-// neither.
-int32_t messageIdOf(const nlohmann::json& body) {
+}  // namespace
+
+int32_t VoicePeer::messageIdOf(const nlohmann::json& body) {
     const auto found = body.find(P::messageId());
     if (found == body.end()) return -1;
     if (found->is_number_integer()) return found->get<int32_t>();
@@ -39,7 +39,6 @@ int32_t messageIdOf(const nlohmann::json& body) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     return error == std::errc() && end == text.data() + text.size() ? id : -1;
 }
-}  // namespace
 
 VoicePeer::VoicePeer(std::string username, std::shared_ptr<RsaKeyPairImpl> keys)
     : ContactPeer(std::move(username), std::move(keys)), forger_(std::make_shared<RsaKeyPairImpl>(1024)) {}

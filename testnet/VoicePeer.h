@@ -53,6 +53,12 @@ public:
     int32_t tunnelId() const;
 
     // --- The sending side (VoicePeerSending.cpp) ---
+    // Where a client is reached and the key its message keys are wrapped for.
+    struct Destination {
+        std::string host;
+        int port = 0;
+        std::shared_ptr<RsaKeyPublic> key;
+    };
     // A voice message this peer sends to a client.
     struct OutgoingMessage {
         int32_t messageId = 0;
@@ -106,6 +112,9 @@ public:
 protected:
     std::vector<std::vector<uint8_t>> answerRequest(const ReceivedRequest& request,
                                                     const std::optional<nlohmann::json>& body) override;
+    // The body's message id: clients send it as text, testnet's own peers as a
+    // number; -1 when it is neither.
+    static int32_t messageIdOf(const nlohmann::json& body);
 
 private:
     std::vector<uint8_t> signedReply(const ReceivedRequest& request, const std::string& body, Signature signature) const;

@@ -67,7 +67,14 @@ TEST_P(ContactsEndToEnd, AnAddCrossesAsARequestAndTheAnswerMakesThemContacts) {
     ASSERT_TRUE(ok(ann.send({{"op", "add"}, {"username", "bob"}})));
     const auto request = bob.wait("EVENT_NOTIFICATION");
     ASSERT_FALSE(request.is_null()) << bob.log();
-    const auto presence = [&] { return testnet_.records()["presence"]; };
+    // What presence told, leaving aside the echo test user, whom each new account lists.
+    const auto presence = [&] {
+        const json records = testnet_.records();
+        json told = json::array();
+        for (const auto& push : records["presence"])
+            if (push.value("about", "") != "echo") told.push_back(push);
+        return told;
+    };
     EXPECT_EQ(presence(), json::array({{{"to", "bob"}, {"about", "ann"}}}));
     ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "ann"}})));
     ASSERT_FALSE(bob.wait("EVENT_CONTACT_ADDED").is_null()) << bob.log();

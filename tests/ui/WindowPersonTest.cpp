@@ -4,7 +4,9 @@
 // first contact shown in row 1 with no empty list's header over it; the keyboard
 // gone once the sign-in form is left with a field focused; each contact's delete
 // control in Edit and a readable swipe button; a picture taken with the camera's
-// shutter on the talk screen and sent to carol, a client program of her own; her
+// shutter on the talk screen and sent to carol, a client program of her own, shown
+// in the middle between the preview's bars with a typed caption over it, centred, and
+// a tall light picture from the library under bars that hide it; her
 // voice message in the recents; her location on the map, which a drag moves, and in the status bar at once, whose tap opens it; a text
 // alert sent with one click on Send while the keyboard is up, and carol's alert shown
 // at once; the power button of a channel's row disconnecting it; every member of a
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/TovikAppDelegate.h"
 #include "contacts/Channel.h"
@@ -146,6 +149,61 @@ protected:
                                }))
             << ui_->tree();
         return camera && camera->isVisible() ? camera : nullptr;
+    }
+    // The pictures saved to the photo library, then carol's camera opened and its library
+    // button clicked until the grid shows a tile of each, settled: the camera; null,
+    // with the failure recorded, when a step failed.
+    std::shared_ptr<CameraViewController> photoGridOf(const std::vector<std::shared_ptr<kit::Image>>& pictures) {
+        test::allowThePhotoLibrary();
+        for (const auto& picture : pictures) {
+            bool saved = false;
+            kit::PhotoLibrary::saveImage(picture, [&saved](const std::string&) { saved = true; });
+            if (!pumpUntil([&saved] { return saved; })) {
+                ADD_FAILURE() << "the photo library keeps the picture";
+                return nullptr;
+            }
+        }
+        std::shared_ptr<TalkViewController> talk;
+        const auto camera = carolsCamera(talk);
+        if (!camera) return nullptr;
+        EXPECT_EQ(kit::PhotoLibrary::assets().size(), pictures.size());
+        const auto allTiles = [&] {
+            for (size_t i = 0; i < pictures.size(); ++i)
+                if (!photoTile(i) || !photoTile(i)->window()) return false;
+            return true;
+        };
+        const auto& browse = camera->layout().buttonBrowsePictures;
+        const bool shown = clickUntil([&] { return photoTile(0) ? std::nullopt : centreOfShown(browse); },
+                                      [&] {
+                                          kit::Clock::advance(0.1);
+                                          return allTiles();
+                                      });
+        EXPECT_TRUE(shown) << ui_->tree();
+        if (!shown) return nullptr;
+        settle();
+        return camera;
+    }
+    // The grid's tile of the library's photo at the index, once the grid shows it.
+    std::shared_ptr<kit::ui::Button> photoTile(size_t index) const {
+        const auto photos = kit::PhotoLibrary::assets();
+        if (index >= photos.size()) return nullptr;
+        return std::dynamic_pointer_cast<kit::ui::Button>(
+            ui_->findByIdentifier("picker_photo_" + photos[index].path.filename().string()));
+    }
+    // The picture preview once the camera pushed it and it shows, settled; null, with
+    // the failure recorded, when it did not come.
+    std::shared_ptr<PictureViewController> shownPreview() {
+        const auto stack = deck->rootViewController();
+        std::shared_ptr<PictureViewController> preview;
+        const bool shown = pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            preview = std::dynamic_pointer_cast<PictureViewController>(stack->topViewController());
+            return preview && preview->isVisible();
+        });
+        EXPECT_TRUE(shown) << ui_->tree();
+        if (!shown) return nullptr;
+        settle();
+        return preview;
     }
 
     std::unique_ptr<test::ClientProgram> carolsClient;
@@ -330,13 +388,8 @@ TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheCo
 
     // The shutter takes what the desktop's camera sees: the preview shows it.
     ASSERT_TRUE(clickView(controls.buttonTakePicture)) << ui_->tree();
-    std::shared_ptr<PictureViewController> preview;
-    ASSERT_TRUE(pumpUntil([&] {
-        kit::Clock::advance(0.1);
-        preview = std::dynamic_pointer_cast<PictureViewController>(stack->topViewController());
-        return preview && preview->isVisible();
-    })) << ui_->tree();
-    settle();
+    const auto preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
     ui_->saveScreen("window-picture-preview");
     ASSERT_TRUE(clickView(preview->layout().buttonConfirm)) << ui_->tree();
     // The picture reaches carol, and the camera returns to the talk screen.
@@ -347,6 +400,73 @@ TEST_F(WindowPersonTest, APictureTakenWithTheShutterGoesFromTheTalkScreenToTheCo
         return stack->topViewController() == talk;
     })) << ui_->tree();
     ui_->saveScreen("window-picture-sent");
+}
+
+TEST_F(WindowPersonTest, TheShuttersPictureShowsInTheMiddleWithTheCaptionTypedOverItCentred) {
+    // The desktop's camera sees a picture wider than high, as a person's web camera does.
+    std::shared_ptr<TalkViewController> talk;
+    const auto camera = carolsCamera(talk);
+    ASSERT_NE(camera, nullptr);
+    settle();
+    ASSERT_TRUE(clickView(camera->layout().buttonTakePicture)) << ui_->tree();
+    const auto preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    ui_->saveScreen("window-picture-preview-camera");
+    const auto picture = preview->pictureOnScreen();
+    const auto top = inWindow(*preview->layout().viewTop), bottom = inWindow(*preview->layout().viewBottom);
+    EXPECT_TRUE(picture.y() >= top.y() + top.height() && picture.y() + picture.height() <= bottom.y())
+        << "the picture shows from " << picture.y() << " to " << picture.y() + picture.height() << ", the bars end at "
+        << top.y() + top.height() << " and begin at " << bottom.y();
+    EXPECT_NEAR(picture.y() + picture.height() / 2, (top.y() + top.height() + bottom.y()) / 2, picture.height() / 4)
+        << "the picture sits in the middle between the bars";
+
+    // Text opens the caption with the keyboard; typed and ended by Return, it lies
+    // over the picture with its text centred.
+    const auto& caption = preview->layout().textViewPhoto;
+    ASSERT_TRUE(clickView(preview->layout().buttonText)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return caption->isFirstResponder(); })) << ui_->tree();
+    typeKeys("Hello\n");
+    ASSERT_TRUE(pumpUntil([&] { return !caption->isFirstResponder(); })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-picture-preview-caption");
+    EXPECT_EQ(caption->text, "Hello");
+    const auto over = inWindow(*caption), shown = preview->pictureOnScreen();
+    EXPECT_TRUE(!caption->hidden && over.y() >= shown.y() && over.y() + over.height() <= shown.y() + shown.height())
+        << "the caption lies over the picture\n" << ui_->tree();
+    // The text's ink is centred in the caption: as much room on its left as on its right.
+    const auto screen = ui_->screenshot();
+    const double scale = screen->scale();
+    double left = over.x() + over.width(), right = over.x();
+    for (double x = over.x(); x < over.x() + over.width(); x += 1 / scale) {
+        for (double y = over.y(); y < over.y() + over.height(); y += 1 / scale) {
+            if (screen->pixelAtPoint({x, y}).red < 200) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    ASSERT_LT(left, right) << "the caption's text shows";
+    EXPECT_NEAR(left - over.x(), over.x() + over.width() - right, 8) << "the caption's text is centred";
+}
+
+TEST_F(WindowPersonTest, ALightLibraryPictureShowsBetweenBarsWhoseTitleAndButtonsRead) {
+    ASSERT_NE(photoGridOf({kit::Image::filled({600, 1000}, kit::Color::rgb255(240, 236, 220))}), nullptr);
+    ASSERT_TRUE(clickView(photoTile(0))) << ui_->tree();
+    const auto preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    // The title and the buttons are judged for their contrast as the screen is saved.
+    ui_->saveScreen("window-picture-preview-library");
+    const auto& l = preview->layout();
+    EXPECT_TRUE(l.buttonRetake->hidden);
+    // The picture, higher than the room between the bars, reaches under them; beside
+    // the title and above Use the bars show, not the picture.
+    const auto top = inWindow(*l.viewTop), bottom = inWindow(*l.viewBottom), picture = preview->pictureOnScreen();
+    const auto screen = ui_->screenshot();
+    for (const kit::Point beside : {kit::Point{top.x() + top.width() - 20, top.y() + top.height() / 2},
+                                    kit::Point{bottom.x() + bottom.width() / 2, bottom.y() + 4}}) {
+        ASSERT_TRUE(picture.y() < beside.y && beside.y < picture.y() + picture.height()) << "the picture lies there";
+        EXPECT_LT(int(screen->pixelAtPoint(beside).red), 40)
+            << "the picture shows through the bar at " << beside.x << ", " << beside.y;
+    }
 }
 
 TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
@@ -484,33 +604,13 @@ TEST_F(WindowPersonTest, OneClickOnSendSendsTheTextAlertWhileTheKeyboardIsUp) {
 }
 
 TEST_F(WindowPersonTest, TheCamerasLibraryButtonShowsThePhotosAsAGridOfTheirPictures) {
-    test::allowThePhotoLibrary();
-    for (const auto& colour : {kit::Color::rgb255(200, 40, 40), kit::Color::rgb255(40, 40, 200)}) {
-        bool saved = false;
-        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 300}, colour), [&saved](const std::string&) { saved = true; });
-        ASSERT_TRUE(pumpUntil([&saved] { return saved; }));
-    }
-    std::shared_ptr<TalkViewController> talk;
-    const auto camera = carolsCamera(talk);
-    ASSERT_NE(camera, nullptr);
-    const auto photos = kit::PhotoLibrary::assets();
-    ASSERT_EQ(photos.size(), 2u);
-    const auto photoButton = [&](size_t i) {
-        return std::dynamic_pointer_cast<kit::ui::Button>(
-            ui_->findByIdentifier("picker_photo_" + photos[i].path.filename().string()));
-    };
-    ASSERT_TRUE(clickUntil([&] { return photoButton(0) ? std::nullopt : centreOfShown(camera->layout().buttonBrowsePictures); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               return photoButton(0) && photoButton(0)->window() && photoButton(1) &&
-                                      photoButton(1)->window();
-                           }))
-        << ui_->tree();
-    settle();
+    ASSERT_NE(photoGridOf({kit::Image::filled({400, 300}, kit::Color::rgb255(200, 40, 40)),
+                           kit::Image::filled({400, 300}, kit::Color::rgb255(40, 40, 200))}),
+              nullptr);
     ui_->saveScreen("window-photo-library");
     // Each photo shows as its picture, side by side in rows.
-    const auto first = inWindow(*photoButton(0)), second = inWindow(*photoButton(1));
-    for (size_t i = 0; i < 2; ++i) EXPECT_NE(photoButton(i)->currentImage(), nullptr) << ui_->tree();
+    const auto first = inWindow(*photoTile(0)), second = inWindow(*photoTile(1));
+    for (size_t i = 0; i < 2; ++i) EXPECT_NE(photoTile(i)->currentImage(), nullptr) << ui_->tree();
     EXPECT_EQ(first.y(), second.y()) << ui_->tree();
     EXPECT_NE(first.x(), second.x()) << ui_->tree();
     EXPECT_NEAR(first.width(), first.height(), 0.5) << "square tiles";

@@ -856,11 +856,16 @@ protected:
             [&] { return client.send({{"op", "select"}, {"channel", channel}}).value("online", false); }))
             << client.log();
     }
-    // The text typed key by key on the keyboard, shifted where the key's plain level lacks it.
+    // The text typed key by key on the keyboard, shifted where the key's plain level lacks
+    // it; a line break is the Return key.
     void typeKeys(const std::string& text) {
         const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
         for (const char c : text) {
-            const KeySym sym = c == '@' ? XK_at : c == '.' ? XK_period : c == '-' ? XK_minus : KeySym(c);
+            const KeySym sym = c == '@'    ? XK_at
+                               : c == '.'  ? XK_period
+                               : c == '-'  ? XK_minus
+                               : c == '\n' ? XK_Return
+                                           : KeySym(c);
             const KeyCode code = XKeysymToKeycode(display_, sym);
             const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
             if (shifted) XTestFakeKeyEvent(display_, shift, True, 0);

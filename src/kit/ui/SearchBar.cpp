@@ -40,6 +40,7 @@ SearchBar::SearchBar() : relay_(std::make_shared<FieldRelay>(*this)) {
     setFrame({0, 0, 320, kHeight});
     field_->borderStyle = TextField::BorderStyle::RoundedRect;
     field_->clearButtonMode = TextField::ClearButtonMode::WhileEditing;
+    field_->placeholder = kDefaultPlaceholder;
     // The icon font's ligature draws the magnifier.
     auto magnifier = std::make_shared<Label>();
     magnifier->text = "search";

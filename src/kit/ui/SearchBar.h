@@ -38,6 +38,8 @@ public:
     static constexpr double kCancelWidth = 64;
     static constexpr double kMargin = 8;
     static constexpr const char* kCancelTitle = "Cancel";
+    // What an empty field says when the screen gives no placeholder of its own.
+    static constexpr const char* kDefaultPlaceholder = "Search";
     static constexpr double kMagnifierSide = 20;
     enum class BarStyle { Default = 0, Black = 1 };
 

@@ -565,7 +565,10 @@ void CameraViewController::captureFinished(const std::optional<std::vector<uint8
     } else {
         jpegData_ = jpeg;
         const auto message = makeMessage(picture, PictureViewController::kCameraSource, kit::Clock::now());
-        showPreview(message, orientation == 1 || orientation == 2, SystemHelper::localize("button_done"));
+        // A portrait shot is one whose picture came out upright: a desktop camera hands
+        // over what it sees as it is, wider than high whatever the orientation asked.
+        const bool portrait = (orientation == 1 || orientation == 2) && picture->size().height > picture->size().width;
+        showPreview(message, portrait, SystemHelper::localize("button_done"));
     }
     std::weak_ptr<CameraViewController> weak = self();
     kit::DispatchQueue::main()->async([weak] {

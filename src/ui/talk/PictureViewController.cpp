@@ -158,9 +158,10 @@ void PictureViewController::viewDidLoad() {
     }
     if (!source.empty() && text::equalsIgnoreCase(source, kLibrarySource)) l.buttonRetake->hidden = true;
     l.viewTop->autoresizingMask = kit::ui::AutoresizingNone;
-    // The bars lie over the picture: white on a scrim reads over any picture.
-    l.viewTop->backgroundColor = kit::Color::scrimColor();
-    l.viewBottom->backgroundColor = kit::Color::scrimColor();
+    // The bars are the screen's black: their white titles read, and the buttons never
+    // lie on a picture that reaches under them.
+    l.viewTop->backgroundColor = kit::Color::blackColor();
+    l.viewBottom->backgroundColor = kit::Color::blackColor();
     for (const auto& button : {l.buttonRetake, l.buttonConfirm, l.buttonText})
         button->titleColors[kit::ui::ControlState::Normal] = kit::Color::whiteColor();
     l.imageBack->image = ThemeSettings::imageNamed("back_arrow_w.png");

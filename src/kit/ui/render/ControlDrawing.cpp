@@ -28,8 +28,8 @@ namespace {
 using Align = ImageContext::TextAlign;
 
 const Color kTrack = Color::white(0.85);
-// Dark enough for 4.5:1 on a white or light grey field, as text needs.
-const Color kPlaceholder = Color::white(0.42);
+// Dark enough for 4.5:1 on a white field or a search bar's grey one, as text needs.
+const Color kPlaceholder = Color::white(0.38);
 // Dark enough for a 3:1 contrast on a light row, as a control's part needs.
 const Color kAccessoryGrey = Color::white(0.5);
 const Color kBezelEdge = Color::white(0.5);
@@ -152,9 +152,11 @@ void drawTextView(ImageContext& context, TextView& view) {
     Rect room{inset, inset, std::max(0.0, view.bounds().width() - 2 * inset),
               std::max(view.contentSize.height, view.bounds().height())};
     if (view.text.empty()) {
-        context.drawText(view.placeholder, room, view.font, view.placeholderColor.value_or(kPlaceholder));
+        context.drawText(view.placeholder, room, view.font, view.placeholderColor.value_or(kPlaceholder),
+                         ImageContext::TextMode::Fill, 1.0, alignOf(view.textAlignment));
     } else {
-        context.drawText(view.text, room, view.font, view.textColor.value_or(Color::blackColor()));
+        context.drawText(view.text, room, view.font, view.textColor.value_or(Color::blackColor()),
+                         ImageContext::TextMode::Fill, 1.0, alignOf(view.textAlignment));
     }
 }
 
