@@ -159,7 +159,15 @@ BENCHMARK(BM_BareBlock)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both sides run interleaved in a random order: the machine
+    // gives two pinned threads a slow spell of seconds now and then (on a virtual
+    // machine, where its host places them), which one side's repetitions in a row
+    // could all fall into while the other's all missed it.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     placement = tovik::bench::allowedCpus();
     if (placement.size() >= 2) tovik::bench::pinCallingThread(otherCpus());
     tovik::bench::RatioReporter reporter;
