@@ -195,9 +195,12 @@ void TovikClient::doUploadFullImage(const std::shared_ptr<ImageMessage>& im) {
         if (!hub) return;
         if (request->success()) {
             im->setLastActivity(now());
+            // The pictures held in memory go before the mark: a resend that sees the
+            // picture uploaded loads them again from their files, where one that came
+            // between the two found them cleared under it and gave the picture up.
+            im->clearImageData();
             // The notice runs beside the upload: its failure stays for the retry loop.
             im->updateFlags(IF_IMAGE_UPLOADED, kImageMessageFailureMask & ~IF_CLIENT_NOTIFY_FAILED);
-            im->clearImageData();
             hub->sendEvent(ImageMessageEvent::initWithCommand(TovikProtocol::uploadImage(), im->messageGuid(),
                                                               im->contact()));
             if (im->isChannel() && (im->flags() & IF_CLIENT_NOTIFIED))
