@@ -33,15 +33,15 @@
 namespace tovik::testnet {
 
 // The whole loopback network a client signs in to: login servers that offer group
-// conversations and share
-// accounts and name each other (the first answers, the second is dead, the third
-// slow, any further one answers), the supernode with the subscribe, presence and
-// list answerers, the group conversations carried between their members, a relay
-// location for each signed-in client with presence
-// between them, the echo test user who plays each voice message back to its sender, the store of requests for users who are offline,
-// the picture uploads onto a media server, the profile server, and the web side (the backup address pages
-// over HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a
-// test root made at the start; deployment() says how a client finds and trusts it.
+// conversations and share accounts and name each other (the first answers, the
+// second is dead, the third slow, any further one answers), the supernode with the
+// subscribe, presence and list answerers, the group conversations carried between
+// their members, a relay location for each signed-in client with presence between
+// them, the echo test user who plays each voice message back to its sender, the
+// store of requests for users who are offline, the picture uploads onto a media
+// server, the profile server, and the web side (the backup address pages over
+// HTTPS and the hotspot check page). Everything listens on 127.0.0.1 under a test
+// root made at the start; deployment() says how a client finds and trusts it.
 //
 // start() once, from one thread; then every operation is safe from any thread.
 class TestNetwork {
