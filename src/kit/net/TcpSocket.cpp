@@ -1,5 +1,6 @@
 #include "kit/net/TcpSocket.h"
 
+#include "kit/ThreadName.h"
 #include "kit/net/NameLookup.h"
 #include "kit/net/NetService.h"
 
@@ -12,10 +13,15 @@
 #include <asio/write.hpp>
 #include <openssl/ssl.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
+#include <thread>
 #include <variant>
 
 namespace tovik::kit::net {
@@ -23,6 +29,7 @@ namespace tovik::kit::net {
 namespace {
 
 constexpr size_t kOwnReadBufferSize = 64 * 1024;
+constexpr const char* kReceiverThreadName = "kit.net.tcp";
 
 SocketError errorOf(const asio::error_code& code, SocketError::Kind kind = SocketError::Kind::System) {
     if (code == asio::error::eof || code == asio::error::connection_reset) kind = SocketError::Kind::PeerClosed;
@@ -78,15 +85,42 @@ void TcpSocket::setDelegate(std::weak_ptr<TcpSocketDelegate> delegate) {
     delegate_ = std::move(delegate);
 }
 
-void TcpSocket::toDelegate(std::function<void(TcpSocketDelegate&, TcpSocket&)> call) {
-    delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
-        std::shared_ptr<TcpSocketDelegate> delegate;
-        {
-            std::lock_guard lock(self->delegateMutex_);
-            delegate = self->delegate_.lock();
+void TcpSocket::toDelegate(Call call) {
+    std::lock_guard lock(receiveMutex_);
+    toDelegateLocked(std::move(call));
+}
+
+void TcpSocket::toDelegateLocked(Call call) {
+    if (wakeDescriptor_ < 0) {
+        delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
+            std::vector<Call> calls{call};
+            self->callDelegate(calls);
+        });
+        return;
+    }
+    const bool wake = calls_.empty();
+    calls_.push_back(std::move(call));
+    if (wake) wakeReceiverLocked();
+}
+
+void TcpSocket::wakeReceiverLocked() {
+    if (wakeDescriptor_ < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
+}
+
+void TcpSocket::callDelegate(std::vector<Call>& calls) {
+    delegateQueue_->sync([&] {
+        for (Call& call : calls) {
+            std::shared_ptr<TcpSocketDelegate> delegate;
+            {
+                std::lock_guard lock(delegateMutex_);
+                delegate = delegate_.lock();
+            }
+            if (delegate) call(*delegate, *this);
         }
-        if (delegate) call(*delegate, *self);
     });
+    calls.clear();
 }
 
 bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error,
@@ -100,7 +134,12 @@ bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds
     State idle = State::Idle;
     if (!state_.compare_exchange_strong(idle, State::Connecting)) return refuse("already connected or connecting");
     asio::post(impl_->strand, [self = shared_from_this(), host, port, timeoutSeconds, tls = std::move(tls)]() mutable {
-        self->startConnect(++self->generation_, host, port, timeoutSeconds, std::move(tls));
+        uint64_t generation;
+        {
+            std::lock_guard lock(self->receiveMutex_);
+            generation = ++self->generation_;
+        }
+        self->startConnect(generation, host, port, timeoutSeconds, std::move(tls));
     });
     return true;
 }
@@ -172,11 +211,95 @@ void TcpSocket::onConnectDone(const std::string& host, int port, std::optional<T
     if (tls) {
         startHandshake(generation_, std::move(*tls));
     } else {
-        std::lock_guard lock(writeMutex_);
-        directDescriptor_ = impl_->socket.native_handle();
+        {
+            std::lock_guard lock(writeMutex_);
+            directDescriptor_ = impl_->socket.native_handle();
+        }
+        startReceiving(impl_->socket.native_handle());
     }
     pumpReads();
     pumpWrites();
+}
+
+void TcpSocket::startReceiving(int descriptor) {
+    std::lock_guard lock(receiveMutex_);
+    receiveDescriptor_ = descriptor;
+    receivePaused_ = false;
+    // A thread still making the last connection's calls goes on with this one.
+    if (wakeDescriptor_ >= 0) return wakeReceiverLocked();
+    wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeDescriptor_ < 0) {
+        receiveDescriptor_ = -1;
+        const SocketError failure = errorOf(asio::error_code(errno, asio::system_category()));
+        asio::post(impl_->strand, [self = shared_from_this(), generation = generation_, failure] {
+            if (generation == self->generation_) self->closeWith(failure);
+        });
+        return;
+    }
+    // The thread holds the socket until it has made the last call after the close.
+    std::thread([self = shared_from_this()] { self->receiveLoop(); }).detach();
+}
+
+void TcpSocket::receiveLoop() {
+    setCurrentThreadName(kReceiverThreadName);
+    std::vector<uint8_t> buffer(kOwnReadBufferSize);
+    for (;;) {
+        std::vector<Call> calls;
+        int descriptor;
+        int wake;
+        {
+            std::lock_guard lock(receiveMutex_);
+            calls.swap(calls_);
+            if (calls.empty() && receiveDescriptor_ < 0) {
+                // Closed, and every call made: later calls go to the delegate queue.
+                ::close(wakeDescriptor_);
+                wakeDescriptor_ = -1;
+                return;
+            }
+            receivePaused_ = held_.size() >= kHeldBytes;
+            descriptor = receivePaused_ ? -1 : receiveDescriptor_;
+            wake = wakeDescriptor_;
+            polling_ = calls.empty();
+        }
+        if (!calls.empty()) {
+            callDelegate(calls);
+            continue;
+        }
+        // While the wait lasts it holds the descriptor: the close signals the wake
+        // descriptor and waits for the wait to end before it closes the connection.
+        pollfd waits[2] = {{wake, POLLIN, 0}, {descriptor, POLLIN, 0}};
+        const int polled = ::poll(waits, descriptor < 0 ? 1 : 2, -1);
+        {
+            std::lock_guard lock(receiveMutex_);
+            polling_ = false;
+        }
+        pollEnded_.notify_all();
+        if (polled < 0) continue;  // EINTR
+        if (waits[0].revents != 0) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t read = ::read(wake, &count, sizeof count);
+        }
+        if (descriptor < 0 || waits[1].revents == 0) continue;
+        std::lock_guard lock(receiveMutex_);
+        // A close since the wait took the descriptor away, and may have closed it.
+        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor, buffer);
+    }
+}
+
+void TcpSocket::receiveLocked(int descriptor, std::vector<uint8_t>& buffer) {
+    const ssize_t count = ::recv(descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (count > 0) {
+        held_.insert(held_.end(), buffer.begin(), buffer.begin() + count);
+        return serveReadsLocked();
+    }
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    // Also while the owner reads nothing: a peer that closes ends the connection now.
+    const SocketError failure =
+        errorOf(count == 0 ? asio::error_code(asio::error::eof) : asio::error_code(errno, asio::system_category()));
+    receiveDescriptor_ = -1;
+    asio::post(impl_->strand, [self = shared_from_this(), generation = generation_, failure] {
+        if (generation == self->generation_) self->closeWith(failure);
+    });
 }
 
 void TcpSocket::disconnect() {
@@ -242,7 +365,10 @@ void TcpSocket::unread(std::vector<uint8_t> data) {
     if (data.empty()) return;
     asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data)] {
         if (self->state_ == State::Idle) return;
-        self->held_.insert(self->held_.begin(), data.begin(), data.end());
+        {
+            std::lock_guard lock(self->receiveMutex_);
+            self->held_.insert(self->held_.begin(), data.begin(), data.end());
+        }
         self->pumpReads();
     });
 }
@@ -256,7 +382,10 @@ void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, doubl
         operation.timeout = timeoutSeconds;
         operation.buffer = buffer ? buffer + offset : nullptr;
         operation.maxLength = maxLength;
-        self->reads_.push_back(std::move(operation));
+        {
+            std::lock_guard lock(self->receiveMutex_);
+            self->reads_.push_back(std::move(operation));
+        }
         self->pumpReads();
     });
 }
@@ -265,6 +394,25 @@ bool TcpSocket::ioReady() const { return state_ == State::Connected && !handshak
 
 void TcpSocket::pumpReads() {
     if (!ioReady()) return;
+    std::lock_guard lock(receiveMutex_);
+    serveReadsLocked();
+    if (!impl_->tls) {
+        // The receiving thread reads; one that stopped at the limit goes on.
+        if (receivePaused_ && held_.size() < kHeldBytes) wakeReceiverLocked();
+        return;
+    }
+    if (readInFlight_ || held_.size() >= kHeldBytes) return;
+    readInFlight_ = true;
+    readBuffer_.resize(kOwnReadBufferSize);
+    impl_->tls->stream.async_read_some(
+        asio::buffer(readBuffer_),
+        asio::bind_executor(impl_->strand, [self = shared_from_this(), generation = generation_, tls = impl_->tls](
+                                               const asio::error_code& code, size_t count) {
+            self->onBytesReceived(generation, code, count);
+        }));
+}
+
+void TcpSocket::serveReadsLocked() {
     while (!reads_.empty()) {
         Operation& front = reads_.front();
         const bool emptyTarget = front.buffer && front.maxLength == 0;
@@ -276,7 +424,7 @@ void TcpSocket::pumpReads() {
         std::vector<uint8_t> data(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
         if (finished.buffer) std::copy(data.begin(), data.end(), finished.buffer);
-        toDelegate([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+        toDelegateLocked([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
             delegate.onRead(socket, data, tag);
         });
     }
@@ -286,14 +434,6 @@ void TcpSocket::pumpReads() {
         waiting.started = Clock::monotonic();
         armTimer(waiting, true, waiting.timeout);
     }
-    if (readInFlight_ || held_.size() >= kHeldBytes) return;
-    readInFlight_ = true;
-    readBuffer_.resize(kOwnReadBufferSize);
-    auto done = asio::bind_executor(
-        impl_->strand, [self = shared_from_this(), generation = generation_, tls = impl_->tls](
-                           const asio::error_code& code, size_t count) { self->onBytesReceived(generation, code, count); });
-    if (impl_->tls) impl_->tls->stream.async_read_some(asio::buffer(readBuffer_), std::move(done));
-    else impl_->socket.async_read_some(asio::buffer(readBuffer_), std::move(done));
 }
 
 void TcpSocket::onBytesReceived(uint64_t generation, const std::error_code& code, size_t count) {
@@ -301,7 +441,10 @@ void TcpSocket::onBytesReceived(uint64_t generation, const std::error_code& code
     readInFlight_ = false;
     // Also while the owner reads nothing: a peer that closes ends the connection now.
     if (code) return closeWith(errorOf(code));
-    held_.insert(held_.end(), readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(count));
+    {
+        std::lock_guard lock(receiveMutex_);
+        held_.insert(held_.end(), readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
     pumpReads();
 }
 
@@ -346,6 +489,7 @@ void TcpSocket::armTimer(Operation& operation, bool isRead, double seconds) {
 }
 
 void TcpSocket::onTimerDue(uint64_t generation, uint64_t operationId, bool isRead) {
+    std::lock_guard lock(receiveMutex_);
     auto& operations = isRead ? reads_ : writes_;
     if (generation != generation_ || operations.empty() || operations.front().id != operationId) return;
     Operation& operation = operations.front();
@@ -363,9 +507,12 @@ void TcpSocket::onTimerDue(uint64_t generation, uint64_t operationId, bool isRea
             extra = isRead ? delegate->shouldTimeoutRead(*self, tag, elapsed, done)
                            : delegate->shouldTimeoutWrite(*self, tag, elapsed, done);
         asio::post(self->impl_->strand, [self, generation, operationId, isRead, extra] {
-            auto& pending = isRead ? self->reads_ : self->writes_;
-            if (generation != self->generation_ || pending.empty() || pending.front().id != operationId) return;
-            if (extra > 0) return self->armTimer(pending.front(), isRead, extra);
+            {
+                std::lock_guard lock(self->receiveMutex_);
+                auto& pending = isRead ? self->reads_ : self->writes_;
+                if (generation != self->generation_ || pending.empty() || pending.front().id != operationId) return;
+                if (extra > 0) return self->armTimer(pending.front(), isRead, extra);
+            }
             self->closeWith(SocketError{SocketError::Kind::TimedOut, 0, isRead ? "read timed out" : "write timed out"});
         });
     });
@@ -383,16 +530,25 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
         directDescriptor_ = -1;
         queuedWrites_ -= std::min(writes_.size(), queuedWrites_);
     }
-    for (auto* operations : {&reads_, &writes_}) {
-        for (auto& operation : *operations)
-            if (operation.timer) Clock::cancel(operation.timer);
-        operations->clear();
+    {
+        std::unique_lock lock(receiveMutex_);
+        for (auto* operations : {&reads_, &writes_}) {
+            for (auto& operation : *operations)
+                if (operation.timer) Clock::cancel(operation.timer);
+            operations->clear();
+        }
+        held_.clear();
+        if (receiveDescriptor_ >= 0) {
+            receiveDescriptor_ = -1;
+            wakeReceiverLocked();
+        }
+        // The descriptor closes below: no wait of the receiving thread may hold it then.
+        pollEnded_.wait(lock, [this] { return !polling_; });
+        ++generation_;
     }
-    held_.clear();
     asio::error_code ignored;
     impl_->socket.close(ignored);
     impl_->tls.reset();
-    ++generation_;
     handshaking_ = readInFlight_ = writeInFlight_ = false;
     secure_ = false;
     state_ = State::Idle;

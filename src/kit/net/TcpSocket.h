@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -63,11 +64,15 @@ struct TlsSettings {
 //
 // Over a plain connection a write that finds no other write pending goes out on
 // the caller's thread (one non-blocking system call); what does not fit at once
-// follows from the internal queue, in order.
+// follows from the internal queue, in order. A thread of the connection's own
+// ("kit.net.tcp") waits for its bytes and makes every callback itself, in turn
+// with the delegate queue's other blocks (DispatchQueue::sync), so that a reply
+// reaches its delegate without a hand-off between threads. Over TLS the internal
+// queue reads, and the callbacks are queued on the delegate queue.
 //
-// Once connected (and secured), the socket keeps one read of its own pending,
-// whether or not the owner reads: bytes that come meanwhile wait here (up to
-// kHeldBytes) for the owner's next read, and a peer that closes is noticed at once.
+// Once connected (and secured), the socket keeps reading whether or not the owner
+// does: bytes that come meanwhile wait here (up to kHeldBytes) for the owner's
+// next read, and a peer that closes is noticed at once.
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     // Received bytes held for the owner at most; beyond them the socket reads no more
@@ -118,6 +123,7 @@ public:
 
 private:
     struct Impl;
+    using Call = std::function<void(TcpSocketDelegate&, TcpSocket&)>;
     enum class State { Idle, Connecting, Connected };
     struct Operation {
         uint64_t id = 0;
@@ -142,17 +148,32 @@ private:
                             const std::vector<std::string>& addresses, std::optional<TlsSettings> tls);
     void onConnectDone(const std::string& host, int port, std::optional<TlsSettings> tls);
     void startHandshake(uint64_t generation, TlsSettings settings);
-    // Serves the owner's reads from the held bytes and keeps the socket's own read
-    // pending.
+    // Serves the owner's reads from the held bytes and keeps the socket reading.
     void pumpReads();
+    // TLS: the internal queue's read finished.
     void onBytesReceived(uint64_t generation, const std::error_code& code, size_t count);
+    // Plain: hands the descriptor to the receiving thread, starting one when none runs.
+    void startReceiving(int descriptor);
     void pumpWrites();
     void armTimer(Operation& operation, bool isRead, double seconds);
     void onTimerDue(uint64_t generation, uint64_t operationId, bool isRead);
     void closeWith(std::optional<SocketError> error);
     bool ioReady() const;
 
-    void toDelegate(std::function<void(TcpSocketDelegate&, TcpSocket&)> call);
+    // The receiving thread: waits for the plain connection's bytes, queued calls or
+    // the close, and makes the calls on the delegate queue.
+    void receiveLoop();
+    // Takes what has arrived on the descriptor; a failure or the peer's close ends
+    // the connection.
+    void receiveLocked(int descriptor, std::vector<uint8_t>& buffer);
+    // Hands the owner's reads the bytes held for them, in order.
+    void serveReadsLocked();
+    // The call goes to the receiving thread while one runs, else to the delegate queue.
+    void toDelegate(Call call);
+    void toDelegateLocked(Call call);
+    void wakeReceiverLocked();
+    // Makes the calls on the delegate queue, on this thread, in order.
+    void callDelegate(std::vector<Call>& calls);
 
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<DispatchQueue> delegateQueue_;
@@ -164,16 +185,26 @@ private:
     std::atomic<bool> secure_{false};
 
     // Strand-only state.
-    uint64_t generation_ = 0;
     uint64_t nextOperationId_ = 0;
     Clock::TimerId connectTimer_ = 0;
     bool handshaking_ = false;
-    bool readInFlight_ = false;  // the socket's own read
+    bool readInFlight_ = false;  // the TLS connection's own read
     bool writeInFlight_ = false;
-    std::deque<Operation> reads_;
     std::deque<Operation> writes_;
     std::vector<uint8_t> readBuffer_;
+
+    // The read side, which the strand and the receiving thread both serve, under
+    // receiveMutex_; the generation is written on the strand only.
+    std::mutex receiveMutex_;
+    uint64_t generation_ = 0;
+    std::deque<Operation> reads_;
     std::vector<uint8_t> held_;  // received, not yet read by the owner
+    int receiveDescriptor_ = -1;  // the plain connection's, for the receiving thread
+    int wakeDescriptor_ = -1;     // signals the receiving thread; -1 while none runs
+    std::vector<Call> calls_;     // for the receiving thread, in order
+    bool polling_ = false;        // the receiving thread waits, maybe on the descriptor
+    bool receivePaused_ = false;  // it waits with kHeldBytes held, not reading
+    std::condition_variable pollEnded_;
 
     // Writes on the caller's thread: the plain connection's descriptor (-1 when none
     // or TLS) and the writes handed to the strand and not yet done, under writeMutex_.

@@ -352,6 +352,85 @@ TEST_F(TcpSocketTest, ADisconnectWhileOtherThreadsWriteEndsTheConnectionAndItCon
     EXPECT_TRUE(connectTo(next));
 }
 
+// Much more than the socket holds for its owner, sent while the owner reads nothing:
+// the rest waits in the connection, and once the owner reads, every byte comes to
+// it whole and in order.
+TEST_F(TcpSocketTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAndInOrder) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    constexpr size_t kChunk = 16 * 1024;
+    constexpr size_t kTotal = 64 * kChunk;
+    std::atomic<size_t> sent{0};
+    std::thread writer([&] {
+        for (size_t at = 0; at < kTotal; at += kChunk) {
+            std::vector<uint8_t> chunk(kChunk);
+            for (size_t i = 0; i < kChunk; ++i) chunk[i] = static_cast<uint8_t>((at + i) % 251);
+            asio::write(*remote, asio::buffer(chunk));
+            sent += kChunk;
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
+    class Collecting : public RecordingTcp {
+    public:
+        void onRead(TcpSocket&, const std::vector<uint8_t>& data, long) override {
+            std::lock_guard lock(mutex);
+            bytes.insert(bytes.end(), data.begin(), data.end());
+            ++reads;
+        }
+        std::mutex mutex;
+        std::vector<uint8_t> bytes;
+        int reads = 0;
+    };
+    auto collecting = std::make_shared<Collecting>();
+    socket_->setDelegate(collecting);
+    int issued = 0;
+    auto received = [&] {
+        std::lock_guard lock(collecting->mutex);
+        return collecting->bytes.size();
+    };
+    while (received() < kTotal) {
+        socket_->read(5, ++issued);
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(collecting->mutex);
+            return collecting->reads == issued;
+        })) << received() << " of " << kTotal;
+    }
+    writer.join();
+    std::lock_guard lock(collecting->mutex);
+    ASSERT_EQ(collecting->bytes.size(), kTotal);
+    for (size_t i = 0; i < kTotal; ++i) ASSERT_EQ(collecting->bytes[i], static_cast<uint8_t>(i % 251)) << i;
+}
+
+// Connection after connection on one socket: each one's callbacks come in order,
+// none of them after the next connection's, and once closed the socket is let go.
+TEST_F(TcpSocketTest, EachConnectionsCallbacksComeInOrderAndTheClosedSocketIsFreed) {
+    for (const char* word : {"one", "two", "three"}) {
+        Peer peer;
+        auto* remote = connectTo(peer);
+        ASSERT_TRUE(remote) << word;
+        socket_->read(5, 1);
+        asio::write(*remote, asio::buffer(std::string(word)));
+        ASSERT_TRUE(eventually([&] { return delegate_->has("read 1 " + std::string(word)); })) << word;
+        if (std::string(word) == "two") {
+            remote->close();
+            ASSERT_TRUE(eventually([&] { return delegate_->has("disconnected: peer closed"); }));
+        } else {
+            socket_->disconnect();
+            ASSERT_TRUE(eventually([&] { return delegate_->countStartingWith("disconnected") == (word[0] == 'o' ? 1u : 3u); }));
+        }
+    }
+    std::vector<std::string> kinds;  // each peer's port left out
+    for (const auto& event : delegate_->events.values())
+        kinds.push_back(event.rfind("connected ", 0) == 0 ? "connected" : event);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"connected", "read 1 one", "disconnected", "connected", "read 1 two",
+                                               "disconnected: peer closed", "connected", "read 1 three",
+                                               "disconnected"}));
+    std::weak_ptr<TcpSocket> held = socket_;
+    socket_.reset();
+    ASSERT_TRUE(eventually([&] { return held.expired(); }));
+}
+
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
     SocketError error;
     EXPECT_FALSE(socket_->connect("", 80, 0, &error));
