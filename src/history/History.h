@@ -267,6 +267,10 @@ public:
     bool setMessageRead(const std::optional<std::string>& historyId, bool isRead);
     // Always YES; a changed status is stored with its time.
     virtual bool setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time);
+    // The sender's own outcome of an entry: stored like setMessageStatus unless it
+    // would move the status back (HistoryItem::advanceStatus), also when the
+    // recipient's receipt comes on another thread meanwhile. Answers whether it changed.
+    virtual bool advanceMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time);
     // YES when a picture or voice entry took the counts; otherwise the vote list's
     // record of the vid does, made when there is none.
     bool updateHistoryItemVoteActivity(const std::optional<std::string>& vid, int32_t likes, int32_t unlikes,

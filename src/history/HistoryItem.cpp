@@ -55,6 +55,17 @@ HistoryItem::HistoryItem() : author_(std::make_shared<ChannelUser>(std::string()
     (void)installed;
 }
 
+bool HistoryItem::advanceStatus(int32_t status, double time) {
+    return deliveryStatus_.update([&](DeliveryStatus& current) {
+        const bool received = current.status == DeliveryStatus::Delivered || current.status == DeliveryStatus::Viewed;
+        if (current.status == status || (status == DeliveryStatus::Sent && received) ||
+            (status == DeliveryStatus::Delivered && current.status == DeliveryStatus::Viewed))
+            return false;
+        current = DeliveryStatus{status, time};
+        return true;
+    });
+}
+
 bool HistoryItem::isEqual(const std::shared_ptr<const HistoryItem>& other) const {
     if (!other) return false;
     auto mine = itemId();

@@ -103,6 +103,10 @@ public:
 
     // ---- Delivery status -----------------------------------------------------------
     void setStatus(int32_t status, double time) { deliveryStatus_.set(DeliveryStatus{status, time}); }
+    // Sets the status unless that moves it back (sent once delivered or viewed,
+    // delivered once viewed), in one step: a receipt that lands meanwhile stays.
+    // Answers whether the status changed.
+    bool advanceStatus(int32_t status, double time);
     int32_t getStatus() const { return deliveryStatus_.get().status; }
     double getStatusTime() const { return deliveryStatus_.get().time; }
     // "None", "Failed", "Sent", "Delivered", "Viewed", "Removed", "Recorded"; "??" else.

@@ -270,6 +270,14 @@ bool History::setMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t
     return true;
 }
 
+bool History::advanceMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) {
+    if (!item) return false;
+    const bool shownBefore = item->getShow();
+    if (!item->advanceStatus(status, time)) return false;
+    updateMessage(item, !shownBefore && item->getShow());
+    return true;
+}
+
 // ---- Votes ----------------------------------------------------------------------------
 
 int32_t History::voteActionToState(const std::string& action) {

@@ -257,11 +257,11 @@ bool TovikClient::completeUserMessage(const UserMessageOutcome& outcome) {
         result = false;
     } else if (outcome.request->success()) {
         log("sent", false);
-        if (store && item && !deliveredOrViewed(*item)) {
-            const int32_t status =
-                outcome.supportsFeature(*outcome.user) ? DeliveryStatus::Sent : DeliveryStatus::Delivered;
-            store->setMessageStatus(item, status, TimeHelper::getServerSystemTime());
-        }
+        // The recipient's receipt may have come first, on another thread.
+        if (store && item)
+            store->advanceMessageStatus(
+                item, outcome.supportsFeature(*outcome.user) ? DeliveryStatus::Sent : DeliveryStatus::Delivered,
+                TimeHelper::getServerSystemTime());
         result = true;
     } else {
         log("failed to send", true);

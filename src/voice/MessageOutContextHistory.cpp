@@ -29,13 +29,8 @@ void MessageOutContext::updateHistoryRecentStatus() {
     Recents::updateEntry(contact(), item->itemId().value_or(""));
     const double now = TimeHelper::getServerSystemTime();
     if (!history_) return item->setStatus(status, now);
-    const int32_t old = item->getStatus();
-    // A status never moves back.
-    if (status == old || (status == DeliveryStatus::Sent && (old == DeliveryStatus::Delivered ||
-                                                            old == DeliveryStatus::Viewed)) ||
-        (status == DeliveryStatus::Delivered && old == DeliveryStatus::Viewed))
-        return;
-    history_->setMessageStatus(item, status, now);
+    // A status never moves back, also past a receipt that comes meanwhile.
+    history_->advanceMessageStatus(item, status, now);
 }
 
 void MessageOutContext::saveToHistory() {

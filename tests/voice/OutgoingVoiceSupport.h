@@ -44,6 +44,12 @@ public:
         statuses.push_back({item, status});
         return true;
     }
+    bool advanceMessageStatus(const std::shared_ptr<HistoryItem>& item, int32_t status, double time) override {
+        if (!item || !item->advanceStatus(status, time)) return false;
+        std::lock_guard lock(mutex);
+        statuses.push_back({item, status});
+        return true;
+    }
     void messageResend(const std::shared_ptr<HistoryItem>& item, bool increaseRetryCount, bool delay) override {
         std::lock_guard lock(mutex);
         resends.push_back({item, increaseRetryCount, delay});
