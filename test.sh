@@ -44,7 +44,7 @@ stage setup ./scripts/setup.sh
 stage build debug_tree
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage tests ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+stage tests ./scripts/ctest.sh build/debug "$@"
 
 if [ $# -eq 0 ]; then
   stage benchmarks release_benchmarks

@@ -67,7 +67,7 @@ for round in $(seq 1 "$rounds"); do
       echo "stress-test: round $round failed after $((SECONDS - started)) s (whole output: $log):"
       tail -30 "$log"
     fi
-  elif ctest --test-dir build/debug -j "$(nproc)" --output-on-failure --no-tests=error "$@" >"$log" 2>&1; then
+  elif ./scripts/ctest.sh build/debug "$@" >"$log" 2>&1; then
     echo "stress-test: round $round passed ($(grep -E 'tests passed' "$log" || true))"
   else
     failed_rounds=$((failed_rounds + 1))

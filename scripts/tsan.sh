@@ -11,4 +11,4 @@ build=build/tsan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVIK_TSAN=ON -DTOVIK_WERROR=ON >/dev/null
 cmake --build "$build"
 export TSAN_OPTIONS="second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+./scripts/ctest.sh "$build" "$@"
