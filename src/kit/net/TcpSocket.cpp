@@ -3,6 +3,7 @@
 #include "kit/ThreadName.h"
 #include "kit/net/NameLookup.h"
 #include "kit/net/NetService.h"
+#include "kit/net/ReceivingThread.h"
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
@@ -13,7 +14,6 @@
 #include <asio/write.hpp>
 #include <openssl/ssl.h>
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -91,36 +91,14 @@ void TcpSocket::toDelegate(Call call) {
 }
 
 void TcpSocket::toDelegateLocked(Call call) {
-    if (wakeDescriptor_ < 0) {
-        delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
-            std::vector<Call> calls{call};
-            self->callDelegate(calls);
-        });
-        return;
-    }
-    const bool wake = calls_.empty();
-    calls_.push_back(std::move(call));
-    if (wake) wakeReceiverLocked();
+    receiving::handOver(std::move(call), wakeDescriptor_, calls_, *delegateQueue_,
+                        [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
 }
 
-void TcpSocket::wakeReceiverLocked() {
-    if (wakeDescriptor_ < 0) return;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
-}
+void TcpSocket::wakeReceiverLocked() { receiving::wake(wakeDescriptor_); }
 
 void TcpSocket::callDelegate(std::vector<Call>& calls) {
-    delegateQueue_->sync([&] {
-        for (Call& call : calls) {
-            std::shared_ptr<TcpSocketDelegate> delegate;
-            {
-                std::lock_guard lock(delegateMutex_);
-                delegate = delegate_.lock();
-            }
-            if (delegate) call(*delegate, *this);
-        }
-    });
-    calls.clear();
+    receiving::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
 }
 
 bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error,
@@ -267,19 +245,7 @@ void TcpSocket::receiveLoop() {
         }
         // While the wait lasts it holds the descriptor: the close signals the wake
         // descriptor and waits for the wait to end before it closes the connection.
-        pollfd waits[2] = {{wake, POLLIN, 0}, {descriptor, POLLIN, 0}};
-        const int polled = ::poll(waits, descriptor < 0 ? 1 : 2, -1);
-        {
-            std::lock_guard lock(receiveMutex_);
-            polling_ = false;
-        }
-        pollEnded_.notify_all();
-        if (polled < 0) continue;  // EINTR
-        if (waits[0].revents != 0) {
-            uint64_t count;
-            [[maybe_unused]] ssize_t read = ::read(wake, &count, sizeof count);
-        }
-        if (descriptor < 0 || waits[1].revents == 0) continue;
+        if (!receiving::waitReadable(descriptor, wake, receiveMutex_, polling_, pollEnded_)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it.
         if (receiveDescriptor_ == descriptor) receiveLocked(descriptor, buffer);

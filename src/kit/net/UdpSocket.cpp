@@ -2,6 +2,7 @@
 
 #include "kit/ThreadName.h"
 #include "kit/net/NetService.h"
+#include "kit/net/ReceivingThread.h"
 
 #include <asio/bind_executor.hpp>
 #include <asio/ip/udp.hpp>
@@ -10,7 +11,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,32 +67,12 @@ void UdpSocket::toDelegate(Call call) {
 }
 
 void UdpSocket::toDelegateLocked(Call call) {
-    if (wakeDescriptor_ < 0) {
-        delegateQueue_->async([self = shared_from_this(), call = std::move(call)] {
-            std::vector<Call> calls{call};
-            self->callDelegate(calls);
-        });
-        return;
-    }
-    const bool wake = calls_.empty();
-    calls_.push_back(std::move(call));
-    if (!wake) return;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
+    receiving::handOver(std::move(call), wakeDescriptor_, calls_, *delegateQueue_,
+                        [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
 }
 
 void UdpSocket::callDelegate(std::vector<Call>& calls) {
-    delegateQueue_->sync([&] {
-        for (Call& call : calls) {
-            std::shared_ptr<UdpSocketDelegate> delegate;
-            {
-                std::lock_guard lock(delegateMutex_);
-                delegate = delegate_.lock();
-            }
-            if (delegate) call(*delegate, *this);
-        }
-    });
-    calls.clear();
+    receiving::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
 }
 
 void UdpSocket::runOnStrand(const std::function<void()>& block) {
@@ -188,19 +168,7 @@ void UdpSocket::receiveLoop() {
         }
         // While the wait lasts the system holds the socket, port and all: the close
         // signals the wake descriptor and waits for the wait to end.
-        pollfd waits[2] = {{wake, POLLIN, 0}, {descriptor, POLLIN, 0}};
-        const int polled = ::poll(waits, descriptor < 0 ? 1 : 2, -1);
-        {
-            std::lock_guard lock(stateMutex_);
-            polling_ = false;
-        }
-        pollEnded_.notify_all();
-        if (polled < 0) continue;  // EINTR
-        if (waits[0].revents != 0) {
-            uint64_t count;
-            [[maybe_unused]] ssize_t read = ::read(wake, &count, sizeof count);
-            continue;
-        }
+        if (!receiving::waitReadable(descriptor, wake, stateMutex_, polling_, pollEnded_)) continue;
         std::optional<SocketError> failure;
         {
             std::lock_guard lock(stateMutex_);
@@ -300,10 +268,7 @@ void UdpSocket::closeWith(std::optional<SocketError> error) {
     std::unique_lock lock(stateMutex_);
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (wakeDescriptor_ >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
-    }
+    receiving::wake(wakeDescriptor_);
     // The port is free only once no wait of the receiving thread holds the socket.
     pollEnded_.wait(lock, [this] { return !polling_; });
     if (descriptor >= 0) ::close(descriptor);
