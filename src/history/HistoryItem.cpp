@@ -57,8 +57,7 @@ HistoryItem::HistoryItem() : author_(std::make_shared<ChannelUser>(std::string()
 
 bool HistoryItem::advanceStatus(int32_t status, double time) {
     return deliveryStatus_.update([&](DeliveryStatus& current) {
-        const bool received = current.status == DeliveryStatus::Delivered || current.status == DeliveryStatus::Viewed;
-        if (current.status == status || (status == DeliveryStatus::Sent && received) ||
+        if (current.status == status || (status == DeliveryStatus::Sent && DeliveryStatus::isReceived(current.status)) ||
             (status == DeliveryStatus::Delivered && current.status == DeliveryStatus::Viewed))
             return false;
         current = DeliveryStatus{status, time};

@@ -28,6 +28,9 @@ struct DeliveryStatus {
 
     int32_t status = None;
     double time = 0;
+
+    // The recipient has the entry: delivered or viewed.
+    static bool isReceived(int32_t status) { return status == Delivered || status == Viewed; }
 };
 
 // One entry of the message history. Every kind derives from it and adds its own

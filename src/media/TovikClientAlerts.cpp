@@ -146,10 +146,6 @@ void tellAlertFailed(const std::shared_ptr<HistoryCallAlertEvents>& events, bool
     if (const auto delegate = events ? events->delegate() : nullptr)
         delegate->onSendAlertFailed(events, noRecipient, location);
 }
-
-bool deliveredOrViewed(const HistoryItem& item) {
-    return item.getStatus() == DeliveryStatus::Delivered || item.getStatus() == DeliveryStatus::Viewed;
-}
 }  // namespace
 
 void TovikClient::sendUserAlert(const std::string& username, const std::string& message) {
@@ -269,7 +265,7 @@ bool TovikClient::completeUserMessage(const UserMessageOutcome& outcome) {
         const bool authorise = error == "authorise";
         if (error == "inbox full") outcome.disableInbox(*outcome.user);
         const bool inboxFull = outcome.inboxFull(*outcome.user);
-        if (store && item && !deliveredOrViewed(*item)) {
+        if (store && item && !DeliveryStatus::isReceived(item->getStatus())) {
             if (authorise) {
                 store->messageFail(item);
                 removeAuthorization(outcome.user);

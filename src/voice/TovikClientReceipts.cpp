@@ -81,8 +81,7 @@ void TovikClient::refusedByRecipient(History& store, const std::shared_ptr<Histo
                                      bool sendAgain) {
     // What reached the recipient once stays delivered: a late refusal of an
     // earlier copy changes nothing.
-    const int32_t status = item->getStatus();
-    if (item->isIncoming() || status == DeliveryStatus::Delivered || status == DeliveryStatus::Viewed) return;
+    if (item->isIncoming() || DeliveryStatus::isReceived(item->getStatus())) return;
     const std::string id = item->itemId().value_or("");
     if (sendAgain) {
         logHistoryStatus(kind, id, "refused by the recipient: sending again", false, true);
