@@ -6,56 +6,107 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-// What the receiving threads of the kit's sockets share: the wait for their
-// descriptor or a wake-up, and the calls they make on the delegate queue.
-namespace tovik::kit::net::receiving {
+namespace tovik::kit::net {
 
-// Signals the wake descriptor (an eventfd; -1: none).
+namespace receiving {
+// Opens a wake descriptor (an eventfd); -1, errno set, when it cannot.
+int openWakeDescriptor();
+void closeWakeDescriptor(int wakeDescriptor);
+// Signals the wake descriptor (-1: none).
 void wake(int wakeDescriptor);
-
 // Waits until the descriptor (-1: none) is readable or the wake descriptor is
-// signalled, and takes the wake-up. The caller set `polling` under `mutex` before
-// and holds no lock now; it is cleared under `mutex` after, and `pollEnded` told, so
-// that a close that waits for the wait to end may then close the descriptor.
-// Answers whether the descriptor is readable.
-bool waitReadable(int descriptor, int wakeDescriptor, std::mutex& mutex, bool& polling,
-                  std::condition_variable& pollEnded);
+// signalled, and takes the wake-up. Answers whether the descriptor is readable.
+bool waitReadable(int descriptor, int wakeDescriptor);
+}  // namespace receiving
 
-// Hands the call to the receiving thread while one runs (its wake descriptor is
-// open), waking it when no other call waited; else queues it on the delegate queue,
-// where `deliver` makes it. Under the lock that guards `pending`.
-template <class Call, class Deliver>
-void handOver(Call call, int wakeDescriptor, std::vector<Call>& pending, DispatchQueue& queue, Deliver deliver) {
-    if (wakeDescriptor < 0) {
-        queue.async([call = std::move(call), deliver = std::move(deliver)]() mutable {
-            std::vector<Call> calls{std::move(call)};
-            deliver(calls);
-        });
-        return;
-    }
-    const bool idle = pending.empty();
-    pending.push_back(std::move(call));
-    if (idle) wake(wakeDescriptor);
-}
-
-// Makes the calls on the delegate queue, on this thread, in turn with the queue's
-// other blocks and in order, each with the delegate as it is then; empties them.
+// What a socket's receiving thread shares with the socket's other threads: its wake
+// descriptor (open while the thread runs), the calls handed to it for the delegate,
+// and whether it waits on the socket's descriptor, which a close must not close
+// meanwhile. Guarded by the socket's own mutex: every member but wait() runs under it.
 template <class Delegate, class Socket>
-void callDelegate(DispatchQueue& queue, std::mutex& delegateMutex, const std::weak_ptr<Delegate>& delegate,
-                  Socket& socket, std::vector<std::function<void(Delegate&, Socket&)>>& calls) {
-    queue.sync([&] {
-        for (auto& call : calls) {
-            std::shared_ptr<Delegate> current;
-            {
-                std::lock_guard lock(delegateMutex);
-                current = delegate.lock();
-            }
-            if (current) call(*current, socket);
-        }
-    });
-    calls.clear();
-}
+class ReceivingThread {
+public:
+    using Call = std::function<void(Delegate&, Socket&)>;
 
-}  // namespace tovik::kit::net::receiving
+    bool running() const { return wakeDescriptor_ >= 0; }
+    // Before the thread starts: false, errno set, when it cannot be woken.
+    bool open() {
+        wakeDescriptor_ = receiving::openWakeDescriptor();
+        return running();
+    }
+    void wake() const { receiving::wake(wakeDescriptor_); }
+
+    // Hands the call to the thread while it runs, waking it when no other call
+    // waited; else queues it on the delegate queue, where `deliver` makes it.
+    template <class Deliver>
+    void handOver(Call call, DispatchQueue& queue, Deliver deliver) {
+        if (!running()) {
+            queue.async([call = std::move(call), deliver = std::move(deliver)]() mutable {
+                std::vector<Call> calls{std::move(call)};
+                deliver(calls);
+            });
+            return;
+        }
+        const bool idle = calls_.empty();
+        calls_.push_back(std::move(call));
+        if (idle) wake();
+    }
+
+    // On the thread: the calls handed to it since it last took them.
+    std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
+    // On the thread, once it has made its last call: later calls go to the delegate queue.
+    void end() {
+        receiving::closeWakeDescriptor(wakeDescriptor_);
+        wakeDescriptor_ = -1;
+    }
+
+    // On the thread, without the lock, which it takes after: waits until the
+    // descriptor (-1: none) is readable or the thread is woken. The socket's
+    // descriptor is held from `waitBegins` on until the wait ends.
+    void waitBegins() { waiting_ = true; }
+    bool wait(int descriptor, std::mutex& mutex) {
+        const bool readable = receiving::waitReadable(descriptor, wakeDescriptor_);
+        {
+            std::lock_guard lock(mutex);
+            waiting_ = false;
+        }
+        waitEnded_.notify_all();
+        return readable;
+    }
+    // For a close, with the lock held and the thread woken: until no wait holds the
+    // socket's descriptor.
+    void awaitNoWait(std::unique_lock<std::mutex>& lock) {
+        waitEnded_.wait(lock, [this] { return !waiting_; });
+    }
+
+    // Makes the calls on the delegate queue, on this thread, in turn with the
+    // queue's other blocks and in order, each with the delegate as it is then;
+    // empties them.
+    static void callDelegate(DispatchQueue& queue, std::mutex& delegateMutex, const std::weak_ptr<Delegate>& delegate,
+                             Socket& socket, std::vector<Call>& calls) {
+        queue.sync([&] {
+            for (auto& call : calls) {
+                std::shared_ptr<Delegate> current;
+                {
+                    std::lock_guard lock(delegateMutex);
+                    current = delegate.lock();
+                }
+                if (current) call(*current, socket);
+            }
+        });
+        calls.clear();
+    }
+
+private:
+    // Written under the lock while no thread runs, and by the thread itself as it
+    // ends: the thread reads it in its wait without the lock.
+    int wakeDescriptor_ = -1;
+    std::vector<Call> calls_;  // in order
+    bool waiting_ = false;
+    std::condition_variable waitEnded_;
+};
+
+}  // namespace tovik::kit::net

@@ -14,7 +14,6 @@
 #include <asio/write.hpp>
 #include <openssl/ssl.h>
 
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,14 +90,12 @@ void TcpSocket::toDelegate(Call call) {
 }
 
 void TcpSocket::toDelegateLocked(Call call) {
-    receiving::handOver(std::move(call), wakeDescriptor_, calls_, *delegateQueue_,
-                        [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
+    receiver_.handOver(std::move(call), *delegateQueue_,
+                       [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
 }
 
-void TcpSocket::wakeReceiverLocked() { receiving::wake(wakeDescriptor_); }
-
 void TcpSocket::callDelegate(std::vector<Call>& calls) {
-    receiving::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
+    Receiver::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
 }
 
 bool TcpSocket::connect(const std::string& host, int port, double timeoutSeconds, SocketError* error,
@@ -204,9 +201,8 @@ void TcpSocket::startReceiving(int descriptor) {
     receiveDescriptor_ = descriptor;
     receivePaused_ = false;
     // A thread still making the last connection's calls goes on with this one.
-    if (wakeDescriptor_ >= 0) return wakeReceiverLocked();
-    wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeDescriptor_ < 0) {
+    if (receiver_.running()) return receiver_.wake();
+    if (!receiver_.open()) {
         receiveDescriptor_ = -1;
         const SocketError failure = errorOf(asio::error_code(errno, asio::system_category()));
         asio::post(impl_->strand, [self = shared_from_this(), generation = generation_, failure] {
@@ -224,20 +220,17 @@ void TcpSocket::receiveLoop() {
     for (;;) {
         std::vector<Call> calls;
         int descriptor;
-        int wake;
         {
             std::lock_guard lock(receiveMutex_);
-            calls.swap(calls_);
+            calls = receiver_.takeCalls();
             if (calls.empty() && receiveDescriptor_ < 0) {
-                // Closed, and every call made: later calls go to the delegate queue.
-                ::close(wakeDescriptor_);
-                wakeDescriptor_ = -1;
+                // Closed, and every call made.
+                receiver_.end();
                 return;
             }
             receivePaused_ = held_.size() >= kHeldBytes;
             descriptor = receivePaused_ ? -1 : receiveDescriptor_;
-            wake = wakeDescriptor_;
-            polling_ = calls.empty();
+            if (calls.empty()) receiver_.waitBegins();
         }
         if (!calls.empty()) {
             callDelegate(calls);
@@ -245,7 +238,7 @@ void TcpSocket::receiveLoop() {
         }
         // While the wait lasts it holds the descriptor: the close signals the wake
         // descriptor and waits for the wait to end before it closes the connection.
-        if (!receiving::waitReadable(descriptor, wake, receiveMutex_, polling_, pollEnded_)) continue;
+        if (!receiver_.wait(descriptor, receiveMutex_)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it.
         if (receiveDescriptor_ == descriptor) receiveLocked(descriptor, buffer);
@@ -364,7 +357,7 @@ void TcpSocket::pumpReads() {
     serveReadsLocked();
     if (!impl_->tls) {
         // The receiving thread reads; one that stopped at the limit goes on.
-        if (receivePaused_ && held_.size() < kHeldBytes) wakeReceiverLocked();
+        if (receivePaused_ && held_.size() < kHeldBytes) receiver_.wake();
         return;
     }
     if (readInFlight_ || held_.size() >= kHeldBytes) return;
@@ -506,10 +499,10 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
         held_.clear();
         if (receiveDescriptor_ >= 0) {
             receiveDescriptor_ = -1;
-            wakeReceiverLocked();
+            receiver_.wake();
         }
         // The descriptor closes below: no wait of the receiving thread may hold it then.
-        pollEnded_.wait(lock, [this] { return !polling_; });
+        receiver_.awaitNoWait(lock);
         ++generation_;
     }
     asio::error_code ignored;

@@ -2,12 +2,12 @@
 
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/net/ReceivingThread.h"
 #include "kit/net/SocketError.h"
 
 #include <openssl/x509.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -123,7 +123,8 @@ public:
 
 private:
     struct Impl;
-    using Call = std::function<void(TcpSocketDelegate&, TcpSocket&)>;
+    using Receiver = ReceivingThread<TcpSocketDelegate, TcpSocket>;
+    using Call = Receiver::Call;
     enum class State { Idle, Connecting, Connected };
     struct Operation {
         uint64_t id = 0;
@@ -171,7 +172,6 @@ private:
     // The call goes to the receiving thread while one runs, else to the delegate queue.
     void toDelegate(Call call);
     void toDelegateLocked(Call call);
-    void wakeReceiverLocked();
     // Makes the calls on the delegate queue, on this thread, in order.
     void callDelegate(std::vector<Call>& calls);
 
@@ -200,11 +200,8 @@ private:
     std::deque<Operation> reads_;
     std::vector<uint8_t> held_;  // received, not yet read by the owner
     int receiveDescriptor_ = -1;  // the plain connection's, for the receiving thread
-    int wakeDescriptor_ = -1;     // signals the receiving thread; -1 while none runs
-    std::vector<Call> calls_;     // for the receiving thread, in order
-    bool polling_ = false;        // the receiving thread waits, maybe on the descriptor
+    Receiver receiver_;           // its wake-up, the calls handed to it, its wait
     bool receivePaused_ = false;  // it waits with kHeldBytes held, not reading
-    std::condition_variable pollEnded_;
 
     // Writes on the caller's thread: the plain connection's descriptor (-1 when none
     // or TLS) and the writes handed to the strand and not yet done, under writeMutex_.

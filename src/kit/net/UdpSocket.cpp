@@ -11,7 +11,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,12 +66,12 @@ void UdpSocket::toDelegate(Call call) {
 }
 
 void UdpSocket::toDelegateLocked(Call call) {
-    receiving::handOver(std::move(call), wakeDescriptor_, calls_, *delegateQueue_,
-                        [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
+    receiver_.handOver(std::move(call), *delegateQueue_,
+                       [self = shared_from_this()](std::vector<Call>& calls) { self->callDelegate(calls); });
 }
 
 void UdpSocket::callDelegate(std::vector<Call>& calls) {
-    receiving::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
+    Receiver::callDelegate(*delegateQueue_, delegateMutex_, delegate_, *this, calls);
 }
 
 void UdpSocket::runOnStrand(const std::function<void()>& block) {
@@ -128,9 +127,8 @@ bool UdpSocket::beginReceiving(SocketError* error) {
             failure = refusal("the socket is not bound");
             return;
         }
-        if (wakeDescriptor_ >= 0) return;
-        wakeDescriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wakeDescriptor_ < 0) {
+        if (receiver_.running()) return;
+        if (!receiver_.open()) {
             failure = systemError(errno);
             return;
         }
@@ -148,19 +146,16 @@ void UdpSocket::receiveLoop() {
     for (;;) {
         std::vector<Call> calls;
         int descriptor;
-        int wake;
         {
             std::lock_guard lock(stateMutex_);
-            calls.swap(calls_);
+            calls = receiver_.takeCalls();
             descriptor = failed ? -1 : descriptor_;
-            wake = wakeDescriptor_;
             if (calls.empty() && descriptor_ < 0) {
-                // Closed, and every call made: later calls go to the delegate queue.
-                ::close(wakeDescriptor_);
-                wakeDescriptor_ = -1;
+                // Closed, and every call made.
+                receiver_.end();
                 return;
             }
-            polling_ = calls.empty() && descriptor >= 0;
+            if (calls.empty() && descriptor >= 0) receiver_.waitBegins();
         }
         if (!calls.empty()) {
             callDelegate(calls);
@@ -168,11 +163,11 @@ void UdpSocket::receiveLoop() {
         }
         // While the wait lasts the system holds the socket, port and all: the close
         // signals the wake descriptor and waits for the wait to end.
-        if (!receiving::waitReadable(descriptor, wake, stateMutex_, polling_, pollEnded_)) continue;
+        if (!receiver_.wait(descriptor, stateMutex_)) continue;
         std::optional<SocketError> failure;
         {
             std::lock_guard lock(stateMutex_);
-            calls.swap(calls_);
+            calls = receiver_.takeCalls();
             while (descriptor_ >= 0 && calls.size() < kReceiveBatch) {
                 sockaddr_in from{};
                 socklen_t fromLength = sizeof from;
@@ -268,9 +263,9 @@ void UdpSocket::closeWith(std::optional<SocketError> error) {
     std::unique_lock lock(stateMutex_);
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    receiving::wake(wakeDescriptor_);
+    receiver_.wake();
     // The port is free only once no wait of the receiving thread holds the socket.
-    pollEnded_.wait(lock, [this] { return !polling_; });
+    receiver_.awaitNoWait(lock);
     if (descriptor >= 0) ::close(descriptor);
     // The receiving thread, if still there, makes this last call and ends.
     toDelegateLocked([error = std::move(error)](UdpSocketDelegate& delegate, UdpSocket& socket) {

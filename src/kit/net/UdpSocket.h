@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/net/ReceivingThread.h"
 #include "kit/net/SocketError.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,7 +72,8 @@ public:
 
 private:
     struct Impl;
-    using Call = std::function<void(UdpSocketDelegate&, UdpSocket&)>;
+    using Receiver = ReceivingThread<UdpSocketDelegate, UdpSocket>;
+    using Call = Receiver::Call;
     UdpSocket(std::weak_ptr<UdpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue);
 
     // The receiving thread: waits for datagrams, queued calls or the close, and
@@ -100,11 +101,8 @@ private:
     // receiving threads use it (a closed number may be reused at once), and the
     // calls waiting for the receiving thread.
     std::mutex stateMutex_;
-    int descriptor_ = -1;      // -1 when not bound, or closed
-    int wakeDescriptor_ = -1;  // signals the receiving thread; -1 once it has ended
-    std::vector<Call> calls_;  // for the receiving thread, in order
-    bool polling_ = false;     // the receiving thread waits on the descriptor
-    std::condition_variable pollEnded_;
+    int descriptor_ = -1;  // -1 when not bound, or closed
+    Receiver receiver_;    // its wake-up, the calls handed to it, its wait
 };
 
 }  // namespace tovik::kit::net
