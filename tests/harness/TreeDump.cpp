@@ -40,6 +40,11 @@ void dump(const View& view, int depth, std::string& out) {
     if (!view.accessibilityHint.empty()) line += fmt::format(" hint=\"{}\"", view.accessibilityHint);
     if (view.accessibilityElementsHidden) line += " unread";
     if (view.maskView) line += " masked";
+    // Where a scroll view stands and which view takes the keys explain many a click
+    // that landed elsewhere.
+    if (const kit::Point origin = view.bounds().origin; origin.x != 0 || origin.y != 0)
+        line += fmt::format(" scrolled={},{}", origin.x, origin.y);
+    if (view.isFirstResponder()) line += " focused";
     if (view.hidden) line += " hidden";
     if (view.alpha < 1) line += fmt::format(" alpha={}", view.alpha);
     out += line + "\n";

@@ -17,7 +17,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/TovikAppDelegate.h"
@@ -109,6 +111,10 @@ protected:
         ASSERT_NE(backend_, nullptr) << error;
     }
     void TearDown() override {
+        if (HasFailure()) {
+            std::fprintf(stderr, "The input the test gave, last at the bottom:\n");
+            for (const auto& line : inputs_) std::fprintf(stderr, "  %s\n", line.c_str());
+        }
         if (backend_) backend_->detach();
         backend_.reset();
         if (display_) XCloseDisplay(display_);
@@ -201,6 +207,14 @@ protected:
             pumpUntil([] { return false; }, 0.02);
         }
     }
+    // Notes an input for the failure's account: the real seconds since the test began,
+    // the manual clock and the place in the window's points.
+    void noteInput(const std::string& what, std::optional<kit::Point> at = std::nullopt) {
+        const double seconds = std::chrono::duration<double>(Steady::now() - began_).count();
+        std::string line = fmt::format("[{:6.1f} s, clock {:.2f}] {}", seconds, kit::Clock::now(), what);
+        if (at) line += fmt::format(" at {:.1f},{:.1f}", at->x, at->y);
+        inputs_.push_back(std::move(line));
+    }
     void moveTo(kit::Point p) {
         const kit::Rect w = backend_->window().desktopFrame();
         const double f = backend_->window().factor();
@@ -219,6 +233,7 @@ protected:
                     return SDL_GetMouseFocus() != nullptr;
                 },
                 3);
+            noteInput("trial click", at);
             XTestFakeButtonEvent(display_, 1, True, 0);
             XTestFakeButtonEvent(display_, 1, False, 0);
             XFlush(display_);
@@ -233,6 +248,7 @@ protected:
     }
     // A drag with the mouse on the desktop, the clock moving with it.
     void drag(kit::Point from, kit::Point to, int steps = 8) {
+        noteInput(fmt::format("drag (to {:.1f},{:.1f})", to.x, to.y), from);
         moveTo(from);
         pumpUntil([] { return false; }, 0.05);
         XTestFakeButtonEvent(display_, 1, True, 0);
@@ -250,6 +266,7 @@ protected:
     // The mouse wheel turned a notch up (towards the top of what scrolls) or down at a
     // point of the window.
     void wheelNotch(kit::Point at, bool up) {
+        noteInput(up ? "wheel up" : "wheel down", at);
         moveTo(at);
         pumpUntil([] { return false; }, 0.05);
         const unsigned int button = up ? 4 : 5;
@@ -260,6 +277,7 @@ protected:
     }
     // A click with the mouse at a point of the window, the clock moving with it.
     void click(kit::Point at) {
+        noteInput("click", at);
         moveTo(at);
         pumpUntil([] { return false; }, 0.05);
         XTestFakeButtonEvent(display_, 1, True, 0);
@@ -775,6 +793,7 @@ protected:
     // for the press's 2 s: the log viewer it pushes; null when none comes.
     std::shared_ptr<DebugViewController> logViewerFromTheAbout(const kit::ui::NavigationController& stack,
                                                                const AboutViewController& about) {
+        noteInput("Ctrl-press", centreOf(about.labelVersion()));
         moveTo(centreOf(about.labelVersion()));
         pumpUntil([] { return false; }, 0.05);
         const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
@@ -859,6 +878,7 @@ protected:
     // The text typed key by key on the keyboard, shifted where the key's plain level lacks
     // it; a line break is the Return key.
     void typeKeys(const std::string& text) {
+        noteInput(fmt::format("keys \"{}\"", text));
         const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
         for (const char c : text) {
             const KeySym sym = c == '@'    ? XK_at
@@ -931,6 +951,7 @@ protected:
     std::shared_ptr<kit::ui::WindowBackend> backend_;
     std::unique_ptr<ClientControl> control_;
     int id_ = 0;
+    std::vector<std::string> inputs_;  // see noteInput
 };
 
 }  // namespace tovik
