@@ -73,9 +73,28 @@ std::string textOf(const View& view) {
     if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
     return {};
 }
+// The harness of the running test, which the listener tells of each failure.
+ViewHarness* current = nullptr;
+
+class FailureListener : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed() && current != nullptr) current->onFailure();
+    }
+};
 }  // namespace
 
 ViewHarness::ViewHarness(const Setup& setup, double clockStart) : scale_(setup.scale) {
+    // The listeners own what they are given.
+    static const bool listening = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FailureListener);
+        return true;
+    }();
+    (void)listening;
+    current = this;
+    // Asked here: while a failure is reported, the test framework holds the lock
+    // that its question takes.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    testName_ = info ? std::string(info->test_suite_name()) + "." + info->name() : "screen";
     kit::Clock::useManualTime(clockStart);
     kit::Screen::setBounds({{0, 0}, setup.screen});
     kit::Screen::setScale(setup.scale);
@@ -86,15 +105,24 @@ ViewHarness::ViewHarness(const Setup& setup, double clockStart) : scale_(setup.s
 }
 
 ViewHarness::~ViewHarness() {
-    if (!::testing::Test::HasFailure()) return;
-    for (const auto& line : log_.texts()) std::fprintf(stderr, "%s\n", line.c_str());
-    std::fprintf(stderr, "The screen at the failure:\n%s", tree().c_str());
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (current == this) current = nullptr;
+    if (::testing::Test::HasFailure()) tellFailure(true);
+}
+
+void ViewHarness::onFailure() {
+    // Views are the main thread's; a failure on another thread is told at the end.
+    if (toldFirstFailure_ || std::this_thread::get_id() != thread_) return;
+    toldFirstFailure_ = true;
+    tellFailure(false);
+}
+
+void ViewHarness::tellFailure(bool atTheEnd) {
+    for (const auto& part : accountParts_) std::fprintf(stderr, "%s", part().c_str());
+    std::fprintf(stderr, "The screen %s:\n%s", atTheEnd ? "at the end" : "at the first failure", tree().c_str());
     std::error_code error;
     auto folder = std::filesystem::temp_directory_path(error) / "tovik-ui-failures";
     std::filesystem::create_directories(folder, error);
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "screen";
-    auto path = (folder / (name + ".png")).string();
+    auto path = (folder / (testName_ + (atTheEnd ? "-at-the-end.png" : ".png"))).string();
     if (auto image = screenshot(); image && image->writeAtomically(path))
         std::fprintf(stderr, "The screen as a picture: %s\n", path.c_str());
 }

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/ImageComparison.h"
 #include "kit/device/Device.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
-#include "kit/log/Log.h"
 #include "kit/ui/MailComposeViewController.h"
 #include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/TouchRouter.h"
@@ -33,9 +33,10 @@ namespace tovik::test {
 // Drives the screen layer as a person would and reads it back, on the manual clock:
 // finds views by accessibility identifier, accessibility label or text, taps,
 // holds, swipes, pans, pinches and types, answers alerts, moves time on, and renders
-// the screen. Made in a test on the main thread; when the test has failed by the
-// time it goes, it prints the log lines of its life and the view tree and writes
-// the screen as a PNG.
+// the screen. Made in a test on the main thread. A failure's account (the view tree
+// and the screen as a PNG, beside the log that every test tells) is told at the
+// test's first failure on that thread, which a test that then hangs until its
+// time-out would never reach its end to tell, and again as the harness goes.
 class ViewHarness {
 public:
     struct Setup {
@@ -155,13 +156,25 @@ public:
     // so does each button a person could not tell (unclearButtons).
     std::string saveScreen(const std::string& name) const;
 
+    // A part of the failure's account that the test keeps itself (the input it gave,
+    // say), told after the log lines.
+    void addToAccount(std::function<std::string()> part) { accountParts_.push_back(std::move(part)); }
+    // From the test's listener: a failure was reported.
+    void onFailure();
+
 private:
+    // The test's parts, the view tree and the screen as <test>.png
+    // (<test>-at-the-end.png at the end) in the temporary folder's "tovik-ui-failures".
+    void tellFailure(bool atTheEnd);
     // Front to back; stops when the visitor answers true.
     void visit(const std::function<bool(const std::shared_ptr<kit::ui::View>&)>& visitor) const;
     std::shared_ptr<kit::ui::View> findFirst(const std::function<bool(const kit::ui::View&)>& match) const;
     kit::Point centreOf(const kit::ui::View& view) const;
 
-    kit::log::Capture log_;
+    std::vector<std::function<std::string()>> accountParts_;
+    bool toldFirstFailure_ = false;
+    std::string testName_;
+    const std::thread::id thread_ = std::this_thread::get_id();
     std::shared_ptr<kit::ui::Window> window_;
     kit::ui::TouchRouter finger_;
     kit::Point lastPress_;

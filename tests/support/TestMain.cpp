@@ -3,6 +3,7 @@
 #include "kit/LeakSuppressions.h"
 #include "kit/app/ProcessEnd.h"
 #include "kit/clock/ManualClockFollower.h"
+#include "kit/log/Log.h"
 #include "kit/net/CryptoLibraryStart.h"
 #include "support/LeakCheck.h"
 
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -33,6 +36,40 @@ private:
     std::string folder_;
 };
 
+// A failed test tells the client's log lines of its run (errors, warnings and
+// information): those up to its first failure at once, since a test that then
+// hangs until its time-out never reaches its end, and the rest as it ends.
+class FailureLog : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::lock_guard lock(mutex_);
+        capture_ = std::make_unique<tovik::kit::log::Capture>(tovik::kit::log::Error | tovik::kit::log::Warning |
+                                                              tovik::kit::log::Info);
+        told_ = 0;
+    }
+    // Also from the test's other threads.
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed()) tell();
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (info.result()->Failed()) tell();
+        std::lock_guard lock(mutex_);
+        capture_.reset();
+    }
+
+    void tell() {
+        std::lock_guard lock(mutex_);
+        if (!capture_) return;
+        const auto lines = capture_->texts();
+        if (told_ == 0 && !lines.empty()) std::fprintf(stderr, "The log of the test:\n");
+        for (size_t index = told_; index < lines.size(); ++index) std::fprintf(stderr, "%s\n", lines[index].c_str());
+        told_ = lines.size();
+    }
+
+    std::mutex mutex_;
+    std::unique_ptr<tovik::kit::log::Capture> capture_;
+    size_t told_ = 0;
+};
+
 std::atomic<bool> leakCheckAtExit{true};
 
 }  // namespace
@@ -54,6 +91,8 @@ extern "C" const char* __tsan_default_suppressions() { return tovik::kit::kThird
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
+    // The listeners own what they are given.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureLog);
     const int result = RUN_ALL_TESTS();
     // What a case left running (a hub, the kit's timers and workers) ends before
     // the static objects go, as it does in the program; what it left waiting on a

@@ -104,6 +104,11 @@ protected:
         test::UiHarness::Setup setup;
         setup.network = true;
         ui_ = std::make_unique<test::UiHarness>(setup);
+        ui_->addToAccount([this] {
+            std::string told = "The input the test gave, last at the bottom:\n";
+            for (const auto& line : inputs_) told += "  " + line + "\n";
+            return told;
+        });
         display_ = XOpenDisplay(server_.display().c_str());
         ASSERT_NE(display_, nullptr);
         std::string error;
@@ -111,10 +116,6 @@ protected:
         ASSERT_NE(backend_, nullptr) << error;
     }
     void TearDown() override {
-        if (HasFailure()) {
-            std::fprintf(stderr, "The input the test gave, last at the bottom:\n");
-            for (const auto& line : inputs_) std::fprintf(stderr, "  %s\n", line.c_str());
-        }
         if (backend_) backend_->detach();
         backend_.reset();
         if (display_) XCloseDisplay(display_);
@@ -946,12 +947,12 @@ protected:
 
     const Steady::time_point began_ = Steady::now();
     test::XvfbServer server_;
+    std::vector<std::string> inputs_;  // see noteInput; told by ui_ as it goes, so made before it
     std::unique_ptr<test::UiHarness> ui_;
     Display* display_ = nullptr;
     std::shared_ptr<kit::ui::WindowBackend> backend_;
     std::unique_ptr<ClientControl> control_;
     int id_ = 0;
-    std::vector<std::string> inputs_;  // see noteInput
 };
 
 }  // namespace tovik
