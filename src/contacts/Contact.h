@@ -109,6 +109,30 @@ public:
     // Also computes the name's comparison key.
     void setName(std::optional<std::string> name);
     std::optional<std::string> fullName() const { return fullName_.get(); }
+    // For a reader of many contacts, which would copy each text: fn gets the text in
+    // place (a std::optional<std::string_view>) under the field's lock, and must take
+    // no other lock.
+    template <class Fn>
+    auto readName(Fn fn) const {
+        return name_.read([&fn](const NameAndKey& name) { return fn(name.text.view()); });
+    }
+    template <class Fn>
+    auto readFullName(Fn fn) const {
+        return fullName_.readInPlace(fn);
+    }
+    template <class Fn>
+    auto readCId(Fn fn) const {
+        return cId_.readInPlace(fn);
+    }
+    // Ask the processor to fetch the name's field, and the blocks of the name, full
+    // name and id, which lie apart from the contact, for a reader of many contacts
+    // that will soon read them.
+    void prefetchName() const { __builtin_prefetch(&name_); }
+    void prefetchTexts() const {
+        name_.read([](const NameAndKey& name) { name.text.prefetch(); });
+        fullName_.prefetch();
+        cId_.prefetch();
+    }
     void setFullName(std::optional<std::string> fullName) { fullName_.set(std::move(fullName)); }
     std::optional<std::string> emailAddress() const { return emailAddress_.get(); }
     void setEmailAddress(std::optional<std::string> email) { emailAddress_.set(std::move(email)); }

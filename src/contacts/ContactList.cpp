@@ -279,7 +279,11 @@ ContactList::NamedContacts ContactList::withNameKeys(std::vector<std::shared_ptr
     NamedContacts named{{}, {}, Contact::keyChanges()};
     named.contacts.reserve(contacts.size());
     named.keys.reserve(contacts.size());
-    for (auto& contact : contacts) {
+    // Made one after the other, the contacts still lie apart: each is fetched ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t index = 0; index < contacts.size(); ++index) {
+        if (index + kAhead < contacts.size() && contacts[index + kAhead]) contacts[index + kAhead]->prefetchName();
+        auto& contact = contacts[index];
         if (!contact) continue;
         named.keys.append(contact->nameKey(), contact->cType());
         named.contacts.push_back(std::move(contact));
@@ -297,8 +301,15 @@ void ContactList::setContacts(NamedContacts contacts, const std::vector<uint32_t
     // waited for the whole new one under the list's lock.
     ContactNameIndex named;
     named.reserve(held.size());
-    for (size_t place = 0; place < held.size(); ++place)
+    // The index's copy of each pointer counts a reference in the contact's control
+    // block, which make_shared puts just before the contact, anywhere on the heap:
+    // the counts a few contacts on are fetched ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t place = 0; place < held.size(); ++place) {
+        if (place + kAhead < held.size())
+            __builtin_prefetch(reinterpret_cast<const char*>(held[place + kAhead].get()) - sizeof(long));
         named.append(searchKeys_.keyAt(place), searchKeys_.kindAt(place), held[place]);
+    }
     namedContacts_.replace(std::move(named));
     contacts_.setVector(std::move(held));
     keysCurrentAt_ = contacts.keyChanges;

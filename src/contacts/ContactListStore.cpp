@@ -230,6 +230,17 @@ struct Identity {
     bool equals(const Identity& other) const { return contact == other.contact || (id && other.id && *id == *other.id); }
 };
 
+// The hash of the contact's Identity where it has an id, without a copy of a kept one
+// (std::hash gives a text and its view the same hash); none where it has no id.
+std::optional<size_t> idHash(const Contact& contact, const std::optional<std::string>& name) {
+    const auto kept = contact.readCId([](std::optional<std::string_view> id) -> std::optional<size_t> {
+        if (!id) return std::nullopt;
+        return std::hash<std::string_view>()(*id);
+    });
+    if (kept || !name || name->empty()) return kept;
+    return std::hash<std::string>()(contact.getId());
+}
+
 // The tags of each contact in the stored form: the names of the groups holding a
 // member that equals it, in the groups' order, each once. The memberships are sorted
 // by the member's equality hash, so that a list of many groups is
@@ -330,8 +341,7 @@ public:
     void tagsOf(const Contact& contact, const std::optional<std::string>& name,
                 std::vector<const std::string*>& tags) {
         tags.clear();
-        Identity identity(contact, &name);
-        if (identity.id) ids_.push_back(identity.hash());
+        if (const auto hash = idHash(contact, name)) ids_.push_back(*hash);
         Slot& slot = slotFor(&contact);
         if (!slot.member) return;
         slot.asked = true;
@@ -469,7 +479,7 @@ public:
         if (used_ == sizeof pending_) flush();
         pending_[used_++] = c;
     }
-    void text(const std::string& value) {
+    void text(std::string_view value) {
         if (!isPlainText(value)) {
             flush();
             return serializer_.dump(json(value), false, false, 0);
@@ -501,6 +511,7 @@ public:
 private:
     // Small pieces gather in pending_, so that the text grows a few hundred bytes at a time.
     void append(std::string_view piece) {
+        if (piece.empty()) return;  // whose data may be no address at all, which memcpy must not get
         if (piece.size() > sizeof pending_ - used_) {
             flush();
             if (piece.size() > sizeof pending_) {
@@ -562,7 +573,7 @@ void writeItem(DocumentWriter& writer, const Contact& contact, const User* user,
                 break;
             case ItemKey::FullName:
                 writer.key(key, first);
-                writer.text(contact.fullName().value_or(std::string()));
+                contact.readFullName([&](std::optional<std::string_view> text) { writer.text(text.value_or("")); });
                 break;
             case ItemKey::Channel:
                 if (!channel) continue;
@@ -630,8 +641,12 @@ void writeItems(DocumentWriter& writer, const std::vector<std::shared_ptr<Contac
     writer.raw('[');
     bool firstItem = true;
     std::vector<const std::string*> tags;
-    // A long list's contacts lie all over the heap: the next ones are fetched ahead.
+    // Each contact's name in turn, in one text whose room serves them all.
+    std::optional<std::string> name;
+    // A long list's contacts lie all over the heap, and their texts in blocks of
+    // their own: the next contacts are fetched ahead, and their texts once they came.
     constexpr size_t kAhead = 16;
+    constexpr size_t kTextsAhead = 8;
     for (size_t index = 0; index < contacts.size(); ++index) {
         if (index + kAhead < contacts.size()) {
             const Contact* next = contacts[index + kAhead].get();
@@ -640,13 +655,21 @@ void writeItems(DocumentWriter& writer, const std::vector<std::shared_ptr<Contac
             for (size_t offset = 0; offset < sizeof(User); offset += 64) __builtin_prefetch(ahead + offset);
             if constexpr (requires { tagSource.prefetch(next); }) tagSource.prefetch(next);
         }
+        if (index + kTextsAhead < contacts.size()) contacts[index + kTextsAhead]->prefetchTexts();
         const auto& contact = contacts[index];
         // Most contacts are users: their exact class needs no search through the tree.
         const Contact& object = *contact;
         const auto* user = typeid(object) == typeid(User) ? static_cast<const User*>(&object)
                                                            : dynamic_cast<const User*>(&object);
         const auto* channel = user ? nullptr : dynamic_cast<const Channel*>(contact.get());
-        const auto name = contact->name();
+        contact->readName([&name](std::optional<std::string_view> text) {
+            if (!text)
+                name.reset();
+            else if (name)
+                name->assign(*text);
+            else
+                name.emplace(*text);
+        });
         if ((!channel && !user) || ContactList::isConversationName(name)) continue;
         if (!firstItem) writer.raw(',');
         firstItem = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tovik {
@@ -36,11 +37,21 @@ public:
     }
 
     std::optional<std::string> get() const {
+        const auto text = view();
+        return text ? std::optional<std::string>(*text) : std::nullopt;
+    }
+    // The text in place, valid while this holds it.
+    std::optional<std::string_view> view() const {
         if (data_ == nullptr) return std::nullopt;
-        if (data_ == &emptyMark_) return std::string();
+        if (data_ == &emptyMark_) return std::string_view();
         size_t size = 0;
         std::memcpy(&size, data_, sizeof size);
-        return std::string(data_ + sizeof size, size);
+        return std::string_view(data_ + sizeof size, size);
+    }
+    // Asks the processor to fetch the text's block, for a reader of many that will
+    // soon read this one.
+    void prefetch() const {
+        if (data_ != nullptr) __builtin_prefetch(data_);
     }
     void swap(CompactText& other) noexcept { std::swap(data_, other.data_); }
 

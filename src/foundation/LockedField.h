@@ -101,6 +101,18 @@ public:
         const Text text = value_.get();
         return fn(text);
     }
+    // fn gets the text in place, no copy made, as a std::optional<std::string_view>
+    // valid until fn returns; the same rule as read's holds for fn.
+    template <class Fn>
+    auto readInPlace(Fn fn) const {
+        std::lock_guard lock(lock_);
+        return fn(value_.view());
+    }
+    // See CompactText::prefetch.
+    void prefetch() const {
+        std::lock_guard lock(lock_);
+        value_.prefetch();
+    }
 
 private:
     mutable FieldLock lock_;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tovik {
@@ -19,6 +20,8 @@ TEST(CompactText, KeepsEveryTextAndTellsNothingFromEmpty) {
         SCOPED_TRACE(testing::PrintToString(text));
         CompactText compact(text);
         EXPECT_EQ(compact.get(), text);
+        const auto view = compact.view();
+        EXPECT_EQ(view ? std::optional<std::string>(*view) : std::nullopt, text);
         CompactText moved(std::move(compact));
         EXPECT_EQ(moved.get(), text);
         EXPECT_EQ(compact.get(), std::nullopt);
@@ -44,6 +47,7 @@ TEST(CompactText, LockedTextFieldReadsUpdatesAndReplaces) {
     EXPECT_EQ(field.get(), std::nullopt);
     field.set(""s);
     EXPECT_EQ(field.get(), "");
+    EXPECT_EQ(field.readInPlace([](std::optional<std::string_view> text) { return text.has_value(); }), true);
 }
 
 }  // namespace
