@@ -157,7 +157,7 @@ public:
     std::string saveScreen(const std::string& name) const;
 
     // A part of the failure's account that the test keeps itself (the input it gave,
-    // say), told after the log lines.
+    // say), told before the screen.
     void addToAccount(std::function<std::string()> part) { accountParts_.push_back(std::move(part)); }
     // From the test's listener: a failure was reported.
     void onFailure();
