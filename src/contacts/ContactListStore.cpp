@@ -221,9 +221,11 @@ struct Identity {
 
     explicit Identity(const Contact& of, const std::optional<std::string>* name = nullptr)
         : contact(&of), id(of.cId()) {
-        if (id) return;
-        bool named = name ? name->has_value() && !(*name)->empty() : !of.name().value_or(std::string()).empty();
-        if (named) id = of.getId();
+        if (!id && takesAnId(of, name)) id = of.getId();
+    }
+    // Whether a contact without a kept id has one: a named contact's is made from its name.
+    static bool takesAnId(const Contact& of, const std::optional<std::string>* name) {
+        return name ? name->has_value() && !(*name)->empty() : !of.name().value_or(std::string()).empty();
     }
     // Equal contacts hash alike: by id, else by address.
     size_t hash() const { return id ? std::hash<std::string>()(*id) : std::hash<const Contact*>()(contact); }
@@ -237,7 +239,7 @@ std::optional<size_t> idHash(const Contact& contact, const std::optional<std::st
         if (!id) return std::nullopt;
         return std::hash<std::string_view>()(*id);
     });
-    if (kept || !name || name->empty()) return kept;
+    if (kept || !Identity::takesAnId(contact, &name)) return kept;
     return std::hash<std::string>()(contact.getId());
 }
 

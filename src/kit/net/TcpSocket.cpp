@@ -202,14 +202,7 @@ void TcpSocket::startReceiving(int descriptor) {
     receivePaused_ = false;
     // A thread still making the last connection's calls goes on with this one.
     if (receiver_.running()) return receiver_.wake();
-    if (!receiver_.open()) {
-        receiveDescriptor_ = -1;
-        const SocketError failure = errorOf(asio::error_code(errno, asio::system_category()));
-        asio::post(impl_->strand, [self = shared_from_this(), generation = generation_, failure] {
-            if (generation == self->generation_) self->closeWith(failure);
-        });
-        return;
-    }
+    if (!receiver_.open()) return failReceivingLocked(errorOf(asio::error_code(errno, asio::system_category())));
     // The thread holds the socket until it has made the last call after the close.
     std::thread([self = shared_from_this()] { self->receiveLoop(); }).detach();
 }
@@ -253,8 +246,11 @@ void TcpSocket::receiveLocked(int descriptor, std::vector<uint8_t>& buffer) {
     }
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     // Also while the owner reads nothing: a peer that closes ends the connection now.
-    const SocketError failure =
-        errorOf(count == 0 ? asio::error_code(asio::error::eof) : asio::error_code(errno, asio::system_category()));
+    failReceivingLocked(
+        errorOf(count == 0 ? asio::error_code(asio::error::eof) : asio::error_code(errno, asio::system_category())));
+}
+
+void TcpSocket::failReceivingLocked(const SocketError& failure) {
     receiveDescriptor_ = -1;
     asio::post(impl_->strand, [self = shared_from_this(), generation = generation_, failure] {
         if (generation == self->generation_) self->closeWith(failure);

@@ -167,6 +167,9 @@ private:
     // Takes what has arrived on the descriptor; a failure or the peer's close ends
     // the connection.
     void receiveLocked(int descriptor, std::vector<uint8_t>& buffer);
+    // Reading failed: the receiving thread lets the descriptor go, and the connection
+    // closes with the failure on the strand, unless a later one has replaced it.
+    void failReceivingLocked(const SocketError& failure);
     // Hands the owner's reads the bytes held for them, in order.
     void serveReadsLocked();
     // The call goes to the receiving thread while one runs, else to the delegate queue.
