@@ -70,12 +70,14 @@ TEST_F(HistoryList, ChangesOfTheStoreAreMergedRowByRowOrReloaded) {
         if (c.offsets.size() == 1) {
             receiveAlert("news", last + c.offsets[0], c.ofAnother ? zed : bob);
         } else {
-            // Both in one report of the store.
+            // Both in one report, after the store's own reports of them have come:
+            // one of those coming later would count for the next case's entries.
             std::vector<std::shared_ptr<HistoryItem>> added;
-            for (double offset : c.offsets)
-                added.push_back(
-                    store()->addAlertIn("news", bob, last + offset, std::nullopt, std::nullopt, 0, nullptr, 0));
-            ASSERT_TRUE(until([&] { return stored(bob).size() == 3 + c.offsets.size(); }));
+            addAndAwaitReports(c.offsets.size(), [&] {
+                for (double offset : c.offsets)
+                    added.push_back(
+                        store()->addAlertIn("news", bob, last + offset, std::nullopt, std::nullopt, 0, nullptr, 0));
+            });
             screen->onHistoryChanged(HistoryChangedEvent(added, {}, {}));
         }
         ui.pump();

@@ -61,10 +61,6 @@ protected:
         ui.pump();
     }
     bool voteOpen(int row) const { return screen->arrayItems().at(row)->voteActive; }
-    // Waits until the store holds that many entries of the contact.
-    void awaitStored(const std::shared_ptr<Contact>& contact, size_t count) {
-        ASSERT_TRUE(until([&] { return stored(contact).size() == count; })) << "the store has them";
-    }
     // The name on the profile the row's profile picture opens; empty when none opens.
     std::string profileOpenedFrom(int row) {
         const auto cell = historyCell(row);
@@ -89,14 +85,12 @@ protected:
 
 TEST_F(HistoryRowActions, ASwipeOpensOneVoteRowAtATimeAndATapClosesIt) {
     const auto news = listChannel("news");
-    receivePicture("n0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol");
-    receivePicture("n1", news, {64, 48}, IF_IMAGE_DOWNLOADED, "dave");
+    // The first two can be voted on; the third has no vote id.
+    receivePicture("n0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol", "v-0");
+    receivePicture("n1", news, {64, 48}, IF_IMAGE_DOWNLOADED, "dave", "v-1");
     receivePicture("n2", news, {64, 48}, IF_IMAGE_DOWNLOADED, "erin");
     openHistoryOf(news);
     ASSERT_EQ(rows(), 3u);
-    // The first two can be voted on; the third has no vote id.
-    for (int row = 0; row < 2; ++row)
-        std::dynamic_pointer_cast<HistoryItemMedia>(screen->arrayItems()[row]->hi)->setVid("v-" + std::to_string(row));
 
     swipeLeft(0);
     EXPECT_TRUE(voteOpen(0));
@@ -122,10 +116,9 @@ TEST_F(HistoryRowActions, ASwipeOpensOneVoteRowAtATimeAndATapClosesIt) {
 }
 
 TEST_F(HistoryRowActions, AUsersHistoryOpensNoVoteRowAndAPictureRowOpensTheViewer) {
-    receivePicture("b0", bob);
+    receivePicture("b0", bob, {64, 48}, IF_IMAGE_DOWNLOADED, "bob", "v-0");
     openHistoryOf(bob);
     ASSERT_EQ(rows(), 1u);
-    std::dynamic_pointer_cast<HistoryItemMedia>(screen->arrayItems()[0]->hi)->setVid("v-0");
     swipeLeft(0);
     EXPECT_FALSE(voteOpen(0));
 
@@ -158,8 +151,9 @@ TEST_F(HistoryRowActions, AModerationRowsProfileIsTheMemberActedUpon) {
         {"admin", [&](const std::string& m) { history->addAddAdminIn(m, "news", carol, "admin"); }},
         {"exadmin", [&](const std::string& m) { history->addRemoveAdminOut(m, "news", "exadmin"); }},
     };
-    for (const auto& [member, add] : kinds) add("note-" + member);
-    awaitStored(news, kinds.size());
+    addAndAwaitReports(kinds.size(), [&] {
+        for (const auto& [member, add] : kinds) add("note-" + member);
+    });
     openHistoryOf(news);
     ASSERT_EQ(rows(), kinds.size());
     for (size_t row = 0; row < rows(); ++row) {
@@ -177,10 +171,11 @@ TEST_F(HistoryRowActions, AConversationRowsProfileIsItsAuthorOrOurs) {
     const auto carol = ChannelUser::initWithName("carol");
     const auto dave = ChannelUser::initWithName("dave");
     const auto history = store();
-    history->addConversationInviteIn("c-1", "erin", carol, std::nullopt);
-    history->addConversationRenameOut("c-1", "Hike");
-    history->addConversationLeave("c-1", dave);
-    awaitStored(chat, 3);
+    addAndAwaitReports(3, [&] {
+        history->addConversationInviteIn("c-1", "erin", carol, std::nullopt);
+        history->addConversationRenameOut("c-1", "Hike");
+        history->addConversationLeave("c-1", dave);
+    });
     openHistoryOf(chat);
     ASSERT_EQ(rows(), 3u);
     const struct {

@@ -32,12 +32,16 @@ double measured(const std::string& text, double widthLess) {
 TEST_F(HistoryRows, EachKindOfEntryShowsItsTitleTextIconsAndHeight) {
     const double t0 = History::datestamp() - 100;
     const std::string longText = "A longer alert that runs over more than one line of the row, so that the row grows";
-    store()->addAlertOut(std::string("Sent by alice"), bob, t0, false, std::nullopt, 0, nullptr, 1, false);
+    addAndAwaitReports(1, [&] {
+        store()->addAlertOut(std::string("Sent by alice"), bob, t0, false, std::nullopt, 0, nullptr, 1, false);
+    });
     receiveAlert("Meet at the gate", t0 + 1, bob);
     receiveAlert("see https://example.org/map", t0 + 2, bob);
     receiveAlert(longText, t0 + 3, bob);
-    store()->addLocationIn(int64_t(t0 + 4), std::nullopt, bob, nullptr, 52.5, 13.4, std::string("Main Street 1"), 10);
-    ASSERT_TRUE(until([&] { return stored(bob).size() == 5; }));
+    addAndAwaitReports(1, [&] {
+        store()->addLocationIn(int64_t(t0 + 4), std::nullopt, bob, nullptr, 52.5, 13.4, std::string("Main Street 1"), 10);
+    });
+    ASSERT_EQ(stored(bob).size(), 5u);
     openFully();
     ASSERT_EQ(rows(), 5u);
 

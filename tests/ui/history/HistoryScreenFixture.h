@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,18 +14,23 @@
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
 #include "hub/events/Event.h"
+#include "hub/events/MessageEvents.h"
 #include "ui/history/HistoryExViewController.h"
 #include "ui/talk/TalkWithBobFixture.h"
 
 namespace tovik::test {
 
-// Counts the store's change reports as they reach the screens.
+// Counts the store's change reports, and the new entries they tell, as they reach
+// the screens.
 class HistoryChanges : public EventListener {
 public:
     void onEvent(const std::shared_ptr<const Event>& event) override {
-        if (event->type() == EVENT_HISTORY_CHANGED) ++count;
+        if (event->type() != EVENT_HISTORY_CHANGED) return;
+        ++count;
+        if (const auto* change = dynamic_cast<const HistoryChangedEvent*>(event.get())) added += change->added().size();
     }
     int count = 0;
+    size_t added = 0;
 };
 
 // alice signed in with bob, her history of bob kept by the real store; the history
@@ -48,13 +54,22 @@ protected:
         const auto snapshot = store()->getMessages(contact, HistoryExViewController::kNoLimit);
         return snapshot && snapshot->items() ? snapshot->items()->queue() : std::vector<std::shared_ptr<HistoryItem>>{};
     }
+    // Makes the adds, then waits until the store has reported that many new entries:
+    // a report that came after a screen opened would reload its rows under the test.
+    void addAndAwaitReports(size_t entries, const std::function<void()>& adds) {
+        const size_t before = changes->added;
+        adds();
+        EXPECT_TRUE(until([&] { return changes->added >= before + entries; }))
+            << "the store reports " << entries << " new entries";
+    }
     // A text alert from the contact at the time; waits until the store and the
     // screens have it.
     std::shared_ptr<HistoryItem> receiveAlert(const std::string& text, double timestamp,
                                               const std::shared_ptr<Contact>& from) {
-        const int reports = changes->count;
-        auto entry = store()->addAlertIn(text, from, timestamp, std::nullopt, std::nullopt, 0, nullptr, 0);
-        EXPECT_TRUE(until([&] { return changes->count > reports; })) << "the store reports " << text;
+        std::shared_ptr<HistoryItem> entry;
+        addAndAwaitReports(1, [&] {
+            entry = store()->addAlertIn(text, from, timestamp, std::nullopt, std::nullopt, 0, nullptr, 0);
+        });
         return entry;
     }
     void receiveAlerts(int count, double firstTimestamp) {

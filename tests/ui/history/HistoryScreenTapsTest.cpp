@@ -81,10 +81,12 @@ TEST_F(HistoryScreenTaps, AReceivedAlertOpensTheComposerOnlyWhileItsSenderIsOnli
 }
 
 TEST_F(HistoryScreenTaps, ALocationRowOpensItsMap) {
-    const auto sent = store()->addLocationIn(int64_t(History::datestamp()), std::nullopt, bob, nullptr, 48.2085,
-                                             16.3721, std::string("Vienna"), 30);
+    std::shared_ptr<HistoryItemLocation> sent;
+    addAndAwaitReports(1, [&] {
+        sent = store()->addLocationIn(int64_t(History::datestamp()), std::nullopt, bob, nullptr, 48.2085, 16.3721,
+                                      std::string("Vienna"), 30);
+    });
     ASSERT_NE(sent, nullptr);
-    ASSERT_TRUE(until([&] { return stored(bob).size() == 1; }));
     openHistoryOf(bob);
     ASSERT_EQ(rows(), 1u);
     tapRow(0);

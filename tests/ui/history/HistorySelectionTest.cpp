@@ -28,9 +28,7 @@ protected:
         auto packets = std::make_shared<AudioPacketQueue>();
         packets->add(std::vector<uint8_t>(10, 1));
         item->setData(std::string("opus"), std::vector<uint8_t>{0xAA}, packets, 20);
-        const size_t before = stored(bob).size();
-        store()->addAudioOut(item);
-        ASSERT_TRUE(until([&] { return stored(bob).size() > before; })) << "the store keeps the voice message";
+        addAndAwaitReports(1, [&] { store()->addAudioOut(item); });
     }
     void tapRow(int row) {
         screen->tableHistory()->scrollToRowAtIndexPath({0, row}, kit::ui::ScrollPosition::Middle, false);

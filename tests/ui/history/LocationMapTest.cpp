@@ -24,15 +24,15 @@ protected:
         kit::FakeLocation::setAuthorizationStatus(kit::LocationAuthorization::WhenInUse);
     }
     std::shared_ptr<HistoryItemLocation> receiveLocation(bool incoming) {
-        const size_t before = stored(bob).size();
-        if (incoming) {
-            store()->addLocationIn(int64_t(History::datestamp()), std::nullopt, bob, nullptr, 48.2085, 16.3721,
-                                   std::string("Stephansplatz 1"), 30);
-        } else {
-            store()->addLocationOut(int64_t(History::datestamp()), false, bob, 48.2085, 16.3721,
-                                    std::string("Stephansplatz 1"), 30);
-        }
-        EXPECT_TRUE(until([&] { return stored(bob).size() > before; }));
+        addAndAwaitReports(1, [&] {
+            if (incoming) {
+                store()->addLocationIn(int64_t(History::datestamp()), std::nullopt, bob, nullptr, 48.2085, 16.3721,
+                                       std::string("Stephansplatz 1"), 30);
+            } else {
+                store()->addLocationOut(int64_t(History::datestamp()), false, bob, 48.2085, 16.3721,
+                                        std::string("Stephansplatz 1"), 30);
+            }
+        });
         return std::dynamic_pointer_cast<HistoryItemLocation>(stored(bob).front());
     }
     void openMap(const std::shared_ptr<HistoryItemLocation>& entry) {

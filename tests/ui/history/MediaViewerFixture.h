@@ -34,18 +34,17 @@ public:
 // their files; the viewer pushed over her talk screen when a test opens it.
 class MediaViewerFixture : public HistoryScreenFixture {
 protected:
-    // A received picture of the size, stored with both files; waits until the store
-    // has it.
+    // A received picture of the size, stored with both files, with the vote id it came
+    // with if any; waits until the store has reported it.
     std::shared_ptr<ImageMessage> receivePicture(const std::string& guid, const std::shared_ptr<Contact>& from,
                                                  kit::Size size = {64, 48}, int32_t flags = IF_IMAGE_DOWNLOADED,
-                                                 const std::string& author = "bob") {
+                                                 const std::string& author = "bob", const std::string& vid = "") {
         auto message = incomingPicture(guid, from, size, flags);
         // A picture with an author is a channel's.
         if (from->cType() != ContactTypeUser) message->setAuthor(ChannelUser::initWithName(author));
+        if (!vid.empty()) message->setVid(vid);
         EXPECT_TRUE(message->saveThumbnail() && message->saveImage()) << guid;
-        const size_t before = pictures(from);
-        store()->addImageMessageIn(message);
-        EXPECT_TRUE(until([&] { return pictures(from) > before; })) << "the store holds " << guid;
+        addAndAwaitReports(1, [&] { store()->addImageMessageIn(message); });
         return message;
     }
     size_t pictures(const std::shared_ptr<Contact>& contact) const {

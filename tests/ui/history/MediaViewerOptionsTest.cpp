@@ -63,9 +63,8 @@ TEST_F(MediaViewerOptions, ThePanelRisesWithItsRowsOneMoveAtATimeAndGoesDownWhen
 
 TEST_F(MediaViewerOptions, AnIncomingChannelPictureWithAVoteOffersRateAndReport) {
     const auto news = listChannel("news");
-    const auto message = receivePicture("c0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol");
+    const auto message = receivePicture("c0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol", "v-1");
     openViewer(news, "c0");
-    std::dynamic_pointer_cast<HistoryItemMedia>(viewer->arrayMedia().at(0)->hi)->setVid("v-1");
     const auto rows = viewer->choiceRows();
     std::vector<int> types;
     for (const auto& row : rows) types.push_back(row.type());
