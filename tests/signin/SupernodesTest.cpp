@@ -322,8 +322,10 @@ TEST_F(SupernodeStageTest, TheHubsStatusWorkerSendsOnlyWhileSignedInAndARefusalA
     hub_->setSignedIn(true);
     kit::log::Capture capture;
     worker();
-    ASSERT_TRUE(test::eventually([&] { return hub_->forceUpdateStatus(); }));
-    EXPECT_TRUE(capture.contains("[QC] onReconnectRequired"));
+    // The refusal sets the flag and then asks for the reconnect, which logs: the wait
+    // is for the second.
+    ASSERT_TRUE(test::eventually([&] { return capture.contains("[QC] onReconnectRequired"); }));
+    EXPECT_TRUE(hub_->forceUpdateStatus());
     EXPECT_EQ(commands_->commandsNamed("status_update").size(), 1u);
 }
 
