@@ -66,7 +66,8 @@ TEST_F(ChannelTabActions, TheConnectButtonShowsTheSpinnerUntilTheStatusFollows) 
         auto cell = cellAt<ChannelTableViewCell>(row);
         ASSERT_TRUE(cell);
         screen->channelCellConnectPressed(*cell);
-        ui.pump();
+        // Looked at before the main thread takes in the hub's answer to the press.
+        screen->myTableView()->layoutIfNeeded();
         ASSERT_TRUE(screen->channelAction());
         EXPECT_EQ(screen->channelAction()->connecting, c.connecting);
         EXPECT_TRUE(spinnerShown(row));

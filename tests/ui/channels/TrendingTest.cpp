@@ -13,7 +13,6 @@
 #include "harness/UiHarness.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
-#include "hub/events/ContactEvents.h"
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
 #include "testnet/LoginChannels.h"
@@ -184,17 +183,20 @@ TEST_F(Trending, PowerConnectsReadOnlyWithASpinnerAndBackDisconnectsOnlyChannels
         auto rowCell = cell(row);
         ASSERT_TRUE(rowCell);
         screen->channelCellConnectPressed(*rowCell);
-        ui.pump();
+        // Looked at before the main thread takes anything in: the test network serves
+        // the channel, and its status push may come with the next pump.
         ASSERT_TRUE(screen->channelAction());
+        screen->tableTrending()->layoutIfNeeded();
+        ASSERT_TRUE(cell(row));
         EXPECT_FALSE(cell(row)->activityIndicator->hidden) << "spins until the channel is online";
         ASSERT_TRUE(test::eventually([&] { return commands.readOnlyChannels().count(name) != 0; }));
-        // The supernode's status push, as the hub hands it on.
-        auto channel = screen->trendingChannels()[static_cast<size_t>(row)];
-        channel->setStatus(ContactStatusOnline);
-        screen->onEvent(ContactChangeEvent::initWithContactSet({channel}, true));
-        ui.pump();
-        EXPECT_FALSE(screen->channelAction());
-        EXPECT_TRUE(cell(row)->activityIndicator->hidden);
+        // The supernode's status push ends it, and the change of the channel that the
+        // hub tells after it draws the row again.
+        EXPECT_TRUE(test::eventually([&] {
+            ui.pump();
+            const auto shown = cell(row);
+            return !screen->channelAction() && shown && shown->activityIndicator->hidden;
+        }));
     }
     ui.saveScreen("trending_connected");
 
