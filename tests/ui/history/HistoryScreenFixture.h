@@ -20,16 +20,13 @@
 
 namespace tovik::test {
 
-// Counts the store's change reports, and the new entries they tell, as they reach
-// the screens.
+// Counts the new entries the store's change reports tell, as they reach the screens.
 class HistoryChanges : public EventListener {
 public:
     void onEvent(const std::shared_ptr<const Event>& event) override {
         if (event->type() != EVENT_HISTORY_CHANGED) return;
-        ++count;
         if (const auto* change = dynamic_cast<const HistoryChangedEvent*>(event.get())) added += change->added().size();
     }
-    int count = 0;
     size_t added = 0;
 };
 
@@ -80,7 +77,7 @@ protected:
         stack->pushViewController(screen, false);
         ui.pump();
         // The bus hands a report to its listeners in the order they registered: counted
-        // after the screen's, a report that receiveAlert() sees counted has reached it.
+        // after the screen's, a report that addAndAwaitReports() sees counted has reached it.
         Tovik::getClient()->removeListener(changes);
         Tovik::getClient()->addListener(changes);
     }

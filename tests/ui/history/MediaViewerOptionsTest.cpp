@@ -63,7 +63,7 @@ TEST_F(MediaViewerOptions, ThePanelRisesWithItsRowsOneMoveAtATimeAndGoesDownWhen
 
 TEST_F(MediaViewerOptions, AnIncomingChannelPictureWithAVoteOffersRateAndReport) {
     const auto news = listChannel("news");
-    const auto message = receivePicture("c0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol", "v-1");
+    receivePicture("c0", news, {64, 48}, IF_IMAGE_DOWNLOADED, "carol", "v-1");
     openViewer(news, "c0");
     const auto rows = viewer->choiceRows();
     std::vector<int> types;
