@@ -201,11 +201,13 @@ protected:
             seconds);
     }
     // The clock moved on a second in small steps, for the animations (the busy
-    // overlay fading out) and short waits to end.
+    // overlay fading out) and short waits to end. The pumps hold the clock: on a
+    // loaded machine pumpUntil's own steps would move it several seconds, past
+    // timers such as a picture bar's hiding.
     void settle() {
         for (int i = 0; i < 10; ++i) {
             kit::Clock::advance(0.1);
-            pumpUntil([] { return false; }, 0.02);
+            pumpWithTheClockHeldUntil([] { return false; }, 0.02);
         }
     }
     // Notes an input for the failure's account: the real seconds since the test began,
