@@ -23,6 +23,11 @@ protected:
     template <class Screen>
     std::shared_ptr<Screen> openList(size_t button) {
         open();
+        return showList<Screen>(button);
+    }
+    // From the open editor: the list its action button shows, or null.
+    template <class Screen>
+    std::shared_ptr<Screen> showList(size_t button) {
         EXPECT_TRUE(tapInScroll(editor->actionButtons()[button]));
         std::shared_ptr<Screen> shown;
         EXPECT_TRUE(waitFor([&] {
@@ -83,14 +88,22 @@ TEST_F(BlockedLists, AUserWithoutAProfileShowsByNameUntilTheProfileArrives) {
     TovikConfig::get()->setShowAllPictures(true);
     network().profileServer().setProfile({{"user", "carl"}, {"name", "Carl Sagan"}});
     list()->addIgnores({"carl"});
-    const auto screen = openContacts();
-    ASSERT_NE(screen, nullptr);
+    open();
+    // The hub's command thread held while the list opens: the profile's fetch, which
+    // the list's row asks for, cannot be answered before the first look.
+    std::promise<void> release;
+    ASSERT_TRUE(hub()->getClientRunloop()->perform([held = release.get_future().share()] { held.wait(); }));
+    const auto screen = showList<BlockedContactsViewController>(0);
     auto nameShown = [&] {
-        const auto cell = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(
-            screen->tableBlockedUsers()->cellForRowAtIndexPath({0, 0}));
+        const auto cell = screen ? std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(
+                                       screen->tableBlockedUsers()->cellForRowAtIndexPath({0, 0}))
+                                 : nullptr;
         return cell ? cell->labelName->text : std::string();
     };
-    EXPECT_EQ(nameShown(), "carl");
+    const std::string before = nameShown();
+    release.set_value();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(before, "carl");
     EXPECT_TRUE(waitFor([&] { return nameShown() == "Carl Sagan"; })) << nameShown();
 }
 
