@@ -18,6 +18,28 @@
 namespace tovik::test {
 namespace {
 
+// Holds the hub's command thread, and with it what the hub would send, until released
+// or gone: a failed assertion on the way still lets it go.
+class HeldCommandThread {
+public:
+    HeldCommandThread() {
+        EXPECT_TRUE(Tovik::getClient()->getClientRunloop()->perform(
+            [held = release_.get_future().share()] { held.wait(); }));
+    }
+    ~HeldCommandThread() { release(); }
+    HeldCommandThread(const HeldCommandThread&) = delete;
+    HeldCommandThread& operator=(const HeldCommandThread&) = delete;
+    void release() {
+        if (released_) return;
+        released_ = true;
+        release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    bool released_ = false;
+};
+
 class BlockedLists : public OwnProfileFixture {
 protected:
     template <class Screen>
@@ -89,21 +111,18 @@ TEST_F(BlockedLists, AUserWithoutAProfileShowsByNameUntilTheProfileArrives) {
     network().profileServer().setProfile({{"user", "carl"}, {"name", "Carl Sagan"}});
     list()->addIgnores({"carl"});
     open();
-    // The hub's command thread held while the list opens: the profile's fetch, which
-    // the list's row asks for, cannot be answered before the first look.
-    std::promise<void> release;
-    ASSERT_TRUE(hub()->getClientRunloop()->perform([held = release.get_future().share()] { held.wait(); }));
+    // Held while the list opens: the profile's fetch, which the list's row asks for,
+    // cannot be answered before the first look.
+    HeldCommandThread held;
     const auto screen = showList<BlockedContactsViewController>(0);
+    ASSERT_NE(screen, nullptr);
     auto nameShown = [&] {
-        const auto cell = screen ? std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(
-                                       screen->tableBlockedUsers()->cellForRowAtIndexPath({0, 0}))
-                                 : nullptr;
+        const auto cell = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(
+            screen->tableBlockedUsers()->cellForRowAtIndexPath({0, 0}));
         return cell ? cell->labelName->text : std::string();
     };
-    const std::string before = nameShown();
-    release.set_value();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(before, "carl");
+    EXPECT_EQ(nameShown(), "carl");
+    held.release();
     EXPECT_TRUE(waitFor([&] { return nameShown() == "Carl Sagan"; })) << nameShown();
 }
 
@@ -112,10 +131,8 @@ TEST_F(BlockedLists, AnErrorWhileReleasingEndsTheWaitAndTheListStays) {
     const auto screen = openContacts();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(tapRow(screen->tableBlockedUsers(), 0));
-    // The hub's command thread held: the release is not answered yet.
-    std::promise<void> release;
-    auto held = release.get_future().share();
-    ASSERT_TRUE(hub()->getClientRunloop()->perform([held] { held.wait(); }));
+    // Held: the release is not answered yet.
+    HeldCommandThread held;
     ASSERT_TRUE(done());
     if (screen->isBusy()) {
         hub()->sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_LIST_EDIT_FAILED));
@@ -124,7 +141,6 @@ TEST_F(BlockedLists, AnErrorWhileReleasingEndsTheWaitAndTheListStays) {
         EXPECT_EQ(stack->topViewController(), screen);
         EXPECT_FALSE(screen->returningToDelegate());
     }
-    release.set_value();
 }
 
 TEST_F(BlockedLists, BackReleasesNothing) {
