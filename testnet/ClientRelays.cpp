@@ -203,7 +203,7 @@ void ClientRelays::onDatagram(const std::shared_ptr<Relay>& relay, std::vector<u
 
 void ClientRelays::setHeld(std::function<bool(const std::string& owner)> held) { held_.set(std::move(held)); }
 
-void ClientRelays::setVoiceTaker(VoiceTaker taker) { voiceTaker_.set(std::move(taker)); }
+void ClientRelays::setStoreTaker(StoreTaker taker) { storeTaker_.set(std::move(taker)); }
 
 void ClientRelays::setVoiceElsewhere(VoiceElsewhere taker) { voiceElsewhere_.set(std::move(taker)); }
 
@@ -214,7 +214,7 @@ bool ClientRelays::takenElsewhere(const std::string& target, const std::vector<u
 }
 
 bool ClientRelays::takenForStore(const std::string& owner, const std::vector<uint8_t>& packet) {
-    return voiceTaker_(owner, packet);
+    return storeTaker_(owner, packet);
 }
 
 bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vector<std::string>& targets) {
@@ -225,7 +225,7 @@ bool ClientRelays::onRouted(const std::vector<uint8_t>& packet, const std::vecto
             taken = takenElsewhere(target, packet) || taken;
             continue;
         }
-        if (isPipeVoice(packet) && takenForStore(owner, packet)) {
+        if (takenForStore(owner, packet)) {
             taken = true;
             continue;
         }

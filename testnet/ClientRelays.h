@@ -47,11 +47,12 @@ public:
     // with a routing line naming the relay, and its answer goes to its sender.
     // Once setHeld returns, the one it replaced is not called any more.
     void setHeld(std::function<bool(const std::string& owner)> held);
-    // Offers each voice packet that reaches a user's relay (as a datagram or through
-    // a pipe), in the pipe's form, to the store first: true takes it. Once
-    // setVoiceTaker returns, the one it replaced is not called any more.
-    using VoiceTaker = std::function<bool(const std::string& owner, const std::vector<uint8_t>& packet)>;
-    void setVoiceTaker(VoiceTaker taker);
+    // Offers what reaches a user's relay to the store first: each voice packet (as a
+    // datagram or through a pipe) in the pipe's form, and each other packet routed
+    // to it through a pipe. true takes it. Once setStoreTaker returns, the one it
+    // replaced is not called any more.
+    using StoreTaker = std::function<bool(const std::string& owner, const std::vector<uint8_t>& packet)>;
+    void setStoreTaker(StoreTaker taker);
     // Offers each voice packet that comes through a pipe for a target that is no
     // relay ("host:port", a channel's location), as the datagram it stands for:
     // true takes it. Once setVoiceElsewhere returns, the one it replaced is not
@@ -93,7 +94,7 @@ private:
     std::map<std::string, std::shared_ptr<Relay>> relays_;
     std::map<std::string, std::string> owners_;
     ReplaceableCallback<bool(const std::string&)> held_;
-    ReplaceableCallback<bool(const std::string&, const std::vector<uint8_t>&)> voiceTaker_;
+    ReplaceableCallback<bool(const std::string&, const std::vector<uint8_t>&)> storeTaker_;
     ReplaceableCallback<bool(const std::string&, const std::vector<uint8_t>&)> voiceElsewhere_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -84,15 +84,58 @@ OfflineMessages::~OfflineMessages() {
     for (const auto wait : waits) kit::Clock::cancel(wait);
 }
 
+std::string OfflineMessages::routedOwner(const ReceivedRequest& request) const {
+    std::string user;
+    std::stringstream targets(request.to);
+    for (std::string target; std::getline(targets, target, ',') && user.empty();) user = relays_.ownerOf(target);
+    return user;
+}
+
 std::string OfflineMessages::recipientOf(const ReceivedRequest& request, const json& body) const {
     std::string user;
-    if (!request.to.empty()) {
-        std::stringstream targets(request.to);
-        for (std::string target; std::getline(targets, target, ',') && user.empty();) user = relays_.ownerOf(target);
-    } else if (isStorable(body)) {
-        user = lowerCase(JsonHelper::stringForKey(body, P::to()).value_or(""));
-    }
+    if (!request.to.empty()) user = routedOwner(request);
+    else if (isStorable(body)) user = lowerCase(JsonHelper::stringForKey(body, P::to()).value_or(""));
     return user.empty() || supernode_.hasPipeOf(user) ? std::string() : user;
+}
+
+std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::joinVoiceEnd(const ReceivedRequest& request,
+                                                                               const json& body) {
+    const std::string owner = routedOwner(request);
+    const auto messageId = messageIdOf(body);
+    if (owner.empty() || !messageId) return std::nullopt;
+    const std::string sender = lowerCase(request.sender);
+    const std::vector<std::vector<uint8_t>> success{Supernode::replyTo(request, P::getSuccessMessage())};
+    std::optional<Unended> handed;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto waiting = kept_.find(owner); waiting != kept_.end())
+            for (auto& kept : waiting->second)
+                if (kept.messageId == messageId && kept.end.is_null() && lowerCase(kept.sender) == sender) {
+                    kept.end = body;
+                    joinedEnds_.emplace(owner, request.connectionId);
+                    return success;
+                }
+        const auto found = std::find_if(unended_.begin(), unended_.end(), [&](const Unended& message) {
+            return message.username == owner && message.messageId == *messageId && lowerCase(message.sender) == sender;
+        });
+        if (found == unended_.end()) return std::nullopt;
+        handed = *found;
+        unended_.erase(found);
+        joinedEnds_.emplace(owner, request.connectionId);
+    }
+    json end = body;
+    end[P::onBehalf()] = handed->sender;
+    auto packet = signer_.signedPacket(end, handed->connectionId + "-end", "");
+    {
+        std::lock_guard lock(mutex_);
+        // Before the user takes the begin, the end waits behind its packets.
+        if (const auto waiting = voiceAfterAnswer_.find(handed->connectionId); waiting != voiceAfterAnswer_.end()) {
+            waiting->second.second.push_back(std::move(packet));
+            return success;
+        }
+    }
+    supernode_.sendToPipeOf(owner, std::move(packet));
+    return success;
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const ReceivedRequest& request) {
@@ -109,6 +152,8 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
         return std::nullopt;
     }
     if (request.to.empty() && !request.sender.empty()) noteSession(request, body);
+    if (isCommand(body, P::messageEnd()))
+        if (auto joined = joinVoiceEnd(request, body)) return joined;
     const std::string recipient = recipientOf(request, body);
     if (recipient.empty()) return std::nullopt;
     const bool voiceBegin = isCommand(body, P::messageBegin());
@@ -118,14 +163,6 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     record.from = lowerCase(request.sender);
     record.to = recipient;
     if (body.is_object()) record.command = JsonHelper::stringForKey(body, P::command()).value_or("");
-    // The end of a kept voice message joins it.
-    if (const auto waiting = kept_.find(recipient); waiting != kept_.end() && isCommand(body, P::messageEnd()))
-        for (auto& kept : waiting->second)
-            if (kept.messageId && kept.messageId == messageIdOf(body) && kept.end.is_null() &&
-                lowerCase(kept.sender) == record.from) {
-                kept.end = body;
-                return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
-            }
     // An enciphered message names itself on its envelope only.
     record.uid = isStorable(body) || voiceBegin ? JsonHelper::stringForKey(body, P::uid()).value_or(request.uid)
                                                 : request.uid;
@@ -153,19 +190,28 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::answer(const R
     return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, P::getSuccessMessage())};
 }
 
-bool OfflineMessages::takeVoice(const std::string& username, const std::vector<uint8_t>& packet) {
+bool OfflineMessages::takeAtRelay(const std::string& username, const std::vector<uint8_t>& packet) {
     ProtocolParser parser;
     parser.write(packet, 0, static_cast<int64_t>(packet.size()));
-    if (!parser.isDone() || parser.isFailed() || parser.contentType() != ContentTypeAudio) return false;
+    if (!parser.isDone() || parser.isFailed()) return false;
     std::lock_guard lock(mutex_);
-    const auto found = kept_.find(lowerCase(username));
-    if (found == kept_.end()) return false;
-    // The newest message of that id: an older one of another sender has ended.
-    for (auto kept = found->second.rbegin(); kept != found->second.rend(); ++kept)
-        if (kept->messageId == parser.messageId()) {
-            kept->voice.push_back(packet);
-            return true;
-        }
+    const std::string user = lowerCase(username);
+    if (parser.contentType() != ContentTypeAudio) return joinedEnds_.erase({user, parser.connectionId()}) > 0;
+    if (const auto found = kept_.find(user); found != kept_.end())
+        // The newest message of that id: an older one of another sender has ended.
+        for (auto kept = found->second.rbegin(); kept != found->second.rend(); ++kept)
+            if (kept->messageId == parser.messageId()) {
+                kept->voice.push_back(packet);
+                return true;
+            }
+    // One handed over before it ended: until the user takes its begin, its packets wait behind it.
+    for (auto handed = unended_.rbegin(); handed != unended_.rend(); ++handed) {
+        if (handed->username != user || handed->messageId != parser.messageId()) continue;
+        const auto waiting = voiceAfterAnswer_.find(handed->connectionId);
+        if (waiting == voiceAfterAnswer_.end()) return false;
+        waiting->second.second.push_back(packet);
+        return true;
+    }
     return false;
 }
 
@@ -213,18 +259,21 @@ void OfflineMessages::deliver(const std::string& username) {
             std::lock_guard lock(mutex_);
             connectionId = "offline-" + std::to_string(++pushes_);
         }
+        const bool unended = kept.messageId && kept.end.is_null();
         auto packets = handedOver(username, kept, connectionId);
         std::vector<uint8_t> first = std::move(packets.front());
-        if (packets.size() > 1) {
+        if (packets.size() > 1 || unended) {
             // A voice message's packets follow once the user took its begin: before
             // that he has no message to put them in.
             packets.erase(packets.begin());
             std::lock_guard lock(mutex_);
             voiceAfterAnswer_[connectionId] = {username, std::move(packets)};
+            if (unended) unended_.push_back({username, kept.sender, *kept.messageId, connectionId});
         }
         if (!supernode_.sendToPipeOf(username, std::move(first))) {
             std::lock_guard lock(mutex_);
             voiceAfterAnswer_.erase(connectionId);
+            std::erase_if(unended_, [&](const Unended& message) { return message.connectionId == connectionId; });
             continue;
         }
         std::lock_guard lock(mutex_);

@@ -36,7 +36,9 @@ class SubscribeAnswerer;
 // packets that reach the user's relay under its message id (the relays hand them
 // over) and the end that follows it; the store hands them over as the
 // supernode's own begin and end with "on_behalf", the packets between them as
-// they came. An end without a kept begin is answered {"error":"unknown"}.
+// they came. An end without a kept begin is answered {"error":"unknown"}. The
+// user may be back before the sender ends: the end (and each packet before he
+// takes the begin) still joins the message, kept or handed over, and follows it.
 // A copy that only the user's key opens (one kept as it came, enciphered to him,
 // or a voice begin whose message key is wrapped to him) is kept with that key:
 // the begin's "public_key", else the key the user holds when it comes. When he
@@ -74,9 +76,10 @@ public:
     // after the supernode signed it (its time stamp moved by an hour), one kept as
     // it came by a changed byte of its body.
     void setAltered(const std::string& username, bool altered);
-    // Takes a voice packet in the pipe's form that reached the user's relay when it
-    // belongs to a voice message kept for him; false leaves it to go on.
-    bool takeVoice(const std::string& username, const std::vector<uint8_t>& packet);
+    // Takes what reached the user's relay for a voice message kept or handed over
+    // to him: a voice packet in the pipe's form, or the end that joined it (the
+    // store answered it); false leaves it to go on.
+    bool takeAtRelay(const std::string& username, const std::vector<uint8_t>& packet);
     // How many requests are kept for the user now.
     size_t keptFor(const std::string& username) const;
     // Since the start: requests kept, refused, and handed over.
@@ -114,9 +117,6 @@ private:
     std::string keyNeeded(const std::string& recipient, const nlohmann::json& body, bool voiceBegin) const;
     // Whether the user now holds a key other than the one the copy needs.
     bool keyChangedFor(const std::string& username, const Kept& kept) const;
-    // Keeps a readable voice begin, or joins its end to it; the answer to the sender.
-    std::vector<uint8_t> keepVoice(const ReceivedRequest& request, const nlohmann::json& body,
-                                   const std::string& recipient);
     // What goes down the user's pipe for a kept message, answered under connectionId.
     std::vector<std::vector<uint8_t>> handedOver(const std::string& username, Kept& kept,
                                                  const std::string& connectionId) const;
@@ -130,8 +130,14 @@ private:
     // message's begin he took followed by its packets and end.
     void noteAnswer(const ReceivedRequest& request, const nlohmann::json& body);
     std::optional<std::vector<std::vector<uint8_t>>> answer(const ReceivedRequest& request);
+    // The user whose relay the request is routed to, pipe or not; "" when none.
+    std::string routedOwner(const ReceivedRequest& request) const;
     // The offline user the request is for; "" when it is for none.
     std::string recipientOf(const ReceivedRequest& request, const nlohmann::json& body) const;
+    // A voice end that joins its message, kept or handed over without it: the
+    // answer to the sender; nullopt when it names no such message.
+    std::optional<std::vector<std::vector<uint8_t>>> joinVoiceEnd(const ReceivedRequest& request,
+                                                                  const nlohmann::json& body);
     void deliver(const std::string& username);
     bool isAltered(const std::string& username) const;
     // The supernode's own signed copy of a readable message, altered when the
@@ -164,6 +170,17 @@ private:
     // The voice packets and end of a voice message handed over, by the connection id
     // its begin went under, with the user, until he answers the begin.
     std::map<std::string, std::pair<std::string, std::vector<std::vector<uint8_t>>>> voiceAfterAnswer_;
+    // A voice message handed over before its end came, until the end comes.
+    struct Unended {
+        std::string username;      // lower case
+        std::string sender;        // as the begin named her
+        int64_t messageId = 0;
+        std::string connectionId;  // the one its begin went under
+    };
+    std::vector<Unended> unended_;
+    // The ends that joined their message, by user and connection id, until their
+    // packet reaches the user's relay: it goes no further.
+    std::set<std::pair<std::string, std::string>> joinedEnds_;
 };
 
 }  // namespace tovik::testnet

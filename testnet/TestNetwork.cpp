@@ -50,7 +50,7 @@ TestNetwork::~TestNetwork() {
     if (checkPage_) checkPage_->pages().setChannelsListed(nullptr);
     companies_.reset();  // it serves their channels
     servedChannels_.reset();
-    if (relays_) relays_->setVoiceTaker(nullptr);
+    if (relays_) relays_->setStoreTaker(nullptr);
     offline_.reset();
     // The subscriptions tell the presence of each subscription until they go.
     if (subscriptions_) subscriptions_->setSubscribed(nullptr);
@@ -99,9 +99,9 @@ bool TestNetwork::startSupernode(std::string* error) {
     relays_->setHeld([supernode = supernode_.get(), presence = presence_.get()](const std::string& owner) {
         return presence->isOnStandby(owner) && !supernode->hasPipeOf(owner);
     });
-    // So do the voice packets of a message it keeps, wherever their owner is.
-    relays_->setVoiceTaker([offline = offline_.get()](const std::string& owner, const std::vector<uint8_t>& packet) {
-        return offline->takeVoice(owner, packet);
+    // So do the voice packets and the end of a message it keeps, wherever their owner is.
+    relays_->setStoreTaker([offline = offline_.get()](const std::string& owner, const std::vector<uint8_t>& packet) {
+        return offline->takeAtRelay(owner, packet);
     });
     receiptRelay_ = std::make_unique<ReceiptRelay>(*supernode_, *subscriptions_);
     servedChannels_ = std::make_unique<ServedChannels>(*supernode_, *relays_, *subscriptions_,

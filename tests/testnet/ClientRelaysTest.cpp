@@ -408,11 +408,11 @@ TEST_F(PresenceLeavingTest, ASubscriptionAnewOrACheckBringsTheContactsPresenceAg
 class OfflineMessagesTest : public ClientRelaysTest {
 protected:
     OfflineMessagesTest() {
-        relays_.setVoiceTaker([this](const std::string& owner, const Bytes& packet) {
-            return offline_.takeVoice(owner, packet);
+        relays_.setStoreTaker([this](const std::string& owner, const Bytes& packet) {
+            return offline_.takeAtRelay(owner, packet);
         });
     }
-    ~OfflineMessagesTest() override { relays_.setVoiceTaker(nullptr); }
+    ~OfflineMessagesTest() override { relays_.setStoreTaker(nullptr); }
 
     static Bytes request(const std::string& from, const std::string& id, const json& body) {
         return Supernode::textPacket({{"ct", "json"}, {"un", from}, {"cid", id}, {"rid", "r-" + id}}, body.dump());
@@ -426,6 +426,54 @@ protected:
     }
     void askForStored(FakeClient& client, const std::string& name) {
         client.pipeSend(request(name, "get-" + name, {{"command", "offline_get"}, {"channel_alerts", true}}));
+    }
+
+    // Alice's request routed to the user's relay location: its answer.
+    json sendRoutedFromAlice(const std::string& location, const std::string& id, const json& body) {
+        const Bytes packet = request("alice", id, body);
+        alice_->pipeSend(routed(location, std::string(packet.begin() + 3, packet.end())));
+        const json answer = bodyOf(alice_->readPipe());
+        alice_->readPipe();  // the transport's confirmation
+        return answer;
+    }
+    // A voice packet of alice's routed to the relay location through her pipe.
+    void pipeVoiceFromAlice(const std::string& location, int64_t messageId, int64_t packetId, const Bytes& payload) {
+        const std::string target = location.substr(4, location.rfind(' ') - 4);
+        auto piped =
+            *TovikProtocol::getTcpAudioHeaderWithAddressString(target, messageId, packetId, 60, int64_t(payload.size()));
+        piped.insert(piped.end(), payload.begin(), payload.end());
+        alice_->pipeSend(piped);
+    }
+    // The user answers the voice begin handed to him with success.
+    void takeBegin(FakeClient& client, const std::string& name, const Bytes& begin) {
+        ProtocolParser parser;
+        parser.write(begin, 0, static_cast<int64_t>(begin.size()));
+        client.pipeSend(routed(relays_.locationOf("alice"),
+                               "cid:" + parser.connectionId() + "\nun:" + name + "\nct:json\ncl:" +
+                                   std::to_string(TovikProtocol::getSuccessMessage().size()) + "\n\n" +
+                                   TovikProtocol::getSuccessMessage()));
+    }
+    // What follows a voice begin taken, up to its end: the audio payloads of the
+    // message and the end (null when none came).
+    struct VoiceAfterBegin {
+        std::vector<Bytes> payloads;
+        json end;
+    };
+    static VoiceAfterBegin readVoiceUntilItsEnd(FakeClient& client, int64_t messageId) {
+        VoiceAfterBegin voice;
+        while (voice.end.is_null()) {
+            const auto next = client.readPipe();
+            if (!next) break;
+            ProtocolParser parser;
+            parser.write(*next, 0, static_cast<int64_t>(next->size()));
+            if (parser.contentType() == ContentTypeAudio) {
+                EXPECT_EQ(parser.messageId(), messageId);
+                voice.payloads.push_back(parser.getBodyCopy().value_or(Bytes()));
+            } else if (parser.contentType() == ContentTypeJson && bodyOf(next).value("command", "") == "end_message") {
+                voice.end = bodyOf(next);
+            }
+        }
+        return voice;
     }
 
     // The key each user holds now, as the login servers know it.
@@ -701,18 +749,11 @@ TEST_F(OfflineMessagesTest, WhatIsEncipheredToAUserWhoSignedOutIsRefusedForItsSe
 TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeWaitsWithItsAudio) {
     const std::string daves = relays_.locationOf("dave");
     const json success = json::parse(TovikProtocol::getSuccessMessage());
-    const auto sendRouted = [&](const std::string& id, const json& body) {
-        const Bytes packet = request("alice", id, body);
-        alice_->pipeSend(routed(daves, std::string(packet.begin() + 3, packet.end())));
-        const json answer = bodyOf(alice_->readPipe());
-        alice_->readPipe();  // the transport's confirmation
-        return answer;
-    };
-    EXPECT_EQ(sendRouted("e0", {{"command", "end_message"}, {"message_id", "6"}}),
+    EXPECT_EQ(sendRoutedFromAlice(daves, "e0", {{"command", "end_message"}, {"message_id", "6"}}),
               json::parse(TovikProtocol::getErrorMessage("unknown")))
         << "an end without its begin";
     const json begin = {{"command", "message"}, {"message_id", "7"}, {"codec", "opus"}, {"uid", "u-7"}};
-    ASSERT_EQ(sendRouted("b1", begin), success);
+    ASSERT_EQ(sendRoutedFromAlice(daves, "b1", begin), success);
     const Bytes first = {1, 2, 3}, second = {4, 5, 6, 7};
     Bytes datagram;
     const auto header = AudioPacketHeader::make(7, 0, int64_t(first.size())).encode();
@@ -722,44 +763,65 @@ TEST_F(OfflineMessagesTest, AVoiceMessageForAUserWithoutAPipeWaitsWithItsAudio) 
     // The relay echoes a keep-alive sent after it once the datagram was taken.
     alice_->datagramTo(daves, bytesOf("RL"));
     ASSERT_TRUE(alice_->readDatagram(test::kHangBoundSeconds));
-    const std::string target = daves.substr(4, daves.rfind(' ') - 4);
-    auto piped = *TovikProtocol::getTcpAudioHeaderWithAddressString(target, 7, 1, 60, int64_t(second.size()));
-    piped.insert(piped.end(), second.begin(), second.end());
-    alice_->pipeSend(piped);
-    ASSERT_EQ(sendRouted("e1", {{"command", "end_message"}, {"message_id", 7}, {"size", 2}}), success);
+    pipeVoiceFromAlice(daves, 7, 1, second);
+    ASSERT_EQ(sendRoutedFromAlice(daves, "e1", {{"command", "end_message"}, {"message_id", 7}, {"size", 2}}), success);
     EXPECT_EQ(offline_.keptFor("dave"), 1u) << "the packets and the end join their begin";
 
     FakeClient dave(supernode_, "dave");
     askForStored(dave, "dave");
     std::string sender;
     const auto handed = dave.readPipe();
+    ASSERT_TRUE(handed);
     json relayed = bodyOf(handed, &sender);
     EXPECT_EQ(sender, signer_.username());
     EXPECT_EQ(relayed.value("on_behalf", ""), "alice");
     EXPECT_TRUE(relayed.contains("timestamp")) << relayed.dump();
     for (auto next = dave.readPipe(0.3); next; next = dave.readPipe(0.3))
         EXPECT_EQ(textOf(*next).find("ct:a"), std::string::npos) << "no packet before the begin is taken";
-    ProtocolParser handedParser;
-    handedParser.write(*handed, 0, static_cast<int64_t>(handed->size()));
-    dave.pipeSend(routed(relays_.locationOf("alice"),
-                         "cid:" + handedParser.connectionId() + "\nun:dave\nct:json\ncl:" +
-                             std::to_string(TovikProtocol::getSuccessMessage().size()) + "\n\n" +
-                             TovikProtocol::getSuccessMessage()));
-    std::vector<Bytes> payloads;
-    json end;
-    for (auto next = dave.readPipe(); next && end.is_null(); next = dave.readPipe()) {
-        ProtocolParser parser;
-        parser.write(*next, 0, static_cast<int64_t>(next->size()));
-        if (parser.contentType() == ContentTypeAudio) {
-            EXPECT_EQ(parser.messageId(), 7);
-            payloads.push_back(parser.getBodyCopy().value_or(Bytes()));
-        } else if (bodyOf(next).value("command", "") == "end_message") {
-            end = bodyOf(next);
-        }
-    }
-    EXPECT_EQ(payloads, (std::vector<Bytes>{first, second}));
-    EXPECT_EQ(end.value("on_behalf", ""), "alice");
+    takeBegin(dave, "dave", *handed);
+    const auto voice = readVoiceUntilItsEnd(dave, 7);
+    EXPECT_EQ(voice.payloads, (std::vector<Bytes>{first, second}));
+    EXPECT_EQ(voice.end.value("on_behalf", ""), "alice");
     EXPECT_TRUE(offline_.messages().at(1).value("acknowledged", false)) << offline_.messages().dump();
+}
+
+// The user may come back while the sender still talks: with his pipe open before
+// her end comes, or having asked for his messages already. Her end and her later
+// packets still join the message and follow its begin as the store's, once he
+// takes it.
+TEST_F(OfflineMessagesTest, AVoiceMessageWhoseRecipientIsBackBeforeItsEndStillEndsWhole) {
+    for (const bool askedBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(askedBeforeTheEnd ? "asked for his messages before the end" : "back before the end");
+        const std::string name = askedBeforeTheEnd ? "erin" : "dave";
+        const std::string location = relays_.locationOf(name);
+        const json success = json::parse(TovikProtocol::getSuccessMessage());
+        const json begin = {{"command", "message"}, {"message_id", "9"}, {"codec", "opus"}, {"uid", "u-9"}};
+        ASSERT_EQ(sendRoutedFromAlice(location, "b-" + name, begin), success);
+        const Bytes first = {1, 2, 3}, second = {4, 5, 6, 7};
+        pipeVoiceFromAlice(location, 9, 0, first);
+
+        FakeClient back(supernode_, name);
+        std::optional<Bytes> handed;
+        if (askedBeforeTheEnd) {
+            askForStored(back, name);
+            handed = back.readPipe();
+        }
+        pipeVoiceFromAlice(location, 9, 1, second);
+        ASSERT_EQ(sendRoutedFromAlice(location, "e-" + name, {{"command", "end_message"}, {"message_id", 9}}),
+                  success);
+        if (!askedBeforeTheEnd) {
+            askForStored(back, name);
+            handed = back.readPipe();
+        }
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(bodyOf(handed).value("command", ""), "message") << "the begin comes first";
+        EXPECT_EQ(bodyOf(handed).value("on_behalf", ""), "alice");
+        takeBegin(back, name, *handed);
+        EXPECT_EQ(bodyOf(alice_->readPipe()), success) << "his answer to the begin reaches her";
+        const auto voice = readVoiceUntilItsEnd(back, 9);
+        EXPECT_EQ(voice.payloads, (std::vector<Bytes>{first, second}));
+        EXPECT_EQ(voice.end.value("on_behalf", ""), "alice") << voice.end.dump();
+    }
 }
 
 // A copy only its recipient's key opens waits for the key it was enciphered to:
