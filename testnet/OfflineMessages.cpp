@@ -105,6 +105,10 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::joinVoiceEnd(c
     if (owner.empty() || !messageId) return std::nullopt;
     const std::string sender = lowerCase(request.sender);
     const std::vector<std::vector<uint8_t>> success{Supernode::replyTo(request, P::getSuccessMessage())};
+    // Through a pipe the end goes on to the relays next, which must not pass it on as it came.
+    const auto noteJoined = [&] {
+        if (request.viaPipe) joinedEnds_.emplace(owner, request.connectionId);
+    };
     std::optional<Unended> handed;
     {
         std::lock_guard lock(mutex_);
@@ -112,7 +116,7 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::joinVoiceEnd(c
             for (auto& kept : waiting->second)
                 if (kept.messageId == messageId && kept.end.is_null() && lowerCase(kept.sender) == sender) {
                     kept.end = body;
-                    joinedEnds_.emplace(owner, request.connectionId);
+                    noteJoined();
                     return success;
                 }
         const auto found = std::find_if(unended_.begin(), unended_.end(), [&](const Unended& message) {
@@ -121,7 +125,7 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::joinVoiceEnd(c
         if (found == unended_.end()) return std::nullopt;
         handed = *found;
         unended_.erase(found);
-        joinedEnds_.emplace(owner, request.connectionId);
+        noteJoined();
     }
     json end = body;
     end[P::onBehalf()] = handed->sender;
