@@ -127,9 +127,7 @@ std::optional<std::vector<std::vector<uint8_t>>> OfflineMessages::joinVoiceEnd(c
         unended_.erase(found);
         noteJoined();
     }
-    json end = body;
-    end[P::onBehalf()] = handed->sender;
-    auto packet = signer_.signedPacket(end, handed->connectionId + "-end", "");
+    auto packet = ownEnd(body, handed->sender, handed->connectionId);
     {
         std::lock_guard lock(mutex_);
         // Before the user takes the begin, the end waits behind its packets.
@@ -226,11 +224,7 @@ std::vector<std::vector<uint8_t>> OfflineMessages::handedOver(const std::string&
     kept.body[P::onBehalf()] = kept.sender;
     std::vector<std::vector<uint8_t>> packets{ownCopy(username, kept.body, connectionId)};
     for (auto& voice : kept.voice) packets.push_back(std::move(voice));
-    if (!kept.end.is_null()) {
-        kept.end[P::onBehalf()] = kept.sender;
-        // A request of its own, which the user answers apart from the begin.
-        packets.push_back(signer_.signedPacket(kept.end, connectionId + "-end", ""));
-    }
+    if (!kept.end.is_null()) packets.push_back(ownEnd(std::move(kept.end), kept.sender, connectionId));
     return packets;
 }
 
@@ -289,6 +283,13 @@ void OfflineMessages::deliver(const std::string& username) {
         answerWaits_.push_back(
             kit::Clock::scheduleAfter(kAnswerSeconds, [this, record = kept.record] { askResend(record); }));
     }
+}
+
+std::vector<uint8_t> OfflineMessages::ownEnd(json end, const std::string& sender,
+                                            const std::string& connectionId) const {
+    end[P::onBehalf()] = sender;
+    // A request of its own, which the user answers apart from the begin.
+    return signer_.signedPacket(end, connectionId + "-end", "");
 }
 
 std::string OfflineMessages::keyNeeded(const std::string& recipient, const json& body, bool voiceBegin) const {

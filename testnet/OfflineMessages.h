@@ -144,6 +144,9 @@ private:
     // switch is on for the user.
     std::vector<uint8_t> ownCopy(const std::string& username, const nlohmann::json& body,
                                  const std::string& connectionId) const;
+    // The supernode's own signed copy of a voice end, on behalf of its sender, for
+    // the message whose begin went under connectionId.
+    std::vector<uint8_t> ownEnd(nlohmann::json end, const std::string& sender, const std::string& connectionId) const;
     // Tells the sender of the record "error_resend" on its recipient's behalf,
     // unless the recipient acknowledged it or she was told already.
     void askResend(size_t record);
