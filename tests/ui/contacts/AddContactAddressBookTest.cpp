@@ -2,14 +2,12 @@
 // address book's people listed first, each picked user added once and one at a
 // time, the other picked people invited by text message or e-mail (mail first)
 // with the network's code, and what ends the adding.
-#include <future>
-
 #include "AddContactsFixture.h"
 #include "hub/events/ErrorEvent.h"
 #include "hub/events/SessionEvents.h"
-#include "kit/runloop/RunLoop.h"
 #include "kit/ui/TableViewCell.h"
 #include "ptt/AddressbookHelper.h"
+#include "support/HeldCommandThread.h"
 
 namespace tovik::test {
 namespace {
@@ -168,9 +166,8 @@ TEST_F(AddContactAddressBook, ADuplicateGoesOnAnotherErrorStopsAndASignOutEndsTh
     ASSERT_NE(book, nullptr);
     for (const char* name : {"Erin Moss", "Fay Gold", "Ian Kerr"}) pick(*book, name);
     // The hub's command thread held, so that no add is answered but by the test.
-    std::promise<void> release;
-    auto held = release.get_future().share();
-    ASSERT_TRUE(hub()->getClientRunloop()->perform([held] { held.wait(); }));
+    HeldCommandThread held(*hub());
+    ASSERT_TRUE(held.holds());
     ASSERT_TRUE(done(*book));
     ui->pump();
     ASSERT_EQ(book->tovikUsersToAdd().size(), 2u);
@@ -195,7 +192,7 @@ TEST_F(AddContactAddressBook, ADuplicateGoesOnAnotherErrorStopsAndASignOutEndsTh
     EXPECT_FALSE(book->busy());
     EXPECT_FALSE(book->processingResults());
     EXPECT_EQ(top(), book);
-    release.set_value();
+    held.release();
     // The held adds' answers come to nobody waiting for them.
     ASSERT_TRUE(waitFor([&] { return listed("erin") && listed("fay") && listed("ian"); }));
     ui->advance(0.5);

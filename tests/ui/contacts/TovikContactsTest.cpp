@@ -1,13 +1,11 @@
 // The users newly found in the address book, offered from the contacts tab's
 // prompt: the ticked ones added from the bottom row up, the record of known
 // address-book users rewritten with the unticked ones, back writing nothing.
-#include <future>
-
 #include "AddContactsFixture.h"
 #include "foundation/PersistentStorageImpl.h"
 #include "hub/events/SessionEvents.h"
-#include "kit/runloop/RunLoop.h"
 #include "kit/ui/TableViewCell.h"
+#include "support/HeldCommandThread.h"
 #include "ui/contacts/KnownAddressBookUsersFile.h"
 #include "ui/contacts/TovikContactsViewController.h"
 
@@ -107,9 +105,8 @@ TEST_F(TovikContacts, ASignOutWhileAddingClosesAsAfterTheLastAdd) {
     ASSERT_TRUE(ui->tapText("amy"));
     ASSERT_TRUE(ui->tapText("bea"));
     // The hub's command thread held: the first add is not answered.
-    std::promise<void> release;
-    auto held = release.get_future().share();
-    ASSERT_TRUE(hub()->getClientRunloop()->perform([held] { held.wait(); }));
+    HeldCommandThread held(*hub());
+    ASSERT_TRUE(held.holds());
     ASSERT_TRUE(ui->tapBarButton(stack, SystemHelper::localize("button_add")));
     ui->pump();
     EXPECT_EQ(offer->tovikUsersToAdd().size(), 1u);
@@ -117,7 +114,6 @@ TEST_F(TovikContacts, ASignOutWhileAddingClosesAsAfterTheLastAdd) {
     ASSERT_TRUE(waitFor([&] { return top() == tab; }));
     EXPECT_TRUE(offer->tovikUsersToAdd().empty());
     EXPECT_EQ(record(), json::array({"cal"}));
-    release.set_value();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The blocked contacts and blocked channels, opened from the own profile: every
 // row ticked at first, Done only while one is unticked, the unticked ones released
 // through the hub, Back releasing nothing.
-#include <future>
 #include <string>
 #include <vector>
 
@@ -10,35 +9,13 @@
 #include "config/TovikConfig.h"
 #include "contacts/ContactList.h"
 #include "hub/events/ErrorEvent.h"
-#include "kit/runloop/RunLoop.h"
+#include "support/HeldCommandThread.h"
 #include "ui/contacts/LocalBlockedUserTableViewCell.h"
 #include "ui/profile/BlockedChannelsViewController.h"
 #include "ui/profile/BlockedContactsViewController.h"
 
 namespace tovik::test {
 namespace {
-
-// Holds the hub's command thread, and with it what the hub would send, until released
-// or gone: a failed assertion on the way still lets it go.
-class HeldCommandThread {
-public:
-    HeldCommandThread() {
-        EXPECT_TRUE(Tovik::getClient()->getClientRunloop()->perform(
-            [held = release_.get_future().share()] { held.wait(); }));
-    }
-    ~HeldCommandThread() { release(); }
-    HeldCommandThread(const HeldCommandThread&) = delete;
-    HeldCommandThread& operator=(const HeldCommandThread&) = delete;
-    void release() {
-        if (released_) return;
-        released_ = true;
-        release_.set_value();
-    }
-
-private:
-    std::promise<void> release_;
-    bool released_ = false;
-};
 
 class BlockedLists : public OwnProfileFixture {
 protected:
@@ -113,7 +90,8 @@ TEST_F(BlockedLists, AUserWithoutAProfileShowsByNameUntilTheProfileArrives) {
     open();
     // Held while the list opens: the profile's fetch, which the list's row asks for,
     // cannot be answered before the first look.
-    HeldCommandThread held;
+    HeldCommandThread held(*hub());
+    ASSERT_TRUE(held.holds());
     const auto screen = showList<BlockedContactsViewController>(0);
     ASSERT_NE(screen, nullptr);
     auto nameShown = [&] {
@@ -132,7 +110,8 @@ TEST_F(BlockedLists, AnErrorWhileReleasingEndsTheWaitAndTheListStays) {
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(tapRow(screen->tableBlockedUsers(), 0));
     // Held: the release is not answered yet.
-    HeldCommandThread held;
+    HeldCommandThread held(*hub());
+    ASSERT_TRUE(held.holds());
     ASSERT_TRUE(done());
     if (screen->isBusy()) {
         hub()->sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_LIST_EDIT_FAILED));
