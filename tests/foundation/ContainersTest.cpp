@@ -79,6 +79,7 @@ struct ClampCase {
     int64_t index;
     std::vector<int> expected;
 };
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << "at " << c.index; }
 
 class QueueInsertClampTest : public ::testing::TestWithParam<ClampCase> {};
 
@@ -159,6 +160,9 @@ struct BoundCase {
     int64_t lowerBound;
     int64_t firstEqual;
 };
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.searched << " in " << ::testing::PrintToString(c.contents);
+}
 
 class SearchTest : public ::testing::TestWithParam<BoundCase> {};
 
@@ -238,6 +242,7 @@ struct RemoveFirstCase {
     int64_t count;
     int64_t left;
 };
+void PrintTo(const RemoveFirstCase& c, std::ostream* out) { *out << c.count << " of two"; }
 
 class RemoveFirstTest : public ::testing::TestWithParam<RemoveFirstCase> {};
 

@@ -24,6 +24,20 @@ using namespace std::string_literals;
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
+// A case's text quoted on one line, so that the case's name reads as it was written.
+std::string quotedOnOneLine(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out += {'\\', c};
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c >= ' ' && c <= '~') out += c;
+        else out += "\\x" + Hex::byteToHex(static_cast<uint8_t>(c));
+    }
+    return out + '"';
+}
+
 TEST(TextTest, PercentEscapesAreDecodedAndAMalformedOneGivesNothing) {
     const struct {
         const char* text;
@@ -64,6 +78,7 @@ struct RangeCase {
     int64_t length;
     std::optional<std::string> expected;
 };
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << "offset " << c.offset << " length " << c.length; }
 
 class FromUtf8RangeTest : public ::testing::TestWithParam<RangeCase> {};
 
@@ -113,6 +128,9 @@ struct SplitCase {
     int64_t limit;
     std::vector<std::string> pieces;
 };
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << quotedOnOneLine(c.text) << " by " << quotedOnOneLine(c.separator) << " limit " << c.limit;
+}
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -161,6 +179,7 @@ struct UrlCase {
     std::string encoding;
     std::optional<std::string> escaped;
 };
+void PrintTo(const UrlCase& c, std::ostream* out) { *out << quotedOnOneLine(c.text) << " in " << c.encoding; }
 
 class UrlEncodeTest : public ::testing::TestWithParam<UrlCase> {};
 
@@ -183,6 +202,7 @@ struct VersionCase {
     std::string b;
     int expected;
 };
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.a << " against " << c.b; }
 
 class VersionTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -360,6 +380,9 @@ struct SingleLineCase {
     bool removeTabs;
     std::string line;
 };
+void PrintTo(const SingleLineCase& c, std::ostream* out) {
+    *out << quotedOnOneLine(c.text) << (c.removeTabs ? " removing tabs" : "");
+}
 
 class SingleLineTest : public ::testing::TestWithParam<SingleLineCase> {};
 
