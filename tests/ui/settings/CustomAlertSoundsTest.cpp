@@ -152,8 +152,11 @@ TEST(CustomAlertsTest, ATapPlaysTheAlertsSoundAlsoWhenItIsSwitchedOff) {
 
 TEST(CustomAlertsTest, TheListIsFetchedOnlyWhileItIsEmpty) {
     test::UiHarness ui(onTheNetwork());
+    // Held until the first look: the list could come while the screen is being shown.
+    ui.network()->contentPages().pages().setListAnswer(testnet::ServicePages::ListAnswer::Slow);
     CustomAlertsFixture a(ui);
     EXPECT_TRUE(a.f.screen->busy());
+    ui.network()->contentPages().pages().releaseSlowGreetings();
     ASSERT_TRUE(a.listArrived());
     ASSERT_TRUE(a.f.screen->alertsList());
     EXPECT_EQ(a.f.screen->alertsList()->size(), 3u);
