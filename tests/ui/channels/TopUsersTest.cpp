@@ -60,9 +60,13 @@ protected:
         navigation = SafeNavigationController::initWithRootViewController(std::make_shared<EmptyViewController>());
         ui.setRootViewController(navigation);
     }
-    void show(const std::string& channel = "hikers") {
+    // Shown, the loop not yet run: the server's answer cannot have come.
+    void push(const std::string& channel = "hikers") {
         screen = TopUsersViewController::initWithChannelName(channel);
         navigation->pushViewController(screen, false);
+    }
+    void show(const std::string& channel = "hikers") {
+        push(channel);
         ui.pump();
     }
     void waitForAnswer() {
@@ -87,7 +91,7 @@ protected:
 };
 
 TEST_F(TopUsers, TheServersRankingIsListedWithNamesRanksAndReputations) {
-    show();
+    push();
     EXPECT_TRUE(screen->activityView()->isAnimating());
     EXPECT_TRUE(screen->tableTopUsers()->hidden);
     EXPECT_TRUE(screen->labelInfo()->hidden);
@@ -155,11 +159,9 @@ TEST_F(TopUsers, AFailureAnEmptyAnswerAndAnEmptyChannelNameShowNoTopUsers) {
         EXPECT_FALSE(screen->labelInfo()->hidden);
         EXPECT_EQ(screen->labelInfo()->text, text("no_top_users"));
     }
-    // An error of another request changes nothing. The screen is looked at before the
-    // loop runs again, so the server's own answer cannot have come in between.
+    // An error of another request changes nothing.
     navigation->popToRootViewControllerAnimated(false);
-    screen = TopUsersViewController::initWithChannelName("hikers");
-    navigation->pushViewController(screen, false);
+    push();
     ASSERT_TRUE(screen->activityView()->isAnimating());
     screen->onEvent(ErrorEvent::initWithError(CLIENT_ERROR_CHANNEL_TOP_USERS_FAILED - 1, "", std::any()));
     EXPECT_TRUE(screen->activityView()->isAnimating());
@@ -174,8 +176,8 @@ TEST_F(TopUsers, ARowOpensTheReputationAndComingBackAsksAgain) {
     ASSERT_TRUE(reputation);
     EXPECT_EQ(reputation->user(), "bob");
     EXPECT_EQ(reputation->channel(), "hikers");
+    // Looked at before the loop runs again, as the first time.
     navigation->popViewControllerAnimated(false);
-    ui.pump();
     EXPECT_TRUE(screen->activityView()->isAnimating());
     EXPECT_TRUE(screen->tableTopUsers()->hidden);
     waitForAnswer();
