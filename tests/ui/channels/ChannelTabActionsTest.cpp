@@ -4,6 +4,7 @@
 #include "hub/events/Event.h"
 #include "hub/events/NoticeEvents.h"
 #include "support/Eventually.h"
+#include "support/HeldCommandThread.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/SupernodeCommands.h"
 #include "testnet/TestNetwork.h"
@@ -65,12 +66,16 @@ TEST_F(ChannelTabActions, TheConnectButtonShowsTheSpinnerUntilTheStatusFollows) 
         SCOPED_TRACE(c.name);
         auto cell = cellAt<ChannelTableViewCell>(row);
         ASSERT_TRUE(cell);
+        // Held until the first look: the row reads the channel's state from the list the
+        // hub writes, and the hub's answer to the press could have moved it.
+        test::HeldCommandThread held(*Tovik::getClient());
+        ASSERT_TRUE(held.holds());
         screen->channelCellConnectPressed(*cell);
-        // Looked at before the main thread takes in the hub's answer to the press.
         screen->myTableView()->layoutIfNeeded();
         ASSERT_TRUE(screen->channelAction());
         EXPECT_EQ(screen->channelAction()->connecting, c.connecting);
         EXPECT_TRUE(spinnerShown(row));
+        held.release();
         // The hub's own answer to the press may move the status, before the test sets
         // where it ends or (late, under load) after it: then the test sets it again.
         EXPECT_TRUE(test::eventually([&] {

@@ -15,6 +15,7 @@
 #include "hub/TovikClient.h"
 #include "kit/ui/NavigationController.h"
 #include "support/Eventually.h"
+#include "support/HeldCommandThread.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ServicePages.h"
@@ -182,13 +183,16 @@ TEST_F(Trending, PowerConnectsReadOnlyWithASpinnerAndBackDisconnectsOnlyChannels
         SCOPED_TRACE(name);
         auto rowCell = cell(row);
         ASSERT_TRUE(rowCell);
+        // Held until the first look: the row reads the channel's state from the list the
+        // hub writes, and the test network's status push could have set it online.
+        test::HeldCommandThread held(*Tovik::getClient());
+        ASSERT_TRUE(held.holds());
         screen->channelCellConnectPressed(*rowCell);
-        // Looked at before the main thread takes anything in: the test network serves
-        // the channel, and its status push may come with the next pump.
         ASSERT_TRUE(screen->channelAction());
         screen->tableTrending()->layoutIfNeeded();
         ASSERT_TRUE(cell(row));
         EXPECT_FALSE(cell(row)->activityIndicator->hidden) << "spins until the channel is online";
+        held.release();
         ASSERT_TRUE(test::eventually([&] { return commands.readOnlyChannels().count(name) != 0; }));
         // The supernode's status push ends it, and the change of the channel that the
         // hub tells after it draws the row again.
