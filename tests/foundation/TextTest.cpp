@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -24,18 +25,10 @@ using namespace std::string_literals;
 
 std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-// A case's text quoted on one line, so that the case's name reads as it was written.
-std::string quotedOnOneLine(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"') out += {'\\', c};
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c >= ' ' && c <= '~') out += c;
-        else out += "\\x" + Hex::byteToHex(static_cast<uint8_t>(c));
-    }
-    return out + '"';
+// A case's text quoted and escaped as JSON writes it, on one line and in ASCII, so
+// that the case's name reads as it was written.
+std::string quotedOnOneLine(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 TEST(TextTest, PercentEscapesAreDecodedAndAMalformedOneGivesNothing) {
