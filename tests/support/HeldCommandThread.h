@@ -11,8 +11,11 @@ namespace tovik::test {
 // until released or gone: a test that fails on the way still lets it go.
 class HeldCommandThread {
 public:
-    explicit HeldCommandThread(TovikClient& hub)
-        : holds_(hub.getClientRunloop()->perform([held = release_.get_future().share()] { held.wait(); })) {}
+    // Holds nothing while the hub has no command thread yet.
+    explicit HeldCommandThread(TovikClient& hub) {
+        const auto loop = hub.getClientRunloop();
+        holds_ = loop && loop->perform([held = release_.get_future().share()] { held.wait(); });
+    }
     ~HeldCommandThread() { release(); }
     HeldCommandThread(const HeldCommandThread&) = delete;
     HeldCommandThread& operator=(const HeldCommandThread&) = delete;
@@ -26,7 +29,7 @@ public:
     }
 
 private:
-    std::promise<void> release_;  // before holds_, which its future is taken for
+    std::promise<void> release_;
     bool holds_ = false;
     bool released_ = false;
 };
