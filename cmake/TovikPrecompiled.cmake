@@ -1,10 +1,11 @@
 # Precompiled headers: the standard and third-party headers that most objects include
 # are parsed once per target instead of once per object. Only such headers go in,
 # never the project's own, so that every file still includes what it uses and
-# scripts/layers.sh still sees every include. Each layer library has its own (a shared
-# layer is compiled with flags of its own); the test programs share one, and so do the
-# test network's libraries. A shared header is made by the target whose definitions
-# every user also has: GCC refuses it where one that it was made with is missing.
+# scripts/layers.sh still sees every include. The kit has one of the standard headers
+# alone; the layers above it share the foundation's, the test programs one of their
+# own, and the test network's libraries theirs. A shared header is made by the target
+# whose definitions every user also has: GCC refuses it where one that it was made with
+# is missing. Each copy of a header costs a tree about 120 MB.
 # CMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
 #
 # GCC before 13 does not keep the `#pragma GCC diagnostic` state of the headers in a
