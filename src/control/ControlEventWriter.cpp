@@ -4,13 +4,6 @@
 
 namespace tovik {
 
-namespace {
-
-// Event numbers run from 0 to a few hundred; names are looked up among them.
-constexpr int kHighestEventType = 1000;
-
-}  // namespace
-
 bool ControlEventWriter::Match::matches(const nlohmann::ordered_json& event) const {
     return event.value("type", -1) == type && (!errorCode || event.value("errorCode", 0) == *errorCode);
 }

@@ -24,6 +24,8 @@ namespace tovik {
 class ControlEventWriter : public EventListener {
 public:
     static constexpr size_t kBacklog = 1000;
+    // Event numbers run from 0 to a few hundred; names are looked up among them.
+    static constexpr int kHighestEventType = 1000;
 
     // What a wait waits for: an event type and, when given, its error code.
     struct Match {

@@ -7,7 +7,7 @@ namespace tovik {
 
 // Writes what the user is shown beside the screens as event lines of the control:
 // each dialog that comes up, {"event":"dialog","title":..,"message":..,"buttons":[..]},
-// and each local notification, {"event":"notification","alertBody":..,...}.
+// and each local notification, {"event":"notification","notificationId":..,"alertBody":..,...}.
 // (Toasts and status-bar messages are events of the hub's bus, written with it.)
 // Listens from construction to destruction; lines come on the main thread.
 class ControlShownEvents {

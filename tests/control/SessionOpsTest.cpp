@@ -1,5 +1,6 @@
-// The control's "select", "accept" and "history", and the event lines of what the
-// user is shown beside the screens: dialogs, local notifications and toasts.
+// The control's "select", "accept" and "history", the event lines of what the
+// user is shown beside the screens (dialogs, local notifications and toasts), and
+// that no event line of any kind carries a reply's "id".
 #include "control/ClientControl.h"
 
 #include "contacts/Channel.h"
@@ -9,12 +10,18 @@
 #include "contacts/User.h"
 #include "contacts/UserProfile.h"
 #include "control/ControlEventJson.h"
+#include "control/ControlEventWriter.h"
 #include "history/History.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "hub/events/ContactEvents.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/events/MessageEvents.h"
 #include "hub/events/NoticeEvents.h"
 #include "hub/events/NotificationEvents.h"
+#include "hub/events/SessionEvents.h"
+#include "kit/audio/AudioDevice.h"
+#include "kit/clock/Clock.h"
 #include "kit/notify/LocalNotifications.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/AlertView.h"
@@ -24,6 +31,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -194,6 +207,76 @@ TEST_F(SessionOps, ADialogAndALocalNotificationEachBecomeOneLine) {
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0]["alertBody"], "bob: hello");
     EXPECT_EQ(notifications[0]["soundName"], "alert.caf");
+    EXPECT_TRUE(notifications[0].value("notificationId", nlohmann::json()).is_number_integer())
+        << notifications[0].dump();
+}
+
+// A script pairs each reply with its request by the top-level "id", so no event line
+// may have one: every event of the bus, one of each kind the control writes out
+// member by member and one plain event of every number, and each line of the
+// control's own (a history entry, the audio timeline's two, a dialog, a notification).
+TEST_F(SessionOps, OnlyARepliesLineCarriesAnId) {
+    kit::Clock::useManualTime(1767225600);
+    const auto bob = hub_->getContactList()->getUser("bob");
+    ControlEventWriter bus([this](const std::string& line) { lines_.push_back(nlohmann::json::parse(line)); });
+    const std::vector<std::shared_ptr<Event>> kinds = {
+        SignInStartedEvent::initWithReconnecting(true),
+        SignInCompletedEvent::initWithReconnecting(false),
+        SignOutStartedEvent::initWithReconnecting(false),
+        SignOutCompletedEvent::initWithSoft(true, false),
+        CountDownEvent::initWithType(EVENT_RECONNECT_COUNT_DOWN, 5),
+        ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_NO_INTERNET, "No internet"),
+        InfoEvent::initWithType(InfoEvent::INFO_STATUS, "status.connecting"),
+        ImageMessageEvent::initWithCommand("image", "guid-1", bob),
+        ToastEvent::initWithType(ToastEvent::TT_TEXT, "bob", "Saved"),
+        HistoryChangedEvent::initWithAdded({nullptr}, {}, {}),
+        VisualEvent::initWithType(VisualEvent::VISUAL_CONTACT_NOTIFICATION, std::any(1), "bob", "bob: hi"),
+        CallAlertEvent::initWithTimestamp(1767225500, "call me", "bob", "", 1, "h1"),
+        ContactChangeEvent::initWithContactSet({bob}, true),
+        SearchResultEvent::initWithContacts({bob}, true),
+        ContactRequestNotificationEvent::initWithName("carol", 900),
+    };
+    for (const auto& event : kinds) bus.onEvent(event);
+    for (int type = 0; type <= ControlEventWriter::kHighestEventType; ++type)
+        bus.onEvent(Event::initWithType(type, std::shared_ptr<Contact>(bob)));
+
+    test::activateStoredAccount(std::make_shared<AccountEntry>("ann", std::string(), false));
+    hub_->setUsername("ann");
+    hub_->makeClientQueue();
+    test::Recorder<nlohmann::json> switched;
+    control_.reader().handle(nlohmann::json({{"id", 1}, {"op", "history"}, {"enable", true}}).dump(),
+                             [&](const std::string& line) { switched.add(nlohmann::json::parse(line)); });
+    ASSERT_TRUE(test::eventually([&] { return !switched.values().empty(); }));
+    const auto history = hub_->getHistory();
+    ASSERT_NE(history, nullptr);
+    history->addAlertIn(std::string("hi"), bob, kit::Clock::now(), std::nullopt, std::nullopt, 0, nullptr, 0);
+    ASSERT_TRUE(test::eventually([&] { return history->items().size() == 1; }));
+    EXPECT_EQ(send({{"op", "history"}})["count"], 1);
+
+    auto& device = kit::audio::AudioDevice::instance();
+    device.inputStartFrame(16000);
+    std::string failure;
+    ASSERT_TRUE(device.virtualBackend()->setOutputFolder(std::filesystem::path(std::getenv("TOVIK_HOME")) / "out",
+                                                         failure))
+        << failure;
+    device.virtualBackend()->openOutput({16000, 1}, 12.5)->write(std::vector<int16_t>(160, 7).data(), 160);
+    kit::ui::AlertView::make("Add bob?", "bob wants to be your contact", {}, std::string("No"), {"Yes"})->show();
+    kit::notify::LocalNotification notification;
+    notification.alertBody = "bob: hello";
+    kit::notify::LocalNotifications::presentLocalNotificationNow(notification);
+    kit::RunLoop::main()->runUntilIdle();
+
+    // A reply is the line with "ok"; every other line is an event.
+    std::set<std::string> events;
+    for (const auto& line : lines_) {
+        if (line.contains("ok")) continue;
+        events.insert(line.value("event", ""));
+        EXPECT_FALSE(line.contains("id")) << line.dump();
+    }
+    for (const char* own : {"history_entry", "audio_in_start", "audio_out_segment", "dialog", "notification"})
+        EXPECT_TRUE(events.contains(own)) << own;
+    EXPECT_TRUE(events.contains("EVENT_CALL_ALERT"));
+    EXPECT_TRUE(events.contains("EVENT_1000"));
 }
 
 TEST(ControlEventJson, AToastCarriesItsTextAStatusBarMessageItsContactAndAHistoryChangeItsCounts) {

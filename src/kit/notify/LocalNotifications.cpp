@@ -48,7 +48,7 @@ void deliver(const LocalNotification& notification) {
         std::lock_guard lock(centre().mutex);
         centre().delivered.push_back(notification);
     }
-    const nlohmann::json shown = {{"id", notification.id},
+    const nlohmann::json shown = {{"notificationId", notification.id},
                                   {"alertBody", notification.alertBody},
                                   {"soundName", notification.soundName},
                                   {"userInfo", notification.userInfo}};

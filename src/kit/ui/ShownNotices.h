@@ -8,8 +8,9 @@ namespace tovik::kit::ui {
 //
 // A ButtonAlert came up: {"title", "message", "buttons": [their titles]}.
 inline constexpr const char* kAlertShownNotice = "kit.ui.alertShown";
-// A local notification was presented or fired: {"id", "alertBody", "soundName",
-// "userInfo"}.
+// A local notification was presented or fired: {"notificationId", "alertBody",
+// "soundName", "userInfo"}. No payload has an "id": the control writes them as
+// event lines, and there an "id" names a reply.
 inline constexpr const char* kLocalNotificationShownNotice = "kit.notify.shown";
 
 }  // namespace tovik::kit::ui
