@@ -278,6 +278,10 @@ public:
     bool onTunnelInPause(const std::shared_ptr<Contact>& contact, const std::string& uid, int32_t size,
                          const std::shared_ptr<DataContainer>& lostPackets);
     bool onTunnelInCancel(const std::shared_ptr<Contact>& contact);
+    // The tunnel was dropped for want of keep-alives: its current message, which no
+    // packet can reach any more, ends as at a cancel. Queued, as the tunnels' pass
+    // that calls it holds their lock, which the queue's work takes.
+    void onTunnelInExpired(const std::shared_ptr<MessageTunnelIn>& tunnel);
     // Both tunnels of the contact; ends the outgoing message that runs over its
     // tunnel. nullptr is ignored.
     void onTunnelCancelAll(const std::shared_ptr<Contact>& contact);

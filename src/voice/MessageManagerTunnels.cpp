@@ -102,6 +102,15 @@ bool MessageManager::onTunnelInCancel(const std::shared_ptr<Contact>& contact) {
     return true;
 }
 
+void MessageManager::onTunnelInExpired(const std::shared_ptr<MessageTunnelIn>& tunnel) {
+    const int64_t autoId = tunnel->autoId();
+    if (autoId < 1) return;
+    runner_.runAsync([weak = weak_from_this(), contact = tunnel->contact(), autoId] {
+        if (const auto self = weak.lock())
+            self->onMessageInEnd(contact, static_cast<int32_t>(autoId), false, 0, nullptr);
+    });
+}
+
 void MessageManager::onTunnelCancelAll(const std::shared_ptr<Contact>& contact) {
     if (!contact) return;
     onTunnelInCancel(contact);

@@ -98,6 +98,7 @@ void MessageTunnelManager::checkTunnelsIn() {
         TLOG_ERROR("[MTM] CheckTunnnelsIn: Closing broken tunnel [{}] from {}", tunnel->tunnelId(),
                    nameOf(tunnel->contact()));
         inIds_.erase(tunnel->tunnelId());
+        endMessageOf(tunnel);
         return true;
     });
 }
@@ -278,6 +279,10 @@ void MessageTunnelManager::startCancel(const std::shared_ptr<Contact>& contact, 
 std::shared_ptr<Contact> MessageTunnelManager::outgoingContact() const {
     const auto& engine = client_.getMessageManager();
     return engine ? engine->getOutgoingContact() : nullptr;
+}
+
+void MessageTunnelManager::endMessageOf(const std::shared_ptr<MessageTunnelIn>& tunnel) {
+    if (const auto& engine = client_.getMessageManager()) engine->onTunnelInExpired(tunnel);
 }
 
 }  // namespace tovik

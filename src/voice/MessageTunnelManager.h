@@ -36,7 +36,8 @@ public:
     // indexed; none of these enters the list.
     bool addTunnelIn(const std::shared_ptr<MessageTunnelIn>& tunnel);
     std::shared_ptr<MessageTunnelIn> removeTunnelIn(const std::shared_ptr<Contact>& contact);
-    // Drops incoming tunnels without a keep-alive for 45 s.
+    // Drops incoming tunnels without a keep-alive for 45 s, and ends the message each
+    // was carrying (endMessageOf).
     void checkTunnelsIn();
 
     std::shared_ptr<MessageTunnelOut> findTunnelOut(const std::shared_ptr<Contact>& contact) const;
@@ -65,6 +66,8 @@ protected:
     virtual void startCancel(const std::shared_ptr<Contact>& contact, bool cancelAll);
     // The contact of the engine's current outgoing message, if any.
     virtual std::shared_ptr<Contact> outgoingContact() const;
+    // The dropped incoming tunnel's current message ends, through the engine.
+    virtual void endMessageOf(const std::shared_ptr<MessageTunnelIn>& tunnel);
 
 private:
     template <class Tunnel>

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -470,6 +471,57 @@ TEST_F(IncomingTunnelTest, ABeginOfTheSendersOwnEndsHisTunnelsOpenMessage) {
     // The pause, a resend pass late, changes nothing for the new message.
     EXPECT_TRUE(engine()->onTunnelInPause(bob_, "uid-next", 1, nullptr));
     EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
+}
+
+// Bob's message over his tunnel whose own pause never comes, lost, or taken by the
+// message before it, whose pause never came either (a pause goes to the oldest
+// message that a jump ended before its pause), still ends: at the jump of his next
+// message, at the tunnel's cancel, or when his keep-alives stop and the tunnel goes.
+TEST_F(IncomingTunnelTest, AMessageWhosePauseNeverComesEndsAtTheNextJumpTheCancelOrTheTunnelsEnd) {
+    const std::vector<uint8_t> packet(20, 1);
+    struct Ending {
+        const char* name;
+        std::function<void(Scene&, const MessageTunnelIn&)> end;
+    };
+    const std::vector<Ending> endings = {
+        {"the next message's jump",
+         [&](Scene& scene, const MessageTunnelIn& tunnel) {
+             scene.engine()->onMessageInData(tunnel.tunnelId(), tunnel.lastPacketId() + 600, packet);
+         }},
+        {"the tunnel's cancel",
+         [](Scene& scene, const MessageTunnelIn&) { scene.engine()->onTunnelInCancel(scene.bob_); }},
+        // His packets still come, so that the message is not idle, but no keep-alive.
+        {"the tunnel's end without keep-alives",
+         [&](Scene& scene, const MessageTunnelIn& tunnel) {
+             int32_t next = tunnel.lastPacketId();
+             for (double waited = 0; waited <= MessageTunnelIn::kInValiditySeconds; waited += 4) {
+                 kit::Clock::advance(4);
+                 scene.engine()->onMessageInData(tunnel.tunnelId(), ++next, packet);
+                 scene.drain();
+             }
+             scene.engine()->tunnels().onTunnelTimer();
+         }},
+    };
+    for (const bool takenByTheOneBefore : {false, true}) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(std::string(ending.name) + (takenByTheOneBefore ? ", its pause taken" : ", its pause lost"));
+            Scene scene;
+            const auto tunnel = scene.engine()->onTunnelInCreate(scene.bob_, kCodecOpus, kOpusHeader, 60, nullptr, "u");
+            scene.engine()->onMessageInData(tunnel->tunnelId(), 0, packet);
+            if (takenByTheOneBefore) {
+                scene.engine()->onMessageInData(tunnel->tunnelId(), 600, packet);
+                scene.drain();
+                ASSERT_TRUE(scene.engine()->onTunnelInPause(scene.bob_, "u-next", 1, nullptr));
+            }
+            scene.drain();
+            const auto message = scene.engine()->findIncoming(static_cast<int32_t>(tunnel->autoId()));
+            ASSERT_NE(message, nullptr);
+            ASSERT_FALSE(message->isComplete());
+            ending.end(scene, *tunnel);
+            scene.drain();
+            EXPECT_TRUE(message->isComplete());
+        }
+    }
 }
 
 TEST_F(IncomingTunnelTest, AutoIdsWrapFromTheLargestIdBackToTheFirstWithoutGivingIt) {
