@@ -141,8 +141,9 @@ int64_t firstEqual(const std::vector<T>& items, const T& element, const Cmp& com
 
 // A bottom-up merge sort. Unlike std::sort it only ever reads inside the array, so a
 // caller's block that is not a strict weak order (or answers at random) gives some
-// permutation of the elements, never undefined behaviour. The array given is left as
-// it was until the sorted result replaces it.
+// permutation of the elements, never undefined behaviour. It is stable: a tie takes
+// the element of the left run. The array given is left as it was until the sorted
+// result replaces it.
 template <class T, class Cmp>
 void boundedSort(std::vector<T>& items, const Cmp& compare) {
     const size_t count = items.size();

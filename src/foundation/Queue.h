@@ -112,7 +112,7 @@ public:
         return true;
     }
 
-    // Sorts in place; the order of elements that compare the same is not defined.
+    // Sorts in place; elements that compare the same keep their order.
     void sort(const Comparator<T>& compare) {
         Guard guard(contentLock_);
         container_detail::boundedSort(items_, compare);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -335,6 +336,22 @@ TEST(ContainersTest, SortOrdersByTheBlockAndBySelector) {
     fill(queue, {5, 3, 9, 1, 3});
     queue.sort(byValue);
     EXPECT_EQ(valuesOf(queue.queue()), (std::vector<int>{1, 3, 3, 5, 9}));
+
+    // Elements that compare the same keep their order: the history's entries of one
+    // second rely on it.
+    Queue<NumberPtr> added;
+    std::vector<NumberPtr> order;
+    for (int i = 0; i < 64; ++i) {
+        order.push_back(num((i * 7) % 4));
+        added.add(order.back());
+    }
+    added.sort(byValue);
+    auto placeOf = [&](const NumberPtr& item) { return std::find(order.begin(), order.end(), item) - order.begin(); };
+    for (int i = 1; i < 64; ++i) {
+        const auto before = added.getAtIndex(i - 1), after = added.getAtIndex(i);
+        ASSERT_TRUE(before->value < after->value || (before->value == after->value && placeOf(before) < placeOf(after)))
+            << "at " << i;
+    }
 
     struct Named {
         std::string name;
