@@ -339,6 +339,8 @@ void History::deserializeDb() {
         auto entry = makeHistoryItemOfType(*row.type);
         if (entry && entry->restoreDb(&row)) items_.add(entry);
     }
+    // The rows come in the order they were written; the sort keeps that order among
+    // the entries of one second, as the pump filed them.
     items_.sort(HistoryItem::getCompareBlockTime());
 }
 
@@ -417,12 +419,19 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
         bool duplicate = false;
         {
             std::lock_guard guard(items_);
-            const int64_t position = items_.lowerBoundCb(HistoryItem::getCompareBlockTime(), entry);
+            // The new entry goes after the entries of its second: they keep the order
+            // they were filed in, which is the order their rows are written and read
+            // back in, so a reload lists them as they are listed now.
+            const auto order = HistoryItem::getCompareBlockTime();
             const auto inner = innerOf(entry);
-            for (int64_t i = position; !duplicate; ++i) {
-                auto other = items_.getAtIndex(i);
-                if (!other || other->getTimestamp() != entry->getTimestamp()) break;
-                duplicate = innerOf(other) == inner;
+            int64_t position = items_.lowerBoundCb(order, entry);
+            for (;; ++position) {
+                auto other = items_.getAtIndex(position);
+                if (!other || order(other, entry) != 0) break;
+                if (innerOf(other) == inner) {
+                    duplicate = true;
+                    break;
+                }
             }
             if (!duplicate) {
                 // A picture's record may have changed while its entry waited here,

@@ -103,10 +103,15 @@ int64_t HistoryItem::wholeSeconds(double seconds) {
 
 std::string HistoryItem::idFromTime(int64_t time) { return StringHelper::md5hex(Hex::longToHex(time)); }
 
+std::optional<int64_t> HistoryItem::storedTime() const {
+    const auto time = getTimestamp();
+    if (!time) return std::nullopt;
+    return wholeSeconds(*time - kit::Clock::kReferenceDateSince1970);
+}
+
 HistoryRow HistoryItem::serializeDb() const {
     HistoryRow row;
-    row.time = wholeSeconds(getTimestamp().value_or(kit::Clock::kReferenceDateSince1970) -
-                            kit::Clock::kReferenceDateSince1970);
+    row.time = storedTime().value_or(0);
     row.read = read();
     row.historyId = itemId();
     const DeliveryStatus status = deliveryStatus_.get();
@@ -179,11 +184,11 @@ HistoryItem::CompareBlock HistoryItem::getCompareBlockId() {
 
 HistoryItem::CompareBlock HistoryItem::getCompareBlockTime() {
     return [](const std::shared_ptr<HistoryItem>& a, const std::shared_ptr<HistoryItem>& b) {
-        const std::optional<double> timeA = a ? a->getTimestamp() : std::nullopt;
-        const std::optional<double> timeB = b ? b->getTimestamp() : std::nullopt;
+        const std::optional<int64_t> timeA = a ? a->storedTime() : std::nullopt;
+        const std::optional<int64_t> timeB = b ? b->storedTime() : std::nullopt;
         if (!timeA.has_value() || !timeB.has_value()) return timeA.has_value() ? -1 : (timeB.has_value() ? 1 : 0);
-        const double first = timeA.value();
-        const double second = timeB.value();
+        const int64_t first = timeA.value();
+        const int64_t second = timeB.value();
         return first < second ? -1 : (first > second ? 1 : 0);
     };
 }

@@ -62,6 +62,9 @@ public:
     // Time of the entry on the server clock, seconds since 1970; nullopt until set.
     virtual std::optional<double> getTimestamp() const { return timestamp_.get(); }
     void setTimestamp(std::optional<double> seconds) { timestamp_.set(seconds); }
+    // The time as the stored row keeps it: whole seconds since 2001-01-01 UTC, cut
+    // toward zero; nullopt without a time.
+    std::optional<int64_t> storedTime() const;
     // The time moved from the server clock to the device clock (0 without a time).
     double dateFix() const;
     // The time as the history list shows it.
@@ -179,8 +182,12 @@ public:
     // ---- Orders --------------------------------------------------------------------
     // Order by item id: plain byte comparison, a missing id counting as "".
     static CompareBlock getCompareBlockId();
-    // Order by time, earlier first; entries without a time sort after every entry
-    // with one and the same as each other, so the order stays a strict weak order.
+    // Order by time, earlier first, in the whole seconds that the stored row keeps
+    // (storedTime): the senders give times in whole seconds or with fractions, and a
+    // loaded entry has only the seconds, so finer times would order live entries
+    // otherwise than loaded ones. Entries of one second compare the same; the store
+    // keeps them in the order it filed them. Entries without a time sort after every
+    // entry with one and the same as each other, so the order stays a strict weak order.
     static CompareBlock getCompareBlockTime();
     // Order by status time, earlier first; a missing entry counts as time 0.
     static CompareBlock getCompareBlockStatusTime();

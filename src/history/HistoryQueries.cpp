@@ -223,11 +223,13 @@ std::shared_ptr<HistoryItem> History::findMessage(const std::optional<std::strin
     if (!historyId || historyId->empty()) return nullptr;
     auto probe = std::make_shared<HistoryItem>();
     probe->setTimestamp(timestamp);
+    const auto order = HistoryItem::getCompareBlockTime();
     std::lock_guard guard(items_);
-    for (int64_t i = items_.lowerBoundCb(HistoryItem::getCompareBlockTime(), probe);; ++i) {
+    // The order knows whole seconds only: every entry of that second is looked at.
+    for (int64_t i = items_.lowerBoundCb(order, probe);; ++i) {
         auto item = items_.getAtIndex(i);
-        if (!item || item->getTimestamp() != timestamp) return nullptr;
-        if (item->itemId().value_or(std::string()) == *historyId) return item;
+        if (!item || order(item, probe) != 0) return nullptr;
+        if (item->getTimestamp() == timestamp && item->itemId().value_or(std::string()) == *historyId) return item;
     }
 }
 

@@ -35,7 +35,10 @@ constexpr const char* kUpdateSql =
     "historyId = ?";
 constexpr const char* kDeleteSql = "DELETE FROM history WHERE historyId = ?";
 constexpr const char* kDeleteAllSql = "DELETE FROM history";
-constexpr const char* kLoadSql = "SELECT * FROM history";
+// In the order the rows were written, on which the store's order of the entries of
+// one second rests; an unordered scan gives that order only as long as the engine's
+// plan happens to.
+constexpr const char* kLoadSql = "SELECT * FROM history ORDER BY rowid";
 // Lookups by id are what updates and deletes do; the index keeps them from scanning.
 constexpr const char* kIndexSql = "CREATE INDEX IF NOT EXISTS history_historyId ON history(historyId)";
 

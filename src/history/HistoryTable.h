@@ -44,8 +44,8 @@ public:
     // The database file; nothing while no folder is selected.
     std::optional<std::filesystem::path> databasePath() const;
 
-    // Every row, in the order the engine returns them; none when the database cannot
-    // be opened.
+    // Every row, in the order the rows were first written (an update keeps a row's
+    // place); none when the database cannot be opened.
     std::vector<HistoryRow> loadData();
     // Each answers whether the write succeeded; a failure is logged with the engine's
     // message and leaves the stored rows as they were.

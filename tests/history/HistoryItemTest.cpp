@@ -40,6 +40,12 @@ TEST(HistoryItemOrders, TimeOrderIsAStrictWeakOrder) {
     EXPECT_EQ(order(entry("a", std::nullopt), entry("b", 2)), 1);
     EXPECT_EQ(order(entry("a", 2), entry("b", std::nullopt)), -1);
     EXPECT_EQ(order(entry("a", std::nullopt), nullptr), 0);
+    // By the whole seconds the stored row keeps, so that a loaded entry compares as
+    // it did live: the fractions within one second compare the same.
+    constexpr double kStored = 978307200 + 100;  // 100 s after 2001-01-01
+    EXPECT_EQ(order(entry("a", kStored + 0.485), entry("b", kStored)), 0);
+    EXPECT_EQ(order(entry("a", kStored + 0.999), entry("b", kStored + 1)), -1);
+    EXPECT_EQ(order(entry("a", kStored + 1), entry("b", kStored + 0.5)), 1);
 
     std::vector<std::shared_ptr<HistoryItem>> items = {
         entry("n1", std::nullopt), entry("t3", 3), entry("t1", 1), entry("n2", std::nullopt),

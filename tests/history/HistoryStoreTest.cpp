@@ -132,13 +132,14 @@ TEST(HistoryStoreCycles, AnEntryQueuedTwiceIsInsertedOnceAndRewritten) {
     EXPECT_EQ(open.history->items().size(), 1);
 }
 
-TEST(HistoryStoreCycles, AnEntryOfAnEqualTimeGoesBeforeTheOthers) {
+// As its row is read back after the rows written before it.
+TEST(HistoryStoreCycles, AnEntryOfAnEqualTimeGoesAfterTheOthers) {
     OpenHistory open("equal");
     open.queue({alertAt(100, 'A'), alertAt(100, 'B')});
     ASSERT_TRUE(open.delegate->waitFor([&] { return !open.delegate->changes.empty(); }));
     auto items = open.history->items().queue();
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]->itemId(), std::string(32, 'B'));
+    EXPECT_EQ(items[0]->itemId(), std::string(32, 'A'));
 }
 
 // The newest entries first, counted over all that match: the contact's, or every
