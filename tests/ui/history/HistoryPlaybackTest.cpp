@@ -99,13 +99,10 @@ TEST_F(HistoryPlayback, QuickTapsPlayOnlyTheLastActivatedEntry) {
 }
 
 TEST_F(HistoryPlayback, AutoPlayPassesOverATextRowAndStopsAfterTheNewest) {
+    // A text alert comes between the two messages, dated as it comes.
     bobSays(7, 0.5);
+    receiveAlert("between the two", History::datestamp(), bob);
     bobSays(8, 0.5);
-    // Halfway between the two messages' times, whatever the time between them.
-    const auto voice = stored(bob);
-    ASSERT_EQ(voice.size(), 2u);
-    receiveAlert("between the two", (voice[0]->getTimestamp().value_or(0) + voice[1]->getTimestamp().value_or(0)) / 2,
-                 bob);
     openFully();
     ASSERT_EQ(rows(), 3u);
     ASSERT_FALSE(screen->arrayItems()[1]->hi->isAudio());
