@@ -200,6 +200,24 @@ protected:
             },
             seconds);
     }
+    // Pumps the window and the main loop until the condition holds, the manual clock
+    // keeping pace with real time as a person's clock does; real time is the bound.
+    bool pumpAtRealPaceUntil(const std::function<bool()>& done, double seconds) {
+        auto last = Steady::now();
+        return test::eventually(
+            [&] {
+                XSync(display_, False);
+                backend_->pumpOnce();
+                ui_->pump();
+                const auto now = Steady::now();
+                kit::Clock::advance(std::chrono::duration<double>(now - last).count());
+                last = now;
+                if (done()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return false;
+            },
+            seconds);
+    }
     // The clock moved on a second in small steps, for the animations (the busy
     // overlay fading out) and short waits to end. The pumps hold the clock: on a
     // loaded machine pumpUntil's own steps would move it several seconds, past
@@ -278,17 +296,24 @@ protected:
         XFlush(display_);
         pumpUntil([] { return false; }, 0.05);
     }
-    // A click with the mouse at a point of the window, the clock moving with it.
-    void click(kit::Point at) {
-        noteInput("click", at);
+    // A click with the mouse at a point of the window, the clock moving with it; or
+    // held, for a click that must come before a timer of the screen runs out.
+    void click(kit::Point at, bool holdTheClock = false) {
+        noteInput(holdTheClock ? "click, the clock held" : "click", at);
+        const auto pause = [&] {
+            if (holdTheClock)
+                pumpWithTheClockHeldUntil([] { return false; }, 0.05);
+            else
+                pumpUntil([] { return false; }, 0.05);
+        };
         moveTo(at);
-        pumpUntil([] { return false; }, 0.05);
+        pause();
         XTestFakeButtonEvent(display_, 1, True, 0);
         XFlush(display_);
-        pumpUntil([] { return false; }, 0.05);
+        pause();
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
-        pumpUntil([] { return false; }, 0.05);
+        pause();
     }
     // The strongest contrast between a pixel of the screen inside the rectangle (in the
     // window's points) and the colour: 3 or more where a control shows (WCAG's measure

@@ -48,6 +48,7 @@
 #include "ui/common/Slydeck.h"
 #include "ui/history/HistoryExViewController.h"
 #include "ui/history/HistoryTableViewCell.h"
+#include "ui/history/PlayedSound.h"
 #include "ui/history/VoteTableViewCell.h"
 #include "ui/settings/SettingsHistoryViewController.h"
 #include "ui/settings/SettingsTableViewCell.h"
@@ -146,30 +147,6 @@ protected:
             << "olga keeps ben's message\n"
             << ben->log();
     }
-    struct Sound {
-        // From the first sample that is not silent to the last.
-        double spanSeconds = 0;
-        // The span without its silences of 10 ms or longer.
-        double soundingSeconds = 0;
-    };
-    static Sound soundOf(const kit::audio::OutputSegment& segment) {
-        const auto& samples = segment.samples;
-        const auto silent = [](int16_t s) { return s == 0; };
-        const auto first = std::find_if_not(samples.begin(), samples.end(), silent);
-        const auto last = std::find_if_not(samples.rbegin(), samples.rend(), silent).base();
-        const auto shortest = static_cast<size_t>(segment.format.sampleRate / 100);
-        size_t sounding = 0, run = 0;
-        for (auto it = first; it < last; ++it) {
-            if (silent(*it)) {
-                ++run;
-                continue;
-            }
-            sounding += 1 + (run < shortest ? run : 0);
-            run = 0;
-        }
-        const double rate = segment.format.sampleRate;
-        return {first < last ? double(last - first) / rate : 0, double(sounding) / rate};
-    }
     const std::shared_ptr<MessageManager>& engine() const { return Tovik::getClient()->getMessageManager(); }
     bool holdsLiveMessages() const { return (engine()->disablePlayMessages() & PlaybackDisableHistoryOpened) != 0; }
 
@@ -209,25 +186,6 @@ protected:
                    history->arrayItems().size() == rows && !tabs->tabBar()->hidden;
         });
         return stack ? history : nullptr;
-    }
-
-    // Pumps the window and the main loop until the condition holds, the manual clock
-    // keeping pace with real time as a person's clock does; real time is the bound.
-    bool pumpAtRealPaceUntil(const std::function<bool()>& done, double seconds) {
-        auto last = Steady::now();
-        return test::eventually(
-            [&] {
-                XSync(display_, False);
-                backend_->pumpOnce();
-                ui_->pump();
-                const auto now = Steady::now();
-                kit::Clock::advance(std::chrono::duration<double>(now - last).count());
-                last = now;
-                if (done()) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                return false;
-            },
-            seconds);
     }
 
     std::unique_ptr<ClientProgram> ben;
@@ -290,8 +248,7 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     ui_->saveScreen("window-channel-history-from-ben");
 
     // A click on the first voice row plays it, then the next voice row.
-    const auto& output = *kit::audio::AudioDevice::instance().virtualBackend();
-    const size_t segmentsBefore = output.outputSegments().size();
+    const size_t segmentsBefore = test::outputSegmentCount();
     const auto firstRow = history->tableHistory()->cellForRowAtIndexPath({0, voiceRows.front()});
     ASSERT_NE(firstRow, nullptr) << ui_->tree();
     click(centreOf(firstRow));
@@ -313,17 +270,13 @@ TEST_F(WindowChannelHistoryTest, TheHistoryOpenedFromTheTalkScreenListsWhatBenSe
     // while the player's next buffer is late by the window's fast clock, so each
     // message lasts at least its duration with the silences, and no longer without
     // them.
-    const auto segments = output.outputSegments();
-    std::vector<kit::audio::OutputSegment> sounded;
-    for (size_t i = segmentsBefore; i < segments.size(); ++i)
-        if (std::any_of(segments[i].samples.begin(), segments[i].samples.end(), [](int16_t s) { return s != 0; }))
-            sounded.push_back(segments[i]);
+    const auto sounded = test::soundingSegmentsFrom(segmentsBefore);
     ASSERT_EQ(sounded.size(), 2u);
     for (size_t i = 0; i < sounded.size(); ++i) {
         SCOPED_TRACE(i);
         const auto audio = std::dynamic_pointer_cast<HistoryItemAudio>(shown[size_t(voiceRows[i])]);
         ASSERT_NE(audio, nullptr);
-        const auto sound = soundOf(sounded[i]);
+        const auto sound = test::soundOf(sounded[i]);
         EXPECT_GE(sound.spanSeconds, audio->duration() / 1000.0 - 0.5);
         EXPECT_LE(sound.soundingSeconds, audio->duration() / 1000.0 + 0.5);
     }
