@@ -155,6 +155,7 @@ void HistoryPlayer::pause() {
     Steps after;
     {
         std::lock_guard guard(lock_);
+        TLOG_INFO("[HP]->pause {}", message_ ? message_->itemId().value_or("") : "(null)");
         if (decoder_) after.push_back([decoder = decoder_] { decoder->pause(); });
         paused_ = true;
         playing_ = false;

@@ -286,6 +286,7 @@ void HistoryExViewController::viewWillDisappear(bool animated) {
         engine->enableMessagePlayback(PlaybackDisableHistoryOpened);
     validHistory_ = false;
     autoPlay_ = false;
+    startOnItsWay_ = false;
     stopRefreshTimer();
     const int speed = playerSpeed();
     runner_->runSync([this] {

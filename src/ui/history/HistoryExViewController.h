@@ -303,6 +303,10 @@ private:
     // Runs a report of the player on the main queue, unless the player is closed by then.
     void onPlayerReport(std::function<void(HistoryExViewController&)> block);
     void stopRefreshTimer();
+    // From a voice row's activation (or play) until the player tells how it went, the
+    // toolbar shows the playing state and a press on it does not pause.
+    void expectStart();
+    void startArrived();
     // Unregisters from the hub and tells the opener.
     void leave(const std::shared_ptr<Contact>& user, int result, bool backPressed);
     // A talk screen for the contact, pushed inside a flip.
@@ -333,6 +337,7 @@ private:
     bool savePosition_ = false;
     bool autoScroll_ = true;
     bool autoPlay_ = true;
+    bool startOnItsWay_ = false;  // see expectStart()
     bool firstTime_ = true;
     bool sharingDisabled_ = false;
     bool historyBusy_ = false;

@@ -62,6 +62,7 @@ void HistoryExViewController::activateRow(int row) {
         activeRow_ = row;
         setMessageRead(selectedHistoryItem_->hi, row);
         schedulePlayback();
+        expectStart();
     } else {
         playPauseButtonPressed();
     }
@@ -81,6 +82,17 @@ void HistoryExViewController::clearActiveRow() {
     }
     selectedHistoryItem_.reset();
     activeRow_ = -1;
+    startOnItsWay_ = false;
+}
+
+void HistoryExViewController::expectStart() {
+    startOnItsWay_ = player_ && selectedHistoryItem_ && History::isAudio(selectedHistoryItem_->hi);
+    updatePlayMessage();
+}
+
+void HistoryExViewController::startArrived() {
+    startOnItsWay_ = false;
+    updatePlayMessage();
 }
 
 void HistoryExViewController::schedulePlayback() {
@@ -115,14 +127,21 @@ void HistoryExViewController::startPlayback() {
 }
 
 void HistoryExViewController::stopPlayback() {
+    TLOG_INFO("[HVC] stopPlayback");
     runner_->runAsync([player = player_] {
         if (player && player->isPlaying()) player->pause();
     });
 }
 
 void HistoryExViewController::playPauseButtonPressed() {
+    const bool playing = player_ && player_->isPlaying();
+    TLOG_INFO("[HVC] playPauseButtonPressed -- playing: {}, starting: {}", playing ? "YES" : "NO",
+              startOnItsWay_ ? "YES" : "NO");
     resetPendingMessages();
-    if (player_ && player_->isPlaying()) {
+    // The toolbar has shown the pause button since the row was tapped, but a press
+    // this soon was aimed at the play button shown just before: the start goes on.
+    if (startOnItsWay_) return;
+    if (playing) {
         autoPlay_ = false;
         stopPlayback();
     } else if (editMode_) {
@@ -133,6 +152,7 @@ void HistoryExViewController::playPauseButtonPressed() {
     } else {
         autoPlay_ = true;
         startPlayback();
+        expectStart();
     }
 }
 
@@ -175,7 +195,7 @@ void HistoryExViewController::updateSpeedButton(int speed) {
 }
 
 void HistoryExViewController::updateControls() {
-    const bool playing = player_ && player_->isPlaying();
+    const bool playing = startOnItsWay_ || (player_ && player_->isPlaying());
     buttonPlayPause->setImage(ThemeSettings::imageNamed(playing ? "history_pause.png" : "history_play.png"),
                               kit::ui::ControlState::Normal);
     buttonPlayPause->accessibilityLabel = SystemHelper::localize(playing ? "label_pause" : "label_play");
@@ -252,14 +272,14 @@ void HistoryExViewController::itemStarted(const std::shared_ptr<HistoryItemAudio
             kit::RunLoop::main(), kRefreshSeconds, true, self(),
             [](HistoryExViewController& screen) { screen.refreshActivity(); });
     scrollToTheActive(true);
-    updatePlayMessage();
+    startArrived();
     holdLiveMessages(true);
 }
 
 void HistoryExViewController::itemPaused(const std::shared_ptr<HistoryItemAudio>&) {
     stopRefreshTimer();
     enableUpdates(true);
-    updatePlayMessage();
+    startArrived();
     holdLiveMessages(false);
 }
 
@@ -268,6 +288,7 @@ void HistoryExViewController::itemStopped(const std::shared_ptr<HistoryItem>& it
     if (!isValidRow(activeRow_)) {
         TLOG_ERROR("[HVC] itemStopped - active row not in range!");
         enableUpdates(true);
+        startArrived();
         return;
     }
     arrayItems_[activeRow_]->playPosition = -1;
@@ -275,7 +296,7 @@ void HistoryExViewController::itemStopped(const std::shared_ptr<HistoryItem>& it
     // A stop of the entry played before this one (another row was activated).
     if (!selectedHistoryItem_ || selectedHistoryItem_->hi != item) return;
     enableUpdates(true);
-    updatePlayMessage();
+    startArrived();
     if (editMode_) {
         if (const int next = getNextSelectedRow(activeRow_ + 1); next != kNotFound) {
             activateRow(next);
@@ -292,7 +313,7 @@ void HistoryExViewController::itemStopped(const std::shared_ptr<HistoryItem>& it
 
 void HistoryExViewController::itemError(const std::shared_ptr<HistoryItemAudio>&) {
     enableUpdates(true);
-    updatePlayMessage();
+    startArrived();
     TLOG_ERROR("[HVC] itemError");
     holdLiveMessages(false);
 }
