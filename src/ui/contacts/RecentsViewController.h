@@ -13,11 +13,13 @@
 #include "kit/ui/NotificationCenter.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableView.h"
+#include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/StatusHeaderSlide.h"
 #include "ui/common/TovikViewController.h"
 #include "ui/contacts/CreateConversationViewController.h"
 #include "ui/contacts/RecentsBaseTableViewCell.h"
 #include "ui/contacts/RecentsRows.h"
+#include "ui/history/HistoryExViewController.h"
 #include "ui/history/MediaViewController.h"
 #include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/ConversationProfileViewController.h"
@@ -53,6 +55,8 @@ class RecentsViewController : public TovikViewController,
                               public kit::ui::AlertViewDelegate,
                               public RecentsBaseTableViewCellDelegate,
                               public CreateConversationViewDelegate,
+                              public HistoryViewExDelegate,
+                              public ChannelUsersViewDelegate,
                               public MediaViewControllerDelegate,
                               public UserProfileViewControllerDelegate,
                               public ChannelProfileViewControllerDelegate,
@@ -141,8 +145,13 @@ public:
                                    int results, const nlohmann::json& data) override;
     void channelProfileViewController(ChannelProfileViewController& screen, int result) override;
     void conversationProfileViewController(ConversationProfileViewController& screen, int result) override;
-    // What the history, channel users and channel profile screens answer: a trending
-    // channel added (1) opens its talk screen 0.5 s after the tab bar closes.
+    void historyViewDelegate(HistoryExViewController& screen, const std::shared_ptr<Contact>& user, int result,
+                             bool backPressed) override;
+    void channelUsersViewController(ChannelUsersViewController& screen, const std::shared_ptr<Contact>& user,
+                                    int result, bool backPressed) override;
+    // What the history, channel users and channel profile screens answer: the screen
+    // (or the tab bar it is in) goes; a trending channel added (1) opens its talk
+    // screen 0.5 s after.
     void tabBarScreenClosed(int result);
 
     // --- State read by the side menu and the tests ---
@@ -188,6 +197,9 @@ private:
     void removeRow(size_t index);
     void openTalkScreen(const std::shared_ptr<Contact>& contact, bool animated);
     void pushTabBar(const std::shared_ptr<kit::ui::TabBarController>& tabs);
+    // The contact's history alone, without a tab bar (the enterprise edition, a
+    // conversation no longer listed).
+    void pushHistory(const std::shared_ptr<Contact>& contact);
     void accountSwitchNotification();
     void startRelativeTimes();
     void stopRelativeTimes();

@@ -56,6 +56,15 @@ void RecentsViewController::openTalkScreen(const std::shared_ptr<Contact>& conta
     pushFast(*navigation, talk, animated);
 }
 
+void RecentsViewController::pushHistory(const std::shared_ptr<Contact>& contact) {
+    const auto navigation = navigationController();
+    if (!navigation) return;
+    auto history = HistoryExViewController::initWithContact(contact);
+    history->setDelegate(std::static_pointer_cast<HistoryViewExDelegate>(self()));
+    history->fromTalkScreen = true;
+    pushFast(*navigation, history, true);
+}
+
 void RecentsViewController::pushTabBar(const std::shared_ptr<kit::ui::TabBarController>& tabs) {
     const auto navigation = navigationController();
     if (!navigation) return;
@@ -140,7 +149,7 @@ void RecentsViewController::showUser(const std::shared_ptr<Contact>& user) {
     const auto navigation = navigationController();
     if (!navigation) return;
     if (Version::isMesh()) {
-        pushFast(*navigation, std::make_shared<HistoryExViewController>(), true);
+        pushHistory(user);
         return;
     }
     tabUserController_ = std::make_shared<kit::ui::TabBarController>();
@@ -153,7 +162,7 @@ void RecentsViewController::showChannel(const std::shared_ptr<Contact>& contact)
     if (!navigation) return;
     const auto contactList = Tovik::getContactList();
     if (std::dynamic_pointer_cast<Conversation>(contact) && !contactList->getConversation(nameOf(contact))) {
-        pushFast(*navigation, std::make_shared<HistoryExViewController>(), true);
+        pushHistory(contact);
         return;
     }
     auto channel = contactList->getChannel(nameOf(contact));
@@ -384,8 +393,21 @@ void RecentsViewController::tabBarScreenClosed(int result) {
     } else {
         navigation->popViewControllerAnimated(true);
     }
-    if (tabChannelController_) ProfileTabBarHelper::getInstance().clearTabController(*tabChannelController_);
-    tabChannelController_.reset();
+    // The tab bar that was pushed, of whichever kind.
+    for (auto* tabs : {&tabChannelController_, &tabUserController_}) {
+        if (*tabs) ProfileTabBarHelper::getInstance().clearTabController(**tabs);
+        tabs->reset();
+    }
+}
+
+void RecentsViewController::historyViewDelegate(HistoryExViewController&, const std::shared_ptr<Contact>&, int result,
+                                                bool) {
+    tabBarScreenClosed(result);
+}
+
+void RecentsViewController::channelUsersViewController(ChannelUsersViewController&, const std::shared_ptr<Contact>&,
+                                                       int result, bool) {
+    tabBarScreenClosed(result);
 }
 
 void RecentsViewController::channelProfileViewController(ChannelProfileViewController&, int result) {

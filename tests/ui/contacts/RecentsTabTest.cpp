@@ -596,13 +596,20 @@ protected:
     }
 };
 
-TEST_F(RecentsTabEnterprise, TheHistoryButtonOfAUserOpensTheHistoryScreen) {
+TEST_F(RecentsTabEnterprise, TheHistoryButtonOfAUserOpensHisHistoryScreenWhoseBackArrowReturns) {
     hub()->enableHistory(true);
     show();
     const auto cell = cellAt(1);
     EXPECT_EQ(std::dynamic_pointer_cast<RecentsTableViewCell>(cell), nullptr) << "the enterprise row";
     ASSERT_TRUE(ui->tap(cell->buttonHistory));
-    EXPECT_NE(top<HistoryExViewController>(), nullptr);
+    ui->advance(1);
+    const auto history = top<HistoryExViewController>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(history->contact(), nullptr);
+    EXPECT_EQ(history->contact()->name(), cell->contactName);
+    ASSERT_TRUE(ui->tapIdentifier("button_back"));
+    ui->advance(1);
+    EXPECT_EQ(top<RecentsViewController>(), tab);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // alice's history in the client's window, bob's voice messages in it (bob a voice
 // peer of the network): a tap on a voice row shows the pause button at once, and a
 // press while its start is still on its way (the toolbar's button, or a second tap
-// on the row) leaves the messages playing to their end.
+// on the row) leaves the messages playing to their end. The back arrow leaves the
+// history for the screen it was opened from, from every place that opens it, also
+// while a message plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "contacts/ChannelUser.h"
 #include "history/HistoryItemAudio.h"
+#include "history/HistoryPlayer.h"
+#include "hub/Recents.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/ContactPeer.h"
+#include "testnet/Supernode.h"
 #include "testnet/VoicePeer.h"
 #include "transport/Server.h"
+#include "ui/contacts/RecentsBaseTableViewCell.h"
+#include "ui/contacts/RecentsViewController.h"
 #include "ui/history/PlayedSound.h"
+#include "ui/profile/UserProfileViewController.h"
 #include "voice/MessageManager.h"
 
 #include "ui/history/WindowHistoryOfBob.h"
@@ -168,6 +179,174 @@ TEST_F(WindowHistoryPlaybackStartTest, APressWhileTheStartIsOnItsWayLeavesTheMes
         << ui_->tree();
     ui_->saveScreen("window-history-paused-by-a-press");
 }
+
+// ---- Back, from every place that opens the history --------------------------------------
+
+// Where the history is opened from, and where its back arrow leads.
+enum class Opener {
+    TheEye,                  // bob's talk screen's eye: the tab bar, its history tab
+    TheProfileTab,           // the eye, the profile tab first, then the history tab
+    ARecentsRow,             // bob's row of Recents, its history icon
+    AChannelsEye,            // a channel's talk screen's eye
+    AChannelsRecentsRow,     // the channel's row of Recents, its history icon
+};
+
+struct BackCase {
+    const char* name;
+    Opener opener;
+    bool whilePlaying;
+};
+
+std::string caseName(const testing::TestParamInfo<BackCase>& info) { return info.param.name; }
+
+class WindowHistoryBackTest : public WindowHistoryOfBobsVoiceFixture, public testing::WithParamInterface<BackCase> {
+protected:
+    // alice signed in with history on and bob's message of kBobTalksSeconds kept:
+    // the side menu, null when a step failed.
+    std::shared_ptr<Slydeck> aliceWithBobsMessage() {
+        const auto deck = signInWithHistory();
+        if (!deck) return nullptr;
+        bobSays(7, kBobTalksSeconds);
+        if (HasFatalFailure()) return nullptr;
+        waitForPointer();
+        return HasFatalFailure() ? nullptr : deck;
+    }
+    bool fromRecents() const {
+        return GetParam().opener == Opener::ARecentsRow || GetParam().opener == Opener::AChannelsRecentsRow;
+    }
+    bool ofTheChannel() const {
+        return GetParam().opener == Opener::AChannelsEye || GetParam().opener == Opener::AChannelsRecentsRow;
+    }
+    // news, served by a location of the test's own, listed and online with what its
+    // members wrote in alice's store and a row of its own in Recents.
+    std::shared_ptr<Channel> newsWithItsHistory() {
+        const auto keys = std::make_shared<RsaKeyPairImpl>(1024);
+        newsLocation = std::make_shared<testnet::ChannelLocation>("news", keys);
+        if (!newsLocation->start()) {
+            ADD_FAILURE() << "the channel's location did not start";
+            return nullptr;
+        }
+        ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({newsLocation}));
+        ui_->network()->loginServers().channels()->add("news", {});
+        const auto news = channelAt(*newsLocation, *keys);
+        EXPECT_TRUE(Tovik::getClient()->getContactList()->add(news));
+        Tovik::getClient()->getHistory()->addAlertIn(std::string("The match starts at eight"), news,
+                                                     History::datestamp(), std::nullopt, std::nullopt, 0,
+                                                     ChannelUser::initWithName("ben"), 0);
+        Recents::addEntry(news, "The match starts at eight", true, "", "ben", "", false);
+        return news;
+    }
+    // The tab bar on top of the deck's stack once its selected tab shows a history
+    // that lists the rows: that history, also in `history`; null when it does not.
+    std::shared_ptr<HistoryExViewController> shownHistory(const std::shared_ptr<Slydeck>& deck, size_t rows) {
+        pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            const auto tabs =
+                std::dynamic_pointer_cast<kit::ui::TabBarController>(deck->rootViewController()->topViewController());
+            const auto stack =
+                tabs ? std::dynamic_pointer_cast<kit::ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+            history = stack ? std::dynamic_pointer_cast<HistoryExViewController>(stack->topViewController()) : nullptr;
+            return history && history->isVisible() && history->arrayItems().size() == rows;
+        });
+        return history && history->isVisible() ? history : nullptr;
+    }
+    // The menu's Recents, then the history icon of the contact's row.
+    std::shared_ptr<HistoryExViewController> historyFromRecents(const std::shared_ptr<Slydeck>& deck,
+                                                                const std::string& contact, size_t rows) {
+        EXPECT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-history-back-recents"));
+        const auto icon = [&]() -> std::optional<kit::Point> {
+            for (const auto& cell : ui_->findAll<RecentsBaseTableViewCell>())
+                if (cell->contactName == contact) return centreOfShown(cell->buttonHistory);
+            return std::nullopt;
+        };
+        if (!clickUntil(icon, [&] {
+                kit::Clock::advance(0.1);
+                return std::dynamic_pointer_cast<kit::ui::TabBarController>(
+                           deck->rootViewController()->topViewController()) != nullptr;
+            }))
+            return nullptr;
+        return shownHistory(deck, rows);
+    }
+    // The talk screen's eye, then the history tab (after the profile tab when asked).
+    std::shared_ptr<HistoryExViewController> historyFromTheEye(const std::shared_ptr<Slydeck>& deck,
+                                                               bool profileFirst, size_t rows) {
+        const auto tabs = tabsFromTheEye(deck);
+        if (!tabs) return nullptr;
+        if (profileFirst && !clickTabShowing<UserProfileViewController>(*tabs)) return nullptr;
+        clickTabOf<HistoryExViewController>(*tabs, [&](const kit::ui::NavigationController& stack) {
+            history = std::dynamic_pointer_cast<HistoryExViewController>(stack.topViewController());
+            return history && history->isVisible() && history->arrayItems().size() == rows;
+        });
+        return history && history->isVisible() ? history : nullptr;
+    }
+
+    std::shared_ptr<testnet::ChannelLocation> newsLocation;
+};
+
+TEST_P(WindowHistoryBackTest, TheBackArrowLeavesTheHistoryForWhereItWasOpenedFrom) {
+    const auto deck = aliceWithBobsMessage();
+    ASSERT_NE(deck, nullptr);
+    std::shared_ptr<Channel> news;
+    if (ofTheChannel()) {
+        news = newsWithItsHistory();
+        ASSERT_NE(news, nullptr);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Recents::hasEntry(bob); })) << "bob's message made his row";
+    switch (GetParam().opener) {
+        case Opener::TheEye:
+        case Opener::TheProfileTab:
+            ASSERT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
+            ASSERT_TRUE(pumpUntil([&] { return Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen; }));
+            historyFromTheEye(deck, GetParam().opener == Opener::TheProfileTab, 1);
+            break;
+        case Opener::ARecentsRow:
+            historyFromRecents(deck, "bob", 1);
+            break;
+        case Opener::AChannelsEye:
+            ASSERT_NE(talkScreenOf(deck, "news"), nullptr) << ui_->tree();
+            historyFromTheEye(deck, false, 1);
+            break;
+        case Opener::AChannelsRecentsRow:
+            historyFromRecents(deck, "news", 1);
+            break;
+    }
+    ASSERT_TRUE(history && history->isVisible()) << ui_->tree();
+    EXPECT_EQ(history->contact()->name(), ofTheChannel() ? news->name() : bob->name());
+    const std::string name = std::string("window-history-back-") + GetParam().name;
+    if (GetParam().whilePlaying) {
+        click(centreOf(voiceRow()));
+        ASSERT_TRUE(pumpAtRealPaceUntil([&] { return playing(); }, test::kHangBoundSeconds)) << ui_->tree();
+    }
+    ui_->saveScreen(name + "-shown");
+
+    ASSERT_TRUE(clickView(ui_->findByIdentifier("button_back"))) << ui_->tree();
+    const auto root = [&] { return deck->rootViewController(); };
+    const bool left = pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto top = root()->topViewController();
+        if (history->isVisible() || !top || !top->isVisible()) return false;
+        // The talk screen's openings go back to the first screen; Recents' to Recents.
+        return fromRecents() ? std::dynamic_pointer_cast<RecentsViewController>(top) &&
+                                   Tovik::getVisibleScreen() == RecentsViewController::kScreenCode
+                             : root()->viewControllers().size() == 1;
+    });
+    ui_->saveScreen(name + "-left");
+    ASSERT_TRUE(left) << "visible " << Tovik::getVisibleScreen() << "\n" << ui_->tree();
+    EXPECT_FALSE(root()->isNavigationBarHidden()) << "the bar the tab bar hid is back";
+    EXPECT_TRUE(pumpUntil([&] { return !HistoryPlayer::isPlayingAudio() && !holdsLiveMessages(); }))
+        << "nothing plays on after the history went";
+    if (newsLocation) newsLocation->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, WindowHistoryBackTest,
+                         testing::Values(BackCase{"TheEye", Opener::TheEye, false},
+                                         BackCase{"TheEyeWhilePlaying", Opener::TheEye, true},
+                                         BackCase{"TheProfileTabThenHistory", Opener::TheProfileTab, false},
+                                         BackCase{"ARecentsRowsIcon", Opener::ARecentsRow, false},
+                                         BackCase{"ARecentsRowsIconWhilePlaying", Opener::ARecentsRow, true},
+                                         BackCase{"AChannelsEye", Opener::AChannelsEye, false},
+                                         BackCase{"AChannelsRecentsRowsIcon", Opener::AChannelsRecentsRow, false}),
+                         caseName);
 
 }  // namespace
 }  // namespace tovik
