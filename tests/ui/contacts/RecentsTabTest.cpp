@@ -14,6 +14,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "media/ImageMessage.h"
 #include "testnet/Supernode.h"
@@ -442,6 +443,30 @@ TEST_F(RecentsTab, TheHistoryButtonOpensTheUsersTabBar) {
     ASSERT_TRUE(ui->tap(cell->buttonHistory));
     ASSERT_NE(top<kit::ui::TabBarController>(), nullptr);
     EXPECT_EQ(tab->tabUserController(), top<kit::ui::TabBarController>());
+}
+
+TEST_F(RecentsTab, AChannelsHistoryButtonOpensItsTabBarWhoseUsersTabsBackArrowReturns) {
+    hub()->enableHistory(true);
+    auto news = Channel::initWithName("news");
+    list()->add(news);
+    addRow(news);
+    show();
+    const auto cell = cellAt(0);
+    ASSERT_EQ(cell->contactName, "news");
+    ASSERT_TRUE(ui->tap(cell->buttonHistory));
+    ui->advance(1);
+    const auto tabs = top<kit::ui::TabBarController>();
+    ASSERT_NE(tabs, nullptr);
+    // The middle tab of profile, users and history; the bar draws its items itself.
+    ASSERT_EQ(tabs->viewControllers().size(), 3u);
+    const auto& bar = tabs->tabBar();
+    ui->tapAt(bar->convertPointToView({bar->bounds().width() / 2, bar->bounds().height() / 2}, nullptr));
+    ui->advance(1);
+    ASSERT_EQ(tabs->selectedIndex(), 1u);
+    ASSERT_TRUE(ui->tapIdentifier("button_back"));
+    ui->advance(1);
+    EXPECT_EQ(top<RecentsViewController>(), tab);
+    EXPECT_EQ(tab->tabChannelController(), nullptr);
 }
 
 TEST_F(RecentsTab, TheCreateButtonOpensThePickListAndACreatedConversationItsTalkScreen) {
