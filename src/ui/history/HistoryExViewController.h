@@ -82,6 +82,9 @@ public:
     static constexpr int kNoLimit = 2147483647;
     static constexpr double kPreloadSeconds = 0.05;
     static constexpr double kActivationSeconds = 0.2;
+    // How long after the toolbar turned to its pause button a press on it is still
+    // taken as aimed at the play button it showed before: a person's reaction time.
+    static constexpr double kAimSeconds = 0.5;
     static constexpr double kRefreshSeconds = 0.1;
     static constexpr double kAutoScrollDistance = 54;
     static constexpr double kRowHeight = 54;
@@ -304,7 +307,8 @@ private:
     void onPlayerReport(std::function<void(HistoryExViewController&)> block);
     void stopRefreshTimer();
     // From a voice row's activation (or play) until the player tells how it went, the
-    // toolbar shows the playing state and a press on it does not pause.
+    // toolbar shows the playing state and a press on it does not pause
+    // (playPauseButtonPressed()).
     void expectStart();
     void startArrived();
     // Unregisters from the hub and tells the opener.
@@ -338,6 +342,8 @@ private:
     bool autoScroll_ = true;
     bool autoPlay_ = true;
     bool startOnItsWay_ = false;  // see expectStart()
+    bool toolbarShowsPlaying_ = false;
+    double toolbarPlayingSince_ = 0;  // Clock::monotonic() when it turned to pause
     bool firstTime_ = true;
     bool sharingDisabled_ = false;
     bool historyBusy_ = false;

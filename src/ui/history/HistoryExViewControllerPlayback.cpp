@@ -11,6 +11,7 @@
 #include "history/HistoryItemAudio.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "kit/runloop/RunLoop.h"
 #include "kit/ui/Animation.h"
@@ -135,12 +136,15 @@ void HistoryExViewController::stopPlayback() {
 
 void HistoryExViewController::playPauseButtonPressed() {
     const bool playing = player_ && player_->isPlaying();
-    TLOG_INFO("[HVC] playPauseButtonPressed -- playing: {}, starting: {}", playing ? "YES" : "NO",
-              startOnItsWay_ ? "YES" : "NO");
+    // The toolbar has shown the pause button since the row was tapped; a press while
+    // the start is on its way, or within a person's reaction time of that change, was
+    // aimed at the play button shown before: the start goes on.
+    const bool aimedAtPlay =
+        startOnItsWay_ || (toolbarShowsPlaying_ && kit::Clock::monotonic() - toolbarPlayingSince_ < kAimSeconds);
+    TLOG_INFO("[HVC] playPauseButtonPressed -- playing: {}, starting: {}, taken as play: {}", playing ? "YES" : "NO",
+              startOnItsWay_ ? "YES" : "NO", aimedAtPlay ? "YES" : "NO");
     resetPendingMessages();
-    // The toolbar has shown the pause button since the row was tapped, but a press
-    // this soon was aimed at the play button shown just before: the start goes on.
-    if (startOnItsWay_) return;
+    if (aimedAtPlay) return;
     if (playing) {
         autoPlay_ = false;
         stopPlayback();
@@ -196,6 +200,8 @@ void HistoryExViewController::updateSpeedButton(int speed) {
 
 void HistoryExViewController::updateControls() {
     const bool playing = startOnItsWay_ || (player_ && player_->isPlaying());
+    if (playing && !toolbarShowsPlaying_) toolbarPlayingSince_ = kit::Clock::monotonic();
+    toolbarShowsPlaying_ = playing;
     buttonPlayPause->setImage(ThemeSettings::imageNamed(playing ? "history_pause.png" : "history_play.png"),
                               kit::ui::ControlState::Normal);
     buttonPlayPause->accessibilityLabel = SystemHelper::localize(playing ? "label_pause" : "label_play");
@@ -296,7 +302,9 @@ void HistoryExViewController::itemStopped(const std::shared_ptr<HistoryItem>& it
     // A stop of the entry played before this one (another row was activated).
     if (!selectedHistoryItem_ || selectedHistoryItem_->hi != item) return;
     enableUpdates(true);
-    startArrived();
+    // The toolbar changes only when nothing follows: the next row's activation keeps
+    // it on pause.
+    startOnItsWay_ = false;
     if (editMode_) {
         if (const int next = getNextSelectedRow(activeRow_ + 1); next != kNotFound) {
             activateRow(next);
@@ -307,6 +315,7 @@ void HistoryExViewController::itemStopped(const std::shared_ptr<HistoryItem>& it
         activateRow(activeRow_ + 1);
         return;
     }
+    updatePlayMessage();
     holdLiveMessages(false);
     reloadTable();
 }

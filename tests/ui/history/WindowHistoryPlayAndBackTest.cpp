@@ -114,19 +114,23 @@ TEST_F(WindowHistoryPlaybackStartTest, APressWhileTheStartIsOnItsWayLeavesTheMes
     }
     EXPECT_FALSE(toolbarShowsPause());
 
-    // The second press comes before the player has told the screen that it started:
-    // in the program within the activation's 0.2 s and the player's opening; here
-    // the clock is held over both clicks, so the activation has not even run out.
-    // From the tapped row on, each message plays once and whole (the newest last).
+    // The second press comes while the start is on its way (in the program the
+    // activation's 0.2 s and the player's opening; here the clock is held over both
+    // clicks, so a new row's activation has not even run out), or once the player has
+    // started but within a person's reaction time of the tap. From the tapped row on,
+    // each message plays once and whole (the newest last).
+    const auto toolbar = [&] { return std::static_pointer_cast<kit::ui::View>(history->buttonPlayPause); };
     struct Case {
         const char* name;
         int row;
         std::function<std::shared_ptr<kit::ui::View>()> pressed;
+        bool afterTheStart;
     };
     const Case cases[] = {
-        {"the toolbar's play/pause", 1,
-         [&] { return std::static_pointer_cast<kit::ui::View>(history->buttonPlayPause); }},
-        {"a second tap on the row", 0, [&] { return std::static_pointer_cast<kit::ui::View>(voiceRow(0)); }},
+        {"the toolbar's play/pause during the activation", 1, toolbar, false},
+        // The active row's tap starts it again at once, without an activation.
+        {"the toolbar's play/pause just after the start", 1, toolbar, true},
+        {"a second tap on the row", 0, [&] { return std::static_pointer_cast<kit::ui::View>(voiceRow(0)); }, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -137,6 +141,9 @@ TEST_F(WindowHistoryPlaybackStartTest, APressWhileTheStartIsOnItsWayLeavesTheMes
         click(centreOf(voiceRow(c.row)), true);
         EXPECT_TRUE(toolbarShowsPause()) << "the toolbar shows the playing state from the tap on";
         ui_->saveScreen(name + "-tapped");
+        if (c.afterTheStart) {
+            ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return playing(); })) << ui_->tree();
+        }
         const auto pressed = c.pressed();
         ASSERT_TRUE(pressed && pressed->window()) << ui_->tree();
         click(centreOf(pressed), true);
@@ -169,9 +176,15 @@ TEST_F(WindowHistoryPlaybackStartTest, APressWhileTheStartIsOnItsWayLeavesTheMes
         ui_->saveScreen(name + "-ended");
     }
 
-    // Once the pause button has shown while the message plays, a press pauses it.
+    // Once the message has played longer than a person takes to see the pause
+    // button, a press on it pauses.
     click(centreOf(voiceRow(1)));
-    ASSERT_TRUE(pumpAtRealPaceUntil([&] { return playing() && toolbarShowsPause(); }, test::kHangBoundSeconds))
+    ASSERT_TRUE(pumpAtRealPaceUntil(
+        [&] {
+            return playing() && toolbarShowsPause() &&
+                   history->arrayItems().at(1)->playPosition > 1000 * HistoryExViewController::kAimSeconds;
+        },
+        test::kHangBoundSeconds))
         << ui_->tree();
     click(centreOf(history->buttonPlayPause));
     EXPECT_TRUE(pumpAtRealPaceUntil([&] { return history->player()->isPaused() && !toolbarShowsPause(); },
