@@ -223,8 +223,18 @@ std::shared_ptr<kit::ui::TableViewCell> SignInViewController::cellForRowAtIndexP
     if (row.type == AccountRowAtWork) return getSwitch(table, row);
     auto cell = configuredCell(index, row);
     if (!cell) return std::make_shared<kit::ui::TableViewCell>();
-    cell->showValidateImage(isValidEntry(row, true));
+    cell->showValidateImage(looksValid(row));
     return cell;
+}
+
+bool SignInViewController::looksValid(const AccountRowEntry& row) {
+    return row.type != refusedRow_ && isValidEntry(row, true);
+}
+
+void SignInViewController::refuseRowOf(int errorCode) {
+    if (errorCode == CLIENT_ERROR_INVALID_USERNAME) refusedRow_ = AccountRowUsername;
+    if (errorCode == CLIENT_ERROR_INVALID_PASSWORD) refusedRow_ = AccountRowPassword;
+    if (refusedRow_) reloadTableCell(*refusedRow_);
 }
 
 // ---- Checks ---------------------------------------------------------------------------
@@ -255,6 +265,8 @@ void SignInViewController::signInTableViewCellDidBeginEditing(SignInTableViewCel
 void SignInViewController::signInTableViewCellTextChanged(SignInTableViewCell& cell, const std::string& text) {
     auto* row = accountEntryForType(cell.tag);
     if (!row) return;
+    // The field reports its text also when editing ends: only a change is a new try.
+    if (row->value.value_or("") != text) refusedRow_.reset();
     row->value = text;
     row->error.clear();
     // Typing replaces the stored hash.
@@ -263,7 +275,7 @@ void SignInViewController::signInTableViewCellTextChanged(SignInTableViewCell& c
     setRightButtonEnabled(true);
     if (cell.tag == AccountRowUsername || cell.tag == AccountRowPassword || cell.tag == AccountRowNetwork) {
         const bool valid = isValidEntry(*row, true);
-        cell.showValidateImage(valid);
+        cell.showValidateImage(looksValid(*row));
         if (valid) {
             cell.setError({});
             refreshTableHeight();
@@ -425,6 +437,7 @@ void SignInViewController::onButtonForgortPassword() {
 
 void SignInViewController::chooseFromUserList(const std::vector<std::string>& users) {
     if (users.size() == 1) {
+        refusedRow_.reset();
         account_->setUsername(users.front());
         setValueForRow(users.front(), AccountRowUsername);
         continuePressed();
@@ -439,6 +452,7 @@ void SignInViewController::chooseFromUserList(const std::vector<std::string>& us
 void SignInViewController::logonUserViewController(LogonUserSelectionViewController&, const std::string& user) {
     if (auto stack = navigationController()) stack->popViewControllerAnimated(false);
     if (user.empty()) return;
+    refusedRow_.reset();
     account_->setUsername(user);
     setValueForRow(user, AccountRowUsername);
     reloadTableCell(AccountRowUsername);
@@ -553,6 +567,7 @@ void SignInViewController::onErrorEvent(const ErrorEvent& event) {
         default: break;
     }
     setIdle();
+    refuseRowOf(code);
     auto& errorLabel = *layout_->labelErrorDetail;
     if (errorLabel.text.empty()) {
         errorLabel.text = serverText.empty() ? LanguageManager::getErrorString(code) : serverText;
@@ -583,8 +598,12 @@ void SignInViewController::setStartupError() {
         layout_->labelInformation->hidden = true;
     }
     layout_->setNeedsLayout();
-    if (code == CLIENT_ERROR_INVALID_USERNAME && errorEvent_) {
-        if (const auto users = offeredUsers(*errorEvent_)) chooseFromUserList(*users);
+    const auto users =
+        code == CLIENT_ERROR_INVALID_USERNAME && errorEvent_ ? offeredUsers(*errorEvent_) : std::nullopt;
+    if (users) {
+        chooseFromUserList(*users);
+    } else {
+        refuseRowOf(code);
     }
 }
 

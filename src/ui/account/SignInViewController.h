@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ private:
     void onErrorEvent(const ErrorEvent& event);
     void alertMessageOnScreenError(const std::string& text);
     void focusRow(int type);
+    // The network refused the row's text (the row of the refusal's code, if any): its
+    // mark stays off, whatever the local check says, until the credentials change.
+    void refuseRowOf(int errorCode);
+    bool looksValid(const AccountRowEntry& row);
     std::shared_ptr<kit::ui::TableViewCell> getSwitch(kit::ui::TableView& table, const AccountRowEntry& row);
 
     bool hideNetworkSwitch_ = false;
@@ -94,6 +99,7 @@ private:
     bool multipleAccountsActive_ = false;
     bool returningToDelegate_ = false;
     bool reconnectCancelled_ = false;
+    std::optional<int> refusedRow_;
     std::shared_ptr<AccountEntry> currentActiveAccount_;
 };
 
