@@ -145,13 +145,24 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+    // The rows' cells wait aside while the rows are asked for again: a cell handed back
+    // for its row stays in place, and a field of it keeps the focus (taken out of the
+    // window, it would lose it, and its form would hear that editing ended in the
+    // middle of the reload); only the cells not handed back leave.
+    std::vector<std::shared_ptr<TableViewCell>> reloaded;
     for (const auto& path : indexPaths) {
         auto found = visible_.find(path);
         if (found == visible_.end()) continue;
-        enqueue(found->second);
+        reloaded.push_back(found->second);
         visible_.erase(found);
     }
     rebuild();
+    layoutIfNeeded();
+    for (const auto& cell : reloaded) {
+        const bool handedBack =
+            std::any_of(visible_.begin(), visible_.end(), [&cell](const auto& shown) { return shown.second == cell; });
+        if (!handedBack) enqueue(cell);
+    }
 }
 
 void TableView::updateRows(const std::vector<IndexPath>& indexPaths, int sign) {

@@ -6,6 +6,7 @@
 
 #include "kit/ui/NibRegistry.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TouchRouter.h"
 #include "kit/ui/Window.h"
 #include "support/ManualClockTest.h"
@@ -400,6 +401,41 @@ TEST_F(TableViewTest, EditingIndentsTheRowsTheDelegateLetsMoveAndALaterReloadFol
     EXPECT_EQ(contentX(0), TableViewCell::kEditingIndent);
     stage.table->setEditing(false, false);
     EXPECT_EQ(contentX(1), 0);
+}
+
+// A form of one row, whose cell of its own holds a field; like a form that checks a
+// field when it is left, it redraws the row when the field's editing ends.
+class FieldRow : public TableViewDataSource, public TextFieldDelegate {
+public:
+    std::shared_ptr<TableViewCell> cell = std::make_shared<TableViewCell>();
+    std::shared_ptr<TextField> field = std::make_shared<TextField>();
+    std::weak_ptr<TableView> table;
+    int ended = 0;
+
+    FieldRow() { cell->contentView->addSubview(field); }
+    int64_t numberOfRowsInSection(TableView&, int64_t) override { return 1; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath) override { return cell; }
+    void didEndEditing(TextField&) override {
+        ++ended;
+        if (auto shown = table.lock()) shown->reloadRowsAtIndexPaths({{0, 0}});
+    }
+};
+
+TEST_F(TableViewTest, AReloadedRowWhoseCellComesBackKeepsItsFieldsFocus) {
+    Stage s({});
+    auto form = std::make_shared<FieldRow>();
+    form->table = s.table;
+    form->field->setFrame({0, 0, 200, 30});
+    form->field->delegate = form;
+    s.table->dataSource = form;
+    s.table->reloadData();
+    s.window->layoutIfNeeded();
+    ASSERT_TRUE(form->field->becomeFirstResponder());
+    s.table->reloadRowsAtIndexPaths({{0, 0}});
+    EXPECT_TRUE(form->field->isFirstResponder());
+    EXPECT_EQ(form->ended, 0) << "editing ended in the middle of the reload";
+    EXPECT_EQ(s.table->cellForRowAtIndexPath({0, 0}), form->cell);
+    EXPECT_EQ(form->cell->superview().get(), s.table.get());
 }
 
 TEST(TableViewCellTest, AReplacedOrClearedAccessoryViewLeavesTheCell) {
