@@ -165,6 +165,8 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
     }
 }
 
+void TableView::remeasureRows() { rebuild(); }
+
 void TableView::updateRows(const std::vector<IndexPath>& indexPaths, int sign) {
     std::map<int64_t, int64_t> change;
     for (const auto& path : indexPaths) change[path.section] += sign;

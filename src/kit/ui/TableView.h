@@ -111,6 +111,9 @@ public:
     // Asks the data source afresh for everything.
     void reloadData();
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
+    // The rows' heights asked for again and the rows moved to them, their cells kept (as
+    // an empty pair of updates does on the platform).
+    void remeasureRows();
     // After the data source changed: counts that do not add up are logged and the
     // table reloads instead of showing rows that are not there.
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths);

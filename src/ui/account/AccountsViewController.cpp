@@ -326,8 +326,9 @@ void AccountsViewController::reloadTableCell(int type) {
 
 void AccountsViewController::refreshTableHeight() {
     if (reloadingTable_) return;
+    // A row whose error came or went takes its new height, and the rows below move with it.
+    layout_->tableAccount->remeasureRows();
     adjustTableHeight();
-    layout_->tableAccount->setNeedsLayout();
 }
 
 std::optional<double> AccountsViewController::heightForRowAtIndexPath(kit::ui::TableView& table,
