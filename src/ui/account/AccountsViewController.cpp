@@ -372,6 +372,9 @@ void AccountsViewController::signInTableViewCellErrorCleared(SignInTableViewCell
 bool AccountsViewController::showEntryCheck(int type) {
     const auto* row = accountEntryForType(type);
     if (!row) return false;
+    // A row left empty holds nothing to be told about: a person who only passed through
+    // it is not scolded. Return in it and Continue still check it.
+    if (row->value.value_or("").empty()) return false;
     if (!isValidEntry(*row, false)) {
         refreshTableHeight();
         return false;

@@ -127,7 +127,8 @@ public:
 protected:
     AccountsViewController();
     // Shows the check of the row of the type: the row redrawn when it passes, the table
-    // resized for the failure's text when it does not. Answers whether it passed.
+    // resized for the failure's text when it does not; an empty row is left as it is.
+    // Answers whether it passed.
     bool showEntryCheck(int type);
     // Return in a row's field: whether its text passes; when it does not, the failure
     // shows under the row.

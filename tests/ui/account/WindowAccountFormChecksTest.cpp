@@ -16,6 +16,8 @@
 #include "kit/ui/TableView.h"
 #include "signin/AccountManager.h"
 #include "testnet/CompanyNetworks.h"
+#include "ui/account/CreateAccountViewController.h"
+#include "ui/account/SignInTableViewCell.h"
 #include "ui/account/SignInViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -159,6 +161,50 @@ TEST_F(WindowAccountFormChecksTest, TheFormOfAStoredAccountsRefusedPasswordShows
     const auto& password = *form->arrayCachedCells.at(1);
     EXPECT_EQ(password.textFieldInput->text, SignInViewController::kHashMask);
     EXPECT_FALSE(password.validateImageShown()) << "a refused password's check beside its error\n" << ui_->tree();
+}
+
+// Sign-up: a field the person only passed through says nothing when left; Return after
+// too short a password says so, and once typed on the error goes without leaving its space.
+TEST_F(WindowAccountFormChecksTest, SignUpScoldsNoFieldLeftEmptyAndAClearedErrorLeavesNoGap) {
+    const auto form = formFromWelcome<CreateAccountViewController>("button_new_account");
+    ASSERT_NE(form, nullptr);
+    const auto& name = form->arrayCachedCells.at(AccountRowUsername);
+    const auto& password = form->arrayCachedCells.at(AccountRowPassword);
+    const auto& email = form->arrayCachedCells.at(AccountRowEmail);
+    ASSERT_TRUE(clickView(name->textFieldInput)) << ui_->tree();
+    typeKeys("gina1");
+    // Into the password and out again, nothing typed there; then Return in the name
+    // brings the focus back to it.
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(password->textFieldInput); },
+                           [&] { return password->textFieldInput->isFirstResponder(); }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(name->textFieldInput); },
+                           [&] { return name->textFieldInput->isFirstResponder(); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-sign-up-password-left-empty");
+    EXPECT_FALSE(password->hasError()) << "scolded for a field left empty\n" << ui_->tree();
+    typeKeys("\n");
+    settle();
+    ui_->saveScreen("window-sign-up-password-entered");
+    EXPECT_TRUE(password->textFieldInput->isFirstResponder()) << ui_->tree();
+    EXPECT_FALSE(password->hasError()) << "scolded on coming into an empty field\n" << ui_->tree();
+
+    // Return after too short a password says so under the field, which keeps the focus;
+    // the password typed on ends the error, and the next row comes up under the field again.
+    typeKeys("ab\n");
+    settle();
+    ui_->saveScreen("window-sign-up-password-too-short");
+    ASSERT_TRUE(password->hasError()) << ui_->tree();
+    EXPECT_TRUE(password->textFieldInput->isFirstResponder()) << ui_->tree();
+    EXPECT_GT(inWindow(*password).height(), SignInTableViewCell::kRowHeight) << ui_->tree();
+    typeKeys("cd12");
+    settle();
+    ui_->saveScreen("window-sign-up-password-error-cleared");
+    EXPECT_FALSE(password->hasError()) << ui_->tree();
+    EXPECT_EQ(inWindow(*password).height(), SignInTableViewCell::kRowHeight) << "a gap where the error was\n"
+                                                                              << ui_->tree();
+    EXPECT_EQ(inWindow(*email).y(), inWindow(*password).y() + SignInTableViewCell::kRowHeight) << ui_->tree();
 }
 
 }  // namespace
