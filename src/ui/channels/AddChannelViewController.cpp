@@ -125,6 +125,15 @@ void AddChannelViewController::viewDidAppear(bool animated) {
     }
     transparentFooter_->setFrame({0, footerLocation(), width, kShadeHeight});
     if (!searchBar_->text().empty() && !channels().empty()) channelTableView_->reloadData();
+    // The screen opens to have a name typed: its empty field takes the keys at once.
+    // Once a search ran or typing began (also before the push ended), coming back
+    // leaves the field and the results as they are.
+    if (!busy_ && !searched() && searchBar_->text().empty()) searchBar_->becomeFirstResponder();
+}
+
+bool AddChannelViewController::searched() {
+    std::lock_guard<std::mutex> hold(results_.lock);
+    return results_.channels != nullptr;
 }
 
 void AddChannelViewController::viewDidDisappear(bool animated) {

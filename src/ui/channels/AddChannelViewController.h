@@ -102,6 +102,8 @@ private:
     };
     std::shared_ptr<AddChannelViewController> self();
     std::shared_ptr<Channel> channelAt(int64_t row);
+    // Whether an answer to a search came.
+    bool searched();
     double footerLocation() const;
     void openChannel(const std::shared_ptr<Channel>& found);
 

@@ -1,7 +1,8 @@
 // The channel search in the client's window with the mouse and the keys: from the
-// channel list's add button and its search row, the typed part of a name, sent with
-// the return key, finds the network's channels whose names hold it, and no others;
-// a channel found opens its profile, whose top-users tile lists its top users.
+// channel list's add button and its search row, the search's field has the keys at
+// once; the typed part of a name, sent with the return key, finds the network's
+// channels whose names hold it, and no others; a channel found opens its profile,
+// whose top-users tile lists its top users.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
 #include "testnet/LoginChannels.h"
 #include "testnet/LoginServer.h"
 #include "ui/channels/AddChannelViewController.h"
@@ -31,9 +33,9 @@ namespace {
 class WindowChannelSearchTest : public WindowProgramFixture {
 protected:
     // ann signed in, on the channel search reached from the channel list's add
-    // button, the network's channels lobby, news and globetrotters in the directory;
-    // the text typed there and sent with the return key, once the search is done.
-    void searchFor(const std::string& text) {
+    // button, the network's channels lobby, news and globetrotters in the directory,
+    // once it has settled.
+    void openTheSearch() {
         for (const char* name : {"lobby", "news", "globetrotters"}) {
             testnet::LoginChannel channel;
             channel.owner = "zoe";
@@ -51,6 +53,12 @@ protected:
         search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
         ASSERT_TRUE(search) << ui_->tree();
         settle();
+    }
+    // On the search opened, the text typed in its clicked field and sent with the
+    // return key, once the search is done.
+    void searchFor(const std::string& text) {
+        openTheSearch();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(clickView(search->searchBar())) << ui_->tree();
         typeKeys(text);
         const KeyCode enter = XKeysymToKeycode(display_, XK_Return);
@@ -68,6 +76,16 @@ protected:
     std::shared_ptr<kit::ui::NavigationController> stack;
     std::shared_ptr<AddChannelViewController> search;
 };
+
+TEST_F(WindowChannelSearchTest, TheSearchOpensWithItsFieldFocusedSoTypingGoesIntoIt) {
+    openTheSearch();
+    if (HasFatalFailure()) return;
+    typeKeys("lob");
+    settle();
+    ui_->saveScreen("window-channel-search-typed");
+    EXPECT_TRUE(search->searchBar()->searchField()->isFirstResponder()) << ui_->tree();
+    EXPECT_EQ(search->searchBar()->text(), "lob") << ui_->tree();
+}
 
 TEST_F(WindowChannelSearchTest, ThePartOfANameTypedInTheSearchFindsOnlyTheChannelsThatHoldIt) {
     searchFor("lob");
