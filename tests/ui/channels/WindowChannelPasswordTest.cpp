@@ -124,12 +124,14 @@ TEST_F(WindowChannelPasswordTest, AConnectedPasswordChannelConnectsAgainWhenTheN
     ui_->saveScreen("window-channel-password-after-the-network-returned");
 }
 
-// The prompt's title, however many lines it takes in the alert's width, shows whole
-// in its label, and the label ends above the field she types the password into.
+// The prompt's title is the whole prompt, not cut; however many lines it takes in the
+// alert's width, it shows whole in its label, which ends above the field she types
+// the password into.
 TEST_F(WindowChannelPasswordTest, ThePromptShowsItsWholeTitleAboveItsField) {
     const auto prompt = promptFromThePowerButton();
     if (!prompt) return;
     ui_->saveScreen("window-channel-password-prompt-title");
+    EXPECT_EQ(prompt->title, SystemHelper::localize("enter_channel_password")) << "the prompt cut";
     const auto title = std::dynamic_pointer_cast<kit::ui::Label>(ui_->findByText(prompt->title));
     ASSERT_NE(title, nullptr) << ui_->tree();
     const auto frame = title->convertRectToView(title->bounds(), nullptr);

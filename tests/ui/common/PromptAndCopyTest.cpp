@@ -68,6 +68,15 @@ TEST(AlertPromptViewTest, ALongPromptIsShortenedByWholeCharacters) {
     }
 }
 
+// The prompts the client shows, in its own words, fit as they stand: none is cut.
+TEST(AlertPromptViewTest, TheClientsOwnPromptsShowWhole) {
+    test::UiHarness ui;
+    for (const char* key : {"enter_channel_password", "create_channel_enter_password"}) {
+        const std::string prompt = SystemHelper::localize(key);
+        EXPECT_EQ(AlertPromptView::fittedPrompt(prompt), prompt) << key;
+    }
+}
+
 class PromptAnswers : public kit::ui::AlertViewDelegate {
 public:
     std::vector<int> clicked;
