@@ -3,14 +3,37 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kit/graphics/Screen.h"
 #include "kit/ui/ButtonColumn.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Window.h"
 
 namespace tovik::kit {
 
 void PhoneLoginViewController::loadView() {
+    // The page lies under the status bar, whose strip keeps showing what it showed
+    // over the screen the page came on; its title stands on a bar of the colour the
+    // kit was given, in black, which reads on it (white would not on the light ones).
+    const Rect screen = Screen::bounds();
+    const double top = ui::Window::kStatusBarHeight;
+    const double barHeight = ui::ButtonColumn::kRowHeight;
+    view_ = std::make_shared<ui::View>();
+    view_->setFrame(screen);
+    view_->backgroundColor = Color::clearColor();
+    auto title = std::make_shared<ui::Label>();
+    title->setFrame({0, top, screen.width(), barHeight});
+    title->autoresizingMask = ui::AutoresizingFlexibleWidth;
+    title->text = "Verify your phone number";
+    title->accessibilityIdentifier = "phone_title";
+    title->backgroundColor = primaryColor;
+    title->textColor = Color::white(0);
+    title->font = Font::boldSystemFont(17);
+    title->textAlignment = ui::TextAlignment::Center;
+    view_->addSubview(title);
     auto column = std::make_shared<ui::ButtonColumn>();
-    view_ = column;
-    column->addText("Verify your phone number", "phone_title");
+    column->setFrame({0, top + barHeight, screen.width(), screen.height() - top - barHeight});
+    column->autoresizingMask = ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight;
+    view_->addSubview(column);
     const std::string number = phoneNumber_ ? phoneNumber_->countryCode + phoneNumber_->phoneNumber : std::string();
     numberField_ = column->addField(number, "Phone number", kNumberIdentifier);
     column->addButton("Verify", kVerifyIdentifier,

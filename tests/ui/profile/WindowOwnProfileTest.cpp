@@ -30,6 +30,7 @@
 #include "kit/phone/PhoneVerificationKit.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
 #include "signin/AccountManager.h"
 #include "testnet/LoginServer.h"
 #include "testnet/ProfileServer.h"
@@ -454,9 +455,27 @@ TEST_F(WindowOwnProfileTest, TheVerifyRowOpensTheNumbersCheckWhoseCancelReturnsA
                Tovik::getVisibleScreen() == UpdateUserInfoViewController::kVisibleScreenCode;
     };
 
+    // The status strip as the profile shows it, which the check keeps showing above its page.
+    const auto stripOf = [&] {
+        const auto screen = ui_->screenshot();
+        std::vector<kit::Pixel> strip;
+        for (double x = 5; x < 320; x += 45) strip.push_back(screen->pixelAtPoint({x, kit::ui::Window::kStatusBarHeight / 2}));
+        return strip;
+    };
+    settle();
+    const auto profileStrip = stripOf();
     ASSERT_TRUE(openCheck()) << ui_->tree();
     settle();
     ui_->saveScreen("window-phone-verification");
+    const auto shownStrip = stripOf();
+    for (size_t i = 0; i < profileStrip.size(); ++i) {
+        EXPECT_TRUE(profileStrip[i].red == shownStrip[i].red && profileStrip[i].green == shownStrip[i].green &&
+                    profileStrip[i].blue == shownStrip[i].blue)
+            << "the status strip at point " << i << " is gone under the check's page";
+    }
+    const auto heading = ui_->findByText("Verify your phone number");
+    ASSERT_NE(heading, nullptr) << ui_->tree();
+    EXPECT_GE(inWindow(*heading).y(), kit::ui::Window::kStatusBarHeight) << ui_->tree();
     const auto number =
         std::dynamic_pointer_cast<kit::ui::TextField>(ui_->findByIdentifier(kit::PhoneLoginViewController::kNumberIdentifier));
     ASSERT_NE(number, nullptr) << ui_->tree();
