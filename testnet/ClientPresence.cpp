@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <tuple>
+#include <utility>
 
 namespace tovik::testnet {
 
@@ -96,6 +97,14 @@ void ClientPresence::observe(const ReceivedRequest& request) {
         return;
     }
     if (command == P::checkUser()) return check(sender, lowerCase(JsonHelper::stringForKey(body, P::userName()).value_or("")));
+    if (command == P::partialUnsubscribe() ||
+        (command == P::removeContact() && !JsonHelper::boolForKey(body, P::channel())))
+        return withdraw(sender, textsAt(body, command == P::removeContact() ? P::name() : P::users()));
+    // The classic road declines (and blocks) in a "subscribe" of its own; the smart
+    // supernode's commands name the requesters.
+    if (command == P::declineContact() || command == P::blockContact() ||
+        (command == P::subscribe() && body.contains(P::decline())))
+        return decline(sender, textsAt(body, command == P::subscribe() ? P::decline() : P::name()));
     // (listener, subject, the subject's own status body)
     std::vector<std::tuple<std::string, std::string, json>> heard;
     {
@@ -107,9 +116,13 @@ void ClientPresence::observe(const ReceivedRequest& request) {
             for (const auto& [listener, names] : listeners_)
                 if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
             // Requests that waited for their subject to come, and those of the sender.
-            if (arriving)
+            // One who comes anew (signed in again, or his program started again) has
+            // none of those he was told before: each pending one is told again.
+            if (arriving) {
+                std::erase_if(toldRequests_, [&](const auto& pair) { return pair.second == sender; });
                 for (const auto& [requester, names] : listeners_)
                     if (names.count(sender) > 0) requestLocked(requester, sender, heard);
+            }
             for (const auto& subject : listeners_[sender]) requestLocked(sender, subject, heard);
         } else if ((command == P::subscribe() && !body.contains(P::connectionCookie())) || command == P::addContact()) {
             // The classic road subscribes to the list; the smart supernode's adds one name.
@@ -119,11 +132,19 @@ void ClientPresence::observe(const ReceivedRequest& request) {
             for (const std::string* key : keys)
                 if (body.contains(*key))
                     for (const auto& name : textsOf(body[*key])) names.push_back(lowerCase(name));
+            // Naming a subject who has not answered sends him the request again; the
+            // transport's copy of the same request does not.
+            auto& last = lastNaming_[sender];
+            const auto ids = std::make_pair(request.connectionId, request.confirmationId);
+            const bool copy = !request.connectionId.empty() && last == ids;
+            last = ids;
             std::vector<std::string> added;
             for (const auto& subject : names) {
                 if (subject == sender) continue;
                 if (listeners_[sender].insert(subject).second) added.push_back(subject);
-                if (!mutualLocked(sender, subject)) requestLocked(sender, subject, heard);
+                if (mutualLocked(sender, subject)) continue;
+                if (!copy) toldRequests_.erase({sender, subject});
+                requestLocked(sender, subject, heard);
             }
             // The sender hears those it names; a client subscribing anew (after
             // signing in again) hears all its contacts again, also those its list
@@ -194,12 +215,28 @@ void ClientPresence::leave(const std::string& username, bool signedOut) {
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
 }
 
+void ClientPresence::withdraw(const std::string& requester, const std::vector<std::string>& subjects) {
+    std::lock_guard lock(mutex_);
+    for (const auto& name : subjects) {
+        const std::string subject = lowerCase(name);
+        if (mutualLocked(requester, subject)) continue;
+        listeners_[requester].erase(subject);
+        toldRequests_.erase({requester, subject});
+        declined_.erase({requester, subject});
+    }
+}
+
+void ClientPresence::decline(const std::string& subject, const std::vector<std::string>& requesters) {
+    std::lock_guard lock(mutex_);
+    for (const auto& name : requesters) declined_.emplace(lowerCase(name), subject);
+}
+
 void ClientPresence::requestLocked(const std::string& requester, const std::string& subject,
                                    std::vector<std::tuple<std::string, std::string, json>>& heard) {
-    if (requester == subject || mutualLocked(requester, subject)) return;
+    if (requester == subject || mutualLocked(requester, subject) || declined_.count({requester, subject}) > 0) return;
     const auto status = present_.find(requester);
     if (status == present_.end() || present_.count(subject) == 0) return;
-    if (!requested_.emplace(requester, subject).second) return;
+    if (!toldRequests_.emplace(requester, subject).second) return;
     heard.emplace_back(subject, requester, status->second);
 }
 

@@ -35,7 +35,13 @@ class SubscribeAnswerer;
 // pipe (not signed out) is present again with the status it left with as soon as
 // it subscribes or its "reconnect" is accepted through a new pipe.
 // A client that names another who does not name it asks to become its contact:
-// its status goes once to the other, as soon as both are present.
+// its status goes to the other as soon as both are present, and again whenever the
+// other comes anew (a sign-in after a sign-out, or a program started again, which
+// keep none of the requests told before) and whenever the client names him again,
+// until he names it too (accepts), declines it ("decline" in a "subscribe", or the
+// smart supernode's "decline_contact" or "block_contact"), or the client withdraws
+// it ("part_unsubscribe" of the user, or "remove_contact"; a request made after that
+// is a new one).
 //
 // Watches the supernode's requests and answers none; put it before the
 // answerers that take "subscribe" and "status_update". Runs on the supernode's
@@ -86,8 +92,13 @@ private:
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
     // Both name each other. The lock is held.
     bool mutualLocked(const std::string& one, const std::string& other) const;
-    // The requester's status for the subject, once, when both are present and the
-    // subject does not name the requester. The lock is held.
+    // The requester no longer names those of the subjects who do not name him.
+    void withdraw(const std::string& requester, const std::vector<std::string>& subjects);
+    // The subject declined the requests of these requesters.
+    void decline(const std::string& subject, const std::vector<std::string>& requesters);
+    // The requester's status for the subject, once in the subject's stay, when both
+    // are present, the subject does not name the requester and has not declined him.
+    // The lock is held.
     void requestLocked(const std::string& requester, const std::string& subject,
                        std::vector<std::tuple<std::string, std::string, nlohmann::json>>& heard);
 
@@ -114,8 +125,13 @@ private:
     std::map<std::string, std::set<std::string>> listeners_;
     // Lower-case names of the peers -> their locations.
     std::map<std::string, std::string> peers_;
-    // (requester, subject) pairs told.
-    std::set<std::pair<std::string, std::string>> requested_;
+    // (requester, subject) pairs told since the subject last came.
+    std::set<std::pair<std::string, std::string>> toldRequests_;
+    // (requester, subject) pairs the subject declined.
+    std::set<std::pair<std::string, std::string>> declined_;
+    // Lower-case names -> the (connection id, confirmation id) of the last request
+    // of theirs that named users: a copy of it is no new naming.
+    std::map<std::string, std::pair<std::string, std::string>> lastNaming_;
     std::vector<nlohmann::json> pushes_;
     int pushesMade_ = 0;
 };
