@@ -43,6 +43,10 @@ ServedChannels::ServedChannels(Supernode& supernode, ClientRelays& relays, const
         observe(request);
         return std::optional<std::vector<std::vector<uint8_t>>>();
     });
+    pipesClosedNumber_ = supernode_.addPipesClosedListener([this](const std::string& username) {
+        std::lock_guard lock(mutex_);
+        signedIn_.erase(lowerCase(username));
+    });
     relays_.setVoiceElsewhere([this](const std::string& target, const std::vector<uint8_t>& datagram) {
         std::vector<std::shared_ptr<ChannelLocation>> locations;
         {
@@ -60,6 +64,7 @@ ServedChannels::ServedChannels(Supernode& supernode, ClientRelays& relays, const
 
 ServedChannels::~ServedChannels() {
     relays_.setVoiceElsewhere(nullptr);
+    supernode_.removePipesClosedListener(pipesClosedNumber_);
     supernode_.removeRequestAnswerer(answererNumber_);
     std::map<std::string, Served> channels;
     {
@@ -150,6 +155,12 @@ void ServedChannels::observe(const ReceivedRequest& request) {
     if (command == P::partialUnsubscribe()) return leave(member, textsAt(body, P::channels()));
     if (command == P::channelConnect()) return connectBySmartRoad(member, body);
     if (command == P::channelDisconnect()) return leave(member, textsAt(body, P::name()));
+    if (command == P::statusUpdate() && !body.contains(P::redirectTo())) return arrive(member);
+    if (command == P::unsubscribe()) {
+        std::lock_guard lock(mutex_);
+        signedIn_.erase(member);
+        return;
+    }
     if (command != P::subscribe()) return;
     const auto named = body.find(P::channels());
     if (named == body.end() || !named->is_array()) return;
@@ -182,8 +193,27 @@ void ServedChannels::connectBySmartRoad(const std::string& member, const nlohman
     const std::string onlyHash = passwordOf ? passwordOf(name) : std::string();
     const bool proven =
         onlyHash.empty() || JsonHelper::stringForKey(body, P::passwordHashLong()).value_or("") == onlyHash;
+    if (proven) {
+        std::lock_guard lock(mutex_);
+        standing_[member].insert(name);
+    }
     admit(member, proven ? std::vector<std::string>{name} : std::vector<std::string>{},
           proven ? std::vector<std::string>{} : std::vector<std::string>{name});
+}
+
+void ServedChannels::arrive(const std::string& member) {
+    std::vector<std::string> standing;
+    {
+        std::lock_guard lock(mutex_);
+        if (!signedIn_.insert(member).second) return;
+        const auto found = standing_.find(member);
+        if (found == standing_.end()) return;
+        for (const auto& name : found->second)
+            if (const auto channel = channels_.find(name);
+                channel != channels_.end() && channel->second.members.count(member) > 0)
+                standing.push_back(name);
+    }
+    for (const auto& channel : standing) tellStatus(member, channel, nlohmann::json::object());
 }
 
 void ServedChannels::admit(const std::string& member, const std::vector<std::string>& joined,
@@ -211,6 +241,8 @@ void ServedChannels::leave(const std::string& member, const std::vector<std::str
             std::lock_guard lock(mutex_);
             const auto found = channels_.find(lowerCase(name));
             left = found != channels_.end() && found->second.members.erase(member) > 0;
+            if (const auto standing = standing_.find(member); standing != standing_.end())
+                standing->second.erase(lowerCase(name));
         }
         if (!left) continue;
         tellOffline(member, lowerCase(name), nlohmann::json::object());

@@ -41,6 +41,13 @@ class SubscribeAnswerer;
 // "channel_disconnect" naming the channel ends his membership, and he is told its
 // status "offline".
 //
+// The smart road's "channel_connect" is the member's standing connection: the
+// supernode keeps it for him, as it keeps his list, until his "channel_disconnect"
+// (or "part_unsubscribe") of it or his leaving it, and tells him the channel's
+// status again at each sign-in of his (his first own "status_update" after a
+// sign-out or the loss of his pipes): a client on that road subscribes to nothing
+// at sign-in, and to a conversation never.
+//
 // Watches the supernode's requests and answers none itself; runs on the
 // supernode's I/O thread; every operation is safe from any thread. Must not
 // outlive the supernode, the relays or the signer.
@@ -99,6 +106,9 @@ private:
     // to each of them.
     void tellEveryMember(const std::string& channel, const nlohmann::json& change);
     void tellRefused(const std::string& member, const std::string& channel);
+    // The member's own status came: at the first since he signed in, he is told the
+    // status of each channel of his standing connections.
+    void arrive(const std::string& member);
     // The smart road's "channel_connect" of a channel served here, with its
     // password-only hash ("passhash") for a protected one.
     void connectBySmartRoad(const std::string& member, const nlohmann::json& body);
@@ -121,9 +131,16 @@ private:
     PasswordLookup passwordOf_;
     ImageTypeLookup imageTypeOf_;
     int answererNumber_ = 0;
+    int pipesClosedNumber_ = 0;
     mutable std::mutex mutex_;
     // Lower-case channel name -> the channel.
     std::map<std::string, Served> channels_;
+    // Lower-case member name -> the lower-case names of the channels of his standing
+    // connections.
+    std::map<std::string, std::set<std::string>> standing_;
+    // Lower-case names of the members whose own status came since they last signed
+    // out or lost their pipes.
+    std::set<std::string> signedIn_;
     int pushesMade_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -163,6 +164,64 @@ TEST_F(ServedConversationsTest, ItsMembersConnectToItOnTheSmartRoadAndALeaverPar
     EXPECT_EQ(statusOf("bob", 1).value("status", ""), "offline");
     // The update of who left, and the status with one member less.
     EXPECT_EQ(statusOf("alice", 2).value("users_online", 0), 1);
+}
+
+// The supernode keeps a member's "channel_connect" of a conversation as his standing
+// connection: at each sign-in of his (his first own status after a sign-out, or
+// after his program ended) he is told its status again, since his client connects
+// no conversation at sign-in; until he disconnects it or leaves it.
+TEST_F(ServedConversationsTest, EachSignInTellsTheConversationsConnectedUntilDisconnectedOrLeft) {
+    const json status = {{"command", "status_update"}, {"status", "online"}};
+    request("bob", "s1", status);
+    // Told in name order, so the kept one's status comes last.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        request("alice", "c" + std::to_string(i), {{"command", "create_conversation"}, {"users", {"bob"}}});
+        ids.push_back(created());
+        ASSERT_FALSE(ids.back().empty());
+        request("bob", "connect-" + ids.back(), {{"command", "channel_connect"}, {"name", ids.back()}});
+        pushedTo("bob", 2);  // the invitation and the status
+    }
+    ASSERT_LT(ids[0], ids[1]);
+    ASSERT_LT(ids[1], ids[2]);
+    const std::string& disconnected = ids[0];
+    const std::string& left = ids[1];
+    const std::string& kept = ids[2];
+    // The conversations whose status bob is told, up to the kept one's.
+    const auto toldUntilTheKeptOne = [&] {
+        std::map<std::string, std::string> told;
+        while (told.count(kept) == 0) {
+            const auto pushed = pushedTo("bob", 1);
+            if (pushed.empty()) break;
+            for (const auto& body : pushed)
+                if (body.value("command", "") == "status_update") told[body.value("name", "")] = body.value("status", "");
+        }
+        return told;
+    };
+    int signIns = 0;
+    const std::function<void()> comingAnew[] = {
+        [&] {
+            request("bob", "out-" + std::to_string(++signIns), {{"command", "unsubscribe"}});
+            request("bob", "in-" + std::to_string(signIns), status);
+        },
+        [&] {
+            clients_.erase("bob");
+            ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.hasPipeOf("bob"); }, test::kHangBoundSeconds));
+            clients_["bob"] = std::make_unique<FakeClient>(supernode_, "bob");
+            request("bob", "in-" + std::to_string(++signIns), status);
+        }};
+    for (const auto& comes : comingAnew) {
+        comes();
+        EXPECT_EQ(toldUntilTheKeptOne(),
+                  (std::map<std::string, std::string>{{disconnected, "online"}, {left, "online"}, {kept, "online"}}));
+    }
+    request("bob", "off", {{"command", "channel_disconnect"}, {"name", disconnected}});
+    request("bob", "leave", {{"command", "leave_conversation"}, {"id", left}});
+    pushedTo("bob", 2);  // both offline
+    for (const auto& comes : comingAnew) {
+        comes();
+        EXPECT_EQ(toldUntilTheKeptOne(), (std::map<std::string, std::string>{{kept, "online"}}));
+    }
 }
 
 }  // namespace
