@@ -3,9 +3,10 @@
 // recents' create button, two of them ticked and started; the conversation in the
 // recents list, its talk screen opened from its row, a press of the talk button
 // heard by both; the conversation menu's "Add people" bringing dave in; the bar's
-// power button taking it off and on again, its spinner ending each time; switched
-// off, the conversation menu's "Leave" row and a yes leaving it; dave as an older
-// client, whose pick brings the notice that he must update.
+// power button taking it off and on again, its spinner ending each time; the menu's
+// Status Offline, then Available, leaving it on; switched off, the conversation
+// menu's "Leave" row and a yes leaving it; dave as an older client, whose pick
+// brings the notice that he must update.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -172,6 +173,32 @@ protected:
         EXPECT_TRUE(tickAndPress(pick, {"bob", "carol"}, "button_start", "window-conversation-picked")) << ui_->tree();
         return talkScreenOnceJoined({"bob", "carol"});
     }
+    // On the recents, the conversation's row (saved as the name once it shows) clicked,
+    // given again while nothing was pushed, until its talk screen is the visible one:
+    // that screen; null when it does not come.
+    std::shared_ptr<TalkViewController> talkScreenFromItsRow(const std::shared_ptr<Contact>& conversation,
+                                                             const std::string& saved) {
+        const auto stack = deck->rootViewController();
+        const auto row = [&] { return centreOfText(conversation->displayName()); };
+        if (!pumpUntil([&] { return Recents::hasEntry(conversation) && row().has_value(); })) return nullptr;
+        settle();
+        ui_->saveScreen(saved);
+        step("ann opens the conversation from its row");
+        std::shared_ptr<TalkViewController> talk;
+        const bool opened = clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (std::dynamic_pointer_cast<TalkViewController>(stack->topViewController())) return std::nullopt;
+                return row();
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
+                // A sign-in between may have brought the list's conversations anew.
+                return talk && talk->isVisible() && talk->contact()->name() == conversation->name() &&
+                       Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
+            });
+        return opened ? talk : nullptr;
+    }
     // The talk screen's conversation online, its talk button enabled.
     bool onlineToTalk(const TalkViewController& talk) {
         return pumpUntil([&] {
@@ -221,24 +248,8 @@ TEST_F(WindowConversationTest, AConversationMadeInTheRecentsShowsThereAndItsTalk
                    Tovik::getVisibleScreen() == RecentsViewController::kScreenCode;
         }))
         << ui_->tree();
-    const auto rowOfConversation = [&] { return centreOfText(title); };
-    ASSERT_TRUE(pumpUntil([&] { return Recents::hasEntry(conversation) && rowOfConversation().has_value(); }))
-        << ui_->tree();
-    settle();
-    ui_->saveScreen("window-conversation-in-recents");
-    step("ann opens the conversation from its row");
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (std::dynamic_pointer_cast<TalkViewController>(stack->topViewController())) return std::nullopt;
-            return rowOfConversation();
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            talk = std::dynamic_pointer_cast<TalkViewController>(stack->topViewController());
-            return talk && talk->isVisible() && talk->contact() == conversation &&
-                   Tovik::getVisibleScreen() == ScreenNameTable::kTalkScreen;
-        }))
-        << ui_->tree();
+    talk = talkScreenFromItsRow(conversation, "window-conversation-in-recents");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
     ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
     settle();
     ui_->saveScreen("window-conversation-talk-screen");
@@ -339,6 +350,38 @@ TEST_F(WindowConversationTest, ThePowerButtonTakesTheConversationOffAndOnAgainEa
         ui_->saveScreen(power.saved);
     }
     EXPECT_TRUE(talk->layout()->buttonPressToTalk->enabled) << ui_->tree();
+}
+
+// A conversation on before the menu's Status Offline, then Available, is on again
+// after them by itself: its row in the recents opens its talk screen online, its
+// talk button enabled, as the network tells a member the conversations he connected
+// at each sign-in of his.
+TEST_F(WindowConversationTest, AConversationOnBeforeStatusOfflineThenAvailableIsOnAgainAfterThem) {
+    auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto conversation = talk->contact();
+
+    step("ann chooses Offline");
+    chooseStatusInTheMenu(deck, "status_offline");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto& hub = Tovik::getClient();
+        return !hub->signedIn() && !hub->signingIn() && !hub->signingOut() && !conversation->isOnline();
+    })) << ui_->tree();
+    step("ann chooses Available");
+    chooseStatusInTheMenu(deck, "status_available");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pumpUntil([] { return Tovik::getClient()->signedIn() && !Tovik::getClient()->signingIn(); }))
+        << ui_->tree();
+
+    step("ann opens the recents");
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-conversation-recents-again"));
+    talk = talkScreenFromItsRow(conversation, "window-conversation-in-recents-again");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    EXPECT_TRUE(onlineToTalk(*talk)) << "still disconnected\n" << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversation-on-again");
 }
 
 // dave runs an older client, as the network relays his status: picked with bob, the

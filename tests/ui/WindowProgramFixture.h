@@ -512,6 +512,33 @@ protected:
                 3);
         });
     }
+    // The menu's status set as a person sets it: the menu (revealed unless it shows),
+    // its status row clicked until the choices show the one of the key, then that
+    // one clicked until the choices are gone.
+    void chooseStatusInTheMenu(const std::shared_ptr<Slydeck>& deck, const char* key) {
+        ASSERT_TRUE(revealMenu(deck)) << ui_->tree();
+        const std::string chosen = SystemHelper::localize(key);
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (deck->presentedViewController()) return std::nullopt;
+                return centreOfText(SystemHelper::localize("menu_change_status"));
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck->presentedViewController() && centreOfText(chosen).has_value();
+            }))
+            << ui_->tree();
+        settle();
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                return deck->presentedViewController() ? centreOfText(chosen) : std::nullopt;
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck->presentedViewController() == nullptr;
+            }))
+            << ui_->tree();
+    }
     // As tovik --window starts on a fresh home: the welcome stack in the window, then the launch.
     void launchAtWelcome() {
         auto& app = TovikAppDelegate::sharedInstance();
