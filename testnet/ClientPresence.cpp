@@ -116,13 +116,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
             for (const auto& [listener, names] : listeners_)
                 if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
             // Requests that waited for their subject to come, and those of the sender.
-            // One who comes anew (signed in again, or his program started again) has
-            // none of those he was told before: each pending one is told again.
-            if (arriving) {
-                std::erase_if(toldRequests_, [&](const auto& pair) { return pair.second == sender; });
-                for (const auto& [requester, names] : listeners_)
-                    if (names.count(sender) > 0) requestLocked(requester, sender, heard);
-            }
+            if (arriving) retellRequestsLocked(sender, heard);
             for (const auto& subject : listeners_[sender]) requestLocked(sender, subject, heard);
         } else if ((command == P::subscribe() && !body.contains(P::connectionCookie())) || command == P::addContact()) {
             // The classic road subscribes to the list; the smart supernode's adds one name.
@@ -190,6 +184,9 @@ void ClientPresence::resume(const std::string& username) {
             if (const auto other = present_.find(listener); other != present_.end())
                 heard.emplace_back(username, listener, other->second);
         }
+        // A program started again after its last one ended without signing out
+        // comes back this way too, with none of the requests told to the last.
+        retellRequestsLocked(username, heard);
     }
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
 }
@@ -229,6 +226,13 @@ void ClientPresence::withdraw(const std::string& requester, const std::vector<st
 void ClientPresence::decline(const std::string& subject, const std::vector<std::string>& requesters) {
     std::lock_guard lock(mutex_);
     for (const auto& name : requesters) declined_.emplace(lowerCase(name), subject);
+}
+
+void ClientPresence::retellRequestsLocked(const std::string& subject,
+                                          std::vector<std::tuple<std::string, std::string, json>>& heard) {
+    std::erase_if(toldRequests_, [&](const auto& pair) { return pair.second == subject; });
+    for (const auto& [requester, names] : listeners_)
+        if (names.count(subject) > 0) requestLocked(requester, subject, heard);
 }
 
 void ClientPresence::requestLocked(const std::string& requester, const std::string& subject,

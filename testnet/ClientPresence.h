@@ -36,7 +36,8 @@ class SubscribeAnswerer;
 // it subscribes or its "reconnect" is accepted through a new pipe.
 // A client that names another who does not name it asks to become its contact:
 // its status goes to the other as soon as both are present, and again whenever the
-// other comes anew (a sign-in after a sign-out, or a program started again, which
+// other comes anew (a sign-in after a sign-out, or a program started again, also
+// one that resumes the session of a program that ended without signing out: these
 // keep none of the requests told before) and whenever the client names him again,
 // until he names it too (accepts), declines it ("decline" in a "subscribe", or the
 // smart supernode's "decline_contact" or "block_contact"), or the client withdraws
@@ -59,7 +60,8 @@ public:
 
     // The client subscribed or reconnected through a new pipe (its own
     // subscription, an accepted "reconnect"): when it lost its pipe without
-    // signing out, it is present again with the status it left with, until its next.
+    // signing out, it is present again with the status it left with, until its next,
+    // and is told again the requests that wait for it.
     void resume(const std::string& username);
 
     // Whether the user, when the last pipe of his closes (not at a sign-out), is
@@ -92,6 +94,11 @@ private:
     void tell(const std::string& listener, const std::string& subject, nlohmann::json body);
     // Both name each other. The lock is held.
     bool mutualLocked(const std::string& one, const std::string& other) const;
+    // The subject came anew (signed in, or back through a new pipe), keeping none
+    // of the requests told to him before: each one that waits is told again. The
+    // lock is held.
+    void retellRequestsLocked(const std::string& subject,
+                              std::vector<std::tuple<std::string, std::string, nlohmann::json>>& heard);
     // The requester no longer names those of the subjects who do not name him.
     void withdraw(const std::string& requester, const std::vector<std::string>& subjects);
     // The subject declined the requests of these requesters.

@@ -37,6 +37,7 @@ protected:
         signer_ = std::make_unique<SubscribeAnswerer>(supernode_);
         relays_ = std::make_unique<ClientRelays>(supernode_);
         presence_ = std::make_unique<ClientPresence>(supernode_, *relays_, *signer_);
+        signer_->setSubscribed([this](const std::string& user) { presence_->resume(user); });
         for (const char* name : {"frank", "yuri", "zoe"}) signIn(name);
         for (const char* requester : {"frank", "yuri"}) {
             ask(requester, std::string(requester) + "-1");
@@ -44,6 +45,7 @@ protected:
         }
     }
     void TearDown() override {
+        if (signer_) signer_->setSubscribed(nullptr);
         clients_.clear();
         presence_.reset();
         relays_.reset();
@@ -91,11 +93,14 @@ public:
         send("zoe", {{"command", "unsubscribe"}});
         send("zoe", {{"command", "status_update"}, {"status", "online"}});
     }
-    // zoe's program ends without signing out, and a new one signs her in.
+    // zoe's program ends without signing out, and a new one signs her in: its own
+    // subscription, which finds her session, then her status.
     void startsAgain() {
         clients_.erase("zoe");
         ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.hasPipeOf("zoe"); }, test::kHangBoundSeconds));
-        signIn("zoe");
+        clients_["zoe"] = std::make_unique<FakeClient>(supernode_, "zoe");
+        send("zoe", {{"command", "subscribe"}, {"connection_cookie", "c1"}});
+        send("zoe", {{"command", "status_update"}, {"status", "online"}});
     }
 
 protected:
