@@ -40,6 +40,13 @@ const Anew kStartsAgain{"StartsAgain", [](auto& client, const std::string& user,
                             client = std::make_unique<ClientProgram>(user, resources);
                             ASSERT_FALSE(client->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client->log();
                         }};
+// Killed, as in a crash, without signing out; then a new program as above.
+const Anew kCrashesAndStartsAgain{"CrashesAndStartsAgain",
+                                  [](auto& client, const std::string& user, const std::string& resources) {
+                                      client->crash();
+                                      client = std::make_unique<ClientProgram>(user, resources);
+                                      ASSERT_FALSE(client->wait("EVENT_SIGN_IN_COMPLETED").is_null()) << client->log();
+                                  }};
 
 // Whether the check holds within the hang bound, asked again every 50 ms.
 bool comesToHold(const std::function<bool()>& check) {
@@ -99,6 +106,7 @@ TEST_P(RequestKept, TheRequestStillWaitsAndHerAcceptMakesThemContacts) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RequestKept,
                          ::testing::Values(RequestCase{"zoe", kSignsOutAndIn}, RequestCase{"zoe", kStartsAgain},
+                                           RequestCase{"zoe", kCrashesAndStartsAgain},
                                            RequestCase{"frank", kSignsOutAndIn}, RequestCase{"frank", kStartsAgain}),
                          [](const ::testing::TestParamInfo<RequestCase>& info) {
                              return std::string(info.param.who) + info.param.anew.name;
@@ -148,7 +156,7 @@ TEST_P(ConversationsKept, TheConnectedOneIsOnlineAgainAndTheDisconnectedOneStays
     quit(*bob);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConversationsKept, ::testing::Values(kSignsOutAndIn, kStartsAgain),
+INSTANTIATE_TEST_SUITE_P(Cases, ConversationsKept, ::testing::Values(kSignsOutAndIn, kStartsAgain, kCrashesAndStartsAgain),
                          [](const ::testing::TestParamInfo<Anew>& info) { return std::string(info.param.name); });
 
 }  // namespace
