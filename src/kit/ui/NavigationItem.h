@@ -22,6 +22,8 @@ public:
     static constexpr double kEdgeSpacerWidth = -11;
 
     std::string title;
+    // What the screen reader says for the title, when it says more than the title.
+    std::string accessibilityLabel;
     std::shared_ptr<View> titleView;
     // The screen whose item this is (its stack tells it): a screen titles its own
     // item, so its title shows while the item has none of its own.

@@ -374,17 +374,12 @@ void UserProfileViewController::viewWillAppear(bool animated) {
     if (isChannelEntry_ && channel && channelUser_)
         client->isUserBlockedOnServer(channelUser_->name(), channel->name().value_or(""));
     navigationItem()->title = SystemHelper::getDisplayUserName(username, true);
-    navigationItem()->titleView.reset();
+    navigationItem()->accessibilityLabel.clear();
     if (isChannelEntry_ && channel && channelUser_) {
         const auto online = channel->getOnlineUser(username);
         const std::string role = (online ? online : channelUser_)->stringForRole(channel->isKurat());
         // The member's role is read out with the name.
-        if (!role.empty()) {
-            auto label = std::make_shared<kit::ui::Label>();
-            label->text = navigationItem()->title;
-            label->accessibilityLabel = navigationItem()->title + ", " + role;
-            navigationItem()->titleView = label;
-        }
+        if (!role.empty()) navigationItem()->accessibilityLabel = navigationItem()->title + ", " + role;
     }
     if (isContactRequest_ || isContactAddRequest_) client->getUserProfileMetaData(username);
     setProfilePicture();

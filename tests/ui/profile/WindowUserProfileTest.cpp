@@ -36,10 +36,10 @@ namespace {
 
 class WindowUserProfileTest : public WindowProgramFixture {
 protected:
-    // olga on the talk screen of her channel news, whose one user is ben: the eye,
-    // then the users tab once ben's row shows; that tab's stack, or null (the failure
-    // recorded) when a step failed.
-    std::shared_ptr<kit::ui::NavigationController> newsUsersTab() {
+    // olga on the talk screen of her channel news (moderated when asked), whose one
+    // user is ben: the eye, then the users tab once ben's row shows; that tab's stack,
+    // or null (the failure recorded) when a step failed.
+    std::shared_ptr<kit::ui::NavigationController> newsUsersTab(bool moderated = false) {
         location = std::make_shared<testnet::ChannelLocation>("news", keys);
         if (!location->start()) {
             ADD_FAILURE() << "the channel's location did not start";
@@ -47,10 +47,15 @@ protected:
         }
         location->setUsersAnswer({{{"users_online", 1}, {"subscribers", {{{"n", "ben"}}}}}});
         ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location}));
-        ui_->network()->loginServers().channels()->add("news", {});
+        testnet::LoginChannel directory;
+        if (moderated) directory.type = "protected";
+        ui_->network()->loginServers().channels()->add("news", directory);
         ui_->network()->lists().setReputation("news", "ben", {12, 3, 5, 2});
         ui_->network()->lists().setReputation("", "ben", {40, 9, 30, 8});
-        const auto screen = olgasTalkScreenOf(*location, *keys, [](Channel& channel) { channel.setIsEnabled(true); });
+        const auto screen = olgasTalkScreenOf(*location, *keys, [moderated](Channel& channel) {
+            channel.setIsEnabled(true);
+            channel.setKurat(moderated);
+        });
         if (!screen.talk) return nullptr;
         waitForPointer();
         if (HasFatalFailure()) return nullptr;
@@ -169,6 +174,33 @@ TEST_F(WindowUserProfileTest, AnOwnerMutesAMemberForFiveMinutesAndReadsHisReputa
     ui_->saveScreen("window-user-profile-reputation");
     location->stop();
 }
+
+// The member's name is the title the bar draws over his profile, in a plain and in a
+// moderated channel, where every member has a role that the screen reader says with it.
+class WindowMemberTitleTest : public WindowUserProfileTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WindowMemberTitleTest, AMembersProfileIsTitledWithHisName) {
+    const bool moderated = GetParam();
+    const auto stack = newsUsersTab(moderated);
+    ASSERT_NE(stack, nullptr);
+    const auto profile = bensProfile(stack);
+    ASSERT_TRUE(profile) << ui_->tree();
+    settle();
+    ui_->saveScreen(moderated ? "window-user-profile-title-moderated" : "window-user-profile-title-plain");
+    const auto& bar = *stack->navigationBar();
+    EXPECT_EQ(bar.shownTitle(), "ben");
+    // Drawn where a person reads it: the letters stand out from the bar around them.
+    const auto title = bar.convertRectToView(bar.titleFrame(), nullptr);
+    const auto ground = ui_->screenshot()->pixelAtPoint({title.x() + 2, title.y() + title.height() / 2});
+    const kit::Rect middle{centreOf(title).x - 30, title.y() + 8, 60, title.height() - 16};
+    EXPECT_GE(strongestContrastIn(middle, kit::Color::rgb255(ground.red, ground.green, ground.blue)), 4.5);
+    const std::string role = SystemHelper::localize("label_untrusted_user");
+    EXPECT_EQ(profile->navigationItem()->accessibilityLabel, moderated ? "ben, " + role : "");
+    location->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndModerated, WindowMemberTitleTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Moderated" : "Plain"; });
 
 TEST_F(WindowUserProfileTest, AMembersActionTitlesSitLevelWithTheirIconsAndTheSelectedTabShowsItsTitle) {
     const auto profile = bensSettledProfile();
