@@ -2,6 +2,7 @@
 
 #include "contacts/Channel.h"
 #include "foundation/StringHelper.h"
+#include "testnet/SmartSupernode.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/ToneWav.h"
 
@@ -71,6 +72,26 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
     addVoicePeerOps();
     addDevicePushOps();
     addCompanyOps();
+    addReputationOp();
+}
+
+void NetworkControl::addReputationOp() {
+    reader_.addOp("reputation", [this](const nlohmann::json& request, const auto& reply) {
+        const auto user = ControlLineReader::text(request, "username");
+        if (!user || user->empty()) return reply->fail("\"username\" must be a text, not empty");
+        const auto channel = ControlLineReader::text(request, "channel");
+        if (request.contains("channel") && (!channel || channel->empty()))
+            return reply->fail("\"channel\" must be a text, not empty, or absent for the service-wide figures");
+        const auto rep = ControlLineReader::integer(request, "rep");
+        const auto rep6m = ControlLineReader::integer(request, "rep6m");
+        if (!rep || !rep6m) return reply->fail("\"rep\" and \"rep6m\" must be integers");
+        Reputation figures{*rep, *rep6m, ControlLineReader::integer(request, "rank"),
+                           ControlLineReader::integer(request, "rank6m")};
+        if ((request.contains("rank") && !figures.rank) || (request.contains("rank6m") && !figures.rank6m))
+            return reply->fail("\"rank\" and \"rank6m\" must be integers or absent");
+        network_.lists().setReputation(channel.value_or(""), *user, figures);
+        reply->succeed();
+    });
 }
 
 void NetworkControl::addWebListOps() {

@@ -41,6 +41,10 @@ class TestNetwork;
 //                   a protected channel, served so, whose subscribe without that
 //                   password is refused with "invalid password"; with "intro" true its
 //                   profile carries a voice intro, a short tone
+//   "reputation"    sets user "username"'s figures in channel "channel" (absent:
+//                   service-wide), as the supernode answers them to the top users
+//                   and reputation screens: "rep" and "rep6m" (the last six months),
+//                   integers, and the optional ranks "rank" and "rank6m"
 //   "records"       what the servers saw (TestNetwork::records), picture uploads
 //                   and media-server requests among them
 //   "keepalive_answers"  "on" false: supernode keep-alives go unanswered; true: answered
@@ -88,6 +92,7 @@ private:
     void addDevicePushOps();
     void addVoicePeerOps();
     void addCompanyOps();
+    void addReputationOp();
 
     TestNetwork& network_;
     ControlLineReader reader_;

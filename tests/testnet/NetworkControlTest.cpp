@@ -5,6 +5,8 @@
 
 #include "foundation/StringHelper.h"
 #include "kit/audio/WavFile.h"
+#include "requests/NetworkGetUserRepRank.h"
+#include "testnet/SmartSupernode.h"
 #include "testnet/TestNetwork.h"
 #include "wire/ProtocolParser.h"
 
@@ -30,10 +32,22 @@ protected:
         control_->reader().handle(request.dump(), [&](const std::string& line) { written = line; });
         return nlohmann::json::parse(written);
     }
+    // The supernode's answer to a client's request, as it comes down the pipe: its body.
+    nlohmann::json supernodeAnswer(const std::vector<uint8_t>& request) {
+        ReceivedRequest received;
+        received.viaPipe = true;
+        received.connectionId = "asked-" + std::to_string(++asked_);
+        received.body.assign(request.begin(), request.end());
+        const auto packets = network_.lists().answer(received);
+        if (!packets || packets->empty()) return nullptr;
+        const std::string packet(packets->front().begin(), packets->front().end());
+        return nlohmann::json::parse(packet.substr(packet.find("\n\n") + 2));
+    }
 
     TestNetwork network_{TestNetwork::Options{}};
     std::unique_ptr<NetworkControl> control_;
     int quits_ = 0;
+    int asked_ = 0;
 };
 
 TEST_F(NetworkControlTest, QuitAnswersAndThenEndsTheProgram) {
@@ -148,6 +162,46 @@ TEST_F(NetworkControlTest, TheLinkSwitchesTakeNumbersInRangeAndCountIntoTheirUse
     EXPECT_EQ(counts["packets"], 0);
     EXPECT_EQ(counts["added_ms"], nlohmann::json::array());
     EXPECT_FALSE(send({{"op", "push"}, {"to", "bob"}, {"body", {{"command", "x"}}}, {"signed", true}}).value("ok", true));
+}
+
+TEST_F(NetworkControlTest, AReputationSetThroughTheControlIsWhatTheSupernodeAnswers) {
+    const nlohmann::json ann = {{"op", "reputation"}, {"username", "ann"}, {"rep", 1}, {"rep6m", 1}};
+    const auto with = [&](nlohmann::json changes) {
+        auto request = ann;
+        request.update(changes);
+        return request;
+    };
+    const std::string figures = "\"rep\" and \"rep6m\" must be integers";
+    const std::string ranks = "\"rank\" and \"rank6m\" must be integers or absent";
+    struct Refusal {
+        nlohmann::json request;
+        std::string error;
+    };
+    const std::vector<Refusal> refusals = {
+        {with({{"username", ""}}), "\"username\" must be a text, not empty"},
+        {with({{"username", 7}}), "\"username\" must be a text, not empty"},
+        {with({{"channel", ""}}), "\"channel\" must be a text, not empty, or absent for the service-wide figures"},
+        {with({{"rep", 1.5}}), figures},
+        {with({{"rep6m", "3"}}), figures},
+        {{{"op", "reputation"}, {"username", "ann"}, {"rep", 1}}, figures},
+        {with({{"rank", "first"}}), ranks},
+        {with({{"rank6m", nullptr}}), ranks},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(send(r.request), (nlohmann::json{{"ok", false}, {"error", r.error}})) << r.request.dump();
+
+    for (const auto& request : {with({{"channel", "lobby"}, {"rep", 12}, {"rep6m", 3}, {"rank", 2}}),
+                                with({{"username", "bob"}, {"channel", "lobby"}, {"rep", 30}, {"rep6m", 4}, {"rank", 1}}),
+                                with({{"rep", 40}, {"rep6m", 9}, {"rank", 30}, {"rank6m", 8}}),
+                                // Set again: the new figures replace the old.
+                                with({{"channel", "lobby"}, {"rep", 15}, {"rep6m", 5}, {"rank", 2}})})
+        EXPECT_EQ(send(request), (nlohmann::json{{"ok", true}})) << request.dump();
+
+    // The channel's top users, best first, and ann's service-wide figures.
+    EXPECT_EQ(supernodeAnswer(NetworkGetUserRepRank::generateMessageTopUsers("lobby")),
+              (nlohmann::json{{"data", {{{"to", "bob"}, {"rep", 30}, {"rank", 1}}, {{"to", "ann"}, {"rep", 15}, {"rank", 2}}}}}));
+    EXPECT_EQ(supernodeAnswer(NetworkGetUserRepRank::generateMessageReputation("ann", std::nullopt, false)),
+              (nlohmann::json{{"data", {{{"to", "ann"}, {"rep", 40}, {"rank", 30}, {"rep6m", 9}, {"rank6m", 8}}}}}));
 }
 
 TEST_F(NetworkControlTest, TheVoicePeerIsOneUserAndTalksOnlyWhatItCan) {
