@@ -360,10 +360,11 @@ void ChannelProfileViewController::setProfile() {
             eProfile = std::make_shared<ChannelProfile>();
             aProfile = own ? own : cached();
             if (!aProfile) {
-                eProfile = ChannelProfile::initWithContactName(name);
-                eProfile->setContactType(kChannelContactType);
                 TLOG_ERROR("[CPVC] missing aProfile - should never get here!!!!");
-                return;
+                // Nothing is known of the channel's profile: the edits are measured
+                // against an empty one, so that an untouched screen has nothing to save.
+                aProfile = ChannelProfile::initWithContactName(name);
+                aProfile->setContactType(kChannelContactType);
             }
             eProfile->copyFrom(*aProfile);
             break;
