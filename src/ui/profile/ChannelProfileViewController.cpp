@@ -263,6 +263,10 @@ void ChannelProfileViewController::buildViews() {
         {&buttonFlag, &imageFlag}, {&buttonTopUsers, &imageTopUsers}};
     for (const auto& [button, image] : controls) {
         *image = std::make_shared<kit::ui::ImageView>();
+        // The bar is see-through over the picture: a light scrim under each icon keeps
+        // its dark glyph readable over any picture.
+        (*image)->backgroundColor = kit::Color::white(1, 0.6);
+        (*image)->cornerRadius = 8;
         *button = std::make_shared<kit::ui::Button>();
         viewMenu->addSubview(*image);
         viewMenu->addSubview(*button);

@@ -1,6 +1,7 @@
 // The profile of a channel the network serves, in the client's window, as a person
 // uses it with the mouse: the owner of the moderated cafe, which has no profile on the
-// network, opens it from the channels tab and is offered no Save while nothing changed.
+// network, opens it from the channels tab and is offered no Save while nothing changed;
+// over a dark picture she picks for it, the icons of its picture bar read.
 
 #include <algorithm>
 #include <memory>
@@ -72,7 +73,76 @@ protected:
             });
         return profile && profile->isVisible() ? profile : nullptr;
     }
+    // The bar as a person sees it: drawn, at its full height.
+    static bool barShown(const ChannelProfileViewController& profile) {
+        const auto& bar = *profile.viewMenu;
+        return !bar.hidden && bar.window() && bar.frame().height() == profile.fmViewMenu.height();
+    }
+    // A click on the bar's control while the bar shows, and on the picture to bring the
+    // bar back while it does not, until `done` holds: a click lost on a loaded machine
+    // is given again, while one the shown bar ignores stays ignored.
+    bool clickOnTheBar(const ChannelProfileViewController& profile, const std::shared_ptr<kit::ui::Button>& control,
+                       const std::function<bool()>& done) {
+        return clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (!barShown(profile)) return centreOfShown(profile.buttonProfilePicture);
+                return centreOfShown(control);
+            },
+            done);
+    }
 };
+
+// The owner picks a dark picture from the library for her channel: over it the bar's
+// icons read (saving the screen fails on any that a person could not make out).
+TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
+    test::allowThePhotoLibrary();
+    bool saved = false;
+    kit::PhotoLibrary::saveImage(kit::Image::filled({400, 400}, kit::Color::rgb255(0, 0, 128)),
+                                 [&saved](const std::string&) { saved = true; });
+    const auto deck = olgaWithCafe();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return saved; }));
+    const auto profile = cafeFromTheChannelsTab(deck);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    const std::string existing = SystemHelper::localize("menu_choose_existing");
+    ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonCamera, [&] { return centreOfText(existing).has_value(); }))
+        << ui_->tree();
+    const std::string photo = "picker_photo_" + kit::PhotoLibrary::assets().front().path.filename().string();
+    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfText(existing); },
+                           [&] { return ui_->findByIdentifier(photo) != nullptr; }))
+        << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier(photo)); },
+                           [&] { return profile->newProfileImage && profile->isVisible(); }))
+        << ui_->tree();
+    // The bar shown over the new picture, as the picture's click brings it.
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (barShown(*profile)) return std::nullopt;
+            return centreOfShown(profile->buttonProfilePicture);
+        },
+        [&] { return barShown(*profile); }))
+        << ui_->tree();
+    ui_->saveScreen("window-channel-bar-dark-picture");
+    // Each icon's glyph stands out from what lies right under it as a control's part
+    // does: the lightest and the darkest of its pixels.
+    const auto screen = ui_->screenshot();
+    int icons = 0;
+    for (const auto& icon : {profile->imageCamera, profile->imageShare, profile->imageTopUsers, profile->imageFlag}) {
+        if (icon->hidden) continue;
+        ++icons;
+        const auto rect = inWindow(*icon);
+        double lightest = 0, darkest = 1;
+        for (double y = rect.y() + 3; y < rect.y() + rect.height() - 3; y += 0.5)
+            for (double x = rect.x() + 3; x < rect.x() + rect.width() - 3; x += 0.5) {
+                const auto p = screen->pixelAtPoint({x, y});
+                const double l = test::luminance(kit::Color::rgb255(p.red, p.green, p.blue));
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 3) << icon->image->name();
+    }
+    EXPECT_EQ(icons, 4) << "camera, share, top users and the QR code";
+}
 
 // The owner's channel has no profile on the network: nothing was touched, so the bar
 // offers talking and the power button, no Save.
