@@ -1,7 +1,10 @@
 // The profile of a channel the network serves, in the client's window, as a person
 // uses it with the mouse: the owner of the moderated cafe, which has no profile on the
 // network, opens it from the channels tab and is offered no Save while nothing changed;
-// over a dark picture she picks for it, the icons of its picture bar read.
+// over a dark picture she picks for it, the icons of its picture bar read. A member
+// finds lobby by the search; its bar hides itself after five seconds, and a click where
+// the top users' tile was then brings the bar back and the next one opens the top
+// users, with the reputation the network's control gave them.
 
 #include <algorithm>
 #include <memory>
@@ -158,6 +161,64 @@ TEST_F(WindowChannelProfileBarTest, TheOwnerOfAChannelWithoutAProfileIsOfferedNo
     const auto& items = profile->navigationItem()->rightBarButtonItems();
     EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const auto& item) { return !item->isFixedSpace(); }), 2)
         << "talk and power";
+}
+
+// ann finds lobby by the search. Its bar hides itself: a click where the top users'
+// tile was brings the bar back, and the next one opens the top users, who are the
+// users the network's control gave a reputation in lobby, best first.
+TEST_F(WindowChannelProfileBarTest, AClickWhereTheHiddenTopUsersTileWasBringsTheBarAndTheNextOpensTheTopUsers) {
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"lobby","owner":"zoe"})"));
+    for (const auto* line : {R"({"op":"reputation","channel":"lobby","username":"carol","rep":25,"rep6m":7,"rank":2})",
+                             R"({"op":"reputation","channel":"lobby","username":"dave","rep":40,"rep6m":9,"rank":1})"}) {
+        testnet::NetworkControl network(*ui_->network());
+        nlohmann::json answer;
+        network.reader().handle(line, [&](const std::string& reply) { answer = nlohmann::json::parse(reply); });
+        ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
+    }
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    waitForPointer({160, 10});
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-bar-search-list"));
+    const auto stack = deck->rootViewController();
+    ASSERT_NE(clickTextFor<SelectChannelViewController>(*stack, SystemHelper::localize("button_add_channel")), nullptr)
+        << ui_->tree();
+    settle();
+    const auto search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
+    ASSERT_NE(search, nullptr) << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickView(search->searchBar())) << ui_->tree();
+    typeKeys("lobby\n");
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return !search->busy() && centreOfText("lobby"); })) << ui_->tree();
+    const auto profile = clickTextFor<ChannelProfileViewController>(*stack, "lobby");
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    settle();
+    const auto tile = centreOf(profile->buttonTopUsers);
+
+    kit::Clock::advance(ChannelProfileViewController::kMenuHideSeconds + 1);
+    ASSERT_TRUE(pumpUntil([&] { return profile->viewMenu->hidden; })) << ui_->tree();
+    ui_->saveScreen("window-channel-bar-hidden");
+    // A click lost on a loaded machine is given again; the first that lands brings the
+    // bar and opens nothing.
+    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(tile); }, [&] { return barShown(*profile); }))
+        << ui_->tree();
+    EXPECT_EQ(stack->topViewController(), profile);
+    std::shared_ptr<TopUsersViewController> top;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (!barShown(*profile)) return std::nullopt;
+            return tile;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            top = std::dynamic_pointer_cast<TopUsersViewController>(stack->topViewController());
+            return top && top->isVisible();
+        }))
+        << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return top->activityView()->hidden && centreOfText("dave") && centreOfText("carol"); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-bar-top-users");
+    EXPECT_LT(centreOfText("dave")->y, centreOfText("carol")->y) << "the best first";
 }
 
 }  // namespace
