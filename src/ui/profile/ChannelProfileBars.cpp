@@ -290,17 +290,34 @@ void ChannelProfileViewController::hideViewMenu() {
 void ChannelProfileViewController::hideViewMenu(bool force) {
     if (kit::ScreenReader::isRunning()) return;
     const auto menu = viewMenu;
-    if (menu->hidden && !force) {
+    const kit::Rect full = fmViewMenu;
+    const kit::Rect collapsed{full.x(), full.y() + full.height(), full.width(), 0};
+    // Sliding out it counts as hidden already: a tap then brings it back.
+    const bool shown = !menu->hidden && menu->frame() == full;
+    if (!shown && !force) {
+        // It rises from the picture's edge and hides again once it has stood whole for
+        // kMenuHideSeconds.
         menu->hidden = false;
-        const kit::Rect full = fmViewMenu;
-        kit::ui::Animation::animateWithDuration(kMenuInSeconds, [menu, full] { menu->setFrame(full); });
-        startViewMenuTimer();
+        menu->setFrame(collapsed);
+        const std::weak_ptr<ChannelProfileViewController> weak = self();
+        kit::ui::Animation::animateWithDuration(kMenuInSeconds, [menu, full] { menu->setFrame(full); },
+                                                [weak](bool) {
+                                                    const auto screen = weak.lock();
+                                                    if (screen && !screen->viewMenu->hidden && screen->isVisible())
+                                                        screen->startViewMenuTimer();
+                                                });
         return;
     }
-    const kit::Rect full = fmViewMenu;
+    if (!shown) return;
+    // Hidden, it keeps its whole frame: the next showing starts from a bar that is
+    // either shown whole or not at all. A bar shown again meanwhile stays.
     kit::ui::Animation::animateWithDuration(
-        kMenuOutSeconds, [menu, full] { menu->setFrame({full.x(), full.y() + full.height(), full.width(), 0}); },
-        [menu](bool) { menu->hidden = true; });
+        kMenuOutSeconds, [menu, collapsed] { menu->setFrame(collapsed); },
+        [menu, full, collapsed](bool) {
+            if (menu->hidden || menu->frame() != collapsed) return;
+            menu->hidden = true;
+            menu->setFrame(full);
+        });
 }
 
 void ChannelProfileViewController::onButtonProfilePicture() {

@@ -1,7 +1,8 @@
 // The profile of a channel the network serves, in the client's window, as a person
 // uses it with the mouse: the owner of the moderated cafe, which has no profile on the
 // network, opens it from the channels tab and is offered no Save while nothing changed;
-// over a dark picture she picks for it, the icons of its picture bar read. A member
+// over a dark picture she picks for it, the icons of its picture bar read, and a click
+// on the picture while the bar slides out brings it back. A member
 // finds lobby by the search; its bar hides itself after five seconds, and a click where
 // the top users' tile was then brings the bar back and the next one opens the top
 // users, with the reputation the network's control gave them.
@@ -94,6 +95,37 @@ protected:
             done);
     }
 };
+
+// The bar slides out once it has shown for five seconds: a click on the picture then,
+// before it has gone, brings it back as a click after it has gone does. The clock is
+// held from the slide's start, so the click lands within it.
+TEST_F(WindowChannelProfileBarTest, AClickOnThePictureWhileTheBarSlidesOutBringsItBack) {
+    const auto deck = olgaWithCafe();
+    ASSERT_NE(deck, nullptr);
+    const auto profile = cafeFromTheChannelsTab(deck);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] {
+        kit::Clock::advance(0.05);
+        return profile->viewMenu->frame().height() == 0;
+    })) << ui_->tree();
+    const auto picture = centreOf(profile->buttonProfilePicture);
+    // A click lost on a loaded machine is given again, the clock still held.
+    ASSERT_TRUE(test::eventually([&] {
+        noteInput("click, the clock held", picture);
+        moveTo(picture);
+        pumpWithTheClockHeldUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pumpWithTheClockHeldUntil([] { return false; }, 0.05);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        return pumpWithTheClockHeldUntil([&] { return barShown(*profile); }, 1);
+    })) << ui_->tree();
+    // The slide it interrupted ends without hiding it.
+    settle();
+    EXPECT_TRUE(barShown(*profile)) << ui_->tree();
+    ui_->saveScreen("window-channel-bar-back-while-sliding-out");
+}
 
 // The owner picks a dark picture from the library for her channel: over it the bar's
 // icons read (saving the screen fails on any that a person could not make out).
