@@ -1,11 +1,13 @@
 // The profile of a channel the network serves, in the client's window, as a person
-// uses it with the mouse: the owner of the moderated cafe, which has no profile on the
-// network, opens it from the channels tab and is offered no Save while nothing changed;
-// over a dark picture she picks for it, the icons of its picture bar read, and a click
-// on the picture while the bar slides out brings it back. A member
-// finds lobby by the search; its bar hides itself after five seconds, and a click where
-// the top users' tile was then brings the bar back and the next one opens the top
-// users, with the reputation the network's control gave them.
+// uses it with the mouse. The owner of the moderated cafe, which has no profile on the
+// network, opens it from the channels tab and from its talk screen's eye with the
+// history on: wherever its picture bar shows, also back from a choice screen, its
+// camera opens the picture's choices, its share button the share screen and its QR
+// button the code; a click on the picture while the bar slides out brings it back;
+// over a dark picture she picks, the bar's icons read; and while nothing changed she is
+// offered no Save. A member finds lobby by the search; its bar hides itself after five
+// seconds, and a click where the top users' tile was then brings the bar back and the
+// next one opens the top users, with the reputation the network's control gave them.
 
 #include <algorithm>
 #include <memory>
@@ -94,7 +96,74 @@ protected:
             },
             done);
     }
+    // The bar's QR button shows the channel's code and again the picture; its share
+    // button the share screen, closed by its Cancel; for the owner, the camera the
+    // picture's choices, closed by Cancel too. Saved as `name`-qr.
+    void everyControlOfTheBarAnswers(const std::shared_ptr<Slydeck>& deck,
+                                     const std::shared_ptr<ChannelProfileViewController>& profile,
+                                     const std::string& name) {
+        const auto qr = profile->isStaff() ? profile->buttonFlag : profile->buttonFavorite;
+        ASSERT_TRUE(clickOnTheBar(*profile, qr, [&] { return !profile->showingPicture; })) << ui_->tree();
+        settle();
+        ui_->saveScreen(name + "-qr");
+        ASSERT_TRUE(clickOnTheBar(*profile, qr, [&] { return profile->showingPicture; })) << ui_->tree();
+
+        std::shared_ptr<ShareChannelViewController> share;
+        ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonShare, [&] {
+            kit::Clock::advance(0.1);
+            share = std::dynamic_pointer_cast<ShareChannelViewController>(deck->presentedViewController());
+            return share && share->isVisible();
+        })) << ui_->tree();
+        ASSERT_TRUE(clickUntil([&] { return centreOfBarButton(*share->uiBar(), SystemHelper::localize("button_cancel")); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   return !deck->presentedViewController() && profile->isVisible();
+                               }))
+            << ui_->tree();
+
+        if (!profile->isStaff()) return;
+        const std::string existing = SystemHelper::localize("menu_choose_existing");
+        ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonCamera, [&] { return centreOfText(existing).has_value(); }))
+            << ui_->tree();
+        ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("button_cancel")); },
+                               [&] { return !centreOfText(existing); }))
+            << ui_->tree();
+    }
 };
+
+TEST_F(WindowChannelProfileBarTest, BackFromTheAlertsChoiceTheOwnersBarAnswersEveryClick) {
+    const auto deck = olgaWithCafe();
+    ASSERT_NE(deck, nullptr);
+    const auto profile = cafeFromTheChannelsTab(deck);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    const auto stack = profile->navigationController();
+    const auto selection = clickTextFor<SelectionViewController>(*stack, SystemHelper::localize("channel_alerts"));
+    ASSERT_NE(selection, nullptr) << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(SystemHelper::localize("ch_alerts_tovik_connected")); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return stack->topViewController() == profile && profile->isVisible();
+                           }))
+        << ui_->tree();
+    ui_->saveScreen("window-channel-bar-after-choice");
+    everyControlOfTheBarAnswers(deck, profile, "window-channel-bar-after-choice");
+}
+
+TEST_F(WindowChannelProfileBarTest, WithTheHistoryOnTheProfileTabFromTheEyeAnswersEveryClickOfTheBar) {
+    const auto deck = olgaWithCafe();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(send({{"op", "history"}, {"enable", true}}).value("enabled", false), true);
+    ASSERT_NE(talkScreenOf(deck, "cafe"), nullptr) << ui_->tree();
+    const auto tabs = tabsFromTheEye(deck);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    ASSERT_NE(clickTabShowing<HistoryExViewController>(*tabs), nullptr) << ui_->tree();
+    const auto profile = clickTabShowing<ChannelProfileViewController>(*tabs);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-bar-profile-tab");
+    everyControlOfTheBarAnswers(deck, profile, "window-channel-bar-profile-tab");
+}
 
 // The bar slides out once it has shown for five seconds: a click on the picture then,
 // before it has gone, brings it back as a click after it has gone does. The clock is
