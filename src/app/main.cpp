@@ -98,8 +98,9 @@ void printHelp() {
         "                   Passwords pass only this way, never as arguments.\n"
         "  --script FILE    the same requests, read from FILE\n"
         "  --manual-clock   time stands still but for \"advance\"\n"
-        "  --window         shows the screens in a desktop window until it is closed:\n"
-        "                   the mouse taps, the keys type, the space bar held talks\n"
+        "  --window         shows the screens in a desktop window until it is closed\n"
+        "                   (which quits as \"quit\" does): the mouse taps, the keys\n"
+        "                   type, the space bar held talks\n"
         "  --ble-button NAME  a Bluetooth LE push-to-talk button of that name is in reach\n"
         "                   of a radio of its own (there is none else)\n"
         "\n"
@@ -208,6 +209,9 @@ int main(int argc, char** argv) {
         app.window()->backgroundColor = tovik::kit::Color::whiteColor();
         app.showWelcomeScreen();
         app.window()->makeKeyAndVisible();
+        // Closing the window quits the application: its termination saves the
+        // recents, the settings and the accounts, and signs out, as a quit does.
+        backend->setCloseHandler([] { tovik::kit::Application::terminate(); });
         backend->attach();
         // A person is at the desktop: web links may go to the browser.
         tovik::kit::ui::UrlOpener::setSystemOpening(true);

@@ -1,13 +1,15 @@
 // tovik --window as a person uses it, on an X server of the test's own beside the
 // testnet program: alice signs in, her window is closed, the program starts again
-// and signs her in by itself, and the space bar held over the talk screen of bob
-// (a client program of his own) talks to him: his loudspeaker plays her phrase,
-// and her history shows the message delivered.
+// and signs her in by itself. The space bar held over the talk screen of bob (a
+// client program of his own) talks to him: his loudspeaker plays her phrase, and her
+// history shows the message delivered. A picture she sent him keeps its thumbnail
+// in her Recents across the restart.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +25,8 @@
 #include "harness/ScreenFiles.h"
 #include "harness/XvfbServer.h"
 #include "kit/audio/WavFile.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/Screen.h"
 #include "support/Eventually.h"
 #include "support/LeakCheck.h"
 
@@ -68,6 +72,20 @@ protected:
                                            {"ASAN_OPTIONS", sanitizer}},
             dataFolder() / "alice.log");
     }
+    // alice's window shows; she registers and signs in, turns her history on, and
+    // she and bob add each other, until each has the other's presence.
+    void signInBeside(ControlledProgram& alice, ClientProgram& bob) {
+        ASSERT_NE(waitForWindow(display_, "Tovik", 30), 0u) << alice.log();
+        ASSERT_TRUE(ok(alice.send({{"op", "register"}, {"username", "alice"}, {"password", "pw-alice"}})));
+        ASSERT_FALSE(waitFor(alice, "EVENT_ACCOUNT_CREATED").is_null()) << alice.log();
+        ASSERT_TRUE(ok(alice.send({{"op", "signin"}, {"username", "alice"}, {"password", "pw-alice"}})));
+        ASSERT_FALSE(waitFor(alice, "EVENT_SIGN_IN_COMPLETED").is_null()) << alice.log();
+        ASSERT_TRUE(ok(alice.send({{"op", "history"}, {"enable", true}}))) << alice.log();
+        ASSERT_TRUE(ok(alice.send({{"op", "add"}, {"username", "bob"}}))) << alice.log();
+        ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "alice"}}))) << bob.log();
+        ASSERT_TRUE(testnet_.awaitPresence("alice", "bob") && testnet_.awaitPresence("bob", "alice"))
+            << testnet_.records().dump();
+    }
     static json waitFor(ControlledProgram& program, const std::string& event) {
         const auto reply = program.send({{"op", "wait"}, {"event", event}, {"timeout", 30}}, 35);
         return ok(reply) ? reply["event"] : json();
@@ -92,6 +110,46 @@ protected:
         XFlush(display_);
     }
 
+    // A click of the mouse at a point of the window, in the screens' points.
+    void clickAt(XWindowId window, kit::Point at) {
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(display_, window, &attributes));
+        const double factor = attributes.width / kit::Screen::kDefaultWidth;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), int(at.x * factor), int(at.y * factor),
+                              &x, &y, &child);
+        XTestFakeMotionEvent(display_, -1, x, y, 0);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+    }
+    using Look = std::function<bool(const kit::Image&)>;
+    // The window's pixels once the look holds for them, within the bound; the last
+    // ones grabbed when it never does.
+    std::shared_ptr<kit::Image> windowOnce(XWindowId window, const Look& holds, double seconds = 15) {
+        std::shared_ptr<kit::Image> shown;
+        eventually(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                shown = grabWindow(display_, window);
+                return shown && holds(*shown);
+            },
+            seconds);
+        return shown;
+    }
+    // Clicks at the point until the window shows what the click brings: a click the
+    // window took before it had the pointer is given again.
+    std::shared_ptr<kit::Image> clickUntil(XWindowId window, kit::Point at, const Look& brought) {
+        std::shared_ptr<kit::Image> shown;
+        for (int i = 0; i < 5; ++i) {
+            clickAt(window, at);
+            shown = windowOnce(window, brought, 3);
+            if (shown && brought(*shown)) return shown;
+        }
+        return shown;
+    }
+
     XvfbServer server_;
     Display* display_ = nullptr;
     TestnetProgram testnet_;
@@ -102,16 +160,8 @@ TEST_F(WindowRestartTest, ClosedAndStartedAgainTheSpaceBarsTalkReachesTheContact
     ClientProgram bob("bob", testnet_.resources(), {"--audio-out", (dataFolder() / "bob-out").string()});
     ASSERT_EQ(bob.registerAndSignIn("bob"), "");
     auto alice = aliceWithWindow();
-    ASSERT_NE(waitForWindow(display_, "Tovik", 30), 0u) << alice->log();
-    ASSERT_TRUE(ok(alice->send({{"op", "register"}, {"username", "alice"}, {"password", "pw-alice"}})));
-    ASSERT_FALSE(waitFor(*alice, "EVENT_ACCOUNT_CREATED").is_null()) << alice->log();
-    ASSERT_TRUE(ok(alice->send({{"op", "signin"}, {"username", "alice"}, {"password", "pw-alice"}})));
-    ASSERT_FALSE(waitFor(*alice, "EVENT_SIGN_IN_COMPLETED").is_null()) << alice->log();
-    ASSERT_TRUE(ok(alice->send({{"op", "history"}, {"enable", true}}))) << alice->log();
-    ASSERT_TRUE(ok(alice->send({{"op", "add"}, {"username", "bob"}}))) << alice->log();
-    ASSERT_TRUE(ok(bob.send({{"op", "add"}, {"username", "alice"}}))) << bob.log();
-    ASSERT_TRUE(testnet_.awaitPresence("alice", "bob") && testnet_.awaitPresence("bob", "alice"))
-        << testnet_.records().dump();
+    signInBeside(*alice, bob);
+    if (HasFatalFailure()) return;
 
     const int toldBefore = testnet_.presenceTold("alice", "bob");
     closeWindow(display_, waitForWindow(display_, "Tovik", 5));
@@ -160,6 +210,69 @@ TEST_F(WindowRestartTest, ClosedAndStartedAgainTheSpaceBarsTalkReachesTheContact
                 return entry.value("status", "") == "Delivered";
         return false;
     })) << json(historyOf(*alice, "bob")).dump();
+
+    closeWindow(display_, window);
+    EXPECT_TRUE(endsByItself(*alice)) << alice->log();
+    EXPECT_TRUE(ok(bob.send({{"op", "quit"}})));
+    EXPECT_EQ(bob.finish(), 0) << bob.log();
+}
+
+// The picture's red, as its thumbnail shows it; a crossed-out grey glyph has none.
+size_t redPixels(const kit::Image& shown) {
+    size_t red = 0;
+    for (int y = 0; y < shown.pixelHeight(); ++y)
+        for (int x = 0; x < shown.pixelWidth(); ++x) {
+            const auto p = shown.pixelAt(x, y);
+            if (p.red > 100 && p.green < 40 && p.blue < 40) ++red;
+        }
+    return red;
+}
+
+// The thumbnail is ~90 points of red at the window's scale; a few stray pixels are not it.
+constexpr size_t kThumbnailRed = 500;
+
+TEST_F(WindowRestartTest, ClosedAndStartedAgainRecentsShowsTheSentPicturesThumbnail) {
+    ClientProgram bob("bob", testnet_.resources(), std::vector<std::string>{});
+    ASSERT_EQ(bob.registerAndSignIn("bob"), "");
+    auto alice = aliceWithWindow();
+    signInBeside(*alice, bob);
+    if (HasFatalFailure()) return;
+    XWindowId window = waitForWindow(display_, "Tovik", 5);
+
+    // She sends bob a red picture; it reaches him under the id the network gave it.
+    const auto picture = (dataFolder() / "red.png").string();
+    ASSERT_TRUE(kit::Image::filled({200, 150}, kit::Color::rgb255(230, 0, 0))->writeAtomically(picture));
+    ASSERT_TRUE(ok(alice->send({{"op", "picture"}, {"user", "bob"}, {"file", picture}}))) << alice->log();
+    ASSERT_FALSE(waitFor(*alice, "EVENT_IMAGE_MESSAGE").is_null()) << alice->log();
+    ASSERT_FALSE(bob.wait("EVENT_IMAGE_MESSAGE").is_null()) << bob.log();
+
+    // The menu button, then the menu's Recents row: her row of bob shows the picture.
+    constexpr kit::Point recentsRow{70, 258};
+    const auto menu = clickUntil(window, {25, 42}, [&](const kit::Image& shown) {
+        const double factor = shown.pixelWidth() / kit::Screen::kDefaultWidth;
+        const auto p = shown.pixelAt(int(recentsRow.x * factor), int(recentsRow.y * factor));
+        return p.red < 80 && p.green < 80 && p.blue < 80;  // the menu's dark rows slid in
+    });
+    EXPECT_FALSE(saveScreenImage("window-recents-picture-menu", menu).empty());
+    const auto before = clickUntil(window, recentsRow, [](const kit::Image& shown) { return redPixels(shown) > kThumbnailRed; });
+    EXPECT_FALSE(saveScreenImage("window-recents-picture-before-restart", before).empty());
+    ASSERT_TRUE(before && redPixels(*before) > kThumbnailRed) << alice->log();
+
+    closeWindow(display_, window);
+    EXPECT_TRUE(endsByItself(*alice)) << alice->log();
+
+    // Started again, the program opens on Recents: the row still shows the picture,
+    // not the crossed-out "no image".
+    alice = aliceWithWindow();
+    window = waitForWindow(display_, "Tovik", 30);
+    ASSERT_NE(window, 0u) << alice->log();
+    ASSERT_FALSE(waitFor(*alice, "EVENT_SIGN_IN_COMPLETED").is_null()) << "no sign-in by itself\n" << alice->log();
+    const auto after = windowOnce(window, [&](const kit::Image& shown) {
+        return redPixels(shown) > kThumbnailRed ||
+               alice->log().find("[RVC] cellForRow - history item not available") != std::string::npos;
+    });
+    EXPECT_FALSE(saveScreenImage("window-recents-picture-after-restart", after).empty());
+    EXPECT_TRUE(after && redPixels(*after) > kThumbnailRed) << alice->log();
 
     closeWindow(display_, window);
     EXPECT_TRUE(endsByItself(*alice)) << alice->log();

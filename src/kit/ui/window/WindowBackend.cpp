@@ -59,7 +59,8 @@ void WindowBackend::handle(const SDL_Event& event) {
 void WindowBackend::close() {
     if (std::exchange(closed_, true)) return;
     input_.releaseAll();
-    RunLoop::main()->stop();
+    if (closeHandler_) closeHandler_();
+    else RunLoop::main()->stop();
 }
 
 void WindowBackend::showFrameIfChanged() {

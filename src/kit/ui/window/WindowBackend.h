@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,8 @@ namespace tovik::kit::ui {
 // The screens in a desktop window: the main run loop waits in SDL for input and
 // work; after each pass whose frame differs from the one shown, the new frame is
 // shown, and after one that brought the window back from under another, the frame
-// is shown again. Closing the window, or its destruction by another program, stops the main
-// run loop. Main thread only.
+// is shown again. Closing the window, or its destruction by another program, runs the
+// close handler, which by default stops the main run loop. Main thread only.
 class WindowBackend : public RunLoop::Waiter, public std::enable_shared_from_this<WindowBackend> {
 public:
     // nullptr, with the reason, when there is no display.
@@ -25,6 +26,10 @@ public:
     // Waits in the window while the main run loop runs, until the window closes.
     void attach();
     void detach();
+    // What a close of the window does instead of stopping the main run loop: the
+    // program ends the application as a person quitting it (its termination saves
+    // what the running program holds and stops the loop).
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
 
     // One pass without waiting: the input there is, then a frame if it changed.
     void pumpOnce();
@@ -39,7 +44,7 @@ public:
 private:
     WindowBackend(std::unique_ptr<SdlWindow> window, uint32_t wakeEvent);
     void handle(const union SDL_Event& event);
-    // Lets go of what the input holds and stops the main run loop, once.
+    // Lets go of what the input holds and runs the close handler, once.
     void close();
     void showFrameIfChanged();
 
@@ -50,6 +55,7 @@ private:
     // Uncovered since the last frame was shown.
     bool exposed_ = false;
     bool closed_ = false;
+    std::function<void()> closeHandler_;
 };
 
 }  // namespace tovik::kit::ui
