@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
 #include "foundation/TimeHelper.h"
 #include "kit/clock/Clock.h"
 
@@ -57,23 +58,23 @@ std::string formatDate(double date, icu::DateFormat::EStyle timeStyle) {
 
 std::string count(int64_t n, const char* one, const char* many) { return L(n == 1 ? one : many); }
 
+// The units' words in the string table bring blanks of their own (" hour", " ago",
+// "day"), so every age, time-left and duration text is single-spaced as a whole:
+// one rule for all the forms, whichever blanks a language's words carry.
+std::string spaced(const std::string& composed) { return text::singleSpaced(composed); }
+
 // The largest unit of time left (or of an age) in the forms of the future texts.
 std::string largestUnit(const Components& c, double date, bool pluralMinutes, bool pluralSeconds) {
-    if (c.month >= 1) return fmt::format("{} {}", c.month, count(c.month, "text_month", "text_months"));
-    if (c.day >= 1) return fmt::format("{} {}", c.day, count(c.day, "text_day", "text_days"));
+    if (c.month >= 1) return spaced(fmt::format("{} {}", c.month, count(c.month, "text_month", "text_months")));
+    if (c.day >= 1) return spaced(fmt::format("{} {}", c.day, count(c.day, "text_day", "text_days")));
     if (c.month < 0 || c.day != 0) return SystemHelper::dateString(date);
-    if (c.hour >= 1) return fmt::format("{}{} ", c.hour, count(c.hour, "text_hour", "text_hours"));
+    if (c.hour >= 1) return spaced(fmt::format("{}{} ", c.hour, count(c.hour, "text_hour", "text_hours")));
     if (c.minute >= 1)
-        return fmt::format("{}{} ", c.minute, pluralMinutes ? L("text_minutes") : count(c.minute, "text_minute", "text_minutes"));
+        return spaced(fmt::format("{}{} ", c.minute,
+                                  pluralMinutes ? L("text_minutes") : count(c.minute, "text_minute", "text_minutes")));
     int64_t seconds = c.second == 0 ? 1 : c.second;
-    return fmt::format("{}{} ", seconds, pluralSeconds ? L("text_seconds") : count(seconds, "text_second", "text_seconds"));
-}
-
-std::string trimBlanks(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return spaced(fmt::format("{}{} ", seconds,
+                              pluralSeconds ? L("text_seconds") : count(seconds, "text_second", "text_seconds")));
 }
 
 }  // namespace
@@ -99,11 +100,11 @@ std::string SystemHelper::timeDifference(double date) {
             text += fmt::format("{}{} ", seconds, count(seconds, "text_second", "text_seconds"));
         }
     }
-    return text + L("text_ago");
+    return spaced(text + L("text_ago"));
 }
 
 std::string SystemHelper::timeDifferenceLocal(double date) {
-    return trimBlanks(largestUnit(difference(date, kit::Clock::now()), date, true, true));
+    return largestUnit(difference(date, kit::Clock::now()), date, true, true);
 }
 
 std::string SystemHelper::timeDifferenceFuture(double date) {
@@ -114,8 +115,10 @@ std::string SystemHelper::timeDifferenceFutureServer(double date) {
     return largestUnit(difference(TimeHelper::getServerSystemDate(), date), date, false, false);
 }
 
+namespace {
+
 // Each unit's word agrees with its count: "5 minutes", "1 hour".
-std::string SystemHelper::durationStringEx(int64_t s) {
+std::string durationParts(int64_t s) {
     if (s >= 86400) {
         int64_t d = s / 86400, h = (s - 86400 * d) / 3600;
         if (h < 1) return fmt::format("{} {}", d, count(d, "text_day", "text_days"));
@@ -136,6 +139,10 @@ std::string SystemHelper::durationStringEx(int64_t s) {
     if (s < 1) return fmt::format("< 1{}", L("text_seconds"));
     return fmt::format("{}{}", s, count(s, "text_second", "text_seconds"));
 }
+
+}  // namespace
+
+std::string SystemHelper::durationStringEx(int64_t s) { return spaced(durationParts(s)); }
 
 std::string SystemHelper::durationString(int64_t s) {
     if (s < 60) {

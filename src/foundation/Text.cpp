@@ -153,6 +153,22 @@ std::string trimBlanks(std::string_view text) {
     return trimWhere(text, [](UChar32 c) { return u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
+std::string singleSpaced(std::string_view text) {
+    const icu::UnicodeString whole = icutext::toUtf16(trimWhere(text, [](UChar32 c) {
+        return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+    }));
+    icu::UnicodeString spaced;
+    bool inBlanks = false;
+    for (int32_t at = 0; at < whole.length(); at = whole.moveIndex32(at, 1)) {
+        const UChar32 c = whole.char32At(at);
+        const bool blank = c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+        if (blank && !inBlanks) spaced.append(UChar32(' '));
+        else if (!blank) spaced.append(c);
+        inBlanks = blank;
+    }
+    return icutext::toUtf8(spaced);
+}
+
 std::vector<std::string> split(std::string_view text, std::string_view separator, int64_t limit) {
     std::vector<std::string> pieces;
     std::string_view rest = text;

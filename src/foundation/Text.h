@@ -59,6 +59,10 @@ std::string substringFromIndex(std::string_view text, int64_t from, int64_t to);
 std::string trim(std::string_view text);
 // Blanks (Unicode space separators) removed at both ends; tabs and line breaks stay.
 std::string trimBlanks(std::string_view text);
+// The rule for a text composed of pieces that each bring their own blanks (a count,
+// a unit word, "ago"): every run of blanks and tabs becomes one space, none is left
+// at either end, and line breaks stay.
+std::string singleSpaced(std::string_view text);
 // The pieces between separators: empty pieces between separators stay, a trailing
 // empty piece is dropped, an empty text gives none. A limit n >= 1 gives at most n
 // pieces, the last holding the unsplit rest; 0 or less means no limit.

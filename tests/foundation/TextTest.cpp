@@ -167,6 +167,25 @@ TEST(TextTest, TrimOfAsciiTexts) {
     EXPECT_EQ(text::trim(" bad\xff "), "bad\xef\xbf\xbd");  // not ASCII: ill-formed bytes become U+FFFD
 }
 
+TEST(TextTest, SingleSpacedLeavesOneBlankBetweenWordsAndNoneAtTheEnds) {
+    struct Case {
+        std::string text, spaced;
+    } cases[] = {
+        {"54 seconds  ago", "54 seconds ago"},
+        {"1 day 1  hour", "1 day 1 hour"},
+        {" 2 hours ", "2 hours"},
+        {"a\t \xc2\xa0" "b", "a b"},  // tabs and no-break spaces are blanks too
+        {"first  line\n  second", "first line\n second"},  // line breaks stay
+        {"   ", ""},
+        {"", ""},
+        {"Ann Lee", "Ann Lee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(text::singleSpaced(c.text), c.spaced);
+    }
+}
+
 struct UrlCase {
     std::string text;
     std::string encoding;

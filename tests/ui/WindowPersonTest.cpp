@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -486,7 +487,7 @@ TEST_F(WindowPersonTest, AVoiceMessageFromCarolReachesTheRecentsList) {
     ui_->saveScreen("window-recents-after-voice");
 }
 
-TEST_F(WindowPersonTest, RecentsRelativeTimesMoveOnWhileTheListIsOpen) {
+TEST_F(WindowPersonTest, RecentsRelativeTimesReadSingleSpacedAndMoveOnWhileTheListIsOpen) {
     deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
     ASSERT_NE(deck, nullptr);
     const auto bob = Tovik::getClient()->getContactList()->getUser("bob");
@@ -501,9 +502,16 @@ TEST_F(WindowPersonTest, RecentsRelativeTimesMoveOnWhileTheListIsOpen) {
         return cell && cell->window() ? cell->labelDetailText->text : "";
     };
     ASSERT_TRUE(pumpUntil([&] { return !shownTime().empty(); })) << ui_->tree();
+    // "N seconds ago" or "1 second ago", one blank between the words.
+    const auto readsAsAnAge = [](const std::string& shown) {
+        static const std::regex age("[0-9]+ seconds? ago");
+        return std::regex_match(shown, age);
+    };
     // The clock moves on (half a second a tenth of a second); the row says so by itself.
     const std::string first = shownTime();
+    EXPECT_TRUE(readsAsAnAge(first)) << "\"" << first << "\"";
     EXPECT_TRUE(pumpUntil([&] { return shownTime() != first; }, 10)) << first << " stayed\n" << ui_->tree();
+    EXPECT_TRUE(readsAsAnAge(shownTime())) << "\"" << shownTime() << "\"";
     ui_->saveScreen("window-recents-moved-on");
 }
 

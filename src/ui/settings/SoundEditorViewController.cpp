@@ -8,6 +8,7 @@
 #include "config/UINavigationBarTovik.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
+#include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "kit/audio/SoundPlayer.h"
 #include "kit/graphics/Screen.h"
@@ -90,8 +91,9 @@ void SoundEditorViewController::loadView() {
 
 void SoundEditorViewController::viewDidLoad() {
     if (!kit::ui::NibRegistry::hasNib(SettingsTableViewCell::kNibName)) SettingsTableViewCell::registerNib();
-    arrayDetails_ = {replaced(SystemHelper::localize("label_custom_alert_info"), "%maxtime%",
-                              isLongAlert(soundType_) ? " " : SystemHelper::localize("label_half") + " "),
+    // A long alert's length leaves the placeholder a lone blank beside the table's own.
+    arrayDetails_ = {text::singleSpaced(replaced(SystemHelper::localize("label_custom_alert_info"), "%maxtime%",
+                                                 isLongAlert(soundType_) ? " " : SystemHelper::localize("label_half") + " ")),
                      kSliderMarker};
     // Without a title for the type there are no sections at all.
     if (const auto typeTitle = SystemHelper::titleForSoundType(soundType_))

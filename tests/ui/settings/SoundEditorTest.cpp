@@ -49,16 +49,22 @@ struct EditorFixture {
     test::SettingsScreenFixture<SoundEditorViewController> f;
 };
 
-TEST(SoundEditorTest, TheLengthSliderFollowsTheAlertType) {
+TEST(SoundEditorTest, TheLengthSliderAndItsInformationFollowTheAlertType) {
     struct Case {
         int type;
         double maximum;
         const char* start;
+        const char* upTo;  // the information's length, single-spaced
     };
-    for (const Case& c : {Case{5, 10, "0.50 sec"}, Case{11, 10, "0.50 sec"}, Case{1, 5, "0.25 sec"},
-                          Case{2, 5, "0.25 sec"}}) {
+    for (const Case& c : {Case{5, 10, "0.50 sec", "up to a second."}, Case{11, 10, "0.50 sec", "up to a second."},
+                          Case{1, 5, "0.25 sec", "up to half a second."}, Case{2, 5, "0.25 sec", "up to half a second."}}) {
         test::UiHarness ui;
         EditorFixture e(ui, c.type);
+        const auto info = e.f.screen->tableDetails()->cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(info, nullptr) << c.type;
+        EXPECT_NE(info->textLabel->text.find(std::string("choose its length: ") + c.upTo + " Preview"),
+                  std::string::npos)
+            << "\"" << info->textLabel->text << "\"";
         auto cell = e.lengthCell();
         ASSERT_NE(cell, nullptr) << c.type;
         EXPECT_EQ(cell->sliderVolume->minimumValue, 1.0) << c.type;
