@@ -64,6 +64,16 @@ void ToastView::showToast(const std::string& text, const std::shared_ptr<kit::ui
 
 void ToastView::showToast(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over,
                           kit::Color background, kit::Color textColor) {
+    show(text, over, background, textColor, std::nullopt);
+}
+
+void ToastView::showToast(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over,
+                          kit::Rect room) {
+    show(text, over, kToastBackground, kit::Color::whiteColor(), room);
+}
+
+void ToastView::show(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over,
+                     kit::Color background, kit::Color textColor, std::optional<kit::Rect> room) {
     std::lock_guard lock(mutex_);
     removeCurrentMessageLocked();
     toastText_->backgroundColor = background;
@@ -71,19 +81,22 @@ void ToastView::showToast(const std::string& text, const std::shared_ptr<kit::ui
     toastMessage_ = text;
     toastText_->text = text;
 
-    // The box spans the application's frame less 5 points a side; the label is 12
-    // points in from each side with 10 above and below the measured text.
+    // The box spans the application's frame (or the room) less 5 points a side; the
+    // label is 12 points in from each side with 10 above and below the measured text.
     const kit::Rect screen = kit::Screen::bounds();
     const kit::Rect app{screen.x(), screen.y() + kit::ui::Window::kStatusBarHeight, screen.width(),
                         screen.height() - kit::ui::Window::kStatusBarHeight};
-    const double boxWidth = app.width() - 10;
+    const double boxWidth = (room ? room->width() : app.width()) - 10;
     const double labelWidth = boxWidth - 4 - 20;
     const kit::Size size = SystemHelper::sizeWithFont(text, toastText_->font, {labelWidth, app.height()});
     const double height = size.height + 20;
     std::shared_ptr<kit::ui::View> host = over ? over->view() : nullptr;
     const kit::Size hostSize = host ? host->bounds().size : screen.size;
-    contentView_->setFrame({(hostSize.width - boxWidth) / 2, hostSize.height / 2 - height / 2 - kAboveMiddle,
-                            boxWidth, height});
+    if (room)
+        contentView_->setFrame({room->x() + 5, room->y() + (room->height() - height) / 2, boxWidth, height});
+    else
+        contentView_->setFrame({(hostSize.width - boxWidth) / 2, hostSize.height / 2 - height / 2 - kAboveMiddle,
+                                boxWidth, height});
     toastText_->setFrame({(boxWidth - labelWidth) / 2, 0, labelWidth, height});
 
     std::weak_ptr<ToastView> weakSelf = std::static_pointer_cast<ToastView>(shared_from_this());

@@ -42,6 +42,11 @@ public:
     void showToast(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over);
     void showToast(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over,
                    kit::Color background, kit::Color textColor);
+    // Black and white as above, in the room given (points of the screen's view)
+    // instead: the box spans the room's width less 5 points a side, its middle at the
+    // room's. For a screen whose own controls lie where a toast goes elsewhere: they
+    // would show through the translucent box.
+    void showToast(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over, kit::Rect room);
     // Takes the toast off and empties its text.
     void hideToastMessage();
     // Takes the toast off but keeps its text.
@@ -56,6 +61,8 @@ public:
     const std::shared_ptr<kit::ui::Label>& toastText() const { return toastText_; }
 
 private:
+    void show(const std::string& text, const std::shared_ptr<kit::ui::ViewController>& over, kit::Color background,
+              kit::Color textColor, std::optional<kit::Rect> room);
     void stopTimerLocked();
     void removeCurrentMessageLocked();
 

@@ -22,6 +22,7 @@
 #include "hub/TovikClient.h"
 #include "hub/events/ContactEvents.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/BarButtonItem.h"
@@ -382,7 +383,25 @@ void AlertMessageViewController::hideKeyboard() {
 }
 
 void AlertMessageViewController::missingMessage() {
-    toastView_->showToast(SystemHelper::localize("missing_channel_alert_text"), self());
+    toastView_->showToast(SystemHelper::localize("missing_channel_alert_text"), self(), toastRoom());
+}
+
+// Toasts elsewhere lie 50 points above the screen's middle, where this screen has its
+// text field, the recent-texts arrow and the character counter, and a full list of
+// recent texts reaches down to the explanation. The empty field's part below its
+// placeholder is free on any screen, and the toast there points at what is missing.
+kit::Rect AlertMessageViewController::toastRoom() const {
+    const auto& field = *layout_.textMessage;
+    const double inset = kit::ui::TextView::kTextInset;
+    const double placeholder =
+        kit::TextLayout::measure(field.placeholder, field.font, field.bounds().width() - 2 * inset,
+                                 kit::TextLayout::Lines::Wrapped)
+            .height;
+    const double top = inset + placeholder;
+    const double border = field.borderWidth;
+    const kit::Rect room{border, top, field.bounds().width() - 2 * border,
+                         std::max(0.0, field.bounds().height() - top - border)};
+    return field.convertRectToView(room, view_.get());
 }
 
 void AlertMessageViewController::buttonSendAlertPressed() {

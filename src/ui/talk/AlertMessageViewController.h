@@ -100,6 +100,8 @@ public:
     void buttonCancel();
     void closeWindow();
     void missingMessage();
+    // Where a toast of this screen lies: where nothing shows through its translucent box.
+    kit::Rect toastRoom() const;
     void onButtonShowHideMsgs();
     void hideKeyboard();
     void adjustControls();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/TovikConfig.h"
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "contacts/User.h"
@@ -16,9 +17,13 @@
 #include "hub/ScreenNameTable.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/graphics/TextLayout.h"
+#include "kit/ui/TextView.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/VoicePeer.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/common/ToastView.h"
+#include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
 
@@ -163,6 +168,50 @@ TEST_F(WindowTalkScreenTest, ADragAcrossTheHeadersNameOrStatusLineSwipesToTheNex
         settle();
     }
     ui_->saveScreen("window-talk-swiped-on-the-status-line");
+}
+
+TEST_F(WindowTalkScreenTest, TheToastOfAnEmptyChannelAlertLiesClearOfTheComposersControls) {
+    const auto olga = olgaOnHerChannel("club", "", 0);
+    ASSERT_NE(olga.talk, nullptr);
+    // With history on, five recent texts fill their table: the toast finds its room below them.
+    ASSERT_EQ(send({{"op", "history"}, {"enable", true}}).value("enabled", false), true) << ui_->tree();
+    TovikConfig::get()->setRecentAlertMsgsList({"one", "two", "three", "four", "five"});
+    const auto composer = composerFromTheAlertButton(olga.deck, *olga.talk);
+    ASSERT_TRUE(composer) << ui_->tree();
+    settle();
+    // Send with nothing written.
+    ASSERT_TRUE(clickBarButtonTitled(*composer->layout().navBar, SystemHelper::localize("button_send"))) << ui_->tree();
+    const auto& toast = *composer->toastView();
+    ASSERT_TRUE(pumpUntil([&] { return toast.superview() != nullptr; }, 5)) << ui_->tree();
+    EXPECT_EQ(toast.getMessage(), SystemHelper::localize("missing_channel_alert_text"));
+    settle();
+    ui_->saveScreen("window-alert-composer-missing-text");
+
+    // Nothing of the composer but its empty field lies under the translucent box, where
+    // it would show through: the box lies in the field, below its placeholder.
+    const auto box = inWindow(toast.contentView());
+    const auto& l = composer->layout();
+    std::vector<std::shared_ptr<kit::ui::View>> parts{l.navBar,         l.imageTo,          l.labelTo,
+                                                      l.labelStatus,    l.tableAlertLevel,  l.imageShowHideMsgs,
+                                                      l.labelCharacterCount, l.labelAlertInfo};
+    for (const auto& cell : l.tableRecentMsgs->visibleCells()) parts.push_back(cell);
+    EXPECT_EQ(l.tableRecentMsgs->visibleCells().size(), 5u) << ui_->tree();
+    for (const auto& part : parts) {
+        if (part->hidden || !part->window()) continue;
+        EXPECT_FALSE(overlap(box, inWindow(part)))
+            << "the toast at " << box.y() << "-" << box.y() + box.height() << " covers a part at "
+            << inWindow(part).y() << "-" << inWindow(part).y() + inWindow(part).height() << "\n"
+            << ui_->tree();
+    }
+    const auto field = inWindow(l.textMessage);
+    const double placeholderLine = kit::TextLayout::measure(l.textMessage->placeholder, l.textMessage->font, 0,
+                                                            kit::TextLayout::Lines::Single)
+                                       .height;
+    EXPECT_GE(box.y(), field.y() + kit::ui::TextView::kTextInset + placeholderLine) << "over the placeholder";
+    EXPECT_LE(box.y() + box.height(), field.y() + field.height());
+    EXPECT_GE(box.x(), field.x());
+    EXPECT_LE(box.x() + box.width(), field.x() + field.width());
+    EXPECT_TRUE(composer->isVisible()) << "the composer stays open";
 }
 
 }  // namespace
