@@ -228,6 +228,10 @@ public:
     // The matching ended: announces the users not known yet, and keeps the known list.
     void processNewUsers();
     std::optional<std::vector<AddressBookEntry>> getNewContacts();
+    // The contacts list on show at the root took its new address-book users when it
+    // loaded, before the news was found: the news goes to it now, once, for its
+    // prompt. Whether the contacts list was on show. Main thread.
+    bool offerNewContactsToTheContactsOnShow();
     bool findingTovikUsers() const { return findingTovikUsers_; }
     void setFindingTovikUsers(bool finding) { findingTovikUsers_ = finding; }
     bool remindUpdateProfileOk() const { return remindUpdateProfileOk_; }

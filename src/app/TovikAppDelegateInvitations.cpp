@@ -19,6 +19,8 @@
 #include "ptt/AddressbookHelper.h"
 #include "signin/AccountManager.h"
 #include "ui/common/Glimbar.h"
+#include "ui/common/Slydeck.h"
+#include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/KnownAddressBookUsersFile.h"
 
 #include <set>
@@ -205,12 +207,22 @@ void TovikAppDelegate::processNewUsers() {
     remindUpdateProfileOk_ = false;
     showStatusBarMessage(MyLanguage::get("label_new_contacts", "New contacts found"), std::nullopt, "",
                          kNewContactsFunction, kNewContactsSeconds);
+    // A person looking at the contacts sees their prompt at once, the news clicked or not.
+    offerNewContactsToTheContactsOnShow();
 }
 
 std::optional<std::vector<AddressBookEntry>> TovikAppDelegate::getNewContacts() {
     if (!displayNewContacts_) return std::nullopt;
     displayNewContacts_ = false;
     return addressBookHelper_ ? addressBookHelper_->getFilteredList() : std::nullopt;
+}
+
+bool TovikAppDelegate::offerNewContactsToTheContactsOnShow() {
+    const auto stack = menuController_ ? menuController_->rootViewController() : nullptr;
+    const auto contacts = stack ? std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController()) : nullptr;
+    if (!contacts || !contacts->visible()) return false;
+    if (auto users = getNewContacts()) Tovik::getClient()->newAddressBookContacts(std::move(*users));
+    return true;
 }
 
 void TovikAppDelegate::askUserToUpdateProfile() {

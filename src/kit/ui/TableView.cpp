@@ -113,7 +113,8 @@ void TableView::rebuild() {
     sections_.clear();
     indexTitles_.clear();
     auto source = dataSource.lock();
-    double y = tableHeaderView ? tableHeaderView->frame().height() : 0;
+    builtHeaderHeight_ = headerHeight();
+    double y = builtHeaderHeight_;
     int64_t count = source ? std::max<int64_t>(0, source->numberOfSectionsInTableView(*this)) : 0;
     for (int64_t s = 0; s < count; ++s) {
         Section section;
@@ -271,8 +272,12 @@ void TableView::replaceShown(std::weak_ptr<View>& shown, const std::shared_ptr<V
     shown = wanted;
 }
 
+double TableView::headerHeight() const { return tableHeaderView ? tableHeaderView->frame().height() : 0; }
+
 void TableView::layoutSubviews() {
-    if (!loaded_) rebuild();
+    // A header put in, taken out or resized since the rows were placed moves them, as
+    // a reload would: the rows start right below the header that shows.
+    if (!loaded_ || headerHeight() != builtHeaderHeight_) rebuild();
     Rect b = bounds();
     auto source = dataSource.lock();
     std::map<IndexPath, Rect> wanted;

@@ -205,6 +205,9 @@ private:
     std::optional<IndexPath> selected_;
     bool editing_ = false;
     bool loaded_ = false;
+    // The height of the header the rows were placed below.
+    double builtHeaderHeight_ = 0;
+    double headerHeight() const;
     Point swipeStart_;
     bool sideways_ = false;
     bool swipeShown_ = false;

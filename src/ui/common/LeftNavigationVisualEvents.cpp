@@ -22,7 +22,6 @@
 #include "media/ImageMessage.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/Slydeck.h"
-#include "ui/contacts/ContactsViewController.h"
 #include "ui/history/LocationViewController.h"
 #include "ui/profile/ProfileTabBarHelper.h"
 #include "wire/TovikProtocol.h"
@@ -85,15 +84,7 @@ void LeftNavigationViewController::onVisualEvent(const VisualEvent& event) {
     dismissPresented(false);
     switch (functionOf(event.object())) {
         case kAlertContacts:
-            if (auto stack = deck->rootViewController();
-                stack && std::dynamic_pointer_cast<ContactsViewController>(stack->topViewController())) {
-                // The contacts on show took their new address-book users when they
-                // loaded, before this news was found: the list the news is about goes
-                // to them now, once, for their prompt.
-                if (auto users = TovikAppDelegate::sharedInstance().getNewContacts())
-                    Tovik::getClient()->newAddressBookContacts(std::move(*users));
-                return;
-            }
+            if (TovikAppDelegate::sharedInstance().offerNewContactsToTheContactsOnShow()) return;
             deck->showLeftController(false);
             selectController(LeftRowContacts, SectionCommunications);
             return;

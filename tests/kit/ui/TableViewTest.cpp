@@ -126,6 +126,31 @@ TEST_F(TableViewTest, OnlyVisibleRowsHaveCellsAndCellsAreReused) {
     EXPECT_EQ(s.table->indexPathForCell(*s.table->cellForRowAtIndexPath({0, 51})), (IndexPath{0, 51}));
 }
 
+TEST_F(TableViewTest, RowsStartBelowTheHeaderThatShowsAtTheNextLayout) {
+    Stage s({3});
+    const auto header = std::make_shared<View>();
+    header->setFrame({0, 0, 320, 44});
+    s.table->tableHeaderView = header;
+    s.table->reloadData();
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(s.table->cellForRowAtIndexPath({0, 0})->frame().y(), 44);
+    // Taken out without a reload, as a screen makes room for a prompt above the table
+    // and moves the table down: no band is left where the header was.
+    s.table->tableHeaderView = nullptr;
+    s.table->setFrame({0, 70, 320, 370});
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(s.table->cellForRowAtIndexPath({0, 0})->frame().y(), 0);
+    EXPECT_EQ(s.table->contentSize.height, 3 * 44);
+    EXPECT_EQ(header->superview(), nullptr);
+    // Put back taller: the rows move down below it.
+    header->setFrame({0, 0, 320, 60});
+    s.table->tableHeaderView = header;
+    s.table->setNeedsLayout();
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(s.table->cellForRowAtIndexPath({0, 0})->frame().y(), 60);
+    EXPECT_EQ(s.table->indexPathForRowAtPoint({5, 70}), (IndexPath{0, 0}));
+}
+
 class Heights : public Rows {
 public:
     using Rows::Rows;
