@@ -80,15 +80,17 @@ int ConnectionTcp::readWithParser(ProtocolParser* parser) {
     int result = NetworkResult::NR_InProgress;
     size_t fed = 0;
     std::vector<uint8_t> leftover;
-    std::vector<uint8_t> chunk(kBufferSize);
+    if (!readChunk_) readChunk_.reset(new uint8_t[kLargestRead]);
+    uint8_t* const chunk = readChunk_.get();
     while (result == NetworkResult::NR_InProgress) {
         const uint8_t* bytes = pending.data();
         size_t count = pending.size();
         if (count == 0) {
             const int64_t missing = parser->getMissingLength();
-            chunk.resize(std::clamp(missing > 0 ? static_cast<size_t>(missing) : kBufferSize, kBufferSize, kLargestRead));
+            const size_t wanted =
+                std::clamp(missing > 0 ? static_cast<size_t>(missing) : kBufferSize, kBufferSize, kLargestRead);
             double left = started + limit - kit::Clock::nowSinceReferenceDate();
-            int64_t read = socket->syncRead(chunk.data(), static_cast<int64_t>(chunk.size()), std::max(left, 1.0));
+            int64_t read = socket->syncRead(chunk, static_cast<int64_t>(wanted), std::max(left, 1.0));
             if (read < 1) {
                 // A packet left unfinished by the time-out may be read on; one whose
                 // socket closed cannot be.
@@ -96,7 +98,7 @@ int ConnectionTcp::readWithParser(ProtocolParser* parser) {
                 result = fed > 0 && timedOut ? NetworkResult::NR_Success : NetworkResult::NR_NetworkError;
                 break;
             }
-            bytes = chunk.data();
+            bytes = chunk;
             count = static_cast<size_t>(read);
         }
         size_t taken = feed(*parser, bytes, count);

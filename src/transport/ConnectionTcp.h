@@ -22,7 +22,7 @@ public:
     static constexpr size_t kBufferSize = 2048;
     // A read asks for what the parser still misses, up to this much: a large reply
     // (a picture) then takes a few reads rather than one per 2 KB.
-    static constexpr size_t kLargestRead = 65536;
+    static constexpr size_t kLargestRead = 256 * 1024;
 
     ~ConnectionTcp() override;
 
@@ -59,6 +59,10 @@ private:
     std::shared_ptr<QAsyncSocket> socket_;
     std::vector<uint8_t> buffer_;
     std::vector<uint8_t> pending_;
+    // What a read receives into, kLargestRead bytes made once and kept: a large reply
+    // takes several reads, and a buffer made for each would be zeroed, and its pages
+    // mapped, every time. Only the one read running at a time (flagWorking_) uses it.
+    std::unique_ptr<uint8_t[]> readChunk_;
 };
 
 }  // namespace tovik

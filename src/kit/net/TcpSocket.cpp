@@ -27,7 +27,7 @@ namespace tovik::kit::net {
 
 namespace {
 
-constexpr size_t kOwnReadBufferSize = 64 * 1024;
+constexpr size_t kOwnReadBufferSize = 256 * 1024;
 constexpr const char* kReceiverThreadName = "kit.net.tcp";
 
 SocketError errorOf(const asio::error_code& code, SocketError::Kind kind = SocketError::Kind::System) {

@@ -77,7 +77,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     // Received bytes held for the owner at most; beyond them the socket reads no more
     // until the owner does.
-    static constexpr size_t kHeldBytes = 64 * 1024;
+    static constexpr size_t kHeldBytes = 256 * 1024;
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
                                              std::shared_ptr<DispatchQueue> delegateQueue);
