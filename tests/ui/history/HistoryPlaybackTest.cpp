@@ -3,16 +3,15 @@
 // after the activation delay, with live messages held meanwhile.
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "config/ThemeSettings.h"
 #include "config/TovikConfig.h"
-#include "foundation/RsaKeys.h"
 #include "foundation/SystemHelper.h"
 #include "history/HistoryItemAudioIn.h"
 #include "testnet/VoicePeer.h"
 #include "transport/Server.h"
 #include "ui/history/HistoryScreenFixture.h"
+#include "ui/history/ToneMessage.h"
 #include "voice/MessageManager.h"
 
 namespace tovik {
@@ -23,13 +22,7 @@ protected:
     // Bob's peer speaks for the seconds (a tone), ending the message unless told
     // not to; waits until the store keeps the entry.
     void bobSays(int32_t id, double seconds, bool end = true) {
-        std::vector<int16_t> tone(static_cast<size_t>(16000 * seconds));
-        for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(double(i) * 0.3));
-        const auto packets = testnet::VoicePeer::encodeOpus(tone);
-        testnet::VoicePeer::OutgoingMessage message;
-        message.messageId = id;
-        message.header = testnet::VoicePeer::opusHeader();
-        message.recipientKey = Tovik::getClient()->getRSAKeyPair()->getKeyPublic();
+        const auto [message, packets] = test::toneMessage(id, seconds);
         const int port = Server::get()->localPort();
         const size_t before = voiceEntries();
         bobsSide->sendMessage("127.0.0.1", port, message);

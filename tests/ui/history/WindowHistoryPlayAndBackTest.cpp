@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +24,7 @@
 #include "ui/contacts/RecentsBaseTableViewCell.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/history/PlayedSound.h"
+#include "ui/history/ToneMessage.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "voice/MessageManager.h"
 
@@ -62,13 +62,7 @@ protected:
     // message, and her client plays it live.
     void bobSays(int32_t id, double seconds) {
         ASSERT_TRUE(pumpUntil([] { return Server::get() && Server::get()->localPort() > 0; }));
-        std::vector<int16_t> tone(static_cast<size_t>(16000 * seconds));
-        for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(double(i) * 0.3));
-        const auto packets = testnet::VoicePeer::encodeOpus(tone);
-        testnet::VoicePeer::OutgoingMessage message;
-        message.messageId = id;
-        message.header = testnet::VoicePeer::opusHeader();
-        message.recipientKey = Tovik::getClient()->getRSAKeyPair()->getKeyPublic();
+        const auto [message, packets] = test::toneMessage(id, seconds);
         const int port = Server::get()->localPort();
         const size_t before = storedVoice();
         bobsSide->sendMessage("127.0.0.1", port, message);
