@@ -154,14 +154,13 @@ std::string trimBlanks(std::string_view text) {
 }
 
 std::string singleSpaced(std::string_view text) {
-    const icu::UnicodeString whole = icutext::toUtf16(trimWhere(text, [](UChar32 c) {
-        return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
-    }));
+    const auto isBlank = [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; };
+    const icu::UnicodeString whole = icutext::toUtf16(trimWhere(text, isBlank));
     icu::UnicodeString spaced;
     bool inBlanks = false;
     for (int32_t at = 0; at < whole.length(); at = whole.moveIndex32(at, 1)) {
         const UChar32 c = whole.char32At(at);
-        const bool blank = c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+        const bool blank = isBlank(c);
         if (blank && !inBlanks) spaced.append(UChar32(' '));
         else if (!blank) spaced.append(c);
         inBlanks = blank;
