@@ -401,8 +401,7 @@ protected:
                 kit::Clock::advance(Slydeck::kSlideSeconds);
                 const auto stack = deck->rootViewController();
                 return stack && std::dynamic_pointer_cast<Screen>(stack->topViewController()) && !deck->leftVisible();
-            },
-            5);
+            });
         if (!installed) return testing::AssertionFailure() << titleKey << " installed nothing\n" << ui_->tree();
         if (Tovik::getVisibleScreen() != Screen::kScreenCode)
             return testing::AssertionFailure() << titleKey << ": the visible screen is " << Tovik::getVisibleScreen();

@@ -3,8 +3,8 @@
 // looks again and finds people of the book who joined the network since; the status
 // bar says so, a click on it opens the contacts with the prompt of the new users, and
 // from the list the prompt opens a person ticks one and adds him as a contact. The
-// contacts on show when the look ends show the prompt by themselves, over the first
-// row with no band between.
+// contacts on show when the look ends show the prompt by themselves, and contacts
+// opened after it show it too, each over the first row with no band between.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@
 #include "kit/ui/TableView.h"
 #include "ui/common/HeaderView.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/RecentsViewController.h"
 #include "ui/contacts/TovikContactsViewController.h"
 
 #include "ui/contacts/DeviceAddressBook.h"
@@ -146,6 +147,53 @@ TEST_F(WindowNewAddressBookUsersTest, TheContactsOnShowWhenTheLookEndsShowThePro
     const auto prompt = inWindow(*contacts->promptHeader());
     ASSERT_TRUE(firstRowTop()) << ui_->tree();
     EXPECT_NEAR(*firstRowTop(), prompt.y() + prompt.height(), 1) << ui_->tree();
+
+}
+
+// A device whose last look was today: the look of a sign-in eight days on, out and in
+// again while Recents show, finds bob; the contacts opened from the menu then show
+// their prompt over the first row.
+class WindowAddressBookLookElsewhereTest : public WindowProgramFixture {
+protected:
+    void SetUp() override {
+        TovikConfig::get()->setFirstRun(false);
+        TovikConfig::get()->setLastContactCheck(kit::Clock::nowSinceReferenceDate());
+        WindowProgramFixture::SetUp();
+    }
+};
+
+TEST_F(WindowAddressBookLookElsewhereTest, TheContactsOpenedAfterTheLookShowThePromptOverTheirFirstRow) {
+    test::useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}}});
+    testnet::LoginAccount account;
+    account.passwordHash = StringHelper::md5hex("secret");
+    account.email = "bob@x.org";
+    ui_->network()->loginServers().accounts()->add("bob", account);
+    const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[{"name":"carol"},{"name":"dave"}]})");
+    if (!deck) return;
+    waitForPointer({160, 300});
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", "window-address-book-look-recents"));
+
+    EXPECT_EQ(send({{"op", "clock"}, {"shift", 8 * kSecondsPerDay}}).value("ok", false), true);
+    EXPECT_EQ(send({{"op", "signout"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] { return !Tovik::getClient()->signedIn() && !Tovik::getClient()->signingOut(); }));
+    EXPECT_EQ(send({{"op", "signin"}}).value("ok", false), true);
+    const std::string news = MyLanguage::get("label_new_contacts", "New contacts found");
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText(news).has_value(); })) << ui_->tree();
+    const std::string later = "Later";  // the put-off button of the network's notice
+    if (pumpUntil([&] { return centreOfText(later).has_value(); }, 2)) {
+        ASSERT_TRUE(clickUntil([&] { return centreOfText(later); }, [&] { return !centreOfText(later); })) << ui_->tree();
+    }
+
+    ASSERT_TRUE(installsFromTheMenu<ContactsViewController>(deck, "title_contacts", "window-address-book-look-contacts"));
+    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !contacts->promptHeader()->hidden; }, 10)) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-address-book-look-prompt");
+    const auto cell = contacts->myTableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell && cell->window()) << ui_->tree();
+    const auto prompt = inWindow(*contacts->promptHeader());
+    EXPECT_NEAR(inWindow(*cell).y(), prompt.y() + prompt.height(), 1) << "a band above the first row\n" << ui_->tree();
 }
 
 }  // namespace
