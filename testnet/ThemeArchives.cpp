@@ -77,26 +77,31 @@ std::vector<uint8_t> zipped(const Entries& entries) {
     return archive;
 }
 
-// The back arrow in the theme's light text colour, at one and two pixels a point: the
-// built-in grey arrow would not show on the theme's dark bar.
-const Entries& lightBackArrow() {
-    static const Entries arrows = [] {
-        std::string error;
-        const auto recipe =
-            kit::ImageRecipe::parseLine("back_arrow.png glyph arrow_back_ios_new #FAFAFA 12 20", &error);
+// The back arrow and the bell of the alert-sound and theme lists in the theme's light
+// text colour, at one and two pixels a point: the built-in grey ones would not show on
+// the theme's dark bar and rows.
+const Entries& lightIcons() {
+    static const Entries icons = [] {
         Entries entries;
-        if (!recipe) return entries;
-        for (const auto& [file, scale] : {std::pair{"back_arrow.png", 1.0}, std::pair{"back_arrow@2x.png", 2.0}})
-            if (auto image = kit::ImagePainter::paint(recipe->first, recipe->second, scale))
-                entries.emplace_back(file, image->pngData());
+        for (const char* line : {"back_arrow.png glyph arrow_back_ios_new #FAFAFA 12 20",
+                                 "alert.png glyph notifications_active #FAFAFA 32 32"}) {
+            std::string error;
+            const auto recipe = kit::ImageRecipe::parseLine(line, &error);
+            if (!recipe) continue;
+            const std::string name = recipe->first;
+            const std::string doubled = name.substr(0, name.size() - 4) + "@2x.png";
+            for (const auto& [file, scale] : {std::pair{name, 1.0}, std::pair{doubled, 2.0}})
+                if (auto image = kit::ImagePainter::paint(recipe->first, recipe->second, scale))
+                    entries.emplace_back(file, image->pngData());
+        }
         return entries;
     }();
-    return arrows;
+    return icons;
 }
 
 Entries goodTheme(const std::string& name, double version, int red) {
     Entries entries{{"theme.plist", themePlist(name, version, red)}, {"navbar_background.png", tinyPng()}};
-    entries.insert(entries.end(), lightBackArrow().begin(), lightBackArrow().end());
+    entries.insert(entries.end(), lightIcons().begin(), lightIcons().end());
     return entries;
 }
 

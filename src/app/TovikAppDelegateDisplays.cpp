@@ -67,6 +67,9 @@ const std::shared_ptr<kit::ui::NavigationController>& TovikAppDelegate::navContr
         auto welcome = std::make_shared<WelcomeViewController>();
         welcome->delegate = handle_;
         navController_->pushViewController(welcome);
+        // Black under the status bar on every account screen, as on the welcome screen
+        // and behind the side menu: the stack's own view shows above its bar.
+        navController_->view()->backgroundColor = kit::Color::blackColor();
     }
     return navController_;
 }

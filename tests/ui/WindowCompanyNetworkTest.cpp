@@ -4,14 +4,20 @@
 // network keeps. There the channels tab lists the company's channels in its own rows,
 // quick dial finds a colleague by the first letters of his name, and the side menu's
 // profile button opens the custom status screen, whose Done sends the new status.
+// That screen's field shows where it lies, and under its bar nothing of the menu
+// behind it shows through.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/TovikAppDelegate.h"
+#include "config/ThemeSettings.h"
 #include "contacts/Contact.h"
 #include "contacts/ContactList.h"
 #include "foundation/StringHelper.h"
@@ -19,6 +25,8 @@
 #include "foundation/Version.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/graphics/Screen.h"
+#include "kit/ui/Window.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/SearchBar.h"
@@ -89,6 +97,22 @@ protected:
             kit::Clock::advance(0.1);
             return deck->presentedViewController() == nullptr;
         });
+    }
+    // The colours of the window's two pixel rows where the bar's foot meets the screen
+    // under it, each row's set: at the window's scale that edge falls inside a pixel.
+    std::vector<std::set<std::tuple<int, int, int>>> coloursWhereTheBarEnds() const {
+        const auto frame = backend_->shownFrame();
+        const double factor = frame->pixelWidth() / kit::Screen::bounds().width();
+        const int edge = int(std::floor((kit::ui::Window::kStatusBarHeight + kit::ui::NavigationBar::kHeight) * factor));
+        std::vector<std::set<std::tuple<int, int, int>>> rows;
+        for (int y = edge; y <= edge + 1; ++y) {
+            rows.emplace_back();
+            for (int x = 0; x < frame->pixelWidth(); ++x) {
+                const kit::Pixel p = frame->pixelAt(x, y);
+                rows.back().emplace(p.red, p.green, p.blue);
+            }
+        }
+        return rows;
     }
     // The status text of the network's last own status update.
     std::string lastSentStatusText() const {
@@ -286,6 +310,24 @@ TEST_F(WindowCompanyNetworkTest, TheMenusProfileButtonOpensTheCustomStatusWhoseD
             if (update.dump().find("On the road") != std::string::npos) return true;
         return false;
     })) << ui_->tree();
+}
+
+TEST_F(WindowCompanyNetworkTest, TheCustomStatusFieldShowsItsEdgesAndTheMenuBehindDoesNotShowUnderTheBar) {
+    const auto deck = signInAtWork();
+    if (!deck) return;
+    settle();
+    // The menu, open behind the screen, has the user's picture and name at the height of
+    // the bar's foot.
+    const auto screen = customStatusFromTheMenu(deck);
+    ASSERT_NE(screen, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-at-work-custom-status-empty");
+    ASSERT_TRUE(screen->textCustomStatus->text.empty());
+    EXPECT_GE(strongestContrastIn(inWindow(*screen->textCustomStatus), ThemeSettings::getBackgroundColor().value()), 3)
+        << "the empty field shows where it lies";
+    const auto rows = coloursWhereTheBarEnds();
+    for (size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(rows[row].size(), 1u) << "pixel row " << row << " of the bar's foot holds more than its own colour";
 }
 
 TEST_F(WindowCompanyNetworkTest, ACustomStatusSetAtWorkStaysWithTheCompanyAccountAcrossASwitchToAConsumerOne) {

@@ -1,7 +1,8 @@
 // The client's window as a person uses it: from the options, the themes row opens the
 // theme selection, whose server themes list testnet's archives; a theme chosen by
 // mouse is downloaded, installed and applied, and the screens take its look: the
-// selection itself, the options and the screens opened from them.
+// selection itself, the options and the screens opened from them, whose icons show
+// on its dark rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +100,32 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     ASSERT_NE(about, nullptr) << ui_->tree();
     EXPECT_TRUE(inOcean(about->view()->backgroundColor));
     ui_->saveScreen("window-about-ocean");
+}
+
+TEST_F(WindowThemesTest, InADownloadedThemeTheServerThemesBellsShowOnTheDarkRows) {
+    const auto stack = annsOptions();
+    ASSERT_NE(stack, nullptr);
+    const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
+    ASSERT_NE(selection, nullptr) << ui_->tree();
+    ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
+    ASSERT_TRUE(oceanChosen(*stack, selection));
+    // The server themes again, now in Ocean (which lists itself by its own name).
+    const auto themes = clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
+    ASSERT_NE(themes, nullptr) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] { return !themes->busy() && themes->tableThemes()->numberOfRowsInSection(0) > 1; }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-server-themes-in-ocean");
+    const kit::Color behind = themes->view()->backgroundColor.value();
+    ASSERT_TRUE(inOcean(behind));
+    auto& table = *themes->tableThemes();
+    ASSERT_GT(table.numberOfRowsInSection(0), 0);
+    for (int64_t row = 0; row < table.numberOfRowsInSection(0); ++row) {
+        const auto cell = table.cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr) << row;
+        ASSERT_NE(cell->imageView->image, nullptr) << row;
+        EXPECT_GE(strongestContrastIn(inWindow(*cell->imageView), behind), 3) << "the bell of row " << row;
+    }
 }
 
 TEST_F(WindowThemesTest, InADownloadedThemeTheLogViewersRawTextReadsAndStaysAboveItsButtons) {

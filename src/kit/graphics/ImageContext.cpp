@@ -277,6 +277,20 @@ void ImageContext::fillRect(Rect rect, const Color& color) {
     cairo_fill(cairo_);
 }
 
+Rect ImageContext::onWholePixels(Rect rect) const {
+    cairo_matrix_t placed;
+    cairo_get_matrix(cairo_, &placed);
+    if (placed.xy != 0 || placed.yx != 0) return rect;
+    double left = rect.x(), top = rect.y(), right = rect.x() + rect.width(), bottom = rect.y() + rect.height();
+    cairo_user_to_device(cairo_, &left, &top);
+    cairo_user_to_device(cairo_, &right, &bottom);
+    left = std::round(left), top = std::round(top), right = std::round(right), bottom = std::round(bottom);
+    if (left == right || top == bottom) return rect;
+    cairo_device_to_user(cairo_, &left, &top);
+    cairo_device_to_user(cairo_, &right, &bottom);
+    return {left, top, right - left, bottom - top};
+}
+
 void ImageContext::clipToRoundedRect(Rect rect, double radius) {
     roundedRectPath(rect, radius);
     cairo_clip(cairo_);

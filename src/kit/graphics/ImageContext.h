@@ -49,6 +49,11 @@ public:
     // caps wider or taller than the rectangle shrink in proportion.
     void drawStretchableImage(const Image& image, EdgeInsets caps, Rect rect);
     void fillRect(Rect rect, const Color& color);
+    // The rectangle with its edges moved to the nearest whole device pixels (while
+    // nothing turns or skews the drawing). Two opaque fills that meet inside a pixel
+    // each cover only part of it, and what lies under both shows through the seam;
+    // moved so, they share the pixel's edge. A sliver that would vanish stays as it is.
+    Rect onWholePixels(Rect rect) const;
     // Keeps later drawing inside the rounded rectangle.
     void clipToRoundedRect(Rect rect, double radius);
     // A border of the width along the inside of the rounded rectangle.

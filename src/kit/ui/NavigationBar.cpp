@@ -154,10 +154,12 @@ std::string NavigationBar::drawnTitleOf(const BarButtonItem& item, bool isBack) 
 }
 
 void NavigationBar::drawRect(ImageContext& context, Rect rect) {
+    // On whole pixels, as the screen under it, so that nothing shows between the two.
+    const Rect background = context.onWholePixels(rect);
     if (backgroundImage && backgroundImage->image) {
-        context.drawStretchableImage(*backgroundImage->image, backgroundImage->capInsets, rect);
+        context.drawStretchableImage(*backgroundImage->image, backgroundImage->capInsets, background);
     } else {
-        context.fillRect(rect, kBarColour);
+        context.fillRect(background, kBarColour);
     }
     const Rect shadow{rect.x(), rect.y() + rect.height() - 1, rect.width(), 1};
     if (shadowImage && shadowImage->image) {

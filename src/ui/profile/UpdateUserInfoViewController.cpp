@@ -733,7 +733,8 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateUserInfoViewController::languagesC
     cell->labelLeft->text = SystemHelper::localize("label_languages");
     const std::string chosen = getSelectedLanguagesString();
     cell->labelDetail->text = chosen;
-    cell->showDetail();
+    // Without a language the title stays alone on its line, level with the chevron.
+    if (!chosen.empty()) cell->showDetail();
     cell->accessoryView = CustomAccessoryControl::accessory();
     cell->accessibilityLabel = fmt::format("{} , {}", chosen, SystemHelper::localize("hint_cell_selections"));
     return cell;

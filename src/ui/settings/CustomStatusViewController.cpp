@@ -60,6 +60,9 @@ void CustomStatusViewController::viewDidLoad() {
         call(&CustomStatusViewController::closeWindow))});
     labelCustomStatus->text = SystemHelper::localize("menu_change_message");
     labelCustomStatus->textColor = ThemeSettings::getTextColor();
+    // Sunk into the page with a dark frame: the field's own pale background alone hardly
+    // differs from the page's.
+    textCustomStatus->borderStyle = kit::ui::TextField::BorderStyle::Bezel;
     textCustomStatus->backgroundColor = ThemeSettings::getTextFieldBackgroundColor();
     textCustomStatus->textColor = ThemeSettings::getTextFieldTextColor();
     textCustomStatus->text = Tovik::getClient()->getCustomStatusText();

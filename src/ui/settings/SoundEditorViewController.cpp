@@ -8,7 +8,6 @@
 #include "config/UINavigationBarTovik.h"
 #include "foundation/StringHelper.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/Text.h"
 #include "hub/Tovik.h"
 #include "kit/audio/SoundPlayer.h"
 #include "kit/graphics/Screen.h"
@@ -91,9 +90,10 @@ void SoundEditorViewController::loadView() {
 
 void SoundEditorViewController::viewDidLoad() {
     if (!kit::ui::NibRegistry::hasNib(SettingsTableViewCell::kNibName)) SettingsTableViewCell::registerNib();
-    // A long alert's length leaves the placeholder a lone blank beside the table's own.
-    arrayDetails_ = {text::singleSpaced(replaced(SystemHelper::localize("label_custom_alert_info"), "%maxtime%",
-                                                 isLongAlert(soundType_) ? " " : SystemHelper::localize("label_half") + " ")),
+    // The string table's blank before the placeholder is the only one: "half" brings the
+    // blank after it, and a long alert's length puts nothing there ("up to a second").
+    arrayDetails_ = {replaced(SystemHelper::localize("label_custom_alert_info"), "%maxtime%",
+                              isLongAlert(soundType_) ? "" : SystemHelper::localize("label_half") + " "),
                      kSliderMarker};
     // Without a title for the type there are no sections at all.
     if (const auto typeTitle = SystemHelper::titleForSoundType(soundType_))

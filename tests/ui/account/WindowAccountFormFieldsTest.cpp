@@ -2,9 +2,10 @@
 // before anything is typed: its rows show as the grouped table's cells, with the
 // group's lines over the first and under the last and a line between each two, so
 // that a person sees where each field lies; a click on the first field shows its
-// caret there.
+// caret there. Over each form the status strip stays black, as over the welcome screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kit/ui/TableView.h"
+#include "kit/ui/Window.h"
 #include "ui/account/AccountsViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -51,6 +53,15 @@ protected:
         });
         return shown ? form : nullptr;
     }
+    // The case's form, reached by clicks from the welcome screen; null when it does not show.
+    std::shared_ptr<AccountsViewController> formFromTheWelcome() {
+        const auto welcome = TovikAppDelegate::sharedInstance().navController()->topViewController();
+        if (!clickView(ui_->findByIdentifier(GetParam().welcomeButton))) return nullptr;
+        if (*GetParam().formButton == '\0') return formOnTop(welcome, GetParam().rows);
+        const auto first = formOnTop(welcome, kSignInRows);
+        if (!first || !clickView(ui_->findByIdentifier(GetParam().formButton))) return nullptr;
+        return formOnTop(first, GetParam().rows);
+    }
     // The opaque colour as a screen's pixel holds it.
     static kit::Pixel pixelOf(const kit::Color& colour) {
         const auto byte = [](double component) { return uint8_t(std::lround(component * 255)); };
@@ -73,6 +84,15 @@ protected:
                 count += same(screen.pixelAtPoint({x, y}), pixelOf(colour)) ? 1 : 0;
         return count;
     }
+    // The screen's pixels under the status bar, row by row.
+    std::vector<kit::Pixel> statusStripPixels() {
+        const auto screen = ui_->screenshot();
+        std::vector<kit::Pixel> pixels;
+        const int rows = int(kit::ui::Window::kStatusBarHeight * screen->scale());
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < screen->pixelWidth(); ++x) pixels.push_back(screen->pixelAt(x, y));
+        return pixels;
+    }
 };
 
 TEST_P(WindowAccountFormFieldsTest, TheEmptyFormShowsItsRowsBetweenLinesAndTheFocusedFieldsCaret) {
@@ -80,15 +100,7 @@ TEST_P(WindowAccountFormFieldsTest, TheEmptyFormShowsItsRowsBetweenLinesAndTheFo
     if (HasFatalFailure()) return;
     ui_->window()->hidden = true;
     waitForPointer();
-    const auto welcome = TovikAppDelegate::sharedInstance().navController()->topViewController();
-    ASSERT_TRUE(clickView(ui_->findByIdentifier(GetParam().welcomeButton))) << ui_->tree();
-    auto form = formOnTop(welcome, *GetParam().formButton != '\0' ? kSignInRows : GetParam().rows);
-    if (*GetParam().formButton != '\0') {
-        ASSERT_NE(form, nullptr) << ui_->tree();
-        const auto first = form;
-        ASSERT_TRUE(clickView(ui_->findByIdentifier(GetParam().formButton))) << ui_->tree();
-        form = formOnTop(first, GetParam().rows);
-    }
+    const auto form = formFromTheWelcome();
     ASSERT_NE(form, nullptr) << ui_->tree();
     settle();
     const std::string screenName = std::string("window-empty-form-") + GetParam().name;
@@ -118,6 +130,23 @@ TEST_P(WindowAccountFormFieldsTest, TheEmptyFormShowsItsRowsBetweenLinesAndTheFo
         << ui_->tree();
     EXPECT_GT(pixelsOf(*ui_->screenshot(), inWindow(*field), caret), 0u) << "the focused field's caret";
     ui_->saveScreen(screenName + "-focused");
+}
+
+TEST_P(WindowAccountFormFieldsTest, TheFormKeepsTheWelcomeScreensBlackStatusStrip) {
+    launchAtWelcome();
+    if (HasFatalFailure()) return;
+    ui_->window()->hidden = true;
+    waitForPointer();
+    settle();
+    const auto welcomeStrip = statusStripPixels();
+    ASSERT_TRUE(std::all_of(welcomeStrip.begin(), welcomeStrip.end(),
+                            [](const kit::Pixel& p) { return p.red == 0 && p.green == 0 && p.blue == 0; }))
+        << "the welcome screen's strip is black";
+    const auto form = formFromTheWelcome();
+    ASSERT_NE(form, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen(std::string("window-status-strip-") + GetParam().name);
+    EXPECT_TRUE(statusStripPixels() == welcomeStrip) << "the strip over the form is not the welcome screen's black";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, WindowAccountFormFieldsTest,

@@ -404,6 +404,62 @@ TEST_F(WindowOwnProfileTest, TheAccountsQrCodeShowsWholeAboveThePictureBar) {
               std::vector<std::string>{editor->qrCodeText()});
 }
 
+TEST_F(WindowOwnProfileTest, TheLanguagesTitleSitsLevelWithItsChevronUntilALanguageShowsUnderIt) {
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    const auto languagesCell = [&] {
+        return std::dynamic_pointer_cast<CustomTableViewCell>(editor->tablePublicUserInfo()->cellForRowAtIndexPath(
+            {0, UpdateUserInfoViewController::kRowLanguages}));
+    };
+    const auto middle = [](const kit::ui::View& view) {
+        const kit::Rect shown = inWindow(view);
+        return shown.y() + shown.height() / 2;
+    };
+    auto cell = languagesCell();
+    ASSERT_NE(cell, nullptr) << ui_->tree();
+    ASSERT_TRUE(clickInEditor(*editor, cell->labelLeft)) << ui_->tree();
+    const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
+    ASSERT_NE(stack, nullptr);
+    std::shared_ptr<SelectionViewController> choice;
+    ASSERT_TRUE(pumpUntil([&] {
+        choice = std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController());
+        return choice && choice->isVisible() && !stack->isTransitioning();
+    })) << ui_->tree();
+    // Back without a choice: the row as it was, one line.
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
+                           [&] { return stack->topViewController() == editor && !stack->isTransitioning(); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-own-profile-no-languages");
+    cell = languagesCell();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->accessoryView, nullptr);
+    EXPECT_NEAR(middle(*cell->labelLeft), middle(*cell->accessoryView), 1) << "the title is not level with its chevron";
+
+    // One language ticked: it shows under the title, both lines whole.
+    ASSERT_TRUE(clickInEditor(*editor, cell->labelLeft)) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        choice = std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController());
+        return choice && choice->isVisible() && !stack->isTransitioning();
+    })) << ui_->tree();
+    const std::string language = choice->arraySelections.front();
+    ASSERT_TRUE(clickTextOnceShown(language)) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
+                           [&] { return stack->topViewController() == editor && !stack->isTransitioning(); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-own-profile-one-language");
+    cell = languagesCell();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->labelDetail->text, language);
+    EXPECT_FALSE(cell->labelDetail->hidden);
+    EXPECT_LT(middle(*cell->labelLeft), middle(*cell->labelDetail));
+    EXPECT_TRUE(showsWhole(*cell->labelLeft));
+    EXPECT_TRUE(showsWhole(*cell->labelDetail));
+}
+
 TEST_F(WindowOwnProfileTest, TheGreetingsSecondsLeftShowWholeWhileItRecords) {
     const auto deck = signedInDeck();
     ASSERT_NE(deck, nullptr) << ui_->tree();

@@ -93,7 +93,11 @@ void Renderer::drawTree(ImageContext& context, View& view, bool placed) {
     const LayerShadow& shadow = view.layerShadow;
     bool shadowed = shadow.opacity > 0;
     if (shadowed) context.beginShadowLayer();
-    if (view.backgroundColor) context.fillRoundedRect(b, view.cornerRadius, *view.backgroundColor);
+    if (view.backgroundColor) {
+        // A square view meets its neighbours on whole pixels at any scale of the window.
+        const Rect filled = view.cornerRadius > 0 ? b : context.onWholePixels(b);
+        context.fillRoundedRect(filled, view.cornerRadius, *view.backgroundColor);
+    }
     for (const GradientLayer& layer : view.sublayers)
         context.fillRoundedGradient(layer.frame, layer.cornerRadius, layer.startPoint, layer.endPoint, layer.colors,
                                     layer.locations);
