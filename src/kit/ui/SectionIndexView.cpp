@@ -1,8 +1,10 @@
 #include "kit/ui/SectionIndexView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/TextLayout.h"
 
 namespace tovik::kit::ui {
 
@@ -10,6 +12,15 @@ namespace {
 // The index's letters are small: a blue darker than the tint, to read at 4.5:1.
 const Color kLetterColour = Color::rgb255(0, 84, 180);
 }  // namespace
+
+double SectionIndexView::widthFor(const std::vector<std::string>& titles) {
+    double width = kWidth;
+    for (const auto& title : titles) {
+        const double needed = TextLayout::measure(title, titleFont(), 0, TextLayout::Lines::Single).width;
+        width = std::max(width, std::ceil(needed) + 2 * kTitlePadding);
+    }
+    return width;
+}
 
 Rect SectionIndexView::frameOfTitle(size_t index) const {
     const Rect b = bounds();
@@ -26,7 +37,7 @@ std::optional<size_t> SectionIndexView::titleAt(Point point) const {
 
 void SectionIndexView::drawRect(ImageContext& context, Rect) {
     for (size_t i = 0; i < titles.size(); ++i)
-        context.drawTextLine(titles[i], frameOfTitle(i), Font::boldSystemFont(11), kLetterColour,
+        context.drawTextLine(titles[i], frameOfTitle(i), titleFont(), kLetterColour,
                              ImageContext::TextAlign::Center);
 }
 

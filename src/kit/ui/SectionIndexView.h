@@ -15,13 +15,19 @@ namespace tovik::kit::ui {
 // thread only.
 class SectionIndexView : public View {
 public:
+    // The narrowest index; a wider title widens it, with kTitlePadding on either side.
     static constexpr double kWidth = 24;
+    static constexpr double kTitlePadding = 4;
     static constexpr double kTitleHeight = 16;
+
+    static Font titleFont() { return Font::boldSystemFont(11); }
 
     std::vector<std::string> titles;
     // Told the index of each title a touch reaches.
     std::function<void(size_t)> onPick;
 
+    // As wide as the widest of the titles needs.
+    static double widthFor(const std::vector<std::string>& titles);
     Rect frameOfTitle(size_t index) const;
     void drawRect(ImageContext& context, Rect rect) override;
     void touchesBegan(const std::vector<Touch>& touches) override;

@@ -368,8 +368,8 @@ void TableView::placeSectionIndex(Rect shown) {
         };
     }
     indexView_->titles = indexTitles_;
-    indexView_->setFrame({shown.x() + shown.width() - SectionIndexView::kWidth, shown.y(), SectionIndexView::kWidth,
-                          shown.height()});
+    const double width = SectionIndexView::widthFor(indexTitles_);
+    indexView_->setFrame({shown.x() + shown.width() - width, shown.y(), width, shown.height()});
     if (indexView_->superview().get() != this) addSubview(indexView_);
     bringSubviewToFront(indexView_);
 }

@@ -122,8 +122,15 @@ void TableViewCell::layoutSubviews() {
     double width = std::max(0.0, end - x - kMargin);
     switch (style_) {
         case TableViewCellStyle::Subtitle:
-            textLabel->setFrame({x, 0, width, b.height() * 0.55});
-            detailTextLabel->setFrame({x, b.height() * 0.55, width, b.height() * 0.45});
+            // A title without a detail under it sits in the middle of the row, level
+            // with the row's image.
+            if (detailTextLabel->text.empty()) {
+                textLabel->setFrame({x, 0, width, b.height()});
+                detailTextLabel->setFrame({x, b.height(), width, 0});
+            } else {
+                textLabel->setFrame({x, 0, width, b.height() * 0.55});
+                detailTextLabel->setFrame({x, b.height() * 0.55, width, b.height() * 0.45});
+            }
             break;
         case TableViewCellStyle::Value1:
         case TableViewCellStyle::Value2:

@@ -1,6 +1,5 @@
 #include "ui/common/SelectionViewController.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -13,7 +12,6 @@
 #include "kit/accessibility/ScreenReader.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Screen.h"
-#include "kit/graphics/TextLayout.h"
 #include "kit/log/Log.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/NavigationController.h"
@@ -27,21 +25,6 @@ constexpr double kMeasureHeight = 960;
 
 double screenWidth() { return kit::Screen::bounds().width(); }
 
-// The list's row: a subtitle cell whose title, without a detail under it, sits in
-// the middle of the row rather than at its top.
-class SelectionCell : public kit::ui::TableViewCell {
-public:
-    SelectionCell() : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, SelectionViewController::kCellIdentifier) {}
-    void layoutSubviews() override {
-        TableViewCell::layoutSubviews();
-        if (!detailTextLabel->text.empty()) return;
-        kit::Rect title = textLabel->frame();
-        auto lines = textLabel->numberOfLines == 1 ? kit::TextLayout::Lines::Single : kit::TextLayout::Lines::Wrapped;
-        double needed = std::ceil(kit::TextLayout::measure(textLabel->text, textLabel->font, title.width(), lines).height);
-        double height = std::min(needed, frame().height());
-        textLabel->setFrame({title.x(), (frame().height() - height) / 2, title.width(), height});
-    }
-};
 }  // namespace
 
 double SelectionViewController::textHeight(const std::string& text, double fontSize, double width) {
@@ -110,7 +93,9 @@ void SelectionViewController::viewDidLoad() {
     table.separatorColor = ThemeSettings::getTableGroupSeparatorColor();
     table.separatorInset = {};
     SystemHelper::adjustGroupTableWidth(&table);
-    table.registerCell(kCellIdentifier, [] { return std::make_shared<SelectionCell>(); });
+    table.registerCell(kCellIdentifier, [] {
+        return std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
+    });
     auto self = std::dynamic_pointer_cast<SelectionViewController>(shared_from_this());
     table.dataSource = self;
     table.setDelegate(self);

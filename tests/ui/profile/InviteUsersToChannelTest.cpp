@@ -28,11 +28,13 @@
 #include "hub/TovikClient.h"
 #include "kit/addressbook/FakeAddressBook.h"
 #include "kit/device/Device.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/permissions/Permissions.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/MailComposeViewController.h"
 #include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/Outbox.h"
+#include "kit/ui/SectionIndexView.h"
 #include "kit/ui/TableViewCell.h"
 #include "ptt/AddressbookHelper.h"
 #include "support/Eventually.h"
@@ -125,8 +127,9 @@ protected:
             20.0);
     }
 
-    // The screen presented over a root, once the address book and its lookup are in.
-    void open(const std::shared_ptr<Channel>& channel) {
+    // The screen presented over a root, once the address book and, when it finds
+    // someone, its lookup are in.
+    void open(const std::shared_ptr<Channel>& channel, bool bookFindsUsers = true) {
         root = std::make_shared<EmptyViewController>();
         stack = SafeNavigationController::initWithRootViewController(root);
         ui.setRootViewController(stack);
@@ -134,7 +137,14 @@ protected:
         screen = InviteUsersToChannelViewController::initWithChannel(channel);
         screen->setDelegate(opener);
         stack->presentViewController(screen, false);
-        ASSERT_TRUE(until([&] { return !screen->busy() && !screen->tovikUsers().empty(); }));
+        ASSERT_TRUE(until([&] { return !screen->busy() && (!bookFindsUsers || !screen->tovikUsers().empty()); }));
+        ui.advance(0.5);
+    }
+    // A person's tap on the segment's half of the control.
+    void tapSegment(int index) {
+        const auto& control = screen->segmentInviteType();
+        const auto rect = control->convertRectToView(control->bounds(), nullptr);
+        ui.tapAt({rect.x() + rect.width() * (index == 0 ? 0.25 : 0.75), rect.y() + rect.height() / 2});
         ui.advance(0.5);
     }
     void segment(int index) {
@@ -234,6 +244,50 @@ TEST_F(InviteUsersToChannel, TheContactsAreTheAuthorizedUsersByNameAndTheBookLis
     ui.saveScreen("invite_to_channel_address_book");
     pick("Eve Fox");
     EXPECT_FALSE(screen->inviteButton()->enabled);
+}
+
+// What a person reads: each contact's name, alone on its row, level with the circle
+// that picks it, and the address book's index titles whole, also the found users'
+// one of an empty book.
+TEST_F(InviteUsersToChannel, NamesSitLevelWithTheirCirclesAndTheIndexTitlesReadWhole) {
+    const auto middleY = [](const std::shared_ptr<kit::ui::View>& view) {
+        const auto rect = view->convertRectToView(view->bounds(), nullptr);
+        return rect.y() + rect.height() / 2;
+    };
+    const auto expectWholeIndexTitles = [&] {
+        const auto& index = screen->tableContacts()->sectionIndexView();
+        ASSERT_NE(index, nullptr);
+        for (const auto& title : index->titles)
+            EXPECT_LE(kit::TextLayout::measure(title, kit::ui::SectionIndexView::titleFont(), 0,
+                                               kit::TextLayout::Lines::Single)
+                          .width,
+                      index->frameOfTitle(0).width())
+                << title;
+    };
+
+    open(club);
+    const auto& table = *screen->tableContacts();
+    ASSERT_EQ(table.indexPathsForVisibleRows().size(), 2u);
+    for (const auto& path : table.indexPathsForVisibleRows()) {
+        const auto cell = table.cellForRowAtIndexPath(path);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NEAR(middleY(cell->textLabel), middleY(cell->imageView), 1.0) << cell->textLabel->text;
+    }
+    ui.saveScreen("invite_to_channel_names_level");
+    tapSegment(1);
+    ASSERT_TRUE(screen->addressBookSelected());
+    expectWholeIndexTitles();
+
+    screen->buttonCancel();
+    ui.pump();
+    auto book = std::make_shared<kit::FakeAddressBook>();
+    book->addSource({});
+    kit::AddressBook::setReader(book);
+    open(club, false);
+    tapSegment(1);
+    ASSERT_TRUE(screen->addressBookSelected());
+    expectWholeIndexTitles();
+    ui.saveScreen("invite_to_channel_empty_book");
 }
 
 TEST_F(InviteUsersToChannel, AnOnlineContactIsInvitedAtOnceAndAnOfflineOneGetsAStoredInvitation) {
