@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     HistoryTable table;
     table.setDbPath(folder());
-    for (const HistoryRow& row : table.loadData()) {
+    const auto rows = table.loadData();
+    if (!rows) return 0;
+    for (const HistoryRow& row : *rows) {
         auto item = entryFor(row.type.value_or(std::string()));
         if (!item->restoreDb(&row)) continue;
         const HistoryRow again = item->serializeDb();

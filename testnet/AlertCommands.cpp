@@ -1,6 +1,7 @@
 #include "testnet/AlertCommands.h"
 
 #include "foundation/JsonHelper.h"
+#include "testnet/UserNames.h"
 
 namespace tovik::testnet {
 
@@ -12,12 +13,13 @@ constexpr int kUnsetLevel = 1;
 AlertCommands::AlertCommands(Supernode& supernode) : supernode_(supernode) {
     answererNumber_ = supernode_.addRequestAnswerer(
         [this](const ReceivedRequest& request) -> std::optional<std::vector<std::vector<uint8_t>>> {
+            if (!request.to.empty()) return std::nullopt;  // meant for a peer
             const json body = json::parse(request.body, nullptr, false);
             if (!body.is_object()) return std::nullopt;
             std::optional<json> reply;
             {
                 std::lock_guard lock(mutex_);
-                reply = answerLocked(body);
+                reply = answerLocked(body, request.sender);
             }
             if (!reply) return std::nullopt;
             return std::vector<std::vector<uint8_t>>{Supernode::replyTo(request, reply->dump())};
@@ -26,18 +28,22 @@ AlertCommands::AlertCommands(Supernode& supernode) : supernode_(supernode) {
 
 AlertCommands::~AlertCommands() { supernode_.removeRequestAnswerer(answererNumber_); }
 
-std::optional<json> AlertCommands::answerLocked(const json& body) {
+AlertCommands::UserAndChannel AlertCommands::keyOf(const std::string& user, const std::string& channel) {
+    return {lowerCase(user), channel};
+}
+
+std::optional<json> AlertCommands::answerLocked(const json& body, const std::string& sender) {
     const std::string command = JsonHelper::stringForKey(body, "command").value_or("");
     const std::string name = JsonHelper::stringForKey(body, "name").value_or("");
     if (command == "get_channel_alert") {
         if (withoutLevel_) return json::object();
-        const auto found = levels_.find(name);
+        const auto found = levels_.find(keyOf(sender, name));
         return json{{"level", found == levels_.end() ? kUnsetLevel : found->second}};
     }
     if (command == "set_channel_alert") {
         const int64_t level = body.contains("level") ? JsonHelper::integerForKey(body, "level", -1) : -1;
         if (level < 0 || level > 3) return json{{"error", "invalid level"}};
-        levels_[name] = static_cast<int>(level);
+        levels_[keyOf(sender, name)] = static_cast<int>(level);
         return json{{"status", "success"}};
     }
     if (command == "update_location") {
@@ -47,9 +53,9 @@ std::optional<json> AlertCommands::answerLocked(const json& body) {
     return std::nullopt;
 }
 
-void AlertCommands::setLevel(const std::string& channel, int level) {
+void AlertCommands::setLevel(const std::string& user, const std::string& channel, int level) {
     std::lock_guard lock(mutex_);
-    levels_[channel] = level;
+    levels_[keyOf(user, channel)] = level;
 }
 
 void AlertCommands::setAnswerWithoutLevel(bool without) {
@@ -57,9 +63,9 @@ void AlertCommands::setAnswerWithoutLevel(bool without) {
     withoutLevel_ = without;
 }
 
-int AlertCommands::level(const std::string& channel) const {
+int AlertCommands::level(const std::string& user, const std::string& channel) const {
     std::lock_guard lock(mutex_);
-    const auto found = levels_.find(channel);
+    const auto found = levels_.find(keyOf(user, channel));
     return found == levels_.end() ? kUnsetLevel : found->second;
 }
 

@@ -39,6 +39,7 @@ TestNetwork::~TestNetwork() {
     // The answerers go before the supernode they answer on.
     pictures_.reset();
     phones_.reset();
+    alerts_.reset();
     commands_.reset();
     conversations_.reset();
     receiptRelay_.reset();
@@ -111,6 +112,8 @@ bool TestNetwork::startSupernode(std::string* error) {
         return found ? found->passhash : std::string();
     });
     commands_ = std::make_unique<SupernodeCommands>(*supernode_);
+    // After the commands, whose failing switch covers them too.
+    alerts_ = std::make_unique<AlertCommands>(*supernode_);
     // Ahead of the smart supernode, whose conversation answers it carries on.
     conversations_ = std::make_unique<ServedConversations>(*supernode_, lists_, *servedChannels_, *subscriptions_);
     lists_.attachTo(*supernode_);

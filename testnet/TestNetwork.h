@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testnet/AlertCommands.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/CompanyNetworks.h"
 #include "testnet/EchoService.h"
@@ -74,6 +75,8 @@ public:
     Supernode& supernode() { return *supernode_; }
     SubscribeAnswerer& subscriptions() { return *subscriptions_; }
     SupernodeCommands& commands() { return *commands_; }
+    // Each user's alert level per channel, and the location updates.
+    AlertCommands& alerts() { return *alerts_; }
     MediaServer& media() { return *media_; }
     PictureUploads& pictureUploads() { return *pictures_; }
     // The plain-HTTP web side: the content host, the web lists and the reports.
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<ReceiptRelay> receiptRelay_;
     std::unique_ptr<ServedChannels> servedChannels_;
     std::unique_ptr<SupernodeCommands> commands_;
+    std::unique_ptr<AlertCommands> alerts_;
     std::unique_ptr<ServedConversations> conversations_;
     std::unique_ptr<PhoneVerifier> phones_;
     std::unique_ptr<MediaServer> media_;

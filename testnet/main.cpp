@@ -7,6 +7,7 @@
 #include "kit/net/CryptoLibraryStart.h"
 #include "kit/runloop/RunLoop.h"
 #include "testnet/NetworkControl.h"
+#include "testnet/NetworkControlOps.h"
 #include "testnet/ResourcesFolder.h"
 #include "testnet/TestNetwork.h"
 
@@ -24,7 +25,7 @@
 namespace {
 
 void printHelp() {
-    std::puts(
+    std::fputs(
         "Usage: testnet [--resources-out FOLDER] [--login-servers N] [--control]\n"
         "               [--port N] [--udp-port N] [--tls-port N --cert PEM --key PEM]\n"
         "\n"
@@ -44,51 +45,13 @@ void printHelp() {
         "--control reads JSON requests on stdin, one a line, and answers each on stdout\n"
         "({\"id\":..,\"ok\":true,...} or {\"id\":..,\"ok\":false,\"error\":\"..\"}); the first line out\n"
         "is {\"event\":\"ready\",\"supernode\":..,\"login_servers\":[..],\"resources\":..}.\n"
-        "Requests (\"op\"):\n"
-        "  servers        the login servers' addresses\n"
-        "  account        add \"username\" with \"password\" (optional \"email\", \"phone\")\n"
-        "  login_server   switches of instance \"index\": \"dead\" (stops or revives it),\n"
-        "                 \"silent\", \"garbage\", \"tls_refused\", \"slow\" (seconds), \"error\"\n"
-        "                 (a text), and the \"rsa\", \"v\", \"tls\", \"f\", \"foff\" of its logon_init\n"
-        "  fail_command   the supernode answers \"command\" with \"error\" (null: no longer)\n"
-        "  close_pipe     the supernode closes its TCP connections\n"
-        "  break_pipe     breaks client \"to\"'s pipe: \"fault\" garbage (bytes no parser\n"
-        "                 takes come next) or cut (nothing more reaches him)\n"
-        "  reputation     user \"username\"'s figures in \"channel\" (absent: service-wide)\n"
-        "                 that the top users and reputation screens show: \"rep\" and\n"
-        "                 \"rep6m\" (integers), and the optional ranks \"rank\", \"rank6m\"\n"
-        "  records        logons per login server, subscribes, status updates, kicks,\n"
-        "                 picture uploads, media- and profile-server requests, presence\n"
-        "                 pushes and requests kept for offline clients\n"
-        "  web_lists      how the web lists answer: \"answer\" listed, status500, empty,\n"
-        "                 notjson or slow\n"
-        "  link           the switches into client \"to\": \"loss\", \"delay_ms\", \"jitter_ms\",\n"
-        "                 \"reorder\", \"duplicate\" (0 to 1 or ms) and \"seed\"\n"
-        "  link_counts    what those switches did: packets, lost, duplicated, added_ms\n"
-        "  offline_refusal  what is kept for client \"to\" while offline is refused with\n"
-        "                 \"error\" (authorise, inbox full, no recipient; null: no longer)\n"
-        "  offline_alter  what is handed to client \"to\" from the store is changed on its\n"
-        "                 way (\"altered\" true or false)\n"
-        "  standby        client \"to\" losing his last pipe is shown standby at his relay\n"
-        "                 location, as one the push service can wake (\"standby\" true or false;\n"
-        "                 until set, one whose subscribe gave a push token is)\n"
-        "  conversations  whether client \"to\" can join conversations (\"supported\" false:\n"
-        "                 his status reaches others as an older client's, without them)\n"
-        "  compare        envelopes of WAV files \"reference\" and \"output\": correlation,\n"
-        "                 offset_ms, longest_silence_ms\n"
-        "  voice_peer     makes the third sender \"username\", a user who is no client\n"
-        "  voice_peer_talk  it talks the 16 kHz WAV \"wav\" to client \"to\" live, each\n"
-        "                 packet 0 to \"lateness_ms\" late (\"seed\"): packets, added_ms\n"
-        "  device_push    the push service to user \"to\": \"kind\" voip (the wake-up push)\n"
-        "                 or remote (a notification that \"username\" sent a \"type\", a or i)\n"
-        "  company        makes \"username\" with \"password\" a member of the company network\n"
-        "                 \"network\", whose list holds the \"colleagues\" and \"channels\" and\n"
-        "                 whose \"settings\" ({\"quickDial\": true}) the client gets; a person\n"
-        "                 signs in to it with the welcome screen's at-work choice\n"
-        "  quit           ends the program, as does the end of stdin; replies still open\n"
-        "                 say that they ended\n"
+        "Requests (\"op\"):\n",
+        stdout);
+    std::fputs(tovik::testnet::networkControlOpsHelp().c_str(), stdout);
+    std::fputs(
         "Requests run at once, without waiting for the answers before them; each reply\n"
-        "names its request's \"id\".");
+        "names its request's \"id\".\n",
+        stdout);
 }
 
 bool readPort(const char* text, int& port) {

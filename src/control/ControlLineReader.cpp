@@ -4,6 +4,12 @@
 
 namespace tovik {
 
+std::vector<std::string> ControlLineReader::opNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : ops_) names.push_back(name);
+    return names;
+}
+
 void ControlLineReader::addOp(std::string name, Op op, double defaultGuardSeconds) {
     ops_[std::move(name)] = {std::move(op), defaultGuardSeconds};
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 
@@ -39,6 +40,8 @@ public:
     // defaultGuardSeconds: the guard when the request gives no "timeout".
     void addOp(std::string name, Op op, double defaultGuardSeconds = 0);
     bool hasOp(const std::string& name) const { return ops_.count(name) != 0; }
+    // The names of the ops added, in alphabetical order.
+    std::vector<std::string> opNames() const;
 
     // Answers through writer, now or later.
     Handled handle(const std::string& line, const ControlReply::Writer& writer) const;

@@ -70,7 +70,7 @@ History::History(const std::optional<std::string>& path, std::optional<std::stri
       storagePath_(AccountHistoryFolder::path(path, username_, network_)) {
     enableSendLocation_ = locations;
     if (storagePath_)
-        table_.setDbPath(*storagePath_);
+        tableReady_ = table_.setDbPath(*storagePath_);
     else
         TLOG_DEBUG("History init problem, pathIn: {}, usernameIn: {}", path.value_or("(null)"),
                    username_.value_or("(null)"));
@@ -182,8 +182,13 @@ void History::load(int32_t, int32_t maxImageSize, int32_t maxAlertSize, int32_t 
     running_ = true;
     loading_ = true;
     if (auto owner = delegate()) owner->onHistoryLoadingStarting(*this);
-    auto storage = std::make_shared<HistoryDataStorage>(*storagePath_);
-    if (!storage->isOpened()) {
+    // A database that could not be opened when the store was made (another program
+    // still held it) gets one more try; without it the store is left unloaded rather
+    // than taken for empty, and neither its rows nor its ring are written.
+    if (!tableReady_) tableReady_ = table_.setDbPath(*storagePath_);
+    if (!tableReady_) TLOG_ERROR("[HSTY] the history database cannot be opened: history not loaded");
+    auto storage = tableReady_ ? std::make_shared<HistoryDataStorage>(*storagePath_) : nullptr;
+    if (!storage || !storage->isOpened()) {
         loading_ = false;
         if (auto owner = delegate()) owner->onHistoryLoadingCompleted(*this);
         if (complete) complete();
@@ -293,7 +298,13 @@ std::optional<std::vector<uint8_t>> History::getHistoryData(const std::shared_pt
 // ---- The pump -----------------------------------------------------------------------
 
 void History::pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete) {
-    deserializeDb();
+    if (!deserializeDb()) {
+        // Rows that could not be read are no empty history: nothing is stored over them.
+        TLOG_ERROR("[HSTY] the history database cannot be read: history not loaded");
+        storage->setValid(false);
+        std::lock_guard guard(storageMutex_);
+        audioStorage_.reset();
+    }
     findRetryItems();
     loading_ = false;
     auto client = Tovik::getClient();
@@ -329,11 +340,12 @@ void History::serialize(HistoryDataStorage& storage) {
     flushDeadline_ = kit::Clock::now() + kFlushIntervalSeconds;
 }
 
-void History::deserializeDb() {
-    std::vector<HistoryRow> rows = table_.loadData();
+bool History::deserializeDb() {
+    std::optional<std::vector<HistoryRow>> rows = table_.loadData();
+    if (!rows) return false;
     TLOG_INFO("[HSTRY] items count: {}", items_.size());
     std::lock_guard guard(items_);
-    for (const HistoryRow& row : rows) {
+    for (const HistoryRow& row : *rows) {
         if (!row.type) continue;
         TLOG_VERBOSE("[HSTRY] deserializeDb {}", row.logLine());
         auto entry = makeHistoryItemOfType(*row.type);
@@ -342,6 +354,7 @@ void History::deserializeDb() {
     // The rows come in the order they were written; the sort keeps that order among
     // the entries of one second, as the pump filed them.
     items_.sort(HistoryItem::getCompareBlockTime());
+    return true;
 }
 
 void History::process(Cycle& cycle, HistoryDataStorage& storage, bool last) {

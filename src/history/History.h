@@ -402,7 +402,8 @@ private:
     void onCommandThread(std::function<void()> work, bool startThread);
 
     void pump(std::shared_ptr<HistoryDataStorage> storage, Completion complete);
-    void deserializeDb();
+    // Files the stored rows; NO when the database could not be read.
+    bool deserializeDb();
     // One cycle; the last one, after stop, ignores the exit signal so that it
     // stores what is queued.
     void process(Cycle& cycle, HistoryDataStorage& storage, bool last);
@@ -427,6 +428,7 @@ private:
     std::string usernameHash_;
     std::optional<std::string> storagePath_;
     HistoryTable table_;
+    bool tableReady_ = false;  // the database opened and brought up to all columns
 
     Items items_;
     Items storeItems_;

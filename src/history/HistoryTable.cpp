@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,6 +16,7 @@
 #include "foundation/StringHelper.h"
 #include "history/HistoryItem.h"
 #include "kit/bundle/Bundle.h"
+#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 
 namespace tovik {
@@ -43,6 +46,10 @@ constexpr const char* kLoadSql = "SELECT * FROM history ORDER BY rowid";
 constexpr const char* kIndexSql = "CREATE INDEX IF NOT EXISTS history_historyId ON history(historyId)";
 
 constexpr const char* kDatabaseName = "tovik.sqlite";
+// A program that is closing the database still holds it while it checkpoints; a new
+// start waits that long for it before giving up, in steps of the retry.
+constexpr double kBusyTimeoutSeconds = 5.0;
+constexpr double kBusyRetrySeconds = 0.05;
 constexpr const char* kNewDatabaseName = "tovik.sqlite.new";
 
 // Binds in parameter order; an absent text binds NULL.
@@ -438,6 +445,26 @@ bool HistoryTable::addColumn(const std::string& column) {
     return added;
 }
 
+int HistoryTable::waitWhileBusy(void* table, int attempt) {
+    auto& self = *static_cast<HistoryTable*>(table);
+    const double now = kit::Clock::monotonic();
+    if (attempt == 0) {
+        self.busyDeadline_ = now + kBusyTimeoutSeconds;
+        TLOG_INFO("HistoryTable: the database is locked by another connection; waiting up to {} s",
+                  kBusyTimeoutSeconds);
+    }
+    if (now >= self.busyDeadline_) {
+        TLOG_ERROR("HistoryTable: the database stayed locked for {} s", kBusyTimeoutSeconds);
+        return 0;
+    }
+    // On the system clock, so that a test's manual time decides when the wait ends.
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock lock(mutex);
+    kit::Clock::waitFor(never, lock, std::min(kBusyRetrySeconds, self.busyDeadline_ - now), [] { return false; });
+    return 1;
+}
+
 bool HistoryTable::openHistoryDb() {
     if (!dbPath_) {
         TLOG_ERROR("HistoryTable: missing dbPath");
@@ -453,6 +480,7 @@ bool HistoryTable::openHistoryDb() {
         db_ = nullptr;
         return false;
     }
+    sqlite3_busy_handler(db_, &HistoryTable::waitWhileBusy, this);
     // A new database is built in rollback mode and moved into place closed; the
     // store's database keeps its log beside it and syncs at checkpoints, which a
     // crash cannot tear (at worst the last commits before it are lost).
@@ -479,20 +507,23 @@ bool HistoryTable::prepareCached(sqlite3_stmt*& statement, const char* sql, cons
     return false;
 }
 
-std::vector<HistoryRow> HistoryTable::loadData() {
+std::optional<std::vector<HistoryRow>> HistoryTable::loadData() {
     std::lock_guard lock(lock_);
-    std::vector<HistoryRow> rows;
-    if (!openHistoryDb()) return rows;
+    if (!openHistoryDb()) return std::nullopt;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, kLoadSql, -1, &statement, nullptr) != SQLITE_OK) {
         TLOG_ERROR("HistoryTable: could not read the history. '{}'", sqlite3_errmsg(db_));
         sqlite3_finalize(statement);
-        return rows;
+        return std::nullopt;
     }
+    std::vector<HistoryRow> rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(readRow(statement));
-    if (rc != SQLITE_DONE) TLOG_ERROR("HistoryTable: reading the history stopped. '{}'", sqlite3_errmsg(db_));
     sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        TLOG_ERROR("HistoryTable: reading the history stopped. '{}'", sqlite3_errmsg(db_));
+        return std::nullopt;
+    }
     return rows;
 }
 

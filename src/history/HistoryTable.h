@@ -25,8 +25,10 @@ namespace tovik {
 // losing what the index held.
 //
 // The database runs in WAL mode with synchronous=NORMAL; a store writes all rows of
-// one of its cycles in one transaction (writeCycle). Every operation may be called
-// from any thread: one recursive lock serializes the connection and its statements.
+// one of its cycles in one transaction (writeCycle). A database another connection
+// holds (a program closing it) is waited for a few seconds before an operation fails.
+// Every operation may be called from any thread: one recursive lock serializes the
+// connection and its statements.
 class HistoryTable {
 public:
     HistoryTable();
@@ -45,8 +47,9 @@ public:
     std::optional<std::filesystem::path> databasePath() const;
 
     // Every row, in the order the rows were first written (an update keeps a row's
-    // place); none when the database cannot be opened.
-    std::vector<HistoryRow> loadData();
+    // place); nothing when the database cannot be opened or read, which is no empty
+    // history.
+    std::optional<std::vector<HistoryRow>> loadData();
     // Each answers whether the write succeeded; a failure is logged with the engine's
     // message and leaves the stored rows as they were.
     bool addEntry(const HistoryRow& row);
@@ -77,6 +80,8 @@ private:
     bool addColumn(const std::string& column);
     void createMediaPath(const std::filesystem::path& folder);
     bool openHistoryDb();
+    // The engine's busy handler: waits in steps until the time-out, then gives up.
+    static int waitWhileBusy(void* table, int attempt);
     bool execute(const char* sql);
     bool prepareCached(sqlite3_stmt*& statement, const char* sql, const char* failureText);
     void migrateIndexFile();
@@ -86,7 +91,8 @@ private:
     std::optional<std::filesystem::path> dbPath_;
     std::optional<std::filesystem::path> mediaPath_;
     sqlite3* db_ = nullptr;
-    bool newFile_ = false;  // the open connection builds a new database (no WAL yet)
+    bool newFile_ = false;
+    double busyDeadline_ = 0;  // monotonic seconds at which the present wait gives up  // the open connection builds a new database (no WAL yet)
     sqlite3_stmt* insertStatement_ = nullptr;
     sqlite3_stmt* updateStatement_ = nullptr;
     sqlite3_stmt* deleteStatement_ = nullptr;

@@ -256,8 +256,10 @@ std::string ClientProgram::registerAndSignIn(const std::string& name) {
     return "";
 }
 
-std::pair<int, std::string> runClient(const std::string& arguments) {
-    std::string command = clientProgram() + " " + arguments + " 2>&1";
+namespace {
+
+std::pair<int, std::string> runProgram(const std::string& program, const std::string& arguments) {
+    std::string command = program + " " + arguments + " 2>&1";
     FILE* output = popen(command.c_str(), "r");
     std::string text;
     char chunk[512];
@@ -265,5 +267,11 @@ std::pair<int, std::string> runClient(const std::string& arguments) {
     int status = pclose(output);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
+
+}  // namespace
+
+std::pair<int, std::string> runClient(const std::string& arguments) { return runProgram(clientProgram(), arguments); }
+
+std::pair<int, std::string> runTestnet(const std::string& arguments) { return runProgram(testnetProgram(), arguments); }
 
 }  // namespace tovik::test

@@ -108,8 +108,9 @@ public:
     std::string registerAndSignIn(const std::string& name);
 };
 
-// Runs the client program to its end with these arguments: its exit status and
-// what it printed on stdout and stderr.
+// Runs the client program (the testnet program) to its end with these arguments:
+// its exit status and what it printed on stdout and stderr.
 std::pair<int, std::string> runClient(const std::string& arguments);
+std::pair<int, std::string> runTestnet(const std::string& arguments);
 
 }  // namespace tovik::test

@@ -159,5 +159,34 @@ TEST_P(ConversationsKept, TheConnectedOneIsOnlineAgainAndTheDisconnectedOneStays
 INSTANTIATE_TEST_SUITE_P(Cases, ConversationsKept, ::testing::Values(kSignsOutAndIn, kStartsAgain, kCrashesAndStartsAgain),
                          [](const ::testing::TestParamInfo<Anew>& info) { return std::string(info.param.name); });
 
+class AlertLevelKept : public KeptAcrossSignIn, public ::testing::WithParamInterface<Anew> {};
+
+// zoe picks a channel's alert level on its profile; when she comes anew the profile
+// reads back from the network the level she picked.
+TEST_P(AlertLevelKept, TheLevelSetIsReadBack) {
+    ASSERT_TRUE(ok(testnet_.send({{"op", "channel"}, {"name", "news"}, {"owner", "olga"}}))) << testnet_.log();
+    auto zoe = signedIn("zoe");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(ok(zoe->send({{"op", "channeladd"}, {"channel", "news"}}))) << zoe->log();
+    // Level 0, unlike the level of a channel never set.
+    // Once the channel is in her list.
+    json set;
+    ASSERT_TRUE(comesToHold([&] {
+        return ok(set = zoe->send({{"op", "alertlevel"}, {"channel", "news"}, {"level", 0}}));
+    })) << set.dump() << "\n" << zoe->log();
+
+    GetParam().comes(zoe, "zoe", testnet_.resources());
+    if (HasFatalFailure()) return;
+    json read;
+    EXPECT_TRUE(comesToHold([&] { return ok(read = zoe->send({{"op", "alertlevel"}, {"channel", "news"}})); }))
+        << read.dump() << "\n"
+        << zoe->log();
+    EXPECT_EQ(read.value("level", -1), 0);
+    quit(*zoe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlertLevelKept, ::testing::Values(kSignsOutAndIn, kStartsAgain),
+                         [](const ::testing::TestParamInfo<Anew>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tovik::test

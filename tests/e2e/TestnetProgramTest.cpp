@@ -3,6 +3,8 @@
 // the countdown after dead login servers and after a stopped network.
 #include "drivers/ControlledProgram.h"
 #include "support/Eventually.h"
+#include "testnet/NetworkControl.h"
+#include "testnet/TestNetwork.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -97,6 +99,25 @@ TEST(TestnetProgramStart, WithoutAResourcesFolderTheNetworkMakesItsOwnUnderItsHo
         << "the log names it too";
     EXPECT_TRUE(ok(testnet.send({{"op", "quit"}}))) << testnet.log();
     EXPECT_EQ(testnet.finish(), 0) << testnet.log();
+}
+
+// Each op the control takes is listed by --help, under its name at the start of a
+// line; the network's own control says which ops it takes.
+TEST(TestnetProgramStart, TheHelpListsEveryOpTheControlTakes) {
+    testnet::TestNetwork network{testnet::TestNetwork::Options{}};
+    std::string error;
+    ASSERT_TRUE(network.start(&error)) << error;
+    const testnet::NetworkControl control(network);
+    auto [status, help] = runTestnet("--help");
+    EXPECT_EQ(status, 0) << help;
+    const auto ops = control.reader().opNames();
+    ASSERT_FALSE(ops.empty());
+    for (const auto& op : ops) {
+        const std::string entry = "\n  " + op;
+        const auto at = help.find(entry);
+        const bool listed = at != std::string::npos && (help[at + entry.size()] == ' ' || help[at + entry.size()] == '\n');
+        EXPECT_TRUE(listed) << "\"" << op << "\" is not listed:\n" << help;
+    }
 }
 
 TEST(TestnetProgramStart, TheClientRefusesToStartWithAnAudioInputItCannotRead) {

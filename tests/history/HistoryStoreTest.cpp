@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "HeldDatabase.h"
 #include "HistoryStoreSupport.h"
 #include "RingFileSupport.h"
 #include "contacts/User.h"
@@ -300,6 +301,43 @@ TEST(HistoryStoreLifecycle, StopCancelsQueuedReadsOfAStoreThatNeverOpened) {
     // A stopped store answers at once.
     EXPECT_FALSE(open.history->readAudioMessage(message, record));
     EXPECT_EQ(counter->answers, 2);
+}
+
+// Started again at once, the program finds the database still held by the one that
+// is closing it. When the hold outlasts the wait, the store stays unloaded: it is not
+// taken for empty, and neither its rows nor its ring are written over.
+TEST(HistoryStoreLifecycle, AStoreWhoseDatabaseStaysHeldIsNotLoadedAndKeepsItsEntries) {
+    {
+        OpenHistory earlier("held");
+        earlier.queue({alertAt(100, 'A'), voiceAt(200, std::string(32, 'V'), 2)});
+        ASSERT_TRUE(earlier.delegate->waitFor([&] { return earlier.delegate->changes.size() == 1; }));
+        earlier.stopAndWait();
+    }
+    const fs::path folder = fs::path(test::historyBase()) / History::createUsernameHash(std::string("held"), {});
+    const auto ring = [&] {
+        return test::ringBytes(folder.string() + "/", 0, int64_t(fs::file_size(folder / HistoryDataStorage::fileName())));
+    };
+    const auto ringBefore = ring();
+    kit::Clock::useManualTime(1000);
+    test::HeldDatabase holder(folder / "tovik.sqlite");
+    ASSERT_TRUE(holder.locked());
+
+    std::unique_ptr<OpenHistory> again;
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        again = std::make_unique<OpenHistory>("held");
+        done = true;
+    });
+    EXPECT_TRUE(test::advanceWhileWaiting(done));
+    opener.join();
+    EXPECT_FALSE(again->history->isOpened());
+    EXPECT_EQ(again->delegate->read([&] { return again->delegate->completed; }), 1) << "the load is over";
+    again->queue({alertAt(300, 'C')});
+    again->stopAndWait();
+    holder.release();
+
+    EXPECT_EQ(ring(), ringBefore);
+    EXPECT_EQ(storedIds("held"), (std::vector<std::string>{std::string(32, 'A'), std::string(32, 'V')}));
 }
 
 TEST(HistoryStoreLifecycle, ASecondLoadIsIgnored) {

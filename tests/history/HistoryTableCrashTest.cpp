@@ -31,7 +31,9 @@ std::string rowId(int cycle, int row) { return fmt::format("{:028d}{:04d}", cycl
     HistoryTable table;
     if (!table.setDbPath(folder)) _exit(2);
     int cycle = 0;
-    for (const HistoryRow& row : table.loadData()) cycle = std::max(cycle, row.int1 + 1);
+    const auto stored = table.loadData();
+    if (!stored) _exit(2);
+    for (const HistoryRow& row : *stored) cycle = std::max(cycle, row.int1 + 1);
     for (;; ++cycle) {
         const bool committed = table.writeCycle([&] {
             for (int i = 0; i < kRowsPerCycle; ++i) {

@@ -18,6 +18,8 @@
 #include "history/HistoryItem.h"
 #include "history/HistoryItemAlert.h"
 #include "history/HistoryItemLocation.h"
+#include "HeldDatabase.h"
+#include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "support/ProcessIdle.h"
 
@@ -88,7 +90,7 @@ TEST(HistoryTableFile, AFreshFolderGetsTheWholeTable) {
     EXPECT_EQ(table.historyMediaPath(), folder / "media");
     EXPECT_TRUE(fs::exists(folder / "tovik.sqlite"));
     EXPECT_FALSE(fs::exists(folder / "tovik.sqlite.new"));
-    EXPECT_TRUE(table.loadData().empty());
+    EXPECT_TRUE(table.loadData().value().empty());
 
     const std::string columns = columnsOf(folder / "tovik.sqlite");
     EXPECT_EQ(columns.find("time INTEGER read INTEGER historyId TEXT codec TEXT data INTEGER size INTEGER "
@@ -123,13 +125,13 @@ TEST(HistoryTableFile, RowsOfEveryShapeRoundTrip) {
     const std::vector<HistoryRow> rows = {empty, extremes, early, location->serializeDb()};
     for (const auto& row : rows) EXPECT_TRUE(table.addEntry(row));
 
-    std::vector<HistoryRow> loaded = table.loadData();
+    std::vector<HistoryRow> loaded = table.loadData().value();
     ASSERT_EQ(loaded.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(loaded[i], asLoaded(rows[i])) << i;
 
     // A new connection reads the same.
     table.finalizeStatements();
-    EXPECT_EQ(table.loadData(), loaded);
+    EXPECT_EQ(table.loadData().value(), loaded);
 }
 
 TEST(HistoryTableFile, UpdatesAndDeletesGoByTheId) {
@@ -148,17 +150,17 @@ TEST(HistoryTableFile, UpdatesAndDeletesGoByTheId) {
         EXPECT_TRUE(table.updateEntry(alertRow("U0000000000000000000000000000009", "nobody")));
         EXPECT_TRUE(capture.texts().empty());
     }
-    auto rows = table.loadData();
+    auto rows = table.loadData().value();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].alertMessage, "one");
     EXPECT_EQ(rows[1], asLoaded(changed));
 
     EXPECT_TRUE(table.deleteEntry("U0000000000000000000000000000001"));
     EXPECT_TRUE(table.deleteEntry("not there"));
-    ASSERT_EQ(table.loadData().size(), 1u);
-    EXPECT_EQ(table.loadData()[0].historyId, "U0000000000000000000000000000002");
+    ASSERT_EQ(table.loadData().value().size(), 1u);
+    EXPECT_EQ(table.loadData().value()[0].historyId, "U0000000000000000000000000000002");
     EXPECT_TRUE(table.deleteAll());
-    EXPECT_TRUE(table.loadData().empty());
+    EXPECT_TRUE(table.loadData().value().empty());
 }
 
 TEST(HistoryTableFile, RowLogLinesNameOnlyIdAndType) {
@@ -183,7 +185,7 @@ TEST(HistoryTableFile, FailuresAreAnsweredAndLogged) {
         HistoryTable table;  // no folder yet
         tlog::Capture capture(tlog::Error);
         EXPECT_FALSE(table.addEntry(alertRow("F0000000000000000000000000000001", "x")));
-        EXPECT_TRUE(table.loadData().empty());
+        EXPECT_EQ(table.loadData(), std::nullopt) << "a failed read is no empty history";
         EXPECT_EQ(table.historyMediaPath(), std::nullopt);
         EXPECT_TRUE(capture.contains("HistoryTable: missing dbPath"));
     }
@@ -200,7 +202,7 @@ TEST(HistoryTableFile, FailuresAreAnsweredAndLogged) {
         EXPECT_FALSE(table.updateEntry(alertRow("F0000000000000000000000000000002", "x")));
         EXPECT_FALSE(table.deleteEntry("F0000000000000000000000000000002"));
         EXPECT_FALSE(table.deleteAll());
-        EXPECT_TRUE(table.loadData().empty());
+        EXPECT_EQ(table.loadData(), std::nullopt) << "a failed read is no empty history";
         EXPECT_TRUE(capture.contains("HistoryTable Error while creating add statement. 'no such table: history'"));
         EXPECT_TRUE(capture.contains("Error while creating update statement. 'no such table: history'"));
     }
@@ -210,7 +212,7 @@ TEST(HistoryTableFile, FailuresAreAnsweredAndLogged) {
         fs::create_directories(folder / "tovik.sqlite");
         HistoryTable table;
         EXPECT_FALSE(table.setDbPath(folder));
-        EXPECT_TRUE(table.loadData().empty());
+        EXPECT_EQ(table.loadData(), std::nullopt) << "a failed read is no empty history";
     }
     {
         // A folder that cannot be made: a file stands in its way.
@@ -240,7 +242,7 @@ TEST(HistoryTableFile, OlderDatabasesGainTheMissingColumns) {
         ASSERT_TRUE(table.setDbPath(folder));
         EXPECT_EQ(query(folder / "tovik.sqlite", "SELECT count(*) FROM pragma_table_info('history')"),
                   std::vector<std::string>{"34"});
-        auto rows = table.loadData();
+        auto rows = table.loadData().value();
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].time, 7);
         EXPECT_EQ(rows[0].codec, "opus");
@@ -260,7 +262,7 @@ TEST(HistoryTableFile, OlderDatabasesGainTheMissingColumns) {
     HistoryRow row = alertRow("O0000000000000000000000000000002", "hi");
     row.int6 = 4102444800;
     ASSERT_TRUE(table.addEntry(row));
-    EXPECT_EQ(table.loadData().at(1), asLoaded(row));
+    EXPECT_EQ(table.loadData().value().at(1), asLoaded(row));
 }
 
 // A store's pump, which the process does not join, may open a table, and so read
@@ -288,9 +290,9 @@ TEST(HistoryTableFile, TwoStoresKeepTheirOwnDatabases) {
     ASSERT_TRUE(first.addEntry(alertRow("S0000000000000000000000000000001", "to one")));
     ASSERT_TRUE(second.addEntry(alertRow("S0000000000000000000000000000002", "to two")));
     ASSERT_TRUE(second.deleteAll());
-    ASSERT_EQ(first.loadData().size(), 1u);
-    EXPECT_EQ(first.loadData()[0].alertMessage, "to one");
-    EXPECT_TRUE(second.loadData().empty());
+    ASSERT_EQ(first.loadData().value().size(), 1u);
+    EXPECT_EQ(first.loadData().value()[0].alertMessage, "to one");
+    EXPECT_TRUE(second.loadData().value().empty());
 }
 
 TEST(HistoryTableFile, ACycleCommitsAllItsRowsAtOnce) {
@@ -322,6 +324,70 @@ TEST(HistoryTableFile, ACycleCommitsAllItsRowsAtOnce) {
     EXPECT_FALSE(table.writeCycle([&] { table.finalizeStatements(); }));
 }
 
+// ---- A database another program holds ---------------------------------------------------
+
+struct HeldCase {
+    const char* what;
+    bool releasedWhileWaiting;
+};
+
+class HistoryTableHeld : public ::testing::TestWithParam<HeldCase> {};
+
+// A program started again at once finds the database still held by the one that is
+// closing it: the table waits for it, and what cannot be read is no empty history.
+TEST_P(HistoryTableHeld, WaitsForTheLockAndNeverTakesTheStoreForEmpty) {
+    const HeldCase& c = GetParam();
+    const fs::path folder = accountFolder(c.releasedWhileWaiting ? "held-released" : "held-throughout");
+    {
+        HistoryTable earlier;
+        ASSERT_TRUE(earlier.setDbPath(folder));
+        ASSERT_TRUE(earlier.addEntry(alertRow("H0000000000000000000000000000001", "kept")));
+    }
+    kit::Clock::useManualTime(1000);
+    test::HeldDatabase holder(folder / "tovik.sqlite");
+    ASSERT_TRUE(holder.locked());
+
+    HistoryTable table;
+    tlog::Capture capture;
+    std::atomic<bool> done{false};
+    bool ready = false;
+    std::optional<std::vector<HistoryRow>> rows;
+    std::thread opener([&] {
+        ready = table.setDbPath(folder);
+        rows = table.loadData();
+        done = true;
+    });
+    ASSERT_TRUE(test::eventually([&] { return done || kit::Clock::pendingWaiters() > 0; }));
+    EXPECT_FALSE(done) << c.what << ": the table waits for the lock";
+    if (c.releasedWhileWaiting) holder.release();
+    EXPECT_TRUE(test::advanceWhileWaiting(done));
+    opener.join();
+
+    EXPECT_TRUE(capture.contains("HistoryTable: the database is locked by another connection; waiting up to 5 s"))
+        << c.what;
+    if (c.releasedWhileWaiting) {
+        EXPECT_TRUE(ready);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(rows->size(), 1u);
+        EXPECT_EQ((*rows)[0].alertMessage, "kept");
+    } else {
+        EXPECT_FALSE(ready) << c.what;
+        EXPECT_EQ(rows, std::nullopt) << c.what << ": no empty history in its place";
+        EXPECT_TRUE(capture.contains("HistoryTable: the database stayed locked for 5 s"));
+        holder.release();
+        EXPECT_EQ(query(folder / "tovik.sqlite", "SELECT alertMessage FROM history"),
+                  std::vector<std::string>{"kept"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HistoryTableHeld,
+                         ::testing::Values(HeldCase{"released while the table waits", true},
+                                           HeldCase{"held past the time-out", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.releasedWhileWaiting ? "ReleasedWhileWaiting"
+                                                                                : "HeldPastTheTimeOut");
+                         });
+
 // ---- The old JSON index ----------------------------------------------------------------
 
 struct MigrationCase {
@@ -343,7 +409,7 @@ TEST_P(HistoryTableMigration, TakesOverTheIndexOnce) {
 
     HistoryTable table;
     ASSERT_TRUE(table.setDbPath(folder));
-    EXPECT_EQ(table.loadData().size(), c.rows);
+    EXPECT_EQ(table.loadData().value().size(), c.rows);
     EXPECT_EQ(fs::exists(folder / "index"), c.index.has_value() && !c.indexMoved);
     EXPECT_EQ(fs::exists(folder / "index_bak"), c.indexMoved || c.backupPresent);
     if (c.backupPresent) {
@@ -356,7 +422,7 @@ TEST_P(HistoryTableMigration, TakesOverTheIndexOnce) {
     writeFile(folder / "index", R"([{"time": 1}])");
     HistoryTable again;
     ASSERT_TRUE(again.setDbPath(folder));
-    EXPECT_EQ(again.loadData().size(), c.rows);
+    EXPECT_EQ(again.loadData().value().size(), c.rows);
 }
 
 const std::string kTwoEntries = R"([{"time": 500000000, "id": "abc", "to": {"name": "x"}}, 7])";
@@ -386,7 +452,7 @@ TEST(HistoryTableMigrationRows, ColumnsFromTheIndex) {
     EXPECT_TRUE(capture.contains("migrateIndexFile: Renamed index file"));
     EXPECT_TRUE(fs::exists(folder / "index_bak"));
 
-    auto rows = table.loadData();
+    auto rows = table.loadData().value();
     ASSERT_EQ(rows.size(), 4u);
     const std::string timeId = StringHelper::md5hex(Hex::longToHex(int32_t{500000000}));
     EXPECT_EQ(rows[0].historyId, timeId);
@@ -417,7 +483,7 @@ TEST(HistoryTableMigrationRows, ColumnsFromTheIndex) {
     EXPECT_EQ(rows[3].time, 0);
     EXPECT_EQ(rows[3].data, INT32_MAX);
     ASSERT_TRUE(table.deleteEntry(timeId));
-    EXPECT_EQ(table.loadData().size(), 3u);
+    EXPECT_EQ(table.loadData().value().size(), 3u);
 }
 
 }  // namespace
@@ -435,7 +501,7 @@ TEST(HistoryTableMigrationRows, AnInterruptedBuildIsRepeated) {
     writeFile(folder / "tovik.sqlite.new", "half a database");
     HistoryTable table;
     ASSERT_TRUE(table.setDbPath(folder));
-    EXPECT_EQ(table.loadData().size(), 2u);
+    EXPECT_EQ(table.loadData().value().size(), 2u);
     EXPECT_FALSE(fs::exists(folder / "tovik.sqlite.new"));
     EXPECT_FALSE(fs::exists(folder / "index"));
     EXPECT_TRUE(fs::exists(folder / "index_bak"));

@@ -280,7 +280,7 @@ TEST_F(OutgoingAlertsTest, HistoryRetriesPauseWhileALiveMessageGoesOut) {
 
 TEST_F(OutgoingAlertsTest, ChannelAlertLevelsAreReadAndWrittenThroughTheSupernode) {
     testnet::AlertCommands levels(supernode_);
-    levels.setLevel("news", 2);
+    levels.setLevel("alice", "news", 2);
     auto news = Channel::initWithName("news");
     client_->getContactList()->add(news);
     client_->setSignedIn(true);
@@ -293,7 +293,7 @@ TEST_F(OutgoingAlertsTest, ChannelAlertLevelsAreReadAndWrittenThroughTheSupernod
 
     client_->setChannelAlerts("news", 0, success, failure);
     EXPECT_TRUE(test::eventually([&] { return successes == 2; }));
-    EXPECT_EQ(levels.level("news"), 0);
+    EXPECT_EQ(levels.level("alice", "news"), 0);
     EXPECT_EQ(news->getAlerts(), 0) << "level 0 is a level";
 
     struct Bad {
@@ -302,7 +302,7 @@ TEST_F(OutgoingAlertsTest, ChannelAlertLevelsAreReadAndWrittenThroughTheSupernod
         bool withoutLevel;
     } bad[] = {{"a level above 3", 7, false}, {"no level", 2, true}};
     for (const Bad& b : bad) {
-        levels.setLevel("news", b.level);
+        levels.setLevel("alice", "news", b.level);
         levels.setAnswerWithoutLevel(b.withoutLevel);
         client_->getChannelAlerts("news", success);
         client_->setChannelAlerts("elsewhere", 1, success, failure);  // queued behind the read

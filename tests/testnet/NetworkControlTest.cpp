@@ -6,6 +6,7 @@
 #include "foundation/StringHelper.h"
 #include "kit/audio/WavFile.h"
 #include "requests/NetworkGetUserRepRank.h"
+#include "testnet/NetworkControlOps.h"
 #include "testnet/SmartSupernode.h"
 #include "testnet/TestNetwork.h"
 #include "wire/ProtocolParser.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -115,6 +117,14 @@ TEST_F(NetworkControlTest, TheLoginServersOpsAndTheSupernodesOpsShareOneReader) 
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}},
                                 nlohmann::json{{"op", "fail_command"}, {"command", "status_update"}, {"error", 3}}})
         EXPECT_EQ(send(request), (nlohmann::json{{"ok", false}, {"error", refusal}})) << request.dump();
+}
+
+// The help's table names each op dispatched once, and no op that is not.
+TEST_F(NetworkControlTest, TheOpsTableNamesEveryOpDispatchedAndNoOther) {
+    std::vector<std::string> listed;
+    for (const auto& op : networkControlOps()) listed.push_back(op.name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, control_->reader().opNames());
 }
 
 TEST_F(NetworkControlTest, BreakPipeSendsBobBytesNoParserTakesOrCutsWhatGoesToHim) {
