@@ -175,6 +175,16 @@ std::shared_ptr<const kit::Image> SelectionViewController::iconOfRow(int64_t row
     return row < int64_t(arrayImages.size()) ? ThemeSettings::imageNamed(arrayImages[size_t(row)]) : nullptr;
 }
 
+// A menu may mix icons of other sizes (the block sign of "for ever" among the
+// duration clocks, a theme's own pictures): each is drawn at the first one's width.
+std::shared_ptr<const kit::Image> SelectionViewController::iconOfRowAtTheMenusWidth(int64_t row) const {
+    const auto icon = iconOfRow(row);
+    const auto first = row == 0 ? icon : iconOfRow(0);
+    if (!icon || !first || icon->size().width <= 0 || first->size().width == icon->size().width) return icon;
+    const double factor = first->size().width / icon->size().width;
+    return icon->resized({first->size().width, icon->size().height * factor});
+}
+
 double SelectionViewController::heightOfRow(int64_t row) const {
     std::optional<std::string> detail = detailOfRow(row);
     if (detail && !detail->empty()) {
@@ -223,7 +233,7 @@ std::shared_ptr<kit::ui::TableViewCell> SelectionViewController::cellForRowAtInd
         cell->accessibilityLabel = fmt::format("{}, {}", cell->textLabel->text,
                                                SystemHelper::localize(ticked ? "label_selected" : "label_not_selected"));
     } else {
-        cell->imageView->image = (imageArrayReal ? arrayRealImages.empty() : arrayImages.empty()) ? nullptr : iconOfRow(row);
+        cell->imageView->image = (imageArrayReal ? arrayRealImages.empty() : arrayImages.empty()) ? nullptr : iconOfRowAtTheMenusWidth(row);
         if (row == selection) {
             cell->accessoryView = CustomAccessoryControl::accessoryCheckMark();
             cell->accessoryType = kit::ui::TableViewCellAccessoryType::Checkmark;

@@ -137,6 +137,8 @@ private:
     std::string titleOfRow(int64_t row) const;
     std::optional<std::string> detailOfRow(int64_t row) const;
     std::shared_ptr<const kit::Image> iconOfRow(int64_t row) const;
+    // The row's icon at the first row's icon's width, so that the titles start at one x.
+    std::shared_ptr<const kit::Image> iconOfRowAtTheMenusWidth(int64_t row) const;
 
     std::shared_ptr<SelectionViewLayout> layout_;
     bool returningToDelegate_ = false;

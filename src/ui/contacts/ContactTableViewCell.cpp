@@ -1,7 +1,11 @@
 #include "ui/contacts/ContactTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/ui/NibRegistry.h"
 #include "ui/contacts/ContactRowLook.h"
 
@@ -49,7 +53,8 @@ void ContactTableViewCell::layOut() {
     titleAtResend_ = endAt(labelTitleText, buttonResend, 4);
     titleAtMeter_ = endAt(labelTitleText, levelMeter, 4);
     titleAtEdge_ = endAt(labelTitleText, nullptr, 8);
-    endAt(labelDetailText, levelMeter, 4);
+    detailAtResend_ = endAt(labelDetailText, buttonResend, 4);
+    detailAtMeter_ = endAt(labelDetailText, levelMeter, 4);
 }
 
 void ContactTableViewCell::awakeFromNib() {
@@ -59,10 +64,23 @@ void ContactTableViewCell::awakeFromNib() {
     buttonResend->setTitle(SystemHelper::localize("button_resend"), kit::ui::ControlState::Normal);
     if (auto colour = ThemeSettings::getNavbarButtonTextColorNormal())
         buttonResend->titleColors[kit::ui::ControlState::Normal] = *colour;
+    fitResendToItsTitle();
     defaultWidthStatusIcon = static_cast<float>(constraintStatusIconWidth->constant());
     defaultWidthImageLeft = static_cast<float>(constraintImageLeftWidth->constant());
     defaultWidthButtonResend = static_cast<float>(constraintButtonResendWidth->constant());
     commonInit();
+}
+
+// The nib's width holds "Resend" only edge to edge, over the face's rounded ends:
+// the button grows to keep its title, in any language, clear of them.
+void ContactTableViewCell::fitResendToItsTitle() {
+    const double title = kit::TextLayout::measure(buttonResend->currentTitle(), buttonResend->titleLabel->font, 0,
+                                                  kit::TextLayout::Lines::Single)
+                             .width;
+    const double width = std::max(constraintButtonResendWidth->constant(), std::ceil(title) + 2 * kResendTitleMargin);
+    constraintButtonResendWidth->setConstant(width);
+    auto frame = buttonResend->frame();
+    buttonResend->setFrame({frame.x() + frame.width() - width, frame.y(), width, frame.height()});
 }
 
 void ContactTableViewCell::prepareForReuse() {
@@ -101,6 +119,8 @@ void ContactTableViewCell::showLevelMeter(bool show) {
 
 void ContactTableViewCell::chooseTitleEnd() {
     chooseTrailing({{buttonResend, titleAtResend_}, {levelMeter, titleAtMeter_}, {nullptr, titleAtEdge_}});
+    // "Awaiting authorization" is cut before the resend button rather than run under it.
+    chooseTrailing({{buttonResend, detailAtResend_}, {nullptr, detailAtMeter_}});
 }
 
 void ContactTableViewCell::onButtonProfilePressed() {

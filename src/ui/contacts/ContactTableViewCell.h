@@ -26,6 +26,8 @@ class ContactTableViewCell : public ContactTableViewCellBase {
 public:
     static constexpr const char* kNibName = "ContactTableViewCell";
     static constexpr const char* kPlaceholderImage = "UserPlaceholder.png";
+    // Room the resend button's title keeps from each of its ends, in points.
+    static constexpr double kResendTitleMargin = 12;
 
     ContactTableViewCell() : ContactTableViewCell(kNibName) {}
     explicit ContactTableViewCell(std::string reuseIdentifier);
@@ -60,7 +62,9 @@ protected:
 
 private:
     void chooseTitleEnd();
+    void fitResendToItsTitle();
     std::shared_ptr<kit::ui::LayoutConstraint> titleAtResend_, titleAtMeter_, titleAtEdge_;
+    std::shared_ptr<kit::ui::LayoutConstraint> detailAtResend_, detailAtMeter_;
 };
 
 }  // namespace tovik

@@ -181,8 +181,10 @@ void AlertMessageViewController::viewDidLoad() {
         const auto stored = TovikConfig::get()->getRecentAlertMsgsList();
         std::lock_guard lock(recentMutex_);
         if (stored.is_array()) {
+            // A blank text, kept by earlier versions after an empty alert, would be a blank row.
             for (const auto& entry : stored) {
-                if (entry.is_string()) arrayRecentMsgs_.push_back(entry.get<std::string>());
+                if (entry.is_string() && !text::trim(entry.get<std::string>()).empty())
+                    arrayRecentMsgs_.push_back(entry.get<std::string>());
             }
         }
     } else {
@@ -431,6 +433,8 @@ void AlertMessageViewController::buttonSendAlertPressed() {
 
 void AlertMessageViewController::rememberSent(const std::string& message) {
     const std::string trimmed = text::trim(message);
+    // An empty alert to a user is sent, but offers nothing to send again.
+    if (trimmed.empty()) return;
     nlohmann::json stored = nlohmann::json::array();
     {
         std::lock_guard lock(recentMutex_);

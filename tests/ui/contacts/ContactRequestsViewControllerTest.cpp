@@ -105,6 +105,25 @@ TEST_F(ContactRequests, EachAnswerReachesTheNetworkAndTheLastClosesTheScreen) {
     EXPECT_EQ(closer->closed, 1) << "once";
 }
 
+// The answers' titles start at one x on the drawn screen, whatever their icons' widths.
+TEST_F(ContactRequests, TheMenusAnswersStartAtOneX) {
+    open({"erin"});
+    ASSERT_TRUE(ui->tap(screen->tableContactRequests()->cellForRowAtIndexPath({0, 0})));
+    ui->advance(0.5);
+    const auto menu = std::dynamic_pointer_cast<SelectionViewController>(top());
+    ASSERT_NE(menu, nullptr) << "the menu is on top";
+    ui->saveScreen("contact_request_answers");
+    std::vector<double> starts;
+    for (const auto& answer : menu->arraySelections) {
+        const auto title = ui->findByText(answer);
+        ASSERT_NE(title, nullptr) << answer;
+        starts.push_back(title->convertRectToView(title->bounds(), nullptr).x());
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[1], starts[0]) << "Decline under Accept";
+    EXPECT_EQ(starts[2], starts[0]) << "Block under Accept";
+}
+
 TEST_F(ContactRequests, ARequestWithATimeShowsItsDateAndTime) {
     start(json::array({{{"name", "bob"}}}));
     // 2023-11-14 22:13:20 UTC: the 14th or 15th, in 2023, in any time zone.

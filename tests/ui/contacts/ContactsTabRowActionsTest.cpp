@@ -8,6 +8,7 @@
 #include "foundation/SystemHelper.h"
 #include "foundation/Version.h"
 #include "kit/clock/Clock.h"
+#include "kit/graphics/TextLayout.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactTableViewCell.h"
@@ -18,6 +19,9 @@
 
 namespace tovik::test {
 namespace {
+
+// Room a button's title keeps from each end, beyond which its rounded caps begin.
+constexpr double kResendTitleMargin = 10;
 
 class ContactsTabRows : public ContactsTab {
 protected:
@@ -93,6 +97,29 @@ TEST_F(ContactsTabRows, AnAuthorizedUserOpensTheTalkScreenAWaitingOneTheProfileW
     ASSERT_NE(stranger, nullptr);
     EXPECT_EQ(stranger->name(), "dave");
     EXPECT_FALSE(stranger->authorized());
+}
+
+// A waiting user's Resend keeps its title clear of the button's rounded ends.
+TEST_F(ContactsTabRows, TheResendTitleStaysClearOfItsButtonsEnds) {
+    start(users({{{"name", "bob"}}, {{"name", "dave"}, {"awaiting_auth", true}}}));
+    showTab();
+    ASSERT_TRUE(rowsBecome({"bob", "dave"})) << testing::PrintToString(rows());
+    ui->pump();
+    ui->saveScreen("contacts_resend");
+    const auto dave = cell<ContactTableViewCell>(1);
+    ASSERT_NE(dave, nullptr);
+    const auto& resend = *dave->buttonResend;
+    ASSERT_FALSE(resend.hidden);
+    const double title = kit::TextLayout::measure(resend.currentTitle(), resend.titleLabel->font, 0,
+                                                  kit::TextLayout::Lines::Single)
+                             .width;
+    EXPECT_GE((resend.bounds().width() - title) / 2, kResendTitleMargin)
+        << resend.currentTitle() << " is " << title << " wide in " << resend.bounds().width();
+    EXPECT_LE(resend.frame().x() + resend.frame().width(), dave->levelMeter->frame().x()) << "beside the meter";
+    for (const auto& label : {dave->labelTitleText, dave->labelDetailText}) {
+        const auto frame = label->frame();
+        EXPECT_LE(frame.x() + frame.width(), resend.frame().x()) << label->text << " ends before it";
+    }
 }
 
 TEST_F(ContactsTabRows, ASwipedRequestDeclinesAndForgetsIt) {
@@ -193,6 +220,13 @@ TEST_F(ContactsTabRows, AnAcceptedRequestOpensTheTalkScreenOnceTheListHoldsTheUs
     auto menu = topAs<SelectionViewController>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title, SystemHelper::localize("contact_requests_title"));
+    // The answers' titles start at one x, whatever their icons' widths.
+    const auto startOf = [&](int answer) {
+        const auto title = ui->findByText(screen->arrayActions().at(answer));
+        return title ? title->convertRectToView(title->bounds(), nullptr).x() : -1.0;
+    };
+    EXPECT_EQ(startOf(ContactRequestsViewController::kBlock), startOf(ContactRequestsViewController::kAccept));
+    EXPECT_EQ(startOf(ContactRequestsViewController::kDecline), startOf(ContactRequestsViewController::kAccept));
     EXPECT_EQ(menu->key, "erin");
     EXPECT_EQ(menu->arraySelections, screen->arrayActions());
     ASSERT_TRUE(ui->tapText(screen->arrayActions().at(ContactRequestsViewController::kAccept)));

@@ -72,6 +72,19 @@ TEST_F(SelectContact, TheAddressBookOpensOnceAccessIsGrantedAndSaysSoWhenItIsRef
     }
 }
 
+// The ways' titles and details start at one x on the drawn screen, whatever their icons' widths.
+TEST_F(SelectContact, TheWaysTitlesAndDetailsStartAtOneX) {
+    const auto startOf = [&](const std::string& text) {
+        const auto shown = ui->findByText(text);
+        EXPECT_NE(shown, nullptr) << text;
+        return shown ? shown->convertRectToView(shown->bounds(), nullptr).x() : -1.0;
+    };
+    const double search = startOf(SystemHelper::localize("search_tovik_users"));
+    EXPECT_EQ(startOf(SystemHelper::localize("contact_addressbook")), search);
+    EXPECT_EQ(startOf(SystemHelper::localize("scan_qrcode")), search);
+    EXPECT_EQ(startOf(SystemHelper::localize("add_contact_addressbook")), search) << "the address book's detail";
+}
+
 TEST_F(SelectContact, ATitleEqualToAnotherWaysTitleOpensTheFirstWayInTheOrderAddressBookScanSearch) {
     const std::string book = SystemHelper::localize("contact_addressbook");
     const std::string scan = SystemHelper::localize("scan_qrcode");

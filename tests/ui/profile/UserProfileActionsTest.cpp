@@ -122,7 +122,17 @@ TEST_F(UserProfileActions, TheChosenDurationsReachTheChannel) {
         const auto chooser = std::dynamic_pointer_cast<SelectionViewController>(navigation->topViewController());
         ASSERT_TRUE(chooser);
         EXPECT_EQ(chooser->title, L(c.row == kBlock ? "menu_block_duration" : "menu_mute_duration"));
-        if (i == 0) ui.saveScreen("user-profile-durations");
+        if (i == 0) {
+            ui.saveScreen("user-profile-durations");
+            // The titles start at one x: the block sign of "for ever" is bigger than the clocks.
+            const auto startOf = [&](const char* key) {
+                const auto title = ui.findByText(L(key));
+                return title ? title->convertRectToView(title->bounds(), nullptr).x() : -1.0;
+            };
+            for (const char* key : {"voice_over_duration_1_hour", "voice_over_duration_5 hours",
+                                    "voice_over_duration_1_day", "duration_forever"})
+                EXPECT_EQ(startOf(key), startOf("voice_over_duration_5_minutes")) << key;
+        }
         ASSERT_TRUE(ui.tapText(L(c.duration)));
         settle();
         EXPECT_EQ(navigation->topViewController(), screen) << "the chooser is gone";

@@ -225,6 +225,18 @@ TEST_F(AlertComposerTest, AnEmptyChannelAlertIsRefusedWhileAnEmptyUserAlertIsSen
     EXPECT_EQ(closing->count, 1);
 }
 
+// An empty alert to a user goes out as the long press sends it, but the next
+// composer lists no blank row among the recent texts; nor a blank one kept before.
+TEST_F(AlertComposerTest, AnEmptyOrBlankUserAlertLeavesNoBlankRowInTheRecentTexts) {
+    TovikConfig::get()->setRecentAlertMsgsList(nlohmann::json::array({"call me", " "}));
+    send(bob, "");
+    send(bob, " \n ");
+    EXPECT_EQ(closing->count, 2) << "both were sent";
+    compose(bob);
+    EXPECT_EQ(ui.rowTexts(*composer->layout().tableRecentMsgs), std::vector<std::string>{"call me"});
+    ui.saveScreen("alert-composer-after-empty-alerts");
+}
+
 TEST_F(AlertComposerTest, CancelStoresWhetherTheRecentTextsWereOpen) {
     TovikConfig::get()->setRecentAlertMsgsList(nlohmann::json::array({"kept"}));
     compose(bob);

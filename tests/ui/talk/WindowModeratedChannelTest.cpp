@@ -60,7 +60,8 @@ protected:
         // Ben talks for longer than the test lets him: the mute ends his message.
         ASSERT_FALSE(microphoneInput("ben", 8).empty()) << "espeak-ng and sox make the phrase";
         // news: olga's moderated channel.
-        ASSERT_NE(serveChannel("news", "olga", ChannelOptionKurat), nullptr);
+        location = serveChannel("news", "olga", ChannelOptionKurat);
+        ASSERT_NE(location, nullptr);
     }
     // olga signed in to the window with news added: the channel once the supernode has told
     // her its status (online, moderated, her role the owner's); null, with the failure recorded,
@@ -93,6 +94,43 @@ protected:
             });
     }
 
+    // From the header's tools, ben's row: a private talk with him; then the banner's
+    // options button, until the user menu shows its block and mute rows.
+    void openTheUserMenuOfThePrivateTalkWithBen(TalkViewController& talk) {
+        const auto& layout = talk.layout();
+        const std::string talkToBen = SystemHelper::localize("label_talk_to_untrusted");
+        ASSERT_TRUE(toolsShowingTheRow(talk, talkToBen)) << ui_->tree();
+        ASSERT_TRUE(clickUntil([&] { return centreOfText(talkToBen); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   return talk.talkType() == ModeratorToolTalkToUntrustedUser &&
+                                          !layout->viewModeratorTools->visible() && !talk.moderatorToolsBusy();
+                               }))
+            << ui_->tree();
+        ASSERT_TRUE(clickUntil([&] { return centreOfShown(layout->buttonModOptions); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   return ui_->findByLabel(SystemHelper::localize("menu_mute_duration")) != nullptr &&
+                                          ui_->findByLabel(SystemHelper::localize("menu_block_duration")) != nullptr &&
+                                          !talk.selectionMenuBusy();
+                               }))
+            << ui_->tree();
+    }
+    // The block and mute requests the channel's location has had, once there are that many.
+    std::vector<json> restrictionsAsked(size_t count) {
+        std::vector<json> found;
+        pumpUntil([&] {
+            found.clear();
+            for (const auto& request : location->requests()) {
+                const std::string command = request.body ? request.body->value("command", "") : "";
+                if (command == "channel_block" || command == "channel_mute") found.push_back(*request.body);
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+    std::shared_ptr<testnet::ChannelLocation> location;
     std::shared_ptr<Slydeck> deck;
 };
 
@@ -233,27 +271,91 @@ TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHou
     joinsWithItOnline(*ben, "news");
     if (HasFatalFailure()) return;
 
-    // The header's tools, then ben's row: a private talk with him.
-    const auto& layout = talk->layout();
-    const std::string talkToBen = SystemHelper::localize("label_talk_to_untrusted");
-    ASSERT_TRUE(toolsShowingTheRow(*talk, talkToBen)) << ui_->tree();
-    ASSERT_TRUE(clickUntil([&] { return centreOfText(talkToBen); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               return talk->talkType() == ModeratorToolTalkToUntrustedUser &&
-                                      !layout->viewModeratorTools->visible() && !talk->moderatorToolsBusy();
-                           }))
-        << ui_->tree();
-    // The banner's options button opens the user menu with its mute row.
-    ASSERT_TRUE(clickUntil([&] { return centreOfShown(layout->buttonModOptions); },
-                           [&] {
-                               kit::Clock::advance(0.1);
-                               return ui_->findByLabel(SystemHelper::localize("menu_mute_duration")) != nullptr &&
-                                      !talk->selectionMenuBusy();
-                           }))
-        << ui_->tree();
+    openTheUserMenuOfThePrivateTalkWithBen(*talk);
+    if (HasFatalFailure()) return;
     ui_->saveScreen("window-moderated-private-talk-user-menu");
     ASSERT_TRUE(clickMuteForAnHour()) << ui_->tree();
+    EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
+        << "ben's channel is marked muted\n"
+        << ben->log();
+
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
+    EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+// A guard of the user menu in a private talk with ben: a click on the block or mute
+// row itself restricts him without a time limit; its clock opens the durations in
+// the row, and the one clicked goes with the request. Each choice ends the private talk.
+TEST_F(WindowModeratedChannelTest, InThePrivateTalkTheBlockAndMuteRowsRestrictForEverAndTheirClocksForTheDurationChosen) {
+    const auto ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
+    letVoiceGoAsDatagrams();
+    const auto news = newsOfOlga();
+    ASSERT_TRUE(news);
+    const auto talk = talkScreenOf(deck, "news");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+    joinsWithItOnline(*ben, "news");
+    if (HasFatalFailure()) return;
+
+    struct Case {
+        const char* row;       // the row's title
+        const char* clock;     // its clock button, or null: the row itself is clicked
+        const char* duration;  // the chooser's button
+        const char* command;
+        double seconds;  // -1: no limit
+    };
+    // A mute makes the menu offer unmute instead: the mute row's own click comes last.
+    const Case cases[] = {
+        {"menu_block_user", nullptr, nullptr, "channel_block", -1},
+        {"menu_block_user", "menu_block_duration", "voice_over_duration_5 hours", "channel_block", 18000},
+        {"menu_channel_mute", nullptr, nullptr, "channel_mute", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.clock ? " for a duration" : " by the row"));
+        openTheUserMenuOfThePrivateTalkWithBen(*talk);
+        if (HasFatalFailure()) return;
+        const double chosenAt = kit::Clock::now();
+        // A datagram's request may come more than once.
+        const size_t before = restrictionsAsked(0).size();
+        if (c.clock) {
+            ASSERT_TRUE(clickView(ui_->findByLabel(SystemHelper::localize(c.clock)))) << ui_->tree();
+            std::shared_ptr<kit::ui::View> duration;
+            ASSERT_TRUE(pumpUntil([&] {
+                duration = ui_->findByLabel(SystemHelper::localize(c.duration));
+                return duration != nullptr;
+            }, 5))
+                << "the clock opens the durations\n"
+                << ui_->tree();
+            settle();
+            ui_->saveScreen(std::string("window-moderated-private-talk-durations-") + c.command);
+            ASSERT_TRUE(clickView(duration)) << ui_->tree();
+        } else {
+            const auto at = centreOfText(SystemHelper::localize(c.row));
+            ASSERT_TRUE(at) << ui_->tree();
+            click(*at);
+        }
+        const auto asked = restrictionsAsked(before + 1);
+        ASSERT_GT(asked.size(), before) << "the request reached the channel";
+        const auto& body = asked.back();
+        EXPECT_EQ(body.value("command", ""), c.command);
+        EXPECT_EQ(body.value("username", ""), "ben");
+        if (c.seconds == -1) {
+            EXPECT_FALSE(body.contains("release")) << "no time limit: " << body.dump();
+            EXPECT_FALSE(body.contains("duration")) << body.dump();
+        } else {
+            EXPECT_NEAR(body.value("release", 0.0), chosenAt + c.seconds, 2) << body.dump();
+            EXPECT_EQ(body.value("duration", 0.0), c.seconds);
+        }
+        EXPECT_TRUE(pumpUntil([&] {
+            kit::Clock::advance(0.1);
+            return talk->talkType() == TalkViewController::kTalkChannel && !talk->selectionMenuBusy();
+        }, 5))
+            << "the choice ends the private talk\n"
+            << ui_->tree();
+        settle();
+        ui_->saveScreen(std::string("window-moderated-private-talk-after-") + c.command + (c.clock ? "-for-a-time" : ""));
+    }
     EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
         << "ben's channel is marked muted\n"
         << ben->log();
