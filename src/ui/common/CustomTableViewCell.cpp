@@ -76,8 +76,10 @@ void CustomTableViewCell::registerNib() {
         cell->playerView->setFrame({w - 160, 0, 150, 44});
         cell->labelTime->setFrame({0, 11, 50, 21});
         cell->labelPlayTime->setFrame({0, 11, 60, 21});
-        cell->buttonDelete->setFrame({64, 6, 32, 32});
-        cell->buttonRecord->setFrame({108, 6, 32, 32});
+        // Side by side: an editable greeting's row shows all three at once, and the
+        // play glyph's see-through triangle must not show the record dot under it.
+        cell->buttonDelete->setFrame({20, 6, 32, 32});
+        cell->buttonRecord->setFrame({64, 6, 32, 32});
         cell->buttonPlay->setFrame({108, 6, 32, 32});
         cell->buttonPlay->accessibilityIdentifier = "cell_play";
         cell->buttonRecord->accessibilityIdentifier = "cell_record";
