@@ -198,14 +198,12 @@ void CustomTableViewCell::showGreetingDownload() {
     showLoading(SystemHelper::localize("label_loading"));
 }
 
-void CustomTableViewCell::showGreetingPlayer(bool playing) {
+void CustomTableViewCell::showGreetingPlayer(std::optional<float> secondsLeft) {
     hideLoading();
     showPlayer();
-    if (playing) {
-        showPauseButton();
-    } else {
-        showPlayButton();
-    }
+    if (!secondsLeft) return showPlayButton();
+    showPauseButton();
+    updateProgress(*secondsLeft);
 }
 
 bool CustomTableViewCell::isWebLink(const std::string& text) { return SystemHelper::urlInMessage(text).has_value(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/ui/ActivityIndicatorView.h"
@@ -58,8 +59,10 @@ public:
     void hideLoading();
     // A greeting being fetched: "Loading" and a spinner in place of the player.
     void showGreetingDownload();
-    // The greeting's player, with the button that stops it while it plays.
-    void showGreetingPlayer(bool playing);
+    // The greeting's player: idle, with its play button; or, given the seconds left,
+    // playing, with the button that stops it and those seconds beside it, so that a
+    // greeting shorter than the first second's count still shows that it plays.
+    void showGreetingPlayer(std::optional<float> secondsLeft = std::nullopt);
 
     // The value as a link.
     static bool isWebLink(const std::string& text);

@@ -1,6 +1,9 @@
 // A voice greeting's row in the client's window, as a person uses it with the mouse.
-// On her own profile, once she has recorded a greeting, its delete, record and play
-// buttons stand apart and the play glyph reads on its blue.
+// ann finds lounge, a channel of another owner whose profile carries a voice intro,
+// by the channel search, scrolls its profile to the Greeting row and clicks play: the
+// row shows the stop button with the seconds left from the start, and a click on stop
+// ends it. On her own profile, once she has recorded a greeting, its delete, record
+// and play buttons stand apart and the play glyph reads on its blue.
 
 #include <memory>
 #include <optional>
@@ -10,7 +13,12 @@
 #include "foundation/SystemHelper.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "ui/channels/AddChannelViewController.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/CustomTableViewCell.h"
+#include "ui/profile/ChannelEntry.h"
+#include "ui/profile/ChannelProfileViewController.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -25,6 +33,54 @@ std::string imageOf(const kit::ui::Button& button) {
 }
 
 class WindowGreetingTest : public WindowProgramFixture {};
+
+TEST_F(WindowGreetingTest, AnotherOwnersChannelGreetingShowsItPlaysWithTheSecondsLeftAndStopsOnAClick) {
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"lounge","owner":"bobby","intro":true})"));
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    waitForPointer({160, 10});
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-greeting-channels"));
+    const auto stack = deck->rootViewController();
+    ASSERT_NE(clickTextFor<SelectChannelViewController>(*stack, SystemHelper::localize("button_add_channel")), nullptr)
+        << ui_->tree();
+    settle();
+    const auto search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
+    ASSERT_NE(search, nullptr) << ui_->tree();
+    settle();
+    ASSERT_TRUE(clickView(search->searchBar())) << ui_->tree();
+    typeKeys("lounge\n");
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return !search->busy() && centreOfText("lounge"); })) << ui_->tree();
+    const auto profile = clickTextFor<ChannelProfileViewController>(*stack, "lounge");
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    settle();
+    const std::string title = SystemHelper::localize("label_voice_message");
+    ASSERT_TRUE(wheelToText({160, 400}, title, 500)) << ui_->tree();
+    const auto row = [&] { return profile->cellForType(ChannelInfoRowVoice); };
+    ASSERT_NE(row(), nullptr) << ui_->tree();
+    EXPECT_EQ(imageOf(*row()->buttonPlay), "playbutton.png");
+
+    // The click downloads the greeting and plays it; what the row shows then.
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(row()->buttonPlay); }, [&] { return profile->isPlaying; }))
+        << ui_->tree();
+    ui_->saveScreen("window-greeting-channel-playing");
+    const auto playing = row();
+    ASSERT_NE(playing, nullptr) << ui_->tree();
+    EXPECT_EQ(imageOf(*playing->buttonPlay), "stopbutton.png");
+    EXPECT_FALSE(playing->labelPlayTime->hidden) << "the seconds left show from the start";
+    EXPECT_FALSE(playing->labelPlayTime->text.empty());
+    EXPECT_TRUE(showsWhole(*playing->labelPlayTime));
+
+    // Stop, clicked before the greeting's end: the clock held, so it cannot end by itself.
+    ASSERT_TRUE(test::eventually([&] {
+        if (const auto at = centreOfShown(row()->buttonPlay)) click(*at, true);
+        return pumpWithTheClockHeldUntil([&] { return !profile->isPlaying; }, 1);
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-greeting-channel-stopped");
+    EXPECT_FALSE(profile->avPlayer) << "the greeting no longer plays";
+    EXPECT_EQ(imageOf(*row()->buttonPlay), "playbutton.png");
+    EXPECT_TRUE(row()->labelPlayTime->hidden);
+}
 
 TEST_F(WindowGreetingTest, OnTheOwnProfileARecordedGreetingsButtonsStandApartAndItsPlayGlyphReads) {
     signInByTheControl("tina", R"({"clts":1,"contact_list":[]})");
