@@ -136,10 +136,12 @@ void ChannelProfileViewController::voiceCellButtons(CustomTableViewCell& cell) {
             cell.showRecordOffButton();
         }
         const bool shown = !eProfile->voiceUrl().empty() || (playerRecorder && playerRecorder->hasVoiceData());
-        cell.buttonPlayHide(!shown);
         if (shown) {
+            // With its image: a shown button without one is a blank that plays.
+            cell.showPlayButton();
             cell.showDeleteButton();
         } else {
+            cell.hidePlayButton();
             cell.hideDeleteButton();
         }
     } else if (greetingDownload) {

@@ -2,8 +2,9 @@
 // ann finds lounge, a channel of another owner whose profile carries a voice intro,
 // by the channel search, scrolls its profile to the Greeting row and clicks play: the
 // row shows the stop button with the seconds left from the start, and a click on stop
-// ends it. On her own profile, once she has recorded a greeting, its delete, record
-// and play buttons stand apart and the play glyph reads on its blue.
+// ends it. On her own channel's profile, whose greeting the network holds, and on her
+// own profile once she has recorded one, the row's delete, record and play buttons
+// stand apart, the play glyph reads on its blue, and play plays.
 
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "ui/channels/AddChannelViewController.h"
+#include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/CustomTableViewCell.h"
@@ -80,6 +82,51 @@ TEST_F(WindowGreetingTest, AnotherOwnersChannelGreetingShowsItPlaysWithTheSecond
     EXPECT_FALSE(profile->avPlayer) << "the greeting no longer plays";
     EXPECT_EQ(imageOf(*row()->buttonPlay), "playbutton.png");
     EXPECT_TRUE(row()->labelPlayTime->hidden);
+}
+
+TEST_F(WindowGreetingTest, OnTheOwnChannelsProfileTheStoredGreetingsPlayButtonShowsApartAndPlays) {
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"annsroom","owner":"ann","intro":true})"));
+    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "annsroom"}}).value("ok", false), true);
+    ASSERT_TRUE(pumpUntil([] {
+        const auto room = Tovik::getContactList()->getChannel("annsroom");
+        return room && room->isOnline();
+    })) << ui_->tree();
+    waitForPointer({160, 10});
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-greeting-own-channels"));
+    const auto stack = deck->rootViewController();
+    std::shared_ptr<ChannelProfileViewController> profile;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != stack->viewControllers().front()) return std::nullopt;
+            for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
+                if (cell->contactName() == "annsroom") return centreOfShown(cell->buttonProfile);
+            return std::nullopt;
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            profile = std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController());
+            return profile && profile->isVisible() && profile->mode() == ChannelProfileViewController::kModeEdit &&
+                   profile->channelDetailsReceived;
+        }))
+        << ui_->tree();
+    settle();
+    ASSERT_TRUE(wheelToText({160, 400}, SystemHelper::localize("label_voice_message"), 500)) << ui_->tree();
+    ui_->saveScreen("window-greeting-own-channel");
+    const auto row = profile->cellForType(ChannelInfoRowVoice);
+    ASSERT_NE(row, nullptr) << ui_->tree();
+    EXPECT_FALSE(row->buttonDelete->hidden);
+    EXPECT_FALSE(row->buttonRecord->hidden);
+    ASSERT_FALSE(row->buttonPlay->hidden);
+    EXPECT_EQ(imageOf(*row->buttonPlay), "playbutton.png") << "a shown play button without its image is a blank";
+    const auto record = inWindow(*row->buttonRecord), play = inWindow(*row->buttonPlay);
+    EXPECT_LE(record.x() + record.width(), play.x());
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(profile->cellForType(ChannelInfoRowVoice)->buttonPlay); },
+                           [&] { return profile->isPlaying; }))
+        << ui_->tree();
+    ui_->saveScreen("window-greeting-own-channel-playing");
+    EXPECT_EQ(imageOf(*profile->cellForType(ChannelInfoRowVoice)->buttonPlay), "stopbutton.png");
 }
 
 TEST_F(WindowGreetingTest, OnTheOwnProfileARecordedGreetingsButtonsStandApartAndItsPlayGlyphReads) {
