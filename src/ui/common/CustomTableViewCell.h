@@ -81,10 +81,10 @@ public:
     void setPlaying(bool playing);
     void setRecording(bool recording);
     void showDeleteButton();
-    void hideDeleteButton() { buttonDelete->hidden = true; }
+    void hideDeleteButton();
     void updateProgress(float seconds);
-    void buttonPlayHide(bool hide) { buttonPlay->hidden = hide; }
-    void hidePlayButton() { buttonPlay->hidden = true; }
+    void buttonPlayHide(bool hide);
+    void hidePlayButton() { buttonPlayHide(true); }
 
     // Presses; play, record and delete only while the hub is signed in.
     void onButtonAction();
@@ -123,6 +123,10 @@ public:
 
 private:
     void report(int action, bool onlySignedIn);
+    // The strip's shown buttons side by side from its right end, and the time up to
+    // the first of them: a lone record or stop button leaves the time the room of
+    // the hidden ones.
+    void arrangeStrip();
     void hideValueAndButtons();
 };
 
