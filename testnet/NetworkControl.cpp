@@ -11,6 +11,12 @@
 
 namespace tovik::testnet {
 
+namespace {
+// A channel's voice intro lasts as long as a short spoken one, so that a person sees
+// its row play and can stop it.
+constexpr double kIntroSeconds = 4;
+}  // namespace
+
 NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
     : network_(network), loginServers_(network.loginServers(), reader_) {
     reader_.addOp("quit", [quit = std::move(quit)](const nlohmann::json&, const auto& reply) {
@@ -47,7 +53,7 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         if (introFlag != request.end() && !introFlag->is_boolean())
             return reply->fail("\"intro\" must be true or false");
         const bool intro = introFlag != request.end() && introFlag->get<bool>();
-        if (intro) network_.profileServer().setVoice(*name, true, toneWav(*name), "wav");
+        if (intro) network_.profileServer().setVoice(*name, true, toneWav(*name, kIntroSeconds), "wav");
         LoginChannel channel;
         channel.owner = *owner;
         // The directory's type is the moderation ("protected" the moderated one); a

@@ -24,6 +24,9 @@ constexpr double kRowTextMinimumFontSize = 11;
 constexpr double kPlayTimeMinimumFontSize = 10;
 constexpr double kPlayTimeGap = 4;
 constexpr double kTitleGap = 8;
+// The strip's rightmost button's x and the step from one button to the next.
+constexpr double kStripRightButtonX = 108;
+constexpr double kStripButtonStep = 44;
 
 // The time reaches up to the first of the player's buttons shown right of it; where
 // even that room is short of the text, the font shrinks (Label::minimumFontSize).
@@ -76,8 +79,11 @@ void CustomTableViewCell::registerNib() {
         cell->playerView->setFrame({w - 160, 0, 150, 44});
         cell->labelTime->setFrame({0, 11, 50, 21});
         cell->labelPlayTime->setFrame({0, 11, 60, 21});
-        cell->buttonDelete->setFrame({64, 6, 32, 32});
-        cell->buttonRecord->setFrame({108, 6, 32, 32});
+        // Side by side (arrangeStrip packs the shown ones): an editable greeting's row
+        // shows all three at once, and the play glyph's see-through triangle must not
+        // show the record dot under it.
+        cell->buttonDelete->setFrame({20, 6, 32, 32});
+        cell->buttonRecord->setFrame({64, 6, 32, 32});
         cell->buttonPlay->setFrame({108, 6, 32, 32});
         cell->buttonPlay->accessibilityIdentifier = "cell_play";
         cell->buttonRecord->accessibilityIdentifier = "cell_record";
@@ -196,14 +202,12 @@ void CustomTableViewCell::showGreetingDownload() {
     showLoading(SystemHelper::localize("label_loading"));
 }
 
-void CustomTableViewCell::showGreetingPlayer(bool playing) {
+void CustomTableViewCell::showGreetingPlayer(std::optional<float> secondsLeft) {
     hideLoading();
     showPlayer();
-    if (playing) {
-        showPauseButton();
-    } else {
-        showPlayButton();
-    }
+    if (!secondsLeft) return showPlayButton();
+    showPauseButton();
+    updateProgress(*secondsLeft);
 }
 
 bool CustomTableViewCell::isWebLink(const std::string& text) { return SystemHelper::urlInMessage(text).has_value(); }
@@ -236,6 +240,7 @@ void CustomTableViewCell::showPlayer() {
     hideValueAndButtons();
     playerView->hidden = false;
     buttonPlay->hidden = false;
+    arrangeStrip();
 }
 
 void CustomTableViewCell::showRecorder() {
@@ -252,6 +257,7 @@ void CustomTableViewCell::showPlayButton() {
     hideValueAndButtons();
     labelPlayTime->hidden = true;
     buttonPlay->setImage(ThemeSettings::imageNamed("playbutton.png"), kit::ui::ControlState::Normal);
+    arrangeStrip();
 }
 
 void CustomTableViewCell::showPauseButton() {
@@ -262,6 +268,7 @@ void CustomTableViewCell::showPauseButton() {
     hideValueAndButtons();
     buttonPlay->setImage(ThemeSettings::imageNamed("stopbutton.png"), kit::ui::ControlState::Normal);
     buttonPlay->accessibilityLabel = SystemHelper::localize("label_stop");
+    arrangeStrip();
 }
 
 void CustomTableViewCell::showRecordOffButton() {
@@ -273,6 +280,7 @@ void CustomTableViewCell::showRecordOffButton() {
     hideValueAndButtons();
     buttonRecord->setImage(ThemeSettings::imageNamed("recordoff.png"), kit::ui::ControlState::Normal);
     buttonRecord->accessibilityLabel = SystemHelper::localize("label_record");
+    arrangeStrip();
 }
 
 void CustomTableViewCell::showRecordOnButton() {
@@ -288,6 +296,7 @@ void CustomTableViewCell::showRecordOnButton() {
     labelRight->hidden = true;
     buttonRecord->setImage(ThemeSettings::imageNamed("recordon.png"), kit::ui::ControlState::Normal);
     buttonRecord->accessibilityLabel = SystemHelper::localize("label_stop_recording");
+    arrangeStrip();
 }
 
 void CustomTableViewCell::setPlaying(bool playing) {
@@ -298,6 +307,7 @@ void CustomTableViewCell::setPlaying(bool playing) {
         buttonPlay->hidden = false;
     }
     isPlaying = playing;
+    arrangeStrip();
 }
 
 void CustomTableViewCell::setRecording(bool recording) {
@@ -307,6 +317,7 @@ void CustomTableViewCell::setRecording(bool recording) {
         buttonRecord->hidden = false;
     }
     isRecording = recording;
+    arrangeStrip();
 }
 
 void CustomTableViewCell::showDeleteButton() {
@@ -314,12 +325,35 @@ void CustomTableViewCell::showDeleteButton() {
     buttonDelete->hidden = false;
     buttonDelete->accessibilityLabel = SystemHelper::localize("button_delete");
     labelRight->hidden = true;
+    arrangeStrip();
+}
+
+void CustomTableViewCell::hideDeleteButton() {
+    buttonDelete->hidden = true;
+    arrangeStrip();
+}
+
+void CustomTableViewCell::buttonPlayHide(bool hide) {
+    buttonPlay->hidden = hide;
+    arrangeStrip();
 }
 
 void CustomTableViewCell::updateProgress(float seconds) {
     labelPlayTime->text = SystemHelper::durationStringEx(static_cast<int64_t>(std::trunc(seconds)));
     labelPlayTime->hidden = false;
-    fitBesideButtons(*labelPlayTime, {buttonDelete.get(), buttonPlay.get(), buttonRecord.get()});
+    arrangeStrip();
+}
+
+void CustomTableViewCell::arrangeStrip() {
+    double x = kStripRightButtonX;
+    for (const auto& button : {buttonPlay, buttonRecord, buttonDelete}) {
+        if (button->hidden) continue;
+        const kit::Rect frame = button->frame();
+        button->setFrame({x, frame.y(), frame.width(), frame.height()});
+        x -= kStripButtonStep;
+    }
+    if (!labelPlayTime->hidden)
+        fitBesideButtons(*labelPlayTime, {buttonDelete.get(), buttonPlay.get(), buttonRecord.get()});
 }
 
 void CustomTableViewCell::report(int action, bool onlySignedIn) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/ui/ActivityIndicatorView.h"
@@ -58,8 +59,10 @@ public:
     void hideLoading();
     // A greeting being fetched: "Loading" and a spinner in place of the player.
     void showGreetingDownload();
-    // The greeting's player, with the button that stops it while it plays.
-    void showGreetingPlayer(bool playing);
+    // The greeting's player: idle, with its play button; or, given the seconds left,
+    // playing, with the button that stops it and those seconds beside it, so that a
+    // greeting shorter than the first second's count still shows that it plays.
+    void showGreetingPlayer(std::optional<float> secondsLeft = std::nullopt);
 
     // The value as a link.
     static bool isWebLink(const std::string& text);
@@ -78,10 +81,10 @@ public:
     void setPlaying(bool playing);
     void setRecording(bool recording);
     void showDeleteButton();
-    void hideDeleteButton() { buttonDelete->hidden = true; }
+    void hideDeleteButton();
     void updateProgress(float seconds);
-    void buttonPlayHide(bool hide) { buttonPlay->hidden = hide; }
-    void hidePlayButton() { buttonPlay->hidden = true; }
+    void buttonPlayHide(bool hide);
+    void hidePlayButton() { buttonPlayHide(true); }
 
     // Presses; play, record and delete only while the hub is signed in.
     void onButtonAction();
@@ -120,6 +123,10 @@ public:
 
 private:
     void report(int action, bool onlySignedIn);
+    // The strip's shown buttons side by side from its right end, and the time up to
+    // the first of them: a lone record or stop button leaves the time the room of
+    // the hidden ones.
+    void arrangeStrip();
     void hideValueAndButtons();
 };
 

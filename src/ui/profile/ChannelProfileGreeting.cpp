@@ -136,18 +136,25 @@ void ChannelProfileViewController::voiceCellButtons(CustomTableViewCell& cell) {
             cell.showRecordOffButton();
         }
         const bool shown = !eProfile->voiceUrl().empty() || (playerRecorder && playerRecorder->hasVoiceData());
-        cell.buttonPlayHide(!shown);
         if (shown) {
+            // With its image: a shown button without one is a blank that plays.
+            cell.showPlayButton();
             cell.showDeleteButton();
         } else {
+            cell.hidePlayButton();
             cell.hideDeleteButton();
         }
     } else if (greetingDownload) {
         // A row laid out again while the greeting downloads still says so.
         cell.showGreetingDownload();
     } else {
-        cell.showGreetingPlayer(isPlaying);
+        cell.showGreetingPlayer(greetingSecondsLeft());
     }
+}
+
+std::optional<float> ChannelProfileViewController::greetingSecondsLeft() const {
+    if (!isPlaying || !avPlayer) return std::nullopt;
+    return avPlayer->secondsLeft(currentPlayProgress);
 }
 
 void ChannelProfileViewController::customTableViewCell(CustomTableViewCell&, int cellAction,
@@ -276,15 +283,15 @@ void ChannelProfileViewController::playVoiceFile() {
     isPlaying = true;
     stopPlayerTimer();
     currentPlayProgress = 0;
-    if (cell) cell->showPauseButton();
+    if (cell) cell->showGreetingPlayer(greetingSecondsLeft());
     avPlayTimer = kit::RunLoopTimer::schedule<ChannelProfileViewController>(
         kit::RunLoop::main(), 1, true, self(), [](ChannelProfileViewController& screen) { screen.updateTimeLeft(); });
 }
 
 void ChannelProfileViewController::updateTimeLeft() {
     currentPlayProgress += 1;
-    if (const auto cell = cellForType(ChannelInfoRowVoice); cell && avPlayer)
-        cell->updateProgress(static_cast<float>(avPlayer->duration()) - currentPlayProgress);
+    const auto left = greetingSecondsLeft();
+    if (const auto cell = cellForType(ChannelInfoRowVoice); cell && left) cell->updateProgress(*left);
 }
 
 void ChannelProfileViewController::updatePlayerTimeLeft() {
@@ -295,7 +302,10 @@ void ChannelProfileViewController::updatePlayerTimeLeft() {
 
 void ChannelProfileViewController::playerDidStart() {
     currentPlayProgress = 0;
-    if (const auto cell = cellForType(ChannelInfoRowVoice)) cell->showPauseButton();
+    if (const auto cell = cellForType(ChannelInfoRowVoice)) {
+        cell->showPauseButton();
+        cell->updateProgress(playerRecorder->totalPlaybackTime());
+    }
     stopPlayerTimer();
     avPlayTimer = kit::RunLoopTimer::schedule<ChannelProfileViewController>(
         kit::RunLoop::main(), 1, true, self(),

@@ -280,6 +280,8 @@ public:
     void stopPlayerTimer();
     void stopRecoderTimer();
     void updateTimeLeft();
+    // While the stored greeting plays, the seconds its row shows; else nothing.
+    std::optional<float> greetingSecondsLeft() const;
     void updateRecorderTimeLeft();
     void updatePlayerTimeLeft();
     void recorderDidStart();

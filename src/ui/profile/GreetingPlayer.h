@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ public:
     void stop();
     // Seconds.
     double duration() const { return sound_->duration(); }
+    // What its row shows once `counted` seconds of the play were counted.
+    float secondsLeft(float counted) const { return std::max(0.0f, static_cast<float>(duration()) - counted); }
 
     void soundPlayerDidFinishPlaying(kit::audio::SoundPlayer&, bool) override;
     void soundPlayerDecodeErrorDidOccur(kit::audio::SoundPlayer&, const std::string&) override;

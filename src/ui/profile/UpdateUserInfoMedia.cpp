@@ -259,6 +259,7 @@ std::shared_ptr<kit::ui::TableViewCell> UpdateUserInfoViewController::voiceCell(
         if (recorderPlaying_ || isPlaying_) {
             cell->setPlaying(true);
             cell->showPauseButton();
+            cell->updateProgress(static_cast<float>(playSecondsLeft()));
         } else {
             cell->showPlayButton();
         }
@@ -478,9 +479,12 @@ void UpdateUserInfoViewController::onPlayerDidStart() {
 
 void UpdateUserInfoViewController::playTick() {
     currentPlayProgress_ += 1;
+    if (const auto cell = getVoiceCell()) cell->updateProgress(static_cast<float>(playSecondsLeft()));
+}
+
+double UpdateUserInfoViewController::playSecondsLeft() const {
     const double total = isPlaying_ && avPlayer_ ? avPlayer_->duration() : playerRecorder_->totalPlaybackTime();
-    if (const auto cell = getVoiceCell())
-        cell->updateProgress(static_cast<float>(std::max(0.0, total - currentPlayProgress_)));
+    return std::max(0.0, total - currentPlayProgress_);
 }
 
 void UpdateUserInfoViewController::onPlayerDidStop() {

@@ -270,6 +270,8 @@ private:
     void stopMenuHideTimer();
     void recordTick();
     void playTick();
+    // Of the greeting or the recording that plays, as its row shows them.
+    double playSecondsLeft() const;
     void greetingDownloaded(std::optional<std::vector<uint8_t>> greeting);
     static void stopTimer(std::shared_ptr<kit::RunLoopTimer>& timer);
     void dismissOpenMenus();

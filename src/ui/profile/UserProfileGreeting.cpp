@@ -75,15 +75,20 @@ void UserProfileViewController::playVoiceFile() {
     isPlaying = true;
     if (avPlayTimer) avPlayTimer->invalidate();
     currentProgress = 0;
-    if (cell) cell->showPauseButton();
+    if (cell) cell->showGreetingPlayer(greetingSecondsLeft());
     avPlayTimer = kit::RunLoopTimer::schedule<UserProfileViewController>(
         kit::RunLoop::main(), 1, true, self(), [](UserProfileViewController& screen) { screen.updateTimeLeft(); });
 }
 
 void UserProfileViewController::updateTimeLeft() {
     currentProgress += 1;
-    if (const auto cell = voiceCell(*this); cell && avPlayer)
-        cell->updateProgress(static_cast<float>(avPlayer->duration()) - currentProgress);
+    const auto left = greetingSecondsLeft();
+    if (const auto cell = voiceCell(*this); cell && left) cell->updateProgress(*left);
+}
+
+std::optional<float> UserProfileViewController::greetingSecondsLeft() const {
+    if (!isPlaying || !avPlayer) return std::nullopt;
+    return avPlayer->secondsLeft(currentProgress);
 }
 
 void UserProfileViewController::resetVoiceCell() {

@@ -224,7 +224,7 @@ std::shared_ptr<kit::ui::TableViewCell> UserProfileViewController::cellForRowAtI
                 if (greetingDownload) {
                     cell->showGreetingDownload();
                 } else {
-                    cell->showGreetingPlayer(isPlaying);
+                    cell->showGreetingPlayer(greetingSecondsLeft());
                 }
             }
             return cell;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,8 @@ public:
     void playVoiceFile();
     void resetVoiceCell();
     void updateTimeLeft();
+    // While the stored greeting plays, the seconds its row shows; else nothing.
+    std::optional<float> greetingSecondsLeft() const;
     void alertMessage(const std::string& message);
 
     // --- The state (public for the screen's own parts and its tests) ---

@@ -127,7 +127,9 @@ TEST_F(UserProfileGreeting, ItIsDownloadedOnceCountedDownAndReplayedFromMemory) 
     ASSERT_TRUE(screen->avPlayer);
     EXPECT_NEAR(screen->avPlayer->duration(), 7.4, 0.01);
     EXPECT_EQ(screen->currentProgress, 0);
-    EXPECT_EQ(voiceCell()->labelPlayTime->text, SystemHelper::durationStringEx(0));
+    // From the start the row shows the seconds left beside its stop button.
+    EXPECT_FALSE(voiceCell()->labelPlayTime->hidden);
+    EXPECT_EQ(voiceCell()->labelPlayTime->text, SystemHelper::durationStringEx(7));
     ui.saveScreen("user-profile-greeting");
     for (int second = 1; second <= 7; ++second) {
         ui.advance(1);
