@@ -117,10 +117,11 @@ void drawDot(ImageContext& context, const ImageRecipe& recipe, DotPart part) {
 // Whether the recipe draws a glyph on nothing (a dot bearing one among them), which a
 // person reads by its shape against what lies under it. The other kinds fill their
 // size and a screen lays them under its content, or are a plain mark of colour (a
-// presence dot, a ring round a picture) told by its hue beside the name it marks.
+// presence dot, a ring round a picture) told by its hue beside the name it marks; a
+// glyph of a colour one sees through is a watermark, drawn faint under the content.
 bool drawsAnIcon(const ImageRecipe& recipe) {
-    return recipe.kind == Kind::Glyph || recipe.kind == Kind::Label ||
-           (recipe.kind == Kind::Dot && !recipe.argument.empty());
+    if (recipe.kind == Kind::Dot) return !recipe.argument.empty();
+    return (recipe.kind == Kind::Glyph || recipe.kind == Kind::Label) && recipe.color.alpha >= 1;
 }
 
 void draw(ImageContext& context, const ImageRecipe& recipe) {

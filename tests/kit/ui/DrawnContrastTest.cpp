@@ -160,6 +160,8 @@ TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
          [](View& v) { v.addSubview(imageView(painted("i.png dot info #C3C8CE 24 24"))); }, "icon"},
         {"a pale placeholder picture is read by what it holds, not against the row",
          [](View& v) { v.addSubview(imageView(painted("p.png badge person #C3C8CE 24 24"))); }, ""},
+        {"and a watermark, a glyph one sees through, is not read either",
+         [](View& v) { v.addSubview(imageView(painted("w.png glyph gavel #4A4F5726 24 24"))); }, ""},
         {"and so is a photo's pale part",
          [](View& v) { v.addSubview(imageView(square(Color::white(0.95)))); }, ""},
         {"a disabled control need not be read",
