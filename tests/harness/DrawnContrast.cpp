@@ -97,7 +97,8 @@ std::vector<FaintInk> faintInk(const kit::ui::InkOnScreen& drawn) {
         // contrast of its faintest pixel.
         if (icon && ratio >= needed && !reads.spans(covered, kIconSpan))
             ratio = *std::min_element(ratios.begin(), ratios.end());
-        if (ratio < needed) faint.push_back({view, icon ? "icon" : ink.text, std::round(ratio * 100) / 100, needed});
+        if (ratio < needed)
+            faint.push_back({view, icon ? "icon" : ink.text, icon ? ink.text : "", std::round(ratio * 100) / 100, needed});
     }
     return faint;
 }

@@ -17,6 +17,8 @@ struct FaintInk {
     std::string view;
     // The text, or "icon".
     std::string what;
+    // An icon's image, by the name of the picture it was drawn for (empty when it has none).
+    std::string image;
     double ratio = 0;
     double needed = 0;
 };

@@ -132,7 +132,8 @@ std::string ViewHarness::saveScreen(const std::string& name) const {
     std::vector<std::string> findings;
     for (const auto& ink : faintInk(drawn))
         findings.push_back(ink.view + " \"" + ink.what + "\" shows at " + std::to_string(ink.ratio).substr(0, 4) +
-                           ":1 against what lies behind it, below " + std::to_string(ink.needed).substr(0, 3) + ":1");
+                           ":1 against what lies behind it, below " + std::to_string(ink.needed).substr(0, 3) + ":1" +
+                           (ink.image.empty() ? "" : " (" + ink.image + ")"));
     for (const auto& unclear : unclearButtons(findAll<Button>())) findings.push_back(unclear);
     for (const auto& finding : findings)
         if (!stillToMend(name, finding)) ADD_FAILURE() << "screen " << name << ": " << finding;

@@ -59,7 +59,7 @@ TEST(ImageTable, ReadsALineOrSaysWhyNot) {
                           Case{"a.png dot - #FFFFFF 0 24", "size out of range"},
                           Case{"a.png dot - #FFFFFF 24 99999", "size out of range"},
                           Case{"a.png glyph - #FFFFFF 24 24", "kind wants an argument"},
-                          Case{"a.png dot big #FFFFFF 24 24", "kind takes none"},
+                          Case{"a.png ring big #FFFFFF 24 24", "kind takes none"},
                           Case{"a.png shade left #000000 24 24", "shade is down or up"}}) {
         std::string error;
         EXPECT_FALSE(ImageRecipe::parseLine(c.line, &error).has_value()) << c.line;
@@ -98,7 +98,10 @@ TEST(ImageTable, EveryLineOfTheBundledTableReads) {
 // glyph, and would show as a word.
 TEST(ImageTable, EveryGlyphIsOneOfTheIconFont) {
     for (const auto& [name, recipe] : bundledTable().recipes()) {
-        if (recipe.kind != ImageRecipe::Kind::Glyph && recipe.kind != ImageRecipe::Kind::Badge) continue;
+        // A dot bears a glyph where its argument names one.
+        if (recipe.argument.empty() || (recipe.kind != ImageRecipe::Kind::Glyph &&
+                                        recipe.kind != ImageRecipe::Kind::Badge && recipe.kind != ImageRecipe::Kind::Dot))
+            continue;
         const Size measured = TextLayout::measure(recipe.argument, Font::iconFont(24), 0, TextLayout::Lines::Single);
         EXPECT_LE(measured.width, 24.5) << name << ": \"" << recipe.argument << "\" is no glyph of the icon font";
     }

@@ -165,6 +165,14 @@ std::shared_ptr<Image> Image::named(std::shared_ptr<Image> image, std::string na
     return image;
 }
 
+std::shared_ptr<Image> Image::asIcon(std::shared_ptr<Image> image, std::shared_ptr<const Image> ground,
+                                     std::shared_ptr<const Image> glyph) {
+    if (image == nullptr) return image;
+    image->icon_ = true;
+    if (ground != nullptr && glyph != nullptr) image->ground_ = std::move(ground), image->glyph_ = std::move(glyph);
+    return image;
+}
+
 std::string Image::nameOfFile(const std::string& path) {
     std::filesystem::path p(path);
     std::string stem = p.stem().string();

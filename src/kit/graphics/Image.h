@@ -75,6 +75,19 @@ public:
     static std::string nameOfFile(const std::string& path);
     // The image, not yet shared, given the name of the picture it was drawn for.
     static std::shared_ptr<Image> named(std::shared_ptr<Image> image, std::string name);
+    // Whether it is an icon: a glyph or a mark on nothing, which a person reads
+    // against whatever lies under the view that shows it; a photo, an avatar or a
+    // background is a picture, read by what it holds itself.
+    bool isIcon() const { return icon_; }
+    // Of an icon drawn on a ground of its own (a white glyph on a disc of colour): the
+    // ground alone, which a person reads the glyph against wherever the icon lies, and
+    // the glyph alone. Null for an icon that is all glyph, and for a picture.
+    const std::shared_ptr<const Image>& ground() const { return ground_; }
+    const std::shared_ptr<const Image>& glyph() const { return glyph_; }
+    // The image, not yet shared, told that it is an icon: the glyph on the ground, when
+    // both are given (each of the image's size and scale).
+    static std::shared_ptr<Image> asIcon(std::shared_ptr<Image> image, std::shared_ptr<const Image> ground = nullptr,
+                                         std::shared_ptr<const Image> glyph = nullptr);
     // An image of the size (points) at the scale, filled with the colour.
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
 
@@ -112,6 +125,9 @@ private:
     double scale_;
     Orientation orientation_;
     std::string name_;
+    bool icon_ = false;
+    std::shared_ptr<const Image> ground_;
+    std::shared_ptr<const Image> glyph_;
 };
 
 }  // namespace tovik::kit

@@ -99,11 +99,18 @@ void ImageContext::drawIcon(const Image& image, Rect rect) {
     if (inkListener_ != nullptr) {
         Ink ink;
         ink.kind = Ink::Kind::Icon;
+        ink.text = image.name();
         ink.pixels = pixelsCovered(rect);
         const std::optional<Color> mark = told(ink);
-        if (inkDrawing_ == InkDrawing::LeftOut) return;
+        // The ground an icon bears is what its glyph lies on, not ink.
+        const Image* ground = image.ground().get();
+        if (inkDrawing_ == InkDrawing::LeftOut) {
+            if (ground != nullptr) drawImage(*ground, rect);
+            return;
+        }
         if (mark && image.pixelWidth() > 0 && image.pixelHeight() > 0) {
-            markIcon(image, rect, *mark);
+            if (ground != nullptr) drawImage(*ground, rect);
+            markIcon(ground != nullptr ? *image.glyph() : image, rect, *mark);
             return;
         }
     }

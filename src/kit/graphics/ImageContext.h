@@ -39,8 +39,8 @@ public:
 
     // Draws the image scaled into the rectangle (points), with good interpolation.
     void drawImage(const Image& image, Rect rect);
-    // The same for an image that is a control's icon rather than a picture: a listener
-    // for ink is told of it.
+    // The same for an image that is an icon rather than a picture: a listener for ink
+    // is told of it (of its glyph, over the ground it bears).
     void drawIcon(const Image& image, Rect rect);
     // The same, upside down (as a bottom-up drawing context would draw it).
     void drawImageFlipped(const Image& image, Rect rect);

@@ -98,6 +98,32 @@ void drawLogo(ImageContext& context, Rect rect, const Color& color) {
     }
 }
 
+enum class DotPart { Whole, Ground, Glyph };
+
+// A disc of the colour with a darker rim, and the glyph of the argument, if any, in
+// white on it; or either part alone.
+void drawDot(ImageContext& context, const ImageRecipe& recipe, DotPart part) {
+    const double side = std::min(recipe.size.width, recipe.size.height);
+    const Point center{recipe.size.width / 2, recipe.size.height / 2};
+    if (part != DotPart::Glyph) {
+        drawDisc(context, center, side * 0.4, tinted(recipe.color, -0.2));
+        drawDisc(context, center, side * 0.4 - std::max(1.0, side / 16), recipe.color);
+    }
+    if (part != DotPart::Ground && !recipe.argument.empty())
+        drawGlyph(context, recipe.argument, {center.x - side * 0.28, center.y - side * 0.28, side * 0.56, side * 0.56},
+                  Color::whiteColor());
+}
+
+// Whether the recipe draws a glyph on nothing (a dot bearing one among them), which a
+// person reads by its shape against what lies under it. The other kinds fill their
+// size and a screen lays them under its content, or are a plain mark of colour (a
+// presence dot, a ring round a picture) told by its hue beside the name it marks; a
+// glyph of a colour one sees through is a watermark, drawn faint under the content.
+bool drawsAnIcon(const ImageRecipe& recipe) {
+    if (recipe.kind == Kind::Dot) return !recipe.argument.empty();
+    return (recipe.kind == Kind::Glyph || recipe.kind == Kind::Label) && recipe.color.alpha >= 1;
+}
+
 void draw(ImageContext& context, const ImageRecipe& recipe) {
     const Rect whole{{0, 0}, recipe.size};
     const double side = std::min(recipe.size.width, recipe.size.height);
@@ -112,10 +138,7 @@ void draw(ImageContext& context, const ImageRecipe& recipe) {
                       Color::whiteColor());
             break;
         case Kind::Label: drawLabel(context, recipe.argument, whole, color); break;
-        case Kind::Dot:
-            drawDisc(context, center, side * 0.4, tinted(color, -0.2));
-            drawDisc(context, center, side * 0.4 - std::max(1.0, side / 16), color);
-            break;
+        case Kind::Dot: drawDot(context, recipe, DotPart::Whole); break;
         case Kind::Ring:
             context.addArc(center, side / 2 - side / 40, 0, 2 * std::numbers::pi);
             context.strokePath(color, side / 20);
@@ -155,7 +178,15 @@ void draw(ImageContext& context, const ImageRecipe& recipe) {
 std::shared_ptr<Image> ImagePainter::paint(const std::string& name, const ImageRecipe& recipe, double scale) {
     ImageContext context(recipe.size, false, scale);
     draw(context, recipe);
-    return Image::named(context.takeImage(), name);
+    auto image = Image::named(context.takeImage(), name);
+    if (!drawsAnIcon(recipe)) return image;
+    if (recipe.kind != Kind::Dot) return Image::asIcon(std::move(image));
+    const auto part = [&](DotPart which) {
+        ImageContext alone(recipe.size, false, scale);
+        drawDot(alone, recipe, which);
+        return alone.takeImage();
+    };
+    return Image::asIcon(std::move(image), part(DotPart::Ground), part(DotPart::Glyph));
 }
 
 }  // namespace tovik::kit

@@ -80,7 +80,10 @@ std::optional<std::pair<std::string, ImageRecipe>> ImageRecipe::parseLine(const 
     if (!(width > 0 && width <= 2048 && height > 0 && height <= 2048)) return fail("size out of range");
     const bool wantsArgument = *parsedKind == Kind::Glyph || *parsedKind == Kind::Badge ||
                                *parsedKind == Kind::Label || *parsedKind == Kind::Shade;
-    if (wantsArgument == (argument == "-")) return fail(wantsArgument ? "kind wants an argument" : "kind takes none");
+    // A dot may bear a glyph or not.
+    const bool mayTakeArgument = wantsArgument || *parsedKind == Kind::Dot;
+    if (wantsArgument && argument == "-") return fail("kind wants an argument");
+    if (!mayTakeArgument && argument != "-") return fail("kind takes none");
     if (*parsedKind == Kind::Shade && argument != "down" && argument != "up") return fail("shade is down or up");
     recipe.kind = *parsedKind;
     recipe.argument = argument == "-" ? std::string() : argument;

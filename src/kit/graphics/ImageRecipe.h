@@ -18,7 +18,7 @@ struct ImageRecipe {
         Glyph,      // the icon font's glyph of the ligature in `argument`
         Badge,      // that glyph in white on the colour: a picture not yet there
         Label,      // the text of `argument` (a short word such as "1.5x") in bold
-        Dot,        // a disc: a presence dot
+        Dot,        // a disc: a presence dot; with a ligature in `argument`, its glyph in white on the disc
         Ring,       // a circle's outline
         Button,     // a rounded, framed face: stretchable between its rounded caps
         Header,     // a face with rounded top corners: a menu's header, stretchable

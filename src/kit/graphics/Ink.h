@@ -14,7 +14,7 @@ namespace tovik::kit {
 struct Ink {
     enum class Kind { Text, Icon };
     Kind kind = Kind::Text;
-    // The text; empty for an icon.
+    // The text; for an icon, the name of its image (empty for one made in code).
     std::string text;
     double pointSize = 0;
     bool bold = false;

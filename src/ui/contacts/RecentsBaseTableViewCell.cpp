@@ -140,6 +140,12 @@ void RecentsBaseTableViewCell::awakeFromNib() {
     imageMessage->backgroundColor = kit::Color::clearColor();
     imageMessage->contentMode = kit::ui::ContentMode::ScaleAspectFill;
     defaultWidthImageMessage_ = constraintImageMessageWidth->constant();
+    // The history image is the profile tab bar's, drawn light for that bar's dark
+    // ground: the button lays the same ground under it, round, so that it reads on a
+    // light row, chosen or not.
+    buttonHistory->backgroundImages[kit::ui::ControlState::Normal] = {ThemeSettings::imageNamed("tabbar_3.png"), {}};
+    buttonHistory->cornerRadius = kButtonHistorySize / 2;
+    buttonHistory->clipsToBounds = true;
     defaultTrailingButtonHistory_ = -constraintButtonHistoryTrailing->constant();
     defaultTrailingPriorityLabelTextHistoryButton_ = constraintLabelTitleTrailingHistoryButton->priority();
     defaultTrailingPriorityLableTextImageMessage_ = constraintLabelTitleTrailingImageMessage->priority();

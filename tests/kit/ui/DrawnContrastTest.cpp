@@ -9,7 +9,10 @@
 #include "harness/DrawnContrast.h"
 #include "harness/ViewHarness.h"
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/ImagePainter.h"
+#include "kit/graphics/ImageRecipe.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/render/Renderer.h"
@@ -60,6 +63,19 @@ std::shared_ptr<Button> iconButton(std::shared_ptr<const Image> image) {
 }
 
 std::shared_ptr<Button> iconButton(Color color) { return iconButton(square(color)); }
+
+// The image of one line of the images table, as the screens are given it.
+std::shared_ptr<const Image> painted(const char* line) {
+    const auto read = ImageRecipe::parseLine(line, nullptr);
+    return read ? ImagePainter::paint(read->first, read->second, 2) : nullptr;
+}
+
+std::shared_ptr<ImageView> imageView(std::shared_ptr<const Image> image) {
+    auto view = std::make_shared<ImageView>();
+    view->setFrame({10, 50, 24, 24});
+    view->image = std::move(image);
+    return view;
+}
 
 // A dark bar behind the icon's square (which spans x 24 to 36) from the left up to x.
 std::shared_ptr<View> barUpTo(double x) {
@@ -130,6 +146,24 @@ TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
          [](View& v) { v.addSubview(iconButton(body(Color::whiteColor(), Color::white(0.2)))); }, ""},
         {"and so does a dark disc in a pale ring",
          [](View& v) { v.addSubview(iconButton(body(Color::white(0.2), Color::white(0.9)))); }, ""},
+        {"a white glyph that an image view shows is faint on a light row",
+         [](View& v) { v.addSubview(imageView(painted("i.png glyph info #FFFFFF 24 24"))); }, "icon"},
+        {"and reads in white on a dot of colour",
+         [](View& v) { v.addSubview(imageView(painted("i.png dot info #0060C8 24 24"))); }, ""},
+        {"on a dark bar too, where the dot shows faintly: the glyph reads against its dot",
+         [](View& v) {
+             v.addSubview(barUpTo(320));
+             v.addSubview(imageView(painted("i.png dot info #0060C8 24 24")));
+         },
+         ""},
+        {"but a dot's white glyph is faint where its dot is pale",
+         [](View& v) { v.addSubview(imageView(painted("i.png dot info #C3C8CE 24 24"))); }, "icon"},
+        {"a pale placeholder picture is read by what it holds, not against the row",
+         [](View& v) { v.addSubview(imageView(painted("p.png badge person #C3C8CE 24 24"))); }, ""},
+        {"and a watermark, a glyph one sees through, is not read either",
+         [](View& v) { v.addSubview(imageView(painted("w.png glyph gavel #4A4F5726 24 24"))); }, ""},
+        {"and so is a photo's pale part",
+         [](View& v) { v.addSubview(imageView(square(Color::white(0.95)))); }, ""},
         {"a disabled control need not be read",
          [](View& v) {
              auto button = iconButton(Color::white(0.85));

@@ -295,6 +295,8 @@ void ControlDrawing::drawContent(ImageContext& context, View& view) {
         auto shown = image->highlighted && image->highlightedImage ? image->highlightedImage : image->image;
         if (shown && image->capInsets)
             context.drawStretchableImage(*shown, *image->capInsets, image->bounds());
+        else if (shown && shown->isIcon())
+            context.drawIcon(*shown, fitted(shown->size(), image->bounds(), image->contentMode));
         else if (shown)
             context.drawImage(*shown, fitted(shown->size(), image->bounds(), image->contentMode));
     } else if (auto label = dynamic_cast<Label*>(&view)) {
