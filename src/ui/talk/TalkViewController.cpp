@@ -391,6 +391,11 @@ void TalkViewController::viewWillDisappear(bool animated) {
     removeBadges();
     stopAvPlayer();
     switchContact(contact());
+    // The application's toast of where history turns on lies in this screen's room,
+    // which on the next screen may hold anything.
+    auto& toast = TovikAppDelegate::sharedInstance().toastView();
+    if (toast.isToasting() && toast.getMessage() == SystemHelper::localize("toast_history_is_off"))
+        toast.hideToastMessage();
 }
 
 void TalkViewController::viewDidDisappear(bool animated) {
