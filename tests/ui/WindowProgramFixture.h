@@ -329,6 +329,22 @@ protected:
             }
         return strongest;
     }
+    // How an icon's glyph stands out from what lies right under it, as a control's part
+    // does (3 or more): the contrast of the lightest and the darkest pixel the screen
+    // shows inside the icon, 3 points in from its edges.
+    double glyphContrastOf(const kit::ui::View& icon) const {
+        const auto screen = ui_->screenshot();
+        const kit::Rect rect = inWindow(icon);
+        double lightest = 0, darkest = 1;
+        for (double y = rect.y() + 3; y < rect.y() + rect.height() - 3; y += 0.5)
+            for (double x = rect.x() + 3; x < rect.x() + rect.width() - 3; x += 0.5) {
+                const kit::Pixel p = screen->pixelAtPoint({x, y});
+                const double l = test::luminance(kit::Color::rgb255(p.red, p.green, p.blue));
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        return (lightest + 0.05) / (darkest + 0.05);
+    }
     // The view's bounds in the window's points.
     static kit::Rect inWindow(const kit::ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
     // The middle of the view, in the window's points.
