@@ -115,6 +115,18 @@ protected:
         backend_ = kit::ui::WindowBackend::open(error);
         ASSERT_NE(backend_, nullptr) << error;
     }
+    // Every frame the window shows from now on is kept in framesShown_, until
+    // stopRecordingFrames().
+    void recordFrames() {
+        recordingFrames_ = true;
+        framesShown_.clear();
+    }
+    void stopRecordingFrames() { recordingFrames_ = false; }
+    void keepTheShownFrame() {
+        const auto shown = backend_->shownFrame();
+        if (recordingFrames_ && shown && (framesShown_.empty() || framesShown_.back() != shown))
+            framesShown_.push_back(shown);
+    }
     void TearDown() override {
         if (backend_) backend_->detach();
         backend_.reset();
@@ -178,6 +190,7 @@ protected:
         while (Steady::now() < end) {
             XSync(display_, False);
             backend_->pumpOnce();
+            keepTheShownFrame();
             ui_->pump();
             if (done()) return true;
             if (Steady::now() >= nextStep) {
@@ -195,6 +208,7 @@ protected:
             [&] {
                 XSync(display_, False);
                 backend_->pumpOnce();
+                keepTheShownFrame();
                 ui_->pump();
                 return done();
             },
@@ -208,6 +222,7 @@ protected:
             [&] {
                 XSync(display_, False);
                 backend_->pumpOnce();
+                keepTheShownFrame();
                 ui_->pump();
                 const auto now = Steady::now();
                 kit::Clock::advance(std::chrono::duration<double>(now - last).count());
@@ -1021,6 +1036,8 @@ protected:
     std::unique_ptr<test::UiHarness> ui_;
     Display* display_ = nullptr;
     std::shared_ptr<kit::ui::WindowBackend> backend_;
+    bool recordingFrames_ = false;
+    std::vector<std::shared_ptr<kit::Image>> framesShown_;
     std::unique_ptr<ClientControl> control_;
     int id_ = 0;
 };
