@@ -117,12 +117,29 @@ void ProfileServer::setVoice(const std::string& name, bool isChannel, std::vecto
     const Key key = keyOf(name, isChannel);
     const auto now = static_cast<int64_t>(std::floor(kit::Clock::now()));
     std::lock_guard lock(mutex_);
-    Stored& stored = profiles_[key];
-    if (!stored.profile.is_object())
-        stored.profile = {{isChannel ? TovikProtocol::channel() : TovikProtocol::user(), name},
-                          {TovikProtocol::created(), now}};
+    Stored& stored = created(key, name, now);
     stored.items.voice = std::move(voice);
     stored.profile[TovikProtocol::voice()] = itemUrl(key, "voice." + extension, now);
+}
+
+void ProfileServer::setPicture(const std::string& name, bool isChannel, std::vector<uint8_t> picture,
+                               std::vector<uint8_t> thumbnail) {
+    const Key key = keyOf(name, isChannel);
+    const auto now = static_cast<int64_t>(std::floor(kit::Clock::now()));
+    std::lock_guard lock(mutex_);
+    Stored& stored = created(key, name, now);
+    stored.items.picture = std::move(picture);
+    stored.items.thumbnail = std::move(thumbnail);
+    stored.profile[TovikProtocol::picture()] = itemUrl(key, "picture.jpg", now);
+    stored.profile[TovikProtocol::pictureThumbnail()] = itemUrl(key, "thumb.jpg", now);
+}
+
+ProfileServer::Stored& ProfileServer::created(const Key& key, const std::string& name, int64_t now) {
+    Stored& stored = profiles_[key];
+    if (!stored.profile.is_object())
+        stored.profile = {{key.first ? TovikProtocol::channel() : TovikProtocol::user(), name},
+                          {TovikProtocol::created(), now}};
+    return stored;
 }
 
 void ProfileServer::setGreetingToWav(

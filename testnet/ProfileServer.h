@@ -80,6 +80,10 @@ public:
     // sound fixture would be), served as "voice.<extension>"; creates the profile
     // when there is none.
     void setVoice(const std::string& name, bool isChannel, std::vector<uint8_t> voice, const std::string& extension);
+    // Gives a stored profile a picture and its thumbnail (JPEG), as an upload does;
+    // creates the profile when there is none.
+    void setPicture(const std::string& name, bool isChannel, std::vector<uint8_t> picture,
+                    std::vector<uint8_t> thumbnail);
     std::optional<nlohmann::json> profile(const std::string& name, bool isChannel) const;
     Items items(const std::string& name, bool isChannel) const;
     std::vector<Request> requests() const;
@@ -103,6 +107,9 @@ private:
     nlohmann::json deleteItem(const Request& request, bool picture);
     // Removes the picture with its thumbnail, or the voice greeting.
     static void drop(Stored& stored, bool picture);
+    // The stored profile of the key, made with its name and creation time when there
+    // is none. Under the lock.
+    Stored& created(const Key& key, const std::string& name, int64_t now);
     nlohmann::json checkPath(const nlohmann::json& body) const;
     // The item URL of a profile, with the change time as its query.
     std::string itemUrl(const Key& key, const std::string& file, int64_t timeStamp) const;

@@ -115,6 +115,18 @@ protected:
         backend_ = kit::ui::WindowBackend::open(error);
         ASSERT_NE(backend_, nullptr) << error;
     }
+    // Every frame the window shows from now on is kept in framesShown_, until
+    // stopRecordingFrames().
+    void recordFrames() {
+        recordingFrames_ = true;
+        framesShown_.clear();
+    }
+    void stopRecordingFrames() { recordingFrames_ = false; }
+    void keepTheShownFrame() {
+        const auto shown = backend_->shownFrame();
+        if (recordingFrames_ && shown && (framesShown_.empty() || framesShown_.back() != shown))
+            framesShown_.push_back(shown);
+    }
     void TearDown() override {
         if (backend_) backend_->detach();
         backend_.reset();
@@ -178,6 +190,7 @@ protected:
         while (Steady::now() < end) {
             XSync(display_, False);
             backend_->pumpOnce();
+            keepTheShownFrame();
             ui_->pump();
             if (done()) return true;
             if (Steady::now() >= nextStep) {
@@ -195,6 +208,7 @@ protected:
             [&] {
                 XSync(display_, False);
                 backend_->pumpOnce();
+                keepTheShownFrame();
                 ui_->pump();
                 return done();
             },
@@ -208,6 +222,7 @@ protected:
             [&] {
                 XSync(display_, False);
                 backend_->pumpOnce();
+                keepTheShownFrame();
                 ui_->pump();
                 const auto now = Steady::now();
                 kit::Clock::advance(std::chrono::duration<double>(now - last).count());
@@ -328,6 +343,22 @@ protected:
                 strongest = std::max(strongest, test::contrast(kit::Color::rgb255(p.red, p.green, p.blue), behind));
             }
         return strongest;
+    }
+    // How an icon's glyph stands out from what lies right under it, as a control's part
+    // does (3 or more): the contrast of the lightest and the darkest pixel the screen
+    // shows inside the icon, 3 points in from its edges.
+    double glyphContrastOf(const kit::ui::View& icon) const {
+        const auto screen = ui_->screenshot();
+        const kit::Rect rect = inWindow(icon);
+        double lightest = 0, darkest = 1;
+        for (double y = rect.y() + 3; y < rect.y() + rect.height() - 3; y += 0.5)
+            for (double x = rect.x() + 3; x < rect.x() + rect.width() - 3; x += 0.5) {
+                const kit::Pixel p = screen->pixelAtPoint({x, y});
+                const double l = test::luminance(kit::Color::rgb255(p.red, p.green, p.blue));
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        return (lightest + 0.05) / (darkest + 0.05);
     }
     // The view's bounds in the window's points.
     static kit::Rect inWindow(const kit::ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
@@ -1004,6 +1035,8 @@ protected:
     std::unique_ptr<test::UiHarness> ui_;
     Display* display_ = nullptr;
     std::shared_ptr<kit::ui::WindowBackend> backend_;
+    bool recordingFrames_ = false;
+    std::vector<std::shared_ptr<kit::Image>> framesShown_;
     std::unique_ptr<ClientControl> control_;
     int id_ = 0;
 };

@@ -76,6 +76,7 @@
 #include "ui/settings/SettingsAudioViewController.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/talk/TalkViewController.h"
+#include "ui/talk/TalkViewLayout.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
@@ -527,11 +528,30 @@ TEST_F(WindowProgramTest, WhileHistoryIsOffTheFirstTalkScreenSaysWhereItTurnsOn)
     ASSERT_TRUE(pumpUntil([&] { return deck->rootViewController() != nullptr; })) << ui_->tree();
     EXPECT_EQ(send({{"op", "select"}, {"user", "bob"}}).value("ok", false), true);
     const std::string told = SystemHelper::localize("toast_history_is_off");
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+    std::shared_ptr<TalkViewController> talk;
+    ASSERT_TRUE(pumpUntil([&] {
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
         return talk && centreOfText(told).has_value();
     })) << ui_->tree();
+    settle();
     ui_->saveScreen("window-talk-history-is-off");
+    // The translucent box covers none of the talk button, the header or the small
+    // buttons: they would show through it, and the talk button would be hard to find.
+    const auto label = ui_->findByText(told);
+    ASSERT_TRUE(label && label->superview()) << ui_->tree();
+    const kit::Rect box = inWindow(*label->superview());
+    const auto& l = *talk->layout();
+    const std::shared_ptr<kit::ui::View> parts[] = {l.viewNew,     l.transformView, l.buttonCamera,
+                                                    l.buttonAlert, l.buttonRepeat,  l.buttonQos};
+    for (const auto& part : parts) {
+        if (part->hidden || !part->window()) continue;
+        const kit::Rect shown = inWindow(*part);
+        EXPECT_FALSE(box.x() < shown.x() + shown.width() && shown.x() < box.x() + box.width() &&
+                     box.y() < shown.y() + shown.height() && shown.y() < box.y() + box.height())
+            << "the toast at " << box.y() << "-" << box.y() + box.height() << " covers a part at " << shown.y()
+            << "-" << shown.y() + shown.height() << "\n"
+            << ui_->tree();
+    }
 }
 
 }  // namespace

@@ -34,9 +34,12 @@ ChannelTableViewCell::ChannelTableViewCell() : ContactTableViewCellBase(kNibName
 }
 
 // The interface file: the picture at the left; the status icon before the title and
-// the users icon before the status line; at the right edge the power button, and
-// before it the level meter, the adult mark and the role icon, each placed against
-// the next, so that a collapsed one closes up.
+// the users icon before the status line, the description under both from where the
+// title starts; at the right edge the power button, and before it the level meter,
+// the role icon and the adult mark, each placed against the next, so that a
+// collapsed one closes up. The role icon stands next to the meter, which shows only
+// while the row's busy look hides the role: its star keeps one column down the list
+// whether a row has the adult mark or not.
 std::shared_ptr<ChannelTableViewCell> ChannelTableViewCell::makeCell() {
     const double w = kit::Screen::bounds().width();
     auto cell = std::make_shared<ChannelTableViewCell>();
@@ -52,8 +55,8 @@ std::shared_ptr<ChannelTableViewCell> ChannelTableViewCell::makeCell() {
     cell->labelDetailText->font = kit::Font::systemFont(13);
     cell->labelDescription->setFrame({68, 47, w - 90, 18});
     cell->labelDescription->font = kit::Font::systemFont(14);
-    cell->imageRole->setFrame({w - 136, 8, 16, 16});
-    cell->imageOver18->setFrame({w - 116, 8, 16, 16});
+    cell->imageOver18->setFrame({w - 136, 8, 16, 16});
+    cell->imageRole->setFrame({w - 116, 8, 16, 16});
     cell->levelMeter->setFrame({w - 86, 18, 30, 16});
     cell->buttonConnect->setFrame({w - 52, 4, 44, 44});
     cell->activityIndicator->setFrame(cell->buttonConnect->frame());
@@ -68,11 +71,12 @@ std::shared_ptr<ChannelTableViewCell> ChannelTableViewCell::makeCell() {
     cell->leftOf(cell->labelTitleText, cell->imageStatus, kGap);
     cell->leftOf(cell->imageUsers, nullptr, 52);
     cell->leftOf(cell->labelDetailText, cell->imageUsers, kGap);
+    cell->leftOf(cell->labelDescription, cell->imageStatus, kGap);
     cell->endAt(cell->buttonConnect, nullptr, 8);
     cell->endAt(cell->levelMeter, cell->buttonConnect, kGap);
-    cell->endAt(cell->imageOver18, cell->levelMeter, kGap);
-    cell->endAt(cell->imageRole, cell->imageOver18, kGap);
-    cell->endAt(cell->labelTitleText, cell->imageRole, kGap);
+    cell->endAt(cell->imageRole, cell->levelMeter, kGap);
+    cell->endAt(cell->imageOver18, cell->imageRole, kGap);
+    cell->endAt(cell->labelTitleText, cell->imageOver18, kGap);
     cell->endAt(cell->labelDetailText, cell->buttonConnect, kGap);
     cell->endAt(cell->labelDescription, cell->buttonConnect, kGap);
     cell->activityIndicator->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;

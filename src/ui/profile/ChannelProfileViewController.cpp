@@ -23,6 +23,7 @@
 #include "ui/common/CustomTableViewCell.h"
 #include "ui/common/ScreenCreations.h"
 #include "ui/profile/ChannelProfileOptions.h"
+#include "ui/profile/PictureBarScrim.h"
 
 namespace tovik {
 
@@ -263,10 +264,7 @@ void ChannelProfileViewController::buildViews() {
         {&buttonFlag, &imageFlag}, {&buttonTopUsers, &imageTopUsers}};
     for (const auto& [button, image] : controls) {
         *image = std::make_shared<kit::ui::ImageView>();
-        // The bar is see-through over the picture: a light scrim under each icon keeps
-        // its dark glyph readable over any picture.
-        (*image)->backgroundColor = kit::Color::white(1, 0.6);
-        (*image)->cornerRadius = 8;
+        PictureBarScrim::putUnder(**image);
         *button = std::make_shared<kit::ui::Button>();
         viewMenu->addSubview(*image);
         viewMenu->addSubview(*button);

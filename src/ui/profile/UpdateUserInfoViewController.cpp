@@ -41,6 +41,7 @@
 #include "ui/common/SettingCells.h"
 #include "ui/common/UIScrollViewEx.h"
 #include "ui/profile/GreetingDownload.h"
+#include "ui/profile/PictureBarScrim.h"
 #include "ui/profile/TextInputKinds.h"
 
 namespace tovik {
@@ -307,12 +308,7 @@ void UpdateUserInfoViewController::buildViews() {
         if (auto screen = weak.lock()) screen->onButtonQrCode();
     }, kit::ui::ControlEvent::TouchUpInside);
     viewMenu_->addSubview(buttonQrCode_);
-    // The bar is see-through over the picture: a light scrim under each icon keeps its
-    // dark glyph readable over any picture.
-    for (const auto& icon : {buttonCamera_, buttonQrCode_}) {
-        icon->backgroundColor = kit::Color::white(1, 0.6);
-        icon->cornerRadius = 8;
-    }
+    for (const auto& icon : {buttonCamera_, buttonQrCode_}) PictureBarScrim::putUnder(*icon);
 
     double y = (imageProfile_->frame().y() + imageProfile_->frame().height()) + kGap;
     statusField_ = std::make_shared<CustomTextField>();

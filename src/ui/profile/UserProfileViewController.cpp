@@ -32,6 +32,7 @@
 #include "ui/common/ScreenCreations.h"
 #include "ui/common/SettingCells.h"
 #include "ui/common/Slydeck.h"
+#include "ui/profile/PictureBarScrim.h"
 #include "ui/profile/ReputationViewController.h"
 #include "wire/TovikProtocol.h"
 
@@ -281,6 +282,7 @@ void UserProfileViewController::buildViews() {
         {&buttonReputation, &imageReputation}, {&buttonQrCode, &imageQrCode}};
     for (const auto& [button, image] : controls) {
         *image = std::make_shared<kit::ui::ImageView>();
+        PictureBarScrim::putUnder(**image);
         *button = std::make_shared<kit::ui::Button>();
         viewMenu->addSubview(*image);
         viewMenu->addSubview(*button);

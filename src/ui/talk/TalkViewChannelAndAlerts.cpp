@@ -175,7 +175,7 @@ void TalkViewController::onButtonCallAlertLongPress(kit::ui::GestureRecognizer& 
     TLOG_DEBUG("[TS]Long press of call alert button -- send default call alert");
     hub->sendUserAlert(shown, "", nullptr, false);
     kit::audio::SystemSound::vibrate();
-    toastView()->showToast(SystemHelper::localize("toast_alert_sent"), self());
+    showToast(SystemHelper::localize("toast_alert_sent"));
 }
 
 // The composer is dismissed by whoever presented it.

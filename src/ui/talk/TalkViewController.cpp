@@ -301,11 +301,29 @@ void TalkViewController::viewWillAppear(bool animated) {
 void TalkViewController::tellWhereHistoryTurnsOn() {
     // Once a run, on the first talk screen: a new device keeps no history until
     // the person turns it on, which he would otherwise find out too late.
-    // The application's toast, as the screen's own answers its quality button.
+    // The application's toast, as the screen's own answers its quality button (a tap
+    // while it shows hides it), in this screen's room.
     static bool told = false;
     if (told || Tovik::getClient()->isHistoryAvailable()) return;
     told = true;
-    TovikAppDelegate::sharedInstance().showToastMessage(SystemHelper::localize("toast_history_is_off"));
+    auto& app = TovikAppDelegate::sharedInstance();
+    const auto root = app.window() ? app.window()->rootViewController() : nullptr;
+    const std::string text = SystemHelper::localize("toast_history_is_off");
+    if (!root) return app.toastView().showToast(text, nullptr);
+    app.toastView().showToast(text, root, view_->convertRectToView(toastRoom(), root->view().get()));
+}
+
+void TalkViewController::showToast(const std::string& text) {
+    if (toastView()) toastView()->showToast(text, self(), toastRoom());
+}
+
+// The level meter under the talk area draws nothing while nobody talks, and a toast
+// is brief: the band from the talk area down to the small buttons is free to show it.
+kit::Rect TalkViewController::toastRoom() const {
+    const auto& l = *layout_;
+    const double top = l.transformView->frame().y() + l.transformView->frame().height();
+    const double bottom = l.buttonCamera->frame().y();
+    return l.convertRectToView({0, top, l.bounds().width(), std::max(0.0, bottom - top)}, view_.get());
 }
 
 void TalkViewController::viewDidAppear(bool animated) {
@@ -373,6 +391,11 @@ void TalkViewController::viewWillDisappear(bool animated) {
     removeBadges();
     stopAvPlayer();
     switchContact(contact());
+    // The application's toast of where history turns on lies in this screen's room,
+    // which on the next screen may hold anything.
+    auto& toast = TovikAppDelegate::sharedInstance().toastView();
+    if (toast.isToasting() && toast.getMessage() == SystemHelper::localize("toast_history_is_off"))
+        toast.hideToastMessage();
 }
 
 void TalkViewController::viewDidDisappear(bool animated) {

@@ -273,6 +273,11 @@ public:
     void onVolumeUpButtonPressed();
     // While history is off, the first talk screen of a run says where it turns on.
     void tellWhereHistoryTurnsOn();
+    // The screen's toast, in the room between the talk area and the small buttons.
+    void showToast(const std::string& text);
+    // Where a toast of this screen lies (points of the screen's view): toasts elsewhere
+    // lie 50 points above the middle, which is the talk button's top here.
+    kit::Rect toastRoom() const;
 
     // ---- Gestures and the recents ring ----
     void loadRecents();

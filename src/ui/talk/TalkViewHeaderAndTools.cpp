@@ -85,7 +85,7 @@ void TalkViewController::onButtonQos() {
                                               std::to_string(delay) + " " + SystemHelper::localize("milliseconds"));
     }
     if (text.empty()) return;
-    toastView()->showToast(text, self());
+    showToast(text);
     if (kit::ScreenReader::isRunning()) {
         std::weak_ptr<TalkViewController> weakSelf = self();
         kit::DispatchQueue::main()->after(kAnnounceDelaySeconds, [weakSelf, text] {

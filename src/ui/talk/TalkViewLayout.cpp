@@ -1,5 +1,6 @@
 #include "ui/talk/TalkViewLayout.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "kit/graphics/Screen.h"
@@ -133,9 +134,6 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->viewTransparent->clipsToBounds = true;
     l->viewModeratorTools = tovik::make<ModeratorToolsView>({0, 0, w, h - headerHeight});
     l->viewModeratorSelections = tovik::make<ModeratorToolSelectionView>({0, 0, w, h - headerHeight});
-    // The private talk's watermark, over the same area but under the talk area.
-    l->imageTransparent = tovik::make<ImageView>({0, headerHeight, w, h - headerHeight});
-    l->imageTransparent->contentMode = kit::ui::ContentMode::Center;
 
     // The moderator strip of a private talk in a moderated channel.
     l->viewModerator = tovik::make<View>({0, headerHeight, w, 60});
@@ -164,6 +162,14 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
 
     // The small buttons along the bottom, each over its image.
     const double row = h - 56;
+
+    // The private talk's watermark, whole in the band between the talk area and the
+    // small buttons, at most its own size: centred under the talk button, the
+    // button's disc left only a fragment of it showing below.
+    const double band = row - (talkTop + talkSide);
+    const double mark = std::max(0.0, std::min(120.0, band - 8));
+    l->imageTransparent = tovik::make<ImageView>({(w - mark) / 2, talkTop + talkSide + (band - mark) / 2, mark, mark});
+    l->imageTransparent->contentMode = kit::ui::ContentMode::ScaleAspectFit;
     auto small = [&](std::shared_ptr<Button>& button, std::shared_ptr<ImageView>& image, double x) {
         image = tovik::make<ImageView>({x, row, 44, 44});
         button = tovik::make<Button>({x, row, 44, 44});

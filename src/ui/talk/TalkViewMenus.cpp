@@ -339,10 +339,9 @@ void TalkViewController::checkForModeratorsOnKuratChannel() {
     const auto channel = std::dynamic_pointer_cast<Channel>(contact());
     if (!channel) return;
     if (!channel->isKurat() || trustedUser()) {
-        toastView()->showToast(SystemHelper::localize("channel_no_users"), self());
+        showToast(SystemHelper::localize("channel_no_users"));
     } else if (channel->getOnlineModerators().empty()) {
-        toastView()->showToast(
-            SystemHelper::localize("toast_channel_no_moderators", "%channel%", channel->displayName()), self());
+        showToast(SystemHelper::localize("toast_channel_no_moderators", "%channel%", channel->displayName()));
     }
 }
 

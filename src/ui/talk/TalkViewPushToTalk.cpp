@@ -25,13 +25,13 @@ std::function<void()> TalkViewController::redrawLater() {
 void TalkViewController::onPttPressed() {
     TLOG_INFO("[TS] onPttPressed -- IN");
     if (isVoiceIntroPlaying_) {
-        if (toastView()) toastView()->showToast(SystemHelper::localize("must_play_intro"), shared_from_this());
+        showToast(SystemHelper::localize("must_play_intro"));
         return;
     }
     // The channel's intro has to be heard before the user talks there.
     if (const auto intro = shouldPlayVoiceIntro()) {
         playVoiceFile(*intro);
-        if (toastView()) toastView()->showToast(SystemHelper::localize("must_play_intro"), shared_from_this());
+        showToast(SystemHelper::localize("must_play_intro"));
         return;
     }
     auto& controller = PTTController::instance();

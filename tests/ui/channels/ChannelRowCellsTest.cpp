@@ -280,7 +280,7 @@ TEST(ChannelCellTest, EachCollapsedPartGivesItsWidthToTheNextAndGetsItBack) {
     const std::shared_ptr<kit::ui::View> parts[] = {cell->imageStatus, cell->imageUsers, cell->imageRole,
                                                     cell->imageOver18, cell->buttonConnect};
     const std::shared_ptr<kit::ui::View> followers[] = {cell->labelTitleText, cell->labelDetailText,
-                                                        cell->labelTitleText, cell->imageRole, cell->levelMeter};
+                                                        cell->imageOver18, cell->labelTitleText, cell->levelMeter};
     for (const auto& part : parts) part->hidden = false;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];

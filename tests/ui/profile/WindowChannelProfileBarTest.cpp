@@ -227,23 +227,12 @@ TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
         [&] { return barShown(*profile); }))
         << ui_->tree();
     ui_->saveScreen("window-channel-bar-dark-picture");
-    // Each icon's glyph stands out from what lies right under it as a control's part
-    // does: the lightest and the darkest of its pixels.
-    const auto screen = ui_->screenshot();
+    // Each icon's glyph stands out from what lies right under it.
     int icons = 0;
     for (const auto& icon : {profile->imageCamera, profile->imageShare, profile->imageTopUsers, profile->imageFlag}) {
         if (icon->hidden) continue;
         ++icons;
-        const auto rect = inWindow(*icon);
-        double lightest = 0, darkest = 1;
-        for (double y = rect.y() + 3; y < rect.y() + rect.height() - 3; y += 0.5)
-            for (double x = rect.x() + 3; x < rect.x() + rect.width() - 3; x += 0.5) {
-                const auto p = screen->pixelAtPoint({x, y});
-                const double l = test::luminance(kit::Color::rgb255(p.red, p.green, p.blue));
-                lightest = std::max(lightest, l);
-                darkest = std::min(darkest, l);
-            }
-        EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 3) << icon->image->name();
+        EXPECT_GE(glyphContrastOf(*icon), 3) << icon->image->name();
     }
     EXPECT_EQ(icons, 4) << "camera, share, top users and the QR code";
 }

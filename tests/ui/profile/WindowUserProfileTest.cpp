@@ -16,10 +16,12 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/RsaKeysImpl.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "testnet/ChannelLocation.h"
 #include "testnet/LoginServer.h"
+#include "testnet/ProfileServer.h"
 #include "testnet/SmartSupernode.h"
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/common/CustomTableViewCell.h"
@@ -267,6 +269,42 @@ TEST_F(WindowUserProfileTest, AMembersActionRowsShowTheirIconsAtOneSizeAndTheirT
     settle();
     ui_->saveScreen("window-user-profile-action-icons");
     EXPECT_GE(rows, 4) << "the owner's rows on a member: mute, channel mute, block, kick and the roles";
+    location->stop();
+}
+
+// ben's picture on the network is dark: over it the icons of his profile's picture
+// bar read (saving the screen fails on any that a person could not make out).
+TEST_F(WindowUserProfileTest, OverADarkPictureTheBarsIconsRead) {
+    const auto dark = kit::Image::filled({400, 400}, kit::Color::rgb255(20, 20, 40));
+    ui_->network()->profileServer().setPicture("ben", false, dark->jpegData(), dark->jpegData());
+    const auto stack = newsUsersTab();
+    ASSERT_NE(stack, nullptr);
+    const auto profile = bensProfile(stack);
+    ASSERT_TRUE(profile) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto& shown = profile->imageProfile->image;
+        return !profile->imageLoading && shown && shown->pixelAt(0, 0).red < 60;
+    })) << "ben's picture shows\n"
+        << ui_->tree();
+    // The bar shown over it, as a click on the picture brings it.
+    const auto& bar = *profile->viewMenu;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (!bar.hidden && bar.frame().height() == profile->fmMenuView.height()) return std::nullopt;
+            return centreOfShown(profile->buttonProfile);
+        },
+        [&] { return !bar.hidden && bar.frame().height() == profile->fmMenuView.height(); }))
+        << ui_->tree();
+    ui_->saveScreen("window-user-profile-bar-dark-picture");
+    int icons = 0;
+    for (const auto& icon : {profile->imageFlag, profile->imageSms, profile->imageCall, profile->imageReputation,
+                             profile->imageQrCode}) {
+        if (icon->hidden) continue;
+        ++icons;
+        EXPECT_GE(glyphContrastOf(*icon), 3) << icon->image->name();
+    }
+    EXPECT_EQ(icons, 3) << "the reputation, the report and the QR code";
     location->stop();
 }
 

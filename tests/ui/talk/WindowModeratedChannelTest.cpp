@@ -255,6 +255,28 @@ TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsIts
                              }));
     };
     EXPECT_LT(branchOf(*layout->imageTransparent), branchOf(*layout->transformView)) << ui_->tree();
+
+    // The watermark shows whole, clear of the talk area and of the small buttons: a
+    // part of it under the talk button left a grey fragment peeking out below.
+    const kit::Rect mark = inWindow(*layout->imageTransparent);
+    EXPECT_GE(mark.width(), 48) << "big enough to make out";
+    const std::shared_ptr<kit::ui::View> parts[] = {layout->transformView, layout->buttonCamera, layout->buttonAlert,
+                                                    layout->viewNew};
+    for (const auto& part : parts) {
+        const kit::Rect shown = inWindow(*part);
+        EXPECT_FALSE(mark.x() < shown.x() + shown.width() && shown.x() < mark.x() + mark.width() &&
+                     mark.y() < shown.y() + shown.height() && shown.y() < mark.y() + mark.height())
+            << "the watermark at " << mark.y() << "-" << mark.y() + mark.height() << " lies under a part at "
+            << shown.y() << "-" << shown.y() + shown.height();
+    }
+    // Drawn there: its glyph is darker than the screen's ground beside it.
+    const auto screen = ui_->screenshot();
+    const auto ground = screen->pixelAtPoint({2, mark.y() + mark.height() / 2});
+    int marked = 0;
+    for (double y = mark.y(); y < mark.y() + mark.height(); y += 1)
+        for (double x = mark.x(); x < mark.x() + mark.width(); x += 1)
+            marked += screen->pixelAtPoint({x, y}).red + 12 < ground.red;
+    EXPECT_GT(marked, 100) << "the watermark shows";
 }
 
 // In a private talk with ben, an untrusted listener, the banner's options open the
