@@ -259,8 +259,13 @@ TEST_F(ChannelProfileTest, SelectionsStoreTheirAnswersAndBackKeepsTheStartingCho
 TEST_F(ChannelProfileTest, AlertLevelsAreSentOnlyWhenTheyChange) {
     signIn();
     listChannel("joined", Role::Member);
+    ui.network()->alerts().setLevel("ann", "joined", 1);
     show(ChannelProfileViewController::initWithChannel(Channel::initWithName("joined"), 1));
-    screen->channelAlertSelection = screen->channelAlertSelectionOriginal = 1;
+    // The level the network keeps comes first, before any choice is made.
+    ASSERT_TRUE(test::eventually([&] {
+        ui.pump();
+        return screen->channelAlertSelectionOriginal == 1;
+    }));
     struct Case {
         int index;
         int original;
