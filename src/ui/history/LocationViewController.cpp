@@ -132,9 +132,15 @@ void LocationViewController::viewWillAppear(bool animated) {
     if (!contact_) return;
     updateNavigationBar();
     displayAnnotationOnMapView();
+    relativeTimes_.start<LocationViewController>(self(), [](LocationViewController& screen) {
+        if (screen.mapView_ && screen.locationContentAnnotation_) screen.updateCurrentAnnotation();
+    });
 }
 
-void LocationViewController::viewWillDisappear(bool animated) { TovikViewController::viewWillDisappear(animated); }
+void LocationViewController::viewWillDisappear(bool animated) {
+    relativeTimes_.stop();
+    TovikViewController::viewWillDisappear(animated);
+}
 
 // ---- The map ----------------------------------------------------------------------------------------
 

@@ -21,19 +21,10 @@ protected:
     // The picture row's thumbnail clicked until the viewer is on top of the history's
     // stack, shown; null when it does not come.
     std::shared_ptr<MediaViewController> openThePicture() {
-        std::shared_ptr<MediaViewController> viewer;
-        clickUntil(
-            [&]() -> std::optional<kit::Point> {
-                const auto rows = historyStack->topViewController() == history ? pictureRows()
-                                                                              : decltype(pictureRows()){};
-                return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
-            },
-            [&] {
-                kit::Clock::advance(0.1);
-                viewer = std::dynamic_pointer_cast<MediaViewController>(historyStack->topViewController());
-                return viewer != nullptr;
-            });
-        return viewer && pumpUntil([&] { return viewer->isVisible(); }) ? viewer : nullptr;
+        return openFromTheHistory<MediaViewController>([&]() -> std::optional<kit::Point> {
+            const auto rows = pictureRows();
+            return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
+        });
     }
     // The panel's rows as shown, in the window's points: each within what the overlay
     // lets show of it.
