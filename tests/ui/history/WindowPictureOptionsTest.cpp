@@ -1,7 +1,8 @@
 // alice opens bob's picture from her history of him in the client's window and its
 // options from the picture's options button: the panel's rows read over the dark
-// viewer, their white icons against the rows they lie on, and nothing of the page
-// under the panel (the picture, its details bar) shows through the rows.
+// viewer, their white icons against the rows they lie on, each title and subtitle
+// inside its row, and nothing of the page under the panel (the picture, its details
+// bar) shows through the rows or below them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithTheirIconsReadable) {
+TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithTheirIconsAndTextsReadable) {
     const auto deck = signInWithHistory();
     ASSERT_NE(deck, nullptr);
     receivePicture("picture-0");
@@ -66,6 +67,23 @@ TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithThe
 
     const auto rows = shownRows(*viewer);
     ASSERT_EQ(rows.size(), 2u) << "Delete and Save\n" << ui_->tree();
+    // The texts keep off the rows' edges, where the separator lines run.
+    constexpr double kRoom = 3;
+    for (const auto& cell : viewer->viewChoiceSelection->tableSelections()->visibleCells()) {
+        const auto row = std::dynamic_pointer_cast<ModeratorSelectionTableViewCell>(cell);
+        ASSERT_NE(row, nullptr);
+        const kit::Rect shownRow = inWindow(*row);
+        const kit::Rect title = inWindow(*row->labelTitle);
+        const kit::Rect subtitle = inWindow(*row->labelDetail);
+        EXPECT_GE(title.y(), shownRow.y() + kRoom) << row->labelTitle->text;
+        EXPECT_LE(subtitle.y() + subtitle.height(), shownRow.y() + shownRow.height() - kRoom)
+            << row->labelDetail->text << " sits on its row's lower edge";
+    }
+    // Below the last row down to the window's foot.
+    const kit::Rect last = rows.back();
+    const double foot = ui_->window()->bounds().height();
+    std::vector<kit::Rect> panel = rows;
+    panel.push_back({last.x(), last.y() + last.height(), last.width(), foot - (last.y() + last.height())});
     // Each row's icon against the row as drawn beside it.
     const auto shown = ui_->screenshot();
     for (const auto& cell : viewer->viewChoiceSelection->tableSelections()->visibleCells()) {
@@ -81,7 +99,8 @@ TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithThe
     viewer->myScrollView->hidden = true;
     const auto withoutThePage = ui_->screenshot();
     viewer->myScrollView->hidden = false;
-    EXPECT_EQ(differingPixels(*shown, *withoutThePage, rows), 0u) << "nothing of the page shows through the rows";
+    EXPECT_EQ(differingPixels(*shown, *withoutThePage, panel), 0u)
+        << "nothing of the page shows through the rows or below them";
 }
 
 }  // namespace
