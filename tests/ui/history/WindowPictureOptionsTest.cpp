@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/SystemHelper.h"
+#include "kit/media/PhotoLibrary.h"
 #include "kit/ui/TableView.h"
 #include "ui/moderation/ModeratorSelectionTableViewCell.h"
 #include "ui/moderation/ModeratorToolSelectionView.h"
@@ -101,6 +102,40 @@ TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithThe
     viewer->myScrollView->hidden = false;
     EXPECT_EQ(differingPixels(*shown, *withoutThePage, panel), 0u)
         << "nothing of the page shows through the rows or below them";
+}
+
+TEST_F(WindowPictureOptionsTest, SaveShowsThatItSavesLongEnoughToBeSeen) {
+    test::allowThePhotoLibrary();
+    const auto deck = signInWithHistory();
+    ASSERT_NE(deck, nullptr);
+    receivePicture("picture-0");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
+    const auto viewer = openThePicture();
+    ASSERT_NE(viewer, nullptr) << ui_->tree();
+    const std::string save = SystemHelper::localize("menu_save_image");
+    ASSERT_TRUE(openThePictureOptions(*viewer, [&] { return ui_->findByText(save) != nullptr; })) << ui_->tree();
+    settle();
+    const size_t before = kit::PhotoLibrary::assets().size();
+    // The clock held from the click on, so that it shows only the time given below.
+    const auto at = centreOfText(save);
+    ASSERT_TRUE(at) << ui_->tree();
+    click(*at, true);
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return kit::PhotoLibrary::assets().size() == before + 1; }))
+        << "saved\n" << ui_->tree();
+
+    // The library here saves at once; a person still reads what happened.
+    const std::string saving = SystemHelper::localize("image_saving");
+    const auto savingShown = [&] {
+        const auto label = ui_->findByText(saving);
+        return label && label->window() != nullptr;
+    };
+    kit::Clock::advance(0.5);
+    pumpWithTheClockHeldUntil([] { return false; }, 0.1);
+    ui_->saveScreen("window-picture-saving");
+    EXPECT_TRUE(savingShown()) << "half a second after the save\n" << ui_->tree();
+    kit::Clock::advance(MediaViewController::kSavingShownSeconds + 1);
+    EXPECT_TRUE(pumpUntil([&] { return !savingShown(); })) << "and then it goes";
 }
 
 }  // namespace
