@@ -43,7 +43,8 @@ ProgressHud::ProgressHud()
       label_(std::make_shared<Label>()),
       detailsLabel_(std::make_shared<Label>()) {
     hidden = true;
-    box_->backgroundColor = Color::white(0, 0.8);
+    // Opaque, so that nothing behind shows through the texts.
+    box_->backgroundColor = Color::white(0.12);
     box_->cornerRadius = 10;
     box_->clipsToBounds = true;
     spinner_->tintColor = Color::whiteColor();
@@ -63,8 +64,9 @@ ProgressHud::ProgressHud()
 void ProgressHud::layoutSubviews() {
     const Rect area = bounds();
     const double widest = std::max(kSmallestSide, area.width() * kWidestShare) - 2 * kMargin;
-    const std::shared_ptr<View> figure = mode == Mode::CustomView && customView ? customView : spinner_;
-    const Size figureSize = figure == spinner_ ? Size{kSpinnerSide, kSpinnerSide} : ownSize(*figure);
+    // A custom mode without its view shows the texts alone.
+    const std::shared_ptr<View> figure = mode == Mode::CustomView ? customView : spinner_;
+    const Size figureSize = !figure ? Size{} : figure == spinner_ ? Size{kSpinnerSide, kSpinnerSide} : ownSize(*figure);
     double inner = figureSize.width;
     std::vector<std::pair<std::shared_ptr<Label>, Size>> texts;
     for (const auto& text : {label_, detailsLabel_}) {
@@ -77,14 +79,27 @@ void ProgressHud::layoutSubviews() {
     }
     const double width = std::max(kSmallestSide, inner + 2 * kMargin);
     double y = kMargin;
-    figure->setFrame({(width - figureSize.width) / 2, y, figureSize.width, figureSize.height});
-    y += figureSize.height;
+    if (figure) {
+        figure->setFrame({(width - figureSize.width) / 2, y, figureSize.width, figureSize.height});
+        y += figureSize.height;
+    }
+    bool above = figure != nullptr;
     for (const auto& [text, size] : texts) {
-        y += kGap;
+        if (above) y += kGap;
+        above = true;
         text->setFrame({kMargin, y, width - 2 * kMargin, size.height});
         y += size.height;
     }
     const double height = std::max(kSmallestSide, y + kMargin);
+    // In a box made higher than they need, in its middle.
+    const double shift = (height - (y + kMargin)) / 2;
+    if (shift > 0)
+        for (const auto& part : {figure, std::shared_ptr<View>(label_), std::shared_ptr<View>(detailsLabel_)})
+            if (part) {
+                Rect moved = part->frame();
+                moved.origin.y += shift;
+                part->setFrame(moved);
+            }
     box_->setFrame({(area.width() - width) / 2, (area.height() - height) / 2, width, height});
 }
 
@@ -99,8 +114,8 @@ void ProgressHud::show(bool) {
     cancelPendingHide();
     // Here rather than at construction: a view takes subviews once it is shared.
     if (box_->superview().get() != this) addSubview(box_);
-    const bool custom = customView && mode == Mode::CustomView;
-    if (custom && customView->superview() != box_) box_->addSubview(customView);
+    const bool custom = mode == Mode::CustomView;
+    if (custom && customView && customView->superview() != box_) box_->addSubview(customView);
     if (custom) {
         spinner_->stopAnimating();
     } else {

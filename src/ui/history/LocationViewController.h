@@ -6,6 +6,7 @@
 
 #include "hub/RecentEntry.h"
 #include "kit/ui/MapView.h"
+#include "kit/ui/MapsApplication.h"
 #include "ui/common/RelativeTimesTimer.h"
 #include "ui/common/TovikViewController.h"
 
@@ -18,8 +19,8 @@ class HistoryItemLocation;
 class LocationContentAnnotation : public kit::ui::PointAnnotation {
 public:
     using PointAnnotation::PointAnnotation;
-    // The address a map application opens: the coordinate, named by the title.
-    std::string getMapItem() const;
+    // The place a map application opens: the coordinate, named by the title.
+    kit::ui::MapItem getMapItem() const;
 };
 
 // The text bubble over the pin: the address text.
