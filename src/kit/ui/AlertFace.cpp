@@ -46,7 +46,10 @@ std::shared_ptr<AlertFace> AlertFace::make(const std::string& title, const std::
     box.backgroundColor = Color::white(0.97);
     box.cornerRadius = 12;
     box.clipsToBounds = true;
-    double y = kPadding;
+    // With nothing above the choices (a sheet of choices alone), the first choice is
+    // the box's top row: no empty band over it.
+    const bool head = !title.empty() || !message.empty() || !fields.empty();
+    double y = head ? kPadding : 0;
     if (!title.empty()) box.addSubview(textLabel(title, Font::boldSystemFont(17), y));
     if (!message.empty()) box.addSubview(textLabel(message, Font::systemFont(13), y));
     for (const auto& field : fields) {
@@ -55,7 +58,7 @@ std::shared_ptr<AlertFace> AlertFace::make(const std::string& title, const std::
         box.addSubview(field);
         y += kFieldHeight;
     }
-    y += kPadding;
+    if (head) y += kPadding;
     for (const auto& choice : choices) {
         auto button = std::make_shared<Button>();
         button->setTitle(choice.title, ControlState::Normal);

@@ -1,7 +1,5 @@
 #include "ui/history/LocationViewController.h"
 
-#include <fmt/format.h>
-
 #include "app/AnalyticsTrackerImpl.h"
 #include "app/TovikAppDelegate.h"
 #include "config/TovikConfig.h"
@@ -19,7 +17,6 @@
 #include "hub/events/MessageEvents.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/UrlOpener.h"
 #include "media/MapKitHelper.h"
 #include "ui/common/CustomAnnotationViews.h"
 #include "ui/common/Slydeck.h"
@@ -36,11 +33,7 @@ void setEnabled(kit::ui::BarButtonItem& item, bool enabled) {
 
 }  // namespace
 
-std::string LocationContentAnnotation::getMapItem() const {
-    const auto where = coordinate();
-    return fmt::format("geo:{:.6f},{:.6f}?q={:.6f},{:.6f}({})", where.latitude, where.longitude, where.latitude,
-                       where.longitude, title());
-}
+kit::ui::MapItem LocationContentAnnotation::getMapItem() const { return {title(), coordinate()}; }
 
 std::shared_ptr<LocationViewController> LocationViewController::initWithContact(
     const std::shared_ptr<Contact>& contact, const std::optional<RecentEntry>& recentEntry,
@@ -132,9 +125,15 @@ void LocationViewController::viewWillAppear(bool animated) {
     if (!contact_) return;
     updateNavigationBar();
     displayAnnotationOnMapView();
+    relativeTimes_.start<LocationViewController>(self(), [](LocationViewController& screen) {
+        if (screen.mapView_ && screen.locationContentAnnotation_) screen.updateCurrentAnnotation();
+    });
 }
 
-void LocationViewController::viewWillDisappear(bool animated) { TovikViewController::viewWillDisappear(animated); }
+void LocationViewController::viewWillDisappear(bool animated) {
+    relativeTimes_.stop();
+    TovikViewController::viewWillDisappear(animated);
+}
 
 // ---- The map ----------------------------------------------------------------------------------------
 
@@ -242,7 +241,9 @@ void LocationViewController::onSendLocationPressed() {
 }
 
 void LocationViewController::openLocationInMaps() {
-    if (locationContentAnnotation_) kit::ui::UrlOpener::openURL(locationContentAnnotation_->getMapItem());
+    // With directions from OS 10 on, as the map application offers them there.
+    if (locationContentAnnotation_)
+        kit::ui::MapsApplication::openMapItem(locationContentAnnotation_->getMapItem(), Tovik::iOsMajorVersion() >= 10);
 }
 
 // ---- Events ------------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "hub/RecentEntry.h"
 #include "kit/ui/MapView.h"
+#include "kit/ui/MapsApplication.h"
+#include "ui/common/RelativeTimesTimer.h"
 #include "ui/common/TovikViewController.h"
 
 namespace tovik {
@@ -17,8 +19,8 @@ class HistoryItemLocation;
 class LocationContentAnnotation : public kit::ui::PointAnnotation {
 public:
     using PointAnnotation::PointAnnotation;
-    // The address a map application opens: the coordinate, named by the title.
-    std::string getMapItem() const;
+    // The place a map application opens: the coordinate, named by the title.
+    kit::ui::MapItem getMapItem() const;
 };
 
 // The text bubble over the pin: the address text.
@@ -32,7 +34,8 @@ public:
 // in the history shows that entry): a pin with the sender, the address text and the
 // accuracy circle, on the application's one shared map. The bar opens the location
 // in a map application and replies with the user's own location (the first reply
-// from this screen waits 5 s). The screen leaves when its entry or row goes. Main
+// from this screen waits 5 s). While it shows, the bubble's "how long ago" is
+// written again every second. The screen leaves when its entry or row goes. Main
 // thread only.
 class LocationViewController : public TovikViewController, public kit::ui::MapViewDelegate {
 public:
@@ -93,6 +96,7 @@ private:
     bool firstTime_ = true;
     bool fromVisualAlert_ = false;
     bool listening_ = false;
+    RelativeTimesTimer relativeTimes_;
 };
 
 }  // namespace tovik

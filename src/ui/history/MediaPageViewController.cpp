@@ -401,6 +401,12 @@ void MediaPageViewController::hideViewDetails() {
 
 void MediaPageViewController::viewWillAppear(bool) {
     addGestureRecognizers();
+    relativeTimes_.start<MediaPageViewController>(self(), [](MediaPageViewController& page) {
+        if (!page.him_) return;
+        page.showTimeLine();
+        // The score gives way to the time line by the line's width.
+        page.showHideVote();
+    });
     if (hasViewWillAppear_) return;
     hasViewWillAppear_ = true;
     Tovik::getClient()->addListener(std::static_pointer_cast<EventListener>(self()));
@@ -437,6 +443,7 @@ void MediaPageViewController::placeCompanions() {
 
 void MediaPageViewController::viewWillDisappear(bool) {
     removeGestureRecognizers();
+    relativeTimes_.stop();
     if (listening_) Tovik::getClient()->removeListener(std::static_pointer_cast<EventListener>(self()));
     listening_ = false;
 }
@@ -468,9 +475,7 @@ std::shared_ptr<const kit::Image> MediaPageViewController::shownImage() const { 
 void MediaPageViewController::refresh() {
     if (!him_) return;
     view();
-    labelMessage->text =
-        fmt::format("{} {}", SystemHelper::timeDifference(him_->dateFix()),
-                    SystemHelper::localize("image_from", "%mediasource%", him_->mediaSource()));
+    showTimeLine();
     setTheImage();
     labelOwner->text = him_->generateTitle();
     const std::string own = stateImageforImageMessage(*him_);
@@ -480,6 +485,12 @@ void MediaPageViewController::refresh() {
     showHidePremoderateViews();
     if (wasDeclined_) imagePhoto->image = him_->getThumbnailImage();
     showHideVote();
+}
+
+void MediaPageViewController::showTimeLine() {
+    labelMessage->text =
+        fmt::format("{} {}", SystemHelper::timeDifference(him_->dateFix()),
+                    SystemHelper::localize("image_from", "%mediasource%", him_->mediaSource()));
 }
 
 void MediaPageViewController::setTheImage() {

@@ -11,6 +11,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ViewController.h"
+#include "ui/common/RelativeTimesTimer.h"
 
 namespace tovik {
 
@@ -38,7 +39,7 @@ public:
 // double tap or a pinch, with its details along the bottom (sender, time and source,
 // delivery state, score, options), the approve and decline buttons for a channel's
 // moderators and the badge of who reviewed it. It refreshes itself on the hub's
-// events that can touch the picture, and reports its buttons and its wish to show or
+// events that can touch the picture, and its time line every second while it shows, and reports its buttons and its wish to show or
 // hide the details to the viewer. Main thread only.
 class MediaPageViewController : public kit::ui::ViewController,
                                 public EventListener,
@@ -121,6 +122,7 @@ private:
     void removeGestureRecognizers();
     void setDetailsFrame();
     void placeCompanions();
+    void showTimeLine();
     void setTheImage();
     std::shared_ptr<const kit::Image> shownImage() const;
     void showSenderPicture();
@@ -154,6 +156,7 @@ private:
     kit::Rect fmViewModeratedByBottom_;
     kit::Rect fmLabelModeratedBy_;
     kit::Rect frmLabelMessage_;
+    RelativeTimesTimer relativeTimes_;
 };
 
 }  // namespace tovik

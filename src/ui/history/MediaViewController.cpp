@@ -235,8 +235,10 @@ void MediaViewController::viewDidAppear(bool) {
         firstTime_ = false;
         const double screenHeight = kit::Screen::bounds().height();
         const Rect header = viewHeader->frame();
+        // Down to the screen's foot: the panel's rows rise from there, so that no strip
+        // of the page (its details bar) shows under them.
         viewTransparent->setFrame({0, header.y() + header.height(), kit::Screen::bounds().width(),
-                                   screenHeight - (viewNavigation->frame().height() + 70)});
+                                   screenHeight - (header.y() + header.height())});
         viewTransparent->userInteractionEnabled = false;
         const Rect overlay = viewTransparent->frame();
         auto panel = viewChoiceSelection->frame();

@@ -67,6 +67,9 @@ public:
     static constexpr double kBarHideBeforeShowSeconds = 0.2;
     static constexpr double kPageDetailsDelaySeconds = 0.1;
     static constexpr double kPanelSeconds = 0.2;
+    // The photo library here saves at once: the "saving" indicator stays this long
+    // all the same, so that a person sees the save happen.
+    static constexpr double kSavingShownSeconds = 1.2;
     static constexpr double kBarHeight = 64;
     // Panel row types.
     static constexpr int kRowDelete = 13;
@@ -180,6 +183,8 @@ private:
     void removeSingleTap();
     void setBusy();
     void setIdle();
+    // setIdle once the indicator has shown for kSavingShownSeconds.
+    void setIdleOnceSeen();
     void saveImage();
     void alertMessage(const std::string& text, bool settings = false);
     void cameraPressed();
@@ -203,6 +208,7 @@ private:
     bool isHidingNavigation_ = false;
     bool choiceMenuBusy_ = false;
     bool busy_ = false;
+    double busySince_ = 0;
     kit::Rect fmViewNavigation_;
     kit::Rect fmViewNavigationHidden_;
     kit::Rect fmButtonCamera_;

@@ -13,6 +13,7 @@
 #include "history/HistoryItemMedia.h"
 #include "hub/Tovik.h"
 #include "hub/TovikClient.h"
+#include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
 #include "kit/graphics/Image.h"
 #include "kit/log/Log.h"
@@ -222,8 +223,11 @@ void MediaViewController::saveImage() {
     kit::PhotoLibrary::saveImage(image, [weak](const std::string& error) {
         const auto viewer = weak.lock();
         if (!viewer) return;
+        if (error.empty()) {
+            viewer->setIdleOnceSeen();
+            return;
+        }
         viewer->setIdle();
-        if (error.empty()) return;
         kit::ui::AlertView::make(SystemHelper::localize("alert_error"), error, {},
                                  SystemHelper::localize("button_ok"), {})
             ->show();
@@ -233,7 +237,18 @@ void MediaViewController::saveImage() {
 void MediaViewController::setBusy() {
     if (busy_) return;
     busy_ = true;
+    busySince_ = kit::Clock::monotonic();
     TovikAppDelegate::sharedInstance().showBusyHud(true, SystemHelper::localize("image_saving"));
+}
+
+void MediaViewController::setIdleOnceSeen() {
+    const double left = kSavingShownSeconds - (kit::Clock::monotonic() - busySince_);
+    if (left <= 0) {
+        setIdle();
+        return;
+    }
+    // Held until then, so that a viewer closed meanwhile still takes its indicator away.
+    kit::DispatchQueue::main()->after(left, [viewer = self()] { viewer->setIdle(); });
 }
 
 void MediaViewController::setIdle() {

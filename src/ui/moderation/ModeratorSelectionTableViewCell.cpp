@@ -17,7 +17,12 @@ constexpr double kImageSide = 28;
 constexpr double kRightButtonWidth = 44;
 constexpr double kTextLeft = 44;
 constexpr double kActivitySide = 14;
+constexpr double kTitleTop = 5;
 constexpr double kTitleHeight = 20;
+constexpr double kDetailBottomMargin = 5;
+// A detail of more lines than one keeps a little more room under the title.
+constexpr double kOneLineDetailLimit = 22;
+constexpr double kLongDetailGap = 2;
 constexpr double kDurationRowHeight = 34;
 constexpr double kDurationsMargin = 8;
 constexpr double kDurationsGap = 2;
@@ -99,10 +104,10 @@ void ModeratorSelectionTableViewCell::layoutSubviews() {
     imageActivity->setFrame({kTextLeft, 9, kActivitySide, kActivitySide});
     const double titleLeft = titleAfterActivity_ ? kTextLeft + kActivitySide + 4 : kTextLeft;
     const double textRight = detailToContainer_ ? width - 8 : width - kRightButtonWidth;
-    labelTitle->setFrame({titleLeft, 5, textRight - titleLeft, kTitleHeight});
+    labelTitle->setFrame({titleLeft, kTitleTop, textRight - titleLeft, kTitleHeight});
     const double detailHeight = labelDetail->text.empty() ? 0 : getDetailHeight(labelDetail->text);
-    labelDetail->setFrame({kTextLeft, 5 + kTitleHeight + (detailBottom_ < 0 ? 0 : 2), textRight - kTextLeft,
-                           detailHeight});
+    labelDetail->setFrame({kTextLeft, kTitleTop + kTitleHeight + (detailBottom_ < 0 ? 0 : kLongDetailGap),
+                           textRight - kTextLeft, detailHeight});
     buttonRight->setFrame({width - kRightButtonWidth, 0, kRightButtonWidth, 40});
     // The durations take the row's whole width: each title ("5 minutes") shows whole beside
     // its clock.
@@ -150,7 +155,15 @@ void ModeratorSelectionTableViewCell::hideActivity() {
 
 void ModeratorSelectionTableViewCell::setDetailText(const std::string& text) {
     labelDetail->text = text;
-    detailBottom_ = getDetailHeight(text) < 22 ? -10 : 5;
+    detailBottom_ = getDetailHeight(text) < kOneLineDetailLimit ? -10 : 5;
+}
+
+double ModeratorSelectionTableViewCell::rowHeightForDetail(const std::string& text) {
+    const std::string shown = labelDetail->text;
+    const double detail = getDetailHeight(text);
+    labelDetail->text = shown;
+    const double top = kTitleTop + kTitleHeight + (detail < kOneLineDetailLimit ? 0 : kLongDetailGap);
+    return top + detail + kDetailBottomMargin;
 }
 
 double ModeratorSelectionTableViewCell::getDetailHeight(const std::string& text) {

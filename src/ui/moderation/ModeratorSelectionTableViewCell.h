@@ -43,6 +43,9 @@ public:
     // The height the detail text needs beside the left image, at most 66.
     double getDetailHeight(const std::string& text);
     double getDetailHeight(const std::string& text, double width, double height);
+    // How high a row of the title and this detail under it is, with a margin under the
+    // detail so that it does not sit on the row's edge.
+    double rowHeightForDetail(const std::string& text);
 
     bool profile() const { return profile_; }
 

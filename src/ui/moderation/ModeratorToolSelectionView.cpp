@@ -1,5 +1,7 @@
 #include "ui/moderation/ModeratorToolSelectionView.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "config/ThemeSettings.h"
@@ -281,8 +283,12 @@ std::optional<double> ModeratorToolSelectionView::heightForRowAtIndexPath(kit::u
     const bool chooser = entry->type() == MenuRowMuteTime || entry->type() == MenuRowBlockTime;
     double height = chooser ? 80 : 40;
     if (!entry->detail().empty() && dimCell_) {
-        const double h = dimCell_->getDetailHeight(entry->detail());
-        if (h > kOneLineDetail) height = chooser ? h - kOneLineDetail + 85 : h - (kOneLineDetail + 5) + 40;
+        if (chooser) {
+            const double h = dimCell_->getDetailHeight(entry->detail());
+            if (h > kOneLineDetail) height = h - kOneLineDetail + 85;
+        } else {
+            height = std::max(height, dimCell_->rowHeightForDetail(entry->detail()));
+        }
     }
     if (isVoteRow(entry->type())) height = std::max(height + 6, VoteTableViewCell::kRowHeight);
     return height;

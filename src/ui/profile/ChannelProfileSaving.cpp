@@ -76,8 +76,11 @@ void ChannelProfileViewController::createUpdateChannel() {
     } else {
         password.clear();
     }
+    // Ends an edit of the description; the page stays where the person left it.
+    committingDescription_ = true;
     textChannelDescription->becomeFirstResponder();
     textChannelDescription->resignFirstResponder();
+    committingDescription_ = false;
     const std::string language = Tovik::getClient()->language();
     const auto& codes = ChannelProfileOptions::languageCodes();
     if (eProfile->languages().value_or(std::vector<std::string>()).empty() && !text::equalsIgnoreCase(language, "en") &&

@@ -380,6 +380,7 @@ bool ChannelProfileViewController::shouldChangeTextInRange(kit::ui::TextView& vi
 }
 
 void ChannelProfileViewController::textViewDidBeginEditing(kit::ui::TextView& view) {
+    if (committingDescription_) return;
     const auto frame = view.convertRectToView(view.bounds(), scrollEx.get());
     scrollEx->setContentOffset({0, std::max(0.0, frame.y() - 60)}, true);
 }

@@ -432,6 +432,8 @@ private:
     std::shared_ptr<Channel> aChannel_;
     std::weak_ptr<ChannelProfileViewControllerDelegate> delegate_;
     std::string nameText_;
+    // Save is ending an edit of the description, which moves the page for no one.
+    bool committingDescription_ = false;
 };
 
 }  // namespace tovik

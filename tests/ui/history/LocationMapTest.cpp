@@ -2,12 +2,14 @@
 // the reply's delay, the map application, and closing when the entry goes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/TovikConfig.h"
 #include "foundation/SystemHelper.h"
 #include "history/HistoryItemLocation.h"
 #include "hub/events/MessageEvents.h"
 #include "kit/location/LocationManager.h"
-#include "kit/ui/UrlOpener.h"
+#include "kit/ui/Outbox.h"
 #include "media/LocationHelper.h"
 #include "ui/common/CustomAnnotationViews.h"
 #include "ui/history/HistoryScreenFixture.h"
@@ -66,10 +68,12 @@ TEST_F(LocationMap, AReceivedLocationShowsItsPinBubbleAndCircleAndTheFirstReplyW
     EXPECT_EQ(shared->region(), region);
     EXPECT_EQ(shared->overlays().size(), 1u);
 
-    kit::ui::UrlOpener::clearRecord();
+    std::filesystem::remove_all(kit::ui::Outbox::folder());
     map->openLocationInMaps();
-    ASSERT_EQ(kit::ui::UrlOpener::openedURLs().size(), 1u);
-    EXPECT_NE(kit::ui::UrlOpener::openedURLs()[0].find("48.2085"), std::string::npos);
+    const auto places = kit::ui::Outbox::sent();
+    ASSERT_EQ(places.size(), 1u) << "the map application took the place";
+    EXPECT_DOUBLE_EQ(places[0].value("latitude", 0.0), 48.2085);
+    EXPECT_EQ(places[0].value("name", ""), bob->displayName());
 
     map->onSendLocationPressed();
     EXPECT_FALSE(LocationHelper::get()->hasDelegate(map));

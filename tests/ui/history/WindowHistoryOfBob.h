@@ -3,7 +3,9 @@
 // alice signed in in the client's window with history on and bob in her contacts;
 // pictures from bob come in as his client files them, and his history tab opens from
 // his talk screen's eye.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,33 @@ protected:
             return history && history->isVisible() && history->arrayItems().size() == rows;
         });
         return historyStack != nullptr;
+    }
+    // A location from bob, sent just now.
+    void receiveLocation(const std::string& address) {
+        const auto before = Tovik::getClient()->getHistory()->getMessages(bob, HistoryExViewController::kNoLimit);
+        const size_t count = before && before->items() ? before->items()->queue().size() : 0;
+        Tovik::getClient()->getHistory()->addLocationIn(int64_t(History::datestamp()), std::nullopt, bob, nullptr,
+                                                        48.8606, 2.3376, address, 30);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto now = Tovik::getClient()->getHistory()->getMessages(bob, HistoryExViewController::kNoLimit);
+            return now && now->items() && now->items()->queue().size() > count;
+        })) << "the store holds " << address;
+    }
+    // Clicked where `at` says (asked again while nothing opened) until a screen of that
+    // kind is on top of the history's stack, shown; null when it does not come.
+    template <class Screen>
+    std::shared_ptr<Screen> openFromTheHistory(const std::function<std::optional<kit::Point>()>& at) {
+        std::shared_ptr<Screen> screen;
+        clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                return historyStack->topViewController() == history ? at() : std::nullopt;
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                screen = std::dynamic_pointer_cast<Screen>(historyStack->topViewController());
+                return screen != nullptr;
+            });
+        return screen && pumpUntil([&] { return screen->isVisible(); }) ? screen : nullptr;
     }
     // The shown rows that show a picture.
     std::vector<std::shared_ptr<HistoryTableViewCell>> pictureRows() const {

@@ -96,6 +96,20 @@ protected:
             },
             done);
     }
+    // The bar's camera, "Choose an existing photo" and the library's first photo: the
+    // profile's new picture, not yet saved.
+    void pickANewPicture(ChannelProfileViewController& profile) {
+        const std::string existing = SystemHelper::localize("menu_choose_existing");
+        ASSERT_TRUE(clickOnTheBar(profile, profile.buttonCamera, [&] { return centreOfText(existing).has_value(); }))
+            << ui_->tree();
+        const std::string photo = "picker_photo_" + kit::PhotoLibrary::assets().front().path.filename().string();
+        ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfText(existing); },
+                               [&] { return ui_->findByIdentifier(photo) != nullptr; }))
+            << ui_->tree();
+        ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier(photo)); },
+                               [&] { return profile.newProfileImage && profile.isVisible(); }))
+            << ui_->tree();
+    }
     // The bar's QR button shows the channel's code and again the picture; its share
     // button the share screen, closed by its Cancel; for the owner, the camera the
     // picture's choices, closed by Cancel too. Saved as `name`-qr.
@@ -208,16 +222,8 @@ TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
     ASSERT_TRUE(pumpUntil([&] { return saved; }));
     const auto profile = cafeFromTheChannelsTab(deck);
     ASSERT_NE(profile, nullptr) << ui_->tree();
-    const std::string existing = SystemHelper::localize("menu_choose_existing");
-    ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonCamera, [&] { return centreOfText(existing).has_value(); }))
-        << ui_->tree();
-    const std::string photo = "picker_photo_" + kit::PhotoLibrary::assets().front().path.filename().string();
-    ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOfText(existing); },
-                           [&] { return ui_->findByIdentifier(photo) != nullptr; }))
-        << ui_->tree();
-    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier(photo)); },
-                           [&] { return profile->newProfileImage && profile->isVisible(); }))
-        << ui_->tree();
+    pickANewPicture(*profile);
+    if (HasFatalFailure()) return;
     // The bar shown over the new picture, as the picture's click brings it.
     ASSERT_TRUE(clickUntil(
         [&]() -> std::optional<kit::Point> {
@@ -235,6 +241,30 @@ TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
         EXPECT_GE(glyphContrastOf(*icon), 3) << icon->image->name();
     }
     EXPECT_EQ(icons, 4) << "camera, share, top users and the QR code";
+}
+
+// Saved, the new picture stays in view: the page does not move down to its rows.
+TEST_F(WindowChannelProfileBarTest, SavingANewPictureKeepsThePageWhereItWas) {
+    test::allowThePhotoLibrary();
+    bool saved = false;
+    kit::PhotoLibrary::saveImage(kit::Image::filled({400, 400}, kit::Color::rgb255(200, 40, 40)),
+                                 [&saved](const std::string&) { saved = true; });
+    const auto deck = olgaWithCafe();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return saved; }));
+    const auto profile = cafeFromTheChannelsTab(deck);
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    pickANewPicture(*profile);
+    if (HasFatalFailure()) return;
+    settle();
+    const double top = profile->scrollEx->contentOffset().y;
+    const auto& bar = *profile->navigationController()->navigationBar();
+    ASSERT_TRUE(clickUntil([&] { return centreOfBarButton(bar, SystemHelper::localize("button_save")); },
+                           [&] { return !centreOfBarButton(bar, SystemHelper::localize("button_save")); }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-picture-saved");
+    EXPECT_EQ(profile->scrollEx->contentOffset().y, top) << "the page moved on Save";
 }
 
 // The owner's channel has no profile on the network: nothing was touched, so the bar

@@ -367,6 +367,40 @@ TEST_F(WindowOwnProfileTest, AClickWhereTheHiddenPictureBarWasDrawnBringsItBack)
         << ui_->tree();
 }
 
+// The picture menu is its choices alone: the first one is the sheet's top row, with
+// no empty row over it.
+TEST_F(WindowOwnProfileTest, ThePictureMenuStartsWithItsFirstChoice) {
+    const auto deck = signedInDeck();
+    ASSERT_NE(deck, nullptr) << ui_->tree();
+    const auto editor = openOwnProfile(deck);
+    ASSERT_NE(editor, nullptr) << ui_->tree();
+    // "Take a photo" only where there is a camera; this choice always. The menu hides
+    // by itself after 5 s: opened again until the camera button's click shows them.
+    const std::string library = SystemHelper::localize("menu_choose_existing");
+    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
+    ASSERT_TRUE(test::eventually([&] {
+        if (!menuShown()) {
+            clickInEditor(*editor, editor->imageProfile());
+            pumpUntil(menuShown, 5);
+            return false;
+        }
+        clickView(editor->buttonCamera());
+        return pumpUntil([&] { return centreOfText(library).has_value(); }, 5);
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-own-profile-picture-sheet");
+    std::shared_ptr<kit::ui::Button> button;
+    for (const auto& shown : ui_->findAll<kit::ui::Button>())
+        if (shown->currentTitle() == library) button = shown;
+    ASSERT_NE(button, nullptr);
+    const auto box = button->superview();
+    ASSERT_NE(box, nullptr);
+    double firstChoice = inWindow(*button).y();
+    for (const auto& view : box->subviews())
+        if (std::dynamic_pointer_cast<kit::ui::Button>(view)) firstChoice = std::min(firstChoice, inWindow(*view).y());
+    EXPECT_LE(firstChoice - inWindow(*box).y(), 1) << "an empty row over the first choice\n" << ui_->tree();
+}
+
 // The picture bar's QR button puts the account's code in the picture's place: a
 // camera reads the whole code on the screen above the bar, which still shows.
 TEST_F(WindowOwnProfileTest, TheAccountsQrCodeShowsWholeAboveThePictureBar) {
