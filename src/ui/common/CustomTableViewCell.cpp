@@ -24,6 +24,9 @@ constexpr double kRowTextMinimumFontSize = 11;
 constexpr double kPlayTimeMinimumFontSize = 10;
 constexpr double kPlayTimeGap = 4;
 constexpr double kTitleGap = 8;
+// A value in two lines: its size, and its room's distance from the row's edges.
+constexpr double kTwoLineValueFontSize = 14;
+constexpr double kTwoLineValueInset = 2;
 // The strip's rightmost button's x and the step from one button to the next.
 constexpr double kStripRightButtonX = 108;
 constexpr double kStripButtonStep = 44;
@@ -152,6 +155,7 @@ void CustomTableViewCell::layoutSubviews() {
     // title reaches up to the value's text, so that "Require a verified e-mail
     // address" is not cut at the frame's 145 points.
     if (labelLeft->hidden || labelRight->hidden) return;
+    if (wrapValueBesideTitle()) return;
     const kit::Rect value = labelRight->frame();
     const double valueWidth =
         labelRight->text.empty()
@@ -161,6 +165,26 @@ void CustomTableViewCell::layoutSubviews() {
     const kit::Rect title = labelLeft->frame();
     const double room = value.x() + value.width() - valueWidth - kTitleGap - title.x();
     if (room > title.width()) labelLeft->setFrame({title.x(), title.y(), room, title.height()});
+}
+
+bool CustomTableViewCell::wrapValueBesideTitle() {
+    const auto singleLineWidth = [](const std::string& text, const kit::Font& font) {
+        return kit::TextLayout::measure(text, font, 0, kit::TextLayout::Lines::Single).width;
+    };
+    const kit::Rect value = labelRight->frame();
+    if (labelRight->text.empty() ||
+        singleLineWidth(labelRight->text, kit::Font::systemFont(kRowTextMinimumFontSize)) <= value.width())
+        return false;
+    // A value too long for its room even at the smallest size ("When the channel is
+    // connected") takes what the title leaves and shows in two lines, both whole.
+    const kit::Rect title = labelLeft->frame();
+    const double valueEnd = value.x() + value.width();
+    const double x = std::min(value.x(), title.x() + singleLineWidth(labelLeft->text, labelLeft->font) + kTitleGap);
+    labelRight->numberOfLines = 2;
+    labelRight->font = kit::Font::systemFont(kTwoLineValueFontSize);
+    labelRight->setFrame({x, kTwoLineValueInset, valueEnd - x, bounds().height() - 2 * kTwoLineValueInset});
+    labelLeft->setFrame({title.x(), title.y(), x - kTitleGap - title.x(), title.height()});
+    return true;
 }
 
 void CustomTableViewCell::hideImage() {

@@ -122,6 +122,8 @@ public:
     static void registerNib();
 
 private:
+    // A value that no size fits beside the title laid out in two lines; whether it was.
+    bool wrapValueBesideTitle();
     void report(int action, bool onlySignedIn);
     // The strip's shown buttons side by side from its right end, and the time up to
     // the first of them: a lone record or stop button leaves the time the room of
