@@ -259,19 +259,19 @@ TEST_F(ChannelProfileTest, SelectionsStoreTheirAnswersAndBackKeepsTheStartingCho
 TEST_F(ChannelProfileTest, AlertLevelsAreSentOnlyWhenTheyChange) {
     signIn();
     listChannel("joined", Role::Member);
-    ui.network()->alerts().setLevel("ann", "joined", 1);
+    ui.network()->alerts().setLevel("ann", "joined", 2);
     show(ChannelProfileViewController::initWithChannel(Channel::initWithName("joined"), 1));
     // The level the network keeps comes first, before any choice is made.
     ASSERT_TRUE(test::eventually([&] {
         ui.pump();
-        return screen->channelAlertSelectionOriginal == 1;
+        return screen->channelAlertSelectionOriginal == 2;
     }));
     struct Case {
         int index;
         int original;
     };
     // The same level again, another level, one out of range (logged, not sent).
-    const Case cases[] = {{1, 1}, {3, 3}, {7, 3}};
+    const Case cases[] = {{2, 2}, {3, 3}, {7, 3}};
     for (const auto& c : cases) {
         tapRow(ChannelInfoRowAlerts);
         auto chooser = top<SelectionViewController>();
@@ -279,8 +279,11 @@ TEST_F(ChannelProfileTest, AlertLevelsAreSentOnlyWhenTheyChange) {
         EXPECT_EQ(chooser->title, text("channel_alerts"));
         ASSERT_TRUE(chooser->arrayDetailText);
         screen->selectionViewController(*chooser, c.index);
-        ui.pump();
-        EXPECT_EQ(screen->channelAlertSelectionOriginal, c.original) << c.index;
+        // The profile asks the network for the level again as it shows once more.
+        EXPECT_TRUE(test::eventually([&] {
+            ui.pump();
+            return screen->channelAlertSelectionOriginal == c.original && top<ChannelProfileViewController>() == screen;
+        })) << c.index << ": " << screen->channelAlertSelectionOriginal;
     }
 }
 
