@@ -61,6 +61,9 @@
 #include "testnet/ProfileServer.h"
 #include "testnet/TestNetwork.h"
 #include "ui/account/SignInViewController.h"
+#include "ui/channels/AddChannelViewController.h"
+#include "ui/channels/ChannelViewController.h"
+#include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
@@ -417,6 +420,29 @@ protected:
         auto stack = optionsFromTheMenu(deck);
         if (!stack) ADD_FAILURE() << "no options\n" << ui_->tree();
         return stack;
+    }
+    // Signed in as ann with no contacts, the profile of the channel found by the search
+    // as a person finds it: Channels from the menu (saved as the name), add channel,
+    // search, the name typed into the clicked field with the return key, and its row
+    // clicked; null when a step fails.
+    std::shared_ptr<ChannelProfileViewController> profileFoundBySearch(const std::string& channel, const char* saved) {
+        const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
+        if (!deck) return nullptr;
+        waitForPointer({160, 10});
+        if (!installsFromTheMenu<ChannelViewController>(deck, "title_channels", saved)) return nullptr;
+        const auto stack = deck->rootViewController();
+        if (!clickTextFor<SelectChannelViewController>(*stack, SystemHelper::localize("button_add_channel")))
+            return nullptr;
+        settle();
+        const auto search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
+        if (!search) return nullptr;
+        settle();
+        if (!clickView(search->searchBar())) return nullptr;
+        typeKeys(channel + "\n");
+        if (!pumpWithTheClockHeldUntil([&] { return !search->busy() && centreOfText(channel); })) return nullptr;
+        const auto profile = clickTextFor<ChannelProfileViewController>(*stack, channel);
+        if (profile) settle();
+        return profile;
     }
     // A click on the menu's row titled by the key installs a screen of the kind at the
     // root, the menu closes and the screen is the visible one; saved as the name.

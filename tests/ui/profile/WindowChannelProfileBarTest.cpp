@@ -24,10 +24,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
-#include "ui/channels/AddChannelViewController.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
-#include "ui/channels/SelectChannelViewController.h"
 #include "ui/channels/TopUsersViewController.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/history/HistoryExViewController.h"
@@ -295,23 +293,9 @@ TEST_F(WindowChannelProfileBarTest, AClickWhereTheHiddenTopUsersTileWasBringsThe
         network.reader().handle(line, [&](const std::string& reply) { answer = nlohmann::json::parse(reply); });
         ASSERT_EQ(answer.value("ok", false), true) << answer.dump();
     }
-    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    waitForPointer({160, 10});
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-bar-search-list"));
-    const auto stack = deck->rootViewController();
-    ASSERT_NE(clickTextFor<SelectChannelViewController>(*stack, SystemHelper::localize("button_add_channel")), nullptr)
-        << ui_->tree();
-    settle();
-    const auto search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
-    ASSERT_NE(search, nullptr) << ui_->tree();
-    settle();
-    ASSERT_TRUE(clickView(search->searchBar())) << ui_->tree();
-    typeKeys("lobby\n");
-    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return !search->busy() && centreOfText("lobby"); })) << ui_->tree();
-    const auto profile = clickTextFor<ChannelProfileViewController>(*stack, "lobby");
+    const auto profile = profileFoundBySearch("lobby", "window-channel-bar-search-list");
     ASSERT_NE(profile, nullptr) << ui_->tree();
-    settle();
+    const auto stack = profile->navigationController();
     const auto tile = centreOf(profile->buttonTopUsers);
 
     kit::Clock::advance(ChannelProfileViewController::kMenuHideSeconds + 1);

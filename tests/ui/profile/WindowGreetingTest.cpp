@@ -14,10 +14,8 @@
 #include "foundation/SystemHelper.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
-#include "ui/channels/AddChannelViewController.h"
 #include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
-#include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/CustomTableViewCell.h"
 #include "ui/profile/ChannelEntry.h"
 #include "ui/profile/ChannelProfileViewController.h"
@@ -38,23 +36,8 @@ class WindowGreetingTest : public WindowProgramFixture {};
 
 TEST_F(WindowGreetingTest, AnotherOwnersChannelGreetingShowsItPlaysWithTheSecondsLeftAndStopsOnAClick) {
     ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"lounge","owner":"bobby","intro":true})"));
-    const auto deck = signInToTheContacts("ann", R"({"clts":5,"contact_list":[]})");
-    ASSERT_NE(deck, nullptr);
-    waitForPointer({160, 10});
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-greeting-channels"));
-    const auto stack = deck->rootViewController();
-    ASSERT_NE(clickTextFor<SelectChannelViewController>(*stack, SystemHelper::localize("button_add_channel")), nullptr)
-        << ui_->tree();
-    settle();
-    const auto search = clickTextFor<AddChannelViewController>(*stack, SystemHelper::localize("channel_search"));
-    ASSERT_NE(search, nullptr) << ui_->tree();
-    settle();
-    ASSERT_TRUE(clickView(search->searchBar())) << ui_->tree();
-    typeKeys("lounge\n");
-    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return !search->busy() && centreOfText("lounge"); })) << ui_->tree();
-    const auto profile = clickTextFor<ChannelProfileViewController>(*stack, "lounge");
+    const auto profile = profileFoundBySearch("lounge", "window-greeting-channels");
     ASSERT_NE(profile, nullptr) << ui_->tree();
-    settle();
     const std::string title = SystemHelper::localize("label_voice_message");
     ASSERT_TRUE(wheelToText({160, 400}, title, 500)) << ui_->tree();
     const auto row = [&] { return profile->cellForType(ChannelInfoRowVoice); };
