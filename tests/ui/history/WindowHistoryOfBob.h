@@ -20,6 +20,7 @@
 #include "ui/history/HistoryExViewController.h"
 #include "ui/history/HistoryTableViewCell.h"
 #include "ui/history/IncomingPicture.h"
+#include "ui/history/LocationViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -101,6 +102,18 @@ protected:
                 return screen != nullptr;
             });
         return screen && pumpUntil([&] { return screen->isVisible(); }) ? screen : nullptr;
+    }
+    // Signed in with bob's history, a location he sent just now opened on the map
+    // from his history's first row; null when a step fails.
+    std::shared_ptr<LocationViewController> mapOfALocationFromBob() {
+        const auto deck = signInWithHistory();
+        if (!deck) return nullptr;
+        receiveLocation("Louvre, Paris");
+        if (HasFatalFailure() || !openTheHistoryOfBob(deck, 1)) return nullptr;
+        return openFromTheHistory<LocationViewController>([&]() -> std::optional<kit::Point> {
+            const auto row = history->tableHistory()->cellForRowAtIndexPath({0, 0});
+            return row ? centreOfShown(row) : std::nullopt;
+        });
     }
     // The shown rows that show a picture.
     std::vector<std::shared_ptr<HistoryTableViewCell>> pictureRows() const {

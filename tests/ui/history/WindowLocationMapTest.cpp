@@ -9,7 +9,6 @@
 
 #include "kit/ui/MapsApplication.h"
 #include "kit/ui/Outbox.h"
-#include "ui/history/LocationViewController.h"
 #include "ui/history/WindowHistoryOfBob.h"
 
 namespace tovik {
@@ -18,15 +17,7 @@ namespace {
 using WindowLocationMapTest = WindowHistoryOfBobFixture;
 
 TEST_F(WindowLocationMapTest, TheMapsButtonPutsThePlaceInTheOutboxAndSaysSo) {
-    const auto deck = signInWithHistory();
-    ASSERT_NE(deck, nullptr);
-    receiveLocation("Louvre, Paris");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
-    const auto map = openFromTheHistory<LocationViewController>([&]() -> std::optional<kit::Point> {
-        const auto row = history->tableHistory()->cellForRowAtIndexPath({0, 0});
-        return row ? centreOfShown(row) : std::nullopt;
-    });
+    const auto map = mapOfALocationFromBob();
     ASSERT_NE(map, nullptr) << ui_->tree();
     std::filesystem::remove_all(kit::ui::Outbox::folder());
 

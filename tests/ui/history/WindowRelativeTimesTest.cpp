@@ -8,7 +8,6 @@
 
 #include "foundation/SystemHelper.h"
 #include "ui/common/CustomAnnotationViews.h"
-#include "ui/history/LocationViewController.h"
 #include "ui/history/MediaPageViewController.h"
 #include "ui/history/MediaViewController.h"
 #include "ui/history/WindowHistoryOfBob.h"
@@ -53,15 +52,7 @@ TEST_F(WindowRelativeTimesTest, ThePicturesTimeLineMovesOnWhileItShows) {
 }
 
 TEST_F(WindowRelativeTimesTest, TheMapsBubbleMovesOnWhileItShows) {
-    const auto deck = signInWithHistory();
-    ASSERT_NE(deck, nullptr);
-    receiveLocation("Louvre, Paris");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
-    const auto map = openFromTheHistory<LocationViewController>([&]() -> std::optional<kit::Point> {
-        const auto row = history->tableHistory()->cellForRowAtIndexPath({0, 0});
-        return row ? centreOfShown(row) : std::nullopt;
-    });
+    const auto map = mapOfALocationFromBob();
     ASSERT_NE(map, nullptr) << ui_->tree();
     // The bubble as the map shows it now: each build makes a new one.
     const auto bubbleText = [&]() -> std::string {
