@@ -180,6 +180,23 @@ TEST(ImageTest, CropMultipliesByScaleAndDropsWhatLiesOutside) {
     EXPECT_EQ(twoColourImage()->cropped({10, 10, 2, 2}), nullptr);
 }
 
+TEST(ImageTest, AnIconInAColourKeepsItsShapeNameAndScale) {
+    // Opaque red, half-seen red and nothing, a pixel column each at scale 2.
+    ImageContext context({1.5, 1}, false, 2);
+    context.fillRect({0, 0, 0.5, 1}, Color::redColor());
+    context.fillRect({0.5, 0, 0.5, 1}, Color::rgb(1, 0, 0, 0.5));
+    auto icon = Image::asIcon(Image::named(context.image(), "mark.png"));
+    auto white = icon->inColor(Color::whiteColor());
+    EXPECT_EQ(white->pixelAt(0, 0), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(white->pixelAt(1, 1).red, 255);
+    EXPECT_NEAR(white->pixelAt(1, 1).alpha, 128, 1);
+    EXPECT_EQ(white->pixelAt(2, 0).alpha, 0) << "what the icon leaves clear stays clear";
+    EXPECT_EQ(white->scale(), 2);
+    EXPECT_EQ(white->pixelWidth(), icon->pixelWidth());
+    EXPECT_EQ(white->name(), "mark.png");
+    EXPECT_TRUE(white->isIcon());
+}
+
 TEST(ImageContextTest, ColoursOutsideTheScaleAreClampedWhenDrawn) {
     auto image = Image::filled({2, 2}, Color::rgb(2.0, -1.0, 0.5, 128), 1);
     Pixel p = image->pixelAt(0, 0);

@@ -183,6 +183,18 @@ std::string Image::nameOfFile(const std::string& path) {
     return stem + p.extension().string();
 }
 
+std::shared_ptr<Image> Image::inColor(const Color& color) const {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth(), pixelHeight());
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_mask_surface(cr, surface_, 0, 0);
+    cairo_destroy(cr);
+    auto image = std::make_shared<Image>(target, scale_, orientation_);
+    image->name_ = name_;
+    image->icon_ = icon_;
+    return image;
+}
+
 std::shared_ptr<Image> Image::filled(Size size, const Color& color, double scale) {
     ImageContext context(size, false, scale);
     context.fillRect(Rect({0, 0}, size), color);

@@ -88,6 +88,9 @@ public:
     // both are given (each of the image's size and scale).
     static std::shared_ptr<Image> asIcon(std::shared_ptr<Image> image, std::shared_ptr<const Image> ground = nullptr,
                                          std::shared_ptr<const Image> glyph = nullptr);
+    // An icon's shape in the one colour, keeping its name and being an icon: a glyph
+    // drawn in the colour of the text beside it reads wherever that text does.
+    std::shared_ptr<Image> inColor(const Color& color) const;
     // An image of the size (points) at the scale, filled with the colour.
     static std::shared_ptr<Image> filled(Size size, const Color& color, double scale = 1.0);
 

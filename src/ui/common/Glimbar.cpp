@@ -320,7 +320,6 @@ void Glimbar::showNextMessage() {
     const int function = static_cast<int>(numberOf(message, Key::kFunction));
     const bool animated = numberOf(message, Key::kAnimation) != 0;
     const std::string imageName = textOf(message, Key::kImageName);
-    leftImage_->image = ThemeSettings::imageNamed(imageName.empty() ? kDefaultImage : imageName);
 
     if (StatusBar::isHidden()) {
         std::lock_guard lock(queueLock_);
@@ -334,7 +333,7 @@ void Glimbar::showNextMessage() {
         return;
     }
     cancelTimers();
-    applyLook(type, function);
+    applyLook(type, function, ThemeSettings::imageNamed(imageName.empty() ? kDefaultImage : imageName));
     if (duration > 0) {
         TLOG_DEBUG("[GLB]>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>------- updateUIForMessageType duration {}", duration);
         autoHideTimer_ = kit::DispatchQueue::main()->after(duration, [] {
@@ -401,7 +400,7 @@ void Glimbar::scheduleNextMessage() {
     kit::DispatchQueue::main()->after(kStepSeconds, [] { Glimbar::sharedInstance().showNextMessage(); });
 }
 
-void Glimbar::applyLook(int type, int function) {
+void Glimbar::applyLook(int type, int function, const std::shared_ptr<const kit::Image>& image) {
     const kit::Rect status = StatusBar::frame();
     const bool light = StatusBar::style() == StatusBar::Style::Default && !isTablet() &&
                        std::max(status.width(), status.height()) <= 480;
@@ -431,6 +430,11 @@ void Glimbar::applyLook(int type, int function) {
         label->textColor = textColor;
         label->shadowColor = light ? std::optional<kit::Color>(kit::Color::whiteColor()) : std::nullopt;
     }
+    // A glyph takes the text's colour, as the bar's ground changes with the look and the
+    // notice: no one colour of its own reads on the light gradient and on black alike. A
+    // picture, or a glyph on a ground of its own, shows as it is.
+    const bool glyph = image != nullptr && image->isIcon() && image->ground() == nullptr;
+    leftImage_->image = glyph ? image->inColor(textColor) : image;
     activityIndicator_->tintColor = light ? std::optional<kit::Color>(kit::Color::blackColor()) : std::nullopt;
     if (type == StatusBarMessageActivity) {
         activityIndicator_->startAnimating();

@@ -164,7 +164,8 @@ private:
     void scheduleNextMessage();
     void showText(const std::string& text, bool animated);
     void finishShowing(const std::string& text);
-    void applyLook(int type, int function);
+    // The bar's ground and text colour, and the image beside the text shown to read on them.
+    void applyLook(int type, int function, const std::shared_ptr<const kit::Image>& image);
     bool barVisible() const { return alpha != 0 && !hidden; }
     void ensureWindow();
     void rotateToStatusBarFrame();
