@@ -72,6 +72,20 @@ TEST(ApplicationTest, ALaunchInTheBackgroundStartsThereWithoutABackgroundEntry) 
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch {}", "foreground", "active"}));
 }
 
+// A task still open when the application ends gets its expiry after the delegate
+// has heard of the end (a task waiting for a sign-in, in the foreground, has no other
+// end), and before the termination handler stops the process's loop.
+TEST(ApplicationTest, TheTasksStillOpenExpireAsTheApplicationEnds) {
+    const auto delegate = std::make_shared<Calls>();
+    Application::launch(delegate, nlohmann::json::object(), false);
+    const auto task = BackgroundTasks::begin("waiting", [&] { delegate->calls.push_back("expired"); });
+    ASSERT_NE(task, BackgroundTasks::kInvalidTask);
+    Application::setTerminationHandler([&] { delegate->calls.push_back("ended"); });
+    Application::terminate();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch {}", "terminate", "expired", "ended"}));
+    BackgroundTasks::end(task);
+}
+
 TEST(ApplicationTest, ALinkFromAnotherApplicationReachesTheDelegateWhenThereIsOne) {
     EXPECT_FALSE(Application::openURL("tovik://", "com.example")) << "no delegate yet";
     const auto delegate = std::make_shared<Calls>();

@@ -76,6 +76,8 @@ void Application::enterForeground() { moveTo(ApplicationState::State::Active); }
 void Application::terminate() {
     assert(RunLoop::isMainThread());
     if (const auto delegate = state().delegate) delegate->applicationWillTerminate();
+    // The tasks that wait on in their own threads stop at their next look.
+    BackgroundTasks::expireAll();
     if (state().terminationHandler) state().terminationHandler();
 }
 

@@ -62,6 +62,14 @@ void armLocked(State& s) {
     s.expiryTimer = Clock::scheduleAfter(std::max(0.0, s.deadline - Clock::monotonic()), expire);
 }
 
+// Each open task's expiry handler, taken so that none runs twice.
+std::vector<std::function<void()>> takeHandlersLocked(State& s) {
+    std::vector<std::function<void()>> handlers;
+    for (auto& [id, handler] : s.tasks)
+        if (handler) handlers.push_back(std::exchange(handler, nullptr));
+    return handlers;
+}
+
 void expire() {
     std::vector<std::function<void()>> handlers;
     {
@@ -69,8 +77,7 @@ void expire() {
         std::lock_guard lock(s.mutex);
         s.expiryTimer = 0;
         if (!s.background || Clock::monotonic() < s.deadline) return armLocked(s);
-        for (auto& [id, handler] : s.tasks)
-            if (handler) handlers.push_back(std::exchange(handler, nullptr));
+        handlers = takeHandlersLocked(s);
     }
     TLOG_INFO("[BG] Background time expired, {} task(s)", handlers.size());
     // On the main thread, as the platform calls them; a handler ends its task.
@@ -96,6 +103,17 @@ void BackgroundTasks::end(TaskId task) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.tasks.erase(task) > 0) armLocked(s);
+}
+
+void BackgroundTasks::expireAll() {
+    std::vector<std::function<void()>> handlers;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        handlers = takeHandlersLocked(s);
+    }
+    // A handler ends its task, which takes the lock.
+    for (auto& handler : handlers) handler();
 }
 
 double BackgroundTasks::remainingTime() {

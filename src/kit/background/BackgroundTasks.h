@@ -30,6 +30,9 @@ public:
     static void setInBackground(bool background);
     // How many tasks are open.
     static std::size_t openTasks();
+    // The application terminates, and a process that ends keeps no background time:
+    // each open task's expiry handler runs now, on the calling (main) thread.
+    static void expireAll();
 
     // The platform accepts no keep-alive interval below this.
     static constexpr double kMinimumKeepAliveSeconds = 600;

@@ -217,6 +217,15 @@ TEST_F(BackgroundSignInTasksTest, TheLaunchTaskWaitsForTheSignInInOneSecondSteps
     EXPECT_TRUE(stepUntilEnded(BackgroundLogonStart::kWaitSteps, 1));
 }
 
+// Quit before the sign-in completes: the launch task stops waiting as the
+// application ends, not 120 steps of the clock later.
+TEST_F(BackgroundSignInTasksTest, TheLaunchTaskStopsWaitingAsTheApplicationEnds) {
+    ASSERT_TRUE(std::make_shared<BackgroundLogonStart>()->run());
+    BackgroundTasks::expireAll();
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(eventually([&] { return capture_.contains("[BLS] AutoSignin: End of backgroundLoginStart"); }));
+}
+
 TEST_F(BackgroundSignInTasksTest, TheLaunchTaskRunsALinkKeptBeforeTheSignInOnlyOnceSignedIn) {
     auto* config = TovikConfig::get();
     ASSERT_NO_FATAL_FAILURE(signIn());
