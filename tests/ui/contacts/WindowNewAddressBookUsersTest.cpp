@@ -158,6 +158,8 @@ protected:
     void SetUp() override {
         TovikConfig::get()->setFirstRun(false);
         TovikConfig::get()->setLastContactCheck(kit::Clock::nowSinceReferenceDate());
+        // The network's notice looked for today as well: the first sign-in shows none.
+        TovikConfig::get()->setLastServiceAlertCheck(kit::Clock::nowSinceReferenceDate());
         WindowProgramFixture::SetUp();
     }
 };
@@ -178,11 +180,11 @@ TEST_F(WindowAddressBookLookElsewhereTest, TheContactsOpenedAfterTheLookShowTheP
     ASSERT_TRUE(pumpUntil([] { return !Tovik::getClient()->signedIn() && !Tovik::getClient()->signingOut(); }));
     EXPECT_EQ(send({{"op", "signin"}}).value("ok", false), true);
     const std::string news = MyLanguage::get("label_new_contacts", "New contacts found");
-    ASSERT_TRUE(pumpUntil([&] { return centreOfText(news).has_value(); })) << ui_->tree();
-    const std::string later = "Later";  // the put-off button of the network's notice
-    if (pumpUntil([&] { return centreOfText(later).has_value(); }, 2)) {
-        ASSERT_TRUE(clickUntil([&] { return centreOfText(later); }, [&] { return !centreOfText(later); })) << ui_->tree();
-    }
+    // The sign-in a week on shows the network's notice too: put off before the menu's
+    // row is clicked, as it would take that click.
+    const std::string later = "Later";
+    ASSERT_TRUE(pumpUntil([&] { return centreOfText(news) && centreOfText(later); })) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfText(later); }, [&] { return !centreOfText(later); })) << ui_->tree();
 
     ASSERT_TRUE(installsFromTheMenu<ContactsViewController>(deck, "title_contacts", "window-address-book-look-contacts"));
     const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
