@@ -62,6 +62,7 @@
 #include "testnet/TestNetwork.h"
 #include "ui/account/SignInViewController.h"
 #include "ui/channels/AddChannelViewController.h"
+#include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/channels/SelectChannelViewController.h"
 #include "ui/common/LeftNavigationViewController.h"
@@ -420,6 +421,29 @@ protected:
         auto stack = optionsFromTheMenu(deck);
         if (!stack) ADD_FAILURE() << "no options\n" << ui_->tree();
         return stack;
+    }
+    // The profile of the user's own channel of that name as a person opens it for
+    // editing: Channels from the menu (saved as the name), the row's picture clicked,
+    // once the channel's details are in; null when it does not open.
+    std::shared_ptr<ChannelProfileViewController> ownChannelsProfile(const std::shared_ptr<Slydeck>& deck,
+                                                                    const std::string& channel, const char* saved) {
+        if (!installsFromTheMenu<ChannelViewController>(deck, "title_channels", saved)) return nullptr;
+        const auto stack = deck->rootViewController();
+        std::shared_ptr<ChannelProfileViewController> profile;
+        clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                if (stack->topViewController() != stack->viewControllers().front()) return std::nullopt;
+                for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
+                    if (cell->contactName() == channel) return centreOfShown(cell->buttonProfile);
+                return std::nullopt;
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                profile = std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController());
+                return profile && profile->isVisible() && profile->mode() == ChannelProfileViewController::kModeEdit &&
+                       profile->channelDetailsReceived;
+            });
+        return profile && profile->isVisible() ? profile : nullptr;
     }
     // Signed in as ann with no contacts, the profile of the channel found by the search
     // as a person finds it: Channels from the menu (saved as the name), add channel,

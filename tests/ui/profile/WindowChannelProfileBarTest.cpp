@@ -24,7 +24,6 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
-#include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/channels/TopUsersViewController.h"
 #include "ui/common/SelectionViewController.h"
@@ -55,27 +54,23 @@ protected:
         waitForPointer({160, 10});
         return online && !HasFatalFailure() ? deck : nullptr;
     }
+    // cafe's profile, opened by olga, with a picture of that colour just picked from
+    // the library (not yet saved); null when a step fails.
+    std::shared_ptr<ChannelProfileViewController> cafesProfileWithANewPicture(const kit::Color& colour) {
+        test::allowThePhotoLibrary();
+        bool saved = false;
+        kit::PhotoLibrary::saveImage(kit::Image::filled({400, 400}, colour), [&saved](const std::string&) { saved = true; });
+        const auto deck = olgaWithCafe();
+        if (!deck || !pumpUntil([&] { return saved; })) return nullptr;
+        const auto profile = cafeFromTheChannelsTab(deck);
+        if (!profile) return nullptr;
+        pickANewPicture(*profile);
+        return HasFatalFailure() ? nullptr : profile;
+    }
     // From the channels tab of the menu, a click on cafe's picture: its profile, once
     // it shows with the owner's role known; null when it does not.
     std::shared_ptr<ChannelProfileViewController> cafeFromTheChannelsTab(const std::shared_ptr<Slydeck>& deck) {
-        if (!installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-channel-bar-channels"))
-            return nullptr;
-        const auto stack = deck->rootViewController();
-        std::shared_ptr<ChannelProfileViewController> profile;
-        clickUntil(
-            [&]() -> std::optional<kit::Point> {
-                if (stack->topViewController() != stack->viewControllers().front()) return std::nullopt;
-                for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
-                    if (cell->contactName() == "cafe") return centreOfShown(cell->buttonProfile);
-                return std::nullopt;
-            },
-            [&] {
-                kit::Clock::advance(0.1);
-                profile = std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController());
-                return profile && profile->isVisible() && profile->mode() == ChannelProfileViewController::kModeEdit &&
-                       profile->channelDetailsReceived;
-            });
-        return profile && profile->isVisible() ? profile : nullptr;
+        return ownChannelsProfile(deck, "cafe", "window-channel-bar-channels");
     }
     // The bar as a person sees it: drawn, at its full height.
     static bool barShown(const ChannelProfileViewController& profile) {
@@ -211,17 +206,8 @@ TEST_F(WindowChannelProfileBarTest, AClickOnThePictureWhileTheBarSlidesOutBrings
 // The owner picks a dark picture from the library for her channel: over it the bar's
 // icons read (saving the screen fails on any that a person could not make out).
 TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
-    test::allowThePhotoLibrary();
-    bool saved = false;
-    kit::PhotoLibrary::saveImage(kit::Image::filled({400, 400}, kit::Color::rgb255(0, 0, 128)),
-                                 [&saved](const std::string&) { saved = true; });
-    const auto deck = olgaWithCafe();
-    ASSERT_NE(deck, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return saved; }));
-    const auto profile = cafeFromTheChannelsTab(deck);
+    const auto profile = cafesProfileWithANewPicture(kit::Color::rgb255(0, 0, 128));
     ASSERT_NE(profile, nullptr) << ui_->tree();
-    pickANewPicture(*profile);
-    if (HasFatalFailure()) return;
     // The bar shown over the new picture, as the picture's click brings it.
     ASSERT_TRUE(clickUntil(
         [&]() -> std::optional<kit::Point> {
@@ -243,17 +229,8 @@ TEST_F(WindowChannelProfileBarTest, OverADarkPictureTheBarsIconsRead) {
 
 // Saved, the new picture stays in view: the page does not move down to its rows.
 TEST_F(WindowChannelProfileBarTest, SavingANewPictureKeepsThePageWhereItWas) {
-    test::allowThePhotoLibrary();
-    bool saved = false;
-    kit::PhotoLibrary::saveImage(kit::Image::filled({400, 400}, kit::Color::rgb255(200, 40, 40)),
-                                 [&saved](const std::string&) { saved = true; });
-    const auto deck = olgaWithCafe();
-    ASSERT_NE(deck, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return saved; }));
-    const auto profile = cafeFromTheChannelsTab(deck);
+    const auto profile = cafesProfileWithANewPicture(kit::Color::rgb255(200, 40, 40));
     ASSERT_NE(profile, nullptr) << ui_->tree();
-    pickANewPicture(*profile);
-    if (HasFatalFailure()) return;
     settle();
     const double top = profile->scrollEx->contentOffset().y;
     const auto& bar = *profile->navigationController()->navigationBar();

@@ -14,7 +14,6 @@
 #include "foundation/SystemHelper.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
-#include "ui/channels/ChannelTableViewCell.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/CustomTableViewCell.h"
 #include "ui/profile/ChannelEntry.h"
@@ -77,23 +76,8 @@ TEST_F(WindowGreetingTest, OnTheOwnChannelsProfileTheStoredGreetingsPlayButtonSh
         return room && room->isOnline();
     })) << ui_->tree();
     waitForPointer({160, 10});
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-greeting-own-channels"));
-    const auto stack = deck->rootViewController();
-    std::shared_ptr<ChannelProfileViewController> profile;
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (stack->topViewController() != stack->viewControllers().front()) return std::nullopt;
-            for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
-                if (cell->contactName() == "annsroom") return centreOfShown(cell->buttonProfile);
-            return std::nullopt;
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            profile = std::dynamic_pointer_cast<ChannelProfileViewController>(stack->topViewController());
-            return profile && profile->isVisible() && profile->mode() == ChannelProfileViewController::kModeEdit &&
-                   profile->channelDetailsReceived;
-        }))
-        << ui_->tree();
+    const auto profile = ownChannelsProfile(deck, "annsroom", "window-greeting-own-channels");
+    ASSERT_NE(profile, nullptr) << ui_->tree();
     settle();
     ASSERT_TRUE(wheelToText({160, 400}, SystemHelper::localize("label_voice_message"), 500)) << ui_->tree();
     ui_->saveScreen("window-greeting-own-channel");
