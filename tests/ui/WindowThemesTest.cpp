@@ -58,6 +58,13 @@ protected:
             return testing::AssertionFailure() << "Ocean not applied\n" << ui_->tree();
         return testing::AssertionSuccess();
     }
+    // From the options, the theme selection's server themes, and Ocean chosen there.
+    testing::AssertionResult oceanChosenFromTheOptions(const kit::ui::NavigationController& stack) {
+        const auto selection = clickTextFor<ThemeSelectionViewController>(stack, SystemHelper::localize("label_themes"));
+        if (!selection) return testing::AssertionFailure() << "no theme selection\n" << ui_->tree();
+        if (!serverThemes(stack)) return testing::AssertionFailure() << "no Ocean among the server themes\n" << ui_->tree();
+        return oceanChosen(stack, selection);
+    }
     // A click on the back button until the stack's top is a screen of the kind.
     template <class Screen>
     bool backTo(const kit::ui::NavigationController& stack) {
@@ -105,10 +112,7 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
 TEST_F(WindowThemesTest, InADownloadedThemeTheServerThemesBellsShowOnTheDarkRows) {
     const auto stack = annsOptions();
     ASSERT_NE(stack, nullptr);
-    const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
-    ASSERT_NE(selection, nullptr) << ui_->tree();
-    ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
-    ASSERT_TRUE(oceanChosen(*stack, selection));
+    ASSERT_TRUE(oceanChosenFromTheOptions(*stack));
     // The server themes again, now in Ocean (which lists itself by its own name).
     const auto themes = clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
     ASSERT_NE(themes, nullptr) << ui_->tree();
@@ -132,10 +136,7 @@ TEST_F(WindowThemesTest, InADownloadedThemeTheLogViewersRawTextReadsAndStaysAbov
     kit::log::addLogger(LocalLog::sharedInstance());
     const auto stack = annsOptions();
     ASSERT_NE(stack, nullptr);
-    const auto selection = clickTextFor<ThemeSelectionViewController>(*stack, SystemHelper::localize("label_themes"));
-    ASSERT_NE(selection, nullptr) << ui_->tree();
-    ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
-    ASSERT_TRUE(oceanChosen(*stack, selection));
+    ASSERT_TRUE(oceanChosenFromTheOptions(*stack));
     ASSERT_TRUE(backTo<SettingsViewController>(*stack)) << ui_->tree();
     const auto about = clickTextFor<AboutViewController>(*stack, SystemHelper::localize("label_support"));
     ASSERT_NE(about, nullptr) << ui_->tree();

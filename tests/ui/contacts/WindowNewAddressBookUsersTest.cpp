@@ -31,6 +31,17 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400;
 
+// A person of the address book who has joined: an account on the network under the
+// e-mail address or the number the book holds.
+void joined(testnet::TestNetwork& network, const std::string& name, const std::string& email,
+            const std::string& phone = "") {
+    testnet::LoginAccount account;
+    account.passwordHash = StringHelper::md5hex("secret");
+    account.email = email;
+    account.phone = phone;
+    network.loginServers().accounts()->add(name, account);
+}
+
 // A device on which the client ran before, a week and a day after it last looked
 // through the address book.
 class WindowNewAddressBookUsersTest : public WindowProgramFixture {
@@ -48,13 +59,8 @@ TEST_F(WindowNewAddressBookUsersTest, ThePromptOfTheStatusBarsNewContactsListsTh
     test::useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}},
                     {std::string("Dora"), std::string("Quill"), {}, {{std::string("_$!<Mobile>!$_"), "+1 555 0107"}}},
                     {std::string("Carl"), std::string("Oak"), {"carl@x.org"}, {}}});
-    for (const auto& [name, email, phone] : {std::tuple{"bob", "bob@x.org", ""}, std::tuple{"dora", "", "15550107"}}) {
-        testnet::LoginAccount account;
-        account.passwordHash = StringHelper::md5hex("secret");
-        account.email = email;
-        account.phone = phone;
-        ui_->network()->loginServers().accounts()->add(name, account);
-    }
+    joined(*ui_->network(), "bob", "bob@x.org");
+    joined(*ui_->network(), "dora", "", "15550107");
     const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[]})");
     if (!deck) return;
     waitForPointer({160, 300});
@@ -119,10 +125,7 @@ TEST_F(WindowNewAddressBookUsersTest, ThePromptOfTheStatusBarsNewContactsListsTh
 
 TEST_F(WindowNewAddressBookUsersTest, TheContactsOnShowWhenTheLookEndsShowThePromptOverTheirFirstRow) {
     test::useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}}});
-    testnet::LoginAccount account;
-    account.passwordHash = StringHelper::md5hex("secret");
-    account.email = "bob@x.org";
-    ui_->network()->loginServers().accounts()->add("bob", account);
+    joined(*ui_->network(), "bob", "bob@x.org");
     const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[{"name":"carol"},{"name":"dave"}]})");
     if (!deck) return;
     waitForPointer({160, 300});
@@ -166,10 +169,7 @@ protected:
 
 TEST_F(WindowAddressBookLookElsewhereTest, TheContactsOpenedAfterTheLookShowThePromptOverTheirFirstRow) {
     test::useAddressBook({{std::string("Bob"), std::string("Stone"), {"bob@x.org"}, {}}});
-    testnet::LoginAccount account;
-    account.passwordHash = StringHelper::md5hex("secret");
-    account.email = "bob@x.org";
-    ui_->network()->loginServers().accounts()->add("bob", account);
+    joined(*ui_->network(), "bob", "bob@x.org");
     const auto deck = signInToTheContacts("ann", R"({"clts":1,"contact_list":[{"name":"carol"},{"name":"dave"}]})");
     if (!deck) return;
     waitForPointer({160, 300});

@@ -21,6 +21,7 @@
 #include "ui/history/HistoryTableViewCell.h"
 #include "ui/history/IncomingPicture.h"
 #include "ui/history/LocationViewController.h"
+#include "ui/history/MediaViewController.h"
 #include "ui/talk/TalkViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
@@ -102,6 +103,18 @@ protected:
                 return screen != nullptr;
             });
         return screen && pumpUntil([&] { return screen->isVisible(); }) ? screen : nullptr;
+    }
+    // Signed in with bob's history, a picture he sent just now opened in the viewer
+    // from its row; null when a step fails.
+    std::shared_ptr<MediaViewController> viewerOfAPictureFromBob() {
+        const auto deck = signInWithHistory();
+        if (!deck) return nullptr;
+        receivePicture("picture-0");
+        if (HasFatalFailure() || !openTheHistoryOfBob(deck, 1)) return nullptr;
+        return openFromTheHistory<MediaViewController>([&]() -> std::optional<kit::Point> {
+            const auto rows = pictureRows();
+            return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
+        });
     }
     // Signed in with bob's history, a location he sent just now opened on the map
     // from his history's first row; null when a step fails.

@@ -20,14 +20,6 @@ namespace {
 
 class WindowPictureOptionsTest : public WindowHistoryOfBobFixture {
 protected:
-    // The picture row's thumbnail clicked until the viewer is on top of the history's
-    // stack, shown; null when it does not come.
-    std::shared_ptr<MediaViewController> openThePicture() {
-        return openFromTheHistory<MediaViewController>([&]() -> std::optional<kit::Point> {
-            const auto rows = pictureRows();
-            return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
-        });
-    }
     // The panel's rows as shown, in the window's points: each within what the overlay
     // lets show of it.
     static std::vector<kit::Rect> shownRows(const MediaViewController& viewer) {
@@ -53,12 +45,7 @@ protected:
 };
 
 TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithTheirIconsAndTextsReadable) {
-    const auto deck = signInWithHistory();
-    ASSERT_NE(deck, nullptr);
-    receivePicture("picture-0");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
-    const auto viewer = openThePicture();
+    const auto viewer = viewerOfAPictureFromBob();
     ASSERT_NE(viewer, nullptr) << ui_->tree();
     ASSERT_TRUE(openThePictureOptions(
         *viewer, [&] { return ui_->findByText(SystemHelper::localize("menu_save_image")) != nullptr; }))
@@ -106,12 +93,7 @@ TEST_F(WindowPictureOptionsTest, ThePanelsRowsAreDarkAndOpaqueOverThePageWithThe
 
 TEST_F(WindowPictureOptionsTest, SaveShowsThatItSavesLongEnoughToBeSeen) {
     test::allowThePhotoLibrary();
-    const auto deck = signInWithHistory();
-    ASSERT_NE(deck, nullptr);
-    receivePicture("picture-0");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
-    const auto viewer = openThePicture();
+    const auto viewer = viewerOfAPictureFromBob();
     ASSERT_NE(viewer, nullptr) << ui_->tree();
     const std::string save = SystemHelper::localize("menu_save_image");
     ASSERT_TRUE(openThePictureOptions(*viewer, [&] { return ui_->findByText(save) != nullptr; })) << ui_->tree();

@@ -29,15 +29,7 @@ protected:
 };
 
 TEST_F(WindowRelativeTimesTest, ThePicturesTimeLineMovesOnWhileItShows) {
-    const auto deck = signInWithHistory();
-    ASSERT_NE(deck, nullptr);
-    receivePicture("picture-0");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openTheHistoryOfBob(deck, 1)) << ui_->tree();
-    const auto viewer = openFromTheHistory<MediaViewController>([&]() -> std::optional<kit::Point> {
-        const auto rows = pictureRows();
-        return rows.empty() ? std::nullopt : centreOfShown(rows.front()->buttonImageMessage);
-    });
+    const auto viewer = viewerOfAPictureFromBob();
     ASSERT_NE(viewer, nullptr) << ui_->tree();
     const auto page = viewer->pageAt(viewer->getCurrentPage());
     ASSERT_NE(page, nullptr);

@@ -457,14 +457,19 @@ TEST_F(WindowOwnProfileTest, TheLanguagesTitleSitsLevelWithItsChevronUntilALangu
     const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck->presentedViewController());
     ASSERT_NE(stack, nullptr);
     std::shared_ptr<SelectionViewController> choice;
-    ASSERT_TRUE(pumpUntil([&] {
-        choice = std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController());
-        return choice && choice->isVisible() && !stack->isTransitioning();
-    })) << ui_->tree();
+    const auto choiceShown = [&] {
+        return pumpUntil([&] {
+            choice = std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController());
+            return choice && choice->isVisible() && !stack->isTransitioning();
+        });
+    };
+    const auto backToTheEditor = [&] {
+        return clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
+                          [&] { return stack->topViewController() == editor && !stack->isTransitioning(); });
+    };
+    ASSERT_TRUE(choiceShown()) << ui_->tree();
     // Back without a choice: the row as it was, one line.
-    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
-                           [&] { return stack->topViewController() == editor && !stack->isTransitioning(); }))
-        << ui_->tree();
+    ASSERT_TRUE(backToTheEditor()) << ui_->tree();
     settle();
     ui_->saveScreen("window-own-profile-no-languages");
     cell = languagesCell();
@@ -474,15 +479,10 @@ TEST_F(WindowOwnProfileTest, TheLanguagesTitleSitsLevelWithItsChevronUntilALangu
 
     // One language ticked: it shows under the title, both lines whole.
     ASSERT_TRUE(clickInEditor(*editor, cell->labelLeft)) << ui_->tree();
-    ASSERT_TRUE(pumpUntil([&] {
-        choice = std::dynamic_pointer_cast<SelectionViewController>(stack->topViewController());
-        return choice && choice->isVisible() && !stack->isTransitioning();
-    })) << ui_->tree();
+    ASSERT_TRUE(choiceShown()) << ui_->tree();
     const std::string language = choice->arraySelections.front();
     ASSERT_TRUE(clickTextOnceShown(language)) << ui_->tree();
-    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
-                           [&] { return stack->topViewController() == editor && !stack->isTransitioning(); }))
-        << ui_->tree();
+    ASSERT_TRUE(backToTheEditor()) << ui_->tree();
     settle();
     ui_->saveScreen("window-own-profile-one-language");
     cell = languagesCell();

@@ -79,6 +79,18 @@ protected:
         return told ? news : nullptr;
     }
 
+    // olga on news's talk screen, ready for clicks, and ben, signed in before her,
+    // joined with it online, the voice going as datagrams; null, with the failure
+    // recorded, when a step failed.
+    std::shared_ptr<TalkViewController> newsTalkScreenWithBenIn(test::ClientProgram& ben) {
+        letVoiceGoAsDatagrams();
+        if (!newsOfOlga()) return nullptr;
+        const auto talk = talkScreenOf(deck, "news");
+        if (!talk) return nullptr;
+        waitForPointer();
+        joinsWithItOnline(ben, "news");
+        return HasFatalFailure() ? nullptr : talk;
+    }
     // The header's tools button clicked until the tools show the row of the text.
     bool toolsShowingTheRow(TalkViewController& talk, const std::string& row) {
         const auto& layout = talk.layout();
@@ -284,14 +296,8 @@ TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsIts
 TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHourMutesTheListener) {
     const auto ben = signedInSpeaker("ben");
     ASSERT_TRUE(ben);
-    letVoiceGoAsDatagrams();
-    const auto news = newsOfOlga();
-    ASSERT_TRUE(news);
-    const auto talk = talkScreenOf(deck, "news");
+    const auto talk = newsTalkScreenWithBenIn(*ben);
     ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer();
-    joinsWithItOnline(*ben, "news");
-    if (HasFatalFailure()) return;
 
     openTheUserMenuOfThePrivateTalkWithBen(*talk);
     if (HasFatalFailure()) return;
@@ -311,14 +317,8 @@ TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHou
 TEST_F(WindowModeratedChannelTest, InThePrivateTalkTheBlockAndMuteRowsRestrictForEverAndTheirClocksForTheDurationChosen) {
     const auto ben = signedInSpeaker("ben");
     ASSERT_TRUE(ben);
-    letVoiceGoAsDatagrams();
-    const auto news = newsOfOlga();
-    ASSERT_TRUE(news);
-    const auto talk = talkScreenOf(deck, "news");
+    const auto talk = newsTalkScreenWithBenIn(*ben);
     ASSERT_NE(talk, nullptr) << ui_->tree();
-    waitForPointer();
-    joinsWithItOnline(*ben, "news");
-    if (HasFatalFailure()) return;
 
     struct Case {
         const char* row;       // the row's title
