@@ -31,6 +31,10 @@ constexpr double kTwoLineValueInset = 2;
 constexpr double kStripRightButtonX = 108;
 constexpr double kStripButtonStep = 44;
 
+double singleLineWidth(const std::string& text, const kit::Font& font) {
+    return kit::TextLayout::measure(text, font, 0, kit::TextLayout::Lines::Single).width;
+}
+
 // The time reaches up to the first of the player's buttons shown right of it; where
 // even that room is short of the text, the font shrinks (Label::minimumFontSize).
 void fitBesideButtons(kit::ui::Label& time, std::initializer_list<const kit::ui::View*> buttons) {
@@ -160,17 +164,13 @@ void CustomTableViewCell::layoutSubviews() {
     const double valueWidth =
         labelRight->text.empty()
             ? 0
-            : std::min(value.width(),
-                       kit::TextLayout::measure(labelRight->text, labelRight->font, 0, kit::TextLayout::Lines::Single).width);
+            : std::min(value.width(), singleLineWidth(labelRight->text, labelRight->font));
     const kit::Rect title = labelLeft->frame();
     const double room = value.x() + value.width() - valueWidth - kTitleGap - title.x();
     if (room > title.width()) labelLeft->setFrame({title.x(), title.y(), room, title.height()});
 }
 
 bool CustomTableViewCell::wrapValueBesideTitle() {
-    const auto singleLineWidth = [](const std::string& text, const kit::Font& font) {
-        return kit::TextLayout::measure(text, font, 0, kit::TextLayout::Lines::Single).width;
-    };
     const kit::Rect value = labelRight->frame();
     if (labelRight->text.empty() ||
         singleLineWidth(labelRight->text, kit::Font::systemFont(kRowTextMinimumFontSize)) <= value.width())
