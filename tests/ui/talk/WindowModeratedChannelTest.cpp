@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -311,55 +312,58 @@ TEST_F(WindowModeratedChannelTest, ThePrivateTalksMuteRowOffersDurationsAndAnHou
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
 }
 
+// A choice in the user menu of a private talk with ben: a row itself, or its clock
+// and then one of the durations it opens in the row.
+struct RestrictionCase {
+    const char* name;
+    const char* row;       // the row's title
+    const char* clock;     // its clock button, or null: the row itself is clicked
+    const char* duration;  // the chooser's button
+    const char* command;
+    double seconds;  // -1: no limit
+};
+void PrintTo(const RestrictionCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowPrivateTalkRestrictionTest : public WindowModeratedChannelTest,
+                                         public testing::WithParamInterface<RestrictionCase> {};
+
 // A guard of the user menu in a private talk with ben: a click on the block or mute
 // row itself restricts him without a time limit; its clock opens the durations in
 // the row, and the one clicked goes with the request. Each choice ends the private talk.
-TEST_F(WindowModeratedChannelTest, InThePrivateTalkTheBlockAndMuteRowsRestrictForEverAndTheirClocksForTheDurationChosen) {
+// Each case starts from a ben not yet restricted: once blocked, any change of the
+// contact list ends a new private talk with him, as it ends one with a user blocked
+// meanwhile, and the network's notice of the first block may come during the next.
+TEST_P(WindowPrivateTalkRestrictionTest, TheChoiceRestrictsTheListenerAndEndsThePrivateTalk) {
+    const RestrictionCase& c = GetParam();
     const auto ben = signedInSpeaker("ben");
     ASSERT_TRUE(ben);
     const auto talk = newsTalkScreenWithBenIn(*ben);
     ASSERT_NE(talk, nullptr) << ui_->tree();
 
-    struct Case {
-        const char* row;       // the row's title
-        const char* clock;     // its clock button, or null: the row itself is clicked
-        const char* duration;  // the chooser's button
-        const char* command;
-        double seconds;  // -1: no limit
-    };
-    // A mute makes the menu offer unmute instead: the mute row's own click comes last.
-    const Case cases[] = {
-        {"menu_block_user", nullptr, nullptr, "channel_block", -1},
-        {"menu_block_user", "menu_block_duration", "voice_over_duration_5 hours", "channel_block", 18000},
-        {"menu_channel_mute", nullptr, nullptr, "channel_mute", -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + (c.clock ? " for a duration" : " by the row"));
-        openTheUserMenuOfThePrivateTalkWithBen(*talk);
-        if (HasFatalFailure()) return;
-        const double chosenAt = kit::Clock::now();
-        // A datagram's request may come more than once.
-        const size_t before = restrictionsAsked(0).size();
-        if (c.clock) {
-            ASSERT_TRUE(clickView(ui_->findByLabel(SystemHelper::localize(c.clock)))) << ui_->tree();
-            std::shared_ptr<kit::ui::View> duration;
-            ASSERT_TRUE(pumpUntil([&] {
-                duration = ui_->findByLabel(SystemHelper::localize(c.duration));
-                return duration != nullptr;
-            }, 5))
-                << "the clock opens the durations\n"
-                << ui_->tree();
-            settle();
-            ui_->saveScreen(std::string("window-moderated-private-talk-durations-") + c.command);
-            ASSERT_TRUE(clickView(duration)) << ui_->tree();
-        } else {
-            const auto at = centreOfText(SystemHelper::localize(c.row));
-            ASSERT_TRUE(at) << ui_->tree();
-            click(*at);
-        }
-        const auto asked = restrictionsAsked(before + 1);
-        ASSERT_GT(asked.size(), before) << "the request reached the channel";
-        const auto& body = asked.back();
+    openTheUserMenuOfThePrivateTalkWithBen(*talk);
+    if (HasFatalFailure()) return;
+    const double chosenAt = kit::Clock::now();
+    if (c.clock) {
+        ASSERT_TRUE(clickView(ui_->findByLabel(SystemHelper::localize(c.clock)))) << ui_->tree();
+        std::shared_ptr<kit::ui::View> duration;
+        ASSERT_TRUE(pumpUntil([&] {
+            duration = ui_->findByLabel(SystemHelper::localize(c.duration));
+            return duration != nullptr;
+        }, 5))
+            << "the clock opens the durations\n"
+            << ui_->tree();
+        settle();
+        ui_->saveScreen(std::string("window-moderated-private-talk-durations-") + c.name);
+        ASSERT_TRUE(clickView(duration)) << ui_->tree();
+    } else {
+        const auto at = centreOfText(SystemHelper::localize(c.row));
+        ASSERT_TRUE(at) << ui_->tree();
+        click(*at);
+    }
+    const auto asked = restrictionsAsked(1);
+    ASSERT_FALSE(asked.empty()) << "the request reached the channel";
+    // A datagram's request may come more than once: every copy is the one asked.
+    for (const auto& body : asked) {
         EXPECT_EQ(body.value("command", ""), c.command);
         EXPECT_EQ(body.value("username", ""), "ben");
         if (c.seconds == -1) {
@@ -369,22 +373,32 @@ TEST_F(WindowModeratedChannelTest, InThePrivateTalkTheBlockAndMuteRowsRestrictFo
             EXPECT_NEAR(body.value("release", 0.0), chosenAt + c.seconds, 2) << body.dump();
             EXPECT_EQ(body.value("duration", 0.0), c.seconds);
         }
-        EXPECT_TRUE(pumpUntil([&] {
-            kit::Clock::advance(0.1);
-            return talk->talkType() == TalkViewController::kTalkChannel && !talk->selectionMenuBusy();
-        }, 5))
-            << "the choice ends the private talk\n"
-            << ui_->tree();
-        settle();
-        ui_->saveScreen(std::string("window-moderated-private-talk-after-") + c.command + (c.clock ? "-for-a-time" : ""));
     }
-    EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
-        << "ben's channel is marked muted\n"
-        << ben->log();
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return talk->talkType() == TalkViewController::kTalkChannel && !talk->selectionMenuBusy();
+    }, 5))
+        << "the choice ends the private talk\n"
+        << ui_->tree();
+    settle();
+    ui_->saveScreen(std::string("window-moderated-private-talk-after-") + c.name);
+    if (std::string(c.command) == "channel_mute") {
+        EXPECT_TRUE(holdsWhilePumping([&] { return ben->send({{"op", "select"}, {"channel", "news"}}).value("muted", false); }))
+            << "ben's channel is marked muted\n"
+            << ben->log();
+    }
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockAndMute, WindowPrivateTalkRestrictionTest,
+    testing::Values(RestrictionCase{"block_by_the_row", "menu_block_user", nullptr, nullptr, "channel_block", -1},
+                    RestrictionCase{"block_for_5_hours", "menu_block_user", "menu_block_duration",
+                                    "voice_over_duration_5 hours", "channel_block", 18000},
+                    RestrictionCase{"mute_by_the_row", "menu_channel_mute", nullptr, nullptr, "channel_mute", -1}),
+    [](const testing::TestParamInfo<RestrictionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovik
