@@ -1,8 +1,9 @@
 // The hub's queueCommand() until the worker starts on the command thread, against
-// a bare perform on a kit run-loop thread. Each iteration hands `batch` commands
-// over and waits until the last one has started; the ratio of the two times per
-// iteration is printed at the end (target: 1.5 or less), with how often the consumer
-// was woken per iteration.
+// a bare perform on a kit run-loop thread. Each side's batch hands `batch` commands
+// over and waits until the last one has started; the two sides take turns within
+// every iteration, and the median of the repetitions' ratios of their times is
+// printed at the end (target: 1.5 or less), with how often each consumer was woken
+// per iteration.
 //
 // The reference is a bare perform of the same commands: each block carries its
 // command, made as the hub's callers make it, and the thread takes its data out and
@@ -31,8 +32,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <string>
@@ -85,31 +88,80 @@ void untilAsleep(const tovik::kit::RunLoop& loop) {
     while (!loop.asleep()) std::this_thread::yield();
 }
 
-void BM_QueueCommand(benchmark::State& state) {
+// One side of the comparison: its consumer's loop and how it hands command i over.
+// Each batch's time and wake-ups add up.
+struct Side {
+    tovik::kit::RunLoop& loop;
+    std::function<void(int)> handOver;
+    std::chrono::steady_clock::duration time{};
+    std::uint64_t wakeups = 0;
+
+    // Hands `batch` commands over and waits until the last has started; `done` points
+    // at the batch's latch meanwhile.
+    void runBatch(int batch, std::latch*& done) {
+        std::latch iteration(batch);
+        done = &iteration;
+        const std::uint64_t wakeupsBefore = loop.wakeups();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < batch; ++i) handOver(i);
+        iteration.wait();
+        time += std::chrono::steady_clock::now() - start;
+        if (batch == 1) untilAsleep(loop);
+        wakeups += loop.wakeups() - wakeupsBefore;
+    }
+    double microsecondsPer(benchmark::IterationCount iterations) const {
+        return std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(iterations);
+    }
+};
+
+// The hub's queueCommand() and a bare perform of the same command take turns, one
+// batch each per iteration, which first alternating: what a command made on one
+// core and read and freed on the other costs flips between two levels, about four
+// times apart, for seconds at a time and on both sides at once (also for a block
+// without a command, about two times), so the two sides are compared only within
+// the same stretch of time. The ratio of their summed times is a counter of each
+// repetition.
+void BM_QueueCommandAgainstBarePerform(benchmark::State& state) {
     const auto batch = static_cast<int>(state.range(0));
-    const auto hub = std::make_shared<tovik::TovikClient>("bench");
     std::latch* done = nullptr;
     long sum = 0;
+    const auto hub = std::make_shared<tovik::TovikClient>("bench");
     hub->commandDispatchTable().add(kBenchCommand, [&](tovik::TovikClient&, const CommandValue& data) {
         sum += data["n"].asInteger();
         done->count_down();
     });
     hub->start();
-    const auto loop = hub->getClientRunloop();
-    const PinnedProducerAndConsumer pinned(*loop);
-    const std::uint64_t wakeupsBefore = loop->wakeups();
+    const auto thread = tovik::kit::Thread::start("bench");
+    const auto hubLoop = hub->getClientRunloop();
+    const PinnedProducerAndConsumer pinnedHub(*hubLoop);
+    const PinnedProducerAndConsumer pinnedBare(*thread->runLoop());
+    // Each command's data differs from its predecessor's, so that none is dropped as a repeat.
+    Side queue{*hubLoop, [&](int i) {
+                   hub->queueCommand(std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}}));
+               }};
+    Side bare{*thread->runLoop(), [&](int i) {
+                  thread->perform([&sum, &done,
+                                   command = std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}})] {
+                      const CommandValue data = command->takeCommandData();
+                      sum += data["n"].asInteger();
+                      done->count_down();
+                  });
+              }};
+    bool queueFirst = true;
     for (auto _ : state) {
-        std::latch iteration(batch);
-        done = &iteration;
-        // Each command's data differs from its predecessor's, so that none is dropped as a repeat.
-        for (int i = 0; i < batch; ++i)
-            hub->queueCommand(std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}}));
-        iteration.wait();
-        if (batch == 1) untilAsleep(*loop);
+        Side& first = queueFirst ? queue : bare;
+        Side& second = queueFirst ? bare : queue;
+        first.runBatch(batch, done);
+        second.runBatch(batch, done);
+        queueFirst = !queueFirst;
     }
-    countWakeups(state, loop->wakeups() - wakeupsBefore);
+    state.counters["queue_us"] = queue.microsecondsPer(state.iterations());
+    state.counters["bare_us"] = bare.microsecondsPer(state.iterations());
+    state.counters["ratio"] = queue.microsecondsPer(state.iterations()) / bare.microsecondsPer(state.iterations());
+    state.counters["queue_wakeups"] = static_cast<double>(queue.wakeups) / static_cast<double>(state.iterations());
+    state.counters["bare_wakeups"] = static_cast<double>(bare.wakeups) / static_cast<double>(state.iterations());
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * batch);
+    state.SetItemsProcessed(state.iterations() * batch * 2);
 }
 
 // Hands each iteration's blocks, block(i, sum, iteration) each, to a kit thread of
@@ -132,16 +184,6 @@ void performBatches(benchmark::State& state, MakeBlock block) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 
-void BM_BarePerform(benchmark::State& state) {
-    performBatches(state, [](int i, long& sum, std::latch& iteration) {
-        return [&sum, &iteration, command = std::make_shared<Command>(kBenchCommand, CommandValue::Dictionary{{"n", i}})] {
-            const CommandValue data = command->takeCommandData();
-            sum += data["n"].asInteger();
-            iteration.count_down();
-        };
-    });
-}
-
 // A block without a command: what the bare hand-off costs when nothing is made for it.
 void BM_BareBlock(benchmark::State& state) {
     performBatches(state, [](int i, long& sum, std::latch& iteration) {
@@ -152,17 +194,17 @@ void BM_BareBlock(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_QueueCommand)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
-BENCHMARK(BM_BarePerform)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
+BENCHMARK(BM_QueueCommandAgainstBarePerform)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 BENCHMARK(BM_BareBlock)->Arg(1)->Arg(1000)->UseRealTime()->Repetitions(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repetitions of both sides run interleaved in a random order: the machine
+    // The repetitions of the benchmarks run interleaved in a random order: the machine
     // gives two pinned threads a slow spell of seconds now and then (on a virtual
-    // machine, where its host places them), which one side's repetitions in a row
-    // could all fall into while the other's all missed it.
+    // machine, where its host places them), which one benchmark's repetitions in a
+    // row could all fall into while the other's all missed it. The ratio to the block
+    // without a command still compares two benchmarks' fastest repetitions.
     std::vector<char*> arguments(argv, argv + argc);
     char interleaved[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleaved);
@@ -173,11 +215,12 @@ int main(int argc, char** argv) {
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* batch : {"1", "1000"}) {
-        const double ours = reporter.fastest(std::string("BM_QueueCommand/") + batch);
-        const double bare = reporter.fastest(std::string("BM_BarePerform/") + batch);
-        if (ours <= 0 || bare <= 0) continue;
-        std::printf("queueCommand / bare perform, batch %s: %.2f (target <= 1.5) %s\n", batch, ours / bare,
-                    ours / bare <= 1.5 ? "ok" : "BELOW");
+        const std::string paired = std::string("BM_QueueCommandAgainstBarePerform/") + batch;
+        const double ratio = reporter.medianCounter(paired, "ratio");
+        if (ratio <= 0) continue;
+        std::printf("queueCommand / bare perform, batch %s: %.2f (target <= 1.5) %s\n", batch, ratio,
+                    ratio <= 1.5 ? "ok" : "BELOW");
+        const double ours = reporter.leastCounter(paired, "queue_us") * 1000;
         const double block = reporter.fastest(std::string("BM_BareBlock/") + batch);
         if (block > 0)
             std::printf("queueCommand / bare perform of a block without a command, batch %s: %.2f (the command's "

@@ -20,6 +20,8 @@ public:
             if (run.run_type == Run::RT_Iteration) {
                 times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
                 cpuTimes[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime());
+                for (const auto& [counter, value] : run.counters)
+                    counters[run.run_name.function_name + "/" + run.run_name.args][counter].push_back(value.value);
             }
     }
     // "BM_Name/args", or "BM_Name/" for a benchmark without arguments.
@@ -39,8 +41,22 @@ public:
         std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
         return all[all.size() / 2];
     }
+    // The median of the repetitions' values of a counter, for a ratio that a benchmark
+    // measures within each repetition.
+    double medianCounter(const std::string& name, const std::string& counter) {
+        std::vector<double> all = counters[name][counter];
+        if (all.empty()) return 0;
+        std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
+        return all[all.size() / 2];
+    }
+    // The least of the repetitions' values of a counter.
+    double leastCounter(const std::string& name, const std::string& counter) {
+        const std::vector<double>& all = counters[name][counter];
+        return all.empty() ? 0 : *std::min_element(all.begin(), all.end());
+    }
     std::map<std::string, std::vector<double>> times;
     std::map<std::string, std::vector<double>> cpuTimes;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters;
 };
 
 }  // namespace tovik::bench
