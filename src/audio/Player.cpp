@@ -267,9 +267,10 @@ void Player::fill(const std::shared_ptr<AudioQueueBuffer>& buffer) {
     if (w > 0) {
         buffer->byteSize = static_cast<std::uint32_t>(w);
         queue_->enqueueBuffer(buffer);
-        ++totalBuffers_;
         saveLevel();
         if (levelInternal_.load() > kOverloadLevelDb) ++overloadedBuffers_;
+        // Counted last: whoever sees the count sees this buffer's level and overload.
+        ++totalBuffers_;
     }
     // After the enqueue, so that the last buffer still plays before the queue drains.
     // A sound that ended within the buffers primed before play drains once play has
