@@ -125,13 +125,15 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
     std::weak_ptr<AudioHelperEx::EndpointRef> context = selfRef_;
     auto queueSlot = std::make_shared<std::weak_ptr<AudioOutputQueue>>();
     AudioStatus status = kAudioOk;
+    // The queue's callbacks run on the player's own queue (below): a buffer played is
+    // refilled there at once, without a hand-off through the run loop's thread.
     queue_ = AudioOutputQueue::make(
         streamDescription_,
         [context, queueSlot](const std::shared_ptr<AudioQueueBuffer>& buffer) {
             const auto queue = queueSlot->lock();
             if (!queue || !queue->isRunning()) return;
             if (auto player = resolve(context))
-                player->handleBufferCompleteForQueue(buffer);
+                player->fill(buffer);
             else
                 TLOG_ERROR("[PLYR] AQBufferCallback player is alreeady released");
         },
@@ -142,6 +144,7 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
         return;
     }
     *queueSlot = queue_;
+    queue_->setCallbackQueue(runner_.queue());
     // A volume chosen before the queue existed applies to it too (a mute set early stays mute).
     queue_->setVolume(static_cast<float>(volume_) / 100.0f);
     queue_->setMeteringEnabled(true);
@@ -149,10 +152,10 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
         auto player = resolve(context);
         if (!player) return;
         if (running) {
-            player->handleQueueStarted();
+            player->queueStarted();
         } else {
             if (auto queue = queueSlot->lock()) queue->removeRunningListener();
-            player->handleQueueStopped();
+            player->queueStopped();
         }
     });
     if (listening != kAudioOk) TLOG_ERROR("[PLYR] Failed to set IsRunning property listener");
@@ -182,15 +185,13 @@ void Player::prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std:
     stopping_ = false;
     prepared_ = true;
     position_.attach(queue_, streamDescription_.sampleRate);
-    for (const auto& buffer : buffers_) handleBufferCompleteForQueue(buffer);
+    // The first fills come after the blocks queued behind this one (a play() asked for
+    // together with the prepare starts the queue before they run).
+    for (const auto& buffer : buffers_) onQueue([buffer](Player& self) { self.fill(buffer); });
     if (delegate) delegate->onPlaybackReady();
 }
 
 // --- Filling ---
-
-void Player::handleBufferCompleteForQueue(const std::shared_ptr<AudioQueueBuffer>& buffer) {
-    onQueue([buffer](Player& self) { self.fill(buffer); });
-}
 
 void Player::waitOnQueue(double seconds) {
     std::unique_lock lock(waitMutex_);
@@ -266,9 +267,10 @@ void Player::fill(const std::shared_ptr<AudioQueueBuffer>& buffer) {
     if (w > 0) {
         buffer->byteSize = static_cast<std::uint32_t>(w);
         queue_->enqueueBuffer(buffer);
-        ++totalBuffers_;
         saveLevel();
         if (levelInternal_.load() > kOverloadLevelDb) ++overloadedBuffers_;
+        // Counted last: whoever sees the count sees this buffer's level and overload.
+        ++totalBuffers_;
     }
     // After the enqueue, so that the last buffer still plays before the queue drains.
     // A sound that ended within the buffers primed before play drains once play has
@@ -408,22 +410,18 @@ std::int32_t Player::volume() {
 
 // --- Running ---
 
-void Player::handleQueueStarted() {
-    onQueue([](Player& self) {
-        self.started_ = true;
-        self.stopped_ = false;
-        if (auto delegate = self.delegateObject()) delegate->onPlaybackStart();
-    });
+void Player::queueStarted() {
+    started_ = true;
+    stopped_ = false;
+    if (auto delegate = delegateObject()) delegate->onPlaybackStart();
 }
 
-void Player::handleQueueStopped() {
-    onQueue([](Player& self) {
-        self.levelInternal_ = -100.0f;
-        if (self.stopped_) return;
-        if (auto delegate = self.delegateObject()) delegate->onPlaybackEnd();
-        self.stopped_ = true;
-        if (AudioHost::isSmartAudioSession()) AudioHelperEx::instance().activateAudio(false);
-    });
+void Player::queueStopped() {
+    levelInternal_ = -100.0f;
+    if (stopped_) return;
+    if (auto delegate = delegateObject()) delegate->onPlaybackEnd();
+    stopped_ = true;
+    if (AudioHost::isSmartAudioSession()) AudioHelperEx::instance().activateAudio(false);
 }
 
 void Player::play() {

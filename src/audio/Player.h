@@ -89,11 +89,6 @@ public:
     void onAudioInterruption() override;
     void onAudioInterruptionEnded() override;
 
-    // The output queue's callbacks (priming calls the first directly).
-    void handleBufferCompleteForQueue(const std::shared_ptr<kit::audio::AudioQueueBuffer>& buffer);
-    void handleQueueStarted();
-    void handleQueueStopped();
-
     // State, read on the player's queue.
     bool prepared();
     bool stopped();
@@ -109,7 +104,10 @@ private:
     std::shared_ptr<PlayerDelegate> delegateObject() const { return delegate_.lock(); }
     void prepareOnQueue(std::int32_t channels, std::int32_t sampleRate, std::int32_t bitsPerSample,
                         std::int32_t packetDuration);
+    // The output queue's callbacks, on the player's queue.
     void fill(const std::shared_ptr<kit::audio::AudioQueueBuffer>& buffer);
+    void queueStarted();
+    void queueStopped();
     void enqueueSilence(const std::shared_ptr<kit::audio::AudioQueueBuffer>& buffer, std::int32_t filled);
     void playOnQueue();
     void stopOnQueue();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace tovik::kit::audio {
@@ -220,6 +221,29 @@ TEST_F(AudioQueueTest, OutputPlaysBuffersInOrderIntoAStampedSegment) {
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(segments[0].samples, expected);
     EXPECT_EQ(device().underruns(), 0u);
+}
+
+TEST_F(AudioQueueTest, OutputCallbacksRunOnTheCallbackQueueInTheOrderTheyCame) {
+    const auto callbackQueue = DispatchQueue::makeSerial("callbacks");
+    static const char key = 0;
+    callbackQueue->setSpecific(&key, const_cast<char*>(&key));
+    test::Recorder<std::string> seen;
+    const auto note = [&seen](const std::string& what) {
+        seen.add(DispatchQueue::getSpecific(&key) ? what : what + " elsewhere");
+    };
+    AudioStatus status = kAudioOk;
+    auto queue = AudioOutputQueue::make(PcmFormat{kRate, 1, 16}, [&](const auto&) { note("buffer"); }, nullptr, status);
+    ASSERT_EQ(status, kAudioOk);
+    queue->setCallbackQueue(callbackQueue);
+    ASSERT_EQ(queue->addRunningListener([&](bool running) { note(running ? "started" : "stopped"); }), kAudioOk);
+    ASSERT_EQ(queue->enqueueBuffer(filled(*queue, ramp(kBufferFrames))), kAudioOk);
+    ASSERT_EQ(queue->enqueueBuffer(filled(*queue, ramp(kBufferFrames))), kAudioOk);
+    ASSERT_EQ(queue->start(), kAudioOk);
+    Clock::advance(kBufferSeconds);
+    ASSERT_EQ(queue->stop(false), kAudioOk);
+    Clock::advance(kBufferSeconds);
+    callbackQueue->sync([] {});
+    EXPECT_EQ(seen.values(), (std::vector<std::string>{"started", "buffer", "buffer", "stopped"}));
 }
 
 TEST_F(AudioQueueTest, OutputKeepsTheLoudspeakersPaceWhenAPeriodRunsLate) {

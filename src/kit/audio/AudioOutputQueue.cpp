@@ -158,12 +158,16 @@ void AudioOutputQueue::playLocked(std::size_t frames) {
     const auto channels = static_cast<std::size_t>(format_.channels);
     if (current_) {
         frames = current_->byteSize / static_cast<std::uint32_t>(format_.bytesPerFrame());
-        const auto* samples = reinterpret_cast<const int16_t*>(current_->audioData.data());
-        std::vector<int16_t> played(samples, samples + frames * channels);
-        if (volume_ < 1.0f)
-            for (int16_t& sample : played) sample = static_cast<int16_t>(std::lround(sample * volume_));
-        if (sink_) sink_->write(played.data(), frames);
-        measureLocked(played.data(), frames);
+        const auto* played = reinterpret_cast<const int16_t*>(current_->audioData.data());
+        // A copy only to turn the volume down: at full volume the buffer plays as it is.
+        std::vector<int16_t> scaled;
+        if (volume_ < 1.0f) {
+            scaled.assign(played, played + frames * channels);
+            for (int16_t& sample : scaled) sample = static_cast<int16_t>(std::lround(sample * volume_));
+            played = scaled.data();
+        }
+        if (sink_) sink_->write(played, frames);
+        measureLocked(played, frames);
         deliverBufferLocked(std::move(current_));
         current_.reset();
     } else {

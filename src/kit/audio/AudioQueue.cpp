@@ -39,9 +39,11 @@ void AudioQueue::removeRunningListener() {
     listener_ = nullptr;
 }
 
-bool AudioQueue::isRunning() const {
+bool AudioQueue::isRunning() const { return running_; }
+
+void AudioQueue::setCallbackQueue(std::shared_ptr<DispatchQueue> queue) {
     std::lock_guard lock(mutex_);
-    return running_;
+    callbackQueue_ = std::move(queue);
 }
 
 void AudioQueue::setMeteringEnabled(bool enabled) {
@@ -120,17 +122,18 @@ void AudioQueue::deliverRunningLocked(bool running) {
 }
 
 void AudioQueue::deliver(std::function<void()> block) {
-    const auto loop = runLoop_ ? runLoop_ : AudioDevice::instance().callbackLoop();
     std::weak_ptr<AudioQueue> weak = weak_from_this();
-    loop->perform([weak, block = std::move(block)] {
+    auto guarded = [weak, block = std::move(block)] {
         auto self = weak.lock();
-        if (!self) return;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->disposed_) return;
-        }
+        if (!self || self->disposed_) return;
         block();
-    });
+    };
+    if (callbackQueue_) {
+        callbackQueue_->async(std::move(guarded));
+        return;
+    }
+    const auto loop = runLoop_ ? runLoop_ : AudioDevice::instance().callbackLoop();
+    loop->perform(std::move(guarded));
 }
 
 }  // namespace tovik::kit::audio

@@ -2,8 +2,10 @@
 
 #include "kit/audio/AudioFormat.h"
 #include "kit/clock/Clock.h"
+#include "kit/dispatch/DispatchQueue.h"
 #include "kit/runloop/RunLoop.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,8 +18,9 @@ namespace tovik::kit::audio {
 // What input and output queues share: the format, the buffers they made, the
 // running state and its listener, level metering, disposal and the pacing on
 // kit::Clock. A queue's callbacks (buffers and the listener) run on the run loop it
-// was made with, or on the device's own callback thread when made without one, never
-// inside a call on the queue, and never once the queue is disposed.
+// was made with, or on the device's own callback thread when made without one, or on
+// the serial queue given to setCallbackQueue(); never inside a call on the queue, and
+// never once the queue is disposed.
 // All operations may be called from any thread.
 class AudioQueue : public std::enable_shared_from_this<AudioQueue> {
 public:
@@ -33,6 +36,10 @@ public:
     AudioStatus addRunningListener(RunningListener listener);
     void removeRunningListener();
     bool isRunning() const;
+    // From now on the callbacks run on this serial queue, in order, instead of a run
+    // loop: an owner that does its work on a queue of its own takes each buffer there
+    // without a hand-off through another thread.
+    void setCallbackQueue(std::shared_ptr<DispatchQueue> queue);
     void setMeteringEnabled(bool enabled);
     // The levels of each channel over the last completed buffer.
     AudioStatus currentLevels(std::vector<LevelMeter>& levels) const;
@@ -67,17 +74,22 @@ protected:
     mutable std::mutex mutex_;
     const PcmFormat format_;
     std::deque<std::shared_ptr<AudioQueueBuffer>> queued_;
-    bool running_ = false;
+    // Changed under mutex_; atomic so that a callback's check and isRunning() take no
+    // lock: a buffer handed back while its period still holds the lock would wait
+    // there for it.
+    std::atomic<bool> running_{false};
     bool stopping_ = false;
-    bool disposed_ = false;
+    std::atomic<bool> disposed_{false};
     // Frames of the last buffer, the length of a period without one.
     std::size_t lastFrames_ = 0;
 
 private:
+    // With mutex_ held.
     void deliver(std::function<void()> block);
 
     BufferCallback callback_;
     const std::shared_ptr<RunLoop> runLoop_;
+    std::shared_ptr<DispatchQueue> callbackQueue_;
     RunningListener listener_;
     bool metering_ = false;
     std::vector<LevelMeter> levels_;

@@ -111,8 +111,10 @@ public:
         deadlines_.emplace(id, deadline);
         startThreadLocked();
         // The thread sleeps until the earliest deadline: only a new earliest one
-        // changes its wait (most timers are time-outs far beyond it).
-        if (placed == timers_.begin()) wake_.notify_all();
+        // changes its wait (most timers are time-outs far beyond it). Under manual
+        // time it fires nothing, and a wake-up would only cost the scheduling thread
+        // a system call and take a processor from other work.
+        if (placed == timers_.begin() && !manual_.load(std::memory_order_relaxed)) wake_.notify_all();
         return id;
     }
 
