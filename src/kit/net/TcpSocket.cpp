@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
-#include <memory>
 #include <thread>
 #include <variant>
 
@@ -210,7 +209,6 @@ void TcpSocket::startReceiving(int descriptor) {
 
 void TcpSocket::receiveLoop() {
     setCurrentThreadName(kReceiverThreadName);
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kOwnReadBufferSize);
     for (;;) {
         std::vector<Call> calls;
         int descriptor;
@@ -235,21 +233,22 @@ void TcpSocket::receiveLoop() {
         if (!receiver_.wait(descriptor, receiveMutex_)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it.
-        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor, buffer.get(), kOwnReadBufferSize);
+        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor);
     }
 }
 
-void TcpSocket::receiveLocked(int descriptor, uint8_t* buffer, size_t size) {
+void TcpSocket::receiveLocked(int descriptor) {
     // A read into a buffer that waits with nothing held before it takes the bytes
-    // from the system itself.
+    // from the system itself; else they join the held ones.
     const Operation* waiting = nullptr;
     if (held_.empty() && !reads_.empty() && reads_.front().buffer && reads_.front().maxLength > 0)
         waiting = &reads_.front();
-    const ssize_t count = waiting ? ::recv(descriptor, waiting->buffer, waiting->maxLength, MSG_DONTWAIT)
-                                  : ::recv(descriptor, buffer, size, MSG_DONTWAIT);
+    const ssize_t count =
+        waiting ? ::recv(descriptor, waiting->buffer, waiting->maxLength, MSG_DONTWAIT)
+                : ::recv(descriptor, held_.spaceFor(kOwnReadBufferSize), kOwnReadBufferSize, MSG_DONTWAIT);
     if (count > 0) {
         if (waiting) finishFrontReadLocked(static_cast<size_t>(count), {});
-        else held_.append(buffer, static_cast<size_t>(count));
+        else held_.commit(static_cast<size_t>(count));
         return serveReadsLocked();
     }
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;

@@ -172,9 +172,9 @@ private:
     // the close, and makes the calls on the delegate queue.
     void receiveLoop();
     // Takes what has arrived on the descriptor, straight into the waiting read's
-    // buffer when it can, else into `buffer` and on to the held bytes; a failure or
-    // the peer's close ends the connection.
-    void receiveLocked(int descriptor, uint8_t* buffer, size_t size);
+    // buffer or else behind the held bytes; a failure or the peer's close ends the
+    // connection.
+    void receiveLocked(int descriptor);
     // Reading failed: the receiving thread lets the descriptor go, and the connection
     // closes with the failure on the strand, unless a later one has replaced it.
     void failReceivingLocked(const SocketError& failure);
