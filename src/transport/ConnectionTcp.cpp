@@ -86,9 +86,11 @@ int ConnectionTcp::readWithParser(ProtocolParser* parser) {
         const uint8_t* bytes = pending.data();
         size_t count = pending.size();
         if (count == 0) {
-            const int64_t missing = parser->getMissingLength();
+            // Before the header the packet's length is unknown: the read takes what has
+            // come, so that a large reply's first bytes need not wait for a read of their own.
+            const int64_t missing = parser->contentOffset() > 0 ? parser->getMissingLength() : 0;
             const size_t wanted =
-                std::clamp(missing > 0 ? static_cast<size_t>(missing) : kBufferSize, kBufferSize, kLargestRead);
+                missing > 0 ? std::clamp(static_cast<size_t>(missing), kBufferSize, kLargestRead) : kLargestRead;
             double left = started + limit - kit::Clock::nowSinceReferenceDate();
             int64_t read = socket->syncRead(chunk, static_cast<int64_t>(wanted), std::max(left, 1.0));
             if (read < 1) {

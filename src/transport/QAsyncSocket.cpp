@@ -111,6 +111,8 @@ int64_t QAsyncSocket::syncRead(uint8_t* buffer, int64_t maxLength, double timeou
         return -1;
     }
     size_t wanted = maxLength < 0 ? 0 : static_cast<size_t>(maxLength);
+    if (wanted > 0)
+        if (const size_t taken = socket_->takeHeld(buffer, wanted)) return static_cast<int64_t>(taken);
     long tag = 0;
     // Issued only while connected: a disconnect that comes later wakes the tag, one
     // that came earlier left connected_ false (both run on the runner queue).
@@ -174,6 +176,10 @@ void QAsyncSocket::onSecured(kit::net::TcpSocket&) { signalConnected(true); }
 void QAsyncSocket::onRead(kit::net::TcpSocket&, const std::vector<uint8_t>& data, long tag) {
     syncho_.signal(tag, static_cast<int64_t>(data.size()));
     if (auto target = delegate()) target->onSocketDidReadData(*this, data, tag);
+}
+
+void QAsyncSocket::onReadInto(kit::net::TcpSocket&, size_t count, long tag) {
+    syncho_.signal(tag, static_cast<int64_t>(count));
 }
 
 void QAsyncSocket::onWritten(kit::net::TcpSocket&, long tag) { syncho_.signal(tag); }

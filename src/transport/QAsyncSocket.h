@@ -24,6 +24,7 @@ class QAsyncSocketDelegate {
 public:
     virtual ~QAsyncSocketDelegate() = default;
     virtual void onSocketDidConnectToHost(QAsyncSocket& /*socket*/, const std::string& /*host*/, int /*port*/) {}
+    // The bytes of a readDataWithTimeout; a syncRead's go to its caller only.
     virtual void onSocketDidReadData(QAsyncSocket& /*socket*/, const std::vector<uint8_t>& /*data*/, long /*tag*/) {}
     virtual void onSocketDidDisconnect(QAsyncSocket& /*socket*/) {}
     // Extra seconds for a read or write that reached its time-out; 0 ends it.
@@ -78,7 +79,8 @@ public:
     // Puts bytes taken off this connection back in front of it, for the next read.
     void unreadData(std::vector<uint8_t> data) { socket_->unread(std::move(data)); }
     // Blocking read of at most maxLength bytes into buffer: the count, or -1 when not
-    // connected, on a disconnect or on a refused call.
+    // connected, on a disconnect or on a refused call. Bytes already received are
+    // taken at once on the calling thread; else it waits for the next ones.
     int64_t syncRead(uint8_t* buffer, size_t maxLength) override {
         return syncRead(buffer, static_cast<int64_t>(maxLength), kDefaultSyncReadTimeout);
     }
@@ -97,6 +99,7 @@ public:
     void onConnected(kit::net::TcpSocket& socket, const std::string& host, int port) override;
     void onSecured(kit::net::TcpSocket& socket) override;
     void onRead(kit::net::TcpSocket& socket, const std::vector<uint8_t>& data, long tag) override;
+    void onReadInto(kit::net::TcpSocket& socket, size_t count, long tag) override;
     void onWritten(kit::net::TcpSocket& socket, long tag) override;
     double shouldTimeoutRead(kit::net::TcpSocket& socket, long tag, double elapsed, size_t bytesDone) override;
     double shouldTimeoutWrite(kit::net::TcpSocket& socket, long tag, double elapsed, size_t bytesDone) override;

@@ -209,7 +209,6 @@ void TcpSocket::startReceiving(int descriptor) {
 
 void TcpSocket::receiveLoop() {
     setCurrentThreadName(kReceiverThreadName);
-    std::vector<uint8_t> buffer(kOwnReadBufferSize);
     for (;;) {
         std::vector<Call> calls;
         int descriptor;
@@ -234,14 +233,22 @@ void TcpSocket::receiveLoop() {
         if (!receiver_.wait(descriptor, receiveMutex_)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it.
-        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor, buffer);
+        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor);
     }
 }
 
-void TcpSocket::receiveLocked(int descriptor, std::vector<uint8_t>& buffer) {
-    const ssize_t count = ::recv(descriptor, buffer.data(), buffer.size(), MSG_DONTWAIT);
+void TcpSocket::receiveLocked(int descriptor) {
+    // A read into a buffer that waits with nothing held before it takes the bytes
+    // from the system itself; else they join the held ones.
+    const Operation* waiting = nullptr;
+    if (held_.empty() && !reads_.empty() && reads_.front().buffer && reads_.front().maxLength > 0)
+        waiting = &reads_.front();
+    const ssize_t count =
+        waiting ? ::recv(descriptor, waiting->buffer, waiting->maxLength, MSG_DONTWAIT)
+                : ::recv(descriptor, held_.spaceFor(kOwnReadBufferSize), kOwnReadBufferSize, MSG_DONTWAIT);
     if (count > 0) {
-        held_.insert(held_.end(), buffer.begin(), buffer.begin() + count);
+        if (waiting) finishFrontReadLocked(static_cast<size_t>(count), {});
+        else held_.commit(static_cast<size_t>(count));
         return serveReadsLocked();
     }
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -318,19 +325,32 @@ void TcpSocket::read(double timeoutSeconds, long tag) { readInto(nullptr, 0, 0, 
 
 void TcpSocket::unread(std::vector<uint8_t> data) {
     if (data.empty()) return;
+    {
+        std::lock_guard lock(receiveMutex_);
+        ++queuedReads_;
+    }
     asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data)] {
-        if (self->state_ == State::Idle) return;
         {
             std::lock_guard lock(self->receiveMutex_);
-            self->held_.insert(self->held_.begin(), data.begin(), data.end());
+            --self->queuedReads_;
+            if (self->state_ == State::Idle) return;
+            self->held_.prepend(data);
         }
         self->pumpReads();
     });
 }
 
 void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag) {
+    {
+        std::lock_guard lock(receiveMutex_);
+        ++queuedReads_;
+    }
     asio::post(impl_->strand, [self = shared_from_this(), buffer, offset, maxLength, timeoutSeconds, tag] {
-        if (self->state_ == State::Idle) return;
+        if (self->state_ == State::Idle) {
+            std::lock_guard lock(self->receiveMutex_);
+            --self->queuedReads_;
+            return;
+        }
         Operation operation;
         operation.id = ++self->nextOperationId_;
         operation.tag = tag;
@@ -339,10 +359,28 @@ void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, doubl
         operation.maxLength = maxLength;
         {
             std::lock_guard lock(self->receiveMutex_);
+            --self->queuedReads_;
             self->reads_.push_back(std::move(operation));
         }
         self->pumpReads();
     });
+}
+
+size_t TcpSocket::takeHeld(uint8_t* buffer, size_t maxLength) {
+    std::lock_guard lock(receiveMutex_);
+    // An earlier read or put-back comes first: it is served in turn, on the strand.
+    if (!reads_.empty() || queuedReads_ > 0 || held_.empty()) return 0;
+    const bool wasFull = held_.size() >= kHeldBytes;
+    const size_t count = held_.take(buffer, maxLength);
+    if (wasFull) resumeReceivingLocked();
+    return count;
+}
+
+void TcpSocket::resumeReceivingLocked() {
+    if (held_.size() >= kHeldBytes) return;
+    if (receivePaused_) return receiver_.wake();
+    // Over TLS the strand reads, and stopped at the limit.
+    if (secure_) asio::post(impl_->strand, [self = shared_from_this()] { self->pumpReads(); });
 }
 
 bool TcpSocket::ioReady() const { return state_ == State::Connected && !handshaking_; }
@@ -372,16 +410,12 @@ void TcpSocket::serveReadsLocked() {
         Operation& front = reads_.front();
         const bool emptyTarget = front.buffer && front.maxLength == 0;
         if (held_.empty() && !emptyTarget) break;
-        Operation finished = std::move(front);
-        reads_.pop_front();
-        if (finished.timer) Clock::cancel(finished.timer);
-        const size_t count = finished.buffer ? std::min(finished.maxLength, held_.size()) : held_.size();
-        std::vector<uint8_t> data(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
-        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
-        if (finished.buffer) std::copy(data.begin(), data.end(), finished.buffer);
-        toDelegateLocked([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
-            delegate.onRead(socket, data, tag);
-        });
+        if (front.buffer) {
+            finishFrontReadLocked(held_.take(front.buffer, front.maxLength), {});
+        } else {
+            std::vector<uint8_t> data = held_.takeAll();
+            finishFrontReadLocked(data.size(), std::move(data));
+        }
     }
     if (!reads_.empty() && !reads_.front().waiting) {
         Operation& waiting = reads_.front();
@@ -391,6 +425,19 @@ void TcpSocket::serveReadsLocked() {
     }
 }
 
+void TcpSocket::finishFrontReadLocked(size_t count, std::vector<uint8_t> data) {
+    Operation finished = std::move(reads_.front());
+    reads_.pop_front();
+    if (finished.timer) Clock::cancel(finished.timer);
+    if (finished.buffer)
+        return toDelegateLocked([count, tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+            delegate.onReadInto(socket, count, tag);
+        });
+    toDelegateLocked([data = std::move(data), tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+        delegate.onRead(socket, data, tag);
+    });
+}
+
 void TcpSocket::onBytesReceived(uint64_t generation, const std::error_code& code, size_t count) {
     if (generation != generation_) return;
     readInFlight_ = false;
@@ -398,7 +445,7 @@ void TcpSocket::onBytesReceived(uint64_t generation, const std::error_code& code
     if (code) return closeWith(errorOf(code));
     {
         std::lock_guard lock(receiveMutex_);
-        held_.insert(held_.end(), readBuffer_.begin(), readBuffer_.begin() + static_cast<std::ptrdiff_t>(count));
+        held_.append(readBuffer_.data(), count);
     }
     pumpReads();
 }

@@ -2,6 +2,7 @@
 
 #include "kit/clock/Clock.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/net/HeldBytes.h"
 #include "kit/net/ReceivingThread.h"
 #include "kit/net/SocketError.h"
 
@@ -31,9 +32,10 @@ public:
     virtual void onConnected(TcpSocket& socket, const std::string& host, int port) = 0;
     // The TLS handshake started with startTls() succeeded.
     virtual void onSecured(TcpSocket& socket) = 0;
-    // A read finished with these bytes (for a read into a buffer: a copy of what
-    // was placed there).
+    // A read into the socket's own buffer finished with these bytes.
     virtual void onRead(TcpSocket& socket, const std::vector<uint8_t>& data, long tag) = 0;
+    // A read into the caller's buffer finished: count bytes were placed there.
+    virtual void onReadInto(TcpSocket& socket, size_t count, long tag) = 0;
     virtual void onWritten(TcpSocket& socket, long tag) = 0;
     // A read or write reached its time-out: the answer is how many seconds more it
     // gets; 0 or less ends it, and with it the connection.
@@ -106,7 +108,12 @@ public:
     void unread(std::vector<uint8_t> data);
     // Reads what arrives next into buffer + offset, at most maxLength bytes. The
     // buffer must stay valid until the read callback or the disconnect callback.
+    // While the buffer waits with nothing held, the bytes are received straight into it.
     void readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag);
+    // Takes up to maxLength of the bytes already held into buffer at once, on the
+    // caller's thread and without a callback, when no earlier read or put-back is
+    // still to be served: the count taken, 0 when there is none to take.
+    size_t takeHeld(uint8_t* buffer, size_t maxLength);
 
     bool isConnected() const { return state_ == State::Connected; }
     bool isIPv4() const { return ipv4_ && isConnected(); }
@@ -164,14 +171,19 @@ private:
     // The receiving thread: waits for the plain connection's bytes, queued calls or
     // the close, and makes the calls on the delegate queue.
     void receiveLoop();
-    // Takes what has arrived on the descriptor; a failure or the peer's close ends
-    // the connection.
-    void receiveLocked(int descriptor, std::vector<uint8_t>& buffer);
+    // Takes what has arrived on the descriptor, straight into the waiting read's
+    // buffer or else behind the held bytes; a failure or the peer's close ends the
+    // connection.
+    void receiveLocked(int descriptor);
     // Reading failed: the receiving thread lets the descriptor go, and the connection
     // closes with the failure on the strand, unless a later one has replaced it.
     void failReceivingLocked(const SocketError& failure);
     // Hands the owner's reads the bytes held for them, in order.
     void serveReadsLocked();
+    // The front read is done with count bytes (in its buffer, or these for an own one).
+    void finishFrontReadLocked(size_t count, std::vector<uint8_t> data);
+    // The receiving thread, or the TLS read, goes on once the owner took held bytes.
+    void resumeReceivingLocked();
     // The call goes to the receiving thread while one runs, else to the delegate queue.
     void toDelegate(Call call);
     void toDelegateLocked(Call call);
@@ -201,7 +213,8 @@ private:
     std::mutex receiveMutex_;
     uint64_t generation_ = 0;
     std::deque<Operation> reads_;
-    std::vector<uint8_t> held_;  // received, not yet read by the owner
+    HeldBytes held_;             // received, not yet read by the owner
+    size_t queuedReads_ = 0;     // reads and put-backs handed to the strand, not yet in place
     int receiveDescriptor_ = -1;  // the plain connection's, for the receiving thread
     Receiver receiver_;           // its wake-up, the calls handed to it, its wait
     bool receivePaused_ = false;  // it waits with kHeldBytes held, not reading

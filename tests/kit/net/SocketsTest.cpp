@@ -8,6 +8,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 #include <map>
 #include <memory>
@@ -190,6 +191,9 @@ public:
     void onRead(TcpSocket&, const std::vector<uint8_t>& data, long tag) override {
         events.add("read " + std::to_string(tag) + " " + std::string(data.begin(), data.end()));
     }
+    void onReadInto(TcpSocket&, size_t count, long tag) override {
+        events.add("read " + std::to_string(tag) + ": " + std::to_string(count) + " bytes");
+    }
     void onWritten(TcpSocket&, long tag) override { events.add("written " + std::to_string(tag)); }
     double shouldTimeoutRead(TcpSocket&, long tag, double, size_t) override {
         events.add("read timeout " + std::to_string(tag));
@@ -246,7 +250,7 @@ TEST_F(TcpSocketTest, ConnectsWritesReadsIntoABufferAndSeesThePeerClose) {
     std::vector<uint8_t> buffer(8, '.');
     socket_->readInto(buffer.data(), 2, 3, 5, 11);
     asio::write(remote, asio::buffer(std::string("abcdef")));
-    ASSERT_TRUE(eventually([&] { return delegate_->has("read 11 abc"); }));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 11: 3 bytes"); }));
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "..abc...");
     socket_->read(5, 12);
     ASSERT_TRUE(eventually([&] { return delegate_->has("read 12 def"); }));
@@ -267,7 +271,7 @@ TEST_F(TcpSocketTest, HoldsBytesForTheNextReadsAndSeesThePeerCloseWithoutARead) 
     socket_->unread({'h', 'e', 'l', 'l', 'o', ' '});
     std::vector<uint8_t> buffer(4, '.');
     socket_->readInto(buffer.data(), 0, 4, 5, 1);
-    ASSERT_TRUE(eventually([&] { return delegate_->has("read 1 hell"); }));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 1: 4 bytes"); }));
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "hell");
     // The rest in order, in one read or, when "world" came after the put-back, two.
     socket_->read(5, 2);
@@ -352,6 +356,49 @@ TEST_F(TcpSocketTest, ADisconnectWhileOtherThreadsWriteEndsTheConnectionAndItCon
     EXPECT_TRUE(connectTo(next));
 }
 
+// Bytes taken at once wait behind a read that waits and behind a put-back: every
+// byte reaches the owner once and in order.
+TEST_F(TcpSocketTest, BytesTakenAtOnceComeAfterAWaitingReadAndAPutBack) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    std::array<uint8_t, 16> taken{};
+    EXPECT_EQ(socket_->takeHeld(taken.data(), taken.size()), 0u);  // nothing held
+    std::vector<uint8_t> first(4, '.');
+    socket_->readInto(first.data(), 0, first.size(), 5, 1);
+    asio::write(*remote, asio::buffer(std::string("abcdefgh")));
+    ASSERT_TRUE(eventually([&] { return delegate_->has("read 1: 4 bytes"); }));
+    EXPECT_EQ(std::string(first.begin(), first.end()), "abcd");
+
+    socket_->unread({'x', 'y'});
+    std::string rest;
+    ASSERT_TRUE(eventually([&] {
+        rest.append(taken.begin(), taken.begin() + socket_->takeHeld(taken.data(), taken.size()));
+        return rest.size() >= 6;
+    }));
+    EXPECT_EQ(rest, "xyefgh");
+    EXPECT_EQ(delegate_->countStartingWith("read "), 1u);
+}
+
+// The numbered bytes a peer sends in 16 KiB chunks, from another thread; `sent`
+// counts what went out.
+constexpr size_t kChunk = 16 * 1024;
+std::thread sendNumbered(asio::ip::tcp::socket& remote, size_t total, std::atomic<size_t>& sent) {
+    return std::thread([&remote, total, &sent] {
+        for (size_t at = 0; at < total; at += kChunk) {
+            std::vector<uint8_t> chunk(kChunk);
+            for (size_t i = 0; i < kChunk; ++i) chunk[i] = static_cast<uint8_t>((at + i) % 251);
+            asio::write(remote, asio::buffer(chunk));
+            sent += kChunk;
+        }
+    });
+}
+
+void expectNumbered(const std::vector<uint8_t>& bytes, size_t total) {
+    ASSERT_EQ(bytes.size(), total);
+    for (size_t i = 0; i < total; ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(i % 251)) << i;
+}
+
 // Much more than the socket holds for its owner, sent while the owner reads nothing:
 // the rest waits in the connection, and once the owner reads, every byte comes to
 // it whole and in order.
@@ -359,17 +406,9 @@ TEST_F(TcpSocketTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAnd
     Peer peer;
     auto* remote = connectTo(peer);
     ASSERT_TRUE(remote);
-    constexpr size_t kChunk = 16 * 1024;
     constexpr size_t kTotal = 64 * kChunk;
     std::atomic<size_t> sent{0};
-    std::thread writer([&] {
-        for (size_t at = 0; at < kTotal; at += kChunk) {
-            std::vector<uint8_t> chunk(kChunk);
-            for (size_t i = 0; i < kChunk; ++i) chunk[i] = static_cast<uint8_t>((at + i) % 251);
-            asio::write(*remote, asio::buffer(chunk));
-            sent += kChunk;
-        }
-    });
+    std::thread writer = sendNumbered(*remote, kTotal, sent);
     ASSERT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
     class Collecting : public RecordingTcp {
     public:
@@ -398,8 +437,46 @@ TEST_F(TcpSocketTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAnd
     }
     writer.join();
     std::lock_guard lock(collecting->mutex);
-    ASSERT_EQ(collecting->bytes.size(), kTotal);
-    for (size_t i = 0; i < kTotal; ++i) ASSERT_EQ(collecting->bytes[i], static_cast<uint8_t>(i % 251)) << i;
+    expectNumbered(collecting->bytes, kTotal);
+}
+
+// The same through takes at once and reads into a buffer in turn, as a blocking
+// read uses them: a read that waits gets the bytes straight from the system, a take
+// gets those held, and none is lost, doubled or out of place.
+TEST_F(TcpSocketTest, MoreThanItHoldsComesWholeAndInOrderToTakesAndReadsIntoABuffer) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    constexpr size_t kTotal = 64 * kChunk;
+    std::atomic<size_t> sent{0};
+    std::thread writer = sendNumbered(*remote, kTotal, sent);
+    ASSERT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
+    class Counting : public RecordingTcp {
+    public:
+        void onReadInto(TcpSocket&, size_t count, long) override {
+            lastCount = count;
+            ++reads;
+        }
+        std::atomic<size_t> lastCount{0};
+        std::atomic<int> reads{0};
+    };
+    auto counting = std::make_shared<Counting>();
+    socket_->setDelegate(counting);
+    // An odd size, so that takes and reads end inside the peer's chunks.
+    std::vector<uint8_t> buffer(3 * kChunk + 5);
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < kTotal) {
+        size_t count = socket_->takeHeld(buffer.data(), buffer.size());
+        if (count == 0) {
+            const int issued = counting->reads + 1;
+            socket_->readInto(buffer.data(), 0, buffer.size(), 5, issued);
+            ASSERT_TRUE(eventually([&] { return counting->reads == issued; })) << bytes.size() << " of " << kTotal;
+            count = counting->lastCount;
+        }
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    writer.join();
+    expectNumbered(bytes, kTotal);
 }
 
 // Connection after connection on one socket: each one's callbacks come in order,
