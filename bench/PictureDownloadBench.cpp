@@ -4,8 +4,15 @@
 // the same request on a connection of its own. What is compared is the extra time
 // a 150,000-byte picture takes over a 1,000-byte one, so that the fixed cost of a
 // request (its thread hand-offs, measured by the pipe-request benchmark) drops out.
-// The ratio of the two extra times, from the medians of the repetitions, is printed
-// at the end (target: 2 or less).
+//
+// The extra time is a small difference of two larger times (about 40 µs of the bare
+// client's 110), and this machine's speed flips between levels for seconds at a
+// time: timed in separate runs, a slow spell over one of the four downloads alone
+// moved the ratio between 0.9 and 3.4 from one run to the next with no code between
+// them. So every iteration makes all four downloads, in turn and each time in the
+// other order, and each repetition's ratio of the two extra times comes from the
+// same stretch of time. The median of the repetitions' ratios is printed at the end
+// (target: 2 or less).
 
 #include "RatioReporter.h"
 
@@ -26,9 +33,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,60 +75,105 @@ private:
     std::shared_ptr<tovik::RsaKeyPair> pair_ = std::make_shared<tovik::RsaKeyPairImpl>(1024);
 };
 
-void BM_EngineDownload(benchmark::State& state) {
-    tovik::ClientKeyPairSource::install(std::make_shared<BenchKeys>());
-    auto client = std::make_shared<tovik::TovikClient>();
-    client->setUsername("alice");
-    tovik::Server::get()->startWithUsername("alice", {}, nullptr, 0, false, "cookie", false, false);
-    auto im = std::make_shared<tovik::ImageMessage>(idOf(state.range(0)));
-    im->setServerAddresses({media().address()});
-    for (auto _ : state) {
-        auto request = std::make_shared<tovik::NetworkPictureDownload>(client, im, false);
-        request->runSynch();
-        if (!request->success() || int64_t(request->jpegData().size()) != state.range(0)) {
-            state.SkipWithError("download failed");
-            break;
-        }
+// The engine's downloads of each picture, through the hub's server started for them.
+class EngineDownloads {
+public:
+    EngineDownloads() {
+        tovik::ClientKeyPairSource::install(std::make_shared<BenchKeys>());
+        client_->setUsername("alice");
+        tovik::Server::get()->startWithUsername("alice", {}, nullptr, 0, false, "cookie", false, false);
     }
-    tovik::Server::get()->stop();
-}
+    ~EngineDownloads() { tovik::Server::get()->stop(); }
+    EngineDownloads(const EngineDownloads&) = delete;
+    EngineDownloads& operator=(const EngineDownloads&) = delete;
 
-void BM_BareDownload(benchmark::State& state) {
-    const std::string body = R"({"command":"download_image","id":")" + idOf(state.range(0)) + R"(","wait":1})";
+    bool download(int64_t bytes) {
+        auto im = std::make_shared<tovik::ImageMessage>(idOf(bytes));
+        im->setServerAddresses({media().address()});
+        auto request = std::make_shared<tovik::NetworkPictureDownload>(client_, im, false);
+        request->runSynch();
+        return request->success() && int64_t(request->takeJpegData().size()) == bytes;
+    }
+
+private:
+    const std::shared_ptr<tovik::TovikClient> client_ = std::make_shared<tovik::TovikClient>();
+};
+
+// The same request written on a blocking socket of its own and the reply read into
+// the protocol's parser.
+bool bareDownload(int64_t bytes, std::vector<uint8_t>& buffer) {
+    const std::string body = R"({"command":"download_image","id":")" + idOf(bytes) + R"(","wait":1})";
     const auto packet = tovik::testnet::Supernode::textPacket({{"ct", "json"}, {"un", "alice"}, {"cid", "c1"}, {"rid", "r1"}}, body);
     const std::string address = media().address();
     const int port = std::stoi(address.substr(address.rfind(':') + 1));
-    std::vector<uint8_t> buffer(65536);
-    for (auto _ : state) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        peer.sin_port = htons(static_cast<uint16_t>(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 ||
-            ::write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) {
-            ::close(fd);
-            state.SkipWithError("no connection");
-            break;
-        }
-        tovik::ProtocolParser parser;
-        while (!parser.isDone() && !parser.isFailed()) {
-            const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-            if (count <= 0) break;
-            parser.write(buffer.data(), static_cast<size_t>(count), 0, count);
-        }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 ||
+        ::write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) {
         ::close(fd);
-        if (!parser.isDone() || int64_t(parser.getBodyCopy().value_or(std::vector<uint8_t>{}).size()) != state.range(0)) {
-            state.SkipWithError("no picture");
-            break;
-        }
+        return false;
     }
+    tovik::ProtocolParser parser;
+    while (!parser.isDone() && !parser.isFailed()) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count <= 0) break;
+        parser.write(buffer.data(), static_cast<size_t>(count), 0, count);
+    }
+    ::close(fd);
+    return parser.isDone() && int64_t(parser.getBodyCopy().value_or(std::vector<uint8_t>{}).size()) == bytes;
 }
 
-BENCHMARK(BM_EngineDownload)->Arg(kSmallBytes)->Arg(kLargeBytes)->UseRealTime()->Repetitions(15);
-BENCHMARK(BM_BareDownload)->Arg(kSmallBytes)->Arg(kLargeBytes)->UseRealTime()->Repetitions(15);
+// One of the four downloads and the time it took over a repetition.
+struct TimedDownload {
+    std::function<bool()> download;
+    std::chrono::steady_clock::duration time{};
+
+    bool run() {
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = download();
+        time += std::chrono::steady_clock::now() - start;
+        return done;
+    }
+    double microsecondsPer(benchmark::IterationCount iterations) const {
+        return std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(iterations);
+    }
+};
+
+void BM_EngineAgainstBareDownload(benchmark::State& state) {
+    EngineDownloads engine;
+    std::vector<uint8_t> buffer(65536);
+    std::array<TimedDownload, 4> downloads{{
+        {[&] { return engine.download(kSmallBytes); }},
+        {[&] { return engine.download(kLargeBytes); }},
+        {[&] { return bareDownload(kSmallBytes, buffer); }},
+        {[&] { return bareDownload(kLargeBytes, buffer); }},
+    }};
+    bool forward = true;
+    bool failed = false;
+    for (auto _ : state) {
+        for (size_t i = 0; i < downloads.size() && !failed; ++i)
+            failed = !downloads[forward ? i : downloads.size() - 1 - i].run();
+        if (failed) {
+            state.SkipWithError("download failed");
+            break;
+        }
+        forward = !forward;
+    }
+    if (failed) return;
+    const auto iterations = state.iterations();
+    const double engineExtra = downloads[1].microsecondsPer(iterations) - downloads[0].microsecondsPer(iterations);
+    const double bareExtra = downloads[3].microsecondsPer(iterations) - downloads[2].microsecondsPer(iterations);
+    state.counters["engine_extra_us"] = engineExtra;
+    state.counters["bare_extra_us"] = bareExtra;
+    state.counters["ratio"] = bareExtra > 0 ? engineExtra / bareExtra : 0;
+}
+
+BENCHMARK(BM_EngineAgainstBareDownload)->UseRealTime()->Repetitions(15);
 
 }  // namespace
 
@@ -125,13 +181,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tovik::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string small = std::to_string(kSmallBytes), large = std::to_string(kLargeBytes);
-    const double ours = reporter.median("BM_EngineDownload/" + large) - reporter.median("BM_EngineDownload/" + small);
-    const double bare = reporter.median("BM_BareDownload/" + large) - reporter.median("BM_BareDownload/" + small);
-    if (ours > 0 && bare > 0)
-        std::printf("extra time of a 150,000-byte picture through the engine / through a bare TCP client: %.2f "
-                    "(target <= 2)\n",
-                    ours / bare);
+    const std::string name = "BM_EngineAgainstBareDownload/";
+    const double ratio = reporter.medianCounter(name, "ratio");
+    if (ratio > 0)
+        std::printf("extra time of a 150,000-byte picture through the engine (%.0f us) / through a bare TCP client "
+                    "(%.0f us): %.2f (target <= 2)\n",
+                    reporter.medianCounter(name, "engine_extra_us"), reporter.medianCounter(name, "bare_extra_us"),
+                    ratio);
     benchmark::Shutdown();
     return 0;
 }

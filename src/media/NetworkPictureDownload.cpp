@@ -8,6 +8,8 @@
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace tovik {
@@ -31,9 +33,9 @@ NetworkPictureDownload::NetworkPictureDownload(std::shared_ptr<TovikClient> clie
     setPacketData(std::vector<uint8_t>(body.begin(), body.end()));
 }
 
-std::vector<uint8_t> NetworkPictureDownload::jpegData() const {
+std::vector<uint8_t> NetworkPictureDownload::takeJpegData() {
     std::lock_guard lock(jpegMutex_);
-    return jpegData_;
+    return std::exchange(jpegData_, {});
 }
 
 int64_t NetworkPictureDownload::getTimeout() const { return Constants::downloadImageTimeout(); }

@@ -18,13 +18,14 @@ public:
     NetworkPictureDownload(std::shared_ptr<TovikClient> client, const std::shared_ptr<ImageMessage>& im,
                            bool thumbnail);
 
-    std::vector<uint8_t> jpegData() const;
+    // The picture's bytes, handed over once: a second call gets none.
+    std::vector<uint8_t> takeJpegData();
 
     int64_t getTimeout() const override;
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
 
 private:
-    mutable std::mutex jpegMutex_;
+    std::mutex jpegMutex_;
     std::vector<uint8_t> jpegData_;
 };
 

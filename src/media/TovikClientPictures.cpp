@@ -519,7 +519,7 @@ void runDownload(TovikClient& hub, const std::string& guid, const DownloadStep& 
             TLOG_ERROR(fmt::runtime(step.gone), guid);
             return;
         }
-        const std::vector<uint8_t> jpeg = request->success() ? request->jpegData() : std::vector<uint8_t>{};
+        const std::vector<uint8_t> jpeg = request->success() ? request->takeJpegData() : std::vector<uint8_t>{};
         // Damaged bytes count as a failed download: nothing is stored for them.
         const auto picture = jpeg.empty() ? nullptr : kit::Image::decode(jpeg);
         if (picture) {
