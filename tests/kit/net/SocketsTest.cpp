@@ -388,7 +388,9 @@ std::thread sendNumbered(asio::ip::tcp::socket& remote, size_t total, std::atomi
         for (size_t at = 0; at < total; at += kChunk) {
             std::vector<uint8_t> chunk(kChunk);
             for (size_t i = 0; i < kChunk; ++i) chunk[i] = static_cast<uint8_t>((at + i) % 251);
-            asio::write(remote, asio::buffer(chunk));
+            asio::error_code failed;
+            asio::write(remote, asio::buffer(chunk), failed);
+            if (failed) return;  // the socket under test let the connection go
             sent += kChunk;
         }
     });
@@ -399,17 +401,34 @@ void expectNumbered(const std::vector<uint8_t>& bytes, size_t total) {
     for (size_t i = 0; i < total; ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(i % 251)) << i;
 }
 
-// Much more than the socket holds for its owner, sent while the owner reads nothing:
-// the rest waits in the connection, and once the owner reads, every byte comes to
-// it whole and in order.
-TEST_F(TcpSocketTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAndInOrder) {
-    Peer peer;
-    auto* remote = connectTo(peer);
-    ASSERT_TRUE(remote);
-    constexpr size_t kTotal = 64 * kChunk;
-    std::atomic<size_t> sent{0};
-    std::thread writer = sendNumbered(*remote, kTotal, sent);
-    ASSERT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
+// The peer sends much more than the socket holds for its owner, on a thread of its
+// own, while the owner reads nothing.
+class TcpSocketFloodTest : public TcpSocketTest {
+protected:
+    static constexpr size_t kTotal = 64 * kChunk;
+
+    // Once twice what the socket holds has gone, readAll() reads in its own way until
+    // it has kTotal bytes, or gives up with a failure: what it read must be every byte
+    // sent, whole and in order.
+    template <class ReadAll>
+    void expectTheWholeFloodInOrder(ReadAll readAll) {
+        Peer peer;
+        auto* remote = connectTo(peer);
+        ASSERT_TRUE(remote);
+        std::atomic<size_t> sent{0};
+        std::thread writer = sendNumbered(*remote, kTotal, sent);
+        EXPECT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
+        const std::vector<uint8_t> bytes = readAll();
+        // A read that gave up leaves the writer waiting for room: the close ends it.
+        if (bytes.size() < kTotal) socket_->disconnect();
+        writer.join();
+        expectNumbered(bytes, kTotal);
+    }
+};
+
+// The rest waits in the connection, and once the owner reads, every byte comes to it
+// whole and in order.
+TEST_F(TcpSocketFloodTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAndInOrder) {
     class Collecting : public RecordingTcp {
     public:
         void onRead(TcpSocket&, const std::vector<uint8_t>& data, long) override {
@@ -423,34 +442,31 @@ TEST_F(TcpSocketTest, MoreThanItHoldsWaitsUntilTheOwnerReadsAndThenComesWholeAnd
     };
     auto collecting = std::make_shared<Collecting>();
     socket_->setDelegate(collecting);
-    int issued = 0;
-    auto received = [&] {
-        std::lock_guard lock(collecting->mutex);
-        return collecting->bytes.size();
-    };
-    while (received() < kTotal) {
-        socket_->read(5, ++issued);
-        ASSERT_TRUE(eventually([&] {
+    expectTheWholeFloodInOrder([&] {
+        int issued = 0;
+        auto received = [&] {
             std::lock_guard lock(collecting->mutex);
-            return collecting->reads == issued;
-        })) << received() << " of " << kTotal;
-    }
-    writer.join();
-    std::lock_guard lock(collecting->mutex);
-    expectNumbered(collecting->bytes, kTotal);
+            return collecting->bytes.size();
+        };
+        while (received() < kTotal) {
+            socket_->read(5, ++issued);
+            if (!eventually([&] {
+                    std::lock_guard lock(collecting->mutex);
+                    return collecting->reads == issued;
+                })) {
+                ADD_FAILURE() << received() << " of " << kTotal;
+                break;
+            }
+        }
+        std::lock_guard lock(collecting->mutex);
+        return collecting->bytes;
+    });
 }
 
 // The same through takes at once and reads into a buffer in turn, as a blocking
 // read uses them: a read that waits gets the bytes straight from the system, a take
 // gets those held, and none is lost, doubled or out of place.
-TEST_F(TcpSocketTest, MoreThanItHoldsComesWholeAndInOrderToTakesAndReadsIntoABuffer) {
-    Peer peer;
-    auto* remote = connectTo(peer);
-    ASSERT_TRUE(remote);
-    constexpr size_t kTotal = 64 * kChunk;
-    std::atomic<size_t> sent{0};
-    std::thread writer = sendNumbered(*remote, kTotal, sent);
-    ASSERT_TRUE(eventually([&] { return sent >= 2 * TcpSocket::kHeldBytes; }));
+TEST_F(TcpSocketFloodTest, MoreThanItHoldsComesWholeAndInOrderToTakesAndReadsIntoABuffer) {
     class Counting : public RecordingTcp {
     public:
         void onReadInto(TcpSocket&, size_t count, long) override {
@@ -462,21 +478,25 @@ TEST_F(TcpSocketTest, MoreThanItHoldsComesWholeAndInOrderToTakesAndReadsIntoABuf
     };
     auto counting = std::make_shared<Counting>();
     socket_->setDelegate(counting);
-    // An odd size, so that takes and reads end inside the peer's chunks.
-    std::vector<uint8_t> buffer(3 * kChunk + 5);
-    std::vector<uint8_t> bytes;
-    while (bytes.size() < kTotal) {
-        size_t count = socket_->takeHeld(buffer.data(), buffer.size());
-        if (count == 0) {
-            const int issued = counting->reads + 1;
-            socket_->readInto(buffer.data(), 0, buffer.size(), 5, issued);
-            ASSERT_TRUE(eventually([&] { return counting->reads == issued; })) << bytes.size() << " of " << kTotal;
-            count = counting->lastCount;
+    expectTheWholeFloodInOrder([&] {
+        // An odd size, so that takes and reads end inside the peer's chunks.
+        std::vector<uint8_t> buffer(3 * kChunk + 5);
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < kTotal) {
+            size_t count = socket_->takeHeld(buffer.data(), buffer.size());
+            if (count == 0) {
+                const int issued = counting->reads + 1;
+                socket_->readInto(buffer.data(), 0, buffer.size(), 5, issued);
+                if (!eventually([&] { return counting->reads == issued; })) {
+                    ADD_FAILURE() << bytes.size() << " of " << kTotal;
+                    break;
+                }
+                count = counting->lastCount;
+            }
+            bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
         }
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-    writer.join();
-    expectNumbered(bytes, kTotal);
+        return bytes;
+    });
 }
 
 // Connection after connection on one socket: each one's callbacks come in order,
