@@ -112,8 +112,9 @@ std::string HistoryItemAudioIn::generateTitle() const {
     };
     if (!addressed.empty()) {
         std::string right;
-        if (senderUser && text::equalsIgnoreCase(senderUser->name().value_or(std::string()), addressed) &&
-            inAdminSubChannel()) {
+        // A listener's words to the moderators are addressed to himself, also when he
+        // is none of this user's contacts.
+        if (text::equalsIgnoreCase(senderName, addressed) && inAdminSubChannel()) {
             right = SystemHelper::localize("menu_moderators");
         } else if (auto account = AccountManager::getActiveAccount();
                    account && text::equalsIgnoreCase(addressed, account->username())) {

@@ -297,9 +297,10 @@ std::string HistoryItemMedia::generateTitleIn() const {
     }
     if (recipient.empty()) return fmt::format(kJoinFormat, senderName(), groupName());
     std::string right;
-    auto user = author();
-    auto sender = contacts->getUser(user ? user->name() : std::string());
-    if (sender && text::equalsIgnoreCase(orEmpty(sender->name()), recipient) && isAdminSubChannel())
+    // A listener's picture to the moderators is addressed to himself, also when he is
+    // none of this user's contacts.
+    const auto user = author();
+    if (user && text::equalsIgnoreCase(user->name(), recipient) && isAdminSubChannel())
         right = SystemHelper::localize("menu_moderators");
     else if (text::equalsIgnoreCase(recipient, Tovik::getClient()->username()))
         right = SystemHelper::localize("label_you");

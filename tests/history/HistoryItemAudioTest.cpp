@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "RingFileSupport.h"
 #include "contacts/Channel.h"
@@ -348,6 +350,20 @@ TEST(HistoryItemAudioTexts, TitlesAndImages) {
     in.setLive(true);
     EXPECT_EQ(in.stateImage(), "downloading_light.png");
     EXPECT_EQ(in.generateTimeString(), SystemHelper::localize("text_receiving"));
+}
+
+// A listener's message to the moderators names him and them, whether or not he is
+// one of the contacts.
+TEST(HistoryItemAudioTexts, AListenersMessageToTheModeratorsIsTitledWithThem) {
+    Tovik::getClient()->getContactList()->add(User::initWithName(std::string("bob"), std::string("Bob B")));
+    const std::string moderators = SystemHelper::localize("menu_moderators");
+    for (const auto& [listener, shown] : {std::pair<std::string, std::string>{"bob", "Bob B"}, {"eve", "eve"}}) {
+        HistoryItemAudioIn in;
+        in.setFrom(std::string("news"));
+        in.setAuthor(ChannelUser::initWithName(listener));
+        in.setSubChannel(std::string("admin"), listener);
+        EXPECT_EQ(in.generateTitle(), shown + " > " + moderators + " ") << listener;
+    }
 }
 
 }  // namespace

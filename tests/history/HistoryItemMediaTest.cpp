@@ -4,8 +4,12 @@
 
 #include "HistoryOpsSupport.h"
 #include "contacts/ChannelUser.h"
+#include "contacts/ContactList.h"
+#include "contacts/User.h"
 #include "foundation/SystemHelper.h"
 #include "history/HistoryItemTypes.h"
+#include "hub/Tovik.h"
+#include "hub/TovikClient.h"
 
 namespace tovik {
 namespace {
@@ -87,6 +91,22 @@ TEST(HistoryItemMediaTitles, AnOutgoingPictureToTheModeratorsEndsInABlank) {
     entry->setSubChannel("ADMIN");
     EXPECT_EQ(entry->generateTitle(),
               SystemHelper::localize("label_you") + " > " + SystemHelper::localize("menu_moderators") + " ");
+}
+
+// A listener's picture to the moderators names him and them, whether or not he is
+// one of the contacts.
+TEST(HistoryItemMediaTitles, AListenersPictureToTheModeratorsIsTitledWithThem) {
+    Tovik::getClient()->getContactList()->add(User::initWithName(std::string("bob"), std::string("Bob B")));
+    const std::string moderators = SystemHelper::localize("menu_moderators");
+    for (const char* listener : {"bob", "eve"}) {
+        auto entry = test::pictureEntry("news", "g", 1);
+        entry->setDirection(1);
+        entry->setAuthor(ChannelUser::initWithName(std::string(listener)));
+        entry->setChannelUser(listener);
+        entry->setSubChannel("admin");
+        const auto title = entry->generateTitle();
+        EXPECT_TRUE(title.ends_with(" > " + moderators + " ")) << title;
+    }
 }
 
 }  // namespace
