@@ -75,7 +75,7 @@ private:
     std::shared_ptr<tovik::RsaKeyPair> pair_ = std::make_shared<tovik::RsaKeyPairImpl>(1024);
 };
 
-// The engine's downloads of each picture, through the hub's server started for them.
+// The engine's downloads, through the hub's server started for them.
 class EngineDownloads {
 public:
     EngineDownloads() {
@@ -87,45 +87,50 @@ public:
     EngineDownloads(const EngineDownloads&) = delete;
     EngineDownloads& operator=(const EngineDownloads&) = delete;
 
-    bool download(int64_t bytes) {
+    // A download of the picture of that size, whose message is made once, as the
+    // hub keeps a picture's message while it downloads it.
+    std::function<bool()> of(int64_t bytes) {
         auto im = std::make_shared<tovik::ImageMessage>(idOf(bytes));
         im->setServerAddresses({media().address()});
-        auto request = std::make_shared<tovik::NetworkPictureDownload>(client_, im, false);
-        request->runSynch();
-        return request->success() && int64_t(request->takeJpegData().size()) == bytes;
+        return [client = client_, im, bytes] {
+            auto request = std::make_shared<tovik::NetworkPictureDownload>(client, im, false);
+            request->runSynch();
+            return request->success() && int64_t(request->takeJpegData().size()) == bytes;
+        };
     }
 
 private:
     const std::shared_ptr<tovik::TovikClient> client_ = std::make_shared<tovik::TovikClient>();
 };
 
-// The same request written on a blocking socket of its own and the reply read into
-// the protocol's parser.
-bool bareDownload(int64_t bytes, std::vector<uint8_t>& buffer) {
+// The same request, made once, written on a blocking socket of its own each time
+// and the reply read into the protocol's parser through `buffer`.
+std::function<bool()> bareDownloadOf(int64_t bytes, std::vector<uint8_t>& buffer) {
     const std::string body = R"({"command":"download_image","id":")" + idOf(bytes) + R"(","wait":1})";
     const auto packet = tovik::testnet::Supernode::textPacket({{"ct", "json"}, {"un", "alice"}, {"cid", "c1"}, {"rid", "r1"}}, body);
     const std::string address = media().address();
-    const int port = std::stoi(address.substr(address.rfind(':') + 1));
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<uint16_t>(port));
+    peer.sin_port = htons(static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1))));
     ::inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 ||
-        ::write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) {
+    return [packet, peer, bytes, &buffer] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 ||
+            ::write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) {
+            ::close(fd);
+            return false;
+        }
+        tovik::ProtocolParser parser;
+        while (!parser.isDone() && !parser.isFailed()) {
+            const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+            if (count <= 0) break;
+            parser.write(buffer.data(), static_cast<size_t>(count), 0, count);
+        }
         ::close(fd);
-        return false;
-    }
-    tovik::ProtocolParser parser;
-    while (!parser.isDone() && !parser.isFailed()) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count <= 0) break;
-        parser.write(buffer.data(), static_cast<size_t>(count), 0, count);
-    }
-    ::close(fd);
-    return parser.isDone() && int64_t(parser.getBodyCopy().value_or(std::vector<uint8_t>{}).size()) == bytes;
+        return parser.isDone() && int64_t(parser.getBodyCopy().value_or(std::vector<uint8_t>{}).size()) == bytes;
+    };
 }
 
 // One of the four downloads and the time it took over a repetition.
@@ -148,10 +153,10 @@ void BM_EngineAgainstBareDownload(benchmark::State& state) {
     EngineDownloads engine;
     std::vector<uint8_t> buffer(65536);
     std::array<TimedDownload, 4> downloads{{
-        {[&] { return engine.download(kSmallBytes); }},
-        {[&] { return engine.download(kLargeBytes); }},
-        {[&] { return bareDownload(kSmallBytes, buffer); }},
-        {[&] { return bareDownload(kLargeBytes, buffer); }},
+        {engine.of(kSmallBytes)},
+        {engine.of(kLargeBytes)},
+        {bareDownloadOf(kSmallBytes, buffer)},
+        {bareDownloadOf(kLargeBytes, buffer)},
     }};
     bool forward = true;
     bool failed = false;
