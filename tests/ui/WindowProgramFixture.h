@@ -430,7 +430,7 @@ protected:
         if (!installsFromTheMenu<ChannelViewController>(deck, "title_channels", saved)) return nullptr;
         const auto stack = deck->rootViewController();
         std::shared_ptr<ChannelProfileViewController> profile;
-        clickUntil(
+        const bool opened = clickUntil(
             [&]() -> std::optional<kit::Point> {
                 if (stack->topViewController() != stack->viewControllers().front()) return std::nullopt;
                 for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
@@ -443,7 +443,7 @@ protected:
                 return profile && profile->isVisible() && profile->mode() == ChannelProfileViewController::kModeEdit &&
                        profile->channelDetailsReceived;
             });
-        return profile && profile->isVisible() ? profile : nullptr;
+        return opened ? profile : nullptr;
     }
     // Signed in as ann with no contacts, the profile of the channel found by the search
     // as a person finds it: Channels from the menu (saved as the name), add channel,
@@ -964,13 +964,18 @@ protected:
     // The mute row's duration button clicked: the hour's button once the durations
     // show, or null.
     std::shared_ptr<kit::ui::View> hourOfTheOpenedMuteDurations() {
-        if (!clickView(ui_->findByLabel(SystemHelper::localize("menu_mute_duration")))) return nullptr;
-        std::shared_ptr<kit::ui::View> hour;
+        return durationOpenedBy("menu_mute_duration", "voice_over_duration_1_hour");
+    }
+    // A row's clock (by the string table's key of its label) clicked: the duration's
+    // button of that key once the durations show in the row, or null.
+    std::shared_ptr<kit::ui::View> durationOpenedBy(const std::string& clock, const std::string& duration) {
+        if (!clickView(ui_->findByLabel(SystemHelper::localize(clock)))) return nullptr;
+        std::shared_ptr<kit::ui::View> shown;
         pumpUntil([&] {
-            hour = ui_->findByLabel(SystemHelper::localize("voice_over_duration_1_hour"));
-            return hour != nullptr;
+            shown = ui_->findByLabel(SystemHelper::localize(duration));
+            return shown != nullptr;
         }, 5);
-        return hour;
+        return shown;
     }
     // A click on the bar's drawn button of the identifier; false when the bar shows none.
     bool clickBarButton(const kit::ui::NavigationController& stack, const std::string& identifier) {

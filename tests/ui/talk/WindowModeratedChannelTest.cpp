@@ -344,16 +344,13 @@ TEST_P(WindowPrivateTalkRestrictionTest, TheChoiceRestrictsTheListenerAndEndsThe
     if (HasFatalFailure()) return;
     const double chosenAt = kit::Clock::now();
     if (c.clock) {
-        ASSERT_TRUE(clickView(ui_->findByLabel(SystemHelper::localize(c.clock)))) << ui_->tree();
-        const auto duration = [&] { return ui_->findByLabel(SystemHelper::localize(c.duration)); };
-        ASSERT_TRUE(pumpUntil([&] { return duration() != nullptr; }, 5)) << "the clock opens the durations\n"
-                                                                         << ui_->tree();
+        ASSERT_TRUE(durationOpenedBy(c.clock, c.duration)) << "the clock opens the durations\n" << ui_->tree();
         settle();
         ui_->saveScreen(std::string("window-moderated-private-talk-durations-") + c.name);
         // Looked for again: the menu builds its rows anew on the hub's events (a profile or
         // the contact list coming meanwhile), and the button first found may stand in
         // another row's cell by now.
-        ASSERT_TRUE(clickView(duration())) << ui_->tree();
+        ASSERT_TRUE(clickView(ui_->findByLabel(SystemHelper::localize(c.duration)))) << ui_->tree();
     } else {
         const auto at = centreOfText(SystemHelper::localize(c.row));
         ASSERT_TRUE(at) << ui_->tree();
