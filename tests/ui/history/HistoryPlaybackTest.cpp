@@ -113,11 +113,14 @@ TEST_F(HistoryPlayback, AnEntryStillBeingReceivedIsRefused) {
     ASSERT_EQ(rows(), 1u);
     ASSERT_TRUE(screen->arrayItems()[0]->hi->isLive());
     screen->activateRow(0);
-    ui.advance(0.3);
-    for (int i = 0; i < 10; ++i) ui.advance(0.05);
+    // The toolbar shows the start on its way from the activation until the player's
+    // refusal, which comes from its own thread.
+    EXPECT_EQ(screen->buttonPlayPause->accessibilityLabel, SystemHelper::localize("label_pause"));
+    ASSERT_TRUE(until([&] { return screen->buttonPlayPause->accessibilityLabel == SystemHelper::localize("label_play"); }))
+        << "the refusal shows";
+    EXPECT_TRUE(opened(0));
     EXPECT_FALSE(playing());
     EXPECT_FALSE(holdsLiveMessages());
-    EXPECT_EQ(screen->buttonPlayPause->accessibilityLabel, SystemHelper::localize("label_play"));
 }
 
 TEST_F(HistoryPlayback, LeavingWhilePlayingReleasesTheHoldAndTheSpeedIsKeptForTheNextVisit) {
