@@ -1,5 +1,7 @@
 // Saving a channel from its profile through the test network, the invitation reply,
 // deleting, reporting and the events the screen answers.
+#include <functional>
+
 #include "ui/profile/ChannelProfileFixture.h"
 
 #include "contacts/ChannelInvitation.h"
@@ -36,18 +38,33 @@ protected:
         screen->scrollEx->setContentOffset({0, std::max(0.0, frame.y() - 100)});
         ui.pump();
     }
-    void typeInto(const std::shared_ptr<kit::ui::TextField>& field, const std::string& typed) {
-        ASSERT_TRUE(field);
-        reveal(*field);
-        ASSERT_TRUE(ui.tap(field));
+    using FieldFinder = std::function<std::shared_ptr<kit::ui::TextField>()>;
+    // Taps the field found and types; the field is found again while a tap misses it,
+    // as the rows may still be rebuilt from the details that came.
+    void typeInto(const FieldFinder& find, const std::string& typed) {
+        std::shared_ptr<kit::ui::TextField> field;
+        ASSERT_TRUE(test::eventually([&] {
+            field = find();
+            if (!field) return false;
+            reveal(*field);
+            return ui.tap(field);
+        })) << "no field to tap";
         ASSERT_TRUE(ui.type(typed));
         field->resignFirstResponder();
         ui.pump();
     }
-    std::shared_ptr<kit::ui::TextField> nameField() {
-        const auto row = screen->tableName->cellForRowAtIndexPath({0, 0});
-        const auto cell = std::dynamic_pointer_cast<EditingTableViewCell>(row);
-        return cell ? cell->textField : nullptr;
+    FieldFinder nameField() {
+        return [this]() -> std::shared_ptr<kit::ui::TextField> {
+            const auto row = screen->tableName->cellForRowAtIndexPath({0, 0});
+            const auto cell = std::dynamic_pointer_cast<EditingTableViewCell>(row);
+            return cell ? cell->textField : nullptr;
+        };
+    }
+    FieldFinder fieldOfRow(int kind) {
+        return [this, kind]() -> std::shared_ptr<kit::ui::TextField> {
+            const auto cell = cellOf<EditingTableViewCell>(kind);
+            return cell ? cell->textField : nullptr;
+        };
     }
     void protectWith(const std::string& password) {
         const auto toggle = cellOf<SwitchTableViewCell>(ChannelInfoRowPasswordSwitch);
@@ -58,7 +75,7 @@ protected:
         const auto entry = cellOf<EditingTableViewCell>(ChannelInfoRowPasswordEntry);
         ASSERT_TRUE(entry);
         EXPECT_TRUE(entry->textField->secureTextEntry);
-        typeInto(entry->textField, password);
+        typeInto(fieldOfRow(ChannelInfoRowPasswordEntry), password);
     }
     std::string alertMessage() const {
         const auto alert = std::dynamic_pointer_cast<kit::ui::AlertView>(ui.visibleAlert());
@@ -158,7 +175,7 @@ TEST_F(ChannelProfileSave, EditingLeavesAnUntouchedPasswordAndSendsAChangedOne) 
     EXPECT_TRUE(entry->textField->secureTextEntry) << "the stored hash shows only as dots";
     EXPECT_EQ(entry->label->accessibilityLabel, entry->label->text);
 
-    typeInto(cellOf<EditingTableViewCell>(ChannelInfoRowLocation)->textField, "Riga");
+    typeInto(fieldOfRow(ChannelInfoRowLocation), "Riga");
     screen->channelAction();
     // Saved, and the fresh details the save asks for are in.
     ASSERT_TRUE(until([&] { return !screen->busy && screen->channelDetailsReceived; }));
@@ -166,7 +183,7 @@ TEST_F(ChannelProfileSave, EditingLeavesAnUntouchedPasswordAndSendsAChangedOne) 
     EXPECT_TRUE(opener->results.empty()) << "edit mode stays open";
 
     // Typing into the field holding the stored hash starts a new password.
-    typeInto(cellOf<EditingTableViewCell>(ChannelInfoRowPasswordEntry)->textField, "newpass");
+    typeInto(fieldOfRow(ChannelInfoRowPasswordEntry), "newpass");
     EXPECT_EQ(screen->editedPassword, "newpass");
     screen->channelAction();
     ASSERT_TRUE(until([&] { return directory().find("vault")->passhash == StringHelper::md5hex("newpass"); }));
