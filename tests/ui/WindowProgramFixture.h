@@ -51,6 +51,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/Contrast.h"
 #include "support/Eventually.h"
@@ -529,12 +530,38 @@ protected:
     // Clicks where `at` says (while it says somewhere) until done holds, each click
     // given a few seconds: a click lost while a screen still settled (a loaded
     // machine) is given again. Whether done came to hold within the hang bound.
+    // A click that brought another screen up is not given again, as the next would
+    // land in that screen: then done is waited for alone.
     bool clickUntil(const std::function<std::optional<kit::Point>()>& at, const std::function<bool()>& done) {
         return test::eventually([&] {
             if (done()) return true;
-            if (const auto point = at()) click(*point);
-            return pumpUntil(done, 3);
+            const auto point = at();
+            if (!point) return pumpUntil(done, 3);
+            const auto before = screensShown();
+            click(*point);
+            if (pumpUntil(done, 3)) return true;
+            return screensShown() != before && pumpUntil(done);
         });
+    }
+    // The screens from the window's root to the one on top: each presented screen, a
+    // stack's top, a tab bar's chosen tab and a deck's front screen in turn.
+    std::vector<const kit::ui::ViewController*> screensShown() const {
+        std::vector<const kit::ui::ViewController*> chain;
+        const auto window = kit::ui::Window::keyWindow();
+        for (auto screen = window ? window->rootViewController() : nullptr; screen;) {
+            chain.push_back(screen.get());
+            if (auto presented = screen->presentedViewController())
+                screen = presented;
+            else if (const auto stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(screen))
+                screen = stack->topViewController();
+            else if (const auto tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(screen))
+                screen = tabs->selectedViewController();
+            else if (const auto deck = std::dynamic_pointer_cast<Slydeck>(screen))
+                screen = deck->getRootController();
+            else
+                break;
+        }
+        return chain;
     }
     // The picture viewer's first page once it shows its picture, then its options
     // button (shown with the details, which a click on the picture brings) clicked
