@@ -103,11 +103,17 @@ using Steady = std::chrono::steady_clock;
 
 class WindowProgramFixture : public ::testing::Test {
 protected:
+    // The screen the window shows, in points, as a derived fixture's constructor may
+    // set it: the harness's small phone unless a test needs the program's own screen
+    // (kit::Screen's default), where rows laid out for the small one stretch.
+    kit::Size screenSize_{320, 568};
+
     void SetUp() override {
         test::skipLeakCheckAtExit();
         ASSERT_TRUE(server_.start()) << "Xvfb did not start";
         test::UiHarness::Setup setup;
         setup.network = true;
+        setup.screen = screenSize_;
         ui_ = std::make_unique<test::UiHarness>(setup);
         ui_->addToAccount([this] {
             std::string told = "The input the test gave, last at the bottom:\n";

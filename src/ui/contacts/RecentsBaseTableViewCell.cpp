@@ -82,6 +82,8 @@ void RecentsBaseTableViewCell::build() {
         return c;
     };
     constraintButtonHistoryTrailing = anchor(buttonHistory, LayoutAttribute::Right, -kButtonHistoryTrailing);
+    // The count of messages waiting stands on the history button, at the row's end.
+    anchor(labelCount, LayoutAttribute::Right, 0);
     auto width = [&](const std::shared_ptr<kit::ui::View>& view, double value) {
         auto c = LayoutConstraint::constraintWithItem(view, LayoutAttribute::Width, nullptr,
                                                       LayoutAttribute::NotAnAttribute, 1, value);
@@ -99,6 +101,14 @@ void RecentsBaseTableViewCell::build() {
     before(locationMessage, imageMessage);
     before(imageCrosslink, locationMessage);
     before(levelMeter, buttonHistory);
+    // A picture's button covers the picture wherever the row moves it.
+    auto covers = [&](const std::shared_ptr<kit::ui::View>& button, const std::shared_ptr<kit::ui::View>& picture) {
+        for (const auto attribute : {LayoutAttribute::Left, LayoutAttribute::Width})
+            contentView->addConstraint(
+                LayoutConstraint::constraintWithItem(button, attribute, picture, attribute, 1, 0));
+    };
+    covers(buttonImageMessage, imageMessage);
+    covers(buttonCrosslink, imageCrosslink);
     constraintTitleLeft_ = anchor(labelTitleText, LayoutAttribute::Left, left + 22);
     constraintDetailLeft_ = anchor(labelDetailText, LayoutAttribute::Left, left + 22);
 
