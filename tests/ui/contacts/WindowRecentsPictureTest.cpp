@@ -1,7 +1,7 @@
 // alice's Recents in the client's window on the program's own screen, wider than the
 // phone the rows were first laid out for, bob's latest message a picture: a click on
-// the row's thumbnail opens the picture in the viewer, and the count of messages
-// waiting to be heard lies on the history button, whether or not one waits.
+// the row's thumbnail opens the picture in the viewer, with or without messages
+// waiting to be heard, whose count lies on the history button beside the thumbnail.
 #include <gtest/gtest.h>
 
 #include <memory>
