@@ -4,13 +4,23 @@
 #include "kit/watch/FakeWatch.h"
 #include "kit/watch/WatchSession.h"
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace tovik::kit {
 namespace {
 
 using nlohmann::json;
 using Outcome = FakeWatch::Request::Outcome;
+
+// A dictionary whose one value is lists in lists, `depth` deep in all.
+std::vector<uint8_t> nestedLists(std::size_t depth) {
+    std::vector<uint8_t> bytes{0xa1, 0x61, 'k'};
+    bytes.insert(bytes.end(), depth - 1, 0x81);  // a list of one item
+    bytes.push_back(0x00);
+    return bytes;
+}
 
 // The phone side of the tests: answers by the request's "answer" word, and keeps
 // the reply of a "later" request for the test to give.
@@ -92,12 +102,15 @@ TEST_F(WatchSessionTest, BytesThatAreNoDictionaryAreDroppedUnanswered) {
         {0xa1, 0x61},                          // a map cut off in its first key
         {0xa0, 0x00},                          // a map followed by more
         {0xd9, 0xd9, 0xf7, 0xa0},              // a tagged item
+        nestedLists(100000),                   // nested deeper than the reader's stack holds
     };
     for (const auto& bytes : damaged) EXPECT_FALSE(watch_->sendBytes(bytes));
     EXPECT_TRUE(requests_.empty());
     EXPECT_TRUE(watch_->sendBytes(WatchSession::encode({{"answer", "empty"}})));
     EXPECT_FALSE(WatchSession::unarchive(json("not binary")).has_value());
     EXPECT_FALSE(WatchSession::unarchive(json::binary({0xa1})).has_value());
+    EXPECT_FALSE(WatchSession::unarchive(json::binary(nestedLists(100000))).has_value());
+    EXPECT_TRUE(watch_->sendBytes(nestedLists(32))) << "a request nested as deep as a real one is taken";
 }
 
 TEST_F(WatchSessionTest, NotificationsReachOnlyAPairedWatchAndRequestsOnlyAHandler) {
