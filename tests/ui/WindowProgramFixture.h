@@ -106,7 +106,7 @@ protected:
     // The screen the window shows, in points, as a derived fixture's constructor may
     // set it: the harness's small phone unless a test needs the program's own screen
     // (kit::Screen's default), where rows laid out for the small one stretch.
-    kit::Size screenSize_{320, 568};
+    kit::Size screenSize_ = test::UiHarness::Setup{}.screen;
 
     void SetUp() override {
         test::skipLeakCheckAtExit();

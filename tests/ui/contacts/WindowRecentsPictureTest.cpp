@@ -56,13 +56,10 @@ TEST_P(WindowRecentsPictureTest, AClickOnTheRowsThumbnailOpensThePicture) {
     if (GetParam().waitingToBeHeard) {
         const auto row = bobsRow();
         ASSERT_NE(row, nullptr);
-        const auto right = [](const kit::ui::View& view) {
-            const auto frame = view.convertRectToView(view.bounds(), nullptr);
-            return frame.x() + frame.width();
-        };
-        const double badge = row->labelCount->convertRectToView(row->labelCount->bounds(), nullptr).x();
-        EXPECT_GE(badge, right(*row->imageMessage)) << "the count lies beside the thumbnail";
-        EXPECT_LT(badge, right(*row->buttonHistory)) << "the count lies on the history button";
+        const auto right = [](const kit::Rect& frame) { return frame.x() + frame.width(); };
+        const double badge = inWindow(*row->labelCount).x();
+        EXPECT_GE(badge, right(inWindow(*row->imageMessage))) << "the count lies beside the thumbnail";
+        EXPECT_LT(badge, right(inWindow(*row->buttonHistory))) << "the count lies on the history button";
     }
     const auto stack = deck->rootViewController();
     std::shared_ptr<MediaViewController> viewer;
