@@ -35,7 +35,8 @@ TEST_P(WindowRecentsPictureTest, AClickOnTheRowsThumbnailOpensThePicture) {
     receivePicture("picture-0");
     if (HasFatalFailure()) return;
     Recents::addEntry(bob, "", true, "picture-0", "bob", "", false);
-    if (GetParam().waitingToBeHeard) bob->incPendingMessagesCount();
+    // The received picture counts as waiting; the first case has it heard.
+    bob->setPendingMessagesCount(GetParam().waitingToBeHeard ? 1 : 0);
     waitForPointer();
     const std::string saved = std::string("window-recents-picture-") + GetParam().name;
     ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck, "title_recents", saved.c_str()));
