@@ -166,7 +166,9 @@ TEST(ChannelUserTest, NameOrderIsByteOrderOfLowerCasedNames) {
         EXPECT_EQ(order(u(c.a), u(c.b)), c.expected) << c.a << " / " << c.b;
         EXPECT_EQ(order(u(c.b), u(c.a)), -c.expected) << c.b << " / " << c.a;
     }
-    EXPECT_EQ(order(nullptr, u("a")), 0);
+    EXPECT_EQ(order(nullptr, u("a")), 1) << "a missing user after every other";
+    EXPECT_EQ(order(u("a"), nullptr), -1);
+    EXPECT_EQ(order(nullptr, nullptr), 0);
 }
 
 TEST(ChannelUserTest, TalkCountOrder) {
@@ -179,12 +181,12 @@ TEST(ChannelUserTest, TalkCountOrder) {
     auto quietA = ChannelUser::initWithName("al");
     std::vector<std::shared_ptr<ChannelUser>> users{quietB, busy, linkedB, quietA, linkedA};
     auto order = ChannelUser::getCbTalkCount();
-    std::sort(users.begin(), users.end(), [&](const auto& x, const auto& y) { return order(x, y) < 0; });
+    std::sort(users.begin(), users.end(), order.less());
     std::vector<std::string> names;
     for (const auto& user : users) names.push_back(user->name());
     EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "zed", "al", "Bea"}));
-    EXPECT_EQ(order(nullptr, busy), 1);
-    EXPECT_EQ(order(busy, nullptr), 1);
+    EXPECT_EQ(order(nullptr, busy), 1) << "a missing user after every other";
+    EXPECT_EQ(order(busy, nullptr), -1);
 }
 
 }  // namespace
