@@ -297,7 +297,18 @@ std::shared_ptr<Contact> Recents::getRealContact(const std::shared_ptr<Contact>&
 }
 
 Comparator<RecentEntry> Recents::getReCompare() {
-    return [](const RecentEntry& a, const RecentEntry& b) { return a.date > b.date ? -1 : a.date < b.date ? 1 : 0; };
+    // Dates alone leave rows of one moment equivalent, and a sort puts them in any
+    // order: each new sort of the screen's rows would move them. Each contact has one
+    // row, and rows are the same row exactly when their names match without regard to
+    // case and their kinds do, so the name and the kind make the order total.
+    return [](const RecentEntry& a, const RecentEntry& b) {
+        if (a.date != b.date) return a.date > b.date ? -1 : 1;
+        if (!a.contact || !b.contact) return missingLast(a.contact != nullptr, b.contact != nullptr);
+        const int byName = text::compareIgnoreCase(a.contact->name().value_or(""), b.contact->name().value_or(""));
+        if (byName != 0) return byName < 0 ? -1 : 1;
+        const int aType = a.contact->cType(), bType = b.contact->cType();
+        return aType < bType ? -1 : aType > bType ? 1 : 0;
+    };
 }
 
 void Recents::notifyWatchRecentsChanged() {

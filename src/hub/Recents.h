@@ -65,7 +65,8 @@ public:
     // The contact list's own object for the contact, else (enterprise) the channel of
     // the other channel kind, else (consumer) the trending channel, else the contact.
     static std::shared_ptr<Contact> getRealContact(const std::shared_ptr<Contact>& contact);
-    // Newest first; a strict weak order (rows of the same date are equivalent).
+    // Newest first, rows of the same date by the contact's name without regard to case,
+    // then its kind: a total order of the rows, so that every sort gives the same list.
     static Comparator<RecentEntry> getReCompare();
     // Tells the watch and the screens that the list changed.
     static void notifyWatchRecentsChanged();

@@ -134,7 +134,7 @@ std::vector<std::shared_ptr<RecentEntry>> RecentsFile::parse(const json& stored)
         if (!contact) continue;
         auto row = std::make_shared<RecentEntry>();
         row->contact = std::move(contact);
-        row->date = std::floor(numberOf(element, "date"));
+        row->date = numberOf(element, "date");
         row->inComing = boolOf(element, "incoming", false);
         row->alertMessage = textOf(element, "alert");
         row->mediaGuid = textOf(element, "media_guid");

@@ -176,7 +176,7 @@ TEST_F(RecentsTest, FileRoundTrip) {
                                      "not a row"})}};
     auto rows = RecentsFile::parse(file);
     ASSERT_EQ(rows.size(), 3u) << "the unknown kind and the non-row are left out";
-    EXPECT_EQ(rows[0]->date, 1600000000) << "whole seconds";
+    EXPECT_EQ(rows[0]->date, 1600000000.75) << "the date as written, below the second too";
     EXPECT_TRUE(rows[0]->historyEnabled) << "absent reads as YES";
     EXPECT_TRUE(rows[0]->isLocation);
     EXPECT_EQ(rows[0]->latitude, 1.5);
@@ -241,21 +241,49 @@ TEST_F(RecentsTest, EnterpriseChannelRowsFollowTheirChannelKind) {
     EXPECT_TRUE(Recents::isAvailable(gone));
 }
 
-TEST_F(RecentsTest, OrderIsNewestFirstAndAStrictWeakOrder) {
+TEST_F(RecentsTest, OrderIsNewestFirstThenByNameAndTotal) {
     const auto compare = Recents::getReCompare();
+    struct Dated {
+        double date;
+        std::shared_ptr<Contact> contact;
+    };
+    const std::vector<Dated> table = {
+        {5.0, User::initWithName(std::string("kim"))},    {0.0, User::initWithName(std::string("zed"))},
+        {9.0, User::initWithName(std::string("Amy"))},    {5.0, User::initWithName(std::string("bob"))},
+        {0.0, nullptr},                                  {5.25, User::initWithName(std::string("lee"))},
+        {9.0, User::initWithName(std::string("abe"))},    {5.0, Channel::initWithName(std::string("bob"))},
+        {5.0, User::initWithName(std::string("Ben"))},    {0.0, User::initWithName(std::string("ann"))},
+    };
     std::vector<RecentEntry> rows;
-    for (double date : {5.0, 0.0, 9.0, 5.0, 0.0, 1.0, 9.0, 5.0}) {
+    for (const auto& dated : table) {
         RecentEntry row;
-        row.date = date;
+        row.date = dated.date;
+        row.contact = dated.contact;
         rows.push_back(row);
     }
     for (const auto& a : rows) {
         EXPECT_EQ(compare(a, a), 0) << "irreflexive";
-        for (const auto& b : rows) EXPECT_EQ(compare(a, b).sign(), -compare(b, a).sign()) << "asymmetric";
+        for (const auto& b : rows) {
+            EXPECT_EQ(compare(a, b).sign(), -compare(b, a).sign()) << "asymmetric";
+            if (&a != &b) {
+                EXPECT_NE(compare(a, b), 0) << "two rows are never equivalent";
+            }
+        }
     }
-    std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
-    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.date > b.date; }));
-    EXPECT_EQ(rows.back().date, 0) << "rows without a date last";
+    const auto less = compare.less();
+    const auto label = [](const RecentEntry& row) {
+        return row.contact ? row.contact->name().value_or("") + "/" + std::to_string(row.contact->cType()) : "-";
+    };
+    std::vector<std::string> once;
+    std::sort(rows.begin(), rows.end(), less);
+    for (const auto& row : rows) once.push_back(label(row));
+    EXPECT_EQ(once, (std::vector<std::string>{"abe/0", "Amy/0", "lee/0", "Ben/0", "bob/0", "bob/1", "kim/0", "ann/0",
+                                              "zed/0", "-"}));
+    std::reverse(rows.begin(), rows.end());
+    std::sort(rows.begin(), rows.end(), less);
+    std::vector<std::string> again;
+    for (const auto& row : rows) again.push_back(label(row));
+    EXPECT_EQ(again, once) << "any order of the same rows sorts the same";
 
     hub->getContactList()->add(User::initWithName(std::string("eve")));
     add(bob);
