@@ -32,7 +32,6 @@ constexpr double kShowRecordingDelaySeconds = 0.5;
 
 void ChannelProfileViewController::cameraButtonPressed() {
     setProfilePicture();
-    showingPicture = true;
     actionSheet = std::make_shared<kit::ui::ActionSheet>();
     actionSheet->delegate = std::static_pointer_cast<kit::ui::ActionSheetDelegate>(self());
     if (hasCamera) actionSheet->addButtonWithTitle(SystemHelper::localize("menu_take_photo"));
