@@ -97,6 +97,12 @@ std::shared_ptr<ChannelLocation> ServedChannels::serve(const std::string& name, 
     return location;
 }
 
+void ServedChannels::nameSubscribersOf(const std::string& channel) {
+    std::lock_guard lock(mutex_);
+    if (const auto found = channels_.find(lowerCase(channel)); found != channels_.end())
+        found->second.namesSubscribers = true;
+}
+
 void ServedChannels::checkPasswordsWith(PasswordLookup passwordOf) {
     std::lock_guard lock(mutex_);
     passwordOf_ = std::move(passwordOf);
@@ -328,6 +334,7 @@ void ServedChannels::tellStatus(const std::string& member, const std::string& ch
                      {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0},
                      {"votes", kVotesOfAMember},
                      {"listhash", listHashOf(found->second.members)}});
+        if (found->second.namesSubscribers) more[P::subscribers()] = found->second.members;
         members = static_cast<int>(found->second.members.size());
         connectionId = "channel-status-" + std::to_string(++pushesMade_);
     }

@@ -66,6 +66,9 @@ public:
     // (ChannelOption bits), from now on; nullptr when its location cannot listen.
     // A channel served already keeps its location.
     std::shared_ptr<ChannelLocation> serve(const std::string& name, const std::string& owner, int options);
+    // From now on the channel's status names its members as its "subscribers", as a
+    // conversation's status does (the clients make its picture of theirs).
+    void nameSubscribersOf(const std::string& channel);
     // From now on subscribes to protected channels are checked (see above).
     void checkPasswordsWith(PasswordLookup passwordOf);
     // From now on the channel's status tells its picture rule ("img") as the lookup
@@ -92,6 +95,7 @@ private:
         int options = 0;
         std::set<std::string> members;  // lower-case names
         int answererNumber = 0;
+        bool namesSubscribers = false;
     };
 
     void observe(const ReceivedRequest& request);

@@ -80,6 +80,7 @@ void ServedConversations::tellAfter(const std::string& command, const std::strin
     const auto members = textsAt(reply, P::participants());
     if (command == P::createConversation()) {
         channels_.serve(id, "", 0);
+        channels_.nameSubscribersOf(id);
         return invite(without(members, {sender}), sender, reply);
     }
     if (!before) return;

@@ -271,6 +271,22 @@ TEST_F(WindowConversationTest, AConversationMadeInTheRecentsShowsThereAndItsTalk
     settle();
 }
 
+// The conversation's talk screen shows its members' pictures put together, not the
+// channels' placeholder: its status names them to the client.
+TEST_F(WindowConversationTest, AConversationsTalkScreenShowsItsMembersPicturesTogether) {
+    const auto talk = conversationMadeByClicks();
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(onlineToTalk(*talk)) << ui_->tree();
+    const auto& picture = talk->layout()->imageProfile;
+    const bool grouped = pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return picture->image && picture->image->name() != "ChannelPlaceholder.png";
+    }, 10);
+    settle();
+    ui_->saveScreen("window-conversation-group-picture");
+    EXPECT_TRUE(grouped) << "the picture is " << (picture->image ? picture->image->name() : "none");
+}
+
 TEST_F(WindowConversationTest, AddPeopleInTheConversationMenuBringsDaveIn) {
     const auto talk = conversationMadeByClicks();
     ASSERT_NE(talk, nullptr);

@@ -526,7 +526,9 @@ void ChannelUsersViewController::setUsersBadge() {
     const kit::Size size = SystemHelper::sizeWithFont(userBadge_->text, kit::Font::boldSystemFont(12),
                                                       kit::Size{view()->bounds().width(), 13});
     const double width = size.width + 10;
-    userBadge_->setFrame({308 - width, 46, width, 13});
+    // 12 points in from the right edge (x 308 on the 320-point phone), wherever the
+    // screen's width puts that edge.
+    userBadge_->setFrame({view()->bounds().width() - 12 - width, 46, width, 13});
     userBadge_->accessibilityLabel = SystemHelper::localize("users_online", "%d", std::to_string(count));
     userBadge_->hidden = false;
 }

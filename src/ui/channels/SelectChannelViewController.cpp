@@ -15,6 +15,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/ui/ImagePickerController.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TableViewCell.h"
 #include "ui/profile/ProfilesToAdd.h"
 
 namespace tovik {
@@ -41,6 +42,36 @@ constexpr std::array<WayRow, 4> kWays{{
 // A tapped title goes to the first way whose localized title it equals, in this order.
 constexpr std::array<WayRow, 4> kTapOrder{{kWays[0], kWays[3], kWays[2], kWays[1]}};
 
+// A way's text in whole points of height, wrapped in the width.
+double textHeight(const std::string& text, int fontSize, double width) {
+    return static_cast<int>(
+        SystemHelper::sizeWithFont(text, fontSize, kit::Size{width, SelectChannelViewController::kTextMaxHeight})
+            .height);
+}
+
+// A way's row: the title over its detail, both wrapped in the text width the row's
+// height was measured in, so that every row is as tall as its lines and no detail
+// runs wider in one line than its row allowed for two.
+class WayTableViewCell : public kit::ui::TableViewCell {
+public:
+    WayTableViewCell(const std::string& identifier, double textWidth)
+        : TableViewCell(kit::ui::TableViewCellStyle::Subtitle, identifier), textWidth_(textWidth) {}
+
+    void layoutSubviews() override {
+        TableViewCell::layoutSubviews();
+        const double x = textLabel->frame().x();
+        const double width = std::min(textWidth_, textLabel->frame().width());
+        const double title = textHeight(textLabel->text, 17, textWidth_);
+        const double detail = detailTextLabel->text.empty() ? 0 : textHeight(detailTextLabel->text, 12, textWidth_);
+        const double top = (bounds().height() - title - detail) / 2;
+        textLabel->setFrame({x, top, width, title});
+        detailTextLabel->setFrame({x, top + title, width, detail});
+    }
+
+private:
+    double textWidth_;
+};
+
 constexpr int kChannelResultJoined = 1;
 constexpr int kChannelResultTalk = 4;
 constexpr int kUserResultTalk = 1;
@@ -65,13 +96,13 @@ void SelectChannelViewController::viewDidLoad() {
     tableSelection_->autoresizingMask = kit::ui::AutoresizingFlexibleWidth | kit::ui::AutoresizingFlexibleHeight;
     tableSelection_->dataSource = std::static_pointer_cast<kit::ui::TableViewDataSource>(self());
     tableSelection_->setDelegate(std::static_pointer_cast<kit::ui::TableViewDelegate>(self()));
-    tableSelection_->registerCell(kCellIdentifier, [] {
-        return std::make_shared<kit::ui::TableViewCell>(kit::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
+    textWidth_ = kit::Screen::bounds().width() - kTextMargin;
+    tableSelection_->registerCell(kCellIdentifier, [width = textWidth_] {
+        return std::make_shared<WayTableViewCell>(kCellIdentifier, width);
     });
     view()->addSubview(tableSelection_);
     SystemHelper::adjustWidth(view().get());
     SystemHelper::adjustGroupTableWidth(tableSelection_.get());
-    textWidth_ = kit::Screen::bounds().width() - kTextMargin;
     tableSelection_->backgroundColor = kit::Color::clearColor();
     tableSelection_->separatorStyle = kit::ui::TableViewCellSeparatorStyle::SingleLine;
     tableSelection_->separatorColor = ThemeSettings::getTableGroupSeparatorColor();
@@ -111,10 +142,6 @@ void SelectChannelViewController::setSelections() {
     if (tableSelection_) tableSelection_->reloadData();
 }
 
-double SelectChannelViewController::textHeight(const std::string& text, int fontSize) const {
-    return static_cast<int>(SystemHelper::sizeWithFont(text, fontSize, kit::Size{textWidth_, kTextMaxHeight}).height);
-}
-
 int64_t SelectChannelViewController::numberOfRowsInSection(kit::ui::TableView&, int64_t) {
     return static_cast<int64_t>(arrayTitles_.size());
 }
@@ -124,7 +151,8 @@ std::optional<double> SelectChannelViewController::heightForRowAtIndexPath(kit::
     const auto row = static_cast<size_t>(indexPath.row);
     if (indexPath.row < 0 || row >= arrayTitles_.size()) return std::nullopt;
     const std::string& detail = arrayDetails_[row];
-    return textHeight(arrayTitles_[row], 17) + (detail.empty() ? 0 : textHeight(detail, 12)) + kRowPadding;
+    return textHeight(arrayTitles_[row], 17, textWidth_) + (detail.empty() ? 0 : textHeight(detail, 12, textWidth_)) +
+           kRowPadding;
 }
 
 std::shared_ptr<kit::ui::TableViewCell> SelectChannelViewController::cellForRowAtIndexPath(

@@ -89,7 +89,6 @@ private:
     void push(const std::shared_ptr<kit::ui::ViewController>& screen);
     void openScannedChannel(const std::string& name);
     void openScannedUser(const std::string& name);
-    double textHeight(const std::string& text, int fontSize) const;
 
     bool returningToDelegate_ = false;
     std::shared_ptr<kit::ui::TableView> tableSelection_;

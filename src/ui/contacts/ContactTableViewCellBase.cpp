@@ -75,7 +75,7 @@ void ContactTableViewCellBase::showLevelMeter(bool show) {
     showPart({levelMeter}, constraintLevelMeterWidth, defaultWidthLevelMeter_, show);
 }
 
-float ContactTableViewCellBase::getLevel() {
+float ContactTableViewCellBase::engineLevel() {
     const auto& client = Tovik::getClient();
     const auto engine = client ? client->getMessageManager() : nullptr;
     return engine ? static_cast<float>(engine->getLevel()) : -100.0f;

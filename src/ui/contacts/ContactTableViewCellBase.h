@@ -44,7 +44,8 @@ public:
     virtual void showLevelMeter(bool show);
     // The engine-wide voice level in decibels: the outgoing message's, else the
     // incoming one's, else -100.
-    float getLevel() override;
+    float getLevel() override { return engineLevel(); }
+    static float engineLevel();
     // One tick of the counter: "mm:ss" of secondsOnline (hours dropped), then one more.
     virtual void showOnlineUsage();
     virtual void showBusy(bool busy);

@@ -5,6 +5,7 @@
 #include "config/ThemeSettings.h"
 #include "foundation/SystemHelper.h"
 #include "kit/runloop/RunLoop.h"
+#include "ui/contacts/ContactTableViewCellBase.h"
 
 namespace tovik {
 
@@ -31,6 +32,8 @@ void setPriorities(std::initializer_list<const std::shared_ptr<LayoutConstraint>
 }
 
 kit::Color themed(std::optional<kit::Color> colour, kit::Color fallback) { return colour.value_or(fallback); }
+
+kit::Color meterColour() { return themed(ThemeSettings::getTableCellLevelMeterColor(), kit::Color::blueColor()); }
 
 }  // namespace
 
@@ -142,6 +145,11 @@ void RecentsBaseTableViewCell::moveTextLeft(double x) {
 }
 
 void RecentsBaseTableViewCell::awakeFromNib() {
+    // The meter's bands follow its width in the row; it is awoken first, as its own
+    // defaults would undo the colour.
+    levelMeter->awakeFromNib();
+    levelMeter->setBandsColor(meterColour());
+    levelMeter->delegate = std::dynamic_pointer_cast<AudioLevelSource>(shared_from_this());
     levelMeter->backgroundColor = kit::Color::clearColor();
     defaultWidthLevelMeter_ = constraintLevelMeterWidth->constant();
     imageMessage->clipsToBounds = true;
@@ -183,8 +191,11 @@ void RecentsBaseTableViewCell::refresh() {
         timerUsage_->invalidate();
         timerUsage_.reset();
     }
+    levelMeter->stopNow();
     secondsOnline = 0;
 }
+
+float RecentsBaseTableViewCell::getLevel() { return ContactTableViewCellBase::engineLevel(); }
 
 void RecentsBaseTableViewCell::showActiveColours(bool active) {
     if (active) {
@@ -316,7 +327,8 @@ void RecentsBaseTableViewCell::showBusy(bool busy) {
                 kit::RunLoop::current(), 1.0, true, self, [](RecentsBaseTableViewCell& cell) { cell.showOnlineUsage(); });
             showOnlineUsage();
             showLevelMeter(true);
-            levelMeter->backgroundColor = ThemeSettings::getTableCellLevelMeterColor();
+            levelMeter->setBandsColor(meterColour());
+            levelMeter->start();
         }
         // Only the enterprise row gives its crosslink's place to the meter.
         if (typeid(*this) == typeid(RecentsBaseTableViewCell)) showImageCrosslink(false);
@@ -326,6 +338,7 @@ void RecentsBaseTableViewCell::showBusy(bool busy) {
         timerUsage_->invalidate();
         timerUsage_.reset();
     }
+    levelMeter->stopNow();
     secondsOnline = 0;
     labelDetailText->text = idleLine2Text_;
     backgroundColor = kit::Color::clearColor();

@@ -9,6 +9,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/LayoutConstraint.h"
 #include "kit/ui/TableViewCell.h"
+#include "ui/talk/LevelMeterView.h"
 
 namespace tovik {
 
@@ -35,7 +36,7 @@ public:
 // It carries the busy look of the contact rows itself (level meter, the counter of
 // the message being heard, the active colours) until the rows share one base.
 // Main thread only; the counter's timer runs on the main run loop.
-class RecentsBaseTableViewCell : public kit::ui::TableViewCell {
+class RecentsBaseTableViewCell : public kit::ui::TableViewCell, public AudioLevelSource {
 public:
     static constexpr const char* kIdentifier = "RecentsBaseTableViewCell";
     static constexpr double kRowHeight = 62;
@@ -69,6 +70,8 @@ public:
     virtual void showOnlineUsage();
     virtual void showBusy(bool busy);
     bool isBusy() const { return timerUsage_ != nullptr; }
+    // The level the meter of a busy row shows: the voice engine's, as every row's.
+    float getLevel() override;
 
     void onButtonHistory();
     void onButtonImageMessage();
@@ -83,7 +86,7 @@ public:
     std::shared_ptr<kit::ui::ImageView> imageStatus = std::make_shared<kit::ui::ImageView>();
     std::shared_ptr<kit::ui::Label> labelTitleText = std::make_shared<kit::ui::Label>();
     std::shared_ptr<kit::ui::Label> labelDetailText = std::make_shared<kit::ui::Label>();
-    std::shared_ptr<kit::ui::View> levelMeter = std::make_shared<kit::ui::View>();
+    std::shared_ptr<LevelMeterView> levelMeter = std::make_shared<LevelMeterView>();
     std::shared_ptr<kit::ui::Button> buttonHistory = std::make_shared<kit::ui::Button>();
     std::shared_ptr<kit::ui::Button> buttonImageMessage = std::make_shared<kit::ui::Button>();
     std::shared_ptr<kit::ui::Button> buttonCrosslink = std::make_shared<kit::ui::Button>();

@@ -14,6 +14,7 @@
 #include "hub/TovikClient.h"
 #include "kit/camera/QrCode.h"
 #include "kit/dispatch/DispatchQueue.h"
+#include "kit/ui/ImageLoading.h"
 #include "kit/ui/NavigationController.h"
 #include "ui/channels/TopUsersViewController.h"
 #include "ui/common/AlertPromptView.h"
@@ -206,13 +207,10 @@ void ChannelProfileViewController::shareChannelViewController(ShareChannelViewCo
 }
 
 void ChannelProfileViewController::onButtonQrCode() {
-    if (showingPicture) {
+    if (showingPicture)
         showQrCode();
-        showingPicture = false;
-    } else {
-        showingPicture = true;
+    else
         setProfilePicture();
-    }
 }
 
 std::string ChannelProfileViewController::qrCodeText() const {
@@ -223,7 +221,10 @@ std::string ChannelProfileViewController::qrCodeText() const {
 void ChannelProfileViewController::showQrCode() {
     const auto code = kit::QrCode::encodeAbove(qrCodeText(), imageProfilePicture->frame().size, fmViewMenu.height());
     if (!code) return setProfilePicture();
+    // A download still under way would put the picture over the code.
+    kit::ui::ImageLoading::cancel(*imageProfilePicture);
     imageProfilePicture->image = code;
+    showingPicture = false;
 }
 
 void ChannelProfileViewController::onButtonTopUsers() {

@@ -31,8 +31,10 @@ constexpr double kShowRecordingDelaySeconds = 0.5;
 // ---- The picture ------------------------------------------------------------------------------
 
 void ChannelProfileViewController::cameraButtonPressed() {
+    // The picture's choices and the library cover the page: the field being edited
+    // lets the keyboard go, as a selection row does before its screen opens.
+    hideKeyboard();
     setProfilePicture();
-    showingPicture = true;
     actionSheet = std::make_shared<kit::ui::ActionSheet>();
     actionSheet->delegate = std::static_pointer_cast<kit::ui::ActionSheetDelegate>(self());
     if (hasCamera) actionSheet->addButtonWithTitle(SystemHelper::localize("menu_take_photo"));

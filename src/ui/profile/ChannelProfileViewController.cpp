@@ -582,6 +582,8 @@ void ChannelProfileViewController::expandAbout() {
 // ---- The picture ----------------------------------------------------------------------------
 
 void ChannelProfileViewController::setProfilePicture() {
+    // A redraw (a profile that came, a name that changed) takes the QR code away.
+    showingPicture = true;
     if (editMode == kModeCreate) return;
     const auto placeholder = ThemeSettings::imageNamed(kPicturePlaceholder);
     const auto profile = aChannel_->profile();

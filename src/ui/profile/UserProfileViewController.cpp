@@ -438,6 +438,9 @@ void UserProfileViewController::adjustTableSize() {
 // ---- The picture and the QR code ------------------------------------------------------------
 
 void UserProfileViewController::setProfilePicture() {
+    // Every redraw of the picture (appearing, a profile reload) takes the QR code away,
+    // so the next click on the QR button shows the code again.
+    showingPicture = true;
     const auto placeholder = ThemeSettings::imageNamed(kPlaceholder);
     if (isEcho()) {
         imageProfile->image = ThemeSettings::imageNamed("TovikIconRetina.png");
@@ -468,17 +471,20 @@ std::string UserProfileViewController::qrCodeText() const {
 void UserProfileViewController::showQrCode() {
     const auto code = kit::QrCode::encodeAbove(qrCodeText(), imageProfile->frame().size, fmMenuView.height());
     if (!code) return setProfilePicture();
+    // A download still under way would put the picture over the code.
+    kit::ui::ImageLoading::cancel(*imageProfile);
+    pictureSpinner->stopAnimating();
+    pictureSpinner->hidden = true;
+    imageLoading = false;
     imageProfile->image = code;
+    showingPicture = false;
 }
 
 void UserProfileViewController::onButtonQrCode() {
-    if (showingPicture) {
+    if (showingPicture)
         showQrCode();
-        showingPicture = false;
-    } else {
-        showingPicture = true;
+    else
         setProfilePicture();
-    }
 }
 
 void UserProfileViewController::onButtonReputation() {

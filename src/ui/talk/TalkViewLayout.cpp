@@ -44,45 +44,66 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     auto l = std::make_shared<TalkViewLayout>();
     l->setFrame({0, 0, w, h});
 
-    // Display area with the flip container and its two headers.
+    // Display area: the picture at the left, and beside it the flip container with its
+    // two headers, the contact's and the talking user's, so that the picture shows
+    // whichever header is up (the talking user's picture while he talks).
+    const double pictureEnd = 80;
+    const double cw = w - pictureEnd;  // the headers' width beside the picture
     l->viewHighlight = tovik::make<View>({0, 0, w, headerHeight});
     l->viewNew = tovik::make<View>({0, 0, w, headerHeight});
-    l->viewContainer = tovik::make<View>({0, 0, w, headerHeight});
+    l->imageProfile = tovik::make<ImageView>({10, 10, 70, 70});
+    l->buttonShowProfile = tovik::make<Button>({10, 10, 70, 70});
+    l->viewContainer = tovik::make<View>({pictureEnd, 0, cw, headerHeight});
     l->viewContainer->clipsToBounds = true;
-    l->viewDefault = tovik::make<View>({0, 0, w, headerHeight});
-    l->viewReceiving = tovik::make<View>({0, 0, w, headerHeight});
+    l->viewDefault = tovik::make<View>({0, 0, cw, headerHeight});
+    l->viewReceiving = tovik::make<View>({0, 0, cw, headerHeight});
+    for (const auto& header : {l->viewDefault, l->viewReceiving})
+        header->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
     addAll(l->viewContainer, {l->viewDefault, l->viewReceiving});
     l->lcDefaultViewTop = topOf(l->viewDefault, l->viewContainer, 0);
     l->lcReceivingViewTop = topOf(l->viewReceiving, l->viewContainer, 0);
     l->viewContainer->addConstraint(l->lcDefaultViewTop);
     l->viewContainer->addConstraint(l->lcReceivingViewTop);
-    l->viewNew->addSubview(l->viewContainer);
+    addAll(l->viewNew, {l->imageProfile, l->buttonShowProfile, l->viewContainer});
+    using kit::ui::LayoutAttribute;
+    // The headers start after the picture, or at the edge where the enterprise edition
+    // shows none (adjustForMesh picks by priority), and reach the display's end.
+    l->lcViewContainerLeadingEdge = kit::ui::LayoutConstraint::constraintWithItem(
+        l->viewContainer, LayoutAttribute::Leading, l->viewNew, LayoutAttribute::Leading, 1, 0);
+    l->lcViewContainerLeadingProfile = kit::ui::LayoutConstraint::constraintWithItem(
+        l->viewContainer, LayoutAttribute::Leading, l->imageProfile, LayoutAttribute::Trailing, 1, 0);
+    l->viewNew->addConstraint(l->lcViewContainerLeadingEdge);
+    l->viewNew->addConstraint(l->lcViewContainerLeadingProfile);
+    l->viewNew->addConstraint(kit::ui::pin(l->viewContainer, LayoutAttribute::Trailing, l->viewNew,
+                                           LayoutAttribute::Trailing, 0, 999));
 
-    l->imageProfile = tovik::make<ImageView>({10, 10, 70, 70});
-    l->buttonShowProfile = tovik::make<Button>({10, 10, 70, 70});
-    l->imageState = tovik::make<ImageView>({90, 13, 24, 24});
-    l->labelTitle = tovik::make<Label>({120, 12, w - 160, 26});
+    // The parts at a header's right end keep their places there as the header's width follows.
+    const auto atTheEnd = [](std::initializer_list<std::shared_ptr<View>> parts) {
+        for (const auto& part : parts) part->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
+    };
+    l->imageState = tovik::make<ImageView>({10, 13, 24, 24});
+    l->labelTitle = tovik::make<Label>({40, 12, cw - 80, 26});
     l->labelTitle->font = kit::Font::boldSystemFont(20);
-    l->imageRole = tovik::make<ImageView>({w - 34, 13, 24, 24});
-    l->imageUsers = tovik::make<ImageView>({90, 45, 20, 20});
-    l->labelChannelUserCount = tovik::make<Label>({114, 44, w - 124, 22});
+    l->imageRole = tovik::make<ImageView>({cw - 34, 13, 24, 24});
+    l->imageUsers = tovik::make<ImageView>({10, 45, 20, 20});
+    l->labelChannelUserCount = tovik::make<Label>({34, 44, cw - 44, 22});
     l->labelChannelUserCount->font = kit::Font::systemFont(15);
-    l->labelUserDetails = tovik::make<Label>({90, 44, w - 100, 22});
+    l->labelUserDetails = tovik::make<Label>({10, 44, cw - 20, 22});
     l->labelUserDetails->font = kit::Font::systemFont(15);
-    l->labelJobTitle = tovik::make<Label>({90, 68, w - 160, 16});
+    l->labelJobTitle = tovik::make<Label>({10, 68, cw - 80, 16});
     l->labelJobTitle->font = kit::Font::systemFont(12);
-    l->imageExtraDetailsViewDefault = tovik::make<ImageView>({w - 70, 68, 16, 16});
-    l->labelExtraDetailsViewDefault = tovik::make<Label>({w - 50, 66, 40, 20});
+    l->imageExtraDetailsViewDefault = tovik::make<ImageView>({cw - 70, 68, 16, 16});
+    l->labelExtraDetailsViewDefault = tovik::make<Label>({cw - 50, 66, 40, 20});
     l->labelExtraDetailsViewDefault->font = kit::Font::systemFont(13);
     // The tools button with its arrow, beside the details.
-    l->imageMenu = tovik::make<ImageView>({w - 34, 46, 20, 14});
+    l->imageMenu = tovik::make<ImageView>({cw - 34, 46, 20, 14});
     l->imageMenu->contentMode = kit::ui::ContentMode::Center;
-    l->buttonTools = tovik::make<Button>({w - 44, 40, 34, 28});
-    addAll(l->viewDefault, {l->imageProfile, l->buttonShowProfile, l->imageState, l->labelTitle, l->imageRole,
-                            l->imageUsers, l->labelChannelUserCount, l->labelUserDetails, l->labelJobTitle,
-                            l->imageExtraDetailsViewDefault, l->labelExtraDetailsViewDefault, l->imageMenu,
-                            l->buttonTools});
-    using kit::ui::LayoutAttribute;
+    l->buttonTools = tovik::make<Button>({cw - 44, 40, 34, 28});
+    atTheEnd({l->imageRole, l->imageExtraDetailsViewDefault, l->labelExtraDetailsViewDefault, l->imageMenu,
+              l->buttonTools});
+    addAll(l->viewDefault, {l->imageState, l->labelTitle, l->imageRole, l->imageUsers, l->labelChannelUserCount,
+                            l->labelUserDetails, l->labelJobTitle, l->imageExtraDetailsViewDefault,
+                            l->labelExtraDetailsViewDefault, l->imageMenu, l->buttonTools});
     auto trailing = [](const std::shared_ptr<View>& view, const std::shared_ptr<View>& to, LayoutAttribute toAttribute,
                        float priority) {
         return kit::ui::pin(view, LayoutAttribute::Trailing, to, toAttribute, -8, priority);
@@ -94,37 +115,31 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->lcJobTitleTrailingEnd = trailing(l->labelJobTitle, l->viewDefault, LayoutAttribute::Trailing, 999);
     l->lcJobTitleTrailingVoteImage =
         trailing(l->labelJobTitle, l->imageExtraDetailsViewDefault, LayoutAttribute::Leading, 750);
-    l->lcViewContainerLeadingEdge = kit::ui::LayoutConstraint::constraintWithItem(
-        l->labelTitle, LayoutAttribute::Leading, l->viewDefault, LayoutAttribute::Leading, 1, 40);
-    l->lcViewContainerLeadingProfile = kit::ui::LayoutConstraint::constraintWithItem(
-        l->labelTitle, LayoutAttribute::Leading, l->imageProfile, LayoutAttribute::Trailing, 1, 40);
-    // The name starts after the picture, or at the edge where the enterprise edition
-    // shows none (adjustForMesh picks by priority); the state dot and the lines below
-    // keep their places beside the name.
-    l->viewDefault->addConstraint(l->lcViewContainerLeadingEdge);
-    l->viewDefault->addConstraint(l->lcViewContainerLeadingProfile);
-    for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>>{
-             l->imageState, l->imageUsers, l->labelChannelUserCount, l->labelUserDetails, l->labelJobTitle})
-        l->viewDefault->addConstraint(kit::ui::pin(part, LayoutAttribute::Leading, l->labelTitle, LayoutAttribute::Leading,
-                                                   part->frame().x() - l->labelTitle->frame().x()));
+    for (const auto& label : {l->labelTitle, l->labelJobTitle})
+        l->viewDefault->addConstraint(kit::ui::pin(label, LayoutAttribute::Leading, l->viewDefault,
+                                                   LayoutAttribute::Leading, label->frame().x(), 999));
+    for (const auto& line : {l->labelChannelUserCount, l->labelUserDetails})
+        line->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
 
     l->imageReceivingState = tovik::make<ImageView>({10, 13, 24, 24});
     l->imageMeshStateReceiving = tovik::make<ImageView>({10, 13, 24, 24});
     l->imageReceivingRole = tovik::make<ImageView>({40, 13, 24, 24});
-    l->labelReceivingUser = tovik::make<Label>({70, 12, w - 130, 26});
+    l->labelReceivingUser = tovik::make<Label>({70, 12, cw - 130, 26});
     l->labelReceivingUser->font = kit::Font::boldSystemFont(20);
     l->lcReceivingUserImageRoleLeading =
         kit::ui::LayoutConstraint::constraintWithItem(l->labelReceivingUser, kit::ui::LayoutAttribute::Leading,
                                                       l->imageReceivingRole, kit::ui::LayoutAttribute::Trailing, 1, 0);
     l->viewReceiving->addConstraint(l->lcReceivingUserImageRoleLeading);
-    l->labelReceivingChannel = tovik::make<Label>({40, 44, w - 100, 22});
+    l->labelReceivingChannel = tovik::make<Label>({40, 44, cw - 100, 22});
     l->labelReceivingChannel->font = kit::Font::systemFont(15);
-    l->imageReceivingVotes = tovik::make<ImageView>({w - 56, 16, 16, 16});
-    l->labelReceivingVotes = tovik::make<Label>({w - 38, 14, 30, 20});
-    l->buttonToolsReceiving = tovik::make<Button>({w - 44, 48, 34, 34});
+    l->imageReceivingVotes = tovik::make<ImageView>({cw - 56, 16, 16, 16});
+    l->labelReceivingVotes = tovik::make<Label>({cw - 38, 14, 30, 20});
+    l->buttonToolsReceiving = tovik::make<Button>({cw - 44, 48, 34, 34});
+    atTheEnd({l->imageReceivingVotes, l->labelReceivingVotes, l->buttonToolsReceiving});
     l->lcUsernameTrailingEnd = trailing(l->labelReceivingUser, l->viewReceiving, LayoutAttribute::Trailing, 999);
     l->lcUsernameTrailingVoteImage =
         trailing(l->labelReceivingUser, l->imageReceivingVotes, LayoutAttribute::Leading, 750);
+    l->labelReceivingChannel->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
     addAll(l->viewReceiving, {l->imageReceivingState, l->imageMeshStateReceiving, l->imageReceivingRole,
                               l->labelReceivingUser, l->labelReceivingChannel, l->imageReceivingVotes,
                               l->labelReceivingVotes, l->buttonToolsReceiving});
@@ -143,6 +158,12 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->labelModTitle = tovik::make<Label>({95, 6, w - 150, 24});
     l->labelModDetails = tovik::make<Label>({70, 32, w - 125, 20});
     l->buttonModOptions = tovik::make<Button>({w - 50, 10, 40, 40});
+    // It covers the headers while it shows, at their width, beside the picture: a long
+    // name shrinks to fit there.
+    for (const auto& line : {l->labelModTitle, l->labelModDetails})
+        line->autoresizingMask = kit::ui::AutoresizingFlexibleWidth;
+    l->labelModTitle->minimumFontSize = 12;
+    l->buttonModOptions->autoresizingMask = kit::ui::AutoresizingFlexibleLeftMargin;
     addAll(l->viewModerator, {l->imageUntrustedProfile, l->buttonModProfile, l->imageUserRole, l->labelModTitle,
                               l->labelModDetails, l->buttonModOptions});
 

@@ -17,6 +17,7 @@
 #include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "foundation/SystemHelper.h"
+#include "kit/camera/QrCode.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/PhotoLibrary.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -300,6 +301,54 @@ TEST_F(WindowChannelProfileBarTest, AClickWhereTheHiddenTopUsersTileWasBringsThe
     settle();
     ui_->saveScreen("window-channel-bar-top-users");
     EXPECT_LT(centreOfText("dave")->y, centreOfText("carol")->y) << "the best first";
+}
+
+// ann finds lobby by the search and shows its QR code, opens the top users and comes
+// back: the profile, asked for again, draws the picture, and one click on the QR
+// button then shows the code again.
+TEST_F(WindowChannelProfileBarTest, BackFromTheTopUsersOneClickOnQrShowsTheCode) {
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"lobby","owner":"zoe"})"));
+    const auto profile = profileFoundBySearch("lobby", "window-channel-bar-search-list");
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    const auto stack = profile->navigationController();
+    const auto codeShown = [&] {
+        const auto& shown = profile->imageProfilePicture->image;
+        return shown && !kit::QrCode::decode(*shown).empty();
+    };
+    // One click on the QR button once the bar shows, the clock held so that it stays:
+    // whether the code shows after it.
+    const auto codeShownAfterAClickOnQr = [&] {
+        EXPECT_TRUE(test::eventually([&] {
+            if (barShown(*profile)) return true;
+            click(centreOf(profile->buttonProfilePicture), true);
+            return pumpWithTheClockHeldUntil([&] { return barShown(*profile); }, 2);
+        })) << ui_->tree();
+        const bool before = codeShown();
+        click(centreOf(profile->buttonFavorite), true);
+        pumpWithTheClockHeldUntil([&] { return codeShown() != before; }, 1);
+        return codeShown();
+    };
+    ASSERT_TRUE(codeShownAfterAClickOnQr()) << ui_->tree();
+
+    std::shared_ptr<TopUsersViewController> top;
+    ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonTopUsers, [&] {
+        kit::Clock::advance(0.1);
+        top = std::dynamic_pointer_cast<TopUsersViewController>(stack->topViewController());
+        return top && top->isVisible();
+    })) << ui_->tree();
+    ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
+                           [&] {
+                               kit::Clock::advance(0.1);
+                               return stack->topViewController() == profile && profile->isVisible();
+                           }))
+        << ui_->tree();
+    // The profile's answer draws the picture again.
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] { return !codeShown(); })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-bar-back-from-top-users");
+    EXPECT_TRUE(profile->showingPicture);
+    EXPECT_TRUE(codeShownAfterAClickOnQr()) << "one click shows the code again\n" << ui_->tree();
+    ui_->saveScreen("window-channel-bar-code-again");
 }
 
 }  // namespace
