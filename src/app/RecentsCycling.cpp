@@ -42,7 +42,7 @@ void RecentsCycling::activity(const std::shared_ptr<Contact>& contact, bool inco
 
 void RecentsCycling::loadRecentsList() {
     auto rows = Recents::getRecents();
-    std::sort(rows.begin(), rows.end(), Recents::getReCompare());
+    std::sort(rows.begin(), rows.end(), Recents::getReCompare().less());
     const auto list = Tovik::getClient()->getContactList();
     const double now = kit::Clock::now();
     std::lock_guard lock(mutex_);

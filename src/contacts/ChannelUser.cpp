@@ -90,7 +90,7 @@ void ChannelUser::reset() { setName(std::string()); }
 
 ChannelUser::CompareBlock ChannelUser::getCbName() {
     return [](const std::shared_ptr<ChannelUser>& a, const std::shared_ptr<ChannelUser>& b) {
-        if (!a || !b) return 0;
+        if (!a || !b) return missingLast(a != nullptr, b != nullptr);
         // std::string compares its bytes as unsigned values, shorter prefix first.
         int order = Utils::toLowerCase(a->name()).compare(Utils::toLowerCase(b->name()));
         return order < 0 ? -1 : (order > 0 ? 1 : 0);
@@ -99,7 +99,7 @@ ChannelUser::CompareBlock ChannelUser::getCbName() {
 
 ChannelUser::CompareBlock ChannelUser::getCbTalkCount() {
     return [](const std::shared_ptr<ChannelUser>& a, const std::shared_ptr<ChannelUser>& b) {
-        if (!a || !b) return 1;
+        if (!a || !b) return missingLast(a != nullptr, b != nullptr);
         bool linkedA = a->getCrosslink() != nullptr;
         bool linkedB = b->getCrosslink() != nullptr;
         if (linkedA != linkedB) return linkedA ? -1 : 1;

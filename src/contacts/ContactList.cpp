@@ -65,7 +65,7 @@ Comparator<std::string> ContactList::getCbText() {
 
 Contact::CompareBlock ContactList::getCbName() {
     return [](const std::shared_ptr<Contact>& a, const std::shared_ptr<Contact>& b) {
-        if (!a || !b) return 0;
+        if (!a || !b) return missingLast(a != nullptr, b != nullptr);
         return a->compareNameKeys(*b);
     };
 }

@@ -7,8 +7,9 @@ namespace tovik {
 
 Comparator<ConversationUser::Pointer> ConversationUser::getCompareBlock() {
     return [](const Pointer& first, const Pointer& second) {
-        if (!first || !first->user()) return 1;
-        if (!second || !second->user()) return -1;
+        const bool firstListed = first && first->user();
+        const bool secondListed = second && second->user();
+        if (!firstListed || !secondListed) return missingLast(firstListed, secondListed);
         if (Version::isMesh() && first->supported() != second->supported()) return first->supported() ? -1 : 1;
         int status1 = first->user()->status();
         int status2 = second->user()->status();

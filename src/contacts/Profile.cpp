@@ -165,7 +165,7 @@ std::size_t Profile::hash() const {
 
 Profile::CompareBlock Profile::getCompareBlock() {
     return [](const Pointer& first, const Pointer& second) {
-        if (!first || !second) return 1;
+        if (!first || !second) return missingLast(first != nullptr, second != nullptr);
         int names = text::compareIgnoreCase(first->contactName(), second->contactName());
         if (names != 0) return names;
         int type1 = first->contactType();

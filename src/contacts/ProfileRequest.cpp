@@ -31,7 +31,7 @@ std::string ProfileRequest::description() const { return fmt::format("{} ({}) {:
 
 Comparator<ProfileRequest::Pointer> ProfileRequest::getCompareBlock() {
     return [](const Pointer& first, const Pointer& second) {
-        if (!first || !second) return 1;
+        if (!first || !second) return missingLast(first != nullptr, second != nullptr);
         int names = text::compareIgnoreCase(first->name(), second->name());
         if (names != 0) return names;
         if (first->type() == second->type()) return 0;

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <compare>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,11 +22,74 @@ namespace tovik {
 // The answer of every index search that finds nothing (the largest signed 32-bit integer).
 inline constexpr int64_t kNotFound = 2147483647;
 
-// A compare block: -1 when the first element orders before the second, 0 when they
-// compare the same, 1 when the first orders after. Any negative answer counts as -1
-// and any positive one as 1.
+// The answer of a compare block, read by comparing it with 0: below 0 when the first
+// element orders before the second, 0 when they compare the same, above 0 when the first
+// orders after. Any negative answer counts as -1 and any positive one as 1.
+// It does not turn into a bool: read as one, "after" would pass for "before" as well.
+class Ordering {
+public:
+    constexpr explicit Ordering(int answer) : sign_(answer < 0 ? -1 : (answer > 0 ? 1 : 0)) {}
+    // -1, 0 or 1.
+    constexpr int sign() const { return sign_; }
+    friend constexpr bool operator==(Ordering order, int value) { return order.sign_ == value; }
+    friend constexpr std::strong_ordering operator<=>(Ordering order, int value) { return order.sign_ <=> value; }
+    friend constexpr bool operator==(Ordering, Ordering) = default;
+
+private:
+    int sign_;
+};
+
+// A compare block: a three-way comparison of two elements, answered as an Ordering.
+// It is made from a callable that answers an int (-1, 0, 1, or any negative or positive
+// number) or an Ordering; one that answers a bool is refused, as a bool cannot say
+// "after". A compare block is no less-than predicate and does not pass for one: the
+// standard algorithms and ordered containers take its less(), and the containers' own
+// searches and sort (lowerBound, boundedSort) read it as a three-way answer.
 template <class T>
-using Comparator = std::function<int(const T&, const T&)>;
+class Comparator {
+    template <class Block>
+    using Answer = std::invoke_result_t<const Block&, const T&, const T&>;
+
+public:
+    Comparator() = default;
+    Comparator(std::nullptr_t) {}
+
+    template <class Block>
+        requires(!std::is_same_v<std::decay_t<Block>, Comparator> && !std::is_same_v<Answer<Block>, bool> &&
+                 (std::is_convertible_v<Answer<Block>, int> || std::is_same_v<Answer<Block>, Ordering>))
+    Comparator(Block block) : block_(answeringInt(std::move(block))) {}
+
+    Ordering operator()(const T& a, const T& b) const { return Ordering(block_(a, b)); }
+
+    explicit operator bool() const { return static_cast<bool>(block_); }
+    friend bool operator==(const Comparator& compare, std::nullptr_t) { return !compare.block_; }
+
+    // The strict weak order "a orders before b", for std::sort, std::set and the like.
+    auto less() const {
+        return [block = block_](const T& a, const T& b) { return block(a, b) < 0; };
+    }
+
+private:
+    using Block = std::function<int(const T&, const T&)>;
+
+    template <class Callable>
+    static Block answeringInt(Callable block) {
+        if constexpr (std::is_same_v<Answer<Callable>, Ordering>)
+            return [block = std::move(block)](const T& a, const T& b) { return block(a, b).sign(); };
+        else
+            return block;
+    }
+
+    Block block_;
+};
+
+// The order of two elements of which one or both are missing (nil, or without what
+// they are ordered by): a missing one after the other, two missing ones the same. An
+// answer of "after" both ways, or "the same" for a missing one and every other, would
+// be no order that a sort or a search can rely on.
+constexpr int missingLast(bool firstPresent, bool secondPresent) {
+    return firstPresent == secondPresent ? 0 : (firstPresent ? -1 : 1);
+}
 
 // An abstract comparator object; nothing in the system derives from it yet.
 template <class T>

@@ -76,8 +76,7 @@ void History::removeOldestMediaFiles() {
         return;
     }
     auto oldest = snapshot->items()->queue();
-    std::stable_sort(oldest.begin(), oldest.end(), [compare = HistoryItem::getCompareBlockTime()](
-                                                       const auto& a, const auto& b) { return compare(a, b) < 0; });
+    std::stable_sort(oldest.begin(), oldest.end(), HistoryItem::getCompareBlockTime().less());
     if (oldest.size() > kPruneBatch) oldest.resize(kPruneBatch);
     for (const auto& entry : oldest) {
         TLOG_ERROR("[HSTRY] removeOldestMediaFiles - Removing {}", entry->contactName().value_or(""));

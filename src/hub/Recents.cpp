@@ -259,8 +259,7 @@ std::optional<RecentEntry> Recents::getLastEntry() {
     auto rows = getRecents();
     if (rows.empty()) return std::nullopt;
     const auto compare = getReCompare();
-    return *std::min_element(rows.begin(), rows.end(),
-                             [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
+    return *std::min_element(rows.begin(), rows.end(), compare.less());
 }
 
 bool Recents::hasEntry(const std::shared_ptr<Contact>& contact) { return getEntry(contact).has_value(); }

@@ -104,8 +104,7 @@ std::vector<AddressBookEntry> withoutDuplicates(const std::vector<AddressBookEnt
 }
 
 void sortEntries(std::vector<AddressBookEntry>& entries, const Comparator<AddressBookEntry>& compare) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const AddressBookEntry& a, const AddressBookEntry& b) { return compare(a, b) < 0; });
+    std::stable_sort(entries.begin(), entries.end(), compare.less());
 }
 
 // The first character (UTF-8) of the text, upper-cased.

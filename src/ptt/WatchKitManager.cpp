@@ -208,8 +208,7 @@ int WatchKitManager::getSignInState() {
 void WatchKitManager::getRecents(const json&, const Reply& reply) {
     auto recents = Recents::getRecents();
     const auto compare = Recents::getReCompare();
-    std::stable_sort(recents.begin(), recents.end(),
-                     [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
+    std::stable_sort(recents.begin(), recents.end(), compare.less());
     if (recents.size() > kMaxRecents) {
         TLOG_INFO("[WKM]: getRecents, limiting to {} entries", kMaxRecents);
         recents.resize(kMaxRecents);
@@ -420,7 +419,7 @@ void WatchKitManager::getContacts(const json&, const Reply& reply) {
     json records = json::array();
     std::size_t total = 0;
     for (auto& group : groups) {
-        std::stable_sort(group.begin(), group.end(), [&](const auto& a, const auto& b) { return byName(a, b) < 0; });
+        std::stable_sort(group.begin(), group.end(), byName.less());
         total += group.size();
         for (const auto& contact : group) {
             if (records.size() < kMaxContacts) records.push_back(userRecord(*contact));

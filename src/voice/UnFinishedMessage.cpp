@@ -12,7 +12,7 @@ int order(const T& a, const T& b) {
 const Comparator<std::shared_ptr<UnFinishedMessage>>& UnFinishedMessage::getCompareBlock() {
     static const Comparator<std::shared_ptr<UnFinishedMessage>> compare =
         [](const std::shared_ptr<UnFinishedMessage>& a, const std::shared_ptr<UnFinishedMessage>& b) {
-            if (!a || !b) return 1;
+            if (!a || !b) return missingLast(a != nullptr, b != nullptr);
             const std::string guidA = a->messageGuid();
             const std::string guidB = b->messageGuid();
             if (guidA == guidB) return 0;

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 namespace tovik {
 namespace {
 
@@ -108,6 +112,34 @@ TEST_F(RecentsCyclingTest, EachStepIsSpokenOrAnnouncedAndANewNameStopsTheOldAtOn
     EXPECT_TRUE(kit::SpeechSynthesizer::spoken().empty());
     ASSERT_EQ(kit::ScreenReader::posted().size(), 1u);
     EXPECT_EQ(kit::ScreenReader::posted()[0].text, a->displayName());
+}
+
+// A person's Recents: a hundred users and channels, some of them touched within the same
+// instant. Past sixteen rows a sort that took the three-way order for a less-than read
+// outside the rows.
+TEST_F(RecentsCyclingTest, AHundredAndTwentyRowsAreListedNewestFirst) {
+    std::vector<std::shared_ptr<Contact>> touched;
+    for (int i = 0; i < 120; ++i) {
+        std::shared_ptr<Contact> contact;
+        if (i % 4 == 0)
+            contact = Channel::initWithName("channel" + std::to_string(i));
+        else
+            contact = onlineUser("user" + std::to_string(i));
+        hub->getContactList()->add(contact);
+        Recents::addEntry(contact, "", i % 2 == 0, "", "", "", false);
+        touched.push_back(contact);
+        if (i % 3 != 0) kit::Clock::advance(0.25);
+    }
+    cycling.loadRecentsList();
+    const auto listed = cycling.recents();
+    ASSERT_EQ(listed.size(), touched.size() + 3);
+    double previous = std::numeric_limits<double>::infinity();
+    for (const auto& contact : listed) {
+        const double date = Recents::getEntry(contact)->date;
+        EXPECT_LE(date, previous) << contact->name().value_or("") << " listed after a newer row";
+        previous = date;
+    }
+    EXPECT_EQ(cycling.getRecentIndex(touched.back()), 0);
 }
 
 TEST_F(RecentsCyclingTest, ActivityWithoutANamedContactIsRefused) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <concepts>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -305,6 +307,22 @@ TEST(ContainersTest, SortStringDataIgnoresCaseAndTreatsNonTextsAsSame) {
     }
 }
 
+// A three-way block read as a less-than takes "after" for "before" too, which is no
+// order; std::sort then reads outside the array. So a compare block is no predicate,
+// and a predicate is no compare block; the standard algorithms take its less().
+static_assert(!std::predicate<Comparator<int>, const int&, const int&>);
+static_assert(!std::is_constructible_v<Comparator<int>, bool (*)(const int&, const int&)>);
+static_assert(std::predicate<decltype(Comparator<int>().less()), const int&, const int&>);
+
+TEST(ContainersTest, ACompareBlocksLessIsItsStrictWeakOrder) {
+    const Comparator<int> descending = [](const int& a, const int& b) { return b - a; };
+    std::vector<int> values = {3, 40, 7, 7, -2, 19, 0, 40, 5, 11, 8, 26, 1, 33, 14, 9, 2, 6, 21};
+    std::sort(values.begin(), values.end(), descending.less());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end(), std::greater<>()));
+    EXPECT_EQ(descending(1, 9), 1) << "any positive answer reads as 1";
+    EXPECT_LT(descending(9, 1), 0);
+}
+
 // A block that is not a strict weak order (here: random answers, and "always before")
 // makes std::sort read outside the array; the containers' sort must stay inside it and
 // keep every element.
@@ -465,7 +483,7 @@ TEST(ContainersTest, QueueOperationsDoNotTakeTheObjectLock) {
 TEST(ContainersTest, ComparatorsMayReenterTheContainer) {
     Vector<NumberPtr> vector;
     fill(vector, {3, 1, 2});
-    vector.sort([&](const NumberPtr& a, const NumberPtr& b) { return vector.size() > 0 ? byValue(a, b) : 0; });
+    vector.sort([&](const NumberPtr& a, const NumberPtr& b) { return vector.size() > 0 ? byValue(a, b) : Ordering(0); });
     EXPECT_EQ(valuesOf(vector.getArray()), (std::vector<int>{1, 2, 3}));
 }
 

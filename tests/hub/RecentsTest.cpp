@@ -251,7 +251,7 @@ TEST_F(RecentsTest, OrderIsNewestFirstAndAStrictWeakOrder) {
     }
     for (const auto& a : rows) {
         EXPECT_EQ(compare(a, a), 0) << "irreflexive";
-        for (const auto& b : rows) EXPECT_EQ(compare(a, b), -compare(b, a)) << "asymmetric";
+        for (const auto& b : rows) EXPECT_EQ(compare(a, b).sign(), -compare(b, a).sign()) << "asymmetric";
     }
     std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.date > b.date; }));

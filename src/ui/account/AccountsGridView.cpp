@@ -118,8 +118,7 @@ void AccountsGridView::reloadData() {
     setUp();
     accountList_ = AccountManager::getAccountList();
     const auto compare = AccountEntry::getCompareBlock();
-    std::stable_sort(accountList_.begin(), accountList_.end(),
-                     [&compare](const auto& a, const auto& b) { return compare(a, b) < 0; });
+    std::stable_sort(accountList_.begin(), accountList_.end(), compare.less());
     if (const auto active = AccountManager::getActiveAccount()) {
         const auto found = std::find_if(accountList_.begin(), accountList_.end(), [&active](const auto& account) {
             return account->sameAccount(active->username(), active->network());

@@ -383,8 +383,7 @@ void ChannelUsersViewController::refreshUsers() {
 void ChannelUsersViewController::insertSorted(std::vector<std::shared_ptr<ChannelUser>>& list,
                                               const std::shared_ptr<ChannelUser>& user) {
     const auto compare = ChannelUser::getCbTalkCount();
-    const auto at = std::lower_bound(list.begin(), list.end(), user,
-                                     [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
+    const auto at = std::lower_bound(list.begin(), list.end(), user, compare.less());
     list.insert(at, user);
 }
 
@@ -547,7 +546,7 @@ void ChannelUsersViewController::userTalked(const std::string& name) {
             auto& users = lists_->arrayUsers;
             users[index]->setTalkCount(users[index]->talkCount() + 1);
             const auto compare = ChannelUser::getCbTalkCount();
-            std::stable_sort(users.begin(), users.end(), [&](const auto& a, const auto& b) { return compare(a, b) < 0; });
+            std::stable_sort(users.begin(), users.end(), compare.less());
         }
     }
     reloadTable();

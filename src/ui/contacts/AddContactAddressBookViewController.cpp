@@ -171,8 +171,7 @@ void AddContactAddressBookViewController::takeSections() {
 void AddContactAddressBookViewController::processFindUsers() {
     tovikUsers_ = addressBookHelper_->getFilteredList().value_or(std::vector<AddressBookEntry>{});
     const auto compare = AddressbookHelper::getCompareBlockTovikUserDisplayName();
-    std::stable_sort(tovikUsers_.begin(), tovikUsers_.end(),
-                     [&](const AddressBookEntry& a, const AddressBookEntry& b) { return compare(a, b) < 0; });
+    std::stable_sort(tovikUsers_.begin(), tovikUsers_.end(), compare.less());
     // The service's sections now hold the users found in the first one.
     takeSections();
     tableAddressBook_->reloadData();

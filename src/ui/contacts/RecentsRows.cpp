@@ -9,7 +9,7 @@ namespace tovik {
 
 void sortNewestFirst(std::vector<RecentEntry>& rows) {
     const auto compare = Recents::getReCompare();
-    std::sort(rows.begin(), rows.end(), [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
+    std::sort(rows.begin(), rows.end(), compare.less());
 }
 
 int64_t RecentsRows::indexOfContact(const std::string& name) const {

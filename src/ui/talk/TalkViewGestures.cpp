@@ -104,8 +104,7 @@ void TalkViewController::loadRecents() {
     }
     if (originalContact_ && getContactIndex(originalContact_) < 0) tovikUsers_.push_back(originalContact_);
     const auto order = Contact::getCbNameSort();
-    std::stable_sort(tovikUsers_.begin(), tovikUsers_.end(),
-                     [&order](const auto& a, const auto& b) { return order(a, b) < 0; });
+    std::stable_sort(tovikUsers_.begin(), tovikUsers_.end(), order.less());
 }
 
 int TalkViewController::getContactIndex(const std::shared_ptr<Contact>& wanted) const {

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contacts/Channel.h"
+#include "contacts/ChannelUser.h"
+#include "contacts/Contact.h"
+#include "contacts/ContactList.h"
+#include "contacts/ConversationUser.h"
+#include "contacts/Profile.h"
+#include "contacts/ProfileRequest.h"
+#include "contacts/User.h"
+#include "support/ThreeWayOrder.h"
+
+namespace tovik {
+namespace {
+
+std::shared_ptr<User> user(const std::string& name, int status) {
+    auto made = User::initWithName(name);
+    made->setStatus(status);
+    return made;
+}
+
+std::vector<std::shared_ptr<Contact>> contacts() {
+    return {user("ann", ContactStatusOnline), user("Ann", ContactStatusOffline), user("bob", ContactStatusOnline),
+            Channel::initWithName("ann"),     Channel::initWithName("news"),     nullptr,
+            nullptr};
+}
+
+std::vector<std::shared_ptr<ChannelUser>> channelUsers() {
+    std::vector<std::shared_ptr<ChannelUser>> users = {ChannelUser::initWithName("ann"), ChannelUser::initWithName("Bob"),
+                                                       ChannelUser::initWithName("bob"), ChannelUser::initWithName("cy"),
+                                                       nullptr, nullptr};
+    users[0]->setTalkCount(3);
+    users[3]->setTalkCount(3);
+    return users;
+}
+
+std::vector<ConversationUser::Pointer> conversationUsers() {
+    std::vector<ConversationUser::Pointer> users = {
+        ConversationUser::initWithUser(user("ann", ContactStatusOnline)),
+        ConversationUser::initWithUser(user("bob", ContactStatusOffline)),
+        ConversationUser::initWithUser(user("cy", ContactStatusStandby)),
+        ConversationUser::initWithUser(user("Ann", ContactStatusOnline)),
+        ConversationUser::initWithUser(nullptr),
+        ConversationUser::initWithUser(nullptr),
+        nullptr};
+    return users;
+}
+
+// Every order that sorts or searches a list of the model, over elements with ties,
+// missing elements and elements without what they are ordered by: a missing one that
+// answered "after" both ways, or "the same" as everything, made the order inconsistent.
+TEST(CompareBlocks, EveryModelOrderIsAStrictWeakOrder) {
+    const struct {
+        const char* name;
+        std::function<::testing::AssertionResult()> check;
+    } orders[] = {
+        {"Contact::getCompareBlock", [] { return test::isThreeWayOrder(Contact::getCompareBlock(), contacts()); }},
+        {"Contact::getCbNameSort", [] { return test::isThreeWayOrder(Contact::getCbNameSort(), contacts()); }},
+        {"Contact::getCbStatusSort", [] { return test::isThreeWayOrder(Contact::getCbStatusSort(), contacts()); }},
+        {"Contact::getCbIdSort", [] { return test::isThreeWayOrder(Contact::getCbIdSort(), contacts()); }},
+        {"ContactList::getCbName", [] { return test::isThreeWayOrder(ContactList::getCbName(), contacts()); }},
+        {"ChannelUser::getCbName", [] { return test::isThreeWayOrder(ChannelUser::getCbName(), channelUsers()); }},
+        {"ChannelUser::getCbTalkCount",
+         [] { return test::isThreeWayOrder(ChannelUser::getCbTalkCount(), channelUsers()); }},
+        {"ConversationUser::getCompareBlock",
+         [] { return test::isThreeWayOrder(ConversationUser::getCompareBlock(), conversationUsers()); }},
+        {"Profile::getCompareBlock",
+         [] {
+             return test::isThreeWayOrder(Profile::getCompareBlock(),
+                                          {Profile::initWithContactName("ann", ContactTypeUser),
+                                           Profile::initWithContactName("Ann", ContactTypeChannel),
+                                           Profile::initWithContactName("bob", ContactTypeUser), nullptr, nullptr});
+         }},
+        {"ProfileRequest::getCompareBlock",
+         [] {
+             return test::isThreeWayOrder(ProfileRequest::getCompareBlock(),
+                                          {ProfileRequest::initWithName("ann", ContactTypeUser),
+                                           ProfileRequest::initWithName("ANN", ContactTypeChannel),
+                                           ProfileRequest::initWithName("bob", ContactTypeUser), nullptr, nullptr});
+         }},
+    };
+    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+}
+
+}  // namespace
+}  // namespace tovik
