@@ -38,7 +38,11 @@ std::string listHashOf(const std::set<std::string>& members) {
 
 ServedChannels::ServedChannels(Supernode& supernode, ClientRelays& relays, const SubscribeAnswerer& signer,
                                KeyLookup keyOf)
-    : supernode_(supernode), relays_(relays), signer_(signer), keyOf_(std::move(keyOf)) {
+    : supernode_(supernode),
+      relays_(relays),
+      signer_(signer),
+      keyOf_(std::move(keyOf)),
+      statuses_(kit::DispatchQueue::makeSerial("testnet.channel-status")) {
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) {
         observe(request);
         return std::optional<std::vector<std::vector<uint8_t>>>();
@@ -66,6 +70,12 @@ ServedChannels::~ServedChannels() {
     relays_.setVoiceElsewhere(nullptr);
     supernode_.removePipesClosedListener(pipesClosedNumber_);
     supernode_.removeRequestAnswerer(answererNumber_);
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    // What was queued before still runs, while everything it uses lives.
+    statuses_->sync([] {});
     std::map<std::string, Served> channels;
     {
         std::lock_guard lock(mutex_);
@@ -92,7 +102,7 @@ std::shared_ptr<ChannelLocation> ServedChannels::serve(const std::string& name, 
     });
     const int answerer = supernode_.addRequestAnswerer(ContactPeer::routing({location}));
     std::lock_guard lock(mutex_);
-    channels_[key] = Served{location, owner, options, {}, answerer};
+    channels_[key] = Served{location, owner, options, {}, {}, false, answerer};
     TLOG_INFO("[testnet] channel {} served at {}", name, location->location(kLocationRank));
     return location;
 }
@@ -113,9 +123,7 @@ void ServedChannels::tellImageTypesWith(ImageTypeLookup imageTypeOf) {
     imageTypeOf_ = std::move(imageTypeOf);
 }
 
-void ServedChannels::profileChanged(const std::string& channel) {
-    tellEveryMember(lowerCase(channel), nlohmann::json::object());
-}
+void ServedChannels::profileChanged(const std::string& channel) { queueStatusToAll(lowerCase(channel)); }
 
 void ServedChannels::optionsChanged(const std::string& channel, int options) {
     const std::string key = lowerCase(channel);
@@ -125,7 +133,7 @@ void ServedChannels::optionsChanged(const std::string& channel, int options) {
         if (found == channels_.end()) return;
         found->second.options = options;
     }
-    tellEveryMember(key, nlohmann::json::object());
+    queueStatusToAll(key);
 }
 
 bool ServedChannels::passwordProven(const std::string& name, const nlohmann::json& proof,
@@ -150,6 +158,11 @@ std::shared_ptr<ChannelLocation> ServedChannels::location(const std::string& nam
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(lowerCase(name));
     return found == channels_.end() ? nullptr : found->second.location;
+}
+
+ServedChannels::StatusWork ServedChannels::statusWork() const {
+    std::lock_guard lock(mutex_);
+    return work_;
 }
 
 void ServedChannels::observe(const ReceivedRequest& request) {
@@ -219,25 +232,25 @@ void ServedChannels::arrive(const std::string& member) {
                 channel != channels_.end() && channel->second.members.count(member) > 0)
                 standing.push_back(name);
     }
-    for (const auto& channel : standing) tellStatus(member, channel, nlohmann::json::object());
+    for (const auto& channel : standing) later([this, member, channel] { tellStatus(member, channel); });
 }
 
 void ServedChannels::admit(const std::string& member, const std::vector<std::string>& joined,
                            const std::vector<std::string>& refused) {
-    // Each channel joined, with the member's roles in it.
-    std::vector<std::pair<std::string, int>> made;
+    // A member subscribing again (his transport resends until it hears back) changes
+    // nobody's list: he alone is told the status.
+    std::vector<std::string> made, again;
     {
         std::lock_guard lock(mutex_);
         for (const auto& name : joined) {
             const auto found = channels_.find(name);
             if (found == channels_.end()) continue;
-            found->second.members.insert(member);
-            made.emplace_back(name, member == lowerCase(found->second.owner) ? kOwnerRole : 0);
+            (found->second.members.insert(member).second ? made : again).push_back(name);
         }
     }
-    for (const auto& [channel, roles] : made)
-        tellEveryMember(channel, {{"connected", {{{"n", member}, {"r", roles}}}}});
-    for (const auto& channel : refused) tellRefused(member, channel);
+    for (const auto& channel : made) queueStatusToAll(channel);
+    for (const auto& channel : again) later([this, member, channel] { tellStatus(member, channel); });
+    for (const auto& channel : refused) later([this, member, channel] { tellRefused(member, channel); });
 }
 
 void ServedChannels::leave(const std::string& member, const std::vector<std::string>& names) {
@@ -251,20 +264,59 @@ void ServedChannels::leave(const std::string& member, const std::vector<std::str
                 standing->second.erase(lowerCase(name));
         }
         if (!left) continue;
-        tellOffline(member, lowerCase(name), nlohmann::json::object());
-        tellEveryMember(lowerCase(name), {{"disconnected", {member}}});
+        later([this, member, channel = lowerCase(name)] { tellOffline(member, channel, nlohmann::json::object()); });
+        queueStatusToAll(lowerCase(name));
     }
 }
 
-void ServedChannels::tellEveryMember(const std::string& channel, const nlohmann::json& change) {
-    std::set<std::string> members;
+void ServedChannels::later(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    if (!ending_) statuses_->async(std::move(work));
+}
+
+void ServedChannels::queueStatusToAll(const std::string& channel) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = channels_.find(channel);
+        if (found == channels_.end() || found->second.statusQueued) return;
+        found->second.statusQueued = true;
+    }
+    later([this, channel] { tellEveryMember(channel); });
+}
+
+void ServedChannels::tellEveryMember(const std::string& channel) {
+    Shown shown;
+    nlohmann::json change = nlohmann::json::object();
     {
         std::lock_guard lock(mutex_);
         const auto found = channels_.find(channel);
         if (found == channels_.end()) return;
-        members = found->second.members;
+        Served& served = found->second;
+        served.statusQueued = false;
+        const std::string owner = lowerCase(served.owner);
+        nlohmann::json connected = nlohmann::json::array(), disconnected = nlohmann::json::array();
+        for (const auto& name : served.members)
+            if (served.told.count(name) == 0)
+                connected.push_back({{"n", name}, {"r", name == owner ? kOwnerRole : 0}});
+        for (const auto& name : served.told)
+            if (served.members.count(name) == 0) disconnected.push_back(name);
+        if (!connected.empty()) change["connected"] = std::move(connected);
+        if (!disconnected.empty()) change["disconnected"] = std::move(disconnected);
+        served.told = served.members;
+        shown = Shown{served.location, served.options, owner, served.told, served.namesSubscribers};
     }
-    for (const auto& member : members) tellStatus(member, channel, change);
+    const auto imageType = imageTypeOf(shown.location->username());
+    // One signature for the members, one more for the owner among them.
+    std::optional<SubscribeAnswerer::SignedBody> forMembers, forOwner;
+    for (const auto& member : shown.told) {
+        auto& body = member == shown.owner ? forOwner : forMembers;
+        if (!body) {
+            body = signer_.signedBody(statusBody(shown, member == shown.owner ? kOwnerRole : 0, change, imageType));
+            std::lock_guard lock(mutex_);
+            ++work_.signatures;
+        }
+        push(member, *body);
+    }
 }
 
 void ServedChannels::tellRefused(const std::string& member, const std::string& channel) {
@@ -274,13 +326,20 @@ void ServedChannels::tellRefused(const std::string& member, const std::string& c
 void ServedChannels::tellOffline(const std::string& member, const std::string& channel, const nlohmann::json& more) {
     const auto served = location(channel);
     if (!served) return;
+    {
+        std::lock_guard lock(mutex_);
+        ++work_.signatures;
+    }
+    push(member, signer_.signedBody(StatusPushes::channelStatus(served->username(), "offline", 0, more)));
+}
+
+void ServedChannels::push(const std::string& member, const SubscribeAnswerer::SignedBody& body) {
     std::string connectionId;
     {
         std::lock_guard lock(mutex_);
-        connectionId = "channel-status-" + std::to_string(++pushesMade_);
+        connectionId = "channel-status-" + std::to_string(++work_.pushes);
     }
-    const auto body = StatusPushes::channelStatus(served->username(), "offline", 0, more);
-    supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
+    supernode_.sendToPipeOf(member, signer_.packetOf(body, connectionId));
 }
 
 std::vector<ChannelLocation::Member> ServedChannels::membersOf(const std::string& channel) const {
@@ -317,32 +376,45 @@ std::vector<std::pair<std::string, int>> ServedChannels::rosterOf(const std::str
     return roster;
 }
 
-void ServedChannels::tellStatus(const std::string& member, const std::string& channel, const nlohmann::json& change) {
-    std::shared_ptr<ChannelLocation> location;
-    nlohmann::json more = change;
-    std::string connectionId;
-    int members = 0;
-    ImageTypeLookup imageTypeOf;
+void ServedChannels::tellStatus(const std::string& member, const std::string& channel) {
+    Shown shown;
     {
         std::lock_guard lock(mutex_);
-        imageTypeOf = imageTypeOf_;
         const auto found = channels_.find(channel);
-        if (found == channels_.end()) return;
-        location = found->second.location;
-        more.update({{P::location(), nlohmann::json::array({location->location(kLocationRank)})},
-                     {"channel_options", found->second.options},
-                     {"role", member == lowerCase(found->second.owner) ? kOwnerRole : 0},
-                     {"votes", kVotesOfAMember},
-                     {"listhash", listHashOf(found->second.members)}});
-        if (found->second.namesSubscribers) more[P::subscribers()] = found->second.members;
-        members = static_cast<int>(found->second.members.size());
-        connectionId = "channel-status-" + std::to_string(++pushesMade_);
+        if (found == channels_.end() || found->second.told.count(member) == 0) return;
+        const Served& served = found->second;
+        shown = Shown{served.location, served.options, lowerCase(served.owner), served.told, served.namesSubscribers};
+        ++work_.signatures;
     }
-    if (const auto key = location->publicKey()->serialize()) more[P::publicKey()] = *key;
+    const int roles = member == shown.owner ? kOwnerRole : 0;
+    push(member, signer_.signedBody(statusBody(shown, roles, nlohmann::json::object(),
+                                               imageTypeOf(shown.location->username()))));
+}
+
+nlohmann::json ServedChannels::statusBody(const Shown& shown, int roles, const nlohmann::json& change,
+                                          const std::optional<std::string>& imageType) const {
+    nlohmann::json more = change;
+    more.update({{P::location(), nlohmann::json::array({shown.location->location(kLocationRank)})},
+                 {"channel_options", shown.options},
+                 {"role", roles},
+                 {"votes", kVotesOfAMember},
+                 {"listhash", listHashOf(shown.told)}});
+    if (shown.namesSubscribers) more[P::subscribers()] = shown.told;
+    if (const auto key = shown.location->publicKey()->serialize()) more[P::publicKey()] = *key;
+    if (imageType) more[P::img()] = *imageType;
+    return StatusPushes::channelStatus(shown.location->username(), "online", static_cast<int>(shown.told.size()),
+                                       more);
+}
+
+std::optional<std::string> ServedChannels::imageTypeOf(const std::string& channelUsername) const {
+    ImageTypeLookup lookup;
+    {
+        std::lock_guard lock(mutex_);
+        lookup = imageTypeOf_;
+    }
     // Asked outside the lock: the lookup reads another server's records.
-    if (imageTypeOf) more[P::img()] = imageTypeOf(location->username());
-    const auto body = StatusPushes::channelStatus(location->username(), "online", members, more);
-    supernode_.sendToPipeOf(member, signer_.signedPacket(body, connectionId));
+    if (!lookup) return std::nullopt;
+    return lookup(channelUsername);
 }
 
 }  // namespace tovik::testnet

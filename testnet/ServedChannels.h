@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kit/dispatch/DispatchQueue.h"
 #include "testnet/ChannelLocation.h"
+#include "testnet/SubscribeAnswerer.h"
 #include "testnet/Supernode.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +19,6 @@
 namespace tovik::testnet {
 
 class ClientRelays;
-class SubscribeAnswerer;
 
 // The channels the network serves from locations of its own, as the service
 // serves a moderated channel: each one a ChannelLocation with a key pair of its
@@ -27,7 +29,15 @@ class SubscribeAnswerer;
 // online, its location, its key, its options, his votes left and his own roles
 // ("role": the owner's bit for the owner), told again to every member whenever one
 // joins or leaves, with who did and the hash of the user list after it, and the
-// channel's user list names them all.
+// channel's user list names them all. A member who subscribes again is told the
+// status alone: the others hear nothing new.
+//
+// The statuses go out on a queue of their own, off the supernode's I/O thread that
+// carries the voice, requests and answers: a burst of joins costs that thread only
+// their records. The queue tells every member one status for all the joins and
+// leaves since the last one it told ("connected", "disconnected"), its body signed
+// once (once more for the owner, whose roles differ), so that a hundred members
+// joining at once cost about a hundred pushes, not five thousand signatures.
 // Voice passes on among the members, to
 // their relays (ChannelLocation::relayVoiceAmong), and a mute or unmute the
 // location grants is told to its user down his pipe.
@@ -48,9 +58,9 @@ class SubscribeAnswerer;
 // sign-out or the loss of his pipes): a client on that road subscribes to nothing
 // at sign-in, and to a conversation never.
 //
-// Watches the supernode's requests and answers none itself; runs on the
-// supernode's I/O thread; every operation is safe from any thread. Must not
-// outlive the supernode, the relays or the signer.
+// Watches the supernode's requests and answers none itself, on the supernode's
+// I/O thread; every operation is safe from any thread. Must not outlive the
+// supernode, the relays or the signer.
 class ServedChannels {
 public:
     using KeyLookup = std::function<std::string(const std::string& username)>;
@@ -84,6 +94,12 @@ public:
     void part(const std::string& member, const std::string& channel);
     // The channel's location; nullptr for one not served.
     std::shared_ptr<ChannelLocation> location(const std::string& name) const;
+    // What the channels' statuses cost so far.
+    struct StatusWork {
+        int signatures = 0;
+        int pushes = 0;
+    };
+    StatusWork statusWork() const;
 
     ServedChannels(const ServedChannels&) = delete;
     ServedChannels& operator=(const ServedChannels&) = delete;
@@ -94,7 +110,20 @@ private:
         std::string owner;
         int options = 0;
         std::set<std::string> members;  // lower-case names
+        // The members as the last status to them all named them: the next one
+        // tells the change from these.
+        std::set<std::string> told;
+        // A status to every member waits on the queue and has not begun.
+        bool statusQueued = false;
         int answererNumber = 0;
+        bool namesSubscribers = false;
+    };
+    // What a status shows of its channel, taken under the mutex.
+    struct Shown {
+        std::shared_ptr<ChannelLocation> location;
+        int options = 0;
+        std::string owner;
+        std::set<std::string> told;
         bool namesSubscribers = false;
     };
 
@@ -103,12 +132,23 @@ private:
     std::vector<ChannelLocation::Member> membersOf(const std::string& channel) const;
     // Every member, reached through a relay or not, with his roles: the channel's user list.
     std::vector<std::pair<std::string, int>> rosterOf(const std::string& channel) const;
-    // The channel's status, with the change to its user list ("connected" or
-    // "disconnected") and the hash of the list as it now stands ("listhash").
-    void tellStatus(const std::string& member, const std::string& channel, const nlohmann::json& change);
-    // The channel's status, with the number of its members and the change to them,
-    // to each of them.
-    void tellEveryMember(const std::string& channel, const nlohmann::json& change);
+    // Runs the work on the status queue, after the work queued before it; nothing
+    // once the channels are ending.
+    void later(std::function<void()> work);
+    // Queues a status to every member of the channel, unless one waits already.
+    void queueStatusToAll(const std::string& channel);
+    // The status queue's: the channel's status, with the number of its members, the
+    // change to them since the last ("connected", "disconnected") and the hash of
+    // the list as it now stands ("listhash"), to each of them.
+    void tellEveryMember(const std::string& channel);
+    // The status queue's: the channel's status as its members were last told it, to
+    // one of them; nothing for one not told yet, whom the next status to all tells.
+    void tellStatus(const std::string& member, const std::string& channel);
+    // The status body for a member with these roles; the picture rule as looked up.
+    nlohmann::json statusBody(const Shown& shown, int roles, const nlohmann::json& change,
+                              const std::optional<std::string>& imageType) const;
+    std::optional<std::string> imageTypeOf(const std::string& channelUsername) const;
+    void push(const std::string& member, const SubscribeAnswerer::SignedBody& body);
     void tellRefused(const std::string& member, const std::string& channel);
     // The member's own status came: at the first since he signed in, he is told the
     // status of each channel of his standing connections.
@@ -145,7 +185,9 @@ private:
     // Lower-case names of the members whose own status came since they last signed
     // out or lost their pipes.
     std::set<std::string> signedIn_;
-    int pushesMade_ = 0;
+    StatusWork work_;
+    bool ending_ = false;
+    const std::shared_ptr<kit::DispatchQueue> statuses_;
 };
 
 }  // namespace tovik::testnet

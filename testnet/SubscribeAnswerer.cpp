@@ -103,18 +103,38 @@ std::vector<uint8_t> SubscribeAnswerer::alteredPacket(const nlohmann::json& sign
     return packetSignedOver(keys_.get(), username_, connectionId, "", signedBody.dump(), carried.dump());
 }
 
+SubscribeAnswerer::SignedBody SubscribeAnswerer::signedBody(const nlohmann::json& body) const {
+    SignedBody made{body.dump(), ""};
+    const std::vector<uint8_t> bytes(made.text.begin(), made.text.end());
+    made.signature = keys_->getKeyPrivate()->sign(bytes).value_or("");
+    return made;
+}
+
+std::vector<uint8_t> SubscribeAnswerer::packetOf(const SignedBody& body, const std::string& connectionId) const {
+    return packetWithSignature(username_, connectionId, "", body.signature, body.text);
+}
+
+std::vector<uint8_t> SubscribeAnswerer::packetWithSignature(const std::string& username,
+                                                            const std::string& connectionId,
+                                                            const std::string& confirmationId,
+                                                            const std::optional<std::string>& signature,
+                                                            const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> headers = {
+        {"ct", "json"}, {"un", username}, {"cid", connectionId}, {"rid", confirmationId}};
+    if (signature) headers.emplace_back("sign", *signature);
+    return Supernode::textPacket(headers, body);
+}
+
 std::vector<uint8_t> SubscribeAnswerer::packetSignedOver(const RsaKeyPairImpl* signer, const std::string& username,
                                                          const std::string& connectionId,
                                                          const std::string& confirmationId,
                                                          const std::string& signedBody, const std::string& body) {
-    std::vector<std::pair<std::string, std::string>> headers = {
-        {"ct", "json"}, {"un", username}, {"cid", connectionId}, {"rid", confirmationId}};
+    std::optional<std::string> signature;
     if (signer) {
-        const auto signature =
-            signer->getKeyPrivate()->sign(std::vector<uint8_t>(signedBody.begin(), signedBody.end()));
-        headers.emplace_back("sign", signature.value_or(""));
+        const std::vector<uint8_t> bytes(signedBody.begin(), signedBody.end());
+        signature = signer->getKeyPrivate()->sign(bytes).value_or("");
     }
-    return Supernode::textPacket(headers, body);
+    return packetWithSignature(username, connectionId, confirmationId, signature, body);
 }
 
 SubscribeAnswerer::PushTokens SubscribeAnswerer::pushTokens(const std::string& username) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,11 +82,24 @@ public:
     // supernode's own command changed after it was signed.
     std::vector<uint8_t> alteredPacket(const nlohmann::json& signedBody, const nlohmann::json& carried,
                                        const std::string& connectionId) const;
+    // A body signed once for many packets, each with ids of its own: a push that
+    // goes to every member of a channel costs one signature, not one a member.
+    struct SignedBody {
+        std::string text;
+        std::string signature;
+    };
+    SignedBody signedBody(const nlohmann::json& body) const;
+    // A json packet carrying the body under the supernode's name.
+    std::vector<uint8_t> packetOf(const SignedBody& body, const std::string& connectionId) const;
 
     SubscribeAnswerer(const SubscribeAnswerer&) = delete;
     SubscribeAnswerer& operator=(const SubscribeAnswerer&) = delete;
 
 private:
+    static std::vector<uint8_t> packetWithSignature(const std::string& username, const std::string& connectionId,
+                                                    const std::string& confirmationId,
+                                                    const std::optional<std::string>& signature,
+                                                    const std::string& body);
     static std::vector<uint8_t> packetSignedOver(const RsaKeyPairImpl* signer, const std::string& username,
                                                  const std::string& connectionId, const std::string& confirmationId,
                                                  const std::string& signedBody, const std::string& body);

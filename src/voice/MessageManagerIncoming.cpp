@@ -359,7 +359,9 @@ void MessageManager::stopCurrentInMessage(bool force, bool) {
     current->pause();
     if (force || current->isComplete()) {
         findInActiveMessage(current->messageId(), true);
-        if (force) current->saveToHistory();
+        // A complete message was saved as it completed; saving it again would count
+        // its packets into its length once more.
+        if (force && !current->isComplete()) current->saveToHistory();
         current->close();
     } else {
         current->disableAutoStart(AutoStartBlockCanceled);

@@ -253,6 +253,22 @@ TEST_F(IncomingVoiceEngineTest, AnEndCompletesTheMessageAndReportsLostPackets) {
     EXPECT_FALSE(engine()->onMessageInEnd(nullptr, 8, true, 1, nullptr));
 }
 
+// A message is saved as it completes; the program that quits or signs out while it
+// still plays stops it by force, which saves it again: its length must stay as it came.
+TEST_F(IncomingVoiceEngineTest, AMessageStoppedByForceWhilePlayingAfterItsEndKeepsItsLength) {
+    const auto message = ready(bob_, 5);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message);
+    ASSERT_TRUE(engine()->onMessageInEnd(bob_, 5, true, 1, nullptr));
+    drain();
+    ASSERT_TRUE(message->isComplete());
+    ASSERT_NE(message->getHistoryItem(), nullptr);
+    EXPECT_EQ(message->getHistoryItem()->duration(), 60);
+    ASSERT_EQ(engine()->getActiveMessageIn(), message) << "still playing";
+    engine()->stopCurrentInMessage(true, false);
+    drain();
+    EXPECT_EQ(message->getHistoryItem()->duration(), 60) << "one packet of 60 ms";
+}
+
 TEST_F(IncomingVoiceEngineTest, AShortBufferAnnouncesAtOnceButStartsThePlayerAtAFullBuffer) {
     const auto message = ready(bob_, 5);
     ASSERT_EQ(engine()->getActiveMessageIn(), message);
