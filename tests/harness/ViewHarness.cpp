@@ -73,6 +73,18 @@ std::string textOf(const View& view) {
     if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
     return {};
 }
+
+// Whether nothing lies over the view at the point. One that takes no touches (a label, a
+// picture) is on top where it would take the touch if it took touches; a tap there goes
+// to what lies under it.
+bool onTopAt(View& view, kit::Point point) {
+    const bool takes = view.userInteractionEnabled;
+    view.userInteractionEnabled = true;
+    const auto hit = kit::ui::TouchRouter::viewAt(point);
+    view.userInteractionEnabled = takes;
+    return hit != nullptr && hit->isDescendantOfView(&view);
+}
+
 // The harness of the running test, which the listener tells of each failure.
 ViewHarness* current = nullptr;
 
@@ -220,8 +232,7 @@ void ViewHarness::tapAt(kit::Point point, size_t fingers) {
 bool ViewHarness::tap(const std::shared_ptr<View>& view, size_t fingers) {
     if (view == nullptr || view->window() == nullptr) return false;
     kit::Point point = centreOf(*view);
-    auto hit = kit::ui::TouchRouter::viewAt(point);
-    if (hit == nullptr || !hit->isDescendantOfView(view.get())) return false;
+    if (!onTopAt(*view, point)) return false;
     tapAt(point, fingers);
     return true;
 }
