@@ -18,6 +18,7 @@
 
 #include "drivers/SourceFolders.h"
 #include "harness/ButtonFaces.h"
+#include "harness/ControlReach.h"
 #include "harness/DrawnContrast.h"
 #include "harness/TreeDump.h"
 #include "kit/accessibility/ScreenReader.h"
@@ -30,6 +31,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/KeyInput.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/MenuController.h"
@@ -147,6 +149,7 @@ std::string ViewHarness::saveScreen(const std::string& name) const {
                            ":1 against what lies behind it, below " + std::to_string(ink.needed).substr(0, 3) + ":1" +
                            (ink.image.empty() ? "" : " (" + ink.image + ")"));
     for (const auto& unclear : unclearButtons(findAll<Button>())) findings.push_back(unclear);
+    for (const auto& unreached : unreachedControls(findAll<Control>())) findings.push_back(unreached);
     for (const auto& finding : findings)
         if (!stillToMend(name, finding)) ADD_FAILURE() << "screen " << name << ": " << finding;
     return saveScreenImage(name, drawn.screen);
