@@ -18,6 +18,7 @@
 
 #include "drivers/SourceFolders.h"
 #include "harness/ButtonFaces.h"
+#include "harness/ControlReach.h"
 #include "harness/DrawnContrast.h"
 #include "harness/TreeDump.h"
 #include "kit/accessibility/ScreenReader.h"
@@ -30,6 +31,7 @@
 #include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
+#include "kit/ui/Control.h"
 #include "kit/ui/KeyInput.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/MenuController.h"
@@ -73,6 +75,18 @@ std::string textOf(const View& view) {
     if (auto area = dynamic_cast<const TextView*>(&view)) return area->text.empty() ? area->placeholder : area->text;
     return {};
 }
+
+// Whether nothing lies over the view at the point. One that takes no touches (a label, a
+// picture) is on top where it would take the touch if it took touches; a tap there goes
+// to what lies under it.
+bool onTopAt(View& view, kit::Point point) {
+    const bool takes = view.userInteractionEnabled;
+    view.userInteractionEnabled = true;
+    const auto hit = kit::ui::TouchRouter::viewAt(point);
+    view.userInteractionEnabled = takes;
+    return hit != nullptr && hit->isDescendantOfView(&view);
+}
+
 // The harness of the running test, which the listener tells of each failure.
 ViewHarness* current = nullptr;
 
@@ -135,6 +149,7 @@ std::string ViewHarness::saveScreen(const std::string& name) const {
                            ":1 against what lies behind it, below " + std::to_string(ink.needed).substr(0, 3) + ":1" +
                            (ink.image.empty() ? "" : " (" + ink.image + ")"));
     for (const auto& unclear : unclearButtons(findAll<Button>())) findings.push_back(unclear);
+    for (const auto& unreached : unreachedControls(findAll<Control>())) findings.push_back(unreached);
     for (const auto& finding : findings)
         if (!stillToMend(name, finding)) ADD_FAILURE() << "screen " << name << ": " << finding;
     return saveScreenImage(name, drawn.screen);
@@ -220,8 +235,7 @@ void ViewHarness::tapAt(kit::Point point, size_t fingers) {
 bool ViewHarness::tap(const std::shared_ptr<View>& view, size_t fingers) {
     if (view == nullptr || view->window() == nullptr) return false;
     kit::Point point = centreOf(*view);
-    auto hit = kit::ui::TouchRouter::viewAt(point);
-    if (hit == nullptr || !hit->isDescendantOfView(view.get())) return false;
+    if (!onTopAt(*view, point)) return false;
     tapAt(point, fingers);
     return true;
 }

@@ -153,7 +153,8 @@ public:
     // $TOVIK_SCREENS_DIR names, when set), for a person to look at; answers the file's
     // path (empty when it could not be written). Each text or icon it shows that a
     // person could not read against what lies behind it fails the test (faintInk), and
-    // so does each button a person could not tell (unclearButtons).
+    // so do each button a person could not tell (unclearButtons) and each control that
+    // a click at its middle would not reach (unreachedControls).
     std::string saveScreen(const std::string& name) const;
 
     // A part of the failure's account that the test keeps itself (the input it gave,

@@ -12,10 +12,12 @@ namespace tovik::kit::ui {
 // Text alignment values the screens pass to labels.
 enum class TextAlignment { Left = 0, Center = 1, Right = 2, Justified = 3, Natural = 4 };
 
-// A text drawn in one font and colour. Main thread only.
+// A text drawn in one font and colour. It takes no touches unless a screen switches
+// them on: a touch on it goes to what lies under it. Main thread only.
 class Label : public View {
 public:
     Label() {
+        userInteractionEnabled = false;
         isAccessibilityElement = true;
         accessibilityTraits = AccessibilityTraitStaticText;
     }

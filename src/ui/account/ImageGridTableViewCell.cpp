@@ -29,8 +29,6 @@ ImageGridTableViewCell::ImageGridTableViewCell() : TableViewCell(kit::ui::TableV
         tile.label->font = kit::Font::systemFont(14);
         tile.labelMesh->font = kit::Font::systemFont(11);
         tile.button->accessibilityIdentifier = "grid_tile_" + std::to_string(i);
-        // The delete mark lies over the tile's button: a click on it is the tile's.
-        tile.imageDelete->userInteractionEnabled = false;
         for (const std::shared_ptr<kit::ui::View>& part : std::initializer_list<std::shared_ptr<kit::ui::View>>{
                  tile.image, tile.label, tile.labelMesh, tile.button, tile.imageDelete}) {
             tile.view->addSubview(part);

@@ -59,9 +59,6 @@ CustomTableViewCell::CustomTableViewCell(kit::ui::TableViewCellStyle style, std:
     }
     labelRight->setFrame({163, 11, screenWidth() - 180, 21});
     labelPlayTime->minimumFontSize = kPlayTimeMinimumFontSize;
-    // The platform cell's own labels stay empty; the buttons under them take the touches.
-    textLabel->userInteractionEnabled = false;
-    detailTextLabel->userInteractionEnabled = false;
     buttonPlay->addTarget([this] { onButtonPlay(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonRecord->addTarget([this] { onButtonRecord(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonAction->addTarget([this] { onButtonAction(); }, kit::ui::ControlEvent::TouchUpInside);

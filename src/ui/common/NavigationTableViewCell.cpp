@@ -21,9 +21,6 @@ NavigationTableViewCell::NavigationTableViewCell() : TableViewCell(kit::ui::Tabl
              imageLeft, iconLeft, labelText, labelRight, labelBadge, toggleSwitch, viewContainer, buttonRight}) {
         contentView->addSubview(part);
     }
-    // The platform cell's own labels stay empty and out of the way.
-    textLabel->userInteractionEnabled = false;
-    detailTextLabel->userInteractionEnabled = false;
     // Hidden in both layouts until a count asks for it.
     labelBadge->hidden = true;
     labelBadge->textAlignment = kit::ui::TextAlignment::Center;

@@ -24,10 +24,6 @@ std::shared_ptr<Cell> makeRow(const std::string& reuseIdentifier) {
     cell->setReuseIdentifier(reuseIdentifier);
     cell->setFrame({0, 0, screenWidth(), 44});
     cell->contentView->setFrame(cell->bounds());
-    // The platform cell's own labels stay empty here; they must not take the
-    // touches meant for the switch or the field under them.
-    cell->textLabel->userInteractionEnabled = false;
-    cell->detailTextLabel->userInteractionEnabled = false;
     return cell;
 }
 }  // namespace

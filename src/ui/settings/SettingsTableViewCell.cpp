@@ -32,8 +32,6 @@ SettingsTableViewCell::SettingsTableViewCell() : TableViewCell(kit::ui::TableVie
     // The interface file's frames, drawn for a 320-point row of 44.
     setFrame({0, 0, screenWidth(), 44});
     contentView->setFrame(bounds());
-    textLabel->userInteractionEnabled = false;
-    detailTextLabel->userInteractionEnabled = false;
     auto& content = *contentView;
     labelTitle = addTo<kit::ui::Label>(content, {15, 11, 200, 22});
     labelTitle->font = kit::Font::boldSystemFont(kTitleFontSize);

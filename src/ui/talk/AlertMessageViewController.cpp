@@ -119,7 +119,6 @@ AlertMessageLayout AlertMessageViewController::makeLayout() {
     l.imageShowHideMsgs = std::make_shared<kit::ui::ImageView>();
     add(l.imageShowHideMsgs, {20, 170, 20, 20});
     l.imageShowHideMsgs->image = ThemeSettings::imageNamed("arrow_down.png");
-    l.imageShowHideMsgs->userInteractionEnabled = false;
     l.labelCharacterCount = std::make_shared<kit::ui::Label>();
     add(l.labelCharacterCount, {width - 60, 165, 50, 30});
     l.labelCharacterCount->textAlignment = kit::ui::TextAlignment::Right;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
+#include <optional>
 
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/View.h"
@@ -49,6 +52,49 @@ TEST(ViewTreeTest, HitTestFindsTheFrontmostViewThatTakesTouches) {
         root->addSubview(front);
         c.change(*front);
         auto hit = root->hitTest(c.point);
+        EXPECT_EQ(hit ? hit->tag : 0, c.expectedTag) << c.name;
+    }
+}
+
+TEST(ViewTreeTest, LabelsAndPicturesInFrontOfAButtonTakeNoTouchesUnlessSwitchedOn) {
+    struct Case {
+        const char* name;
+        // The view laid over the button (tag 2) in the same place, tagged 3.
+        std::function<std::shared_ptr<View>()> front;
+        std::optional<bool> touches;
+        int expectedTag;
+    };
+    const auto label = [] { return std::make_shared<Label>(); };
+    const auto picture = [] { return std::make_shared<ImageView>(); };
+    const Case cases[] = {
+        {"a label lets the touch through to the button", label, std::nullopt, 2},
+        {"a picture lets it through", picture, std::nullopt, 2},
+        {"a label switched on takes it", label, true, 3},
+        {"a picture switched on takes it", picture, true, 3},
+        {"a plain view takes it", [] { return std::make_shared<View>(); }, std::nullopt, 3},
+        {"a button inside a picture is not reached either",
+         [] {
+             auto view = std::make_shared<ImageView>();
+             auto inner = std::make_shared<Button>();
+             inner->setFrame({0, 0, 100, 40});
+             inner->tag = 4;
+             view->addSubview(inner);
+             return view;
+         },
+         std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        auto root = viewAt({0, 0, 200, 200}, 1);
+        auto button = std::make_shared<Button>();
+        button->setFrame({0, 0, 100, 40});
+        button->tag = 2;
+        root->addSubview(button);
+        auto front = c.front();
+        front->setFrame({0, 0, 100, 40});
+        front->tag = 3;
+        if (c.touches) front->userInteractionEnabled = *c.touches;
+        root->addSubview(front);
+        auto hit = root->hitTest({50, 20});
         EXPECT_EQ(hit ? hit->tag : 0, c.expectedTag) << c.name;
     }
 }
