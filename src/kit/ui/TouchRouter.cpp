@@ -8,6 +8,7 @@
 #include "kit/ui/GestureArena.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/PinchGestureRecognizer.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
@@ -53,16 +54,21 @@ std::vector<Touch> TouchRouter::touchesAt(Point location, Touch::Phase phase) co
     return touches;
 }
 
+bool TouchRouter::isHeld() const {
+    const auto holder = std::dynamic_pointer_cast<ScrollView>(receiver_);
+    return holder && holder != target_ && holder->holdsContentTouch();
+}
+
 template <class Deliver>
 void TouchRouter::tellView(const std::vector<Touch>& touches, Deliver deliver) {
-    if (viewCancelled_ || target_ == nullptr) return;
-    auto target = target_;
+    if (viewCancelled_ || receiver_ == nullptr) return;
+    auto receiver = receiver_;
     if (arena_ && arena_->claimsTouches()) {
         viewCancelled_ = true;
-        target->touchesCancelled(touches);
+        receiver->touchesCancelled(touches);
         return;
     }
-    deliver(*target);
+    deliver(*receiver);
 }
 
 std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
@@ -96,8 +102,15 @@ std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
         }
     }
     auto target = target_;
+    auto holder = ScrollView::holderOfPressOn(*target);
+    receiver_ = holder ? holder : target;
     for (const auto& recognizer : hearing_) recognizer->deliverBegan(touches);
-    tellView(touches, [&](View& view) { view.touchesBegan(touches); });
+    tellView(touches, [&](View& view) {
+        if (holder)
+            holder->holdContentTouches(target, touches);
+        else
+            view.touchesBegan(touches);
+    });
     return target;
 }
 
@@ -119,6 +132,7 @@ void TouchRouter::up(Point location) {
     for (const auto& recognizer : hearing) recognizer->deliverEnded(touches);
     tellView(touches, [&](View& view) { view.touchesEnded(touches); });
     target_ = nullptr;
+    receiver_ = nullptr;
     lastUpTime_ = touches.front().timestamp;
     lastUpLocation_ = location;
     lastTapCount_ = current_.tapCount;
@@ -130,10 +144,11 @@ void TouchRouter::cancel() {
     auto hearing = std::move(hearing_);
     hearing_.clear();
     for (const auto& recognizer : hearing) recognizer->deliverCancelled();
-    auto target = std::move(target_);
+    auto receiver = std::move(receiver_);
     target_ = nullptr;
+    receiver_ = nullptr;
     lastUpTime_ = -1;
-    if (!viewCancelled_) target->touchesCancelled(touches);
+    if (!viewCancelled_ && receiver) receiver->touchesCancelled(touches);
 }
 
 void TouchRouter::pinchBegan(Point location) {

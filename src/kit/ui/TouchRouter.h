@@ -15,7 +15,8 @@ class View;
 // Turns one pointer's presses on the screen into touches: the view under it in the
 // highest shown window that has one hears the whole touch, from down to up, wherever
 // the pointer goes, after the gesture recognizers of that view and the views around
-// it (which may claim the touches, and then the view hears them cancelled). A press
+// it (which may claim the touches, and then the view hears them cancelled); a scroll
+// view around a control may hold the press from it first (ScrollView). A press
 // may count as several fingers at one place. A press soon after a tap at nearly the
 // same place counts up the tap count. A pinch comes whole, as scales. Times come from
 // kit::Clock. Main thread only.
@@ -31,6 +32,8 @@ public:
     // The touch ends without counting (the window lost the focus).
     void cancel();
     bool isDown() const { return target_ != nullptr; }
+    // The press is held from the control under it by a scroll view, for its delay.
+    bool isHeld() const;
 
     void pinchBegan(Point location);
     void pinchChanged(double scale);
@@ -46,6 +49,9 @@ private:
     void tellView(const std::vector<Touch>& touches, Deliver deliver);
 
     std::shared_ptr<View> target_;
+    // The view told of the touches: the target, or the scroll view that holds a press
+    // on a control inside it.
+    std::shared_ptr<View> receiver_;
     Touch current_;
     size_t fingers_ = 1;
     bool viewCancelled_ = false;
