@@ -198,9 +198,14 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
         return;
     }
     dragging_ = false;
-    if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
     didEndDragging();
+    endDragging();
+}
+
+void ScrollView::endDragging() {
+    // No deceleration follows: the delegate hears the end where the content rests.
     settle();
+    if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
 }
 
 void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
@@ -218,8 +223,7 @@ void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
     tracking_ = false;
     if (dragging_) {
         dragging_ = false;
-        if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
-        settle();
+        endDragging();
     }
 }
 

@@ -27,7 +27,9 @@ public:
 // content offset is the bounds origin. A finger that moves more than kDragDistance
 // drags the content (motion is not animated: the offset follows at once, and on
 // release it comes back within the content, to the nearest page when paging, or on to
-// the next page in the drag's direction when the finger left at kFlickSpeed or more). Inside
+// the next page in the drag's direction when the finger left at kFlickSpeed or more;
+// the content does not glide on, and the delegate hears the drag end where the
+// content rests). Inside
 // another scroll view, a drag this one cannot follow (scrolling off, or the content
 // no larger than the bounds along the drag) goes on to the enclosing one. The zoom
 // scale stays within its limits. The content shows only within the bounds: what is
@@ -125,6 +127,7 @@ private:
     void endContentTouch();
 
     void settle();
+    void endDragging();
     // Whether the content can move along the main direction of the motion.
     bool canFollow(double dx, double dy) const;
     bool insideScrollView() const;

@@ -133,7 +133,13 @@ void TableView::rebuild() {
         sections_.push_back(std::move(section));
     }
     if (tableFooterView) y += tableFooterView->frame().height();
+    const double before = contentSize.height;
     contentSize = {bounds().width(), y};
+    // Shorter content does not leave the table resting past its end (blank where
+    // rows were), unless a finger holds it there.
+    const Point offset = contentOffset();
+    if (y < before && !isTracking() && offset.y > maximumContentOffset().y)
+        setContentOffset({offset.x, maximumContentOffset().y});
     if (source) indexTitles_ = source->sectionIndexTitlesForTableView(*this);
     loaded_ = true;
     setNeedsLayout();

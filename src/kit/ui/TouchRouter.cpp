@@ -1,6 +1,7 @@
 #include "kit/ui/TouchRouter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kit/clock/Clock.h"
 #include "kit/ui/ApplicationState.h"
@@ -59,8 +60,17 @@ bool TouchRouter::isHeld() const {
     return holder && holder != target_ && holder->holdsContentTouch();
 }
 
+void TouchRouter::followLostReceiver() {
+    auto around = scrollAround_.lock();
+    if (around == nullptr || receiver_ == nullptr || receiver_ == around || receiver_->isDescendantOfView(around.get()))
+        return;
+    auto left = std::exchange(receiver_, around);
+    if (!viewCancelled_) left->touchesCancelled(touchesAt(current_.location, Touch::Phase::Cancelled));
+}
+
 template <class Deliver>
 void TouchRouter::tellView(const std::vector<Touch>& touches, Deliver deliver) {
+    followLostReceiver();
     if (viewCancelled_ || receiver_ == nullptr) return;
     auto receiver = receiver_;
     if (arena_ && arena_->claimsTouches()) {
@@ -104,6 +114,9 @@ std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
     auto target = target_;
     auto holder = ScrollView::holderOfPressOn(*target);
     receiver_ = holder ? holder : target;
+    scrollAround_ = holder;
+    for (auto v = target->superview(); v != nullptr && scrollAround_.expired(); v = v->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) scrollAround_ = scroll;
     for (const auto& recognizer : hearing_) recognizer->deliverBegan(touches);
     tellView(touches, [&](View& view) {
         if (holder)
@@ -144,6 +157,7 @@ void TouchRouter::cancel() {
     auto hearing = std::move(hearing_);
     hearing_.clear();
     for (const auto& recognizer : hearing) recognizer->deliverCancelled();
+    followLostReceiver();
     auto receiver = std::move(receiver_);
     target_ = nullptr;
     receiver_ = nullptr;

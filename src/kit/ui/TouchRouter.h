@@ -10,6 +10,7 @@ namespace tovik::kit::ui {
 class GestureArena;
 class GestureRecognizer;
 class PinchGestureRecognizer;
+class ScrollView;
 class View;
 
 // Turns one pointer's presses on the screen into touches: the view under it in the
@@ -44,6 +45,10 @@ public:
 
 private:
     std::vector<Touch> touchesAt(Point location, Touch::Phase phase) const;
+    // The view under the finger taken out of the scroll view around it (its row
+    // reloaded or scrolled away and not given out again) hears its press cancelled,
+    // and the scroll view, which heard the press through it, hears the rest.
+    void followLostReceiver();
     // Tells the view, unless a recognizer has claimed the sequence.
     template <class Deliver>
     void tellView(const std::vector<Touch>& touches, Deliver deliver);
@@ -52,6 +57,8 @@ private:
     // The view told of the touches: the target, or the scroll view that holds a press
     // on a control inside it.
     std::shared_ptr<View> receiver_;
+    // The nearest scroll view around the target at the press.
+    std::weak_ptr<ScrollView> scrollAround_;
     Touch current_;
     size_t fingers_ = 1;
     bool viewCancelled_ = false;
