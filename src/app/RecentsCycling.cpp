@@ -42,7 +42,8 @@ void RecentsCycling::activity(const std::shared_ptr<Contact>& contact, bool inco
 
 void RecentsCycling::loadRecentsList() {
     auto rows = Recents::getRecents();
-    std::sort(rows.begin(), rows.end(), Recents::getReCompare());
+    const auto compare = Recents::getReCompare();
+    std::sort(rows.begin(), rows.end(), [&](const RecentEntry& a, const RecentEntry& b) { return compare(a, b) < 0; });
     const auto list = Tovik::getClient()->getContactList();
     const double now = kit::Clock::now();
     std::lock_guard lock(mutex_);
