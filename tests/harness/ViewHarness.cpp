@@ -285,6 +285,8 @@ bool ViewHarness::press(const std::shared_ptr<View>& view) {
     lastPress_ = centreOf(*view);
     finger_.down(lastPress_);
     pump();
+    // A person's press lasts: past the delay a scroll view holds it for.
+    if (finger_.isHeld()) advance(kit::ui::ScrollView::kContentTouchDelay);
     return true;
 }
 

@@ -85,7 +85,8 @@ public:
     bool tap(const std::shared_ptr<kit::ui::View>& view, size_t fingers = 1);
     bool tapText(const std::string& text);
     void tapAt(kit::Point point, size_t fingers = 1);
-    // Presses the view and keeps holding until release().
+    // Presses the view and keeps holding until release(); a press that a scroll view
+    // holds from its control lasts past the hold, as a person's does.
     bool press(const std::shared_ptr<kit::ui::View>& view);
     void release();
     // A drag from one point to another in steps spread over the seconds.

@@ -293,22 +293,43 @@ protected:
         if (event->type == SDL_MOUSEBUTTONUP) *static_cast<bool*>(released) = true;
         return 0;
     }
-    // A drag with the mouse on the desktop, the clock moving with it.
+    // A drag with the mouse on the desktop, the clock moving with it by its steps alone
+    // (a loaded machine's pumps do not stretch it into a press that stays).
     void drag(kit::Point from, kit::Point to, int steps = 8) {
         noteInput(fmt::format("drag (to {:.1f},{:.1f})", to.x, to.y), from);
+        const auto pause = [&](double seconds) { pumpWithTheClockHeldUntil([] { return false; }, seconds); };
         moveTo(from);
-        pumpUntil([] { return false; }, 0.05);
+        pause(0.05);
         XTestFakeButtonEvent(display_, 1, True, 0);
         XFlush(display_);
-        pumpUntil([] { return false; }, 0.05);
+        pause(0.05);
         for (int i = 1; i <= steps; ++i) {
             kit::Clock::advance(0.03);
             moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
-            pumpUntil([] { return false; }, 0.03);
+            pause(0.03);
         }
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
-        pumpUntil([] { return false; }, 0.05);
+        pause(0.05);
+    }
+    // The mouse pressed at the point and held for the seconds, the clock moving on in
+    // small steps, then let go; whileHeld, when given, runs just before the release.
+    void holdFor(kit::Point at, double seconds, const std::function<void()>& whileHeld = nullptr) {
+        noteInput(fmt::format("press held {:.2f} s", seconds), at);
+        const auto pause = [&](double real) { pumpWithTheClockHeldUntil([] { return false; }, real); };
+        moveTo(at);
+        pause(0.05);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        pause(0.05);
+        for (double held = 0; held < seconds; held += 0.05) {
+            kit::Clock::advance(0.05);
+            pause(0.02);
+        }
+        if (whileHeld) whileHeld();
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        pause(0.05);
     }
     // The mouse wheel turned a notch up (towards the top of what scrolls) or down at a
     // point of the window.

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/runloop/RunLoopTimer.h"
+#include "kit/ui/Control.h"
+
 namespace tovik::kit::ui {
+
+ScrollView::~ScrollView() {
+    if (contentTimer_) contentTimer_->invalidate();
+}
 
 Point ScrollView::minimumContentOffset() const { return {-contentInset.left, -contentInset.top}; }
 
@@ -59,8 +66,57 @@ bool ScrollView::insideScrollView() const {
     return false;
 }
 
+std::shared_ptr<ScrollView> ScrollView::holderOfPressOn(const View& view) {
+    // The press reaches the first control up from the view (a button's title passes
+    // it on); a scroll view before any control has it as its own.
+    bool onControl = dynamic_cast<const Control*>(&view) != nullptr;
+    for (auto parent = view.superview(); parent; parent = parent->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(parent);
+        if (scroll && !onControl) return nullptr;
+        if (scroll && scroll->scrollEnabled) return scroll->delaysContentTouches ? scroll : nullptr;
+        onControl = onControl || std::dynamic_pointer_cast<Control>(parent) != nullptr;
+    }
+    return nullptr;
+}
+
+void ScrollView::holdContentTouches(const std::shared_ptr<View>& content, const std::vector<Touch>& touches) {
+    touchesBegan(touches);
+    if (!tracking_ || content == nullptr) return;
+    contentTouch_ = ContentTouch::Held;
+    content_ = content;
+    std::weak_ptr<ScrollView> weakSelf = std::static_pointer_cast<ScrollView>(shared_from_this());
+    contentTimer_ = RunLoopTimer::schedule(RunLoop::main(), kContentTouchDelay, false, [weakSelf] {
+        auto self = weakSelf.lock();
+        if (self && self->contentTouch_ == ContentTouch::Held) self->touchContent();
+    });
+}
+
+void ScrollView::touchContent() {
+    if (contentTimer_) contentTimer_->invalidate();
+    contentTimer_.reset();
+    // A control taken away meanwhile (its row reloaded) leaves the press to the scroll view.
+    if (content_ == nullptr || !content_->isDescendantOfView(this)) return endContentTouch();
+    contentTouch_ = ContentTouch::Touched;
+    auto content = content_;
+    content->touchesBegan(began_);
+}
+
+void ScrollView::endContentTouch() {
+    if (contentTimer_) contentTimer_->invalidate();
+    contentTimer_.reset();
+    contentTouch_ = ContentTouch::None;
+    content_.reset();
+}
+
+bool ScrollView::dragsAlong(double dx, double dy) const {
+    if (!canFollow(dx, dy) && insideScrollView()) return true;
+    if (!scrollEnabled) return false;
+    return std::abs(dy) >= std::abs(dx) ? bounces || canFollow(dx, dy) : canFollow(dx, dy);
+}
+
 void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
     if (touches.empty()) return;
+    endContentTouch();
     tracking_ = true;
     dragging_ = false;
     handedOn_ = false;
@@ -73,6 +129,28 @@ void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
 }
 
 void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
+    if (contentTouch_ != ContentTouch::None && !touches.empty()) {
+        auto content = content_;
+        if (contentTouch_ == ContentTouch::Owned) return content->touchesMoved(touches);
+        const Point at = touches.front().location;
+        const double dx = at.x - touchStart_.x, dy = at.y - touchStart_.y;
+        if (std::hypot(dx, dy) <= kDragDistance) {
+            if (contentTouch_ == ContentTouch::Touched) content->touchesMoved(touches);
+            return;
+        }
+        if (!dragsAlong(dx, dy)) {
+            if (contentTouch_ == ContentTouch::Held) touchContent();
+            if (contentTouch_ == ContentTouch::Touched) {
+                contentTouch_ = ContentTouch::Owned;
+                tracking_ = false;
+                return content->touchesMoved(touches);
+            }
+        } else {
+            const bool touched = contentTouch_ == ContentTouch::Touched;
+            endContentTouch();
+            if (touched) content->touchesCancelled(touches);
+        }
+    }
     if (handedOn_) return View::touchesMoved(touches);
     if (!tracking_ || touches.empty()) return;
     Point at = touches.front().location;
@@ -99,6 +177,16 @@ void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
 }
 
 void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
+    if (contentTouch_ != ContentTouch::None) {
+        auto content = content_;
+        // Let go before the delay: the control hears the whole tap now.
+        if (contentTouch_ == ContentTouch::Held) touchContent();
+        if (contentTouch_ != ContentTouch::None) {
+            tracking_ = false;
+            endContentTouch();
+            return content->touchesEnded(touches);
+        }
+    }
     if (handedOn_) {
         handedOn_ = false;
         return View::touchesEnded(touches);
@@ -110,12 +198,23 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
         return;
     }
     dragging_ = false;
-    if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
     didEndDragging();
+    endDragging();
+}
+
+void ScrollView::endDragging() {
+    // No deceleration follows: the delegate hears the end where the content rests.
     settle();
+    if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
 }
 
 void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
+    if (contentTouch_ != ContentTouch::None) {
+        auto content = content_;
+        const bool told = contentTouch_ != ContentTouch::Held;
+        endContentTouch();
+        if (told) content->touchesCancelled(touches);
+    }
     if (handedOn_) {
         handedOn_ = false;
         return View::touchesCancelled(touches);
@@ -124,8 +223,7 @@ void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
     tracking_ = false;
     if (dragging_) {
         dragging_ = false;
-        if (auto listener = delegate.lock()) listener->scrollViewDidEndDragging(*this, false);
-        settle();
+        endDragging();
     }
 }
 

@@ -133,7 +133,13 @@ void TableView::rebuild() {
         sections_.push_back(std::move(section));
     }
     if (tableFooterView) y += tableFooterView->frame().height();
+    const double before = contentSize.height;
     contentSize = {bounds().width(), y};
+    // Shorter content does not leave the table resting past its end (blank where
+    // rows were), unless a finger holds it there.
+    const Point offset = contentOffset();
+    if (y < before && !isTracking() && offset.y > maximumContentOffset().y)
+        setContentOffset({offset.x, maximumContentOffset().y});
     if (source) indexTitles_ = source->sectionIndexTitlesForTableView(*this);
     loaded_ = true;
     setNeedsLayout();
@@ -457,8 +463,9 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
 void TableView::touchesMoved(const std::vector<Touch>& touches) {
     if (touches.empty()) return;
     double dx = touches.front().location.x - swipeStart_.x, dy = touches.front().location.y - swipeStart_.y;
-    // Sideways is a swipe on the row: neither a scroll nor a tap.
-    if (!isDragging() && std::abs(dx) > std::abs(dy)) {
+    // Sideways is a swipe on the row: neither a scroll nor a tap. One that begins on
+    // a control in the row is the control's.
+    if (!isDragging() && !pressIsOnContent() && std::abs(dx) > std::abs(dy)) {
         if (std::abs(dx) > kDragDistance) sideways_ = true;
         if (!swipeShown_ && dx < -kSwipeDistance) swipeShown_ = swipe();
         return;

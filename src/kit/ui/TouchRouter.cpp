@@ -1,6 +1,7 @@
 #include "kit/ui/TouchRouter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kit/clock/Clock.h"
 #include "kit/ui/ApplicationState.h"
@@ -8,6 +9,7 @@
 #include "kit/ui/GestureArena.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/PinchGestureRecognizer.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TapGestureRecognizer.h"
 #include "kit/ui/Window.h"
@@ -53,16 +55,30 @@ std::vector<Touch> TouchRouter::touchesAt(Point location, Touch::Phase phase) co
     return touches;
 }
 
+bool TouchRouter::isHeld() const {
+    const auto holder = std::dynamic_pointer_cast<ScrollView>(receiver_);
+    return holder && holder != target_ && holder->holdsContentTouch();
+}
+
+void TouchRouter::followLostReceiver() {
+    auto around = scrollAround_.lock();
+    if (around == nullptr || receiver_ == nullptr || receiver_ == around || receiver_->isDescendantOfView(around.get()))
+        return;
+    auto left = std::exchange(receiver_, around);
+    if (!viewCancelled_) left->touchesCancelled(touchesAt(current_.location, Touch::Phase::Cancelled));
+}
+
 template <class Deliver>
 void TouchRouter::tellView(const std::vector<Touch>& touches, Deliver deliver) {
-    if (viewCancelled_ || target_ == nullptr) return;
-    auto target = target_;
+    followLostReceiver();
+    if (viewCancelled_ || receiver_ == nullptr) return;
+    auto receiver = receiver_;
     if (arena_ && arena_->claimsTouches()) {
         viewCancelled_ = true;
-        target->touchesCancelled(touches);
+        receiver->touchesCancelled(touches);
         return;
     }
-    deliver(*target);
+    deliver(*receiver);
 }
 
 std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
@@ -96,8 +112,18 @@ std::shared_ptr<View> TouchRouter::down(Point location, size_t fingers) {
         }
     }
     auto target = target_;
+    auto holder = ScrollView::holderOfPressOn(*target);
+    receiver_ = holder ? holder : target;
+    scrollAround_ = holder;
+    for (auto v = target->superview(); v != nullptr && scrollAround_.expired(); v = v->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) scrollAround_ = scroll;
     for (const auto& recognizer : hearing_) recognizer->deliverBegan(touches);
-    tellView(touches, [&](View& view) { view.touchesBegan(touches); });
+    tellView(touches, [&](View& view) {
+        if (holder)
+            holder->holdContentTouches(target, touches);
+        else
+            view.touchesBegan(touches);
+    });
     return target;
 }
 
@@ -119,6 +145,7 @@ void TouchRouter::up(Point location) {
     for (const auto& recognizer : hearing) recognizer->deliverEnded(touches);
     tellView(touches, [&](View& view) { view.touchesEnded(touches); });
     target_ = nullptr;
+    receiver_ = nullptr;
     lastUpTime_ = touches.front().timestamp;
     lastUpLocation_ = location;
     lastTapCount_ = current_.tapCount;
@@ -130,10 +157,12 @@ void TouchRouter::cancel() {
     auto hearing = std::move(hearing_);
     hearing_.clear();
     for (const auto& recognizer : hearing) recognizer->deliverCancelled();
-    auto target = std::move(target_);
+    followLostReceiver();
+    auto receiver = std::move(receiver_);
     target_ = nullptr;
+    receiver_ = nullptr;
     lastUpTime_ = -1;
-    if (!viewCancelled_) target->touchesCancelled(touches);
+    if (!viewCancelled_ && receiver) receiver->touchesCancelled(touches);
 }
 
 void TouchRouter::pinchBegan(Point location) {

@@ -86,6 +86,7 @@ void AddContactViewController::viewDidLoad() {
     tableSearchResults_->separatorColor = ThemeSettings::getTableSeparatorColor();
     tableSearchResults_->separatorInset = {0, 0, 0, 0};
     view()->addSubview(tableSearchResults_);
+    keyboardInset_ = std::make_unique<kit::ui::ScrollViewKeyboardInset>(tableSearchResults_);
 
     activity_ = std::make_shared<kit::ui::ActivityIndicatorView>();
     activity_->setFrame({0, kit::ui::SearchBar::kHeight + 20, 20, 20});

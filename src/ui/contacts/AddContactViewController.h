@@ -15,6 +15,7 @@
 #include "kit/ui/MailComposeViewController.h"
 #include "kit/ui/MessageComposeViewController.h"
 #include "kit/ui/SearchBar.h"
+#include "kit/ui/ScrollViewKeyboardInset.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 #include "ui/common/SelectionViewController.h"
@@ -158,6 +159,8 @@ private:
     std::shared_ptr<kit::ui::MessageComposeViewController> smsViewController_;
     std::shared_ptr<kit::ui::SearchBar> searchBar_;
     std::shared_ptr<kit::ui::TableView> tableSearchResults_;
+    // The last results stay within reach above the keyboard.
+    std::unique_ptr<kit::ui::ScrollViewKeyboardInset> keyboardInset_;
     std::shared_ptr<kit::ui::ActivityIndicatorView> activity_;
     std::shared_ptr<kit::ui::View> tableHeader_;
     std::shared_ptr<kit::ui::Label> labelTableHeader_;

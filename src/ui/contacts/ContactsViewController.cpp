@@ -86,6 +86,7 @@ void ContactsViewController::viewDidLoad() {
         myTableView_->registerNib(nib, nib);
     }
     view()->addSubview(myTableView_);
+    keyboardInset_ = std::make_unique<kit::ui::ScrollViewKeyboardInset>(myTableView_);
     searchBar_ = std::make_shared<kit::ui::SearchBar>();
     searchBar_->setFrame({0, 0, bounds.width(), kit::ui::SearchBar::kHeight});
     searchBar_->delegate = self();

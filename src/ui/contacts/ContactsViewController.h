@@ -15,6 +15,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NotificationCenter.h"
+#include "kit/ui/ScrollViewKeyboardInset.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/BarButtonItem.h"
@@ -282,6 +283,8 @@ private:
     std::vector<std::string> arrayActionImages_;
 
     std::shared_ptr<kit::ui::TableView> myTableView_;
+    // The search's last matches stay within reach above the keyboard.
+    std::unique_ptr<kit::ui::ScrollViewKeyboardInset> keyboardInset_;
     std::shared_ptr<kit::ui::SearchBar> searchBar_;
     std::shared_ptr<kit::ui::View> tableHeader_;
     std::shared_ptr<kit::ui::Label> labelTableHeader_;

@@ -153,6 +153,12 @@ void RecentsViewController::segmentSelection() {
         }
     }
     reloadData();
+    // The other list opens at its top: the offset the last one rested at means
+    // nothing in it.
+    if (tableRecents_) {
+        tableRecents_->setContentOffset(tableRecents_->minimumContentOffset());
+        lastTableContentOffset_ = static_cast<float>(tableRecents_->contentOffset().y);
+    }
 }
 
 // ===== Rows =====

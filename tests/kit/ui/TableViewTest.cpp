@@ -73,6 +73,9 @@ public:
         log.push_back("begin " + std::to_string(p.row));
     }
     void didEndEditingRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("end " + std::to_string(p.row)); }
+    // The offsets the drags ended at.
+    std::vector<double> draggedTo;
+    void scrollViewDidEndDragging(ScrollView& table, bool) override { draggedTo.push_back(table.contentOffset().y); }
     // The row kept in place while editing.
     int64_t unindented = -1;
     bool shouldIndentWhileEditingRowAtIndexPath(TableView&, IndexPath p) override { return p.row != unindented; }
@@ -377,6 +380,71 @@ TEST_F(TableViewTest, ScrollViewsPageZoomAndScrollForScreenReaders) {
         EXPECT_EQ(photo->zoomScale(), c.expected) << c.asked;
         EXPECT_EQ(zoomer->content->transform, AffineTransform::scale(c.expected, c.expected)) << c.asked;
         EXPECT_EQ(photo->contentSize, (Size{100 * c.expected, 100 * c.expected})) << c.asked;
+    }
+}
+
+TEST_F(TableViewTest, ADragPastEitherEndComesBackAndTellsWhereTheRowsRest) {
+    struct Case {
+        const char* name;
+        double startAt;
+        double move;
+        double rest;
+    };
+    // 100 rows of 44 in 440: the last offset is 3960.
+    const Case cases[] = {
+        {"past the top", 0, 120, 0},
+        {"past the end", 3960, -120, 3960},
+        {"within the rows", 1000, -120, 1120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s({100});
+        s.scrollTo(c.startAt);
+        s.finger.down({100, 200});
+        s.finger.move({100, 200 + c.move / 2});
+        s.finger.move({100, 200 + c.move});
+        s.finger.up({100, 200 + c.move});
+        EXPECT_EQ(s.table->contentOffset().y, c.rest);
+        EXPECT_EQ(s.rows->draggedTo, std::vector<double>{c.rest});
+    }
+}
+
+TEST_F(TableViewTest, ADragWhoseRowIsReloadedAwayUnderTheFingerStillEnds) {
+    Stage s({100});
+    // A pull down from row 4, whose row goes in a reload while the finger is down.
+    s.finger.down({100, 4 * 44 + 20});
+    s.finger.move({100, 4 * 44 + 120});
+    s.rows->sections[0].resize(3);
+    s.table->reloadData();
+    s.window->layoutIfNeeded();
+    s.finger.move({100, 4 * 44 + 140});
+    s.finger.up({100, 4 * 44 + 140});
+    EXPECT_FALSE(s.table->isDragging());
+    EXPECT_EQ(s.table->contentOffset().y, 0) << "the rows came back to the top";
+    EXPECT_EQ(s.rows->draggedTo, std::vector<double>{0});
+}
+
+TEST_F(TableViewTest, AReloadOfFewerRowsDoesNotRestPastTheirEnd) {
+    struct Case {
+        const char* name;
+        size_t rows;
+        double offset;
+    };
+    // From the end of 100 rows of 44 in 440 (3960).
+    const Case cases[] = {
+        {"fewer than fill the table", 5, 0},
+        {"more than fill it", 50, 50 * 44 - 440},
+        {"more rows", 120, 3960},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage s({100});
+        s.scrollTo(3960);
+        s.rows->sections[0].resize(c.rows, "new");
+        s.table->reloadData();
+        s.window->layoutIfNeeded();
+        EXPECT_EQ(s.table->contentOffset().y, c.offset);
+        EXPECT_FALSE(s.shownTexts().empty());
     }
 }
 
