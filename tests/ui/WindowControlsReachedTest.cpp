@@ -113,21 +113,19 @@ public:
         });
     }
     bool alertComposer() { return channelTalkScreen() && composerFromTheAlertButton(owned_.deck, *owned_.talk); }
-    bool userProfile() { return talkScreen() && tabOfBob<UserProfileViewController>(); }
-    bool userHistory() { return talkScreen() && tabOfBob<HistoryExViewController>(); }
+    bool userProfile() { return talkScreen() && tabFromTheEye<UserProfileViewController>(deck_); }
+    bool userHistory() { return talkScreen() && tabFromTheEye<HistoryExViewController>(deck_); }
     bool channelTalkScreen() { return (owned_ = olgaOnHerChannel("club", "", 0)).talk != nullptr; }
-    bool channelProfile() { return channelTalkScreen() && tabOfTheChannel<ChannelProfileViewController>(); }
-    bool channelUsers() { return channelTalkScreen() && tabOfTheChannel<ChannelUsersViewController>(); }
+    bool channelProfile() {
+        return channelTalkScreen() && tabFromTheEye<ChannelProfileViewController>(owned_.deck);
+    }
+    bool channelUsers() { return channelTalkScreen() && tabFromTheEye<ChannelUsersViewController>(owned_.deck); }
 
 private:
+    // The talk screen's eye, then the tab of the screen's kind.
     template <class Screen>
-    bool tabOfBob() {
-        const auto tabs = tabsFromTheEye(deck_);
-        return tabs && clickTabShowing<Screen>(*tabs);
-    }
-    template <class Screen>
-    bool tabOfTheChannel() {
-        const auto tabs = tabsFromTheEye(owned_.deck);
+    bool tabFromTheEye(const std::shared_ptr<Slydeck>& deck) {
+        const auto tabs = tabsFromTheEye(deck);
         return tabs && clickTabShowing<Screen>(*tabs);
     }
 
