@@ -59,7 +59,10 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
 void TableView::recycleAll() {
     auto cells = std::move(visible_);
     visible_.clear();
-    for (const auto& [path, cell] : cells) enqueue(cell);
+    // Last row first: the pool gives out its last cell first and the rows are asked
+    // for from the top, so that a reload of the same rows gives each its own cell
+    // back, and a control under the finger stays on its row.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) enqueue(it->second);
 }
 
 double TableView::heightOfRow(IndexPath indexPath) {

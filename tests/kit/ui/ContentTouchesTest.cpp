@@ -75,8 +75,8 @@ TEST_F(ContentTouchesTest, APressOnAControlIsHeldUntilItStaysMovesOrEnds) {
         {"a quick drag up scrolls and presses nothing", 0.05, {0, -60}, 0, {}, 60},
         {"a drag down at the top bounces back and presses nothing", 0.05, {0, 60}, 0, {}, 0},
         {"a drag after the delay scrolls and cancels the press", delay + 0.05, {0, -60}, 0, {"down", "cancel"}, 60},
-        {"sideways, where the page cannot go, is the control's at once", 0.05, {40, 0}, 0, {"down", "drag", "up inside"},
-         0},
+        {"sideways, where the page cannot go, is the control's at once", 0.05, {40, 0}, 0,
+         {"down", "drag", "up inside"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +209,29 @@ TEST_F(ContentTouchesTest, ATableRowsButtonIsPressedByATapAndNotByADragThatScrol
     finger.down({100, button.y});
     finger.up({100, button.y});
     EXPECT_EQ(rows->log, (Events{"down 6", "button 6", "select 6"}));
+}
+
+TEST_F(ContentTouchesTest, AButtonHeldWhileItsTableReloadsIsPressedAtTheRelease) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto table = std::make_shared<TableView>();
+    auto rows = std::make_shared<ButtonRows>();
+    table->setFrame({0, 0, 320, 440});
+    table->dataSource = rows;
+    table->setDelegate(rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    TouchRouter finger;
+    const Point button{275, 2 * 44 + 22};
+
+    finger.down(button);
+    advanceAndPump(ScrollView::kContentTouchDelay + 0.05);
+    // The rows told again (their times, say) while the finger holds the button.
+    table->reloadData();
+    window->layoutIfNeeded();
+    advanceAndPump(0.5);
+    finger.up(button);
+    EXPECT_EQ(rows->log, (Events{"down 2", "button 2"}));
 }
 
 TEST_F(ContentTouchesTest, ASidewaysDragOnAButtonOfAListInsideAPagerTurnsThePageAndPressesNothing) {

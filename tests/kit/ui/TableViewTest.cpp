@@ -463,7 +463,7 @@ TEST_F(TableViewTest, AReloadLaysOutTheCellsItGivesOutAgain) {
     s.table->reloadData();
     s.window->layoutIfNeeded();
     EXPECT_EQ(shownAccessories(), std::vector<int64_t>{0});
-    // The pool hands the cells out in another order: the mark moves with the row.
+    // Another row marked: the mark moves with the row, not with the cell.
     s.rows->marked = 2;
     s.table->reloadData();
     s.window->layoutIfNeeded();

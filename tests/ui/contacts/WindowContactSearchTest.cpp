@@ -85,7 +85,8 @@ TEST_F(WindowContactSearchTest, TheLastMatchesOfASearchAmongManyUsersScrollAbove
     if (!deck) return;
     // Reminded to fill in her profile yesterday: no reminder takes the search field's place.
     AccountManager::getActiveAccount()->setLastProfilePrompt(kit::Clock::nowSinceReferenceDate() - 86400);
-    const auto contacts = std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
+    const auto contacts =
+        std::dynamic_pointer_cast<ContactsViewController>(deck->rootViewController()->topViewController());
     ASSERT_NE(contacts, nullptr) << ui_->tree();
     const auto& table = contacts->myTableView();
     const auto& field = contacts->searchBar()->searchField();

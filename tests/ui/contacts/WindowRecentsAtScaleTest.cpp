@@ -22,6 +22,7 @@
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/RecentsBaseTableViewCell.h"
 #include "ui/contacts/RecentsViewController.h"
+#include "ui/history/HistoryExViewController.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "ui/WindowProgramFixture.h"
@@ -59,13 +60,16 @@ protected:
         }
         waitForPointer({160, 10});
         if (!installsFromTheMenu<RecentsViewController>(deck_, "title_recents", "window-recents-120")) return nullptr;
-        auto recents = std::dynamic_pointer_cast<RecentsViewController>(deck_->rootViewController()->topViewController());
+        auto recents = topRecents();
         if (!recents || !pumpUntil([&] { return recents->tableRecents()->numberOfRowsInSection(0) == kRows; })) {
             ADD_FAILURE() << "no " << kRows << " rows\n" << ui_->tree();
             return nullptr;
         }
         settle();
         return recents;
+    }
+    std::shared_ptr<RecentsViewController> topRecents() const {
+        return std::dynamic_pointer_cast<RecentsViewController>(deck_->rootViewController()->topViewController());
     }
     // Whether the shown rows reach the table's bottom (or the list's last row shows
     // whole above it): no blank where rows should be.
@@ -119,7 +123,7 @@ TEST_F(WindowRecentsAtScaleTest, ASlowDragPastTheLastRowSpringsBackAndTheTabOpen
     // Contacts, then Recents again: a new Recents screen at the remembered place.
     ASSERT_TRUE(installsFromTheMenu<ContactsViewController>(deck_, "title_contacts", "window-recents-left"));
     ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck_, "title_recents", "window-recents-again"));
-    const auto again = std::dynamic_pointer_cast<RecentsViewController>(deck_->rootViewController()->topViewController());
+    const auto again = topRecents();
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return again->tableRecents()->numberOfRowsInSection(0) == kRows; }));
     settle();
@@ -159,9 +163,17 @@ TEST_F(WindowRecentsAtScaleTest, ADragFromARowsHistoryButtonMovesTheListWhileAHo
     ASSERT_NE(recents, nullptr);
     const auto& table = recents->tableRecents();
     const auto stack = deck_->rootViewController();
-    const auto historyOnTop = [&] {
-        kit::Clock::advance(0.1);
-        return std::dynamic_pointer_cast<kit::ui::TabBarController>(stack->topViewController()) != nullptr;
+    // The history on top, of the contact.
+    const auto historyOf = [&](const std::string& contact) {
+        return [&, contact] {
+            kit::Clock::advance(0.1);
+            const auto tabs = std::dynamic_pointer_cast<kit::ui::TabBarController>(stack->topViewController());
+            const auto shown = tabs ? tabs->selectedViewController() : nullptr;
+            const auto tab = std::dynamic_pointer_cast<kit::ui::NavigationController>(shown);
+            const auto history =
+                tab ? std::dynamic_pointer_cast<HistoryExViewController>(tab->topViewController()) : nullptr;
+            return history && history->contact() && history->contact()->name() == contact;
+        };
     };
     const auto backToRecents = [&] {
         if (!clickView(ui_->findByIdentifier("button_back"))) return false;
@@ -193,16 +205,19 @@ TEST_F(WindowRecentsAtScaleTest, ADragFromARowsHistoryButtonMovesTheListWhileAHo
 
     const auto held = historyButtonMidway();
     ASSERT_TRUE(held) << ui_->tree();
-    // The button acts at the release: held, it shows pressed.
-    holdFor(centreOf(held->first), 0.5, [&] { EXPECT_TRUE(held->first->highlighted) << ui_->tree(); });
-    EXPECT_TRUE(pumpUntil(historyOnTop)) << "held, the button opens the history\n" << ui_->tree();
+    // The button acts at the release: held (over the rows' times told again), it
+    // shows pressed.
+    holdFor(centreOf(held->first), RecentsViewController::kRelativeTimesSeconds + 0.5,
+            [&] { EXPECT_TRUE(held->first->highlighted) << ui_->tree(); });
+    EXPECT_TRUE(pumpUntil(historyOf(held->second))) << "held, the button opens its row's history\n" << ui_->tree();
     ui_->saveScreen("window-recents-history-held");
     ASSERT_TRUE(backToRecents()) << ui_->tree();
 
     const auto clicked = historyButtonMidway();
     ASSERT_TRUE(clicked) << ui_->tree();
     click(centreOf(clicked->first));
-    EXPECT_TRUE(pumpUntil(historyOnTop)) << "clicked, the button opens the history\n" << ui_->tree();
+    EXPECT_TRUE(pumpUntil(historyOf(clicked->second))) << "clicked, the button opens its row's history\n"
+                                                       << ui_->tree();
     ASSERT_TRUE(backToRecents()) << ui_->tree();
 }
 

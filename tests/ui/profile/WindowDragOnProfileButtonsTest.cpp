@@ -49,6 +49,11 @@ protected:
         return false;
     }
 
+    template <class Screen>
+    static bool onTop(const kit::ui::NavigationController& stack) {
+        return std::dynamic_pointer_cast<Screen>(stack.topViewController()) != nullptr;
+    }
+
     std::shared_ptr<RsaKeyPairImpl> keys = std::make_shared<RsaKeyPairImpl>(1024);
     std::shared_ptr<testnet::ChannelLocation> location;
 };
@@ -104,11 +109,9 @@ TEST_F(WindowDragOnProfileButtonsTest, ADragFromAStaffButtonOrTheDeleteMovesTheP
         std::function<bool()> back;
     };
     const Target targets[] = {
-        {"muted-users", profile->buttonMutedUsers,
-         [&] { return std::dynamic_pointer_cast<MutedChannelUsersViewController>(stack->topViewController()) != nullptr; },
+        {"muted-users", profile->buttonMutedUsers, [&] { return onTop<MutedChannelUsersViewController>(*stack); },
          leaveTheList},
-        {"trusted-users", profile->buttonTrustedUsers,
-         [&] { return std::dynamic_pointer_cast<TrustedUsersViewController>(stack->topViewController()) != nullptr; },
+        {"trusted-users", profile->buttonTrustedUsers, [&] { return onTop<TrustedUsersViewController>(*stack); },
          leaveTheList},
         {"delete", profile->buttonDelete, deleteAsks, noToTheDelete},
     };
