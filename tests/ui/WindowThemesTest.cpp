@@ -206,7 +206,8 @@ TEST_P(WindowThemedScreensTest, TheChannelRowsAndTheTalkScreenRead) {
     })) << ui_->tree();
 
     const std::string theme = std::string(folder);
-    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", ("window-channels-" + theme).c_str()));
+    const std::string channels = "window-channels-" + theme;
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", channels.c_str()));
     ASSERT_TRUE(pumpUntil([&] {
         kit::Clock::advance(0.1);
         int rows = 0;

@@ -281,7 +281,8 @@ TEST_F(WindowModeratedChannelTest, EveryRowOfTheToolsShowsItsPictureAtOneSizeAnd
         kit::Clock::advance(kFastSeconds);
         talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
         return talk && plaza->lastActiveAuthor() == "ben" &&
-               ui_->findByLabel(SystemHelper::localize("label_moderator_tools")) == talk->layout()->buttonToolsReceiving;
+               ui_->findByLabel(SystemHelper::localize("label_moderator_tools")) ==
+                   talk->layout()->buttonToolsReceiving;
     })) << ui_->tree();
     const auto& tools = talk->layout()->viewModeratorTools;
     ASSERT_TRUE(clickUntil(
