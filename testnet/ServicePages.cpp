@@ -1,5 +1,6 @@
 #include "testnet/ServicePages.h"
 
+#include "testnet/ReputationChart.h"
 #include "testnet/ToneWav.h"
 
 #include "foundation/RsaKeysImpl.h"
@@ -132,16 +133,25 @@ void ServicePages::route(httplib::Server& server) {
         if (id.rfind("refuse-", 0) == 0) return answerJson(response, {{"error", "refused"}, {"message", "Upload refused"}});
         answerJson(response, {{"status", "uploaded"}, {"URL", "http://" + request.get_header_value("Host") + "/shared/" + id}});
     });
-    server.Get(R"(/chart/.+/(.+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/chart/([^/]+)/(.+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");
+        const std::string channel = request.matches[1] == "all" ? std::string() : std::string(request.matches[1]);
+        const std::string user = request.matches[2];
         std::unique_lock lock(mutex_);
-        if (request.matches[1] == "slow") slowReleased_.wait(lock, [this] { return slowOpen_; });
-        if (!chart_) chart_ = kit::Image::filled({300, 150}, kit::Color::rgb255(214, 232, 246))->pngData();
-        if (chart_->empty()) {
+        if (user == "slow") slowReleased_.wait(lock, [this] { return slowOpen_; });
+        const auto figures = !chart_ && reputationOf_ ? reputationOf_(channel, user) : std::nullopt;
+        std::vector<uint8_t> picture;
+        if (chart_)
+            picture = *chart_;
+        else if (figures)
+            picture = reputationChartPng(figures->first, figures->second);
+        else
+            picture = kit::Image::filled({300, 150}, kit::Color::rgb255(214, 232, 246))->pngData();
+        if (picture.empty()) {
             response.status = 404;
             return response.set_content("<html>no chart here</html>", "text/html");
         }
-        response.set_content(std::string(chart_->begin(), chart_->end()), "image/png");
+        response.set_content(std::string(picture.begin(), picture.end()), "image/png");
     });
     server.Get(R"(/sounds/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         record(&request, "");
@@ -216,6 +226,11 @@ void ServicePages::setKeyLookup(std::function<std::string(const std::string& use
 void ServicePages::setChartPicture(std::vector<uint8_t> png) {
     std::lock_guard lock(mutex_);
     chart_ = std::move(png);
+}
+
+void ServicePages::setReputationLookup(ReputationLookup lookup) {
+    std::lock_guard lock(mutex_);
+    reputationOf_ = std::move(lookup);
 }
 
 void ServicePages::releaseSlowGreetings() {

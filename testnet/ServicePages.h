@@ -105,6 +105,12 @@ public:
     void setJsonReportAnswer(std::string answer);
     // The bytes every chart address answers with; none: a 404.
     void setChartPicture(std::vector<uint8_t> png);
+    // A user's reputation in a channel ("" for the whole service): all time and the last
+    // six months, or none. Until a picture is set above, a chart address of a user it
+    // knows answers with the chart of those figures. Called on the web server's threads.
+    using ReputationLookup =
+        std::function<std::optional<std::pair<int64_t, int64_t>>(const std::string& channel, const std::string& user)>;
+    void setReputationLookup(ReputationLookup lookup);
     // Requests so far whose path starts with the prefix, in order.
     std::vector<Hit> hits(const std::string& pathPrefix = "") const;
 
@@ -128,7 +134,8 @@ private:
     std::map<std::string, std::string> userKeys_;
     std::function<std::string(const std::string&)> keyLookup_;
     std::vector<Hit> hits_;
-    std::optional<std::vector<uint8_t>> chart_;  // nullopt: the plain picture made on first use
+    std::optional<std::vector<uint8_t>> chart_;  // nullopt: the figures' chart, else a plain picture
+    ReputationLookup reputationOf_;
     int invitations_ = 0;
     bool invitationCodes_ = true;
     int shares_ = 0;

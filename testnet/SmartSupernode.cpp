@@ -286,6 +286,16 @@ void SmartSupernode::setReputation(const std::string& channel, const std::string
     else rows.emplace_back(user, figures);
 }
 
+std::optional<Reputation> SmartSupernode::reputationOf(const std::string& channel, const std::string& user) const {
+    std::lock_guard lock(mutex_);
+    const auto rows = reputation_.find(channel);
+    if (rows == reputation_.end()) return std::nullopt;
+    const auto row = std::find_if(rows->second.begin(), rows->second.end(),
+                                  [&](const auto& entry) { return entry.first == user; });
+    if (row == rows->second.end()) return std::nullopt;
+    return row->second;
+}
+
 void SmartSupernode::setNextReply(const std::string& command, std::string body) {
     std::lock_guard lock(mutex_);
     nextReplies_[command] = std::move(body);

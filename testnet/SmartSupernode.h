@@ -60,6 +60,8 @@ public:
     void addUser(const std::string& name);
     // The user's figures in the channel; "" for the service-wide figures.
     void setReputation(const std::string& channel, const std::string& user, Reputation figures);
+    // What setReputation gave for the user in the channel ("" for the whole service), or none.
+    std::optional<Reputation> reputationOf(const std::string& channel, const std::string& user) const;
     // The next request of that command gets this body, whatever it asks.
     void setNextReply(const std::string& command, std::string body);
     // Once set, each accepted edit is also echoed as the supernode's signed command

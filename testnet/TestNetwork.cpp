@@ -191,6 +191,13 @@ bool TestNetwork::startLoginSide(std::string* error) {
     pages_->pages().setKeyLookup([this](const std::string& user) { return registeredKey(user); });
     checkPage_->setAccounts(cluster_->accounts());
     lists_.setChartHost(checkPage_->authority());
+    // The charts it names show the figures the control gave.
+    checkPage_->pages().setReputationLookup(
+        [this](const std::string& channel, const std::string& user) -> std::optional<std::pair<int64_t, int64_t>> {
+            const auto figures = lists_.reputationOf(channel, user);
+            if (!figures) return std::nullopt;
+            return std::pair{figures->rep, figures->rep6m};
+        });
     // A trending or found channel is listened to, joined and asked for its users at
     // once from its row: the channels a list names are served, in the directory under
     // their owners, by the time the list arrives.

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "kit/graphics/ImagePainter.h"
 #include "kit/graphics/ImageRecipe.h"
 
@@ -49,7 +51,8 @@ std::vector<uint8_t> themePlist(const std::string& name, double version, int red
                              "<key>urlTextColor</key>" + colour(190, 220, 255) +
                              "<key>tableGroupTitleColor</key>" + light + "<key>tableGroupTitleShadowColor</key>" +
                              colour(0, 30, 50) +
-                             "<key>navbarTextColor</key>" + light + "</dict></plist>\n";
+                             "<key>navbarTextColor</key>" + light + "<key>talkScreenTextColor</key>" + light +
+                             "<key>talkScreenDetailTextColor</key>" + colour(200, 215, 225) + "</dict></plist>\n";
     return {text.begin(), text.end()};
 }
 
@@ -77,31 +80,66 @@ std::vector<uint8_t> zipped(const Entries& entries) {
     return archive;
 }
 
-// The back arrow and the bell of the alert-sound and theme lists in the theme's light
-// text colour, at one and two pixels a point: the built-in grey ones would not show on
-// the theme's dark bar and rows.
+// The pictures of the recipe lines (as resources/images/images.txt writes them), at
+// one and two pixels a point.
+Entries painted(const std::vector<std::string>& lines) {
+    Entries entries;
+    for (const auto& line : lines) {
+        std::string error;
+        const auto recipe = kit::ImageRecipe::parseLine(line, &error);
+        if (!recipe) continue;
+        const std::string name = recipe->first;
+        const std::string doubled = name.substr(0, name.size() - 4) + "@2x.png";
+        for (const auto& [file, scale] : {std::pair{name, 1.0}, std::pair{doubled, 2.0}})
+            if (auto image = kit::ImagePainter::paint(recipe->first, recipe->second, scale))
+                entries.emplace_back(file, image->pngData());
+    }
+    return entries;
+}
+
+// The icons drawn on the theme's dark bars, rows and talk screen, in its light text
+// colour: the built-in grey and green ones would not show on them. The lists' back
+// arrow and bells, the bar's menu, power and eye buttons, a channel row's state,
+// users and role icons, and the talk screen's tools; its talk button in light tones
+// of the built-in ones.
 const Entries& lightIcons() {
-    static const Entries icons = [] {
-        Entries entries;
-        for (const char* line : {"back_arrow.png glyph arrow_back_ios_new #FAFAFA 12 20",
-                                 "alert.png glyph notifications_active #FAFAFA 32 32"}) {
-            std::string error;
-            const auto recipe = kit::ImageRecipe::parseLine(line, &error);
-            if (!recipe) continue;
-            const std::string name = recipe->first;
-            const std::string doubled = name.substr(0, name.size() - 4) + "@2x.png";
-            for (const auto& [file, scale] : {std::pair{name, 1.0}, std::pair{doubled, 2.0}})
-                if (auto image = kit::ImagePainter::paint(recipe->first, recipe->second, scale))
-                    entries.emplace_back(file, image->pngData());
-        }
-        return entries;
-    }();
+    static const Entries icons = painted({"back_arrow.png glyph arrow_back_ios_new #FAFAFA 12 20",
+                                          "alert.png glyph notifications_active #FAFAFA 32 32",
+                                          "nav_menu_icon.png glyph menu #FAFAFA 22 22",
+                                          "power_button_on.png glyph power_settings_new #FAFAFA 22 22",
+                                          "eye_open_black.png glyph visibility #FAFAFA 26 26",
+                                          "channel_on.png glyph podcasts #FAFAFA 16 16",
+                                          "owner.png glyph star #FAFAFA 16 16",
+                                          "users.png glyph group #FAFAFA 16 16",
+                                          "ts_users.png glyph group #FAFAFA 24 24",
+                                          "ts_tools_arrow.png glyph expand_more #FAFAFA 20 14",
+                                          "camera.png glyph photo_camera #FAFAFA 32 32",
+                                          "repeat.png glyph replay #FAFAFA 32 32",
+                                          "connection_3.png glyph signal_cellular_alt #FAFAFA 24 24",
+                                          "connection_4.png glyph signal_cellular_4_bar #FAFAFA 24 24",
+                                          "ts_talk_button_normal.png talkbutton - #90CAF9 150 150",
+                                          "ts_talk_button_active.png talkbutton - #F8BBD0 150 150",
+                                          "ts_talk_button_receiving.png talkbutton - #A5D6A7 150 150",
+                                          "ts_talk_button_connecting.png talkbutton - #FFCC80 150 150",
+                                          "ts_talk_button_disabled.png talkbutton - #CFD8DC 150 150"});
     return icons;
+}
+
+// The talk screen's ground in the theme's background colour, for each screen height.
+Entries talkScreenGrounds(int red) {
+    const std::string colour = fmt::format("#{:02X}3C5A", red);
+    std::vector<std::string> lines;
+    for (const char* name : {"ts_background.png", "ts_background_568h.png", "ts_background_667h.png",
+                             "ts_background_736h.png"})
+        lines.push_back(std::string(name) + " fill - " + colour + " 8 8");
+    return painted(lines);
 }
 
 Entries goodTheme(const std::string& name, double version, int red) {
     Entries entries{{"theme.plist", themePlist(name, version, red)}, {"navbar_background.png", tinyPng()}};
     entries.insert(entries.end(), lightIcons().begin(), lightIcons().end());
+    const Entries grounds = talkScreenGrounds(red);
+    entries.insert(entries.end(), grounds.begin(), grounds.end());
     return entries;
 }
 

@@ -47,8 +47,9 @@ public:
                                 double version);
     // The archive's bytes, made when first asked for; empty for an unknown file.
     std::vector<uint8_t> archive(const std::string& file);
-    // The background colour (red, green, blue on 0 to 255) of each good theme's version.
-    static constexpr int kOceanRed = 10, kOceanUpdateRed = 200, kSunsetRed = 250;
+    // The background colour (red, green, blue on 0 to 255) of each good theme's version;
+    // the good themes' light texts read on them (their updates are only told apart).
+    static constexpr int kOceanRed = 10, kOceanUpdateRed = 200, kSunsetRed = 140;
 
 private:
     std::mutex mutex_;

@@ -60,6 +60,11 @@ std::shared_ptr<const kit::Image> ThemeSettings::imageNamed(const std::string& n
     // Only a plain file name is looked up inside the theme folder.
     if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
         if (auto image = loadRetinaImageIfAvailable((fs::path(*folder) / name).string())) {
+            // A theme's picture in place of a built-in icon is drawn as that icon: as a
+            // glyph that must read on what lies behind it, not as a photo. It was just
+            // read from its file, so no other holder shares it.
+            if (const auto builtIn = kit::NamedImages::imageNamed(name); builtIn && builtIn->isIcon())
+                image = kit::Image::asIcon(std::const_pointer_cast<kit::Image>(image));
             theme->addCachedImage(std::make_shared<ImageCacheEntry>(name, image));
             return image;
         }

@@ -20,6 +20,10 @@
 #include "kit/ui/NavigationController.h"
 #include "testnet/TestNetwork.h"
 #include "testnet/ThemeArchives.h"
+#include "contacts/Channel.h"
+#include "contacts/ContactList.h"
+#include "ui/channels/ChannelTableViewCell.h"
+#include "ui/channels/ChannelViewController.h"
 #include "ui/settings/AboutViewController.h"
 #include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsViewController.h"
@@ -43,27 +47,30 @@ protected:
         if (!themes || !pumpUntil([&] { return !themes->busy() && ui_->findByText("Ocean") != nullptr; })) return nullptr;
         return themes;
     }
-    // Ocean clicked among the server themes: downloaded, installed and applied, and the
-    // stack back at the selection.
-    testing::AssertionResult oceanChosen(const kit::ui::NavigationController& stack,
-                                         const std::shared_ptr<ThemeSelectionViewController>& selection) {
+    // The theme of that title clicked among the server themes: downloaded, installed and
+    // applied under its folder's name, and the stack back at the selection.
+    testing::AssertionResult themeChosen(const kit::ui::NavigationController& stack,
+                                         const std::shared_ptr<ThemeSelectionViewController>& selection,
+                                         const std::string& title = "Ocean", const std::string& folder = "ocean") {
         settle();
-        const auto ocean = centreOfText("Ocean");
-        if (!ocean) return testing::AssertionFailure() << "no Ocean\n" << ui_->tree();
-        click(*ocean);
+        const auto row = centreOfText(title);
+        if (!row) return testing::AssertionFailure() << "no " << title << "\n" << ui_->tree();
+        click(*row);
         // The server themes go back to the selection, which is the stack's top from the start
         // of that move: a click on its back button before the move ends is lost.
         if (!pumpUntil([&] { return stack.topViewController() == selection && !stack.isTransitioning() &&
-                                    TovikConfig::get()->getThemeName() == "ocean"; }, 10))
-            return testing::AssertionFailure() << "Ocean not applied\n" << ui_->tree();
+                                    TovikConfig::get()->getThemeName() == folder; }, 10))
+            return testing::AssertionFailure() << title << " not applied\n" << ui_->tree();
         return testing::AssertionSuccess();
     }
-    // From the options, the theme selection's server themes, and Ocean chosen there.
-    testing::AssertionResult oceanChosenFromTheOptions(const kit::ui::NavigationController& stack) {
+    // From the options, the theme selection's server themes, and the theme chosen there.
+    testing::AssertionResult themeChosenFromTheOptions(const kit::ui::NavigationController& stack,
+                                                       const std::string& title = "Ocean",
+                                                       const std::string& folder = "ocean") {
         const auto selection = clickTextFor<ThemeSelectionViewController>(stack, SystemHelper::localize("label_themes"));
         if (!selection) return testing::AssertionFailure() << "no theme selection\n" << ui_->tree();
-        if (!serverThemes(stack)) return testing::AssertionFailure() << "no Ocean among the server themes\n" << ui_->tree();
-        return oceanChosen(stack, selection);
+        if (!serverThemes(stack)) return testing::AssertionFailure() << "no themes on the server\n" << ui_->tree();
+        return themeChosen(stack, selection, title, folder);
     }
     // A click on the back button until the stack's top is a screen of the kind.
     template <class Screen>
@@ -85,7 +92,7 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
     ui_->saveScreen("window-theme-selection");
     ASSERT_NE(serverThemes(*stack), nullptr) << ui_->tree();
     ui_->saveScreen("window-server-themes");
-    ASSERT_TRUE(oceanChosen(*stack, selection));
+    ASSERT_TRUE(themeChosen(*stack, selection));
     EXPECT_TRUE(inOcean(selection->view()->backgroundColor));
     ui_->saveScreen("window-theme-ocean");
 
@@ -112,7 +119,7 @@ TEST_F(WindowThemesTest, AThemeFromTestnetChangesTheLookOfTheScreens) {
 TEST_F(WindowThemesTest, InADownloadedThemeTheServerThemesBellsShowOnTheDarkRows) {
     const auto stack = annsOptions();
     ASSERT_NE(stack, nullptr);
-    ASSERT_TRUE(oceanChosenFromTheOptions(*stack));
+    ASSERT_TRUE(themeChosenFromTheOptions(*stack));
     // The server themes again, now in Ocean (which lists itself by its own name).
     const auto themes = clickTextFor<TovikThemesViewController>(*stack, SystemHelper::localize("button_tovik_theme"));
     ASSERT_NE(themes, nullptr) << ui_->tree();
@@ -136,7 +143,7 @@ TEST_F(WindowThemesTest, InADownloadedThemeTheLogViewersRawTextReadsAndStaysAbov
     kit::log::addLogger(LocalLog::sharedInstance());
     const auto stack = annsOptions();
     ASSERT_NE(stack, nullptr);
-    ASSERT_TRUE(oceanChosenFromTheOptions(*stack));
+    ASSERT_TRUE(themeChosenFromTheOptions(*stack));
     ASSERT_TRUE(backTo<SettingsViewController>(*stack)) << ui_->tree();
     const auto about = clickTextFor<AboutViewController>(*stack, SystemHelper::localize("label_support"));
     ASSERT_NE(about, nullptr) << ui_->tree();
@@ -160,6 +167,66 @@ TEST_F(WindowThemesTest, InADownloadedThemeTheLogViewersRawTextReadsAndStaysAbov
     ASSERT_GT(gap.width(), 0);
     EXPECT_LT(strongestContrastIn(gap, behind), 1.5) << "no text below the text view";
 }
+
+// Each server theme, chosen from the options: the screens most used afterwards read
+// in it (saving a screen fails on any text or icon a person could not make out): the
+// channels with the rows of ann's own channel and one she joined, and a channel's talk
+// screen.
+class WindowThemedScreensTest : public WindowThemesTest,
+                                public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(WindowThemedScreensTest, TheChannelRowsAndTheTalkScreenRead) {
+    const auto [title, folder] = GetParam();
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"alicechat","owner":"ann"})"));
+    ASSERT_TRUE(madeByTheNetwork(R"({"op":"channel","name":"lounge","owner":"zoe"})"));
+    const auto stack = annsOptions();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(themeChosenFromTheOptions(*stack, title, folder));
+    // Back to the options, and Done.
+    const auto deck = TovikAppDelegate::sharedInstance().menuController();
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()))
+                return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
+            return centreOfShown(ui_->findByIdentifier("button_back"));
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return deck->presentedViewController() == nullptr;
+        }))
+        << ui_->tree();
+    for (const char* name : {"alicechat", "lounge"})
+        EXPECT_EQ(send({{"op", "channeladd"}, {"channel", name}}).value("ok", false), true) << name;
+    ASSERT_TRUE(pumpUntil([] {
+        for (const char* name : {"alicechat", "lounge"}) {
+            const auto channel = Tovik::getContactList()->getChannel(name);
+            if (!channel || !channel->isOnline()) return false;
+        }
+        return true;
+    })) << ui_->tree();
+
+    const std::string theme = std::string(folder);
+    const std::string channels = "window-channels-" + theme;
+    ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", channels.c_str()));
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        int rows = 0;
+        for (const auto& cell : ui_->findAll<ChannelTableViewCell>())
+            rows += cell->window() && !cell->imageRole->hidden && !cell->buttonConnect->hidden;
+        return rows == 2;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-rows-" + theme);
+
+    const auto talk = talkScreenOf(deck, "alicechat");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-talk-screen-" + theme);
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerThemes, WindowThemedScreensTest,
+                         testing::Values(std::pair{"Ocean", "ocean"}, std::pair{"Sunset", "sunset"}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace tovik

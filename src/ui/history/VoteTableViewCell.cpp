@@ -5,6 +5,7 @@
 #include "kit/graphics/Screen.h"
 #include "kit/ui/NibRegistry.h"
 #include "ui/common/DarkPanelRows.h"
+#include "ui/moderation/ToolPanelRowLayout.h"
 
 namespace tovik {
 
@@ -58,6 +59,15 @@ VoteTableViewCell::VoteTableViewCell()
     buttonLike->addTarget([this] { onButtonLike(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonUnlike->addTarget([this] { onButtonUnlike(); }, kit::ui::ControlEvent::TouchUpInside);
     buttonProfile->addTarget([this] { onButtonProfile(); }, kit::ui::ControlEvent::TouchUpInside);
+}
+
+void VoteTableViewCell::placeAsToolPanelRow() {
+    using namespace tool_panel_row;
+    imageProfile->setFrame({kPictureLeft, kPictureTop, kPictureSide, kPictureSide});
+    buttonProfile->setFrame(imageProfile->frame());
+    imageTitle->setFrame({kTextLeft, kIconTop, kIconSide, kIconSide});
+    labelTitle->setFrame({kTitleLeft, kTitleTop, buttonUnlike->frame().x() - kTitleLeft - 4, kTitleHeight});
+    labelDetail->setFrame({kTextLeft, kDetailTop, buttonUnlike->frame().x() - kTextLeft - 4, 18});
 }
 
 void VoteTableViewCell::registerNib() {

@@ -47,6 +47,9 @@ public:
     void setDark();
     // The kit's cells have no layout margins of their own: nothing to clear.
     void setInsets() {}
+    // As a row of the moderator panels: its picture, icon, title and detail where the
+    // panel's other rows have theirs.
+    void placeAsToolPanelRow();
 
     void onButtonLike() { send(VoteCellAction::Like); }
     void onButtonUnlike() { send(VoteCellAction::Unlike); }

@@ -8,17 +8,15 @@
 #include "kit/ui/NibRegistry.h"
 #include "ui/common/DarkPanelRows.h"
 #include "ui/moderation/ModerationDurations.h"
+#include "ui/moderation/ToolPanelRowLayout.h"
 
 namespace tovik {
 
 namespace {
 
-constexpr double kImageSide = 28;
+using namespace tool_panel_row;
+
 constexpr double kRightButtonWidth = 44;
-constexpr double kTextLeft = 44;
-constexpr double kActivitySide = 14;
-constexpr double kTitleTop = 5;
-constexpr double kTitleHeight = 20;
 constexpr double kDetailBottomMargin = 5;
 // A detail of more lines than one keeps a little more room under the title.
 constexpr double kOneLineDetailLimit = 22;
@@ -100,13 +98,13 @@ void ModeratorSelectionTableViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bounds().width();
     contentView->setFrame(bounds());
-    imageLeft->setFrame({8, 6, kImageSide, kImageSide});
-    imageActivity->setFrame({kTextLeft, 9, kActivitySide, kActivitySide});
-    const double titleLeft = titleAfterActivity_ ? kTextLeft + kActivitySide + 4 : kTextLeft;
+    imageLeft->setFrame({kPictureLeft, kPictureTop, kPictureSide, kPictureSide});
+    imageActivity->setFrame({kTextLeft, kIconTop, kIconSide, kIconSide});
+    const double titleLeft = titleAfterActivity_ ? kTitleLeft : kTextLeft;
     const double textRight = detailToContainer_ ? width - 8 : width - kRightButtonWidth;
     labelTitle->setFrame({titleLeft, kTitleTop, textRight - titleLeft, kTitleHeight});
     const double detailHeight = labelDetail->text.empty() ? 0 : getDetailHeight(labelDetail->text);
-    labelDetail->setFrame({kTextLeft, kTitleTop + kTitleHeight + (detailBottom_ < 0 ? 0 : kLongDetailGap),
+    labelDetail->setFrame({kTextLeft, kDetailTop + (detailBottom_ < 0 ? 0 : kLongDetailGap),
                            textRight - kTextLeft, detailHeight});
     buttonRight->setFrame({width - kRightButtonWidth, 0, kRightButtonWidth, 40});
     // The durations take the row's whole width: each title ("5 minutes") shows whole beside
@@ -162,7 +160,7 @@ double ModeratorSelectionTableViewCell::rowHeightForDetail(const std::string& te
     const std::string shown = labelDetail->text;
     const double detail = getDetailHeight(text);
     labelDetail->text = shown;
-    const double top = kTitleTop + kTitleHeight + (detail < kOneLineDetailLimit ? 0 : kLongDetailGap);
+    const double top = kDetailTop + (detail < kOneLineDetailLimit ? 0 : kLongDetailGap);
     return top + detail + kDetailBottomMargin;
 }
 

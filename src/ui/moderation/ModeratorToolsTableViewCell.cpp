@@ -1,16 +1,17 @@
 #include "ui/moderation/ModeratorToolsTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "config/ThemeSettings.h"
 #include "kit/graphics/Screen.h"
+#include "kit/graphics/TextLayout.h"
 #include "kit/ui/NibRegistry.h"
+#include "ui/moderation/ToolPanelRowLayout.h"
 
 namespace tovik {
 
-namespace {
-constexpr double kPictureSide = 28;
-constexpr double kStatusSide = 14;
-constexpr double kTextLeft = 44;
-}  // namespace
+using namespace tool_panel_row;
 
 ModeratorToolsTableViewCell::ModeratorToolsTableViewCell()
     : TableViewCell(kit::ui::TableViewCellStyle::Default, kNibName) {
@@ -57,12 +58,20 @@ void ModeratorToolsTableViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     const double width = bounds().width();
     contentView->setFrame(bounds());
-    imageProfile->setFrame({8, 4, kPictureSide, kPictureSide});
+    imageProfile->setFrame({kPictureLeft, kPictureTop, kPictureSide, kPictureSide});
     buttonProfile->setFrame(imageProfile->frame());
-    imageStatus->setFrame({kTextLeft, 4, kStatusSide, kStatusSide});
-    const double titleLeft = kTextLeft + kStatusSide + 4;
-    labelTitleText->setFrame({titleLeft, 2, width - titleLeft - 8, 18});
-    labelDetailText->setFrame({kTextLeft, 20, width - kTextLeft - 8, bounds().height() - 22});
+    imageStatus->setFrame({kTextLeft, kIconTop, kIconSide, kIconSide});
+    labelTitleText->setFrame({kTitleLeft, kTitleTop, width - kTitleLeft - 8, kTitleHeight});
+    // As tall as its lines, right under the title, as in the panel's other rows.
+    const double detailWidth = width - kTextLeft - 8;
+    const double detailHeight =
+        labelDetailText->text.empty()
+            ? 0
+            : std::ceil(kit::TextLayout::measure(labelDetailText->text, labelDetailText->font, detailWidth,
+                                                 kit::TextLayout::Lines::Wrapped)
+                            .height);
+    labelDetailText->setFrame(
+        {kTextLeft, kDetailTop, detailWidth, std::min(detailHeight, std::max(0.0, bounds().height() - kDetailTop))});
 }
 
 }  // namespace tovik

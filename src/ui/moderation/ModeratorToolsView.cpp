@@ -313,6 +313,7 @@ std::shared_ptr<kit::ui::TableViewCell> ModeratorToolsView::voteCell(kit::ui::Ta
     auto cell = std::dynamic_pointer_cast<VoteTableViewCell>(
         table.dequeueReusableCellWithIdentifier(VoteTableViewCell::kNibName));
     if (!cell) cell = kit::ui::NibRegistry::load<VoteTableViewCell>(VoteTableViewCell::kNibName);
+    cell->placeAsToolPanelRow();
     const auto channel = boundChannel();
     cell->labelTitle->text = item.name();
     cell->delegate = std::dynamic_pointer_cast<VoteCellDelegate>(shared_from_this());

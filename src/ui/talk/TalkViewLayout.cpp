@@ -84,6 +84,7 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageState = tovik::make<ImageView>({10, 13, 24, 24});
     l->labelTitle = tovik::make<Label>({40, 12, cw - 80, 26});
     l->labelTitle->font = kit::Font::boldSystemFont(20);
+    l->labelTitle->minimumFontSize = 14;
     l->imageRole = tovik::make<ImageView>({cw - 34, 13, 24, 24});
     l->imageUsers = tovik::make<ImageView>({10, 45, 20, 20});
     l->labelChannelUserCount = tovik::make<Label>({34, 44, cw - 44, 22});
@@ -126,6 +127,8 @@ std::shared_ptr<TalkViewLayout> TalkViewLayout::make() {
     l->imageReceivingRole = tovik::make<ImageView>({40, 13, 24, 24});
     l->labelReceivingUser = tovik::make<Label>({70, 12, cw - 130, 26});
     l->labelReceivingUser->font = kit::Font::boldSystemFont(20);
+    // Beside the picture a talking user's long name ("ben > Moderators") shrinks to fit.
+    l->labelReceivingUser->minimumFontSize = 14;
     l->lcReceivingUserImageRoleLeading =
         kit::ui::LayoutConstraint::constraintWithItem(l->labelReceivingUser, kit::ui::LayoutAttribute::Leading,
                                                       l->imageReceivingRole, kit::ui::LayoutAttribute::Trailing, 1, 0);

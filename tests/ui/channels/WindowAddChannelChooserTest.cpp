@@ -34,8 +34,8 @@ TEST_F(WindowAddChannelChooserTest, EachWayIsAsTallAsItsTitleAndItsWrappedDetail
     ASSERT_NE(deck, nullptr);
     waitForPointer({160, 10});
     ASSERT_TRUE(installsFromTheMenu<ChannelViewController>(deck, "title_channels", "window-add-channel-channels"));
-    const auto chooser =
-        clickTextFor<SelectChannelViewController>(*deck->rootViewController(), SystemHelper::localize("button_add_channel"));
+    const auto chooser = clickTextFor<SelectChannelViewController>(*deck->rootViewController(),
+                                                                   SystemHelper::localize("button_add_channel"));
     ASSERT_NE(chooser, nullptr) << ui_->tree();
     settle();
     ui_->saveScreen("window-add-channel-chooser");

@@ -67,8 +67,8 @@ TEST_F(WindowChannelUsersTabTest, TheCountOfUsersOnlineStandsAtTheListsRightEdge
         if (!row->window()) continue;
         ++names;
         const auto& title = *row->labelTitleText;
-        const double drawnEnd =
-            inWindow(title).x() + kit::TextLayout::measure(title.text, title.font, 0, kit::TextLayout::Lines::Single).width;
+        const auto drawn = kit::TextLayout::measure(title.text, title.font, 0, kit::TextLayout::Lines::Single);
+        const double drawnEnd = inWindow(title).x() + drawn.width;
         const kit::Rect name = inWindow(title);
         if (name.y() < shown.y() + shown.height() && shown.y() < name.y() + name.height()) {
             EXPECT_LT(drawnEnd + 40, shown.x()) << "\"" << title.text << "\" and the count";

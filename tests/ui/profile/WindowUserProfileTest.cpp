@@ -5,6 +5,9 @@
 // opens from the profile's button bar. The member's action rows, the tab bar and the
 // channel's own profile rows show what they say where a person reads it.
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -305,6 +308,56 @@ TEST_F(WindowUserProfileTest, OverADarkPictureTheBarsIconsRead) {
         EXPECT_GE(glyphContrastOf(*icon), 3) << icon->image->name();
     }
     EXPECT_EQ(icons, 3) << "the reputation, the report and the QR code";
+    location->stop();
+}
+
+// ben's reputation in news, as the network's control gave it (12 all time, 3 in six
+// months), opened from his profile's bar: its chart draws the two figures, the
+// longer bar for all time, not an empty box.
+TEST_F(WindowUserProfileTest, TheReputationsChartDrawsTheFiguresTheNetworkGave) {
+    const auto stack = newsUsersTab();
+    ASSERT_NE(stack, nullptr);
+    const auto profile = bensProfile(stack);
+    ASSERT_TRUE(profile) << ui_->tree();
+    std::shared_ptr<ReputationViewController> reputation;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (stack->topViewController() != profile) return std::nullopt;
+            if (profile->viewMenu->hidden || profile->viewMenu->frame().height() < profile->fmMenuView.height())
+                return centreOfShown(profile->buttonProfile);
+            return centreOfShown(profile->buttonReputation);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            reputation = std::dynamic_pointer_cast<ReputationViewController>(stack->topViewController());
+            return reputation != nullptr;
+        }))
+        << ui_->tree();
+    ASSERT_TRUE(pumpWithTheClockHeldUntil([&] {
+        return !reputation->imageLoading() && !reputation->imageGraph()->hidden && reputation->imageGraph()->image &&
+               reputation->tableResults()->numberOfRowsInSection(0) == 4;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-user-profile-reputation-chart");
+    // The chart's bars: the columns of the two colours that are not its ground, and how
+    // tall each stands.
+    const auto& chart = *reputation->imageGraph()->image;
+    const kit::Pixel ground = chart.pixelAt(1, 1);
+    std::map<std::tuple<int, int, int>, int> tallest;
+    for (int x = 0; x < chart.pixelWidth(); ++x) {
+        std::map<std::tuple<int, int, int>, int> column;
+        for (int y = 0; y < chart.pixelHeight(); ++y) {
+            const kit::Pixel p = chart.pixelAt(x, y);
+            if (p != ground) ++column[{p.red, p.green, p.blue}];
+        }
+        for (const auto& [colour, count] : column) tallest[colour] = std::max(tallest[colour], count);
+    }
+    std::vector<int> bars;
+    for (const auto& [colour, height] : tallest)
+        if (height > chart.pixelHeight() / 20) bars.push_back(height);
+    std::sort(bars.begin(), bars.end());
+    ASSERT_GE(bars.size(), 2u) << "a bar for each figure on the chart's ground";
+    EXPECT_NEAR(double(bars[bars.size() - 2]) / bars.back(), 3.0 / 12, 0.05) << "six months' bar against all time's";
     location->stop();
 }
 

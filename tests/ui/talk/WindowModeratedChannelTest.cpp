@@ -38,7 +38,10 @@
 #include "testnet/TestNetwork.h"
 #include "ui/common/SafeNavigationController.h"
 #include "ui/common/Slydeck.h"
+#include "ui/history/VoteTableViewCell.h"
+#include "ui/moderation/ModeratorSelectionTableViewCell.h"
 #include "ui/moderation/ModeratorToolAction.h"
+#include "ui/moderation/ModeratorToolsTableViewCell.h"
 #include "ui/moderation/ModeratorToolsView.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
@@ -238,6 +241,91 @@ TEST_F(WindowModeratedChannelTest, TheOwnerMutesTheListenerSheHearsFromTheToolsA
 
     EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "quit"}})); }));
     EXPECT_EQ(whilePumping([&] { return ben->finish(); }), 0) << ben->log();
+}
+
+// Where a label draws its text's first line, in the window's points: a one-line
+// label and wrapped lines sit in the middle of a taller frame.
+double drawnTextTop(const kit::ui::Label& label) {
+    const kit::Rect frame = label.convertRectToView(label.bounds(), nullptr);
+    const double height =
+        label.numberOfLines == 1
+            ? kit::TextLayout::measure(label.text, label.fittedFont(), 0, kit::TextLayout::Lines::Single).height
+            : kit::TextLayout::measure(label.text, label.font, frame.width(), kit::TextLayout::Lines::Wrapped).height;
+    return frame.y() + std::max(0.0, (frame.height() - height) / 2);
+}
+
+// While ben talks on olga's plain channel plaza, the tools offer his rows of every
+// kind (the timed block and mute, the bounce, the rating of his message) and the
+// channel's: each shows its picture at one size and place, its title at one height in
+// the row and its detail right under the title.
+TEST_F(WindowModeratedChannelTest, EveryRowOfTheToolsShowsItsPictureAtOneSizeAndItsDetailUnderItsTitle) {
+    ASSERT_NE(serveChannel("plaza", "olga", 0), nullptr);
+    const auto ben = signedInSpeaker("ben");
+    ASSERT_TRUE(ben);
+    letVoiceGoAsDatagrams();
+    deck = signInToTheContacts("olga", R"({"clts":5,"contact_list":[]})");
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(send({{"op", "channeladd"}, {"channel", "plaza"}}).value("ok", false), true);
+    std::shared_ptr<Channel> plaza;
+    ASSERT_TRUE(pumpUntil([&] {
+        plaza = Tovik::getClient()->getContactList()->getChannel("plaza");
+        return plaza && plaza->isOnline();
+    })) << ui_->tree();
+    auto talk = talkScreenOf(deck, "plaza");
+    ASSERT_NE(talk, nullptr) << ui_->tree();
+    waitForPointer();
+    joinsWithItOnline(*ben, "plaza");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(holdsWhilePumping([&] { return ok(ben->send({{"op", "talk"}, {"channel", "plaza"}})); })) << ben->log();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(kFastSeconds);
+        talk = std::dynamic_pointer_cast<TalkViewController>(deck->rootViewController()->topViewController());
+        return talk && plaza->lastActiveAuthor() == "ben" &&
+               ui_->findByLabel(SystemHelper::localize("label_moderator_tools")) ==
+                   talk->layout()->buttonToolsReceiving;
+    })) << ui_->tree();
+    const auto& tools = talk->layout()->viewModeratorTools;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (tools->visible() || talk->moderatorToolsBusy()) return std::nullopt;
+            return centreOfShown(talk->layout()->buttonToolsReceiving);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            return tools->visible() && !talk->moderatorToolsBusy();
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-moderated-channel-tools-rows");
+
+    struct Row {
+        std::string title;
+        kit::Rect cell, picture;
+        double titleTop, detailTop;
+    };
+    std::vector<Row> rows;
+    const auto take = [&](const kit::ui::TableViewCell& cell, const kit::ui::View& picture, const kit::ui::Label& title,
+                          const kit::ui::Label& detail) {
+        if (!cell.window() || title.text.empty() || detail.text.empty()) return;
+        rows.push_back({title.text, inWindow(cell), inWindow(picture), drawnTextTop(title), drawnTextTop(detail)});
+    };
+    for (const auto& cell : tools->tableTools()->visibleCells()) {
+        if (const auto timed = std::dynamic_pointer_cast<ModeratorSelectionTableViewCell>(cell))
+            take(*timed, *timed->imageLeft, *timed->labelTitle, *timed->labelDetail);
+        else if (const auto tool = std::dynamic_pointer_cast<ModeratorToolsTableViewCell>(cell))
+            take(*tool, *tool->imageProfile, *tool->labelTitleText, *tool->labelDetailText);
+        else if (const auto vote = std::dynamic_pointer_cast<VoteTableViewCell>(cell))
+            take(*vote, *vote->imageProfile, *vote->labelTitle, *vote->labelDetail);
+    }
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const Row& first = rows.front();
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.picture.size, first.picture.size) << "the picture of \"" << row.title << "\"";
+        EXPECT_NEAR(row.picture.x(), first.picture.x(), 0.5) << row.title;
+        EXPECT_NEAR(row.titleTop - row.cell.y(), first.titleTop - first.cell.y(), 1) << "the title of " << row.title;
+        EXPECT_NEAR(row.detailTop - row.titleTop, first.detailTop - first.titleTop, 1) << "the detail of " << row.title;
+    }
+    EXPECT_TRUE(whilePumping([&] { return ok(ben->send({{"op", "release"}})); })) << ben->log();
 }
 
 TEST_F(WindowModeratedChannelTest, TheOwnersPrivateTalkWithTheModeratorsDrawsItsWatermarkUnderTheTalkButton) {
