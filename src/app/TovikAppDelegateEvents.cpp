@@ -58,8 +58,6 @@ constexpr int kContactsScreen = 16;
 constexpr int kChannelsScreen = 4;
 // The information kinds that reach the status bar.
 constexpr int kInfoUsersNotice = 4;
-// A text alert could not be sent.
-constexpr int kCallAlertFailed = 23;
 // The status-bar functions of a contact request and a channel invitation.
 constexpr int kContactRequestFunction = 2;
 constexpr int kChannelInviteFunction = 3;
@@ -136,7 +134,9 @@ void TovikAppDelegate::onEvent(const std::shared_ptr<const Event>& event) {
              TLOG_ERROR("[QAD] : Error Event[{}] {}", event->errorCode(), message);
              switch (event->errorCode()) {
                  case CLIENT_ERROR_DUPLICATE_CHANNEL: app.showAddedChannel_.clear(); break;
-                 case kCallAlertFailed: app.alertMessage(SystemHelper::localize("callalert_failed") + " " + message); break;
+                 case CLIENT_ERROR_TEXT_ALERT_FAILED:
+                     app.alertMessage(SystemHelper::localize("callalert_failed") + " " + message);
+                     break;
                  case CLIENT_ERROR_PICTURE_REQUEST_FAILED:
                      app.showToastMessage(SystemHelper::localize("image_review_failed"));
                      break;

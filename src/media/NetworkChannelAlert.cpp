@@ -20,7 +20,10 @@ NetworkChannelAlert::NetworkChannelAlert(std::shared_ptr<TovikClient> client, st
 }
 
 bool NetworkChannelAlert::onReadComplete(const std::shared_ptr<Context>& context) {
-    if (!NetworkDialogueToContact::onReadComplete(context)) return false;
+    if (!NetworkDialogueToContact::onReadComplete(context)) {
+        refused_ = true;
+        return false;
+    }
     const auto reply = context->parser()->getJson();
     if (reply) {
         // The id may come as a text or a number.

@@ -21,10 +21,13 @@ public:
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
     std::string voteId() const { return voteId_.get(); }
     int32_t recipients() const { return recipients_; }
+    // A location answered with an error text, rather than not answering in time.
+    bool refused() const { return refused_; }
 
 private:
     LockedField<std::string> voteId_;
     std::atomic<int32_t> recipients_{0};
+    std::atomic<bool> refused_{false};
 };
 
 }  // namespace tovik

@@ -28,6 +28,7 @@
 #include "history/HistoryItemKind.h"
 #include "hub/IncomingCommandTable.h"
 #include "hub/TovikClient.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
@@ -145,6 +146,25 @@ void tellAlertSucceeded(const std::shared_ptr<HistoryCallAlertEvents>& events, i
 void tellAlertFailed(const std::shared_ptr<HistoryCallAlertEvents>& events, bool noRecipient, bool location) {
     if (const auto delegate = events ? events->delegate() : nullptr)
         delegate->onSendAlertFailed(events, noRecipient, location);
+}
+
+// A channel alert whose request failed: it is never sent again, so the sender's
+// history keeps it as failed beside the channel's recents row, and the user is told
+// why, with the channel's refusal or that no answer came.
+void keepFailedChannelAlert(TovikClient& hub, const std::shared_ptr<Contact>& channel,
+                            const NetworkChannelAlert& request, const std::string& message, const std::string& line,
+                            int level, double t) {
+    const auto store = hub.getHistory();
+    const auto entry = store ? store->addAlertOut(line, channel, t, false, std::nullopt, level, nullptr, 0, false)
+                             : nullptr;
+    if (entry) store->messageFail(entry);
+    Recents::addEntry(channel, message, false, "", "", entry ? entry->itemId().value_or("") : History::generateId(),
+                      false);
+    const std::string reason =
+        request.refused() ? request.errorString()
+                          : SystemHelper::localize("channel_alert_no_answer", "%channel%", channel->displayName());
+    TLOG_ERROR("[NCHA] Alert to {} failed: {}", channel->name().value_or(""), request.errorString());
+    hub.sendEvent(ErrorEvent::initWithErrorAndErrorMessage(CLIENT_ERROR_TEXT_ALERT_FAILED, reason));
 }
 }  // namespace
 
@@ -312,6 +332,7 @@ void TovikClient::sendChannelAlert(const std::shared_ptr<Contact>& channel, cons
             const auto hub = weak.lock();
             if (!hub) return;
             if (!request->success()) {
+                keepFailedChannelAlert(*hub, channel, *request, message, line, level, t);
                 tellAlertFailed(events, request->errorString() == "no recipient", false);
                 return;
             }

@@ -294,7 +294,14 @@ void MessageManager::endOutMessage() {
         }
         self->client_.onMessageOutEnd(context);
         context->stop();
+        // Let go before the begin was answered: the message never began, and the user
+        // learns so as of any other failed message.
+        const bool failed = context->neverConnected();
         self->stopCurrentOutMessage();
+        if (failed) {
+            TLOG_INFO("[MM] endOutMessage: ended before the message connected");
+            self->client_.onMessageOutFailed(context, true, MessageOutErrorNone);
+        }
         self->client_.onMessageStateChanged();
         self->checkInActive();
     });

@@ -390,6 +390,7 @@ void MessageOutContext::onConnectOver(const std::shared_ptr<NetworkMessageBegin>
     if (!request || request != messageBegin_.get()) return;
     if (!request->success()) {
         inboxFull_ = request->inboxFull();
+        refused_ = request->refused();
         const auto contact = this->contact();
         if (inboxFull_) contact->disableVoiceInbox();
         connecting_ = false;
@@ -438,6 +439,10 @@ void MessageOutContext::stop() {
 bool MessageOutContext::isConnecting() const { return (connecting_ && !async_) || !encoderStarted_; }
 
 bool MessageOutContext::isConnected() const { return encoderReady_ && (connected_ || async_); }
+
+bool MessageOutContext::neverConnected() const {
+    return messageType_ == MessageOutTypeLive && !async_ && !connected_ && !hasData();
+}
 
 bool MessageOutContext::isDeliveryPending() const { return messageType_ == MessageOutTypeOffline || !connected_; }
 

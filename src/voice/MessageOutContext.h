@@ -135,6 +135,12 @@ public:
     bool isClosed() const { return closed_; }
     bool isAlternate() const { return alternate_; }
     bool isInboxFull() const { return inboxFull_; }
+    // The contact answered the begin request with a refusal (its own notice tells the
+    // user why), rather than leaving it unanswered.
+    bool isRefused() const { return refused_; }
+    // A live message that waited for its begin to be answered and never connected:
+    // nothing was recorded and nothing went. Such a press is a failed message.
+    bool neverConnected() const;
     double getLevel() const;
     int32_t getAvgBitrate() const { return recordBitrate_; }
     int32_t getPacketCount() const { return recordPackets_; }
@@ -158,6 +164,8 @@ private:
     explicit MessageOutContext(std::shared_ptr<TovikClient> client);
 
     bool historyIsCurrent() const;
+    // Files the entry of a message that never connected as failed, without audio.
+    void saveAsFailed();
     int32_t offlineLimitMs() const;
     bool offlineLimitApplies() const;
     void takeEncoderDetails(const std::shared_ptr<Encoder>& encoder);
@@ -191,6 +199,7 @@ private:
     std::atomic<bool> disconnectStarted_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> inboxFull_{false};
+    std::atomic<bool> refused_{false};
     std::atomic<bool> serverRecording_{false};
     std::atomic<bool> closed_{false};
     std::atomic<bool> disconnected_{false};

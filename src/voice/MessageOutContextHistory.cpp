@@ -18,7 +18,9 @@ bool MessageOutContext::historyIsCurrent() const { return client_ && history_ ==
 void MessageOutContext::updateHistoryRecentStatus() {
     if (!historyIsCurrent()) return;
     const auto item = getHistoryItem();
-    if (!item) return;
+    // A message filed as failed stays so: the end request of a message that never
+    // connected is no delivery.
+    if (!item || item->getStatus() == DeliveryStatus::Failed) return;
     int32_t status = DeliveryStatus::Recorded;
     const int32_t type = messageType_;
     if ((type == MessageOutTypeRetry || type == MessageOutTypeLive) && connected_) {
@@ -47,7 +49,10 @@ void MessageOutContext::saveToHistory() {
     auto packets = std::make_shared<AudioData>();
     packets->copyFrom(audioData().get());
     item->setData(codecName(), codecHeader(), std::move(packets), packetDuration());
-    if (!isConnected() || !hasData()) return;
+    if (!isConnected() || !hasData()) {
+        if (neverConnected()) saveAsFailed();
+        return;
+    }
     const auto contact = this->contact();
     const auto listed = historyIsCurrent() && client_->getContactList() ? client_->getContactList()->find(contact)
                                                                         : nullptr;
@@ -61,6 +66,19 @@ void MessageOutContext::saveToHistory() {
         }
     }
     client_->onMessageOutFinished(contact, shared_from_this());
+}
+
+void MessageOutContext::saveAsFailed() {
+    const auto contact = this->contact();
+    const auto list = client_->getContactList();
+    if (!history_ || !historyIsCurrent() || !list || !list->find(contact)) return;
+    // The press is kept as the user made it, with nothing to play and nothing to
+    // resend: a failed entry never waits for a retry.
+    const auto item = getHistoryItem();
+    item->setStatus(DeliveryStatus::Failed, TimeHelper::getServerSystemTime());
+    history_->addAudioOut(item);
+    Recents::updateEntry(contact, item->itemId().value_or(""));
+    TLOG_INFO("[MOC] Message {} to {} failed before it connected", messageId(), contact->name().value_or(""));
 }
 
 void MessageOutContext::scheduleResend(bool skipUserCheck) {

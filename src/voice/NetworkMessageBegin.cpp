@@ -149,6 +149,7 @@ bool NetworkMessageBegin::onReadComplete(const std::shared_ptr<Context>& context
     }
     const std::string error = errorString();
     inboxFull_ = error == P::errorInboxFull();
+    refused_ = true;
     TLOG_ERROR("[NMB] onReadComplete connect to {} ({}, {})", contactText(), addressText(context), error);
     setSuccess(false);
     const auto parser = context->parser();

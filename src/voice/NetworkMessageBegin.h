@@ -58,6 +58,9 @@ public:
     bool onReadComplete(const std::shared_ptr<Context>& context) override;
 
     bool inboxFull() const { return inboxFull_; }
+    // A location answered the begin with an error text (a refusal the hub shows as
+    // its own notice), rather than not answering in time.
+    bool refused() const { return refused_; }
     bool retrying() const { return message_.retrying; }
     std::string vid() const { return vid_.get(); }
     std::shared_ptr<NetworkAddress> location() const { return location_.get(); }
@@ -74,6 +77,7 @@ private:
     const std::shared_ptr<TovikClient> hub_;
     const std::shared_ptr<Addresses> addresses_ = std::make_shared<Addresses>();
     std::atomic<bool> inboxFull_{false};
+    std::atomic<bool> refused_{false};
     std::atomic<bool> commandBuilt_{false};
     LockedField<std::string> vid_;
     LockedField<std::shared_ptr<NetworkAddress>> location_;

@@ -159,6 +159,14 @@ void TovikClient::onMessageOutFailed(const std::shared_ptr<MessageOutContext>& c
             default: break;
         }
         if (code) sendEvent(ErrorEvent::initWithError(code, "", std::any(context->contact())));
+        // The begin went unanswered (the press was let go before the answer, or none
+        // came in time) and nothing was recorded: no refusal of the contact and no
+        // code of its own tells the user, so this notice does.
+        const auto contact = context->contact();
+        if (contact && errorCode == MessageOutErrorNone && !context->hasData() && !context->isRefused())
+            sendEvent(ToastEvent::initWithType(
+                ToastEvent::TT_TEXT_30, nameOf(contact),
+                SystemHelper::localize("voice_message_not_sent", "%name%", contact->displayName())));
     }
     sendEvent(ErrorEvent::initWithError(CLIENT_ERROR_MESSAGE_FAILED));
     showHideStatusRecording();

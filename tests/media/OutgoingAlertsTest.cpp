@@ -3,6 +3,7 @@
 // what waits for a retry.
 #include <gtest/gtest.h>
 
+#include "contacts/Channel.h"
 #include "contacts/ContactList.h"
 #include "history/History.h"
 #include "history/HistoryEvents.h"
@@ -12,6 +13,7 @@
 #include "foundation/SystemHelper.h"
 #include "hub/requests/PeerNetwork.h"
 #include "support/Recorder.h"
+#include "hub/events/ErrorEvent.h"
 #include "hub/events/NoticeEvents.h"
 #include "kit/runloop/RunLoop.h"
 #include "testnet/AlertCommands.h"
@@ -346,6 +348,61 @@ TEST_F(OutgoingAlertsTest, AChannelAlertGoesOnceAndIsStoredOnlyWhenItReachedMemb
         EXPECT_EQ(toast->integerValue(), c.recipients);
         EXPECT_NE(onlyEntry(), nullptr) << c.what << ": the first case's entry, and no other";
         EXPECT_TRUE(heard->reports().empty()) << "success is the toast's";
+        client_->getContactList()->remove(news);
+    }
+}
+
+// A channel alert is never sent again: one whose request fails stays in the sender's
+// history as failed, without recipients, and the user is told why, with the channel's
+// refusal or that no answer came.
+TEST_F(OutgoingAlertsTest, AChannelAlertThatFailsIsKeptAsFailedAndTheUserIsTold) {
+    struct Case {
+        const char* what;
+        std::optional<json> reply;  // none: the channel does not answer
+        std::string reason;
+    } cases[] = {{"no answer", std::nullopt, SystemHelper::localize("channel_alert_no_answer", "%channel%", "news")},
+                 {"no recipient", json{{"error", "no recipient"}}, "no recipient"}};
+    auto log = std::make_shared<Events>();
+    client_->addListener(log);
+    client_->setSignedIn(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_->setHistory(nullptr);
+        store->stop(true);
+        store = openStore(c.what);
+        client_->setHistory(store);
+        heard = std::make_shared<Heard>();
+        alertEvents->setDelegate(heard);
+        auto at = add<testnet::ContactPeer>("news");
+        if (c.reply) at->setReplyBody(*c.reply);
+        else at->setBehaviour(testnet::ContactPeer::Behaviour::Nothing);
+        auto news = Channel::initWithName("news");
+        news->setPublicKey(at->publicKey());
+        news->setLocations(locationsOf({at}, 10));
+        client_->getContactList()->add(news);
+        const size_t before = log->events.values().size();
+        client_->sendChannelAlert(news, "meet at noon", 1, alertEvents);
+        ASSERT_TRUE(at->waitForRequests(1, 10));
+        ASSERT_TRUE(test::eventually([&] {
+            advance(1);
+            return !heard->reports().empty();
+        }));
+        EXPECT_EQ(heard->reports(), std::vector<int>{-1});
+        kit::RunLoop::main()->runUntilIdle();
+        std::vector<std::shared_ptr<const ErrorEvent>> errors;
+        const auto events = log->events.values();
+        for (size_t i = before; i < events.size(); ++i)
+            if (auto error = std::dynamic_pointer_cast<const ErrorEvent>(events[i])) errors.push_back(error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->errorCode(), CLIENT_ERROR_TEXT_ALERT_FAILED);
+        EXPECT_EQ(errors[0]->errorMessage(), c.reason);
+        const auto entry = std::dynamic_pointer_cast<HistoryItemAlert>(onlyEntry());
+        ASSERT_NE(entry, nullptr) << "the alert is in the history";
+        EXPECT_TRUE(test::eventually([&] { return entry->getStatus() == DeliveryStatus::Failed; }))
+            << entry->getStatus();
+        EXPECT_EQ(entry->alertMessage(), "meet at noon");
+        EXPECT_EQ(entry->recipients(), 0);
+        EXPECT_FALSE(entry->willRetry());
         client_->getContactList()->remove(news);
     }
 }

@@ -78,6 +78,8 @@
 #include "ui/settings/CustomAlertsViewController.h"
 #include "ui/settings/DebugViewController.h"
 #include "ui/settings/SettingsAudioAlertsViewController.h"
+#include "ui/settings/SettingsHistoryViewController.h"
+#include "ui/settings/SettingsTableViewCell.h"
 #include "ui/settings/SettingsViewController.h"
 #include "ui/talk/AlertMessageViewController.h"
 #include "ui/talk/TalkViewController.h"
@@ -177,12 +179,19 @@ protected:
     // The channel the request line makes on testnet's control, as testnet --control
     // makes it; false, with the failure recorded, when the network made none.
     bool madeByTheNetwork(const std::string& request) {
+        const auto answer = answerOfTheNetwork(request);
+        if (answer.value("ok", false)) return true;
+        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
+        return false;
+    }
+    // The answer of testnet's control to the request line, as testnet --control answers
+    // it; null when none came.
+    nlohmann::json answerOfTheNetwork(const std::string& request) {
         testnet::NetworkControl network(*ui_->network());
         nlohmann::json answer;
         network.reader().handle(request, [&](const std::string& line) { answer = nlohmann::json::parse(line); });
-        if (test::eventually([&] { return !answer.is_null(); }) && answer.value("ok", false)) return true;
-        ADD_FAILURE() << "the network made no channel of " << request << ": " << answer.dump();
-        return false;
+        test::eventually([&] { return !answer.is_null(); });
+        return answer;
     }
     // The owner's channel, in the login servers' directory and served from a location
     // of the network's own.
@@ -517,6 +526,42 @@ protected:
         ui_->saveScreen(saved);
         return testing::AssertionSuccess();
     }
+    // The options from the menu, their history row, its keep switch clicked on, then
+    // back to the options' first screen and Done, as a new user does; the switch's screen
+    // saved as the name.
+    void turnOnTheHistory(const std::shared_ptr<Slydeck>& deck, const char* saved) {
+        const auto stack = optionsFromTheMenu(deck);
+        ASSERT_TRUE(stack) << ui_->tree();
+        const auto settings = pushedByRow<SettingsHistoryViewController>(stack, "title_history");
+        ASSERT_TRUE(settings) << ui_->tree();
+        const auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
+            settings->tableHistory()->cellForRowAtIndexPath({HistorySectionSwitches, 0}));
+        ASSERT_NE(cell, nullptr) << ui_->tree();
+        ASSERT_EQ(cell->labelTitle->text, SystemHelper::localize("label_keep_history"));
+        ASSERT_FALSE(cell->switchEnable->isOn()) << "a new user keeps no history";
+        ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOf(cell->switchEnable); },
+                               [] { return Tovik::getClient()->isHistoryAvailable() && Tovik::getClient()->getHistory(); }))
+            << ui_->tree();
+        ui_->saveScreen(saved);
+        // Two steps, each waited for: the back arrow, then Done.
+        ASSERT_TRUE(clickUntil([&] { return centreOfShown(ui_->findByIdentifier("button_back")); },
+                               [&] {
+                                   kit::Clock::advance(0.1);
+                                   return std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) !=
+                                          nullptr;
+                               }))
+            << ui_->tree();
+        ASSERT_TRUE(clickUntil(
+            [&]() -> std::optional<kit::Point> {
+                return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
+            },
+            [&] {
+                kit::Clock::advance(0.1);
+                return deck->presentedViewController() == nullptr;
+            }))
+            << ui_->tree();
+    }
+
     // The menu's options row clicked: the options stack the deck presents, once the
     // options show; null when they do not.
     std::shared_ptr<kit::ui::NavigationController> optionsFromTheMenu(const std::shared_ptr<Slydeck>& deck) {

@@ -29,7 +29,7 @@ TEST(HistorySwitch, TheUsersSwitchDecidesUnlessTheEnterpriseServerSetHistory) {
     TovikClient hub("device-1");
     auto* config = TovikConfig::get();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "enterprise " << c.enterprise << ", switch " << c.userSwitch << ", server "
+        SCOPED_TRACE(::testing::Message() << "enterprise " << c.enterprise << ", switch " << c.userSwitch << ", server "
                                         << c.server);
         Version::setMesh(c.enterprise);
         {

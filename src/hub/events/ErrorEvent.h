@@ -9,7 +9,8 @@
 namespace tovik {
 
 // The codes of the failures the screens learn of (Event::errorCode of an
-// ErrorEvent). 23, 24, 31, 37 and 40 are not used.
+// ErrorEvent). 24, 31, 37 and 40 are not used; 23 is a channel alert that did not
+// go, its message saying why.
 enum ClientErrorCode : int {
     CLIENT_ERROR_NONE = -1,
     CLIENT_ERROR_LOGIN_SERVER_UNREACHABLE = 0,
@@ -33,6 +34,7 @@ enum ClientErrorCode : int {
     CLIENT_ERROR_WRONG_NETWORK = 20,
     CLIENT_ERROR_NETWORK_SUSPENDED = 21,
     CLIENT_ERROR_ACCOUNT_REMOVAL_FAILED = 22,
+    CLIENT_ERROR_TEXT_ALERT_FAILED = 23,
     CLIENT_ERROR_CHANNEL_STAFF_LIST_FAILED = 25,
     CLIENT_ERROR_CHANNEL_USER_LIST_FAILED = 26,
     CLIENT_ERROR_DAILY_RATE_EXCEEDED = 27,

@@ -81,35 +81,6 @@ protected:
         ASSERT_NE(newsLocation, nullptr);
     }
 
-    // The options from the menu, their history row, its keep switch clicked on, then
-    // back to the options' first screen and Done, as a new user does.
-    void turnOnTheHistory(const std::shared_ptr<Slydeck>& deck) {
-        const auto stack = optionsFromTheMenu(deck);
-        ASSERT_TRUE(stack) << ui_->tree();
-        const auto settings = pushedByRow<SettingsHistoryViewController>(stack, "title_history");
-        ASSERT_TRUE(settings) << ui_->tree();
-        const auto cell = std::dynamic_pointer_cast<SettingsTableViewCell>(
-            settings->tableHistory()->cellForRowAtIndexPath({HistorySectionSwitches, 0}));
-        ASSERT_NE(cell, nullptr) << ui_->tree();
-        ASSERT_EQ(cell->labelTitle->text, SystemHelper::localize("label_keep_history"));
-        ASSERT_FALSE(cell->switchEnable->isOn()) << "a new user keeps no history";
-        ASSERT_TRUE(clickUntil([&]() -> std::optional<kit::Point> { return centreOf(cell->switchEnable); },
-                               [] { return Tovik::getClient()->isHistoryAvailable() && Tovik::getClient()->getHistory(); }))
-            << ui_->tree();
-        ui_->saveScreen("window-channel-history-kept");
-        ASSERT_TRUE(clickUntil(
-            [&]() -> std::optional<kit::Point> {
-                if (std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()))
-                    return centreOfBarButton(*stack->navigationBar(), SystemHelper::localize("button_done"));
-                return centreOfShown(ui_->findByIdentifier("button_back"));
-            },
-            [&] {
-                kit::Clock::advance(0.1);
-                return deck->presentedViewController() == nullptr;
-            }))
-            << ui_->tree();
-    }
-
     // The entries olga's store keeps of the channel, oldest first (the store gives
     // the newest first).
     std::vector<std::shared_ptr<HistoryItem>> stored() const {
@@ -163,7 +134,7 @@ protected:
         if (!deck) return nullptr;
         // The empty list's middle: its add button sits where the trial clicks go by default.
         waitForPointer({160, 300});
-        turnOnTheHistory(deck);
+        turnOnTheHistory(deck, "window-channel-history-kept");
         if (HasFatalFailure()) return nullptr;
         EXPECT_EQ(send({{"op", "channeladd"}, {"channel", "news"}}).value("ok", false), true);
         EXPECT_TRUE(pumpUntil([&] {
