@@ -28,6 +28,7 @@
 #include <minizip/zip.h>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -203,6 +204,13 @@ void writeThemeSeeds() {
               zipArchive({{"theme.plist", xml}, {"images/", {}}, {"images/dark_button.png", picture}}));
 }
 
+// The picture with the big-endian width at the offset, of the length, changed.
+std::vector<uint8_t> announcingWidth(std::vector<uint8_t> bytes, size_t at, size_t length, uint32_t width) {
+    if (at + length > bytes.size()) return bytes;
+    for (size_t i = 0; i < length; ++i) bytes[at + i] = uint8_t(width >> (8 * (length - 1 - i)));
+    return bytes;
+}
+
 void writeImageSeeds() {
     for (const char* name : {"online.png", "UserPlaceholder.png"}) {
         auto image = kit::Image::fromFile((kit::Bundle::resourcesFolder() / "images" / name).string());
@@ -211,6 +219,16 @@ void writeImageSeeds() {
         writeSeed("kit", "image_decode", stem + ".png", image->pngData());
         writeSeed("kit", "image_decode", stem + ".jpg", image->jpegData(80));
     }
+    // As long as a side may be, and the same announcing one pixel more in its header:
+    // the PNG is refused as too large, the JPEG decoded at a reduced scale.
+    const auto wide = kit::Image::filled({double(kit::Image::kMaxSide), 8}, kit::Color::rgb255(90, 160, 30));
+    const auto png = wide->pngData(), jpeg = wide->jpegData(80);
+    writeSeed("kit", "image_decode", "wide.png", png);
+    writeSeed("kit", "image_decode", "wide.jpg", jpeg);
+    writeSeed("kit", "image_decode", "wider.png", announcingWidth(png, 16, 4, kit::Image::kMaxSide + 1));
+    const uint8_t frame[] = {0xFF, 0xC0};
+    const auto at = size_t(std::search(jpeg.begin(), jpeg.end(), std::begin(frame), std::end(frame)) - jpeg.begin());
+    writeSeed("kit", "image_decode", "wider.jpg", announcingWidth(jpeg, at + 7, 2, kit::Image::kMaxSide + 1));
 }
 
 // Songs of the music library: a short WAV and AIFF tone and four frames of MP3

@@ -24,8 +24,9 @@ void sendPicture(TovikClient& hub, const nlohmann::json& request, const Reply& r
                          : user    ? std::static_pointer_cast<Contact>(contacts->getUser(*user))
                                    : std::static_pointer_cast<Contact>(contacts->getChannel(*channel));
     if (!contact) return reply->fail("no such contact in the list");
-    const auto picture = kit::Image::fromFile(*file);
-    if (!picture) return reply->fail("\"file\" is not a readable PNG or JPEG");
+    kit::Image::DecodeFailure failure;
+    const auto picture = kit::Image::fromFile(*file, 1.0, &failure);
+    if (!picture) return reply->fail("\"file\" is " + failure.text());
     auto im = std::make_shared<ImageMessage>(picture, "library");
     im->setContact(contact);
     im->generateImageData();

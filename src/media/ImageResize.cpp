@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/SystemHelper.h"
+#include "kit/graphics/AffineTransform.h"
 #include "kit/graphics/ImageContext.h"
 #include "kit/log/Log.h"
 
@@ -11,11 +12,25 @@ namespace tovik {
 
 namespace {
 
-// Redraws the upright form of the picture at whole-point sides of at least one.
-std::shared_ptr<const kit::Image> redraw(const std::shared_ptr<const kit::Image>& upright, double width,
+// The picture's size as a person sees it, turned upright.
+kit::Size uprightSize(const kit::Image& image) {
+    const kit::Size stored = image.size();
+    return kit::Image::swapsSides(image.orientation()) ? kit::Size{stored.height, stored.width} : stored;
+}
+
+// Redraws the picture upright at whole-point sides of at least one, turning and
+// scaling it in the one drawing: a camera's photo turned upright first would cost a
+// second bitmap of its full size.
+std::shared_ptr<const kit::Image> redraw(const std::shared_ptr<const kit::Image>& image, double width,
                                          double height) {
-    kit::Size size{std::max(1.0, std::trunc(width)), std::max(1.0, std::trunc(height))};
-    return upright->resized(size, upright->scale());
+    const kit::Size size{std::max(1.0, std::trunc(width)), std::max(1.0, std::trunc(height))};
+    if (image->orientation() == kit::Image::Orientation::Upright) return image->resized(size, image->scale());
+    const kit::Size upright = uprightSize(*image);
+    kit::ImageContext context(size, false, image->scale());
+    context.concatTransform(kit::AffineTransform::scale(size.width / upright.width, size.height / upright.height));
+    context.concatTransform(SystemHelper::orientationTransformForImage(*image, upright));
+    context.drawImage(*image, kit::Rect({0, 0}, image->size()));
+    return context.image();
 }
 
 }  // namespace
@@ -33,11 +48,10 @@ const std::vector<int>& ImageResize::jpegQualities() {
 std::shared_ptr<const kit::Image> ImageResize::scaleImageWithSize(const std::shared_ptr<const kit::Image>& image,
                                                                   int64_t maxSide) {
     if (!image) return nullptr;
-    auto upright = SystemHelper::straightenImage(image);
-    const kit::Size size = upright->size();
+    const kit::Size size = uprightSize(*image);
     const double longer = size.width > size.height ? size.width : size.height;
     const double factor = double(maxSide) < longer ? double(maxSide) / longer : 1.0;
-    auto scaled = redraw(upright, factor * size.width, factor * size.height);
+    auto scaled = redraw(image, factor * size.width, factor * size.height);
     TLOG_INFO("[IMG] scaleImageWithSize: {} factor: {} h: {} w: {}", maxSide, factor, scaled->size().height,
               scaled->size().width);
     return scaled;
@@ -46,14 +60,13 @@ std::shared_ptr<const kit::Image> ImageResize::scaleImageWithSize(const std::sha
 std::shared_ptr<const kit::Image> ImageResize::scaleThumbnailImageWithSize(
     const std::shared_ptr<const kit::Image>& image, int64_t side) {
     if (!image) return nullptr;
-    auto upright = SystemHelper::straightenImage(image);
-    const kit::Size size = upright->size();
+    const kit::Size size = uprightSize(*image);
     const double shorter = size.width < size.height ? size.width : size.height;
     const double factor = double(side) < shorter ? double(side) / shorter : 1.0;
     const double width = std::trunc(factor * size.width);
     const double height = std::trunc(factor * size.height);
-    if (width > 2.0 * double(side) || height > 2.0 * double(side)) return scaleImageWithSize(upright, side);
-    auto scaled = redraw(upright, width, height);
+    if (width > 2.0 * double(side) || height > 2.0 * double(side)) return scaleImageWithSize(image, side);
+    auto scaled = redraw(image, width, height);
     TLOG_INFO("[IMG] scaleThumbnailImageWithSize: {} factor: {} h: {} w: {}", side, factor, scaled->size().height,
               scaled->size().width);
     return scaled;
@@ -84,7 +97,7 @@ std::vector<uint8_t> ImageResize::JPEGImageOfMaxSize(const std::shared_ptr<const
     while (jpeg.size() >= limit) {
         if (smaller->pixelWidth() <= 1 && smaller->pixelHeight() <= 1) return {};
         const double factor = std::min(kShrinkFactor, std::sqrt(double(limit) / double(jpeg.size())));
-        const kit::Size size = smaller->size();
+        const kit::Size size = uprightSize(*smaller);
         smaller = redraw(smaller, size.width * factor, size.height * factor);
         jpeg = smaller->jpegData(lowest);
         if (jpeg.empty()) return {};

@@ -26,6 +26,7 @@
 #include "drivers/SourceFolders.h"
 #include "kit/net/Reachability.h"
 #include "support/Eventually.h"
+#include "support/LargePictures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -481,6 +482,33 @@ TEST_F(ClientControlTest, AlertOpsCheckTheirMembersAndTheirTargets) {
         auto request = c.request;
         request["id"] = ++id;
         EXPECT_EQ(send(request), std::vector<nlohmann::json>{error(id, c.error)}) << request.dump();
+    }
+}
+
+// A picture file that is not sent says why: one that does not read, and a PNG past
+// the decoder's bounds, which was called unreadable as well, told as too large with
+// its size.
+TEST_F(ClientControlTest, APictureFileThatIsNotSentTellsWhy) {
+    signIn();
+    hub_->getContactList()->add(User::initWithName("bob"));
+    const auto folder = std::filesystem::path(std::getenv("TOVIK_HOME"));
+    auto file = [&folder](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return (folder / name).string();
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {(folder / "missing.png").string(), "\"file\" is not a readable PNG or JPEG"},
+        {file("notes.png", {'n', 'o', 't', 'e', 's'}), "\"file\" is not a readable PNG or JPEG"},
+        {file("big.png", test::blackPng(8000, 8000)),
+         "\"file\" is too large: a PNG of 8000x8000 pixels (at most 4096x4096)"},
+    };
+    int id = 0;
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path);
+        ++id;
+        EXPECT_EQ(send({{"id", id}, {"op", "picture"}, {"user", "bob"}, {"file", path}}),
+                  std::vector<nlohmann::json>{error(id, text)});
     }
 }
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include <zlib.h>
 
 #include "kit/graphics/Image.h"
 #include "kit/graphics/ImageContext.h"
@@ -15,6 +14,7 @@
 #include "kit/graphics/TextLayout.h"
 
 #include "support/ExifJpeg.h"
+#include "support/LargePictures.h"
 
 namespace tovik::kit {
 namespace {
@@ -87,54 +87,69 @@ TEST(ImageTest, AJpegTakesTheOrientationOfItsExif) {
     }
 }
 
-// A grey PNG of one bit a pixel, all black: a large size costs a few kilobytes.
-std::vector<uint8_t> bilevelPng(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> rows(size_t(height) * (1 + (width + 7) / 8), 0);
-    uLongf packedSize = compressBound(rows.size());
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), rows.size(), 1);
-    packed.resize(packedSize);
-    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto put32 = [&png](uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(value >> shift));
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        put32(uint32_t(data.size()));
-        const size_t start = png.size();
-        png.insert(png.end(), type, type + 4);
-        png.insert(png.end(), data.begin(), data.end());
-        put32(uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
-    };
-    std::vector<uint8_t> header;
-    for (uint32_t value : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(value >> shift));
-    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit, grey, no interlace
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    return png;
-}
-
-// A picture of a few kilobytes announcing a huge size was decoded into a bitmap of
-// that size (a progressive JPEG's decoder held its whole picture besides: gigabytes).
-TEST(ImageTest, SizesBeyondTheBoundsAreRefusedBeforeDecoding) {
-    ASSERT_NE(Image::decode(bilevelPng(16, 16)), nullptr);
-    auto strip = Image::decode(bilevelPng(16384, 1));  // long and thin, within both bounds
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->pixelWidth(), 16384);
-    const auto jpeg = Image::filled({16, 16}, Color::redColor(), 1)->jpegData();
+// The JPEG with its frame announcing the size and, when asked, marked progressive.
+std::vector<uint8_t> withFrame(std::vector<uint8_t> jpeg, int width, int height, bool progressive = false) {
     const uint8_t frameStart[] = {0xFF, 0xC0};
     const size_t frame = std::search(jpeg.begin(), jpeg.end(), std::begin(frameStart), std::end(frameStart)) - jpeg.begin();
-    ASSERT_LT(frame + 9, jpeg.size());
-    auto jpegWithSize = [&](int width, int height) {
-        auto bytes = jpeg;
-        bytes[frame + 5] = uint8_t(height >> 8), bytes[frame + 6] = uint8_t(height);
-        bytes[frame + 7] = uint8_t(width >> 8), bytes[frame + 8] = uint8_t(width);
-        return bytes;
+    if (frame + 9 >= jpeg.size()) return {};
+    if (progressive) jpeg[frame + 1] = 0xC2;
+    jpeg[frame + 5] = uint8_t(height >> 8), jpeg[frame + 6] = uint8_t(height);
+    jpeg[frame + 7] = uint8_t(width >> 8), jpeg[frame + 8] = uint8_t(width);
+    return jpeg;
+}
+
+// A picture of a few kilobytes may announce any size, so a size past the bounds was
+// refused before decoding, and with it every photo of a phone's 48-megapixel camera,
+// as not a readable picture. A JPEG past the bounds that its decoder makes a band at
+// a time is now decoded at the largest of the decoder's reduced scales that fits;
+// one in several scans, whose decoder holds the whole picture, and a PNG are refused
+// as too large, with their size.
+TEST(ImageTest, APictureOfAnySizeDecodesWithinTheBoundsOrIsRefusedAsTooLarge) {
+    const auto small = Image::filled({16, 16}, Color::redColor(), 1)->jpegData();
+    const auto camera = test::halvesJpeg(8000, 6000);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width, height;  // what it decodes to; 0 when refused
+        std::string refusal;
     };
-    for (const auto& bytes : {bilevelPng(8192, 4096), bilevelPng(16385, 1), bilevelPng(4097, 4096),
-                              jpegWithSize(16384, 16384), jpegWithSize(4097, 4096)}) {
-        EXPECT_EQ(Image::decode(bytes), nullptr);
+    const std::vector<Case> cases{
+        {"a PNG at the bounds (black)", test::blackPng(4096, 4096), 4096, 4096, ""},
+        {"a long, thin PNG (black)", test::blackPng(16384, 1), 16384, 1, ""},
+        {"a JPEG at the bounds", test::halvesJpeg(4096, 4096), 4096, 4096, ""},
+        {"a JPEG just past them, at 7/8", test::halvesJpeg(4097, 4096), 3585, 3584, ""},
+        {"a camera's 8000x6000 JPEG, at 1/2", camera, 4000, 3000, ""},
+        {"a 20000x20000 JPEG, at 1/8", test::halvesJpeg(20000, 20000), 2500, 2500, ""},
+        {"a PNG just past the bounds", test::blackPng(4097, 4096), 0, 0,
+         "too large: a PNG of 4097x4096 pixels (at most 4096x4096)"},
+        {"an 8000x8000 PNG", test::blackPng(8000, 8000), 0, 0,
+         "too large: a PNG of 8000x8000 pixels (at most 4096x4096)"},
+        {"a PNG longer than a side may be", test::blackPng(16385, 1), 0, 0,
+         "too large: a PNG of 16385x1 pixels (at most 16384 a side)"},
+        {"a progressive 8000x6000 JPEG", withFrame(camera, 8000, 6000, true), 0, 0,
+         "too large: a multi-scan (progressive) JPEG of 8000x6000 pixels (at most 4096x4096)"},
+        {"a JPEG too large at 1/8", withFrame(small, 40000, 40000), 0, 0,
+         "too large: a JPEG of 40000x40000 pixels (at most 32768x32768)"},
+        {"a small JPEG announcing 16384x16384", withFrame(small, 16384, 16384), 0, 0, "not a readable PNG or JPEG"},
+        {"a camera's JPEG cut in half", {camera.begin(), camera.begin() + long(camera.size() / 2)}, 0, 0,
+         "not a readable PNG or JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image::DecodeFailure failure;
+        const auto image = Image::decode(c.bytes, 1.0, &failure);
+        if (c.width == 0) {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(failure.text(), c.refusal);
+            continue;
+        }
+        ASSERT_NE(image, nullptr) << failure.text();
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        if (std::string(c.what).ends_with("(black)")) continue;
+        // The halves keep their places at any scale.
+        EXPECT_LT(int(image->pixelAt(c.width / 4, c.height / 2).red), 8);
+        EXPECT_GT(int(image->pixelAt(c.width * 3 / 4, c.height / 2).red), 247);
     }
 }
 

@@ -11,6 +11,9 @@
 #include "kit/storage/AtomicFile.h"
 #include "media/ImageMessage.h"
 #include "media/Pixstash.h"
+#include "support/ExifJpeg.h"
+#include "support/LargePictures.h"
+#include "support/PeakMemory.h"
 #include "support/StoredAccount.h"
 
 namespace tovik {
@@ -95,6 +98,51 @@ TEST_F(ImageMessageTest, SetupScalesAndGeneratesJpegsUnderTheLimit) {
     noThumbnail.generateImageData();
     EXPECT_TRUE(noThumbnail.imageData().empty());
     EXPECT_TRUE(log.contains("[IM] generateImageData: invalid image"));
+}
+
+// A phone camera's 8000x6000 photo was refused as unreadable. It is sent as any
+// picture is, 640 points on its longer side and a 90-point thumbnail, also when its
+// EXIF turns it a quarter (a portrait), and the memory it takes on the way stays
+// near the bitmap its decoder makes at half its size (48 MB): the whole picture
+// would be 192 MB, and turning it upright before scaling 48 MB more.
+TEST_F(ImageMessageTest, ACamerasPhotoIsSentScaledWithinTheMemoryOfItsDecodedBitmap) {
+    constexpr int64_t kMegabyte = 1 << 20;
+    const auto jpeg = test::halvesJpeg(8000, 6000);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        kit::Size picture, thumbnail;
+        kit::Point dark, light;  // of the picture sent, where the halves show
+    };
+    const Case cases[] = {
+        {"as taken", jpeg, {640, 480}, {120, 90}, {160, 240}, {480, 240}},
+        {"turned a quarter clockwise", test::withExifOrientation(jpeg, 6), {480, 640}, {90, 120}, {240, 160},
+         {240, 480}},
+    };
+    fs::create_directories(mediaFolder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = mediaFolder / "camera.jpg";
+        ASSERT_TRUE(kit::storage::writeFileAtomically(file, c.bytes, 0600));
+        test::PeakMemory peak;
+        auto photo = kit::Image::fromFile(file.string());
+        ASSERT_NE(photo, nullptr);
+        auto message = std::make_shared<ImageMessage>(photo, "library");
+        photo.reset();
+        message->generateImageData();
+        if (peak.rise() >= 0) {
+            EXPECT_LT(peak.rise(), 80 * kMegabyte);
+        }
+        EXPECT_EQ(message->image()->size(), c.picture);
+        EXPECT_EQ(message->thumbnailImage()->size(), c.thumbnail);
+        ASSERT_FALSE(message->imageData().empty());
+        EXPECT_LT(int64_t(message->imageData().size()), ImageMessage::kMaxJpegBytes);
+        EXPECT_FALSE(message->thumbnailData().empty());
+        const auto sent = kit::Image::decode(message->imageData());
+        ASSERT_NE(sent, nullptr);
+        EXPECT_LT(int(sent->pixelAtPoint(c.dark).red), 16);
+        EXPECT_GT(int(sent->pixelAtPoint(c.light).red), 239);
+    }
 }
 
 TEST_F(ImageMessageTest, FilesAreNamedByTheIdInTheMediaFolder) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/ImageContext.h"
+#include "foundation/SystemHelper.h"
 #include "media/ImageResize.h"
+#include "support/ExifJpeg.h"
 #include "support/NoiseImage.h"
 
 namespace tovik {
@@ -43,6 +47,43 @@ TEST(ImageResizeTest, ScalingSizes) {
         EXPECT_NE(scaled, image) << c.name << ": always redrawn";
         EXPECT_EQ(scaled->size(), (kit::Size{c.expectedWidth, c.expectedHeight})) << c.name;
         EXPECT_EQ(scaled->orientation(), kit::Image::Orientation::Upright) << c.name;
+    }
+}
+
+// The message picture and its thumbnail are turned upright in the drawing that
+// scales them: each corner of a picture stored with any EXIF orientation shows
+// where it shows in the picture turned upright first.
+TEST(ImageResizeTest, EveryOrientationIsScaledUpright) {
+    kit::ImageContext context({64, 96}, true, 1);  // cells of 32, whole JPEG blocks
+    context.fillRect({0, 0, 64, 96}, kit::Color::rgb255(128, 128, 128));
+    context.fillRect({0, 0, 32, 32}, kit::Color::redColor());
+    context.fillRect({32, 0, 32, 32}, kit::Color::greenColor());
+    context.fillRect({0, 64, 32, 32}, kit::Color::blueColor());
+    const auto jpeg = context.image()->jpegData(100);
+    auto close = [](kit::Pixel a, kit::Pixel b) {
+        return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) < 40;
+    };
+    for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const auto stored = kit::Image::decode(test::withExifOrientation(jpeg, orientation));
+        ASSERT_NE(stored, nullptr);
+        const auto upright = SystemHelper::straightenImage(stored);
+        const bool sides = orientation >= 5;
+        const auto message = ImageResize::scaleImageWithSize(stored, 48);
+        const auto thumbnail = ImageResize::scaleThumbnailImageWithSize(stored, 32);
+        for (const auto& scaled : {message, thumbnail}) {
+            ASSERT_NE(scaled, nullptr);
+            const kit::Size size = scaled->size();
+            EXPECT_EQ(size, sides ? (kit::Size{48, 32}) : (kit::Size{32, 48}));
+            EXPECT_EQ(scaled->orientation(), kit::Image::Orientation::Upright);
+            const double across = upright->size().width / size.width;
+            for (const kit::Point corner : {kit::Point{6, 6}, {size.width - 6, 6}, {6, size.height - 6},
+                                            {size.width - 6, size.height - 6}}) {
+                const kit::Point there{corner.x * across, corner.y * across};
+                EXPECT_TRUE(close(scaled->pixelAtPoint(corner), upright->pixelAtPoint(there)))
+                    << corner.x << ", " << corner.y;
+            }
+        }
     }
 }
 

@@ -37,6 +37,7 @@
 #include "kit/clock/Clock.h"
 #include "kit/graphics/Image.h"
 #include "kit/media/PhotoLibrary.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ButtonAlert.h"
 #include "kit/ui/Keyboard.h"
@@ -65,6 +66,8 @@
 #include "ui/talk/PictureViewController.h"
 #include "ui/talk/TalkViewController.h"
 #include "ui/talk/TalkViewLayout.h"
+
+#include "support/LargePictures.h"
 
 // Last: it brings Xlib, whose macros (None, Always) would clash with the names above.
 #include "WindowProgramFixture.h"
@@ -151,10 +154,13 @@ protected:
             << ui_->tree();
         return camera && camera->isVisible() ? camera : nullptr;
     }
-    // The pictures saved to the photo library, then carol's camera opened and its library
-    // button clicked until the grid shows a tile of each, settled: the camera; null,
-    // with the failure recorded, when a step failed.
-    std::shared_ptr<CameraViewController> photoGridOf(const std::vector<std::shared_ptr<kit::Image>>& pictures) {
+    // The pictures saved to the photo library and the files put in its folder as they
+    // are, then carol's camera opened and its library button clicked until the grid
+    // shows a tile of each, settled: the camera; null, with the failure recorded, when
+    // a step failed.
+    std::shared_ptr<CameraViewController> photoGridOf(
+        const std::vector<std::shared_ptr<kit::Image>>& pictures,
+        const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files = {}) {
         test::allowThePhotoLibrary();
         for (const auto& picture : pictures) {
             bool saved = false;
@@ -164,12 +170,17 @@ protected:
                 return nullptr;
             }
         }
+        std::filesystem::create_directories(kit::PhotoLibrary::folder());
+        for (const auto& [name, bytes] : files)
+            std::ofstream(kit::PhotoLibrary::folder() / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::shared_ptr<TalkViewController> talk;
         const auto camera = carolsCamera(talk);
         if (!camera) return nullptr;
-        EXPECT_EQ(kit::PhotoLibrary::assets().size(), pictures.size());
+        const size_t count = pictures.size() + files.size();
+        EXPECT_EQ(kit::PhotoLibrary::assets().size(), count);
         const auto allTiles = [&] {
-            for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t i = 0; i < count; ++i)
                 if (!photoTile(i) || !photoTile(i)->window()) return false;
             return true;
         };
@@ -183,6 +194,10 @@ protected:
         if (!shown) return nullptr;
         settle();
         return camera;
+    }
+    // The grid's tile of the library's photo of the file name, once the grid shows it.
+    std::shared_ptr<kit::ui::Button> photoTileOf(const std::string& file) const {
+        return std::dynamic_pointer_cast<kit::ui::Button>(ui_->findByIdentifier("picker_photo_" + file));
     }
     // The grid's tile of the library's photo at the index, once the grid shows it.
     std::shared_ptr<kit::ui::Button> photoTile(size_t index) const {
@@ -622,6 +637,41 @@ TEST_F(WindowPersonTest, TheCamerasLibraryButtonShowsThePhotosAsAGridOfTheirPict
     EXPECT_EQ(first.y(), second.y()) << ui_->tree();
     EXPECT_NE(first.x(), second.x()) << ui_->tree();
     EXPECT_NEAR(first.width(), first.height(), 0.5) << "square tiles";
+}
+
+// A photo of a phone's 48-megapixel camera was refused as unreadable, and its tile in
+// the library's grid took the click without a word. Picked, it is sent as any
+// picture; a PNG past the bounds tells, over the grid, that it is too large and its
+// size, and once that is read the grid takes the next pick.
+TEST_F(WindowPersonTest, ACamerasLargePhotoIsSentAndAPngPastTheBoundsTellsItsSize) {
+    ASSERT_NE(photoGridOf({}, {{"big.png", test::blackPng(8000, 8000)}, {"camera.jpg", test::halvesJpeg(8000, 6000)}}),
+              nullptr);
+    ASSERT_TRUE(clickView(photoTileOf("big.png"))) << ui_->tree();
+    std::shared_ptr<kit::ui::AlertController> alert;
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        alert = ui_->visibleAlertController();
+        return alert != nullptr;
+    })) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-photo-too-large");
+    EXPECT_EQ(alert->title, "Cannot Open Photo");
+    EXPECT_EQ(alert->message, "\"big.png\" is too large: a PNG of 8000x8000 pixels (at most 4096x4096).");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    ASSERT_TRUE(clickView(alert->buttonForAction(*alert->actions()[0]))) << ui_->tree();
+    ASSERT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        return ui_->visibleAlertController() == nullptr && photoTileOf("camera.jpg")->window() != nullptr;
+    })) << ui_->tree();
+    settle();
+
+    ASSERT_TRUE(clickView(photoTileOf("camera.jpg"))) << ui_->tree();
+    const auto preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    ui_->saveScreen("window-photo-large-preview");
+    ASSERT_TRUE(clickView(preview->layout().buttonConfirm)) << ui_->tree();
+    const auto received = whilePumping([&] { return carolsClient->wait("EVENT_IMAGE_MESSAGE"); });
+    EXPECT_FALSE(received.is_null()) << carolsClient->log();
 }
 
 TEST_F(WindowPersonTest, CarolsTextAlertShowsAtOnceAsADialogWhoseTalkNowOpensHerTalkScreen) {

@@ -13,8 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "kit/graphics/ImageContext.h"
+#include "kit/graphics/JpegScans.h"
 
 namespace tovik::kit {
 
@@ -25,15 +29,25 @@ bool isAcceptableSize(int64_t width, int64_t height) {
            width * height <= Image::kMaxPixels;
 }
 
-// The size a PNG announces in its first chunk, which must be the header.
-bool hasAcceptablePngSize(const std::vector<uint8_t>& bytes) {
+// Records in the failure, when one is asked for, that a picture of the kind and the
+// size announced is past what is decoded of it: the bounds, widened for a JPEG by the
+// reduction its decoder may make (its side by it, its pixels by its square).
+void refuseAsTooLarge(Image::DecodeFailure* failure, const char* kind, int64_t width, int64_t height,
+                      int64_t reduction = 1) {
+    if (failure == nullptr) return;
+    *failure = {true, kind, width, height, Image::kMaxSide * reduction, Image::kMaxPixels * reduction * reduction};
+}
+
+// The size a PNG announces in its first chunk, which must be the header; none when
+// that chunk does not read.
+std::optional<std::pair<int64_t, int64_t>> pngSize(const std::vector<uint8_t>& bytes) {
     constexpr size_t kHeaderEnd = 24;  // signature, chunk length and type, width, height
-    if (bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return false;
+    if (bytes.size() < kHeaderEnd || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return std::nullopt;
     auto bigEndian = [&bytes](size_t at) {
         return (int64_t(bytes[at]) << 24) | (int64_t(bytes[at + 1]) << 16) | (int64_t(bytes[at + 2]) << 8) |
                int64_t(bytes[at + 3]);
     };
-    return isAcceptableSize(bigEndian(16), bigEndian(20));
+    return std::pair{bigEndian(16), bigEndian(20)};
 }
 
 constexpr int kTurboPixelFormat = std::endian::native == std::endian::little ? TJPF_BGRA : TJPF_ARGB;
@@ -81,8 +95,13 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* decodePng(const std::vector<uint8_t>& bytes) {
-    if (!hasAcceptablePngSize(bytes)) return nullptr;
+cairo_surface_t* decodePng(const std::vector<uint8_t>& bytes, Image::DecodeFailure* failure) {
+    const auto size = pngSize(bytes);
+    if (!size || size->first <= 0 || size->second <= 0) return nullptr;
+    if (!isAcceptableSize(size->first, size->second)) {
+        refuseAsTooLarge(failure, "PNG", size->first, size->second);
+        return nullptr;
+    }
     ReadCursor cursor{&bytes};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromCursor, &cursor);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -93,23 +112,50 @@ cairo_surface_t* decodePng(const std::vector<uint8_t>& bytes) {
     return toArgb32(surface);
 }
 
-cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes) {
+// The largest of the decoder's scaling factors, one at most, at which a picture of the
+// size fits the bounds; none when even the smallest (1/8) leaves it too large.
+std::optional<tjscalingfactor> fittingScale(int width, int height) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    std::optional<tjscalingfactor> best;
+    for (int i = 0; factors != nullptr && i < count; ++i) {
+        const tjscalingfactor factor = factors[i];
+        if (factor.num > factor.denom || !isAcceptableSize(TJSCALED(width, factor), TJSCALED(height, factor))) continue;
+        if (!best || factor.num * best->denom > best->num * factor.denom) best = factor;
+    }
+    return best;
+}
+
+cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes, Image::DecodeFailure* failure) {
+    constexpr int kSmallestScale = 8;  // the decoder reduces to 1/8 at most
     tjhandle handle = tjInitDecompress();
     if (handle == nullptr) return nullptr;
     cairo_surface_t* surface = nullptr;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0 &&
-        isAcceptableSize(width, height)) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_surface_flush(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        if (tjDecompress2(handle, bytes.data(), size, cairo_image_surface_get_data(surface), width, stride, height,
-                          kTurboPixelFormat, 0) != 0) {
-            cairo_surface_destroy(surface);
-            surface = nullptr;
-        } else {
-            cairo_surface_mark_dirty(surface);
+    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0) {
+        std::optional<tjscalingfactor> scale = tjscalingfactor{1, 1};
+        if (!isAcceptableSize(width, height)) {
+            const bool inBands = decodesBandByBand(bytes);
+            scale = inBands ? fittingScale(width, height) : std::nullopt;
+            if (!inBands) refuseAsTooLarge(failure, "multi-scan (progressive) JPEG", width, height);
+            else if (!scale) refuseAsTooLarge(failure, "JPEG", width, height, kSmallestScale);
+        }
+        if (scale) {
+            const tjscalingfactor factor = *scale;
+            const int scaledWidth = TJSCALED(width, factor), scaledHeight = TJSCALED(height, factor);
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, scaledWidth, scaledHeight);
+            cairo_surface_flush(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            // A warning (data cut short or damaged) fails the decoding as an error does:
+            // stopping at it spares decoding the rest of a huge picture from nothing.
+            if (tjDecompress2(handle, bytes.data(), size, cairo_image_surface_get_data(surface), scaledWidth, stride,
+                              scaledHeight, kTurboPixelFormat, TJFLAG_STOPONWARNING) != 0) {
+                cairo_surface_destroy(surface);
+                surface = nullptr;
+            } else {
+                cairo_surface_mark_dirty(surface);
+            }
         }
     }
     tjDestroy(handle);
@@ -137,25 +183,36 @@ Image::Image(cairo_surface_t* surface, double scale, Orientation orientation)
 
 Image::~Image() { cairo_surface_destroy(surface_); }
 
-std::shared_ptr<Image> Image::decode(const std::vector<uint8_t>& bytes, double scale) {
+std::string Image::DecodeFailure::text() const {
+    if (!tooLarge) return "not a readable PNG or JPEG";
+    const auto side = int64_t(std::sqrt(double(maxPixels)));
+    const std::string bound = std::max(width, height) > maxSide ? std::to_string(maxSide) + " a side"
+                                                                : std::to_string(side) + "x" + std::to_string(side);
+    return "too large: a " + kind + " of " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels (at most " + bound + ")";
+}
+
+std::shared_ptr<Image> Image::decode(const std::vector<uint8_t>& bytes, double scale, DecodeFailure* failure) {
+    if (failure != nullptr) *failure = {};
     if (!(scale > 0)) return nullptr;
     cairo_surface_t* surface = nullptr;
     auto orientation = Orientation::Upright;
     if (hasPrefix(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
-        surface = decodePng(bytes);
+        surface = decodePng(bytes, failure);
     } else if (hasPrefix(bytes, {0xFF, 0xD8, 0xFF})) {
-        surface = decodeJpeg(bytes);
+        surface = decodeJpeg(bytes, failure);
         if (surface != nullptr) orientation = exifOrientation(bytes);
     }
     if (surface == nullptr) return nullptr;
     return std::make_shared<Image>(surface, scale, orientation);
 }
 
-std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale) {
+std::shared_ptr<Image> Image::fromFile(const std::string& path, double scale, DecodeFailure* failure) {
+    if (failure != nullptr) *failure = {};
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto image = decode(bytes, scale);
+    auto image = decode(bytes, scale, failure);
     if (image != nullptr) image->name_ = nameOfFile(path);
     return image;
 }

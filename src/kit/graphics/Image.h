@@ -53,21 +53,42 @@ public:
     Image& operator=(const Image&) = delete;
 
     // The largest bitmap decode() makes: at most kMaxSide pixels a side and at most
-    // kMaxPixels in all. A picture of a few hundred bytes may announce any size, and a
-    // progressive JPEG's decoder holds the whole picture once more besides the bitmap,
-    // so a size beyond these is refused before anything is allocated. The pictures
-    // this client meets are a few megapixels at most.
+    // kMaxPixels in all. A picture of a few hundred bytes may announce any size, so a
+    // size beyond these is never allocated. A larger JPEG that its decoder makes a band
+    // of rows at a time (a phone camera's 48 megapixels) is decoded at the largest of
+    // the decoder's reduced scales (7/8 down to 1/8) that fits, which keeps the memory
+    // to that bitmap's. A larger PNG, a larger JPEG in several scans (progressive),
+    // whose decoder would hold the whole picture, and a JPEG too large even at 1/8 are
+    // refused before decoding.
     static constexpr int kMaxSide = 16384;
     static constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
 
+    // Why decode() answered nothing: bytes that are no picture it reads (damaged, or
+    // neither PNG nor JPEG), or a picture past the bounds above, of the kind and the
+    // size that its header announces.
+    struct DecodeFailure {
+        bool tooLarge = false;
+        std::string kind;  // "PNG", "JPEG", "multi-scan (progressive) JPEG"
+        int64_t width = 0;
+        int64_t height = 0;
+        // The most of that kind it decodes, a side and in all.
+        int64_t maxSide = 0;
+        int64_t maxPixels = 0;
+        // "not a readable PNG or JPEG", or "too large: a PNG of 8000x8000 pixels (at
+        // most 4096x4096)" ("(at most 16384 a side)" when a side is past that).
+        std::string text() const;
+    };
+
     // Decodes PNG or JPEG bytes (told apart by their signature); nullptr for anything
     // else, for damaged data, for a size beyond the bounds above and for a scale that
-    // is not positive. A JPEG takes the orientation of its EXIF; an absent, damaged or
-    // unknown one counts as upright.
-    static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0);
+    // is not positive, with why in the failure when one is given. A JPEG takes the
+    // orientation of its EXIF; an absent, damaged or unknown one counts as upright.
+    static std::shared_ptr<Image> decode(const std::vector<uint8_t>& bytes, double scale = 1.0,
+                                         DecodeFailure* failure = nullptr);
     // decode() of a file's bytes, named after the file; nullptr when the file cannot
     // be read.
-    static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0);
+    static std::shared_ptr<Image> fromFile(const std::string& path, double scale = 1.0,
+                                           DecodeFailure* failure = nullptr);
     // The file name an image came from without its scale mark ("online@2x.png" gives
     // "online.png"), so tests can tell which picture a view shows; empty for an
     // image made in code.

@@ -59,7 +59,9 @@ std::optional<PhotoAsset> PhotoLibrary::assetForURL(const std::string& url) {
     return assetAt(*path);
 }
 
-std::shared_ptr<Image> PhotoLibrary::imageOf(const PhotoAsset& asset) { return Image::fromFile(asset.path.string()); }
+std::shared_ptr<Image> PhotoLibrary::imageOf(const PhotoAsset& asset, Image::DecodeFailure* failure) {
+    return Image::fromFile(asset.path.string(), 1.0, failure);
+}
 
 void PhotoLibrary::saveImage(std::shared_ptr<const Image> image, std::function<void(const std::string&)> completion) {
     std::string failure;

@@ -39,7 +39,8 @@ public:
     // The picture of a link, only when it names a picture file right in the folder;
     // none for anything else (other folders, hidden files, "..").
     static std::optional<PhotoAsset> assetForURL(const std::string& url);
-    static std::shared_ptr<Image> imageOf(const PhotoAsset& asset);
+    // The picture decoded (Image::fromFile), with why not in the failure when one is given.
+    static std::shared_ptr<Image> imageOf(const PhotoAsset& asset, Image::DecodeFailure* failure = nullptr);
 
     // Saves the picture as a new JPEG. The completion comes on a later main-loop
     // pass with an empty text, or with why the picture was not saved (no permission,

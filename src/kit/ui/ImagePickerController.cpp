@@ -8,6 +8,7 @@
 #include "kit/camera/CaptureSession.h"
 #include "kit/media/PhotoLibrary.h"
 #include "kit/permissions/Permissions.h"
+#include "kit/ui/AlertController.h"
 #include "kit/ui/ButtonColumn.h"
 #include "kit/ui/ScrollView.h"
 
@@ -26,8 +27,13 @@ class PhotoGrid : public ScrollView {
 public:
     static constexpr int kColumns = 4;
     static constexpr double kGap = 2;
+    // The most pixels a side of the picture a tile keeps to draw itself again: a
+    // camera's photo as decoded holds tens of megabytes.
+    static constexpr double kKeptSide = 512;
 
     void addPhoto(const std::shared_ptr<Button>& tile, std::shared_ptr<const Image> picture) {
+        if (picture && std::max(picture->pixelWidth(), picture->pixelHeight()) > kKeptSide)
+            picture = picture->resized({kKeptSide, kKeptSide}, 1);
         addSubview(tile);
         tiles_.push_back({tile, std::move(picture)});
         drawnSide_ = 0;
@@ -100,7 +106,10 @@ void ImagePickerController::loadView() {
             tile->accessibilityLabel = name;
             tile->addTarget(ButtonColumn::onScreen(*this, [url](ImagePickerController& picker) { picker.pick(url); }),
                             ControlEvent::TouchUpInside);
-            grid->addPhoto(tile, squareOf(PhotoLibrary::imageOf(asset)));
+            auto picture = squareOf(PhotoLibrary::imageOf(asset));
+            // A file that does not read shows its name, for a pick that says why.
+            if (!picture) tile->setTitle(name, ControlState::Normal);
+            grid->addPhoto(tile, std::move(picture));
         }
         column->addSubview(grid);
     }
@@ -120,10 +129,19 @@ void ImagePickerController::viewDidDisappear(bool) {
 
 void ImagePickerController::pick(const std::string& url) {
     auto asset = PhotoLibrary::assetForURL(url);
-    std::shared_ptr<const Image> image = asset ? PhotoLibrary::imageOf(*asset) : nullptr;
-    // A picture that went away or no longer reads cannot be picked.
-    if (image == nullptr) return;
+    // A picture that went away cannot be picked; one that does not read says why.
+    if (!asset) return;
+    Image::DecodeFailure failure;
+    std::shared_ptr<const Image> image = PhotoLibrary::imageOf(*asset, &failure);
+    if (image == nullptr) return tellUnreadable(asset->path.filename().string(), failure);
     finish({image, allowsEditing ? squareOf(image) : nullptr, url});
+}
+
+void ImagePickerController::tellUnreadable(const std::string& file, const Image::DecodeFailure& failure) {
+    const std::string why = "\"" + file + "\" is " + failure.text() + ".";
+    auto alert = AlertController::alertControllerWithTitle("Cannot Open Photo", why, AlertController::Style::Alert);
+    alert->addAction(AlertAction::actionWithTitle("OK", AlertAction::Style::Cancel, {}));
+    presentViewController(alert, true);
 }
 
 void ImagePickerController::takePhoto() {

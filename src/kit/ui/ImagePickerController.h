@@ -32,7 +32,8 @@ public:
 
 // The system's picture picker: from the photo library (kit::PhotoLibrary) a grid of
 // the pictures, each a button named by its file, or from the camera (kit::CaptureDevice) a live
-// preview and a shutter. It answers its delegate and leaves dismissing to it.
+// preview and a shutter. It answers its delegate and leaves dismissing to it; a picked
+// file that does not decode stays in the grid behind an alert that says why.
 // Identifiers: "picker_photo_<file name>", "picker_take_photo", "picker_cancel".
 // Main thread only.
 class ImagePickerController : public ViewController {
@@ -60,6 +61,7 @@ protected:
 
 private:
     void pick(const std::string& url);
+    void tellUnreadable(const std::string& file, const Image::DecodeFailure& failure);
     void takePhoto();
     void cancel();
     void finish(const PickedMedia& media);
