@@ -87,15 +87,26 @@ TEST(ImageTest, AJpegTakesTheOrientationOfItsExif) {
     }
 }
 
+size_t frameOf(const std::vector<uint8_t>& jpeg) {
+    const uint8_t frameStart[] = {0xFF, 0xC0};
+    return std::search(jpeg.begin(), jpeg.end(), std::begin(frameStart), std::end(frameStart)) - jpeg.begin();
+}
+
 // The JPEG with its frame announcing the size and, when asked, marked progressive.
 std::vector<uint8_t> withFrame(std::vector<uint8_t> jpeg, int width, int height, bool progressive = false) {
-    const uint8_t frameStart[] = {0xFF, 0xC0};
-    const size_t frame = std::search(jpeg.begin(), jpeg.end(), std::begin(frameStart), std::end(frameStart)) - jpeg.begin();
+    const size_t frame = frameOf(jpeg);
     if (frame + 9 >= jpeg.size()) return {};
     if (progressive) jpeg[frame + 1] = 0xC2;
     jpeg[frame + 5] = uint8_t(height >> 8), jpeg[frame + 6] = uint8_t(height);
     jpeg[frame + 7] = uint8_t(width >> 8), jpeg[frame + 8] = uint8_t(width);
     return jpeg;
+}
+
+// The JPEG's markers before its frame, then its end: its decoder reads a header of no size.
+std::vector<uint8_t> tablesAlone(const std::vector<uint8_t>& jpeg) {
+    std::vector<uint8_t> tables(jpeg.begin(), jpeg.begin() + long(std::min(frameOf(jpeg), jpeg.size())));
+    tables.insert(tables.end(), {0xFF, 0xD9});
+    return tables;
 }
 
 // A picture of a few kilobytes may announce any size, so a size past the bounds was
@@ -131,6 +142,7 @@ TEST(ImageTest, APictureOfAnySizeDecodesWithinTheBoundsOrIsRefusedAsTooLarge) {
         {"a JPEG too large at 1/8", withFrame(small, 40000, 40000), 0, 0,
          "too large: a JPEG of 40000x40000 pixels (at most 32768x32768)"},
         {"a small JPEG announcing 16384x16384", withFrame(small, 16384, 16384), 0, 0, "not a readable PNG or JPEG"},
+        {"a JPEG of its tables alone, no frame", tablesAlone(small), 0, 0, "not a readable PNG or JPEG"},
         {"a camera's JPEG cut in half", {camera.begin(), camera.begin() + long(camera.size() / 2)}, 0, 0,
          "not a readable PNG or JPEG"},
     };

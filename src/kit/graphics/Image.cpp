@@ -133,7 +133,9 @@ cairo_surface_t* decodeJpeg(const std::vector<uint8_t>& bytes, Image::DecodeFail
     cairo_surface_t* surface = nullptr;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     auto size = static_cast<unsigned long>(bytes.size());
-    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0) {
+    // A stream of tables with no frame reads as a header of no size: no picture.
+    if (tjDecompressHeader3(handle, bytes.data(), size, &width, &height, &subsampling, &colorspace) == 0 &&
+        width > 0 && height > 0) {
         std::optional<tjscalingfactor> scale = tjscalingfactor{1, 1};
         if (!isAcceptableSize(width, height)) {
             const bool inBands = decodesBandByBand(bytes);
