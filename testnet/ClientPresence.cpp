@@ -111,7 +111,7 @@ void ClientPresence::observe(const ReceivedRequest& request) {
         std::lock_guard lock(mutex_);
         if (command == P::statusUpdate() && !body.contains(P::redirectTo())) {
             const bool arriving = present_.count(sender) == 0;
-            present_[sender] = body;
+            present_[sender] = lastStatus_[sender] = body;
             departed_.erase(sender);
             for (const auto& [listener, names] : listeners_)
                 if (listener != sender && mutualLocked(listener, sender)) heard.emplace_back(listener, sender, body);
@@ -238,10 +238,18 @@ void ClientPresence::retellRequestsLocked(const std::string& subject,
 void ClientPresence::requestLocked(const std::string& requester, const std::string& subject,
                                    std::vector<std::tuple<std::string, std::string, json>>& heard) {
     if (requester == subject || mutualLocked(requester, subject) || declined_.count({requester, subject}) > 0) return;
-    const auto status = present_.find(requester);
-    if (status == present_.end() || present_.count(subject) == 0) return;
+    if (present_.count(subject) == 0) return;
+    json status;
+    if (const auto found = present_.find(requester); found != present_.end()) {
+        status = found->second;
+    } else if (const auto last = lastStatus_.find(requester); last != lastStatus_.end()) {
+        status = last->second;
+        status[P::status()] = kOffline;
+    } else {
+        return;
+    }
     if (!toldRequests_.emplace(requester, subject).second) return;
-    heard.emplace_back(subject, requester, status->second);
+    heard.emplace_back(subject, requester, std::move(status));
 }
 
 void ClientPresence::tell(const std::string& listener, const std::string& subject, json body) {

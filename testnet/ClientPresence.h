@@ -35,7 +35,8 @@ class SubscribeAnswerer;
 // pipe (not signed out) is present again with the status it left with as soon as
 // it subscribes or its "reconnect" is accepted through a new pipe.
 // A client that names another who does not name it asks to become its contact:
-// its status goes to the other as soon as both are present, and again whenever the
+// its status goes to the other as soon as both are present (the requester's last as
+// "offline" when he has gone since he asked), and again whenever the
 // other comes anew (a sign-in after a sign-out, or a program started again, also
 // one that resumes the session of a program that ended without signing out: these
 // keep none of the requests told before) and whenever the client names him again,
@@ -103,9 +104,10 @@ private:
     void withdraw(const std::string& requester, const std::vector<std::string>& subjects);
     // The subject declined the requests of these requesters.
     void decline(const std::string& subject, const std::vector<std::string>& requesters);
-    // The requester's status for the subject, once in the subject's stay, when both
-    // are present, the subject does not name the requester and has not declined him.
-    // The lock is held.
+    // The requester's status for the subject, once in the subject's stay, when the
+    // subject is present, does not name the requester and has not declined him: as it
+    // stands, or the last one, offline and without addresses, of a requester who has
+    // gone. The lock is held.
     void requestLocked(const std::string& requester, const std::string& subject,
                        std::vector<std::tuple<std::string, std::string, nlohmann::json>>& heard);
 
@@ -121,6 +123,9 @@ private:
     std::map<std::string, nlohmann::json> present_;
     // The last own status of those who left, until they are back.
     std::map<std::string, nlohmann::json> departed_;
+    // The last own status of everyone who was present, signed out or not: a
+    // request waits for its subject also when its requester has gone.
+    std::map<std::string, nlohmann::json> lastStatus_;
     // Whether the user is shown "standby" when he loses his pipe. The lock is held.
     bool wakeableLocked(const std::string& username) const;
 

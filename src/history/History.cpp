@@ -1,5 +1,6 @@
 #include "history/History.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -20,6 +21,7 @@
 #include "history/HistoryItemMedia.h"
 #include "history/HistoryItemTypes.h"
 #include "history/HistoryPumpThread.h"
+#include "history/HistorySecondPlacement.h"
 #include "kit/clock/Clock.h"
 #include "kit/log/Log.h"
 #include "media/ImageMessage.h"
@@ -344,16 +346,27 @@ bool History::deserializeDb() {
     std::optional<std::vector<HistoryRow>> rows = table_.loadData();
     if (!rows) return false;
     TLOG_INFO("[HSTRY] items count: {}", items_.size());
-    std::lock_guard guard(items_);
+    std::vector<std::shared_ptr<HistoryItem>> entries;
     for (const HistoryRow& row : *rows) {
         if (!row.type) continue;
         TLOG_VERBOSE("[HSTRY] deserializeDb {}", row.logLine());
         auto entry = makeHistoryItemOfType(*row.type);
-        if (entry && entry->restoreDb(&row)) items_.add(entry);
+        if (entry && entry->restoreDb(&row)) entries.push_back(entry);
     }
-    // The rows come in the order they were written; the sort keeps that order among
-    // the entries of one second, as the pump filed them.
-    items_.sort(HistoryItem::getCompareBlockTime());
+    // The rows come in the order they were written, which the stable sort keeps among
+    // the entries of one second; each is then placed in its second as the pump placed it.
+    const auto order = HistoryItem::getCompareBlockTime();
+    std::stable_sort(entries.begin(), entries.end(), order.less());
+    std::lock_guard guard(items_);
+    int64_t secondStart = items_.size();
+    for (const auto& entry : entries) {
+        const int64_t end = items_.size();
+        if (end > secondStart && order(items_.getAtIndex(end - 1), entry) != 0) secondStart = end;
+        HistorySecondPlacement placement(*entry);
+        for (int64_t index = secondStart; placement.looksAtOthers() && index < end; ++index)
+            placement.pass(*items_.getAtIndex(index), index);
+        items_.insert(entry, placement.at(end));
+    }
     return true;
 }
 
@@ -432,20 +445,23 @@ void History::store(Cycle& cycle, HistoryDataStorage& storage, bool last) {
         bool duplicate = false;
         {
             std::lock_guard guard(items_);
-            // The new entry goes after the entries of its second: they keep the order
-            // they were filed in, which is the order their rows are written and read
-            // back in, so a reload lists them as they are listed now.
+            // The new entry goes among the entries of its second as they were filed,
+            // which is the order their rows are written and read back in, so a reload
+            // places them as they are placed now.
             const auto order = HistoryItem::getCompareBlockTime();
             const auto inner = innerOf(entry);
-            int64_t position = items_.lowerBoundCb(order, entry);
-            for (;; ++position) {
-                auto other = items_.getAtIndex(position);
+            HistorySecondPlacement placement(*entry);
+            int64_t end = items_.lowerBoundCb(order, entry);
+            for (;; ++end) {
+                auto other = items_.getAtIndex(end);
                 if (!other || order(other, entry) != 0) break;
                 if (innerOf(other) == inner) {
                     duplicate = true;
                     break;
                 }
+                placement.pass(*other, end);
             }
+            const int64_t position = placement.at(end);
             if (!duplicate) {
                 // A picture's record may have changed while its entry waited here,
                 // where no mirror of the record finds it: the entry is filed as it is now.

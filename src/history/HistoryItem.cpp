@@ -109,9 +109,17 @@ std::optional<int64_t> HistoryItem::storedTime() const {
     return wholeSeconds(*time - kit::Clock::kReferenceDateSince1970);
 }
 
+double HistoryItem::fractionOfSecond() const {
+    const auto time = getTimestamp();
+    if (!time || !std::isfinite(*time)) return 0;
+    const double fraction = (*time - kit::Clock::kReferenceDateSince1970) - static_cast<double>(*storedTime());
+    return std::abs(fraction) < 1 ? fraction : 0;  // a time past storedTime's range has none
+}
+
 HistoryRow HistoryItem::serializeDb() const {
     HistoryRow row;
     row.time = storedTime().value_or(0);
+    row.timeFraction = fractionOfSecond();
     row.read = read();
     row.historyId = itemId();
     const DeliveryStatus status = deliveryStatus_.get();
@@ -148,7 +156,7 @@ std::shared_ptr<ChannelUser> HistoryItem::restoreAuthor(const HistoryRow& row) c
 
 bool HistoryItem::restoreDb(const HistoryRow* row) {
     if (!row) return false;
-    setTimestamp(static_cast<double>(row->time) + kit::Clock::kReferenceDateSince1970);
+    setTimestamp(static_cast<double>(row->time) + row->timeFraction + kit::Clock::kReferenceDateSince1970);
     setRead(row->read);
     if (row->historyId && row->historyId->size() == 32)
         setItemId(row->historyId);

@@ -65,6 +65,9 @@ public:
     // The time as the stored row keeps it: whole seconds since 2001-01-01 UTC, cut
     // toward zero; nullopt without a time.
     std::optional<int64_t> storedTime() const;
+    // The part of the time below storedTime's second, of the time's sign; 0 for a time
+    // of whole seconds and without a time.
+    double fractionOfSecond() const;
     // The time moved from the server clock to the device clock (0 without a time).
     double dateFix() const;
     // The time as the history list shows it.
@@ -182,12 +185,12 @@ public:
     // ---- Orders --------------------------------------------------------------------
     // Order by item id: plain byte comparison, a missing id counting as "".
     static CompareBlock getCompareBlockId();
-    // Order by time, earlier first, in the whole seconds that the stored row keeps
-    // (storedTime): the senders give times in whole seconds or with fractions, and a
-    // loaded entry has only the seconds, so finer times would order live entries
-    // otherwise than loaded ones. Entries of one second compare the same; the store
-    // keeps them in the order it filed them. Entries without a time sort after every
-    // entry with one and the same as each other, so the order stays a strict weak order.
+    // Order by time, earlier first, in whole seconds (storedTime): the senders give
+    // times in whole seconds or with fractions, and an entry of whole seconds may have
+    // been sent at any moment of its second. Entries of one second compare the same;
+    // the store places them among themselves (HistorySecondOrder). Entries without a
+    // time sort after every entry with one and the same as each other, so the order
+    // stays a strict weak order.
     static CompareBlock getCompareBlockTime();
     // Order by status time, earlier first; a missing entry counts as time 0.
     static CompareBlock getCompareBlockStatusTime();

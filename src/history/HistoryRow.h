@@ -12,6 +12,9 @@ namespace tovik {
 // that dates after 2038 and status times keep their value.
 struct HistoryRow {
     int64_t time = 0;  // whole seconds since 2001-01-01 00:00:00 UTC
+    // The part of the time below the second (of time's sign), kept in the same column:
+    // entries of one second are listed by it, after a reload too.
+    double timeFraction = 0;
     bool read = false;
     std::optional<std::string> historyId;
     std::optional<std::string> codec;

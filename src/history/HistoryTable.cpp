@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -64,6 +65,14 @@ public:
     }
     void integer(int32_t value) { sqlite3_bind_int(statement_, ++index_, value); }
     void wide(int64_t value) { sqlite3_bind_int64(statement_, ++index_, value); }
+    // Whole seconds stay an integer; with a fraction the column holds the real number,
+    // which a reader of integers takes as the whole seconds.
+    void time(int64_t seconds, double fraction) {
+        if (fraction == 0)
+            wide(seconds);
+        else
+            sqlite3_bind_double(statement_, ++index_, static_cast<double>(seconds) + fraction);
+    }
 
 private:
     sqlite3_stmt* statement_;
@@ -72,7 +81,7 @@ private:
 
 // The 33 columns after historyId's place in the update text: every column but the key.
 void bindColumns(Binder& bind, const HistoryRow& row, bool withId) {
-    bind.wide(row.time);
+    bind.time(row.time, row.timeFraction);
     bind.integer(row.read ? 1 : 0);
     if (withId) bind.text(row.historyId);
     bind.text(row.codec);
@@ -127,6 +136,16 @@ public:
         const int column = index_++;
         return column < count_ ? sqlite3_column_int64(statement_, column) : 0;
     }
+    // A time column: its whole seconds, and the fraction when it holds a real number.
+    void time(int64_t& seconds, double& fraction) {
+        const int column = index_;
+        seconds = wide();
+        fraction = 0;
+        if (column >= count_ || sqlite3_column_type(statement_, column) != SQLITE_FLOAT) return;
+        const double value = sqlite3_column_double(statement_, column);
+        if (std::isfinite(value) && std::trunc(value) == static_cast<double>(seconds))
+            fraction = value - static_cast<double>(seconds);
+    }
 
 private:
     sqlite3_stmt* statement_;
@@ -137,7 +156,7 @@ private:
 HistoryRow readRow(sqlite3_stmt* statement) {
     Reader read(statement);
     HistoryRow row;
-    row.time = read.wide();
+    read.time(row.time, row.timeFraction);
     row.read = read.integer() != 0;
     row.historyId = read.text();
     row.codec = read.text();

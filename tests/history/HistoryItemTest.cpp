@@ -40,8 +40,8 @@ TEST(HistoryItemOrders, TimeOrderIsAStrictWeakOrder) {
     EXPECT_EQ(order(entry("a", std::nullopt), entry("b", 2)), 1);
     EXPECT_EQ(order(entry("a", 2), entry("b", std::nullopt)), -1);
     EXPECT_EQ(order(entry("a", std::nullopt), nullptr), 0);
-    // By the whole seconds the stored row keeps, so that a loaded entry compares as
-    // it did live: the fractions within one second compare the same.
+    // By the whole seconds the stored row keeps: the fractions within one second
+    // compare the same (the store places the entries of a second among themselves).
     constexpr double kStored = 978307200 + 100;  // 100 s after 2001-01-01
     EXPECT_EQ(order(entry("a", kStored + 0.485), entry("b", kStored)), 0);
     EXPECT_EQ(order(entry("a", kStored + 0.999), entry("b", kStored + 1)), -1);
@@ -167,6 +167,7 @@ TEST(HistoryItemRow, BaseColumnsRoundTrip) {
          },
          [](const HistoryRow& row) {
              EXPECT_EQ(row.time, 1000);
+             EXPECT_EQ(row.timeFraction, 0.75);
              EXPECT_TRUE(row.read);
              EXPECT_EQ(row.int5, 3);
              EXPECT_EQ(row.int6, 1234);
@@ -176,7 +177,7 @@ TEST(HistoryItemRow, BaseColumnsRoundTrip) {
          },
          [](const HistoryItem& item) {
              EXPECT_EQ(item.itemId(), "0123456789abcdef0123456789ABCDEF");
-             EXPECT_EQ(item.getTimestamp(), kReference + 1000);
+             EXPECT_EQ(item.getTimestamp(), kReference + 1000.75) << "to the fraction";
              EXPECT_TRUE(item.read());
              EXPECT_EQ(item.getStatus(), 3);
              EXPECT_EQ(item.getStatusTime(), 1234);

@@ -1,7 +1,9 @@
-// The order of the history's entries as they arrive and after a reload. The senders
-// give times in different precisions (a picture and a location whole seconds, an
-// alert and a voice message fractions), and the database keeps whole seconds: the
-// list must be the same live and loaded.
+// The order of the history's entries as they arrive and after a reload: oldest first
+// by their times, which the senders give in different precisions (a picture and a
+// location whole seconds, an alert and a voice message fractions). Within a second,
+// the entries dated to a fraction are listed by it, and an entry of whole seconds,
+// which may have been sent at any moment of its second, where it came. The list must
+// be the same live and loaded.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -81,19 +83,33 @@ TEST(HistoryOrder, EntriesAreListedInOneOrderLiveAndAfterAReload) {
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {"an alert sent first in its second, then a picture and a location of that second",
+        {"an alert late in its second, then a picture and a location of that second",
          {{Kind::Alert, kSecond + 0.485, "alert"},
           {Kind::Picture, kSecond, "picture"},
           {Kind::Location, kSecond, "location"}},
          {"alert", "picture", "location"}},
-        {"an alert, a picture and a voice message of one second",
+        {"an alert, a picture, then a voice message dated before the alert in their second",
          {{Kind::Alert, kSecond + 0.485, "alert"},
           {Kind::Picture, kSecond, "picture"},
           {Kind::Voice, kSecond + 0.3, "voice"}},
-         {"alert", "picture", "voice"}},
+         {"voice", "alert", "picture"}},
         {"a voice message, then an alert with a smaller fraction of that second",
          {{Kind::Voice, kSecond + 0.9, "voice"}, {Kind::Alert, kSecond + 0.2, "alert"}},
-         {"voice", "alert"}},
+         {"alert", "voice"}},
+        {"alerts a ten-thousandth of a second apart, arriving out of order",
+         {{Kind::Alert, kSecond + 0.2859, "#4"},
+          {Kind::Alert, kSecond + 0.2865, "#6"},
+          {Kind::Alert, kSecond + 0.2861, "#5"},
+          {Kind::Alert, kSecond + 0.2870, "#7"}},
+         {"#4", "#5", "#6", "#7"}},
+        {"an alert dated before one that came earlier, with a picture between them",
+         {{Kind::Alert, kSecond + 0.6, "later"},
+          {Kind::Picture, kSecond, "picture"},
+          {Kind::Alert, kSecond + 0.4, "earlier"}},
+         {"earlier", "later", "picture"}},
+        {"two alerts of the very same time keep their arrival",
+         {{Kind::Alert, kSecond + 0.25, "first"}, {Kind::Alert, kSecond + 0.25, "second"}},
+         {"first", "second"}},
         {"across seconds the second decides, whichever arrives first",
          {{Kind::Location, kSecond + 1, "location"},
           {Kind::Alert, kSecond + 0.9, "alert"},

@@ -118,6 +118,7 @@ TEST(HistoryTableFile, RowsOfEveryShapeRoundTrip) {
     extremes.int8 = INT32_MAX;
     HistoryRow early = alertRow("E0000000000000000000000000000003", "");
     early.time = -100;
+    early.timeFraction = -0.25;
     early.string12 = "é\"'; DROP TABLE history; --";
     auto location = HistoryItemLocation::initWithTimestamp(1700000000, "E0000000000000000000000000000004", true,
                                                            std::string("room"), true, nullptr, 1.5, -2.25,
@@ -132,6 +133,10 @@ TEST(HistoryTableFile, RowsOfEveryShapeRoundTrip) {
     // A new connection reads the same.
     table.finalizeStatements();
     EXPECT_EQ(table.loadData().value(), loaded);
+    // Whole seconds stay integers; a fraction makes the time a real number, whose
+    // integer reading is the whole seconds.
+    EXPECT_EQ(query(accountFolder("rows") / "tovik.sqlite", "SELECT typeof(time), CAST(time AS INTEGER) FROM history"),
+              (std::vector<std::string>{"integer|0", "integer|3124137600", "real|-100", "integer|721692800"}));
 }
 
 TEST(HistoryTableFile, UpdatesAndDeletesGoByTheId) {

@@ -1,8 +1,9 @@
 // Contact requests as the test network's presence carries them: a request that
 // waits for its answer is told to its subject again each time he comes anew (a
 // sign-in after a sign-out, a program started again: his client keeps none it was
-// told before) and each time its requester names him again, until he declines it
-// or the requester withdraws it; a copy of the same request tells nothing.
+// told before), also when its requester has gone since, and each time its requester
+// names him again, until he declines it or the requester withdraws it; a copy of the
+// same request tells nothing.
 #include "FakePipeClient.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
@@ -88,6 +89,11 @@ public:
         send("frank", {{"command", "subscribe"}, {"keep_existing", true}, {"awaiting_auth", {"yuri"}}});
         ASSERT_TRUE(toldTimes("yuri", "frank", ++frankToYuri_));
     }
+    // frank's program ends without signing out.
+    void frankLeaves() {
+        clients_.erase("frank");
+        ASSERT_TRUE(supernode_.waitUntil([&] { return !supernode_.hasPipeOf("frank"); }, test::kHangBoundSeconds));
+    }
     // zoe signs out and in again.
     void signOutAndIn() {
         send("zoe", {{"command", "unsubscribe"}});
@@ -141,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ComingAnew{"SignedOutAndIn", nothing, signsOutAndIn, true},
         ComingAnew{"HerProgramStartedAgain", nothing, [](PendingRequestsTest& t) { t.startsAgain(); }, true},
+        ComingAnew{"AfterTheRequesterSignedOut",
+                   [](PendingRequestsTest& t) { t.frankSends({{"command", "unsubscribe"}}); }, signsOutAndIn, true},
+        ComingAnew{"AfterTheRequestersProgramEnded", [](PendingRequestsTest& t) { t.frankLeaves(); },
+                   [](PendingRequestsTest& t) { t.startsAgain(); }, true},
         ComingAnew{"WithdrawnByAPartialUnsubscribe",
                    [](PendingRequestsTest& t) { t.frankSends({{"command", "part_unsubscribe"}, {"users", "zoe"}}); },
                    signsOutAndIn, false},
