@@ -20,6 +20,7 @@ constexpr double kButtonHistoryTrailing = 4;
 constexpr double kImageMessageWidth = 46;
 constexpr double kLevelMeterWidth = 30;
 constexpr double kSideButtonWidth = 36;
+constexpr double kCountWidth = 36;
 
 // label.Right = neighbour.Left - gap, at the priority.
 std::shared_ptr<LayoutConstraint> endsAt(const std::shared_ptr<kit::ui::View>& label,
@@ -68,7 +69,7 @@ void RecentsBaseTableViewCell::build() {
     labelDetailText->font = kit::Font::systemFont(13);
     buttonHistory->setFrame({276, 9, kButtonHistorySize, kButtonHistorySize});
     buttonHistory->accessibilityIdentifier = "recents_history";
-    labelCount->setFrame({284, 21, 36, 20});
+    labelCount->setFrame({280, 21, kCountWidth, 20});
     labelCount->textAlignment = kit::ui::TextAlignment::Right;
     labelCount->font = kit::Font::boldSystemFont(13);
     imageMessage->setFrame({226, 8, kImageMessageWidth, kImageMessageWidth});
@@ -85,8 +86,10 @@ void RecentsBaseTableViewCell::build() {
         return c;
     };
     constraintButtonHistoryTrailing = anchor(buttonHistory, LayoutAttribute::Right, -kButtonHistoryTrailing);
-    // The count of messages waiting stands on the history button, at the row's end.
-    anchor(labelCount, LayoutAttribute::Right, 0);
+    // The count of messages waiting stands centred on the history button, its rounded
+    // ends inside the row; where the history button is hidden (the side menu's
+    // panel) it keeps that place.
+    anchor(labelCount, LayoutAttribute::Right, -kButtonHistoryTrailing - (kButtonHistorySize - kCountWidth) / 2);
     auto width = [&](const std::shared_ptr<kit::ui::View>& view, double value) {
         auto c = LayoutConstraint::constraintWithItem(view, LayoutAttribute::Width, nullptr,
                                                       LayoutAttribute::NotAnAttribute, 1, value);

@@ -1,6 +1,6 @@
 // alice's Recents in the client's window, bob's row with pictures from him waiting to
-// be seen: the red count of them stands on the row's history button, in its place,
-// and a click on the count is the button's: it opens bob's history, not his talk
+// be seen: the red count of them stands on the row's history button, in its place
+// (wholly: the screen's edge cuts none of it), and a click on the count is the button's: it opens bob's history, not his talk
 // screen as a click on the rest of the row does. On the harness's small phone and on
 // the program's own screen, where the row stretches.
 #include <gtest/gtest.h>
@@ -58,9 +58,12 @@ TEST_P(WindowRecentsCountTest, AClickOnTheCountOverTheHistoryButtonOpensTheHisto
     EXPECT_EQ(row->labelCount->text, std::to_string(kPictures) + "  ");
     const kit::Point count = centreOf(row->labelCount);
     const kit::Rect button = inWindow(*row->buttonHistory);
-    ASSERT_TRUE(count.x > button.x() && count.x < button.x() + button.width() && count.y > button.y() &&
-                count.y < button.y() + button.height())
-        << "the count stands on the history button";
+    const kit::Rect badge = inWindow(*row->labelCount);
+    ASSERT_TRUE(badge.x() >= button.x() && badge.x() + badge.width() <= button.x() + button.width() &&
+                badge.y() >= button.y() && badge.y() + badge.height() <= button.y() + button.height())
+        << "the count stands wholly on the history button, its rounded ends inside the row: count " << badge.x()
+        << ".." << badge.x() + badge.width() << ", button " << button.x() << ".." << button.x() + button.width()
+        << ", screen width " << screenSize_.width;
 
     const auto stack = deck->rootViewController();
     std::shared_ptr<HistoryExViewController> history;
