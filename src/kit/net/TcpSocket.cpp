@@ -7,7 +7,6 @@
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/posix/stream_descriptor.hpp>
 #include <asio/bind_executor.hpp>
 #include <asio/post.hpp>
 #include <asio/ssl.hpp>
@@ -68,8 +67,10 @@ struct TcpSocket::Impl {
     // packet that comes would wake the I/O thread too, for nothing, since the
     // receiving thread reads it.
     int descriptor = -1;
-    // A copy of it in the reactor only while writes wait for room.
-    asio::posix::stream_descriptor writer{ioContext()};
+    // A copy of it in the reactor only while writes wait for room. A socket, not a
+    // plain descriptor: its sends pass MSG_NOSIGNAL, where a descriptor's writev to a
+    // connection already shut down raises SIGPIPE and ends the program.
+    asio::ip::tcp::socket writer{ioContext()};
 };
 
 std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate,
@@ -508,7 +509,7 @@ void TcpSocket::pumpWrites() {
     if (!impl_->writer.is_open()) {
         asio::error_code code;
         const int copy = ::dup(impl_->descriptor);
-        if (copy >= 0) impl_->writer.assign(copy, code);
+        if (copy >= 0) impl_->writer.assign(ipv4_ ? asio::ip::tcp::v4() : asio::ip::tcp::v6(), copy, code);
         if (copy < 0 || code) {
             if (copy >= 0) ::close(copy);
             writeInFlight_ = false;
