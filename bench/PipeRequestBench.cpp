@@ -77,8 +77,10 @@ void BM_BareTcpRoundTrip(benchmark::State& state) {
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const auto packet =
-        Supernode::textPacket({{"ct", "json"}, {"un", "alice"}, {"cid", "c1"}, {"rid", "r1"}}, R"({"command":"ping"})");
+    // Ids as long as the engine's (eight hex digits each), so that both requests and
+    // both replies are of the same length and the supernode reads the same bytes.
+    const auto packet = Supernode::textPacket(
+        {{"ct", "json"}, {"un", "alice"}, {"cid", "c0ffee01"}, {"rid", "d00dfeed"}}, R"({"command":"ping"})");
     uint8_t buffer[2048];
     for (auto _ : state) {
         if (::write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) {

@@ -55,8 +55,12 @@ void Signaler::eventWait(double timeoutMs) {
 }
 
 void Signaler::eventNotifyEx() {
-    std::lock_guard lock(mutex_);
-    b_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        b_ = true;
+    }
+    // Outside the mutex: a waiter woken while it is still held would block on it at
+    // once, and be woken a second time when it is let go.
     condition_.notify_one();
 }
 

@@ -43,7 +43,8 @@ public:
     // sleeps, so no notifier, reset() or canceller call waits for a waiting thread.
     // Do not call it while holding objectLock() yourself.
     void eventWait(double timeoutMs);
-    // Sets the state and wakes one waiter.
+    // Sets the state and wakes one waiter. The caller keeps the signal alive for the
+    // call, as for any member function: the waiter may be done before it returns.
     void eventNotifyEx();
     // eventNotifyEx() while holding the object's lock.
     void eventNotify();

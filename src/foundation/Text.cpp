@@ -17,6 +17,12 @@ namespace {
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; });
+}
+
+char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; }
+
 bool findable(OptionalText part) { return part && !part->empty(); }
 
 int32_t clampedPosition(const icu::UnicodeString& text, int64_t position) {
@@ -27,7 +33,7 @@ template <class Predicate>
 std::string trimWhere(std::string_view text, Predicate strip) {
     // An ASCII text trims the same on its bytes, without the round trip through UTF-16
     // (which only changes ill-formed UTF-8).
-    if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; })) {
+    if (isAscii(text)) {
         size_t begin = 0;
         size_t end = text.size();
         while (begin < end && strip(static_cast<UChar32>(text[begin]))) ++begin;
@@ -59,11 +65,27 @@ bool equalsIgnoreCase(std::string_view text, OptionalText other) {
     return other && compareIgnoreCase(text, *other) == 0;
 }
 
+// Full case folding changes no ASCII character but the capitals, and ASCII's code
+// units order as its bytes: ASCII texts, such as the transport's ids compared on every
+// packet, fold and compare on their bytes, without the round trip through UTF-16.
 int compareIgnoreCase(std::string_view text, std::string_view other) {
+    if (isAscii(text) && isAscii(other)) {
+        const size_t common = std::min(text.size(), other.size());
+        for (size_t i = 0; i < common; ++i) {
+            const char a = lowerAscii(text[i]), b = lowerAscii(other[i]);
+            if (a != b) return a < b ? -1 : 1;
+        }
+        return text.size() == other.size() ? 0 : (text.size() < other.size() ? -1 : 1);
+    }
     return sign(icutext::toUtf16(text).caseCompare(icutext::toUtf16(other), U_FOLD_CASE_DEFAULT));
 }
 
 std::string foldCase(std::string_view text) {
+    if (isAscii(text)) {
+        std::string folded(text);
+        std::transform(folded.begin(), folded.end(), folded.begin(), lowerAscii);
+        return folded;
+    }
     return icutext::toUtf8(icutext::toUtf16(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 

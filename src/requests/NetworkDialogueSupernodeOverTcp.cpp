@@ -91,7 +91,9 @@ void NetworkDialogueSupernodeOverTcp::onError(const std::string& text) {
 
 NetworkSimple::NetworkSimple(std::shared_ptr<RequestClient> client, const std::string& command)
     : NetworkDialogueSupernodeOverTcp(std::move(client), false) {
-    const std::string body = nlohmann::json{{TovikProtocol::command(), command}}.dump();
+    // The text nlohmann::json writes for the one-member object, without building it.
+    const std::string body =
+        "{" + nlohmann::json(TovikProtocol::command()).dump() + ":" + nlohmann::json(command).dump() + "}";
     setNetworkData(std::vector<uint8_t>(body.begin(), body.end()));
 }
 

@@ -3,7 +3,9 @@
 #include "foundation/Signaler.h"
 #include "transport/ConnectionUdp.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tovik {
 
@@ -16,14 +18,21 @@ class WakingConnectionUdp : public ConnectionUdp {
 public:
     explicit WakingConnectionUdp(std::weak_ptr<Signaler> wake) : wake_(std::move(wake)) {}
 
+    int send(const std::vector<uint8_t>& data, bool confirmDelivery) override {
+        sendingThread_ = std::this_thread::get_id();
+        const int result = ConnectionUdp::send(data, confirmDelivery);
+        sendingThread_ = std::thread::id();
+        return result;
+    }
     // A pipe send completes when written (through onTcpSendComplete) and again when
     // its reply confirms it: only the first changes anything the loop looks at.
     // Two that meet may both wake the loop, never neither, so the test needs no
-    // lock of its own.
+    // lock of its own. A pipe write completes within the loop's own send call, which
+    // sees it when the call returns: a wake then would only bring an empty pass.
     void onSendComplete() override {
         const bool news = !isSendFinished();
         ConnectionUdp::onSendComplete();
-        if (news) wake();
+        if (news && sendingThread_.load() != std::this_thread::get_id()) wake();
     }
     void onSendError(int result) override {
         ConnectionUdp::onSendError(result);
@@ -44,6 +53,7 @@ private:
     }
 
     const std::weak_ptr<Signaler> wake_;
+    std::atomic<std::thread::id> sendingThread_;
 };
 
 }  // namespace tovik

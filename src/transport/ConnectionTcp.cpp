@@ -52,16 +52,6 @@ int ConnectionTcp::send(const std::vector<uint8_t>& data, bool /*confirmDelivery
     return NetworkResult::NR_Success;
 }
 
-size_t ConnectionTcp::feed(ProtocolParser& parser, const uint8_t* bytes, size_t count) {
-    size_t taken = 0;
-    while (taken < count && parser.getMissingLength() >= 1) {
-        auto wanted = std::min<size_t>(static_cast<size_t>(parser.getMissingLength()), count - taken);
-        parser.write(bytes, count, static_cast<int64_t>(taken), static_cast<int64_t>(wanted));
-        taken += wanted;
-    }
-    return taken;
-}
-
 int ConnectionTcp::readWithParser(ProtocolParser* parser) {
     if (!parser) return NetworkResult::NR_Error;
     std::shared_ptr<QAsyncSocket> socket;
@@ -103,7 +93,7 @@ int ConnectionTcp::readWithParser(ProtocolParser* parser) {
             bytes = chunk;
             count = static_cast<size_t>(read);
         }
-        size_t taken = feed(*parser, bytes, count);
+        size_t taken = parser->writeFrom(bytes, count);
         fed += taken;
         leftover.assign(bytes + taken, bytes + count);
         pending.clear();

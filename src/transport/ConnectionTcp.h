@@ -50,10 +50,6 @@ public:
     std::shared_ptr<QAsyncSocket> socket() const;
 
 private:
-    // Feeds the parser what it asks for from the bytes; the rest stays pending.
-    // Answers how many bytes it took.
-    size_t feed(ProtocolParser& parser, const uint8_t* bytes, size_t count);
-
     bool isVoIP_ = false;
     std::shared_ptr<NetworkAddress> address_;
     std::shared_ptr<QAsyncSocket> socket_;

@@ -164,8 +164,13 @@ void ConnectionUdp::detach() {
 
 void ConnectionUdp::disconnect() {
     {
+        // The engine's entries go with a send or read at work, and with a read that
+        // brought its packet: it would stay queued until its time-out (30 s), each
+        // request's adding to the list every later one searches and inserts in, and
+        // catch nothing but the copies that the engine's list of packets handed on
+        // drops anyway.
         std::lock_guard lock(connectionLock_);
-        if (flagWorking_)
+        if (flagWorking_ || flagReceived_)
             if (auto id = connectionId()) Server::get()->cancel(*id);
     }
     reset();
@@ -175,7 +180,7 @@ void ConnectionUdp::reset() {
     std::lock_guard lock(connectionLock_);
     resultSend_ = resultRead_ = NetworkResult::NR_Error;
     addresses_.reset();
-    flagOpened_ = flagSent_ = flagWorking_ = false;
+    flagOpened_ = flagSent_ = flagWorking_ = flagReceived_ = false;
     setConnectionId(std::nullopt);
     setConfirmationId(std::nullopt);
     bufferRead_.clear();
@@ -202,6 +207,7 @@ void ConnectionUdp::onSendError(int result) {
 void ConnectionUdp::onReadComplete(const std::shared_ptr<DataBuffer>& packet) {
     std::lock_guard lock(connectionLock_);
     if (packet) bufferRead_.push_back(packet);
+    flagReceived_ = true;
     resultRead_ = NetworkResult::NR_Success;
     flagWorking_ = false;
 }

@@ -62,6 +62,7 @@ private:
     int takeQueued(DataBuffer* buffer);
 
     bool flagOpened_ = false;
+    bool flagReceived_ = false;  // a packet came since it opened
     std::optional<std::vector<std::shared_ptr<NetworkAddress>>> addresses_;
     std::deque<std::shared_ptr<DataBuffer>> bufferRead_;
 };

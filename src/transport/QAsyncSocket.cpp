@@ -99,7 +99,9 @@ bool QAsyncSocket::connectWith(const NetworkAddress& address, double timeoutSeco
 void QAsyncSocket::disconnect() { socket_->disconnect(); }
 
 void QAsyncSocket::writeData(std::vector<uint8_t> data, double timeoutSeconds, long tag) {
-    socket_->write(std::move(data), timeoutSeconds, tag);
+    // Only an issued tag may be waited for: the writes of the others (the pipe's
+    // packets, 0) need no callback.
+    socket_->write(std::move(data), timeoutSeconds, tag, syncho_.isIssued(tag));
 }
 
 void QAsyncSocket::readDataWithTimeout(double timeoutSeconds, long tag) { socket_->read(timeoutSeconds, tag); }

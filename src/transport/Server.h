@@ -121,7 +121,8 @@ public:
                               int64_t timeoutSeconds);
     bool cancel(const std::string& connectionId);
     bool detach(const std::string& connectionId);
-    // Eight lower-case hexadecimal digits of a random number below 4294967295.
+    // Eight lower-case hexadecimal digits of a random 32-bit number, from the
+    // cryptographic generator (OpenSSL's RAND_bytes), drawn a batch at a time.
     static std::string generateUniqueId();
 
     // --- The pipe and the relay address (ServerPipe.cpp) ---

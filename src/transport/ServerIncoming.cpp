@@ -31,15 +31,11 @@ void Server::onSocketDidReadData(QAsyncSocket&, const std::vector<uint8_t>& data
         parser = tcpPipeParser_;
     }
     if (pipe && parser) {
-        // The parser is fed exactly the bytes it asks for, so one chunk can yield
+        // The parser takes exactly the bytes of its packet, so one chunk can yield
         // several packets and a packet's end never takes bytes of the next one.
         size_t position = 0;
         while (position < data.size()) {
-            while (parser->getMissingLength() >= 1 && position < data.size()) {
-                auto count = std::min<size_t>(static_cast<size_t>(parser->getMissingLength()), data.size() - position);
-                parser->write(data.data(), data.size(), static_cast<int64_t>(position), static_cast<int64_t>(count));
-                position += count;
-            }
+            position += parser->writeFrom(data.data() + position, data.size() - position);
             TLOG_VERBOSE("[SVR] Parser state: {} missing bytes, {} ready, {} error", parser->getMissingLength(),
                          parser->isDone(), parser->isFailed());
             if (parser->isFailed()) {

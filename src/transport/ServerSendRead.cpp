@@ -2,12 +2,14 @@
 // detach, delivery confirmations in both directions, and the random ids.
 #include "transport/Server.h"
 
-#include "foundation/CryptoImpl.h"
 #include "kit/log/Log.h"
 #include "wire/ProtocolParser.h"
 #include "wire/TovikProtocol.h"
 
 #include <fmt/format.h>
+#include <openssl/rand.h>
+
+#include <array>
 
 #include <cmath>
 
@@ -27,7 +29,20 @@ std::pair<ServerItem::Pointer, int64_t> lookUp(const Q& queue, const std::string
 }  // namespace
 
 std::string Server::generateUniqueId() {
-    return fmt::format("{:08x}", CryptoImpl::instance()->rand(4294967295u));
+    // A call of the generator costs thousands of instructions (its state's checks and
+    // a pass of its cipher) whatever it draws, and every request takes two ids: each
+    // thread draws them 256 at a time. Should the generator fail, the ids are 0.
+    struct Batch {
+        std::array<uint32_t, 256> values{};
+        size_t used = 256;
+    };
+    thread_local Batch batch;
+    if (batch.used == batch.values.size()) {
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(batch.values.data()), int(sizeof batch.values)) != 1)
+            batch.values.fill(0);
+        batch.used = 0;
+    }
+    return fmt::format("{:08x}", batch.values[batch.used++]);
 }
 
 bool Server::sendWithConnectionId(const std::string& connectionId, const std::optional<std::string>& confirmationId,

@@ -9,6 +9,11 @@ long Synchronizer::nextTag() {
     return tag;
 }
 
+bool Synchronizer::isIssued(long tag) const {
+    std::lock_guard lock(mutex_);
+    return tags_.contains(tag);
+}
+
 void Synchronizer::wait(long tag) {
     std::unique_lock lock(mutex_);
     auto found = tags_.find(tag);

@@ -20,6 +20,8 @@ public:
     Synchronizer() = default;
 
     long nextTag();
+    // Whether the tag is issued and not yet released: the one kind a wait may be for.
+    bool isIssued(long tag) const;
     // Blocks while the tag's operation is awaited; returns at once for an unknown tag.
     void wait(long tag);
     void signal(long tag) { signal(tag, std::nullopt); }

@@ -74,6 +74,38 @@ void ProtocolParser::updateReadyLocked() {
     if (contentOffset_ > 0 && !error_ && written_ >= contentOffset_ + contentLength_) ready_ = true;
 }
 
+size_t ProtocolParser::writeFrom(const uint8_t* data, size_t count) {
+    std::lock_guard lock(lock_);
+    size_t taken = 0;
+    while (taken < count) {
+        const size_t wanted = wantedLocked(data + taken, count - taken);
+        if (wanted == 0) break;
+        writeLocked(data + taken, wanted, 0, static_cast<int64_t>(wanted));
+        taken += wanted;
+    }
+    return taken;
+}
+
+size_t ProtocolParser::wantedLocked(const uint8_t* data, size_t count) const {
+    if (ready_ || error_ || count == 0) return 0;
+    if (contentOffset_ > 0) return static_cast<size_t>(std::min<int64_t>(getMissingLengthLocked(), count));
+    // The header's kind shows in its first three bytes.
+    if (written_ < 3) return std::min<size_t>(static_cast<size_t>(3 - written_), count);
+    if (!(buffer_[0] == 'Q' && buffer_[1] == 'M' && buffer_[2] == '\n')) {
+        const auto size = static_cast<int64_t>(AudioPacketHeader::kSize);
+        return written_ < size ? std::min<size_t>(static_cast<size_t>(size - written_), count) : 1;
+    }
+    // A text header ends with two line feeds, which may meet across the bytes written.
+    if (buffer_[static_cast<size_t>(written_ - 1)] == '\n' && data[0] == '\n') return 1;
+    const uint8_t* const end = data + count;
+    for (const uint8_t* at = data; at < end; ++at) {
+        at = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (at == nullptr) break;
+        if (at + 1 < end && at[1] == '\n') return static_cast<size_t>(at + 2 - data);
+    }
+    return count;
+}
+
 int64_t ProtocolParser::getMissingLength() const {
     std::lock_guard lock(lock_);
     return getMissingLengthLocked();

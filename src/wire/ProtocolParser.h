@@ -52,6 +52,13 @@ public:
     void write(const std::vector<uint8_t>& data, int64_t start, int64_t count);
     void write(const uint8_t* data, size_t size, int64_t start, int64_t count);
 
+    // Appends from the bytes what the packet under way still takes, and answers how
+    // many that was: the header up to its end (all of them while it goes on), then
+    // the missing body; nothing once the packet is complete or the parser failed.
+    // What follows belongs to the next packet. The same as writing getMissingLength()
+    // bytes at a time, with one look at the bytes instead of one a header byte.
+    size_t writeFrom(const uint8_t* data, size_t count);
+
     // 0 when the packet is complete or the parser failed; 1 while the header is
     // incomplete; otherwise the bytes still missing from the body.
     int64_t getMissingLength() const;
@@ -160,6 +167,8 @@ private:
     void parseTextHeaderLocked();
     void readHeaderLine(int64_t start, int64_t length, int64_t& contentLength);
     int64_t getMissingLengthLocked() const;
+    // How many of the bytes the packet under way takes next (see writeFrom).
+    size_t wantedLocked(const uint8_t* data, size_t count) const;
     // Makes the buffer hold at least size bytes, growing in whole steps.
     void reserveLocked(int64_t size);
     // Turns the body of a complete packet into its plain form; a stop leaves the state

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -275,6 +276,24 @@ TEST(TextTest, ComparisonsAndPrefixes) {
     EXPECT_FALSE(text::endsWith("hello", std::nullopt));
     EXPECT_TRUE(text::startsWithIgnoreCase("Hello", "hE"));
     EXPECT_FALSE(text::startsWithIgnoreCase("Hello", std::nullopt));
+}
+
+// ASCII texts (the ids of every packet) fold and compare on their bytes: as Unicode's
+// full case folding does, for every pair of characters and for texts of several.
+TEST(TextTest, AsciiFoldsAndComparesAsUnicodeDoes) {
+    std::vector<std::string> texts = {"", "abc", "ABC", "aBd", "ab", "abcd", "a\0b"s, "A\0"s, "1f3a9c0e", "1F3A9C0E"};
+    for (int c = 0; c < 0x80; ++c) texts.push_back(std::string(1, char(c)));
+    auto unicode = [](const std::string& text) { return icu::UnicodeString::fromUTF8(text); };
+    for (const auto& a : texts) {
+        std::string folded;
+        unicode(a).foldCase(U_FOLD_CASE_DEFAULT).toUTF8String(folded);
+        EXPECT_EQ(text::foldCase(a), folded) << testing::PrintToString(a);
+        for (const auto& b : texts) {
+            const int expected = unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT);
+            EXPECT_EQ(text::compareIgnoreCase(a, b), expected < 0 ? -1 : (expected > 0 ? 1 : 0))
+                << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+        }
+    }
 }
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }

@@ -358,6 +358,29 @@ TEST_F(IncomingTest, TheClientsOwnRequestsAreSentAndAnsweredWhileTheEngineThread
     EXPECT_EQ(supernode_.requests().size(), 2u);
 }
 
+// A request's connection that has its reply leaves the engine's queues when it
+// closes: it stayed queued 30 s, and each request's made the list that every later
+// one searched and inserted in longer. A copy of its reply is still dropped as one
+// handed on already; what comes with new ids is the supernode's own request.
+TEST_F(IncomingTest, AClosedConnectionThatHadItsReplyLeavesNothingQueuedButItsCopiesAreDropped) {
+    supernode_.setAnswer(testnet::Supernode::Answer::Reply);
+    auto connection = std::make_shared<ConnectionUdp>();
+    connection->connect(supernodeUdp());
+    const auto rid = connection->createConfirmationId();
+    ASSERT_TRUE(rid);
+    const std::string cid = connection->connectionId().value_or("");
+    connection->send(request(cid, rid), true);
+    ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));
+    ProtocolParser parser;
+    ASSERT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
+    connection->disconnect();
+    toClient(ClientPushes::request("bob", cid, *rid));
+    pass();
+    EXPECT_TRUE(handedOn(0)) << "a copy of the reply";
+    toClient(ClientPushes::request("bob", cid, "new"));
+    EXPECT_TRUE(handedOn(1)) << "a request under the closed connection's id";
+}
+
 TEST_F(IncomingTest, ADatagramThatConfirmsASendAndCarriesAPeersRequestHandsTheRequestToTheEngineThread) {
     supernode_.setAnswer(testnet::Supernode::Answer::Nothing);
     auto subscription = std::make_shared<RecordingSubscription>();

@@ -263,6 +263,51 @@ TEST(ProtocolParserStream, ChunkedFeedingGivesTheSameBodies) {
     }
 }
 
+// What the pipe's packets give when cut into chunks of the size and taken with
+// writeFrom as the transport takes them, or, with chunk 0, asked for a header byte
+// at a time: each packet's kind, body and the bytes it held, then "failed" if the
+// stream broke.
+std::vector<std::string> packetsOf(const std::vector<uint8_t>& stream, size_t chunk) {
+    ProtocolParser parser;
+    std::vector<std::string> seen;
+    size_t position = 0;
+    while (position < stream.size() && !parser.isFailed()) {
+        if (chunk == 0) {
+            feedAsAsked(parser, stream, position);
+        } else {
+            const size_t end = std::min(stream.size(), (position / chunk + 1) * chunk);
+            const size_t taken = parser.writeFrom(stream.data() + position, end - position);
+            position += taken;
+            if (taken == 0 && !parser.isDone()) break;
+        }
+        if (!parser.isDone()) continue;
+        seen.push_back(std::to_string(int(parser.contentType())) + ":" + std::to_string(parser.written()) + ":" +
+                       parser.getBodyString().value_or("<none>"));
+        parser.nextPacket();
+    }
+    if (parser.isFailed()) seen.push_back("failed");
+    return seen;
+}
+
+// The transport took a packet's header from the pipe's bytes one byte a write, with
+// a lock and a look at the header each, 45 times a reply. writeFrom takes the header
+// to its end and the body at once, and exactly the packet's bytes: cut anywhere, the
+// stream gives the packets that feeding a byte at a time gives.
+TEST(ProtocolParserStream, WriteFromTakesEachPacketExactlyWhereverTheStreamIsCut) {
+    const auto packets = concat(concat(concat(bytes("QM\nct:json\ncid:1\nrid:2\ncl:7\n\n{\"a\":1}"),
+                                              bytes("QM\nct:confirm\ncid:1\nrid:2\ncl:0\n\n")),
+                                       concat(TovikProtocol::getUdpAudioHeaderWithMessageId(5, 6, 3), {7, 8, 9})),
+                                concat(compressedPacket(R"({"b":2})"), bytes("QM\nct:snka\ncl:0\n\n")));
+    const auto expected = packetsOf(packets, 0);
+    ASSERT_EQ(expected.size(), 5u);
+    for (size_t chunk = 1; chunk <= packets.size(); ++chunk) EXPECT_EQ(packetsOf(packets, chunk), expected) << chunk;
+    // A broken stream fails the same way.
+    const auto broken = concat(bytes("QM\nct:json\ncl:2\n\n{}"), bytes("QM\nno length\n\n{}"));
+    const auto failed = packetsOf(broken, 0);
+    ASSERT_EQ(failed.back(), "failed");
+    for (size_t chunk : {1u, 5u, 19u, 20u, 100u}) EXPECT_EQ(packetsOf(broken, chunk), failed) << chunk;
+}
+
 TEST(ProtocolParserInflate, InflatedBodyMovesTheFollowingPacket) {
     const std::string body(3000, 'z');  // compresses far below its length
     const auto packets = concat(compressedPacket(body), bytes("QM\nct:json\ncl:2\n\n[]"));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
     void wake() const { receiving::wake(wakeDescriptor_); }
 
     // Hands the call to the thread while it runs, waking it when no other call
-    // waited; else queues it on the delegate queue, where `deliver` makes it.
+    // waited, unless the thread hands it to itself (it takes its calls before it
+    // waits again); else queues it on the delegate queue, where `deliver` makes it.
     template <class Deliver>
     void handOver(Call call, DispatchQueue& queue, Deliver deliver) {
         if (!running()) {
@@ -52,11 +54,14 @@ public:
         }
         const bool idle = calls_.empty();
         calls_.push_back(std::move(call));
-        if (idle) wake();
+        if (idle && std::this_thread::get_id() != thread_) wake();
     }
 
     // On the thread: the calls handed to it since it last took them.
-    std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
+    std::vector<Call> takeCalls() {
+        thread_ = std::this_thread::get_id();
+        return std::exchange(calls_, {});
+    }
     // On the thread, once it has made its last call: later calls go to the delegate queue.
     void end() {
         receiving::closeWakeDescriptor(wakeDescriptor_);
@@ -105,6 +110,7 @@ private:
     // ends: the thread reads it in its wait without the lock.
     int wakeDescriptor_ = -1;
     std::vector<Call> calls_;  // in order
+    std::thread::id thread_;   // the thread's, once it took its calls
     bool waiting_ = false;
     std::condition_variable waitEnded_;
 };

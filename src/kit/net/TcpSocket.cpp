@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <future>
 #include <thread>
+#include <utility>
 #include <variant>
 
 namespace tovik::kit::net {
@@ -62,6 +63,14 @@ struct TcpSocket::Impl {
     asio::strand<asio::io_context::executor_type> strand{ioContext().get_executor()};
     asio::ip::tcp::socket socket{ioContext()};
     std::shared_ptr<TlsSession> tls;
+    // A plain connection's descriptor, once Asio let it go: in Asio's reactor, each
+    // packet that comes would wake the I/O thread too, for nothing, since the
+    // receiving thread reads it.
+    int descriptor = -1;
+    // A copy of it in the reactor only while writes wait for room. A socket, not a
+    // plain descriptor: its sends pass MSG_NOSIGNAL, where a descriptor's writev to a
+    // connection already shut down raises SIGPIPE and ends the program.
+    asio::ip::tcp::socket writer{ioContext()};
 };
 
 std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate,
@@ -186,11 +195,15 @@ void TcpSocket::onConnectDone(const std::string& host, int port, std::optional<T
     if (tls) {
         startHandshake(generation_, std::move(*tls));
     } else {
+        asio::error_code code;
+        const int descriptor = impl_->socket.release(code);
+        if (code) return closeWith(errorOf(code));
+        impl_->descriptor = descriptor;
         {
             std::lock_guard lock(writeMutex_);
-            directDescriptor_ = impl_->socket.native_handle();
+            directDescriptor_ = descriptor;
         }
-        startReceiving(impl_->socket.native_handle());
+        startReceiving(descriptor);
     }
     pumpReads();
     pumpWrites();
@@ -294,13 +307,16 @@ void TcpSocket::startHandshake(uint64_t generation, TlsSettings settings) {
                               }));
 }
 
-void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag) {
+void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag, bool reported) {
     {
         std::lock_guard lock(writeMutex_);
         if (directDescriptor_ >= 0 && queuedWrites_ == 0 && !data.empty()) {
             ssize_t sent = ::send(directDescriptor_, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (sent == static_cast<ssize_t>(data.size())) {
-                toDelegate([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.onWritten(socket, tag); });
+                if (reported)
+                    toDelegate([tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                        delegate.onWritten(socket, tag);
+                    });
                 return;
             }
             // The rest, or the whole on a full buffer or a failure (the strand's write
@@ -309,13 +325,15 @@ void TcpSocket::write(std::vector<uint8_t> data, double timeoutSeconds, long tag
         }
         ++queuedWrites_;
     }
-    asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data), timeoutSeconds, tag]() mutable {
+    asio::post(impl_->strand, [self = shared_from_this(), data = std::move(data), timeoutSeconds, tag,
+                                reported]() mutable {
         if (self->state_ == State::Idle) return self->finishQueuedWrites(1);
         Operation operation;
         operation.id = ++self->nextOperationId_;
         operation.tag = tag;
         operation.timeout = timeoutSeconds;
         operation.data = std::move(data);
+        operation.reported = reported;
         self->writes_.push_back(std::move(operation));
         self->pumpWrites();
     });
@@ -341,22 +359,33 @@ void TcpSocket::unread(std::vector<uint8_t> data) {
 }
 
 void TcpSocket::readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag) {
+    Operation operation;
+    operation.tag = tag;
+    operation.timeout = timeoutSeconds;
+    operation.buffer = buffer ? buffer + offset : nullptr;
+    operation.maxLength = maxLength;
     {
+        // The receiving thread serves a plain connection's reads: the strand would
+        // only put this one in their line, its thread woken for each read (a pipe
+        // reads again after every packet). A close or a failure lets the receiving
+        // thread's descriptor go under this lock before the reads are emptied.
         std::lock_guard lock(receiveMutex_);
+        if (receiveDescriptor_ >= 0 && queuedReads_ == 0) {
+            operation.id = ++nextOperationId_;
+            reads_.push_back(std::move(operation));
+            serveReadsLocked();
+            if (receivePaused_ && held_.size() < kHeldBytes) receiver_.wake();
+            return;
+        }
         ++queuedReads_;
     }
-    asio::post(impl_->strand, [self = shared_from_this(), buffer, offset, maxLength, timeoutSeconds, tag] {
+    asio::post(impl_->strand, [self = shared_from_this(), operation = std::move(operation)]() mutable {
         if (self->state_ == State::Idle) {
             std::lock_guard lock(self->receiveMutex_);
             --self->queuedReads_;
             return;
         }
-        Operation operation;
         operation.id = ++self->nextOperationId_;
-        operation.tag = tag;
-        operation.timeout = timeoutSeconds;
-        operation.buffer = buffer ? buffer + offset : nullptr;
-        operation.maxLength = maxLength;
         {
             std::lock_guard lock(self->receiveMutex_);
             --self->queuedReads_;
@@ -464,15 +493,30 @@ void TcpSocket::pumpWrites() {
             if (code) return self->closeWith(errorOf(code));
             Operation finished = std::move(self->writes_.front());
             self->writes_.pop_front();
+            if (self->writes_.empty() && self->impl_->writer.is_open()) {
+                asio::error_code ignored;
+                self->impl_->writer.close(ignored);
+            }
             if (finished.timer) Clock::cancel(finished.timer);
-            self->toDelegate([tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
-                delegate.onWritten(socket, tag);
-            });
+            if (finished.reported)
+                self->toDelegate([tag = finished.tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                    delegate.onWritten(socket, tag);
+                });
             self->finishQueuedWrites(1);
             self->pumpWrites();
         });
-    if (impl_->tls) asio::async_write(impl_->tls->stream, asio::buffer(operation.data), std::move(done));
-    else asio::async_write(impl_->socket, asio::buffer(operation.data), std::move(done));
+    if (impl_->tls) return asio::async_write(impl_->tls->stream, asio::buffer(operation.data), std::move(done));
+    if (!impl_->writer.is_open()) {
+        asio::error_code code;
+        const int copy = ::dup(impl_->descriptor);
+        if (copy >= 0) impl_->writer.assign(ipv4_ ? asio::ip::tcp::v4() : asio::ip::tcp::v6(), copy, code);
+        if (copy < 0 || code) {
+            if (copy >= 0) ::close(copy);
+            writeInFlight_ = false;
+            return closeWith(errorOf(copy < 0 ? asio::error_code(errno, asio::system_category()) : code));
+        }
+    }
+    asio::async_write(impl_->writer, asio::buffer(operation.data), std::move(done));
 }
 
 void TcpSocket::finishQueuedWrites(size_t count) {
@@ -550,6 +594,8 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
     }
     asio::error_code ignored;
     impl_->socket.close(ignored);
+    impl_->writer.close(ignored);
+    if (impl_->descriptor >= 0) ::close(std::exchange(impl_->descriptor, -1));
     impl_->tls.reset();
     handshaking_ = readInFlight_ = writeInFlight_ = false;
     secure_ = false;
@@ -561,7 +607,10 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
 
 void TcpSocket::performWithDescriptor(const std::function<void(int descriptor, bool ipv4)>& block) {
     auto run = [this, &block] {
-        int descriptor = state_ == State::Connected && impl_->socket.is_open() ? impl_->socket.native_handle() : -1;
+        int descriptor = state_ != State::Connected ? -1
+                         : impl_->descriptor >= 0 ? impl_->descriptor
+                         : impl_->socket.is_open() ? impl_->socket.native_handle()
+                                                   : -1;
         block(descriptor, ipv4_);
     };
     if (impl_->strand.running_in_this_thread()) return run();

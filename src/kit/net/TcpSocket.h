@@ -69,7 +69,9 @@ struct TlsSettings {
 // follows from the internal queue, in order. A thread of the connection's own
 // ("kit.net.tcp") waits for its bytes and makes every callback itself, in turn
 // with the delegate queue's other blocks (DispatchQueue::sync), so that a reply
-// reaches its delegate without a hand-off between threads. Over TLS the internal
+// reaches its delegate without a hand-off between threads; once connected, Asio's
+// reactor lets the plain descriptor go (it holds a copy only while writes wait for
+// room), so that the bytes that come wake that thread alone. Over TLS the internal
 // queue reads, and the callbacks are queued on the delegate queue.
 //
 // Once connected (and secured), the socket keeps reading whether or not the owner
@@ -99,8 +101,11 @@ public:
     // Closes the connection; the disconnect callback follows (none when idle).
     void disconnect();
 
-    // Queues the bytes; timeoutSeconds of 0 or less: no time limit.
-    void write(std::vector<uint8_t> data, double timeoutSeconds, long tag);
+    // Queues the bytes; timeoutSeconds of 0 or less: no time limit. An unreported
+    // write makes no onWritten callback, for an owner that waits for none: the
+    // callback of a write made on the caller's thread wakes the receiving thread,
+    // which a reply may be waiting for. A failed write still ends the connection.
+    void write(std::vector<uint8_t> data, double timeoutSeconds, long tag, bool reported = true);
     // Reads whatever arrives next.
     void read(double timeoutSeconds, long tag);
     // Puts bytes back in front of what was received: the next reads get them first.
@@ -109,6 +114,8 @@ public:
     // Reads what arrives next into buffer + offset, at most maxLength bytes. The
     // buffer must stay valid until the read callback or the disconnect callback.
     // While the buffer waits with nothing held, the bytes are received straight into it.
+    // Over a plain connection a read that no earlier read or put-back waits before
+    // joins the receiving thread's reads on the caller's thread.
     void readInto(uint8_t* buffer, size_t offset, size_t maxLength, double timeoutSeconds, long tag);
     // Takes up to maxLength of the bytes already held into buffer at once, on the
     // caller's thread and without a callback, when no earlier read or put-back is
@@ -144,6 +151,7 @@ private:
         uint8_t* buffer = nullptr;  // where to read to; null: an own buffer
         size_t maxLength = 0;
         bool waiting = false;  // a read at the front whose time-out runs
+        bool reported = true;  // a write that ends in onWritten
     };
 
     TcpSocket(std::weak_ptr<TcpSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue);
@@ -199,8 +207,8 @@ private:
     std::atomic<bool> ipv4_{true};
     std::atomic<bool> secure_{false};
 
+    std::atomic<uint64_t> nextOperationId_{0};
     // Strand-only state.
-    uint64_t nextOperationId_ = 0;
     Clock::TimerId connectTimer_ = 0;
     bool handshaking_ = false;
     bool readInFlight_ = false;  // the TLS connection's own read

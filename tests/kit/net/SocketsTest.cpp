@@ -305,6 +305,34 @@ TEST_F(TcpSocketTest, WritesBeyondTheSendBufferArriveWholeAndInOrder) {
     EXPECT_EQ(delegate_->countStartingWith("written "), kWrites);
 }
 
+// A pipe's writer waits for no write: its writes are unreported, on the caller's
+// thread and through the socket's queue once the send buffer is full alike, and
+// arrive as reported ones do.
+TEST_F(TcpSocketTest, UnreportedWritesArriveInOrderWithoutACallback) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    constexpr int kWrites = 32;
+    constexpr size_t kSize = 64 * 1024;  // more than the send buffer takes at once
+    socket_->write({'a'}, 5, 100, false);
+    for (int i = 0; i < kWrites; ++i)
+        socket_->write(std::vector<uint8_t>(kSize, static_cast<uint8_t>(i)), 5, i, i == kWrites - 1);
+    std::vector<uint8_t> got(1 + kWrites * kSize);
+    asio::read(*remote, asio::buffer(got));
+    EXPECT_EQ(got[0], 'a');
+    for (int i = 0; i < kWrites; ++i) ASSERT_EQ(got[1 + (i + 1) * kSize - 1], static_cast<uint8_t>(i)) << i;
+    ASSERT_TRUE(eventually([&] { return delegate_->has("written " + std::to_string(kWrites - 1)); }));
+    EXPECT_EQ(delegate_->countStartingWith("written "), 1u);
+    // Past a full send buffer the socket writes on, and reads, as before.
+    socket_->write({'z'}, 5, 200);
+    std::array<char, 1> last{};
+    asio::read(*remote, asio::buffer(last));
+    EXPECT_EQ(last[0], 'z');
+    socket_->read(5, 12);
+    asio::write(*remote, asio::buffer(std::string("ok")));
+    EXPECT_TRUE(eventually([&] { return delegate_->has("read 12 ok"); }));
+}
+
 // Writers on several threads at once, some on the caller's thread, some through the
 // socket's queue once the send buffer is full: each thread's writes reach the peer
 // whole and in the order it made them, and each is reported written.
