@@ -71,6 +71,14 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
             result = known->contact() && known->contact()->isSame(contact) ? InBeginAccepted : InBeginRefused;
             return;
         }
+        // A tunnel's packets carry its id where a message's carry the message's: another
+        // sender's message under that id would take them, and both messages be lost.
+        if (const auto tunnel = tunnels_.findTunnelInWithId(messageId);
+            tunnel && !(tunnel->contact() && tunnel->contact()->isSame(contact))) {
+            TLOG_INFO("[MM]->MIB Refusing message [{}] from {}: the id is the tunnel of {}", messageId,
+                      logNameOf(contact), logNameOf(tunnel->contact()));
+            return;
+        }
         const auto channel = std::dynamic_pointer_cast<Channel>(contact);
         if (channel) {
             channel->setLastActiveUser(std::string());

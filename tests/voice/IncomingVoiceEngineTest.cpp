@@ -489,6 +489,21 @@ TEST_F(IncomingTunnelTest, ABeginOfTheSendersOwnEndsHisTunnelsOpenMessage) {
     EXPECT_FALSE(engine()->findIncoming(7)->isComplete());
 }
 
+// Kim's begin under the id of bob's tunnel would take the tunnel's packets, which carry
+// its id: it is refused as one under the id of bob's message is, and bob's packets stay
+// his. Bob's own begin under it ends his tunnel's message as any of his does.
+TEST_F(IncomingTunnelTest, ABeginUnderTheIdOfAnotherSendersTunnelIsRefused) {
+    const auto tunnel = open(bob_);
+    ASSERT_NE(tunnel, nullptr);
+    EXPECT_EQ(begin(kim_, tunnel->tunnelId()), MessageManager::InBeginRefused);
+    engine()->onMessageInData(tunnel->tunnelId(), 0, std::vector<uint8_t>(20, 1));
+    drain();
+    EXPECT_TRUE(messagesOf(kim_).empty());
+    ASSERT_EQ(messagesOf(bob_).size(), 1u);
+    EXPECT_EQ(messagesOf(bob_)[0]->slotCount(), 1);
+    EXPECT_EQ(begin(bob_, tunnel->tunnelId()), MessageManager::InBeginAccepted);
+}
+
 // Bob's message over his tunnel whose own pause never comes, lost, or taken by the
 // message before it, whose pause never came either (a pause goes to the oldest
 // message that a jump ended before its pause), still ends: at the jump of his next
