@@ -16,10 +16,15 @@ inline constexpr const char* kThirdPartyLeakSuppressions = "leak:libfontconfig.s
 // hand-over orders. Pango also shapes every thread's text in one cached harfbuzz
 // buffer, taken and given back under such a lock (a try-lock; a thread that finds it
 // taken shapes in a buffer of its own); pango's frames do not show, harfbuzz's do.
+// Cairo keeps pools of the objects a drawing frees (its patterns among them) and
+// hands them to the next drawing on any thread through atomic operations, which the
+// checker cannot see either: two threads that each draw into their own surface (the
+// window, and a test network painting pictures on its web threads) seem to share them.
 inline constexpr const char* kThirdPartyRaceSuppressions =
     "race:libfontconfig.so\n"    // fontconfig's sets, filled on pango's threads
     "race:libpangoft2-1.0.so\n"  // pango's font maps, read after the hand-over
     "race:libglib-2.0.so\n"      // glib's thread data, freed after those threads end
-    "race:libharfbuzz.so\n";     // pango's shared shaping buffer, used under its lock
+    "race:libharfbuzz.so\n"      // pango's shared shaping buffer, used under its lock
+    "race:libcairo.so\n";        // cairo's pools of freed objects, taken atomically
 
 }  // namespace tovik::kit
