@@ -119,7 +119,8 @@ public:
     // status (the network telling it is not enough: a talk to him is refused until
     // the client has read it). Its lines are read by a "state" request now and then.
     bool awaitPresenceOf(const std::string& user, double seconds = kHangBoundSeconds);
-    // Whether the lines read so far show that presence taken in, as above.
+    // Whether the lines read so far show that presence taken in, as above (a channel's
+    // status too).
     bool tookPresenceOf(const std::string& user) const;
     // Whether an event line of that name was read so far.
     bool told(const std::string& event) const;

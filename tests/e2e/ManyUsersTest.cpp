@@ -115,6 +115,7 @@ protected:
 TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHubKeepsItAcrossARestart) {
     const auto senders = users(1, kSenders);
     ASSERT_EQ(crowd_->befriend(kHub, senders), "");
+    std::printf("before: hub's memory %.1f MB\n", hub().residentBytes() / 1e6);
 
     // Every sender's alerts and voice, all at once, round after round.
     const auto hubHolds = [&](int rounds) {
@@ -160,8 +161,11 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
     for (const char* op : {"channeladd", "channelconnect"})
         ASSERT_EQ(crowd_->askAll(members, [&](const std::string&) { return json{{"op", op}, {"channel", kChannel}}; }),
                   "");
+    // Each opens it once its status came (a look shows it on the talk screen, which asks
+    // the login server for its details).
     const auto offline = crowd_->awaitEach(members, [&](const std::string&, ClientProgram& member) {
-        return member.send({{"op", "select"}, {"channel", kChannel}}).value("online", false);
+        return member.tookPresenceOf(kChannel) &&
+               member.send({{"op", "select"}, {"channel", kChannel}}).value("online", false);
     });
     ASSERT_EQ(offline, std::vector<std::string>{}) << testnet_.logEnd();
 
@@ -212,6 +216,7 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
         return hub.told("EVENT_SIGN_IN_COMPLETED");
     }).empty())
         << hub().logEnd();
+    std::printf("started again: hub's memory %.1f MB\n", hub().residentBytes() / 1e6);
     for (const auto& [contact, before] : kept) {
         const json about = contact == kChannel ? json{{"channel", contact}} : json{{"user", contact}};
         EXPECT_EQ(storedForm(historyAbout(hub(), about)), storedForm(before)) << contact;
