@@ -96,16 +96,21 @@ struct Crowd {
                 fail(hubName(contacts) + " could not be busy");
         }
     }
-    // Waits until the client's history holds what was sent to it.
+    // Waits until the client's history holds what was sent to it. Each look asks for
+    // the whole history once: a look per sender would cost the client more work the
+    // more senders it has, and that work would count as its own.
     void awaitHistory(const std::string& hub, const std::vector<std::string>& senders) {
         const auto missing = clients->awaitEach({hub}, [&](const std::string&, ClientProgram& client) {
-            for (const auto& sender : senders) {
-                const json contact{{"user", sender}};
-                if (incoming(client, contact, "am") < alertsSent[hub + sender] ||
-                    incoming(client, contact, "ai") < voiceSent[hub + sender])
-                    return false;
-            }
-            return true;
+            std::map<std::string, size_t> alerts, voice;
+            for (const auto& entry : tovik::test::historyAbout(client, json::object()))
+                if (entry.value("incoming", false)) {
+                    const std::string kind = entry.value("kind", ""), sender = entry.value("contact", "");
+                    alerts[sender] += kind == "am";
+                    voice[sender] += kind == "ai";
+                }
+            return std::all_of(senders.begin(), senders.end(), [&](const std::string& sender) {
+                return alerts[sender] >= alertsSent[hub + sender] && voice[sender] >= voiceSent[hub + sender];
+            });
         });
         if (!missing.empty()) fail(hub + " did not get every message: " + clients->at(hub).logEnd());
     }
