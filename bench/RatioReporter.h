@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
         if (all.empty()) return 0;
         std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
         return all[all.size() / 2];
+    }
+    // The mean of the repetitions' values of a counter, for a growth that each adds to.
+    double meanCounter(const std::string& name, const std::string& counter) {
+        const std::vector<double>& all = counters[name][counter];
+        return all.empty() ? 0 : std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
     }
     // The least of the repetitions' values of a counter.
     double leastCounter(const std::string& name, const std::string& counter) {

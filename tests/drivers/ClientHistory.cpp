@@ -6,8 +6,14 @@
 namespace tovik::test {
 
 std::vector<nlohmann::json> historyOf(ControlledProgram& client, const std::string& user) {
+    return historyAbout(client, {{"user", user}});
+}
+
+std::vector<nlohmann::json> historyAbout(ControlledProgram& client, const nlohmann::json& contact) {
+    nlohmann::json request = contact;
+    request["op"] = "history";
     const size_t from = client.events().size();
-    if (!ok(client.send({{"op", "history"}, {"user", user}}))) return {};
+    if (!ok(client.send(request))) return {};
     std::vector<nlohmann::json> entries;
     for (size_t i = from; i < client.events().size(); ++i)
         if (client.events()[i].value("event", "") == "history_entry") entries.push_back(client.events()[i]);

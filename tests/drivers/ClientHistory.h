@@ -12,6 +12,8 @@ namespace tovik::test {
 
 // The "history_entry" lines the client writes for a "history" op about that user.
 std::vector<nlohmann::json> historyOf(ControlledProgram& client, const std::string& user);
+// The same about a user or a channel: {"user": name} or {"channel": name}.
+std::vector<nlohmann::json> historyAbout(ControlledProgram& client, const nlohmann::json& contact);
 
 // Waits (real time, bounded) until the user's history at the client passes the check.
 bool historyShows(ControlledProgram& client, const std::string& user,

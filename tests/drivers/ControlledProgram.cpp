@@ -1,5 +1,6 @@
 #include "drivers/ControlledProgram.h"
 
+#include "drivers/SourceFolders.h"
 #include "support/Eventually.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,10 @@ std::filesystem::path dataFolder() { return std::getenv("TOVIK_HOME"); }
 std::string testnetProgram() { return TOVIK_TESTNET_PROGRAM; }
 
 std::string clientProgram() { return TOVIK_CLIENT_PROGRAM; }
+
+std::string releaseTestnetProgram() { return (projectFolder() / "build/release/testnet/testnet").string(); }
+
+std::string releaseClientProgram() { return (projectFolder() / "build/release/src/tovik").string(); }
 
 namespace {
 
@@ -54,6 +60,10 @@ std::vector<char*> execArray(std::vector<std::string>& words) {
 ControlledProgram::ControlledProgram(const std::string& program, const std::vector<std::string>& arguments,
                                      const Environment& environment, std::filesystem::path logFile)
     : logFile_(std::move(logFile)) {
+    // A request to a program that has ended fails as a write, as a test reports it,
+    // instead of ending this process with it.
+    static const bool pipeSignalIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -127,6 +137,18 @@ nlohmann::json ControlledProgram::send(nlohmann::json request, double boundSecon
     return nullptr;
 }
 
+void ControlledProgram::readWritten() {
+    while (output_ >= 0) {
+        if (pending_.find('\n') == std::string::npos) {
+            pollfd watched{output_, POLLIN, 0};
+            if (poll(&watched, 1, 0) <= 0) return;
+        }
+        const auto line = readLine();
+        if (line.is_null()) return;
+        if (line.contains("event") && !line.contains("ok")) events_.push_back(line);
+    }
+}
+
 int ControlledProgram::finish(double boundSeconds) {
     if (input_ >= 0) close(input_);
     input_ = -1;
@@ -157,6 +179,21 @@ int ControlledProgram::reap(double boundSeconds) {
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int64_t ControlledProgram::residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+double ControlledProgram::processorSeconds() const {
+    // The process's own clock counts nanoseconds; /proc counts ticks of 10 ms.
+    clockid_t clock;
+    timespec used{};
+    if (pid_ <= 0 || clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
 std::string ControlledProgram::log() const {
     std::ifstream in(logFile_);
     std::stringstream text;
@@ -164,8 +201,14 @@ std::string ControlledProgram::log() const {
     return text.str();
 }
 
-TestnetProgram::TestnetProgram(const std::vector<std::string>& options)
-    : ControlledProgram(testnetProgram(),
+std::string ControlledProgram::logEnd() const {
+    constexpr size_t kShown = 6000;
+    const std::string whole = log();
+    return whole.substr(whole.size() > kShown ? whole.size() - kShown : 0);
+}
+
+TestnetProgram::TestnetProgram(const std::vector<std::string>& options, const std::string& program)
+    : ControlledProgram(program,
                         [&] {
                             std::vector<std::string> arguments{"--control", "--resources-out",
                                                                (dataFolder() / "testnet-resources").string()};
@@ -210,8 +253,8 @@ ClientProgram::ClientProgram(const std::string& name, const std::string& resourc
                         dataFolder() / (name + ".log")) {}
 
 ClientProgram::ClientProgram(const std::string& name, const std::string& resources,
-                             const std::vector<std::string>& arguments)
-    : ControlledProgram(clientProgram(),
+                             const std::vector<std::string>& arguments, const std::string& program)
+    : ControlledProgram(program,
                         [&] {
                             std::vector<std::string> all{"--control"};
                             all.insert(all.end(), arguments.begin(), arguments.end());
@@ -227,20 +270,26 @@ nlohmann::json ClientProgram::wait(const std::string& event, std::optional<int> 
     return ok(reply) ? reply["event"] : nlohmann::json();
 }
 
+bool ClientProgram::tookPresenceOf(const std::string& user) const {
+    return std::any_of(events().begin(), events().end(), [&](const nlohmann::json& event) {
+        const auto names = event.value("contacts", nlohmann::json::array());
+        return event.value("event", "") == "EVENT_CONTACTS_CHANGED" && event.value("statusChange", false) &&
+               std::find(names.begin(), names.end(), nlohmann::json(user)) != names.end();
+    });
+}
+
+bool ClientProgram::told(const std::string& event) const {
+    return std::any_of(events().begin(), events().end(),
+                       [&](const nlohmann::json& line) { return line.value("event", "") == event; });
+}
+
 bool ClientProgram::awaitPresenceOf(const std::string& user, double seconds) {
-    const auto heard = [&] {
-        return std::any_of(events().begin(), events().end(), [&](const nlohmann::json& event) {
-            const auto names = event.value("contacts", nlohmann::json::array());
-            return event.value("event", "") == "EVENT_CONTACTS_CHANGED" && event.value("statusChange", false) &&
-                   std::find(names.begin(), names.end(), nlohmann::json(user)) != names.end();
-        });
-    };
     return eventually(
         [&] {
-            if (heard()) return true;
+            if (tookPresenceOf(user)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             send({{"op", "state"}});
-            return heard();
+            return tookPresenceOf(user);
         },
         seconds);
 }

@@ -21,6 +21,10 @@ std::filesystem::path dataFolder();
 // The built programs the drivers start.
 std::string testnetProgram();
 std::string clientProgram();
+// The Release programs of this checkout, which ./run.sh runs (build/release): a
+// hundred of them fit in memory where a hundred sanitized ones would not.
+std::string releaseTestnetProgram();
+std::string releaseClientProgram();
 
 // A program driven through its control as a child process: requests go to its
 // stdin one a line, replies and events come from its stdout; its stderr (the log)
@@ -42,6 +46,10 @@ public:
     nlohmann::json send(nlohmann::json request, double boundSeconds = kHangBoundSeconds);
     // The event lines read so far.
     const std::vector<nlohmann::json>& events() const { return events_; }
+    // Reads what the program has written by now without waiting, keeping its event
+    // lines: a program that writes many events must be read on, or its output fills
+    // and holds it up.
+    void readWritten();
     // Ends the input and answers the exit status (-1 when killed or not started).
     int finish(double boundSeconds = kHangBoundSeconds);
     // SIGTERM, then the exit status.
@@ -49,6 +57,12 @@ public:
     // SIGKILL: the program ends at once, as in a crash; then the exit status.
     int crash(double boundSeconds = kHangBoundSeconds);
     std::string log() const;
+    // The log's last few thousand characters, where what went wrong shows.
+    std::string logEnd() const;
+    // What the running program takes: its resident memory in bytes (VmRSS) and the
+    // processor time it used so far, user and system, in seconds; 0 when unknown.
+    int64_t residentBytes() const;
+    double processorSeconds() const;
 
     ControlledProgram(const ControlledProgram&) = delete;
     ControlledProgram& operator=(const ControlledProgram&) = delete;
@@ -68,7 +82,8 @@ private:
 // testnet --control with its resources folder in the test's data folder.
 class TestnetProgram : public ControlledProgram {
 public:
-    explicit TestnetProgram(const std::vector<std::string>& options = {});
+    explicit TestnetProgram(const std::vector<std::string>& options = {},
+                            const std::string& program = testnetProgram());
 
     // The first line: {"event":"ready",...}; null when the program did not start.
     const nlohmann::json& ready() const { return ready_; }
@@ -93,7 +108,8 @@ class ClientProgram : public ControlledProgram {
 public:
     ClientProgram(const std::string& name, const std::string& resources);
     // On the real clock, with further arguments (--audio-in, --audio-out, ...).
-    ClientProgram(const std::string& name, const std::string& resources, const std::vector<std::string>& arguments);
+    ClientProgram(const std::string& name, const std::string& resources, const std::vector<std::string>& arguments,
+                  const std::string& program = clientProgram());
 
     // The reply to {"op":"wait",...}: the event, or null when it did not come within
     // the guard (real seconds).
@@ -103,6 +119,11 @@ public:
     // status (the network telling it is not enough: a talk to him is refused until
     // the client has read it). Its lines are read by a "state" request now and then.
     bool awaitPresenceOf(const std::string& user, double seconds = kHangBoundSeconds);
+    // Whether the lines read so far show that presence taken in, as above (a channel's
+    // status too).
+    bool tookPresenceOf(const std::string& user) const;
+    // Whether an event line of that name was read so far.
+    bool told(const std::string& event) const;
     // Registers the user (the password "pw-" and the name) and signs this client in
     // as it: "" once both have happened, else what failed, with the client's log.
     std::string registerAndSignIn(const std::string& name);
