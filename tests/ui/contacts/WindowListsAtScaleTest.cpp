@@ -1,6 +1,6 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts, 120 channels, as the login server hands them out at the
-// sign-in, and 120 contact requests. Each list shows its rows in order, the drags
+// sign-in, 120 contact requests and 120 blocked users. Each list shows its rows in order, the drags
 // reach its last row and it springs back from past its end; the contacts' search
 // keeps the matches in reach; a click on a row near the end opens that row's own
 // screen; and after Offline, then Available (the list dropped and read again), the
@@ -28,6 +28,9 @@
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCellBase.h"
 #include "ui/contacts/ContactsViewController.h"
+#include "ui/contacts/LocalBlockedUserTableViewCell.h"
+#include "ui/profile/BlockedContactsViewController.h"
+#include "ui/profile/UpdateUserInfoViewController.h"
 #include "ui/profile/UserProfileViewController.h"
 #include "ui/talk/TalkViewController.h"
 
@@ -52,6 +55,7 @@ protected:
         if (const auto contact = std::dynamic_pointer_cast<ContactTableViewCellBase>(cell)) return contact->labelTitleText;
         if (const auto request = std::dynamic_pointer_cast<ContactRequestTableViewCell>(cell))
             return request->labelTitleText;
+        if (const auto blocked = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(cell)) return blocked->labelName;
         return nullptr;
     }
     // The rows of the section shown in the window, top to bottom.
@@ -372,6 +376,81 @@ TEST_F(WindowContactRequestsAtScaleTest, TheyShowWholeTheDragsReachTheLastAndIts
     })) << "the click did not open " << row.name << "'s answers\n" << ui_->tree();
     settle();
     ui_->saveScreen("window-requests-at-scale-row-opened");
+}
+
+// 120 blocked users, as the login server hands out the ignore list, opened from the
+// own profile's blocked contacts button; a click on a row unticks it, which Done would
+// lift.
+class WindowBlockedUsersAtScaleTest : public ListsAtScaleFixture {
+protected:
+    static std::string blocked(int entry) { return fmt::format("blocked{:03}", entry); }
+    // Signed in with the blocked users, the own profile from the menu, dragged up to its
+    // blocked contacts button, clicked: that list once it shows them all.
+    std::shared_ptr<BlockedContactsViewController> blockedOfMany() {
+        nlohmann::json ignores = nlohmann::json::array();
+        for (int entry = 0; entry < kRows; ++entry) ignores.push_back({{"name", blocked(entry * 7 % kRows)}});
+        deck_ = signInToTheContacts(
+            "ann", nlohmann::json{{"clts", 5}, {"contact_list", nlohmann::json::array()}, {"ignore_list", ignores}}.dump());
+        if (!deck_) return nullptr;
+        waitForPointer({160, 10});
+        if (!revealMenu(deck_)) return nullptr;
+        click(centreOf(deck_->leftViewController()->layout()->buttonProfile));
+        std::shared_ptr<kit::ui::NavigationController> stack;
+        std::shared_ptr<UpdateUserInfoViewController> editor;
+        if (!pumpUntil([&] {
+                kit::Clock::advance(0.1);
+                stack = std::dynamic_pointer_cast<kit::ui::NavigationController>(deck_->presentedViewController());
+                editor = stack ? std::dynamic_pointer_cast<UpdateUserInfoViewController>(stack->topViewController())
+                               : nullptr;
+                return editor && editor->userInfoCalled();
+            })) {
+            ADD_FAILURE() << "no own profile\n" << ui_->tree();
+            return nullptr;
+        }
+        settle();
+        const auto button = editor->actionButtons().front();
+        for (int i = 0; i < 6 && !(centreOfShown(button) && centreOfShown(button)->y < 480); ++i) {
+            drag({160, 430}, {160, 180});
+            settle();
+        }
+        std::shared_ptr<BlockedContactsViewController> list;
+        clickUntil([&] { return centreOfShown(button); },
+                   [&] {
+                       kit::Clock::advance(0.1);
+                       list = std::dynamic_pointer_cast<BlockedContactsViewController>(stack->topViewController());
+                       return list && list->isVisible() && list->tableBlockedUsers()->numberOfRowsInSection(0) == kRows;
+                   });
+        if (!list || list->tableBlockedUsers()->numberOfRowsInSection(0) != kRows) {
+            ADD_FAILURE() << "no " << kRows << " blocked users\n" << ui_->tree();
+            return nullptr;
+        }
+        settle();
+        ui_->saveScreen("window-blocked-at-scale-opened");
+        return list;
+    }
+};
+
+TEST_F(WindowBlockedUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndAClickUnticksItsRow) {
+    const auto list = blockedOfMany();
+    ASSERT_NE(list, nullptr);
+    const auto& table = list->tableBlockedUsers();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(dragToTheEnd(*table, 0, seen)) << ui_->tree();
+    ui_->saveScreen("window-blocked-at-scale-end");
+    std::vector<std::string> everyone;
+    for (int entry = 0; entry < kRows; ++entry) everyone.push_back(blocked(entry));
+    EXPECT_EQ(seen, everyone) << "the drags showed the rows so";
+    EXPECT_TRUE(rowsFill(*table));
+    springsBackFromPastTheEnd(*table, 0, blocked(kRows - 1), "window-blocked-at-scale-past-the-end");
+
+    const auto rows = shownRows(*table, 0);
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const auto& row = rows[rows.size() - 4];
+    click(centreOf(row.title));
+    settle();
+    ui_->saveScreen("window-blocked-at-scale-row-clicked");
+    for (const auto& entry : list->rows())
+        EXPECT_EQ(entry.selected, entry.user != row.name) << entry.user << (entry.selected ? " ticked" : " unticked");
 }
 
 }  // namespace
