@@ -1,6 +1,6 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts, 120 channels, as the login server hands them out at the
-// sign-in, 120 contact requests and 120 blocked users. Each list shows its rows in order, the drags
+// sign-in, 120 contact requests, 120 blocked users and a channel's 120 users. Each list shows its rows in order, the drags
 // reach its last row and it springs back from past its end; the contacts' search
 // keeps the matches in reach; a click on a row near the end opens that row's own
 // screen; and after Offline, then Available (the list dropped and read again), the
@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "contacts/Contact.h"
+#include "foundation/RsaKeysImpl.h"
 #include "foundation/SystemHelper.h"
 #include "hub/events/NotificationEvents.h"
 #include "kit/ui/Keyboard.h"
@@ -22,6 +23,10 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "signin/AccountManager.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/LoginServer.h"
+#include "testnet/SmartSupernode.h"
+#include "ui/channels/ChannelUsersViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/SelectionViewController.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
@@ -81,29 +86,33 @@ protected:
         return testing::AssertionFailure() << "the last row shown, " << rows.back().row << ", ends at "
                                            << last.y() + last.height() << ", blank down to " << bottom;
     }
-    // Drags the list up (between the two heights), a screen at a time, until it rests
-    // at its end, the names of the section's rows shown along the way gathered in
-    // their order.
+    // Drags the list up over its rows (its shown part, down to the bound), a screen at a
+    // time, until it rests at its end, the names of the section's rows shown along the
+    // way gathered in their order.
     bool dragToTheEnd(const kit::ui::TableView& table, int64_t section, std::vector<std::string>& seen,
-                      double fromY = 430, double toY = 130) {
+                      double bottomBound = 1e9) {
+        const kit::Rect shown = inWindow(table);
+        const double bottom = std::min(bottomBound, shown.y() + shown.height());
+        const double from = bottom - 20, to = shown.y() + 20;
         const auto gather = [&] {
             for (const auto& row : shownRows(table, section))
                 if (std::find(seen.begin(), seen.end(), row.name) == seen.end()) seen.push_back(row.name);
         };
         gather();
         for (int i = 0; i < 80 && table.contentOffset().y < table.maximumContentOffset().y; ++i) {
-            drag({160, fromY}, {160, toY});
+            drag({160, from}, {160, to});
             settle();
             gather();
         }
         return table.contentOffset().y == table.maximumContentOffset().y;
     }
-    // A slow drag past the list's end: it comes back to the end, rows down to its
-    // bottom, the last of them the one named.
+    // A slow drag past the list's end, over its rows: it comes back to the end, rows
+    // down to its bottom, the last of them the one named.
     void springsBackFromPastTheEnd(const kit::ui::TableView& table, int64_t section, const std::string& last,
                                    const std::string& saved) {
         const double end = table.maximumContentOffset().y;
-        drag({160, 450}, {160, 150}, 60);
+        const kit::Rect shown = inWindow(table);
+        drag({160, shown.y() + shown.height() - 10}, {160, shown.y() + 10}, 60);
         settle();
         ui_->saveScreen(saved);
         EXPECT_FALSE(table.isDragging());
@@ -160,7 +169,24 @@ protected:
             if (GetParam().channels) listed["channel"] = true;
             entries.push_back(listed);
         }
-        deck_ = signInToTheContacts("ann", nlohmann::json{{"clts", 5}, {"contact_list", entries}}.dump());
+        const std::string list = nlohmann::json{{"clts", 5}, {"contact_list", entries}}.dump();
+        if (GetParam().channels) {
+            // The first screen is the contacts, or the channels when the channels come
+            // before it is in place.
+            signInByTheControl("ann", list);
+            if (HasFatalFailure()) return nullptr;
+            deck_ = TovikAppDelegate::sharedInstance().menuController();
+            if (!pumpUntil([&] {
+                    return deck_->rootViewController() && deck_->rootViewController()->topViewController() &&
+                           (Tovik::getVisibleScreen() == ContactsViewController::kScreenCode ||
+                            Tovik::getVisibleScreen() == ChannelViewController::kScreenCode);
+                })) {
+                ADD_FAILURE() << "no first screen\n" << ui_->tree();
+                return nullptr;
+            }
+        } else {
+            deck_ = signInToTheContacts("ann", list);
+        }
         if (!deck_) return nullptr;
         // Reminded to fill in her profile yesterday: no reminder takes a row's place.
         AccountManager::getActiveAccount()->setLastProfilePrompt(kit::Clock::nowSinceReferenceDate() - 86400);
@@ -288,7 +314,7 @@ TEST_P(WindowContactSearchAtScaleTest, TheTypedSearchKeepsEveryMatchInReach) {
     settle();
     std::vector<std::string> seen;
     // Over the rows above the keyboard.
-    ASSERT_TRUE(dragToTheEnd(*table, listSection(*table), seen, 330, 90)) << ui_->tree();
+    ASSERT_TRUE(dragToTheEnd(*table, listSection(*table), seen, kit::ui::Keyboard::frame().y())) << ui_->tree();
     ui_->saveScreen(saved("searched"));
     EXPECT_EQ(seen, matches);
     const auto rows = shownRows(*table, listSection(*table));
@@ -451,6 +477,73 @@ TEST_F(WindowBlockedUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndACli
     ui_->saveScreen("window-blocked-at-scale-row-clicked");
     for (const auto& entry : list->rows())
         EXPECT_EQ(entry.selected, entry.user != row.name) << entry.user << (entry.selected ? " ticked" : " unticked");
+}
+
+// A channel of 120 users online, as its location answers, in its users tab from the
+// talk screen's eye; a click on a row near the end opens that user's screen.
+class WindowChannelUsersAtScaleTest : public ListsAtScaleFixture {
+protected:
+    static std::string member(int entry) { return fmt::format("member{:03}", entry); }
+
+    std::shared_ptr<RsaKeyPairImpl> keys_ = std::make_shared<RsaKeyPairImpl>(1024);
+    std::shared_ptr<testnet::ChannelLocation> location_;
+};
+
+TEST_F(WindowChannelUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndItsClickOpensItsScreen) {
+    location_ = std::make_shared<testnet::ChannelLocation>("news", keys_);
+    ASSERT_TRUE(location_->start());
+    nlohmann::json subscribers = nlohmann::json::array();
+    for (int entry = 0; entry < kRows; ++entry) subscribers.push_back({{"n", member(entry * 7 % kRows)}});
+    location_->setUsersAnswer({{{"users_online", kRows}, {"subscribers", subscribers}}});
+    ui_->network()->supernode().addRequestAnswerer(testnet::ContactPeer::routing({location_}));
+    ui_->network()->loginServers().channels()->add("news", {});
+    const auto screen = olgasTalkScreenOf(*location_, *keys_, [](Channel& channel) {
+        channel.setIsEnabled(true);
+        channel.setOnlineCount(kRows);
+    });
+    ASSERT_NE(screen.talk, nullptr);
+    deck_ = screen.deck;
+    waitForPointer();
+    const auto tabs = tabsFromTheEye(deck_);
+    ASSERT_NE(tabs, nullptr) << ui_->tree();
+    std::shared_ptr<ChannelUsersViewController> users;
+    const auto stack = clickTabOf<ChannelUsersViewController>(*tabs, [&](const kit::ui::NavigationController& tab) {
+        kit::Clock::advance(0.1);
+        users = std::dynamic_pointer_cast<ChannelUsersViewController>(tab.topViewController());
+        return users && users->isVisible() && users->tableChannelUsers()->numberOfRowsInSection(0) >= kRows;
+    });
+    ASSERT_NE(stack, nullptr) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-users-at-scale-opened");
+    const auto& table = users->tableChannelUsers();
+
+    std::vector<std::string> seen;
+    ASSERT_TRUE(dragToTheEnd(*table, 0, seen)) << ui_->tree();
+    ui_->saveScreen("window-channel-users-at-scale-end");
+    std::erase(seen, "olga");
+    std::vector<std::string> everyone;
+    for (int entry = 0; entry < kRows; ++entry) everyone.push_back(member(entry));
+    EXPECT_EQ(seen, everyone) << "the drags showed the rows so";
+    EXPECT_TRUE(rowsFill(*table));
+    springsBackFromPastTheEnd(*table, 0, member(kRows - 1), "window-channel-users-at-scale-past-the-end");
+
+    const auto rows = shownRows(*table, 0);
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const auto& row = rows[rows.size() - 4];
+    ASSERT_EQ(row.name, member(kRows - 4));
+    click(centreOf(row.title));
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto shown = stack->topViewController();
+        if (const auto talk = std::dynamic_pointer_cast<TalkViewController>(shown))
+            return talk->contact() && talk->contact()->name() == row.name;
+        if (const auto profile = std::dynamic_pointer_cast<UserProfileViewController>(shown))
+            return profile->contact() && profile->contact()->name() == row.name;
+        return false;
+    })) << "the click did not open " << row.name << "'s screen\n" << ui_->tree();
+    settle();
+    ui_->saveScreen("window-channel-users-at-scale-row-opened");
+    location_->stop();
 }
 
 }  // namespace
