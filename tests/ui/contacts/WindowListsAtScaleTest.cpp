@@ -1,6 +1,7 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts, 120 channels, as the login server hands them out at the
-// sign-in, 120 contact requests, 120 blocked users and a channel's 120 users. Each list shows its rows in order, the drags
+// sign-in, 120 contact requests, 120 blocked users, a channel's 120 users and 120
+// users muted in it. Each list shows its rows in order, the drags
 // reach its last row and it springs back from past its end; the contacts' search
 // keeps the matches in reach; a click on a row near the end opens that row's own
 // screen; and after Offline, then Available (the list dropped and read again), the
@@ -29,11 +30,13 @@
 #include "ui/channels/ChannelUsersViewController.h"
 #include "ui/channels/ChannelViewController.h"
 #include "ui/common/SelectionViewController.h"
+#include "ui/common/SettingCells.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCellBase.h"
 #include "ui/contacts/ContactsViewController.h"
 #include "ui/contacts/LocalBlockedUserTableViewCell.h"
+#include "ui/moderation/MutedChannelUsersViewController.h"
 #include "ui/profile/BlockedContactsViewController.h"
 #include "ui/profile/UpdateUserInfoViewController.h"
 #include "ui/profile/UserProfileViewController.h"
@@ -61,6 +64,8 @@ protected:
         if (const auto request = std::dynamic_pointer_cast<ContactRequestTableViewCell>(cell))
             return request->labelTitleText;
         if (const auto blocked = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(cell)) return blocked->labelName;
+        if (const auto restricted = std::dynamic_pointer_cast<InfoSelectionTableViewCell>(cell))
+            return restricted->labelTitleLeft;
         return nullptr;
     }
     // The rows of the section shown in the window, top to bottom.
@@ -92,7 +97,7 @@ protected:
     bool dragToTheEnd(const kit::ui::TableView& table, int64_t section, std::vector<std::string>& seen,
                       double bottomBound = 1e9) {
         const kit::Rect shown = inWindow(table);
-        const double bottom = std::min(bottomBound, shown.y() + shown.height());
+        const double bottom = std::min({bottomBound, shown.y() + shown.height(), ui_->window()->bounds().height()});
         const double from = bottom - 20, to = shown.y() + 20;
         const auto gather = [&] {
             for (const auto& row : shownRows(table, section))
@@ -112,7 +117,8 @@ protected:
                                    const std::string& saved) {
         const double end = table.maximumContentOffset().y;
         const kit::Rect shown = inWindow(table);
-        drag({160, shown.y() + shown.height() - 10}, {160, shown.y() + 10}, 60);
+        const double bottom = std::min(shown.y() + shown.height(), ui_->window()->bounds().height());
+        drag({160, bottom - 10}, {160, shown.y() + 10}, 60);
         settle();
         ui_->saveScreen(saved);
         EXPECT_FALSE(table.isDragging());
@@ -121,6 +127,9 @@ protected:
         const auto rows = shownRows(table, section);
         ASSERT_FALSE(rows.empty()) << ui_->tree();
         EXPECT_EQ(rows.back().name, last);
+        const kit::Rect lastRow = inWindow(*rows.back().title->superview());
+        EXPECT_LE(lastRow.y() + lastRow.height(), ui_->window()->bounds().height() + 0.5)
+            << "the last row lies below the window's bottom";
     }
     void signOutAndInAgain() {
         chooseStatusInTheMenu(deck_, "status_offline");
@@ -544,6 +553,69 @@ TEST_F(WindowChannelUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndItsC
     settle();
     ui_->saveScreen("window-channel-users-at-scale-row-opened");
     location_->stop();
+}
+
+// 120 users muted in olga's own channel, as the login server answers the list, opened
+// from the channel's profile; a click on a row near the end unselects it, which Done
+// would unmute.
+class WindowMutedUsersAtScaleTest : public ListsAtScaleFixture {
+protected:
+    static std::string muted(int entry) { return fmt::format("muted{:03}", entry); }
+};
+
+TEST_F(WindowMutedUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndAClickUnselectsItsRow) {
+    const auto owned = olgaOnHerChannel("news", "", 0);
+    ASSERT_NE(owned.talk, nullptr);
+    deck_ = owned.deck;
+    auto known = ui_->network()->loginServers().channels()->find("news");
+    ASSERT_TRUE(known);
+    for (int entry = 0; entry < kRows; ++entry)
+        known->muted.push_back({{"n", muted(entry * 7 % kRows)}, {"m", "olga"}, {"t", kit::Clock::now() - 10}, {"r", -1}});
+    ui_->network()->loginServers().channels()->add("news", *known);
+    const auto profile = ownChannelsProfile(deck_, "news", "window-muted-at-scale-channels");
+    ASSERT_NE(profile, nullptr) << ui_->tree();
+    settle();
+    const auto stack = deck_->rootViewController();
+    const auto& button = profile->buttonMutedUsers;
+    ASSERT_NE(button, nullptr) << ui_->tree();
+    for (int i = 0; i < 8 && !(centreOfShown(button) && centreOfShown(button)->y < 480); ++i) {
+        drag({160, 430}, {160, 180});
+        settle();
+    }
+    std::shared_ptr<MutedChannelUsersViewController> list;
+    clickUntil([&] { return centreOfShown(button); },
+               [&] {
+                   kit::Clock::advance(0.1);
+                   list = std::dynamic_pointer_cast<MutedChannelUsersViewController>(stack->topViewController());
+                   return list && list->isVisible() && list->rows().size() == size_t(kRows);
+               });
+    ASSERT_TRUE(list && list->rows().size() == size_t(kRows)) << ui_->tree();
+    settle();
+    ui_->saveScreen("window-muted-at-scale-opened");
+    const auto& table = list->table();
+
+    std::vector<std::string> seen;
+    ASSERT_TRUE(dragToTheEnd(*table, 0, seen)) << ui_->tree();
+    ui_->saveScreen("window-muted-at-scale-end");
+    std::vector<std::string> shownOrder;
+    for (const auto& row : list->rows()) shownOrder.push_back(row->user());
+    EXPECT_EQ(seen, shownOrder) << "the drags showed the rows so";
+    std::vector<std::string> sorted = shownOrder, everyone;
+    std::sort(sorted.begin(), sorted.end());
+    for (int entry = 0; entry < kRows; ++entry) everyone.push_back(muted(entry));
+    EXPECT_EQ(sorted, everyone) << "every muted user once";
+    EXPECT_TRUE(rowsFill(*table));
+    springsBackFromPastTheEnd(*table, 0, shownOrder.back(), "window-muted-at-scale-past-the-end");
+
+    const auto rows = shownRows(*table, 0);
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const auto& row = rows[rows.size() - 4];
+    click(centreOf(row.title));
+    settle();
+    ui_->saveScreen("window-muted-at-scale-row-clicked");
+    for (const auto& entry : list->rows())
+        EXPECT_EQ(entry->selected(), entry->user() != row.name)
+            << entry->user() << (entry->selected() ? " selected" : " unselected");
 }
 
 }  // namespace
