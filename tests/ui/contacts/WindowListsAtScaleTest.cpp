@@ -1,15 +1,13 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
-// mouse: 120 contacts, 120 channels, as the login server hands them out at the
+// mouse: 120 contacts and 120 channels as the login server hands them out at the
 // sign-in, 120 contact requests, 120 blocked users, a channel's 120 users and 120
-// users muted in it. Each list shows its rows in order, the drags
-// reach its last row and it springs back from past its end; the contacts' search
+// users muted in it. Each list shows its rows in order, the drags reach its last row
+// (inside the window) and it springs back from past its end; the contacts' search
 // keeps the matches in reach; a click on a row near the end opens that row's own
-// screen; and after Offline, then Available (the list dropped and read again), the
-// list is whole.
+// screen; and the contacts and channels, after Offline then Available (the list
+// dropped and read again), are whole.
 #include <algorithm>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
