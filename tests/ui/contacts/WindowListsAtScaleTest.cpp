@@ -1,13 +1,14 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts and 120 channels as the login server hands them out at the
-// sign-in, 120 contact requests, 120 blocked users, a channel's 120 users and 120
-// users muted in it. Each list shows its rows in order, the drags reach its last row
+// sign-in, 120 contact requests, 120 blocked users, a channel's 120 users, 120 users
+// muted in it and a conversation's pick list among 120 contacts. Each list shows its rows in order, the drags reach its last row
 // (inside the window) and it springs back from past its end; the contacts' search
 // keeps the matches in reach; a click on a row near the end opens that row's own
 // screen; and the contacts and channels, after Offline then Available (the list
 // dropped and read again), are whole.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@
 #include "ui/common/SelectionViewController.h"
 #include "ui/common/SettingCells.h"
 #include "ui/contacts/ContactRequestTableViewCell.h"
+#include "ui/contacts/CreateConversationUserRow.h"
+#include "ui/contacts/CreateConversationViewController.h"
+#include "ui/contacts/RecentsViewController.h"
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCellBase.h"
 #include "ui/contacts/ContactsViewController.h"
@@ -64,6 +68,7 @@ protected:
         if (const auto blocked = std::dynamic_pointer_cast<LocalBlockedUserTableViewCell>(cell)) return blocked->labelName;
         if (const auto restricted = std::dynamic_pointer_cast<InfoSelectionTableViewCell>(cell))
             return restricted->labelTitleLeft;
+        if (const auto picked = std::dynamic_pointer_cast<CreateConversationUserRow>(cell)) return picked->textLabel;
         return nullptr;
     }
     // The rows of the section shown in the window, top to bottom.
@@ -614,6 +619,69 @@ TEST_F(WindowMutedUsersAtScaleTest, TheyShowInOrderTheDragsReachTheLastAndAClick
     for (const auto& entry : list->rows())
         EXPECT_EQ(entry->selected(), entry->user() != row.name)
             << entry->user() << (entry->selected() ? " selected" : " unselected");
+}
+
+// A conversation's pick list among 120 contacts online who take conversations, from
+// the Recents' add button; a click on a row near the end ticks that row alone.
+class WindowConversationPickAtScaleTest : public ListsAtScaleFixture {
+protected:
+    static std::string friendName(int entry) { return fmt::format("friend{:03}", entry); }
+};
+
+TEST_F(WindowConversationPickAtScaleTest, ItsRowsShowInOrderTheDragsReachTheLastAndAClickTicksItsRow) {
+    nlohmann::json users = nlohmann::json::array();
+    for (int entry = 0; entry < kRows; ++entry) users.push_back({{"name", friendName(entry * 7 % kRows)}});
+    deck_ = signInToTheContacts("ann", nlohmann::json{{"clts", 5}, {"contact_list", users}}.dump());
+    ASSERT_TRUE(deck_);
+    // Online with conversations, as their statuses would tell.
+    for (int entry = 0; entry < kRows; ++entry) {
+        const auto user = Tovik::getContactList()->getUser(friendName(entry));
+        ASSERT_TRUE(user) << friendName(entry);
+        user->setStatus(ContactStatusOnline);
+        user->setFeatureFlags(user->featureFlags() | ContactFeatureConversations);
+    }
+    waitForPointer({160, 10});
+    ASSERT_TRUE(installsFromTheMenu<RecentsViewController>(deck_, "title_recents", "window-pick-at-scale-recents"));
+    const auto stack = deck_->rootViewController();
+    const auto recents = std::dynamic_pointer_cast<RecentsViewController>(stack->topViewController());
+    ASSERT_NE(recents, nullptr);
+    std::shared_ptr<CreateConversationViewController> pick;
+    ASSERT_TRUE(clickUntil(
+        [&]() -> std::optional<kit::Point> {
+            if (pick) return std::nullopt;
+            const auto& button = recents->buttonAddConversation();
+            return button->hidden ? std::nullopt : centreOfShown(button);
+        },
+        [&] {
+            kit::Clock::advance(0.1);
+            pick = std::dynamic_pointer_cast<CreateConversationViewController>(stack->topViewController());
+            return pick && pick->isVisible() && pick->contacts().size() == size_t(kRows);
+        }))
+        << ui_->tree();
+    settle();
+    ui_->saveScreen("window-pick-at-scale-opened");
+    const auto& table = pick->tableContacts();
+    const int64_t section = table->numberOfSections() - 1;
+
+    std::vector<std::string> seen;
+    ASSERT_TRUE(dragToTheEnd(*table, section, seen)) << ui_->tree();
+    ui_->saveScreen("window-pick-at-scale-end");
+    std::vector<std::string> everyone;
+    for (int entry = 0; entry < kRows; ++entry) everyone.push_back(friendName(entry));
+    EXPECT_EQ(seen, everyone) << "the drags showed the rows so";
+    EXPECT_TRUE(rowsFill(*table));
+    springsBackFromPastTheEnd(*table, section, friendName(kRows - 1), "window-pick-at-scale-past-the-end");
+
+    const auto rows = shownRows(*table, section);
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const auto& row = rows[rows.size() - 4];
+    click(centreOf(row.title));
+    settle();
+    ui_->saveScreen("window-pick-at-scale-row-clicked");
+    for (const auto& entry : pick->contacts()) {
+        const std::string name = entry->user()->name().value_or("");
+        EXPECT_EQ(entry->selected(), name == row.name) << name << (entry->selected() ? " ticked" : " unticked");
+    }
 }
 
 }  // namespace
