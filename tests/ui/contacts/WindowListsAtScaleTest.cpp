@@ -1,11 +1,12 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts and 120 channels as the login server hands them out at the
 // sign-in, 120 contact requests, 120 blocked users, a channel's 120 users, 120 users
-// muted in it and a conversation's pick list among 120 contacts. Each list shows its rows in order, the drags reach its last row
-// (inside the window) and it springs back from past its end; the contacts' search
-// keeps the matches in reach; a click on a row near the end opens that row's own
-// screen; and the contacts and channels, after Offline then Available (the list
-// dropped and read again), are whole.
+// muted in it and a conversation's pick list among 120 contacts. Each list shows its
+// rows in order, the drags reach its last row (inside the window) and it springs back
+// from past its end; the contacts' search keeps the matches in reach; a click on a
+// row near the end opens that row's own screen (or ticks it, in a list of choices);
+// and the contacts and channels, after Offline then Available (the list dropped and
+// read again), are whole.
 #include <algorithm>
 #include <memory>
 #include <optional>
