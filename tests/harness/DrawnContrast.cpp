@@ -20,6 +20,11 @@ constexpr double kIconShare = 0.5;
 // makes out an icon by its whole shape, and one whose side is lost on what lies behind
 // it shows a different shape, however much of the rest reads.
 constexpr double kIconSpan = 0.9;
+// An icon the clip leaves less than this share of (of its width or its height), as a
+// row scrolled part out of a list shows it, shows no shape to make out, and needs
+// none: scrolled on, it shows whole. Its rim's pixels, which it covers in part, are
+// most of such a sliver and read as faint ink.
+constexpr double kCutIconShare = 0.5;
 
 // The box round the pixels taken, in pixels.
 class Extent {
@@ -71,6 +76,7 @@ std::vector<FaintInk> faintInk(const kit::ui::InkOnScreen& drawn) {
     Luminances luminances;
     for (const auto& [ink, view, inactive] : drawn.inks) {
         if (inactive) continue;
+        if (ink.kind == kit::Ink::Kind::Icon && ink.shownShare < kCutIconShare) continue;
         const int x0 = int(std::floor(ink.pixels.x())), y0 = int(std::floor(ink.pixels.y()));
         const int x1 = int(std::ceil(ink.pixels.x() + ink.pixels.width()));
         const int y1 = int(std::ceil(ink.pixels.y() + ink.pixels.height()));

@@ -101,6 +101,7 @@ void ImageContext::drawIcon(const Image& image, Rect rect) {
         ink.kind = Ink::Kind::Icon;
         ink.text = image.name();
         ink.pixels = pixelsCovered(rect);
+        ink.shownShare = shareInsideTheClip(rect);
         const std::optional<Color> mark = told(ink);
         // The ground an icon bears is what its glyph lies on, not ink.
         const Image* ground = image.ground().get();
@@ -184,6 +185,15 @@ Rect ImageContext::pixelsCovered(Rect rect) const {
     const double y1 = std::min<double>(cairo_image_surface_get_height(surface_), *std::max_element(ys, ys + 4));
     if (!(x1 > x0) || !(y1 > y0)) return {};
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+double ImageContext::shareInsideTheClip(Rect rect) const {
+    if (!(rect.width() > 0) || !(rect.height() > 0)) return 0;
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    cairo_clip_extents(cairo_, &clipLeft, &clipTop, &clipRight, &clipBottom);
+    const double width = std::min(rect.x() + rect.width(), clipRight) - std::max(rect.x(), clipLeft);
+    const double height = std::min(rect.y() + rect.height(), clipBottom) - std::max(rect.y(), clipTop);
+    return std::clamp(std::min(width / rect.width(), height / rect.height()), 0.0, 1.0);
 }
 
 std::optional<Color> ImageContext::textInk(PangoLayout* layout, Point origin, const std::string& text,

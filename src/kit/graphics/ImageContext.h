@@ -130,6 +130,9 @@ private:
     double snappedToPixel(double coordinate, bool horizontal) const;
     // The rectangle (points) in the bitmap's pixels, cut by the clip.
     Rect pixelsCovered(Rect rect) const;
+    // The smaller of the shares of the rectangle's (points) width and height that the
+    // clip leaves.
+    double shareInsideTheClip(Rect rect) const;
     // Tells the listener of a text laid out at the point; the colour to draw it in,
     // none when it is left out.
     std::optional<Color> textInk(PangoLayout* layout, Point origin, const std::string& text, const Font& font,

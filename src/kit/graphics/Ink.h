@@ -20,6 +20,9 @@ struct Ink {
     bool bold = false;
     // In the bitmap's pixels: what the glyphs or the icon cover, cut by the clip.
     Rect pixels;
+    // The smaller of the shares of its width and of its height that the clip leaves:
+    // below 1 for an icon of a row scrolled part out of a list.
+    double shownShare = 1;
     // Its place among the inks the context was told of, which names its mark.
     size_t mark = 0;
 

@@ -19,6 +19,14 @@ namespace tovik {
 namespace {
 constexpr const char* kCellName = "InfoSelectionTableViewCell";
 constexpr double kSearchHeaderHeight = 64;
+
+// The rows' frame under the search header, from the view's bounds as they are when it
+// is set: the stack resizes the view after it loads, and a frame kept from then
+// reached past the screen's bottom by the bar's height, its last rows out of reach.
+kit::Rect rowsFrame(const kit::ui::View& view) {
+    const kit::Rect bounds = view.bounds();
+    return {0, kSearchHeaderHeight, bounds.width(), bounds.height() - kSearchHeaderHeight};
+}
 }  // namespace
 
 ChannelRestrictionListViewController::ChannelRestrictionListViewController(std::shared_ptr<Channel> channel,
@@ -65,9 +73,7 @@ void ChannelRestrictionListViewController::viewDidLoad() {
          std::initializer_list<std::shared_ptr<kit::ui::View>>{userSearchBar_, labelInfo_, spinner_})
         searchHeaderView_->addSubview(part);
     view()->addSubview(searchHeaderView_);
-    fmNoUsers_ = view()->bounds();
-    fmUsers_ = {0, kSearchHeaderHeight, width, fmNoUsers_.height() - kSearchHeaderHeight};
-    table_->setFrame(fmUsers_);
+    table_->setFrame(rowsFrame(*view()));
     searchHeaderView_->hidden = true;
     showDoneButton(true);
 }
@@ -112,7 +118,7 @@ void ChannelRestrictionListViewController::getUsers() {
     }
     const int total = channel_ ? family_.total(*channel_) : 0;
     if (count == 0 && total < 1) {
-        table_->setFrame(fmNoUsers_);
+        table_->setFrame(view()->bounds());
         labelTableHeader_->text = SystemHelper::localize(family_.emptyKey);
         table_->tableHeaderView = tableHeader_;
         searchHeaderView_->hidden = true;
@@ -121,7 +127,7 @@ void ChannelRestrictionListViewController::getUsers() {
         return;
     }
     searchHeaderView_->hidden = false;
-    table_->setFrame(fmUsers_);
+    table_->setFrame(rowsFrame(*view()));
     table_->tableHeaderView = nullptr;
     // The table keeps a header it no longer shows among its subviews, over the rows.
     tableHeader_->removeFromSuperview();

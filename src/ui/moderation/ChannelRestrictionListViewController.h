@@ -105,8 +105,6 @@ private:
     bool searching_ = false;
     std::optional<std::string> searchFilter_;
     bool returningToDelegate_ = false;
-    kit::Rect fmUsers_;
-    kit::Rect fmNoUsers_;
     std::shared_ptr<kit::ui::TableView> table_;
     std::shared_ptr<kit::ui::View> tableHeader_;
     std::shared_ptr<kit::ui::Label> labelTableHeader_;

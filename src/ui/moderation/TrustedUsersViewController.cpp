@@ -17,6 +17,14 @@ namespace {
 
 constexpr double kSearchHeaderHeight = 64;
 
+// The rows' frame under the search header, from the view's bounds as they are when it
+// is set: the stack resizes the view after it loads, and a frame kept from then
+// reached past the screen's bottom by the bar's height, its last rows out of reach.
+kit::Rect rowsFrame(const kit::ui::View& view) {
+    const kit::Rect bounds = view.bounds();
+    return {0, kSearchHeaderHeight, bounds.width(), bounds.height() - kSearchHeaderHeight};
+}
+
 const StaffListFamily kTrustedUsers{
     "menu_trusted_users",
     "trusted_channel_users_empty",
@@ -58,9 +66,7 @@ void TrustedUsersViewController::viewDidLoad() {
     searchHeaderView_->addSubview(labelInfo_);
     searchHeaderView_->addSubview(spinner_);
     view()->addSubview(searchHeaderView_);
-    fmNoUsers_ = view()->bounds();
-    fmUsers_ = {0, kSearchHeaderHeight, width, fmNoUsers_.height() - kSearchHeaderHeight};
-    table_->setFrame(fmUsers_);
+    table_->setFrame(rowsFrame(*view()));
     searchHeaderView_->hidden = true;
 }
 
@@ -86,7 +92,7 @@ void TrustedUsersViewController::getTrustedUsersEx() {
     const int total = channel_ ? channel_->trustedUsersExTotalCount() : 0;
     const int count = static_cast<int>(trustedUsers_.size());
     if (trustedUsers_.empty() && total < 1) {
-        table_->setFrame(fmNoUsers_);
+        table_->setFrame(view()->bounds());
         showEmptyHeader(true);
         searchHeaderView_->hidden = true;
         showDoneButton(false);
@@ -94,7 +100,7 @@ void TrustedUsersViewController::getTrustedUsersEx() {
         return;
     }
     searchHeaderView_->hidden = false;
-    table_->setFrame(fmUsers_);
+    table_->setFrame(rowsFrame(*view()));
     showEmptyHeader(false);
     labelInfo_->text =
         count < total

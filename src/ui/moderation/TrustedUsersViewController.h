@@ -55,8 +55,6 @@ private:
     std::shared_ptr<kit::ui::SearchBar> userSearchBar_;
     std::shared_ptr<kit::ui::Label> labelInfo_;
     std::shared_ptr<kit::ui::ActivityIndicatorView> spinner_;
-    kit::Rect fmUsers_;
-    kit::Rect fmNoUsers_;
 };
 
 }  // namespace tovik

@@ -55,6 +55,25 @@ std::shared_ptr<const Image> body(Color inner, Color rim) {
     return context.image();
 }
 
+// A grey disc that reads on white by a small margin (3.4:1), as round icons are drawn:
+// its rim covers pixels in part.
+std::shared_ptr<const Image> disc() {
+    ImageContext context({16, 16}, false, 2);
+    context.fillRoundedRect({1, 1, 14, 14}, 7, Color::rgb255(140, 140, 140));
+    return context.image();
+}
+
+// A row that clips what it holds, lying from y 50 down to y, over an icon button at
+// its top (y 50 to 90), as a list shows a row scrolled part out of it.
+std::shared_ptr<View> clippingRowDownTo(double y, std::shared_ptr<Button> button) {
+    auto row = std::make_shared<View>();
+    row->setFrame({0, 50, 320, y - 50});
+    row->clipsToBounds = true;
+    button->setFrame({10, 0, 40, 40});
+    row->addSubview(button);
+    return row;
+}
+
 std::shared_ptr<Button> iconButton(std::shared_ptr<const Image> image) {
     auto button = std::make_shared<Button>();
     button->setFrame({10, 50, 40, 40});
@@ -164,6 +183,11 @@ TEST(DrawnContrastTest, FaintTextAndIconsAreFoundByWhatLiesBehindThem) {
          [](View& v) { v.addSubview(imageView(painted("w.png glyph gavel #4A4F5726 24 24"))); }, ""},
         {"and so is a photo's pale part",
          [](View& v) { v.addSubview(imageView(square(Color::white(0.95)))); }, ""},
+        {"a round grey icon reads", [](View& v) { v.addSubview(iconButton(disc())); }, ""},
+        {"and its sliver that a row scrolled out of a list still shows is not read",
+         [](View& v) { v.addSubview(clippingRowDownTo(63.5, iconButton(disc()))); }, ""},
+        {"but a light icon the clip cuts by less than half is faint",
+         [](View& v) { v.addSubview(clippingRowDownTo(80, iconButton(Color::white(0.85)))); }, "icon"},
         {"a disabled control need not be read",
          [](View& v) {
              auto button = iconButton(Color::white(0.85));
