@@ -12,21 +12,13 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/NibRegistry.h"
 #include "ui/common/SettingCells.h"
+#include "ui/moderation/SearchHeaderLayout.h"
 #include "ui/profile/BlockedListLook.h"
 
 namespace tovik {
 
 namespace {
 constexpr const char* kCellName = "InfoSelectionTableViewCell";
-constexpr double kSearchHeaderHeight = 64;
-
-// The rows' frame under the search header, from the view's bounds as they are when it
-// is set: the stack resizes the view after it loads, and a frame kept from then
-// reached past the screen's bottom by the bar's height, its last rows out of reach.
-kit::Rect rowsFrame(const kit::ui::View& view) {
-    const kit::Rect bounds = view.bounds();
-    return {0, kSearchHeaderHeight, bounds.width(), bounds.height() - kSearchHeaderHeight};
-}
 }  // namespace
 
 ChannelRestrictionListViewController::ChannelRestrictionListViewController(std::shared_ptr<Channel> channel,
@@ -73,7 +65,7 @@ void ChannelRestrictionListViewController::viewDidLoad() {
          std::initializer_list<std::shared_ptr<kit::ui::View>>{userSearchBar_, labelInfo_, spinner_})
         searchHeaderView_->addSubview(part);
     view()->addSubview(searchHeaderView_);
-    table_->setFrame(rowsFrame(*view()));
+    table_->setFrame(rowsUnderSearchHeader(*view()));
     searchHeaderView_->hidden = true;
     showDoneButton(true);
 }
@@ -127,7 +119,7 @@ void ChannelRestrictionListViewController::getUsers() {
         return;
     }
     searchHeaderView_->hidden = false;
-    table_->setFrame(rowsFrame(*view()));
+    table_->setFrame(rowsUnderSearchHeader(*view()));
     table_->tableHeaderView = nullptr;
     // The table keeps a header it no longer shows among its subviews, over the rows.
     tableHeader_->removeFromSuperview();

@@ -10,20 +10,11 @@
 #include "hub/TovikClient.h"
 #include "hub/events/ChannelEvents.h"
 #include "kit/runloop/RunLoopTimer.h"
+#include "ui/moderation/SearchHeaderLayout.h"
 
 namespace tovik {
 
 namespace {
-
-constexpr double kSearchHeaderHeight = 64;
-
-// The rows' frame under the search header, from the view's bounds as they are when it
-// is set: the stack resizes the view after it loads, and a frame kept from then
-// reached past the screen's bottom by the bar's height, its last rows out of reach.
-kit::Rect rowsFrame(const kit::ui::View& view) {
-    const kit::Rect bounds = view.bounds();
-    return {0, kSearchHeaderHeight, bounds.width(), bounds.height() - kSearchHeaderHeight};
-}
 
 const StaffListFamily kTrustedUsers{
     "menu_trusted_users",
@@ -66,7 +57,7 @@ void TrustedUsersViewController::viewDidLoad() {
     searchHeaderView_->addSubview(labelInfo_);
     searchHeaderView_->addSubview(spinner_);
     view()->addSubview(searchHeaderView_);
-    table_->setFrame(rowsFrame(*view()));
+    table_->setFrame(rowsUnderSearchHeader(*view()));
     searchHeaderView_->hidden = true;
 }
 
@@ -100,7 +91,7 @@ void TrustedUsersViewController::getTrustedUsersEx() {
         return;
     }
     searchHeaderView_->hidden = false;
-    table_->setFrame(rowsFrame(*view()));
+    table_->setFrame(rowsUnderSearchHeader(*view()));
     showEmptyHeader(false);
     labelInfo_->text =
         count < total
