@@ -51,6 +51,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/window/WindowBackend.h"
 #include "support/Contrast.h"
@@ -403,6 +404,18 @@ protected:
     }
     // The view's bounds in the window's points.
     static kit::Rect inWindow(const kit::ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
+    // Whether the shown rows reach the table's bottom (or the list's last row shows
+    // whole above it): no blank where rows should be.
+    static testing::AssertionResult rowsFill(const kit::ui::TableView& table) {
+        const auto rows = table.indexPathsForVisibleRows();
+        if (rows.empty()) return testing::AssertionFailure() << "no row shows";
+        const kit::Rect shown = inWindow(table);
+        const kit::Rect last = inWindow(*table.cellForRowAtIndexPath(rows.back()));
+        const double bottom = shown.y() + shown.height() - table.contentInset.bottom;
+        if (last.y() + last.height() >= bottom - 0.5) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the last row shown, " << rows.back().row << ", ends at "
+                                           << last.y() + last.height() << ", blank down to " << bottom;
+    }
     // The middle of the view, in the window's points.
     static kit::Point centreOf(const std::shared_ptr<kit::ui::View>& view) {
         return centreOf(view->convertRectToView(view->bounds(), nullptr));

@@ -71,18 +71,6 @@ protected:
     std::shared_ptr<RecentsViewController> topRecents() const {
         return std::dynamic_pointer_cast<RecentsViewController>(deck_->rootViewController()->topViewController());
     }
-    // Whether the shown rows reach the table's bottom (or the list's last row shows
-    // whole above it): no blank where rows should be.
-    static testing::AssertionResult rowsFill(const kit::ui::TableView& table) {
-        const auto rows = table.indexPathsForVisibleRows();
-        if (rows.empty()) return testing::AssertionFailure() << "no row shows";
-        const kit::Rect shown = inWindow(table);
-        const kit::Rect last = inWindow(*table.cellForRowAtIndexPath(rows.back()));
-        const double bottom = shown.y() + shown.height() - table.contentInset.bottom;
-        if (last.y() + last.height() >= bottom - 0.5) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the last row shown, " << rows.back().row << ", ends at "
-                                           << last.y() + last.height() << ", blank down to " << bottom;
-    }
     // Drags the list up, a screen at a time, until it rests at its end.
     bool dragToTheEnd(const kit::ui::TableView& table) {
         for (int i = 0; i < 60 && table.contentOffset().y < table.maximumContentOffset().y; ++i)
