@@ -61,10 +61,7 @@ std::vector<std::string> sendersUpTo(int count) {
 
 // The entries of that kind ("ai", "am") coming in from the contact.
 size_t incoming(ClientProgram& client, const json& contact, const std::string& kind) {
-    size_t count = 0;
-    for (const auto& entry : tovik::test::historyAbout(client, contact))
-        count += entry.value("kind", "") == kind && entry.value("incoming", false);
-    return count;
+    return tovik::test::entriesOfKind(tovik::test::historyAbout(client, contact), kind, true).size();
 }
 
 // The programs' logs stay in the run's folder.
@@ -114,6 +111,21 @@ struct Crowd {
         });
         if (!missing.empty()) fail(hub + " did not get every message: " + clients->at(hub).logEnd());
     }
+    // A round in which the senders, all at once, each take the step that many times
+    // (it answers why it failed, or nothing); what they sent joins what the client must
+    // hold, which is then waited for.
+    void sendersRound(const std::string& hub, const std::vector<std::string>& senders, int each,
+                      std::map<std::string, size_t>& sent,
+                      const std::function<std::string(const std::string&, ClientProgram&)>& step) {
+        const auto refused = clients->eachAtOnce(senders, [&](const std::string& name, ClientProgram& sender) {
+            for (int i = 0; i < each; ++i)
+                if (std::string why = step(name, sender); !why.empty()) return why;
+            return std::string();
+        });
+        if (!refused.empty()) fail(refused[0]);
+        for (const auto& sender : senders) sent[hub + sender] += each;
+        awaitHistory(hub, senders);
+    }
 };
 
 Crowd& crowd() {
@@ -160,16 +172,10 @@ void BM_ClientAlerts(benchmark::State& state) {
     const int each = kAlertsARound / contacts;
     static std::set<int64_t> warmed;
     measure(state, c.clients->at(hub), kAlertsARound, [&] {
-        const auto refused = c.clients->eachAtOnce(senders, [&](const std::string& name, ClientProgram& sender) {
-            for (int i = 0; i < each; ++i)
-                if (const auto reply = sender.send({{"op", "alert"}, {"user", hub}, {"text", "alert"}});
-                    !tovik::test::ok(reply))
-                    return name + ": " + reply.dump();
-            return std::string();
+        c.sendersRound(hub, senders, each, c.alertsSent, [&](const std::string& name, ClientProgram& sender) {
+            const auto reply = sender.send({{"op", "alert"}, {"user", hub}, {"text", "alert"}});
+            return tovik::test::ok(reply) ? std::string() : name + ": " + reply.dump();
         });
-        if (!refused.empty()) fail(refused[0]);
-        for (const auto& sender : senders) c.alertsSent[hub + sender] += each;
-        c.awaitHistory(hub, senders);
     }, warmed);
 }
 
@@ -194,20 +200,14 @@ void BM_ClientVoice(benchmark::State& state) {
     const int each = kVoiceARound / contacts;
     static std::set<int64_t> warmed;
     measure(state, c.clients->at(hub), kVoiceARound, [&] {
-        const auto refused = c.clients->eachAtOnce(senders, [&](const std::string& name, ClientProgram& sender) {
-            for (int i = 0; i < each; ++i) {
-                if (!doneSending(sender)) return name + ": its message before never ended";
-                if (const auto reply = sender.send({{"op", "talk"}, {"user", hub}}); !tovik::test::ok(reply))
-                    return name + ": " + reply.dump();
-                std::this_thread::sleep_for(std::chrono::duration<double>(kTalkSeconds));
-                if (const auto released = sender.send({{"op", "release"}}); !tovik::test::ok(released))
-                    return name + ": " + released.dump();
-            }
-            return std::string();
+        c.sendersRound(hub, senders, each, c.voiceSent, [&](const std::string& name, ClientProgram& sender) {
+            if (!doneSending(sender)) return name + ": its message before never ended";
+            if (const auto reply = sender.send({{"op", "talk"}, {"user", hub}}); !tovik::test::ok(reply))
+                return name + ": " + reply.dump();
+            std::this_thread::sleep_for(std::chrono::duration<double>(kTalkSeconds));
+            const auto released = sender.send({{"op", "release"}});
+            return tovik::test::ok(released) ? std::string() : name + ": " + released.dump();
         });
-        if (!refused.empty()) fail(refused[0]);
-        for (const auto& sender : senders) c.voiceSent[hub + sender] += each;
-        c.awaitHistory(hub, senders);
     }, warmed);
 }
 

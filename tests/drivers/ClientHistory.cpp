@@ -20,6 +20,14 @@ std::vector<nlohmann::json> historyAbout(ControlledProgram& client, const nlohma
     return entries;
 }
 
+std::vector<nlohmann::json> entriesOfKind(const std::vector<nlohmann::json>& history, const std::string& kind,
+                                          bool incoming) {
+    std::vector<nlohmann::json> found;
+    for (const auto& entry : history)
+        if (entry.value("kind", "") == kind && entry.value("incoming", !incoming) == incoming) found.push_back(entry);
+    return found;
+}
+
 bool historyShows(ControlledProgram& client, const std::string& user,
                   const std::function<bool(const std::vector<nlohmann::json>&)>& check, double seconds) {
     return eventually(

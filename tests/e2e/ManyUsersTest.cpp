@@ -51,17 +51,9 @@ std::vector<std::string> users(int from, int count) {
     return names;
 }
 
-// The entries of that kind ("ai", "ao", "am") and direction.
-std::vector<json> entries(const std::vector<json>& history, const std::string& kind, bool incoming) {
-    std::vector<json> found;
-    for (const auto& entry : history)
-        if (entry.value("kind", "") == kind && entry.value("incoming", !incoming) == incoming) found.push_back(entry);
-    return found;
-}
-
 // Voice entries that carry sound.
 size_t heardVoice(const std::vector<json>& history, bool incoming) {
-    const auto voice = entries(history, incoming ? "ai" : "ao", incoming);
+    const auto voice = entriesOfKind(history, incoming ? "ai" : "ao", incoming);
     return std::count_if(voice.begin(), voice.end(),
                          [](const json& entry) { return entry.value("duration_ms", 0) > 0; });
 }
@@ -122,7 +114,7 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
         return crowd_->awaitEach({kHub}, [&](const std::string&, ClientProgram& hub) {
             for (const auto& sender : senders) {
                 const auto history = historyOf(hub, sender);
-                if (entries(history, "am", true).size() != size_t(kAlertsEach * rounds) ||
+                if (entriesOfKind(history, "am", true).size() != size_t(kAlertsEach * rounds) ||
                     heardVoice(history, true) != size_t(rounds))
                     return false;
             }
@@ -146,7 +138,7 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
         std::printf("round %d: hub holds %d alerts and %d voice messages; its memory %.1f MB\n", round,
                     kSenders * kAlertsEach * round, kSenders * round, hub().residentBytes() / 1e6);
         for (const auto& sender : senders) {
-            const auto sent = texts(entries(historyOf(hub(), sender), "am", true));
+            const auto sent = texts(entriesOfKind(historyOf(hub(), sender), "am", true));
             std::vector<std::string> expected;
             for (int r = 1; r <= round; ++r)
                 for (int i = 1; i <= kAlertsEach; ++i) expected.push_back(alertText(sender, r, i));
@@ -187,8 +179,8 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
     const auto holdsTheChannel = [&](const std::string& name, ClientProgram& member) {
         const auto history = historyAbout(member, {{"channel", kChannel}});
         const bool speaks = std::find(speakers.begin(), speakers.end(), name) != speakers.end();
-        std::vector<std::string> alerts = texts(entries(history, "am", true));
-        const auto own = entries(history, "am", false);
+        std::vector<std::string> alerts = texts(entriesOfKind(history, "am", true));
+        const auto own = entriesOfKind(history, "am", false);
         for (const auto& entry : own) alerts.push_back(entry.value("text", ""));
         std::sort(alerts.begin(), alerts.end());
         return alerts == alertsSpoken && own.size() == size_t(speaks) &&
@@ -197,7 +189,7 @@ TEST_F(ManyUsers, FortySendersAtOnceAndAChannelOfAHundredReachEveryHistoryAndHub
     ASSERT_EQ(crowd_->awaitEach(members, holdsTheChannel), std::vector<std::string>{})
         << "each member holds each speaker's message and alert";
     for (const auto& speaker : speakers) {
-        const auto own = entries(historyAbout(crowd_->at(speaker), {{"channel", kChannel}}), "am", false);
+        const auto own = entriesOfKind(historyAbout(crowd_->at(speaker), {{"channel", kChannel}}), "am", false);
         ASSERT_EQ(own.size(), 1u) << speaker;
         EXPECT_EQ(own[0].value("status", ""), "Sent") << speaker << ": " << own[0].dump();
     }
