@@ -258,15 +258,19 @@ TEST_F(IncomingVoiceEngineTest, AnEndCompletesTheMessageAndReportsLostPackets) {
 TEST_F(IncomingVoiceEngineTest, AMessageStoppedByForceWhilePlayingAfterItsEndKeepsItsLength) {
     const auto message = ready(bob_, 5);
     ASSERT_EQ(engine()->getActiveMessageIn(), message);
-    ASSERT_TRUE(engine()->onMessageInEnd(bob_, 5, true, 1, nullptr));
+    // Twenty packets: more than the player's buffers take while the clock stands, so
+    // it cannot reach the end before the forced stop.
+    constexpr int32_t kPackets = 20;
+    for (int64_t id = 1; id < kPackets; ++id) engine()->onMessageInData(5, id, std::vector<uint8_t>(20, 1));
+    ASSERT_TRUE(engine()->onMessageInEnd(bob_, 5, true, kPackets, nullptr));
     drain();
     ASSERT_TRUE(message->isComplete());
     ASSERT_NE(message->getHistoryItem(), nullptr);
-    EXPECT_EQ(message->getHistoryItem()->duration(), 60);
+    EXPECT_EQ(message->getHistoryItem()->duration(), kPackets * 60);
     ASSERT_EQ(engine()->getActiveMessageIn(), message) << "still playing";
     engine()->stopCurrentInMessage(true, false);
     drain();
-    EXPECT_EQ(message->getHistoryItem()->duration(), 60) << "one packet of 60 ms";
+    EXPECT_EQ(message->getHistoryItem()->duration(), kPackets * 60) << "twenty packets of 60 ms";
 }
 
 TEST_F(IncomingVoiceEngineTest, AShortBufferAnnouncesAtOnceButStartsThePlayerAtAFullBuffer) {
