@@ -66,6 +66,11 @@ void VoicePeer::setOfflineLimit(int messages) {
     offlineLimit_ = messages;
 }
 
+void VoicePeer::holdNextIds(int messages) {
+    std::lock_guard lock(mutex_);
+    idsToHold_ = messages;
+}
+
 void VoicePeer::setPipe(const Supernode* supernode) {
     std::lock_guard lock(mutex_);
     pipe_ = supernode;
@@ -146,10 +151,12 @@ void VoicePeer::keepMessageKey(int32_t id, const nlohmann::json& body) {
 }
 
 std::vector<uint8_t> VoicePeer::answerMessage(const ReceivedRequest& request, const nlohmann::json& body) {
-    keepMessageKey(messageIdOf(body), body);
+    const int32_t id = messageIdOf(body);
+    keepMessageKey(id, body);
     std::lock_guard lock(mutex_);
     messages_.push_back(body);
-    MessageAnswer answer = messageAnswer_;
+    if (idsToHold_ > 0 && heldIds_.insert(id).second) --idsToHold_;
+    MessageAnswer answer = heldIds_.count(id) ? MessageAnswer::Busy : messageAnswer_;
     if (answer == MessageAnswer::Success && offlineLimit_ >= 0 && accepted_ >= offlineLimit_)
         answer = MessageAnswer::InboxFull;
     if (answer != MessageAnswer::Success)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <memory>
 
 namespace tovik {
@@ -46,6 +47,10 @@ public:
     void setEndAnswer(EndAnswer answer);
     // After this many accepted messages every "message" gets "inbox full"; -1: no limit.
     void setOfflineLimit(int messages);
+    // The ids of the next n messages turn out held for another sender's message, as
+    // a receiving client finds one now and then: each of them, at that message and
+    // ever after, is answered "busy" as the client answers it.
+    void holdNextIds(int messages);
     // Voice routed through this supernode's pipe counts too.
     void setPipe(const Supernode* supernode);
     // The id a set-up is answered with.
@@ -134,6 +139,8 @@ private:
     EndAnswer endAnswer_ = EndAnswer::Success;
     int offlineLimit_ = -1;
     int accepted_ = 0;
+    int idsToHold_ = 0;
+    std::set<int32_t> heldIds_;
     const Supernode* pipe_ = nullptr;
     std::vector<nlohmann::json> messages_;
     std::vector<nlohmann::json> ends_;

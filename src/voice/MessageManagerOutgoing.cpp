@@ -202,7 +202,7 @@ bool MessageManager::beginLive(const std::shared_ptr<MessageOutContext>& context
     const auto request = NetworkMessageBegin::initWithClient(owner, contact, std::move(message));
     if (!request) return false;
     context->configureLive(contact, subChannel, channelUser, roles, encoder, request, std::string());
-    request->runAsync([context, request] { context->onConnectOver(request); });
+    context->runBegin(request);
     if (contact->cType() == ContactTypeUser) startTunnel(contact, encoder);
     return true;
 }
@@ -273,11 +273,7 @@ void MessageManager::resendMessage(const std::shared_ptr<Contact>& contact,
             return failed();
         }
         context->configureRetry(contact, duration, data, request);
-        std::weak_ptr<TovikClient> weakHub = owner;
-        request->runAsync([weakHub, context, request] {
-            if (const auto strong = weakHub.lock())
-                strong->runOnClientQueue([context, request] { context->onConnectOver(request); });
-        });
+        context->runBegin(request);
         self->outBackground_.add(context);
     });
 }

@@ -386,8 +386,44 @@ void MessageOutContext::onConnectSuccedeed(const std::shared_ptr<NetworkMessageB
     if (encoderReady_ && async_) switchToBackground();
 }
 
+void MessageOutContext::runBegin(const std::shared_ptr<NetworkMessageBegin>& request) {
+    auto self = shared_from_this();
+    if (messageType_ != MessageOutTypeRetry) {
+        request->runAsync([self, request] { self->onConnectOver(request); });
+        return;
+    }
+    std::weak_ptr<TovikClient> weakHub = client_;
+    request->runAsync([weakHub, self, request] {
+        if (const auto strong = weakHub.lock())
+            strong->runOnClientQueue([self, request] { self->onConnectOver(request); });
+    });
+}
+
+bool MessageOutContext::beginAgainUnderNewId(const std::shared_ptr<NetworkMessageBegin>& refused) {
+    if (!refused->beginsAgain() || refused->isCanceled()) return false;
+    std::shared_ptr<NetworkMessageBegin> request;
+    {
+        std::lock_guard lock(lock_);
+        // A press let go before anything was recorded has nothing to deliver.
+        if (closed_ || (stopped_ && !hasData()) || refused != messageBegin_.get()) return false;
+        const int32_t taken = messageId();
+        int32_t id = taken;
+        while (id == taken) id = client_->getMessageManager()->generateMessageOutId();
+        request = refused->underNewId(id);
+        setMessageId(id);
+        messageBegin_.set(request);
+        const auto contact = this->contact();
+        TLOG_INFO("[MOC] Message [{}] to {}: the id is taken there, begin {} of {} as [{}]", taken,
+                  contact ? contact->name().value_or("") : "", request->attempt(), NetworkMessageBegin::kIdAttempts,
+                  id);
+    }
+    runBegin(request);
+    return true;
+}
+
 void MessageOutContext::onConnectOver(const std::shared_ptr<NetworkMessageBegin>& request) {
     if (!request || request != messageBegin_.get()) return;
+    if (!request->success() && beginAgainUnderNewId(request)) return;
     if (!request->success()) {
         inboxFull_ = request->inboxFull();
         refused_ = request->refused();

@@ -103,6 +103,9 @@ public:
     bool isSending() const;
 
     // --- The begin request's outcome ---
+    // Runs the context's begin request; its answer comes to onConnectOver (a
+    // Retry's on the client queue).
+    void runBegin(const std::shared_ptr<NetworkMessageBegin>& request);
     void onConnectSuccedeed(const std::shared_ptr<NetworkMessageBegin>& request,
                             const std::shared_ptr<NetworkAddress>& address, const std::optional<std::string>& vid);
     void onConnectOver(const std::shared_ptr<NetworkMessageBegin>& request);
@@ -181,6 +184,10 @@ private:
     bool keepsTunnelOrGoesOffline();
     std::optional<std::vector<uint8_t>> encipheredHeader() const;
     void onAlertCompletedRun();
+    // The receiving client holds the id for another sender: the same begin goes out
+    // under a new id, which the stream and the end request take (nothing went out
+    // under the old one). NO when the refusal stands.
+    bool beginAgainUnderNewId(const std::shared_ptr<NetworkMessageBegin>& refused);
 
     const std::shared_ptr<TovikClient> client_;
     const std::shared_ptr<History> history_;

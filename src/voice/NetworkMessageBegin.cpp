@@ -56,6 +56,16 @@ NetworkMessageBegin::NetworkMessageBegin(std::shared_ptr<TovikClient> client, st
     setMessageId(message_.messageId);
 }
 
+std::shared_ptr<NetworkMessageBegin> NetworkMessageBegin::underNewId(int32_t messageId) const {
+    Message message = message_;
+    message.messageId = messageId;
+    auto request = std::make_shared<NetworkMessageBegin>(hub_, contact(), std::move(message));
+    request->attempt_ = attempt_ + 1;
+    for (const auto& address : addresses_->queue()) request->addContextWithLocation(address);
+    request->buildCommand();
+    return request;
+}
+
 void NetworkMessageBegin::addContextWithLocation(const std::shared_ptr<NetworkAddress>& address) {
     NetworkDialogueToContact::addContextWithLocation(address);
     if (address) addresses_->add(address);
@@ -150,8 +160,12 @@ bool NetworkMessageBegin::onReadComplete(const std::shared_ptr<Context>& context
     const std::string error = errorString();
     inboxFull_ = error == P::errorInboxFull();
     refused_ = true;
+    if (error == P::errorBusy() && contact()->cType() == ContactTypeUser) idTaken_ = true;
     TLOG_ERROR("[NMB] onReadComplete connect to {} ({}, {})", contactText(), addressText(context), error);
     setSuccess(false);
+    // The message outlives a taken id: the hub's handling of a refusal would let go
+    // of the talk button.
+    if (beginsAgain()) return false;
     const auto parser = context->parser();
     const auto json = parser ? parser->getJson() : nullptr;
     // Whether the answer truly comes from the user (or the supernode speaking for

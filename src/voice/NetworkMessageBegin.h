@@ -22,9 +22,17 @@ class TovikClient;
 // server on the request's own thread, never on the caller's (the voice engine's
 // queue, which the transport waits on). The results are written on the request
 // thread and read in the completion.
+//
+// Each sender draws its message ids at random, so another sender's message or
+// tunnel at the user's client may hold the id already. That client then answers
+// "busy", its answer to a user's message for nothing else but its own shutdown (a
+// person set busy takes the message and keeps it waiting). Such a begin is made
+// again under a new id, kIdAttempts begins in all; only the last one's refusal is
+// the contact's.
 class NetworkMessageBegin : public NetworkDialogueToContact {
 public:
     using Addresses = Queue<std::shared_ptr<NetworkAddress>>;
+    static constexpr int kIdAttempts = 4;
 
     struct Message {
         int32_t messageId = 0;
@@ -51,6 +59,9 @@ public:
 
     NetworkMessageBegin(std::shared_ptr<TovikClient> client, std::shared_ptr<Contact> contact, Message message);
 
+    // The same message to the same locations under another id, one attempt further.
+    std::shared_ptr<NetworkMessageBegin> underNewId(int32_t messageId) const;
+
     void addContextWithLocation(const std::shared_ptr<NetworkAddress>& address) override;
     // The JSON bytes of "message"; nothing when the message key cannot be wrapped.
     std::optional<std::vector<uint8_t>> generateMessage();
@@ -61,6 +72,11 @@ public:
     // A location answered the begin with an error text (a refusal the hub shows as
     // its own notice), rather than not answering in time.
     bool refused() const { return refused_; }
+    // A user's client answered "busy": the id is held there for another sender.
+    bool idTaken() const { return idTaken_; }
+    // Taken, with attempts left: the message begins again under a new id.
+    bool beginsAgain() const { return idTaken_ && attempt_ < kIdAttempts; }
+    int attempt() const { return attempt_; }
     bool retrying() const { return message_.retrying; }
     std::string vid() const { return vid_.get(); }
     std::shared_ptr<NetworkAddress> location() const { return location_.get(); }
@@ -78,7 +94,10 @@ private:
     const std::shared_ptr<Addresses> addresses_ = std::make_shared<Addresses>();
     std::atomic<bool> inboxFull_{false};
     std::atomic<bool> refused_{false};
+    std::atomic<bool> idTaken_{false};
     std::atomic<bool> commandBuilt_{false};
+    // Which begin of the message this is, from 1; set before the request runs.
+    int attempt_ = 1;
     LockedField<std::string> vid_;
     LockedField<std::shared_ptr<NetworkAddress>> location_;
 };

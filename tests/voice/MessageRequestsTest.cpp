@@ -6,6 +6,7 @@
 #include "foundation/AesKeyImpl.h"
 #include "foundation/CryptoImpl.h"
 #include "kit/log/Log.h"
+#include "testnet/ContactPeer.h"
 #include "voice/NetworkMessageBegin.h"
 
 namespace tovik {
@@ -102,14 +103,15 @@ TEST_F(MessageRequests, AnswersToMessageSetTheOutcome) {
     struct Case {
         VoicePeer::MessageAnswer answer;
         std::string vid;
-        bool success, inboxFull;
+        bool success, inboxFull, idTaken;
     };
     const Case cases[] = {
-        {VoicePeer::MessageAnswer::Success, "", true, false},
-        {VoicePeer::MessageAnswer::Success, "v-9", true, false},
-        {VoicePeer::MessageAnswer::InboxFull, "", false, true},
-        {VoicePeer::MessageAnswer::Busy, "", false, false},
-        {VoicePeer::MessageAnswer::UnsupportedCodec, "", false, false},
+        {VoicePeer::MessageAnswer::Success, "", true, false, false},
+        {VoicePeer::MessageAnswer::Success, "v-9", true, false, false},
+        {VoicePeer::MessageAnswer::InboxFull, "", false, true, false},
+        {VoicePeer::MessageAnswer::Busy, "", false, false, true},
+        {VoicePeer::MessageAnswer::UnsupportedCodec, "", false, false, false},
+        {VoicePeer::MessageAnswer::Invalid, "", false, false, false},
     };
     int32_t id = 10;
     for (const auto& c : cases) {
@@ -120,11 +122,59 @@ TEST_F(MessageRequests, AnswersToMessageSetTheOutcome) {
         ASSERT_TRUE(finishes(request));
         EXPECT_EQ(request->success(), c.success) << id;
         EXPECT_EQ(request->inboxFull(), c.inboxFull) << id;
+        EXPECT_EQ(request->idTaken(), c.idTaken) << id;
         EXPECT_EQ(request->vid(), c.success ? c.vid : "") << id;
         if (c.success) {
             EXPECT_EQ(request->location()->port(), peer->port());
         }
     }
+}
+
+TEST_F(MessageRequests, ABeginUnderATakenIdGoesAgainToTheSameLocationsWithTheSameMessageUnderANewId) {
+    const auto twin = add<VoicePeer>("bob", bobKeys);
+    bob->setLocations(locationsOf({peer, twin}, 10));
+    peer->setMessageAnswer(VoicePeer::MessageAnswer::Busy);
+    twin->setMessageAnswer(VoicePeer::MessageAnswer::Busy);
+    const auto key = AesKeyImpl::newKey();
+    auto request = NetworkMessageBegin::initWithClient(client_, bob, message(20, key));
+    ASSERT_TRUE(request);
+    bob->setLocations(locationsOf({twin}, 10));  // the next begin goes where the first went, not to the list
+    std::vector<std::shared_ptr<NetworkMessageBegin>> begins{request};
+    for (int32_t id = 21; begins.back()->attempt() < NetworkMessageBegin::kIdAttempts; ++id) {
+        ASSERT_TRUE(finishes(begins.back()));
+        EXPECT_TRUE(begins.back()->idTaken());
+        EXPECT_TRUE(begins.back()->beginsAgain()) << begins.back()->attempt();
+        begins.push_back(begins.back()->underNewId(id));
+        EXPECT_EQ(begins.back()->messageId(), id);
+    }
+    ASSERT_TRUE(finishes(begins.back()));
+    EXPECT_TRUE(begins.back()->idTaken());
+    EXPECT_FALSE(begins.back()->beginsAgain()) << "the last attempt's refusal stands";
+
+    for (const auto& at : {peer, twin}) {
+        const auto messages = at->messages();
+        ASSERT_EQ(messages.size(), size_t(NetworkMessageBegin::kIdAttempts));
+        for (int i = 0; i < NetworkMessageBegin::kIdAttempts; ++i) {
+            EXPECT_EQ(messages[i]["message_id"], std::to_string(20 + i));
+            EXPECT_EQ(at->messageKey(20 + i), key->getKeyData()) << "the message keeps its key";
+            for (const char* field : {"codec", "codec_header", "duration", "to"})
+                EXPECT_EQ(messages[i][field], messages[0][field]) << field;
+        }
+    }
+}
+
+TEST_F(MessageRequests, OnlyAUsersBusyIsATakenId) {
+    const auto server = add<testnet::ContactPeer>("news");
+    server->setReplyBody({{"error", "busy"}});
+    auto news = Channel::initWithName("news", false, true);
+    news->setStatus(ContactStatusOnline);
+    news->setPublicKey(server->publicKey());
+    news->setLocations(locationsOf({server}, 10));
+    const auto request = NetworkMessageBegin::initWithClient(client_, news, message(30));
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(finishes(request));
+    EXPECT_TRUE(request->refused());
+    EXPECT_FALSE(request->idTaken()) << "a channel's server speaks for itself, not for a client holding ids";
 }
 
 TEST_F(MessageRequests, TheUsersKeyIsReadWhenTheRequestRunsNotWhenItIsMade) {

@@ -9,6 +9,7 @@
 #include "voice/MessageTunnel.h"
 #include "voice/NetworkMessageBegin.h"
 
+#include <set>
 #include <thread>
 
 namespace tovik {
@@ -233,6 +234,110 @@ TEST_F(OutgoingVoice, SigningOutTurnsALiveMessageIntoAnOfflineOne) {
     EXPECT_EQ(engine()->getActiveMessageOut(), context) << "it goes on recording";
     EXPECT_TRUE(run([&] { return engine()->liveMessages() == 0; })) << "the context leaves the live count last";
     EXPECT_TRUE(run([&] { return !client_->liveMessageOutActive(); })) << "history retries resume";
+}
+
+// The ids of the begins the peer was sent, in order.
+std::vector<int32_t> beginIds(const VoicePeer& at) {
+    std::vector<int32_t> ids;
+    for (const auto& message : at.messages()) ids.push_back(std::stoi(message["message_id"].get<std::string>()));
+    return ids;
+}
+
+TEST_F(OutgoingVoice, ABeginUnderAnIdHeldAtTheReceiverForAnotherSenderGoesAgainUnderANewIdAndArrivesWhole) {
+    struct Case {
+        const char* what;
+        bool withHistory;  // without one the message waits for its answer before it records
+        int idsHeld;
+    };
+    const Case cases[] = {
+        {"recording before the answer", true, 1},
+        {"waiting for the answer", false, 1},
+        {"waiting, all but the last attempt refused", false, NetworkMessageBegin::kIdAttempts - 1},
+    };
+    useSpeech(16000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = add<VoicePeer>("bob", bobKeys);
+        bob->setLocations(locationsOf({at}, 10));
+        client_->setHistory(c.withHistory ? history : nullptr);
+        at->holdNextIds(c.idsHeld);
+        kit::log::Capture log;
+        const size_t errors = eventLog->errorCodes().size();
+        const auto context = startRecording(bob);
+        ASSERT_TRUE(context);
+        run([] { return false; }, 0.6);
+        endAndDeliver(at);
+
+        const auto ids = beginIds(*at);
+        ASSERT_EQ(ids.size(), size_t(c.idsHeld + 1));
+        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "each begin has an id of its own";
+        EXPECT_EQ(context->messageId(), ids.back());
+        for (size_t i = 0; i + 1 < ids.size(); ++i) EXPECT_TRUE(at->voice(ids[i]).empty()) << "nothing under " << ids[i];
+        const auto packets = stored(context);
+        ASSERT_GE(packets.size(), 8u) << "recording went on as long as the press";
+        const auto received = at->voice(ids.back());
+        ASSERT_EQ(received.size(), packets.size());
+        for (size_t i = 0; i < received.size(); ++i) {
+            EXPECT_EQ(received[i].packetId, int64_t(i));
+            EXPECT_EQ(received[i].plain, packets[i]) << "packet " << i;
+        }
+        ASSERT_EQ(at->ends().size(), 1u);
+        EXPECT_EQ(at->ends()[0]["message_id"], std::to_string(ids.back()));
+        EXPECT_EQ(at->ends()[0]["size"], packets.size());
+        EXPECT_EQ(eventLog->errorCodes().size(), errors) << "no failure is told";
+        EXPECT_FALSE(log.contains("[QC] onNetworkErrorResponse")) << "nor the refusal, which lets go of the talk button";
+    }
+}
+
+TEST_F(OutgoingVoice, AStoredMessageSentAgainUnderAnIdHeldAtTheReceiverGoesUnderANewOne) {
+    peer->holdNextIds(1);
+    auto item = std::make_shared<HistoryItemAudioOut>();
+    item->setItemId(std::string("H2"));
+    item->setCodec(std::string("amr"));
+    auto packets = std::make_shared<MessageManager::Packets>();
+    for (uint8_t i = 0; i < 9; ++i) packets->add(std::vector<uint8_t>{i, 1, 2});
+    std::atomic<bool> done{false};
+    engine()->resendMessage(bob, item, std::vector<uint8_t>{5, 5}, 200, packets, [&] { done = true; }, {});
+    ASSERT_TRUE(run([&] { return done.load(); }));
+    const auto ids = beginIds(*peer);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(peer->voice(ids[1]).size(), 9u);
+    ASSERT_EQ(peer->ends().size(), 1u);
+    EXPECT_EQ(peer->ends()[0]["message_id"], std::to_string(ids[1]));
+    EXPECT_TRUE(history->resendList().empty()) << "delivered, not handed back to the history";
+    EXPECT_EQ(history->statusCodes().back(), DeliveryStatus::Sent);
+}
+
+TEST_F(OutgoingVoice, AMessageWhoseEveryBeginFindsItsIdHeldFailsAsARefusedOne) {
+    struct Case {
+        const char* what;
+        std::function<void(VoicePeer&)> refuse;
+        int begins;
+    };
+    const Case cases[] = {
+        {"every id held", [](VoicePeer& at) { at.holdNextIds(NetworkMessageBegin::kIdAttempts); },
+         NetworkMessageBegin::kIdAttempts},
+        {"another refusal", [](VoicePeer& at) { at.setMessageAnswer(VoicePeer::MessageAnswer::Invalid); }, 1},
+    };
+    client_->setHistory(nullptr);  // no history: the message waits for its answer
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = add<VoicePeer>("bob", bobKeys);
+        bob->setLocations(locationsOf({at}, 10));
+        c.refuse(*at);
+        kit::log::Capture log;
+        const size_t errors = eventLog->errorCodes().size();
+        client_->messageStart(bob, nullptr, std::nullopt, 0);
+        ASSERT_TRUE(run([&] { return eventLog->errorCodes().size() > errors && !engine()->getActiveMessageOut(); }));
+        run([] { return false; }, 0.5);
+        const auto ids = beginIds(*at);
+        EXPECT_EQ(ids.size(), size_t(c.begins));
+        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
+        const auto codes = eventLog->errorCodes();
+        EXPECT_EQ(std::vector<int>(codes.begin() + long(errors), codes.end()), std::vector<int>{CLIENT_ERROR_MESSAGE_FAILED});
+        EXPECT_TRUE(log.contains("[QC] onNetworkErrorResponse bob")) << "the last refusal is the contact's";
+    }
 }
 
 }  // namespace
