@@ -179,7 +179,7 @@ public:
                         const std::shared_ptr<DataContainer>& lostPackets);
     // On the queue.
     std::shared_ptr<MessageInContext> findIncoming(int32_t messageId) const;
-    std::shared_ptr<MessageInContext> findInActiveMessage(int32_t messageId, bool remove);
+    void removeIncoming(const std::shared_ptr<MessageInContext>& context);
 
     // The incoming context's reports (queued).
     void onMessageInReadyToPlay(const std::shared_ptr<MessageInContext>& context);

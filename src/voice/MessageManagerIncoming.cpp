@@ -67,9 +67,16 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
     }
     int32_t result = InBeginRefused;
     runner_.runSync([&] {
+        // Another sender's message that has all come needs no more packets: the id is
+        // free for this one, which takes the id's packets from now on (findIncoming).
         if (const auto known = findIncoming(messageId)) {
-            result = known->contact() && known->contact()->isSame(contact) ? InBeginAccepted : InBeginRefused;
-            return;
+            const bool same = known->contact() && known->contact()->isSame(contact);
+            if (same || !known->isComplete()) {
+                result = same ? InBeginAccepted : InBeginRefused;
+                return;
+            }
+            TLOG_INFO("[MM]->MIB Message [{}] from {} is under the id of {}'s, which has all come", messageId,
+                      logNameOf(contact), logNameOf(known->contact()));
         }
         // A tunnel's packets carry its id where a message's carry the message's: another
         // sender's message under that id would take them, and both messages be lost.
@@ -127,7 +134,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
 void MessageManager::onMessageInData(int64_t messageId, int64_t packetId, const std::vector<uint8_t>& data) {
     auto self = shared_from_this();
     runner_.runAsync([self, messageId, packetId, data] {
-        if (const auto context = self->findInActiveMessage(static_cast<int32_t>(messageId), false)) {
+        if (const auto context = self->findIncoming(static_cast<int32_t>(messageId))) {
             context->onData(packetId, data);
             return;
         }
@@ -142,7 +149,7 @@ bool MessageManager::onMessageInEnd(const std::shared_ptr<Contact>& contact, int
     if (!contact) return false;
     bool found = false;
     runner_.runSync([&] {
-        const auto context = findInActiveMessage(messageId, false);
+        const auto context = findIncoming(messageId);
         if (!context) return;
         found = true;
         context->setDisconnected(complete, size);
@@ -174,16 +181,20 @@ void MessageManager::completeInMessage(const std::shared_ptr<MessageInContext>& 
     if (!context->isActive() && !context->autoStart()) findInReadyMessage(false, nullptr, nullptr);
 }
 
+// Under one id there is at most one message still coming, and it is the one the
+// id's packets and end are for; the others have all come (onMessageInBegin).
 std::shared_ptr<MessageInContext> MessageManager::findIncoming(int32_t messageId) const {
-    for (const auto& context : inActive_.queue())
-        if (context->messageId() == messageId) return context;
-    return nullptr;
+    std::shared_ptr<MessageInContext> complete;
+    for (const auto& context : inActive_.queue()) {
+        if (context->messageId() != messageId) continue;
+        if (!context->isComplete()) return context;
+        if (!complete) complete = context;
+    }
+    return complete;
 }
 
-std::shared_ptr<MessageInContext> MessageManager::findInActiveMessage(int32_t messageId, bool remove) {
-    const auto context = findIncoming(messageId);
-    if (context && remove) inActive_.removeObjectsInArray({context});
-    return context;
+void MessageManager::removeIncoming(const std::shared_ptr<MessageInContext>& context) {
+    inActive_.removeObjectsInArray({context});
 }
 
 // ---- The ready-to-play decision ---------------------------------------------------------
@@ -197,7 +208,7 @@ void MessageManager::onMessageInReadyToPlay(const std::shared_ptr<MessageInConte
 void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& context) {
     const auto g = context->getContact();
     if (!context->hasData()) {
-        findInActiveMessage(context->messageId(), true);
+        removeIncoming(context);
         TLOG_INFO("[MM]->MIRP Skip empty message from {}", logNameOf(g));
         return;
     }
@@ -206,7 +217,7 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
     bool channelKnown = false;
     if (f) {
         if (f->status() == 0) {
-            findInActiveMessage(context->messageId(), true);
+            removeIncoming(context);
             TLOG_INFO("[MM]->MIRP Skip message from offline {}", logNameOf(g));
             return;
         }
@@ -268,7 +279,7 @@ void MessageManager::decideReadyToPlay(const std::shared_ptr<MessageInContext>& 
         checkInCached();
     } else if (canStart) {
         const auto first = findInReadyMessage(false, a, nullptr);
-        play = !first || first->messageId() == context->messageId();
+        play = !first || first == context;
     }
 
     std::shared_ptr<Contact> autoSelect;
@@ -366,7 +377,7 @@ void MessageManager::stopCurrentInMessage(bool force, bool) {
     if (!current) return;
     current->pause();
     if (force || current->isComplete()) {
-        findInActiveMessage(current->messageId(), true);
+        removeIncoming(current);
         // A complete message was saved as it completed; saving it again would count
         // its packets into its length once more.
         if (force && !current->isComplete()) current->saveToHistory();
@@ -387,7 +398,7 @@ void MessageManager::onMessageInComplete(const std::shared_ptr<MessageInContext>
             TLOG_INFO("[MM] Not removing the In message from queue [AutoStart] queueSize: {}", self->inActive_.size());
             return;
         }
-        self->inActive_.removeObjectsInArray({context});
+        self->removeIncoming(context);
         TLOG_INFO("[MM] Remove the In message from queue  - queueSize: {}", self->inActive_.size());
     });
 }

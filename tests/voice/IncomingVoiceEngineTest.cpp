@@ -85,6 +85,30 @@ TEST_F(IncomingVoiceEngineTest, ABeginIsAcceptedOnceRefusedForAnotherContactsIdA
     EXPECT_EQ(engine()->getInActive().size(), 1u);
 }
 
+// Each sender draws his ids at random, and a message that has all come may wait long
+// for its turn to play: another sender's message under its id takes the id's packets
+// and end from then on, and each plays what was its own.
+TEST_F(IncomingVoiceEngineTest, AnotherSendersMessageMayBeginUnderTheIdOfOneThatHasAllCome) {
+    const auto bobs = ready(bob_, 5);
+    // More packets than the player's buffers take while the clock stands: it plays on.
+    constexpr int32_t kBobsPackets = 20;
+    for (int64_t id = 1; id < kBobsPackets; ++id) engine()->onMessageInData(5, id, std::vector<uint8_t>(20, 1));
+    ASSERT_TRUE(engine()->onMessageInEnd(bob_, 5, true, kBobsPackets, nullptr));
+    ASSERT_TRUE(bobs->isComplete());
+    ASSERT_EQ(engine()->getActiveMessageIn(), bobs) << "still playing";
+    ASSERT_EQ(begin(news_, 5), MessageManager::InBeginAccepted);
+    const auto news = engine()->findIncoming(5);
+    ASSERT_NE(news, bobs);
+    EXPECT_EQ(begin(kim_, 5), MessageManager::InBeginRefused) << "news's is still coming";
+    for (int64_t id = 0; id < 3; ++id) engine()->onMessageInData(5, id, std::vector<uint8_t>(20, 2));
+    ASSERT_TRUE(engine()->onMessageInEnd(news_, 5, true, 3, nullptr));
+    drain();
+    EXPECT_TRUE(news->isComplete());
+    EXPECT_EQ(news->slotCount(), 3);
+    EXPECT_EQ(bobs->slotCount(), kBobsPackets);
+    EXPECT_EQ(engine()->getActiveMessageIn(), bobs);
+}
+
 TEST_F(IncomingVoiceEngineTest, AReadyMessagePlaysOrWaitsWithItsReason) {
     struct Case {
         const char* name;
@@ -647,7 +671,7 @@ TEST_F(IncomingTunnelTest, APauseEndsTheCurrentMessageCompleteACancelEndsItIncom
         }
         EXPECT_TRUE(message->isComplete()) << pause;
         engine()->onTunnelCancelAll(bob_);
-        engine()->findInActiveMessage(message->messageId(), true);
+        engine()->removeIncoming(message);
     }
 }
 
