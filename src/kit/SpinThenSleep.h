@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,11 @@ class SpinThenSleep {
 public:
     static constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::microseconds(250);
     static constexpr int kMostSpinning = 2;
+    // Every this many looks the spin lets other threads on its core run (a few
+    // microseconds apart): the thread that brings the signal may have been woken
+    // onto this very core, where a spinner would keep it waiting for the scheduler
+    // to preempt the spin.
+    static constexpr unsigned kLooksPerYield = 32;
 
     explicit SpinThenSleep(std::chrono::nanoseconds firstSpin = std::chrono::microseconds(50))
         : spinNs_(std::clamp<std::int64_t>(firstSpin.count(), 0, kLongestSpin.count())) {}
@@ -68,7 +75,10 @@ private:
         }
         const auto end = started + length;
         bool seen = false;
-        while (!(seen = ready()) && std::chrono::steady_clock::now() < end) pause();
+        for (unsigned looks = 1; !(seen = ready()) && std::chrono::steady_clock::now() < end; ++looks) {
+            if (looks % kLooksPerYield == 0) sched_yield();
+            else pause();
+        }
         spinning_.fetch_sub(1, std::memory_order_relaxed);
         return seen;
     }
