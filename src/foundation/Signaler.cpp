@@ -1,5 +1,6 @@
 #include "foundation/Signaler.h"
 
+#include "kit/SpinThenSleep.h"
 #include "kit/clock/Clock.h"
 
 namespace tovik {
@@ -14,6 +15,14 @@ public:
 const std::shared_ptr<Canceller>& removedCanceller() {
     static const auto* placeholder = new std::shared_ptr<Canceller>(std::make_shared<RemovedCanceller>());
     return *placeholder;
+}
+
+// The spin of the waits of requests' run loops, which share what it learns: each
+// request has a signal of its own, and a request to a supernode nearby is answered
+// within some tens of microseconds.
+kit::SpinThenSleep& waitSpin() {
+    static auto* spin = new kit::SpinThenSleep();
+    return *spin;
 }
 
 }  // namespace
@@ -34,15 +43,24 @@ void Signaler::set() {
         if (canceller != removedCanceller()) canceller->start();
 }
 
-void Signaler::waitLocked(std::unique_lock<std::mutex>& lock, double timeoutMs) {
-    kit::Clock::waitFor(condition_, lock, timeoutMs / 1000.0, [this] { return b_.load(); });
+bool Signaler::waitLocked(std::unique_lock<std::mutex>& lock, double timeoutMs) {
+    const bool set = kit::Clock::waitFor(condition_, lock, timeoutMs / 1000.0, [this] { return b_.load(); });
     b_ = false;
+    return set;
 }
 
 void Signaler::eventWaitEx(double timeoutMs) {
     if (timeoutMs < 0) return;
-    std::unique_lock lock(mutex_);
-    waitLocked(lock, timeoutMs);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    auto sleep = [&] {
+        lock.lock();
+        return waitLocked(lock, timeoutMs);
+    };
+    if (timeoutMs == 0) {
+        sleep();
+        return;
+    }
+    waitSpin().wait([this] { return b_.load(std::memory_order_relaxed); }, sleep);
 }
 
 void Signaler::eventWait(double timeoutMs) {

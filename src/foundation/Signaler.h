@@ -36,7 +36,9 @@ public:
     void set();
     // Waits until the state is set or the timeout has passed, then clears the state
     // (also after a timeout; a timeout of 0 consumes a pending set without waiting).
-    // A negative timeout returns at once and leaves the state as it is.
+    // A negative timeout returns at once and leaves the state as it is. A wait with
+    // a timeout first spins briefly (kit::SpinThenSleep): a request's reply from a
+    // supernode nearby then needs no wake-up of the waiting thread.
     void eventWaitEx(double timeoutMs);
     // eventWaitEx() ordered with the operations that take the object's lock: it
     // takes that lock, then the mutex, and lets go of the object's lock before it
@@ -67,7 +69,8 @@ public:
 
 private:
     using Cancellers = Queue<std::shared_ptr<Canceller>>;
-    void waitLocked(std::unique_lock<std::mutex>& lock, double timeoutMs);
+    // Answers whether the state was set before the timeout.
+    bool waitLocked(std::unique_lock<std::mutex>& lock, double timeoutMs);
 
     const std::shared_ptr<Signaler> embeddedSignal_;
     std::recursive_mutex objectLock_;
