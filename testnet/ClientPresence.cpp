@@ -74,6 +74,18 @@ void ClientPresence::addPeer(const std::string& username, const std::string& loc
     present_[name] = {{P::status(), "online"}};
 }
 
+void ClientPresence::addRequester(const std::string& requester, const std::string& subject) {
+    std::vector<std::tuple<std::string, std::string, json>> heard;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string asking = lowerCase(requester), named = lowerCase(subject);
+        lastStatus_.emplace(asking, json{{P::status(), kOffline}});
+        listeners_[asking].insert(named);
+        requestLocked(asking, named, heard);
+    }
+    for (auto& [listener, about, status] : heard) tell(listener, about, std::move(status));
+}
+
 bool ClientPresence::mutualLocked(const std::string& one, const std::string& other) const {
     const auto named = [this](const std::string& by, const std::string& name) {
         if (peers_.count(by) > 0) return true;

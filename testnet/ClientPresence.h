@@ -59,6 +59,13 @@ public:
     // It hears nobody.
     void addPeer(const std::string& username, const std::string& location);
 
+    // A user who is no client of this supernode and has gone (last seen offline)
+    // who names the subject: his request waits for the subject as a gone client's
+    // does, told now when the subject is present and again whenever he comes anew,
+    // until he declines it. So a test gives a user many requests without a client
+    // program for each requester.
+    void addRequester(const std::string& requester, const std::string& subject);
+
     // The client subscribed or reconnected through a new pipe (its own
     // subscription, an accepted "reconnect"): when it lost its pipe without
     // signing out, it is present again with the status it left with, until its next,

@@ -51,6 +51,9 @@ const std::vector<NetworkControlOp>& networkControlOps() {
         {"standby",
          "client \"to\" losing his last pipe is shown standby at his\nrelay location, as one the push "
          "service can wake (\"standby\"\ntrue or false; until set, one whose subscribe gave a push\ntoken is)"},
+        {"request",
+         "user \"from\", no client and gone, asks client \"to\" to be his\ncontact: told now and whenever "
+         "\"to\" comes anew, until declined"},
         {"conversations",
          "whether client \"to\" can join conversations (\"supported\"\nfalse: his status reaches others as an "
          "older client's,\nwithout them)"},

@@ -83,6 +83,13 @@ void NetworkControl::addRelayOps() {
         network_.presence().setStandbyWhenGone(*to, standby->get<bool>());
         reply->succeed();
     });
+    reader_.addOp("request", [this](const nlohmann::json& request, const auto& reply) {
+        const auto from = ControlLineReader::text(request, "from");
+        const auto to = ControlLineReader::text(request, "to");
+        if (!from || from->empty() || !to || to->empty()) return reply->fail("\"from\" and \"to\" must be user names");
+        network_.presence().addRequester(*from, *to);
+        reply->succeed();
+    });
     reader_.addOp("conversations", [this](const nlohmann::json& request, const auto& reply) {
         const auto to = ControlLineReader::text(request, "to");
         const auto supported = request.find("supported");

@@ -1,8 +1,10 @@
 #include "harness/ProgramWindow.h"
 
-#include "kit/graphics/ImageContext.h"
+#include <cairo.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
 
 // Last: Xlib's macros (None, Always) would clash with the names of the headers above.
@@ -56,15 +58,18 @@ std::shared_ptr<kit::Image> grabWindow(Display* display, XWindowId window) {
     XImage* grabbed = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
                                 AllPlanes, ZPixmap);
     if (grabbed == nullptr) return nullptr;
-    kit::ImageContext copy({double(attributes.width), double(attributes.height)}, true, 1);
+    // Opaque, written into the surface's rows as they lie: a test grabs screens by the dozen.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, grabbed->width, grabbed->height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < grabbed->height; ++y) {
-        for (int x = 0; x < grabbed->width; ++x) {
-            unsigned long p = XGetPixel(grabbed, x, y);
-            copy.fillRect({double(x), double(y), 1, 1}, kit::Color::rgb255((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff));
-        }
+        auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
+        for (int x = 0; x < grabbed->width; ++x) row[x] = 0xff000000u | uint32_t(XGetPixel(grabbed, x, y) & 0xffffff);
     }
+    cairo_surface_mark_dirty(surface);
     XDestroyImage(grabbed);
-    return copy.image();
+    return std::make_shared<kit::Image>(surface, 1.0);
 }
 
 }  // namespace tovik::test

@@ -3,7 +3,8 @@
 // sign-in after a sign-out, a program started again: his client keeps none it was
 // told before), also when its requester has gone since, and each time its requester
 // names him again, until he declines it or the requester withdraws it; a copy of the
-// same request tells nothing.
+// same request tells nothing. A requester who is no client, as a test makes one,
+// waits as one who has gone does.
 #include "FakePipeClient.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
@@ -193,6 +194,20 @@ TEST_F(PendingRequestsTest, NamingHerAgainTellsHerAgainUntilSheDeclinesButACopyO
     send("frank", {{"command", "part_unsubscribe"}, {"users", "zoe"}});
     ask("frank", "frank-4");
     EXPECT_TRUE(toldTimes("zoe", "frank", 3)) << "a new request";
+}
+
+TEST_F(PendingRequestsTest, ARequesterWhoIsNoClientIsToldAtOnceAndWhenSheComesAnewUntilSheDeclines) {
+    presence_->addRequester("Asker", "zoe");
+    ASSERT_TRUE(toldTimes("zoe", "asker", 1));
+    signOutAndIn();
+    EXPECT_TRUE(toldTimes("zoe", "asker", 2)) << "signed out and in";
+    startsAgain();
+    EXPECT_TRUE(toldTimes("zoe", "asker", 3)) << "her program started again";
+
+    send("zoe", {{"command", "decline_contact"}, {"name", {"asker"}}});
+    signOutAndIn();
+    ASSERT_TRUE(toldTimes("zoe", "yuri", 4));
+    EXPECT_EQ(told("zoe", "asker"), 3) << "declined";
 }
 
 }  // namespace

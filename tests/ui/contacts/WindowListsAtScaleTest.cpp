@@ -1,12 +1,13 @@
 // The lists a person grows, at a person's scale in the client's window, moved with the
 // mouse: 120 contacts and 120 channels as the login server hands them out at the
 // sign-in, 120 contact requests, 120 blocked users, a channel's 120 users, 120 users
-// muted in it and a conversation's pick list among 120 contacts. Each list shows its
-// rows in order, the drags reach its last row (inside the window) and it springs back
-// from past its end; the contacts' search keeps the matches in reach; a click on a
-// row near the end opens that row's own screen (or ticks it, in a list of choices);
-// and the contacts and channels, after Offline then Available (the list dropped and
-// read again), are whole.
+// muted in it, a conversation's pick list among 120 contacts and 120 group
+// conversations another user made with her, in her Recents. Each list shows its rows
+// in order, the drags reach its last row (inside the window) and it springs back from
+// past its end; the contacts' search keeps the matches in reach; a click on a row near
+// the end opens that row's own screen (or ticks it, in a list of choices); and the
+// contacts and channels, after Offline then Available (the list dropped and read
+// again), are whole.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "contacts/Contact.h"
+#include "contacts/Conversation.h"
 #include "foundation/RsaKeysImpl.h"
 #include "foundation/SystemHelper.h"
 #include "hub/events/NotificationEvents.h"
@@ -34,6 +36,7 @@
 #include "ui/contacts/ContactRequestTableViewCell.h"
 #include "ui/contacts/CreateConversationUserRow.h"
 #include "ui/contacts/CreateConversationViewController.h"
+#include "ui/contacts/RecentsBaseTableViewCell.h"
 #include "ui/contacts/RecentsViewController.h"
 #include "ui/contacts/ContactRequestsViewController.h"
 #include "ui/contacts/ContactTableViewCellBase.h"
@@ -70,6 +73,7 @@ protected:
         if (const auto restricted = std::dynamic_pointer_cast<InfoSelectionTableViewCell>(cell))
             return restricted->labelTitleLeft;
         if (const auto picked = std::dynamic_pointer_cast<CreateConversationUserRow>(cell)) return picked->textLabel;
+        if (const auto recent = std::dynamic_pointer_cast<RecentsBaseTableViewCell>(cell)) return recent->labelTitleText;
         return nullptr;
     }
     // The rows of the section shown in the window, top to bottom.
@@ -671,6 +675,107 @@ TEST_F(WindowConversationPickAtScaleTest, ItsRowsShowInOrderTheDragsReachTheLast
         const std::string name = entry->user()->name().value_or("");
         EXPECT_EQ(entry->selected(), name == row.name) << name << (entry->selected() ? " ticked" : " unticked");
     }
+}
+
+// ann in 120 group conversations, each made by bob (a client program of his own) and
+// named by him, the invitations coming to her through the network a couple of seconds
+// apart: her Recents lists them newest first, and a click on a row near the end opens
+// that conversation's talk screen.
+class WindowConversationsAtScaleTest : public ListsAtScaleFixture {
+protected:
+    static std::string group(int entry) { return fmt::format("group{:03}", entry); }
+
+    void SetUp() override {
+        ListsAtScaleFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // He signs in before the window moves its clock on, so that his proofs fall
+        // within the login server's time window.
+        bob_ = std::make_unique<test::ClientProgram>("bob", (test::dataFolder() / "testnet-resources").string(),
+                                                     std::vector<std::string>{});
+        ASSERT_EQ(bob_->registerAndSignIn("bob"), "");
+    }
+    // ann signed in with bob, who lists her too; then bob makes and names each
+    // conversation with her, the next once her client has the one before by its name.
+    void conversationsOfMany() {
+        deck_ = signInToTheContacts("ann", R"({"clts":5,"contact_list":[{"name":"bob"}]})");
+        ASSERT_TRUE(deck_);
+        AccountManager::getActiveAccount()->setLastProfilePrompt(kit::Clock::nowSinceReferenceDate() - 86400);
+        ASSERT_TRUE(whilePumping([&] { return test::ok(bob_->send({{"op", "add"}, {"username", "ann"}})); }))
+            << bob_->log();
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto user = Tovik::getContactList()->getUser("bob");
+            return user && user->isOnline();
+        })) << ui_->tree();
+        for (int entry = 0; entry < kRows; ++entry) {
+            const std::string made = whilePumping([&] {
+                if (!test::ok(bob_->send({{"op", "conversationcreate"}, {"users", {"ann"}}}))) return std::string();
+                const auto created = bob_->wait("EVENT_CONVERSATION_CREATED");
+                const std::string id = created.is_object() ? created.value("contact", "") : "";
+                if (id.empty() ||
+                    !test::ok(bob_->send({{"op", "conversationrename"}, {"conversation", id}, {"name", group(entry)}})))
+                    return std::string();
+                return bob_->wait("EVENT_CONVERSATION_RENAMED").is_object() ? id : std::string();
+            });
+            ASSERT_FALSE(made.empty()) << group(entry) << "\n" << bob_->log();
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto conversation =
+                    std::dynamic_pointer_cast<Conversation>(Tovik::getContactList()->getConversation(made));
+                return conversation && conversation->displayName() == group(entry);
+            })) << group(entry) << " did not come to ann";
+            kit::Clock::advance(2);
+        }
+        waitForPointer({160, 10});
+    }
+    // The Recents from the menu, once they list every conversation.
+    std::shared_ptr<RecentsViewController> recentsOpened(const char* saved) {
+        if (!installsFromTheMenu<RecentsViewController>(deck_, "title_recents", saved)) return nullptr;
+        const auto recents = std::dynamic_pointer_cast<RecentsViewController>(top());
+        if (!recents || !pumpUntil([&] { return recents->tableRecents()->numberOfRowsInSection(0) == kRows; })) {
+            ADD_FAILURE() << "no " << kRows << " rows\n" << ui_->tree();
+            return nullptr;
+        }
+        settle();
+        ui_->saveScreen(saved);
+        return recents;
+    }
+    // The names newest first, as the Recents list them.
+    static std::vector<std::string> newestFirst() {
+        std::vector<std::string> names;
+        for (int entry = kRows - 1; entry >= 0; --entry) names.push_back(group(entry));
+        return names;
+    }
+
+    std::unique_ptr<test::ClientProgram> bob_;
+};
+
+TEST_F(WindowConversationsAtScaleTest, RecentsListThemNewestFirstTheDragsReachTheLastAndItsClickOpensItsTalk) {
+    conversationsOfMany();
+    if (HasFatalFailure()) return;
+    const auto recents = recentsOpened("window-conversations-at-scale-opened");
+    ASSERT_NE(recents, nullptr);
+    const auto& table = recents->tableRecents();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(dragToTheEnd(*table, 0, seen)) << ui_->tree();
+    ui_->saveScreen("window-conversations-at-scale-end");
+    EXPECT_EQ(seen, newestFirst()) << "the drags showed the rows so";
+    EXPECT_TRUE(rowsFill(*table));
+    springsBackFromPastTheEnd(*table, 0, group(0), "window-conversations-at-scale-past-the-end");
+
+    const auto rows = shownRows(*table, 0);
+    ASSERT_GE(rows.size(), 4u) << ui_->tree();
+    const auto& row = rows[rows.size() - 4];
+    ASSERT_EQ(row.name, group(3));
+    click(centreOf(row.title));
+    EXPECT_TRUE(pumpUntil([&] {
+        kit::Clock::advance(0.1);
+        const auto talk = std::dynamic_pointer_cast<TalkViewController>(top());
+        const auto conversation = talk ? std::dynamic_pointer_cast<Conversation>(talk->contact()) : nullptr;
+        return conversation && conversation->displayName() == row.name && talk->isVisible();
+    })) << "the click did not open " << row.name << "'s talk screen\n" << ui_->tree();
+    settle();
+    ui_->saveScreen("window-conversations-at-scale-row-opened");
+    EXPECT_TRUE(whilePumping([&] { return test::ok(bob_->send({{"op", "quit"}})); }));
+    EXPECT_EQ(bob_->finish(), 0) << bob_->log();
 }
 
 }  // namespace
