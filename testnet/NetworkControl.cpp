@@ -62,11 +62,12 @@ NetworkControl::NetworkControl(TestNetwork& network, std::function<void()> quit)
         if (password) channel.passhash = StringHelper::md5hex(*password);
         const auto directory = network_.loginServers().channels();
         directory->add(*name, channel);
-        // Every channel has a location of its own, which its members connect to.
+        // Every channel has a location of its own, which its members connect to, and
+        // what its staff grant there is kept in the directory, moderated or not.
         const int options = (moderated ? ChannelOptionKurat : 0) | (password ? ChannelOptionPassword : 0);
         const auto location = network_.servedChannels().serve(*name, *owner, options);
         if (!location) return reply->fail("the channel's location cannot listen");
-        if (moderated) location->keepDirectory(directory);
+        location->keepDirectory(directory);
         reply->succeed();
     });
     reader_.addOp("records", [this](const nlohmann::json&, const auto& reply) {

@@ -6,8 +6,13 @@
 #include "foundation/StringHelper.h"
 #include "kit/audio/WavFile.h"
 #include "requests/NetworkGetUserRepRank.h"
+#include "support/Eventually.h"
+#include "testnet/ChannelLocation.h"
+#include "testnet/ContactPeer.h"
+#include "testnet/LoginChannels.h"
 #include "testnet/NetworkControlOps.h"
 #include "testnet/SmartSupernode.h"
+#include "testnet/ServedChannels.h"
 #include "testnet/TestNetwork.h"
 #include "wire/ProtocolParser.h"
 
@@ -249,6 +254,28 @@ TEST_F(NetworkControlTest, TheVoicePeerIsOneUserAndTalksOnlyWhatItCan) {
     // Its key is on the login servers, where presence and clients find it.
     ASSERT_TRUE(network_.existingVoicePeer());
     EXPECT_FALSE(network_.loginServers().at(0).userKey("carol").empty());
+}
+
+// A channel's owner mutes in any channel, moderated or not, and the restriction lists
+// the screens read again come from the directory.
+TEST_F(NetworkControlTest, WhatAChannelsOwnerGrantsAtItsLocationIsKeptModeratedOrNot) {
+    ContactPeer owner("olga");
+    ASSERT_TRUE(owner.start());
+    for (const bool moderated : {false, true}) {
+        SCOPED_TRACE(moderated ? "moderated" : "plain");
+        const std::string name = moderated ? "club" : "lobby";
+        ASSERT_EQ(send({{"op", "channel"}, {"name", name}, {"owner", "olga"}, {"moderated", moderated}}).value("ok", false),
+                  true);
+        const auto location = network_.servedChannels().location(name);
+        ASSERT_NE(location, nullptr);
+        owner.sendCommand("127.0.0.1", location->port(), {{"command", "channel_mute"}, {"username", "ben"}},
+                          "cid-" + name);
+        EXPECT_TRUE(test::eventually([&] {
+            const auto kept = network_.loginServers().channels()->find(name);
+            return kept && kept->muted.size() == 1 && kept->muted[0].value("n", "") == "ben";
+        }));
+    }
+    owner.stop();
 }
 
 }  // namespace
