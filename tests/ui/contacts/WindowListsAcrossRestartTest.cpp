@@ -234,7 +234,14 @@ protected:
             saveScreenImage(saved(fmt::format("{}-{:02}", run, page)), screens.back());
             dragAt(window, {207, 640}, {207, 240});
             auto shown = atRest(window);
-            if (!shown || compareImages(*shown, *screens.back()).alike({})) break;
+            // A program slowed down (by a busy machine) may not have moved yet: the
+            // end is a screen that the drag still has not changed a while later.
+            const auto unmoved = [&] { return !shown || compareImages(*shown, *screens.back()).alike({}); };
+            if (unmoved()) {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                shown = atRest(window);
+            }
+            if (unmoved()) break;
             screens.push_back(std::move(shown));
         }
         return screens;

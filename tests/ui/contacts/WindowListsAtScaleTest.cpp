@@ -728,7 +728,11 @@ protected:
     }
     // The Recents from the menu, once they list every conversation.
     std::shared_ptr<RecentsViewController> recentsOpened(const char* saved) {
-        if (!installsFromTheMenu<RecentsViewController>(deck_, "title_recents", saved)) return nullptr;
+        if (const auto installed = installsFromTheMenu<RecentsViewController>(deck_, "title_recents", saved);
+            !installed) {
+            ADD_FAILURE() << installed.message();
+            return nullptr;
+        }
         const auto recents = std::dynamic_pointer_cast<RecentsViewController>(top());
         if (!recents || !pumpUntil([&] { return recents->tableRecents()->numberOfRowsInSection(0) == kRows; })) {
             ADD_FAILURE() << "no " << kRows << " rows\n" << ui_->tree();
