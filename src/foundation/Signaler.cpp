@@ -1,6 +1,6 @@
 #include "foundation/Signaler.h"
 
-#include "kit/SpinThenSleep.h"
+#include "foundation/SpinThenSleep.h"
 #include "kit/clock/Clock.h"
 
 namespace tovik {
@@ -20,8 +20,8 @@ const std::shared_ptr<Canceller>& removedCanceller() {
 // The spin of the waits of requests' run loops, which share what it learns: each
 // request has a signal of its own, and a request to a supernode nearby is answered
 // within some tens of microseconds.
-kit::SpinThenSleep& waitSpin() {
-    static auto* spin = new kit::SpinThenSleep();
+SpinThenSleep& waitSpin() {
+    static auto* spin = new SpinThenSleep();
     return *spin;
 }
 

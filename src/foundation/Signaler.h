@@ -37,7 +37,7 @@ public:
     // Waits until the state is set or the timeout has passed, then clears the state
     // (also after a timeout; a timeout of 0 consumes a pending set without waiting).
     // A negative timeout returns at once and leaves the state as it is. A wait with
-    // a timeout first spins briefly (kit::SpinThenSleep): a request's reply from a
+    // a timeout first spins briefly (SpinThenSleep): a request's reply from a
     // supernode nearby then needs no wake-up of the waiting thread.
     void eventWaitEx(double timeoutMs);
     // eventWaitEx() ordered with the operations that take the object's lock: it

@@ -1,4 +1,4 @@
-#include "kit/SpinThenSleep.h"
+#include "foundation/SpinThenSleep.h"
 
 #include "support/Eventually.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-using tovik::kit::SpinThenSleep;
+using tovik::SpinThenSleep;
 
 TEST(SpinThenSleep, TheSpinLengthFollowsHowLongTheSleptWaitsTook) {
     struct Case {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace tovik::kit {
+namespace tovik {
 
 // A short busy wait before a sleep, for waits whose signal often comes within tens
 // of microseconds (a request's reply from a supernode on the same machine or the
@@ -95,4 +95,4 @@ private:
     std::atomic<int> spinning_{0};
 };
 
-}  // namespace tovik::kit
+}  // namespace tovik
