@@ -2,6 +2,7 @@
 
 #include "foundation/IcuText.h"
 #include "foundation/JsonHelper.h"
+#include "foundation/Text.h"
 #include "kit/log/Log.h"
 #include "kit/text/HexDigits.h"
 
@@ -16,8 +17,8 @@ namespace tovik {
 namespace {
 
 bool isValidUtf8(const char* bytes, size_t count) {
-    // ASCII is UTF-8: the header values of every packet are, and need no conversion.
-    if (std::all_of(bytes, bytes + count, [](char byte) { return static_cast<uint8_t>(byte) < 0x80; })) return true;
+    // The header values of every packet are ASCII.
+    if (text::isAscii(std::string_view(bytes, count))) return true;
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
     u_strFromUTF8(nullptr, 0, &length, bytes, static_cast<int32_t>(count), &status);

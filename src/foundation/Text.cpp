@@ -17,10 +17,6 @@ namespace {
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; });
-}
-
 char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; }
 
 bool findable(OptionalText part) { return part && !part->empty(); }
@@ -53,6 +49,10 @@ std::string trimWhere(std::string_view text, Predicate strip) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<uint8_t>(byte) < 0x80; });
+}
 
 int compareTo(std::string_view text, OptionalText other) {
     if (!other) return 1;

@@ -16,6 +16,9 @@ namespace tovik::text {
 
 using OptionalText = std::optional<std::string_view>;
 
+// YES when every byte is ASCII: such a text is UTF-8 and needs no conversion.
+bool isAscii(std::string_view text);
+
 // -1, 0 or 1 by literal (UTF-16 code unit) order; a nil other text orders first (1).
 int compareTo(std::string_view text, OptionalText other);
 // YES when literally equal; NO for nil.
