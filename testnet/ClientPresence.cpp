@@ -180,25 +180,29 @@ void ClientPresence::check(const std::string& asker, const std::string& subject)
     tell(asker, subject, std::move(status));
 }
 
-void ClientPresence::resume(const std::string& username) {
+void ClientPresence::resume(const std::string& username, bool anew) {
     std::vector<std::tuple<std::string, std::string, json>> heard;
     {
         std::lock_guard lock(mutex_);
-        const auto found = departed_.find(username);
-        if (found == departed_.end() || present_.count(username) > 0) return;
-        const json& status = present_[username] = std::move(found->second);
-        departed_.erase(found);
-        TLOG_INFO("[testnet] presence: {} is back with its session", username);
-        for (const auto& [listener, names] : listeners_) {
-            if (listener == username || !mutualLocked(listener, username)) continue;
-            heard.emplace_back(listener, username, status);
-            // What changed of them while it was away.
-            if (const auto other = present_.find(listener); other != present_.end())
-                heard.emplace_back(username, listener, other->second);
+        if (present_.count(username) > 0) {
+            // A program that signs in while the last one's pipe has not been seen to
+            // close yet (it ended just before) was told none of the requests either.
+            if (anew) retellRequestsLocked(username, heard);
+        } else if (const auto found = departed_.find(username); found != departed_.end()) {
+            const json& status = present_[username] = std::move(found->second);
+            departed_.erase(found);
+            TLOG_INFO("[testnet] presence: {} is back with its session", username);
+            for (const auto& [listener, names] : listeners_) {
+                if (listener == username || !mutualLocked(listener, username)) continue;
+                heard.emplace_back(listener, username, status);
+                // What changed of them while it was away.
+                if (const auto other = present_.find(listener); other != present_.end())
+                    heard.emplace_back(username, listener, other->second);
+            }
+            // A program started again after its last one ended without signing out
+            // comes back this way too, with none of the requests told to the last.
+            retellRequestsLocked(username, heard);
         }
-        // A program started again after its last one ended without signing out
-        // comes back this way too, with none of the requests told to the last.
-        retellRequestsLocked(username, heard);
     }
     for (auto& [listener, subject, status] : heard) tell(listener, subject, std::move(status));
 }

@@ -69,8 +69,9 @@ public:
     // The client subscribed or reconnected through a new pipe (its own
     // subscription, an accepted "reconnect"): when it lost its pipe without
     // signing out, it is present again with the status it left with, until its next,
-    // and is told again the requests that wait for it.
-    void resume(const std::string& username);
+    // and is told again the requests that wait for it. A program that subscribed
+    // (`anew`) while the network still holds the last one's pipe is told them again too.
+    void resume(const std::string& username, bool anew);
 
     // Whether the user, when the last pipe of his closes (not at a sign-out), is
     // shown "standby" rather than "offline", as the service shows a client it can

@@ -21,12 +21,15 @@ SubscribeAnswerer::SubscribeAnswerer(Supernode& supernode, std::string username)
     supernode_.setKeyPair(keys_);
     answererNumber_ = supernode_.addRequestAnswerer([this](const ReceivedRequest& request) { return answer(request); });
     pipeOpenedNumber_ = supernode_.addPipeOpenedListener([this](const std::string& username) {
-        bool accepted = false;
+        std::optional<bool> anew;
         {
             std::lock_guard lock(mutex_);
-            accepted = accepted_.erase(lowerCase(username)) > 0;
+            if (const auto found = accepted_.find(lowerCase(username)); found != accepted_.end()) {
+                anew = found->second;
+                accepted_.erase(found);
+            }
         }
-        if (accepted) subscribed_(username);
+        if (anew) subscribed_(username, *anew);
     });
 }
 
@@ -50,7 +53,7 @@ void SubscribeAnswerer::setOwnLocation(std::function<std::string(const std::stri
     locate_ = std::move(locate);
 }
 
-void SubscribeAnswerer::setSubscribed(std::function<void(const std::string& username)> subscribed) {
+void SubscribeAnswerer::setSubscribed(Subscribed subscribed) {
     subscribed_.set(std::move(subscribed));
 }
 
@@ -82,7 +85,7 @@ std::vector<std::vector<uint8_t>> SubscribeAnswerer::answerReconnect(const Recei
         if (reconnectAnswer_ == ReconnectAnswer::Hang) return {};
         const bool accepted = reconnectAnswer_ == ReconnectAnswer::Accept;
         reply = accepted ? reconnectReply_.dump() : nlohmann::json{{"error", "unknown connection"}}.dump();
-        if (accepted && !request.sender.empty()) accepted_.insert(lowerCase(request.sender));
+        if (accepted && !request.sender.empty()) accepted_.emplace(lowerCase(request.sender), false);
     }
     return {signedPacket(keys_.get(), username_, request.connectionId, request.confirmationId, reply)};
 }
@@ -171,7 +174,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SubscribeAnswerer::answer(const
         if (!request.sender.empty()) rememberPushTokens(request.sender, body);
         reply = subscribeReply_;
         locate = locate_;
-        if (!reply.contains("error") && !request.sender.empty()) accepted_.insert(lowerCase(request.sender));
+        if (!reply.contains("error") && !request.sender.empty()) accepted_[lowerCase(request.sender)] = true;
     }
     if (locate && !request.sender.empty())
         if (const std::string own = locate(request.sender); !own.empty()) reply[P::location()] = nlohmann::json::array({own});

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,9 +47,11 @@ public:
     void setOwnLocation(std::function<std::string(const std::string& username)> locate);
     // Called with the user's name once its own subscription or an accepted
     // "reconnect" has been answered with success and the connection became its
-    // pipe (Supernode::addPipeOpenedListener). Once setSubscribed returns, the one
-    // it replaced is not called any more.
-    void setSubscribed(std::function<void(const std::string& username)> subscribed);
+    // pipe (Supernode::addPipeOpenedListener); `anew` for a subscription, which a
+    // program makes as it signs in, not for a reconnect of its pipe. Once
+    // setSubscribed returns, the one it replaced is not called any more.
+    using Subscribed = std::function<void(const std::string& username, bool anew)>;
+    void setSubscribed(Subscribed subscribed);
     // The subscribe bodies answered, in order.
     std::vector<nlohmann::json> subscribes() const;
     // The push tokens a user's subscribes gave last ("apn_token", "apn_voip_token";
@@ -115,11 +116,12 @@ private:
     int answererNumber_ = 0;
     int pipeOpenedNumber_ = 0;
     mutable std::mutex mutex_;
-    // Lower-case names of the users answered with success whose pipe has not opened yet.
-    std::set<std::string> accepted_;
+    // Lower-case names of the users answered with success whose pipe has not opened
+    // yet, each with whether its subscription (not a reconnect) was answered.
+    std::map<std::string, bool> accepted_;
     nlohmann::json subscribeReply_;
     std::function<std::string(const std::string& username)> locate_;
-    ReplaceableCallback<void(const std::string& username)> subscribed_;
+    ReplaceableCallback<void(const std::string& username, bool anew)> subscribed_;
     std::vector<nlohmann::json> subscribes_;
     std::map<std::string, PushTokens> pushTokens_;
     ReconnectAnswer reconnectAnswer_ = ReconnectAnswer::Accept;

@@ -88,7 +88,8 @@ bool TestNetwork::startSupernode(std::string* error) {
     // presence can pass.
     presence_ = std::make_unique<ClientPresence>(*supernode_, *relays_, *subscriptions_,
                                                  [this](const std::string& user) { return registeredKey(user); });
-    subscriptions_->setSubscribed([presence = presence_.get()](const std::string& user) { presence->resume(user); });
+    subscriptions_->setSubscribed(
+        [presence = presence_.get()](const std::string& user, bool anew) { presence->resume(user, anew); });
     // A copy enciphered to a user is only handed to him under the key it was
     // enciphered to, which the login servers know him by.
     offline_ = std::make_unique<OfflineMessages>(*supernode_, *relays_, *subscriptions_,

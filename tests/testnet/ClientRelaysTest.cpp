@@ -348,7 +348,7 @@ TEST_F(PresenceLeavingTest, AUserStaysPresentWhileAnotherOfItsPipesIsOpen) {
 // subscription through a new pipe): alice hears him at once with the status he
 // left with; after a sign-out only his next status of his own brings him back.
 TEST_F(PresenceLeavingTest, AUserWhoLostItsPipeIsBackWithItsStatusWhenItSubscribesAgain) {
-    signer_.setSubscribed([this](const std::string& user) { presence_.resume(user); });
+    signer_.setSubscribed([this](const std::string& user, bool anew) { presence_.resume(user, anew); });
     const struct {
         const char* name;
         bool signsOut;  // else its pipe closes

@@ -1,10 +1,11 @@
 // Contact requests as the test network's presence carries them: a request that
 // waits for its answer is told to its subject again each time he comes anew (a
-// sign-in after a sign-out, a program started again: his client keeps none it was
-// told before), also when its requester has gone since, and each time its requester
-// names him again, until he declines it or the requester withdraws it; a copy of the
-// same request tells nothing. A requester who is no client, as a test makes one,
-// waits as one who has gone does.
+// sign-in after a sign-out, a program started again, also before the last one's pipe
+// was seen to close: his client keeps none it was told before), also when its
+// requester has gone since, and each time its requester names him again, until he
+// declines it or the requester withdraws it; a copy of the same request tells
+// nothing. A requester who is no client, as a test makes one, waits as one who has
+// gone does.
 #include "FakePipeClient.h"
 #include "testnet/ClientPresence.h"
 #include "testnet/ClientRelays.h"
@@ -39,7 +40,7 @@ protected:
         signer_ = std::make_unique<SubscribeAnswerer>(supernode_);
         relays_ = std::make_unique<ClientRelays>(supernode_);
         presence_ = std::make_unique<ClientPresence>(supernode_, *relays_, *signer_);
-        signer_->setSubscribed([this](const std::string& user) { presence_->resume(user); });
+        signer_->setSubscribed([this](const std::string& user, bool anew) { presence_->resume(user, anew); });
         for (const char* name : {"frank", "yuri", "zoe"}) signIn(name);
         for (const char* requester : {"frank", "yuri"}) {
             ask(requester, std::string(requester) + "-1");
@@ -109,6 +110,16 @@ public:
         send("zoe", {{"command", "subscribe"}, {"connection_cookie", "c1"}});
         send("zoe", {{"command", "status_update"}, {"status", "online"}});
     }
+    // The same, but the new program signs her in before the network has seen the
+    // last one's pipe close.
+    void startsAgainBeforeTheLastPipeCloses() {
+        auto last = std::move(clients_.at("zoe"));
+        clients_["zoe"] = std::make_unique<FakeClient>(supernode_, "zoe");
+        send("zoe", {{"command", "subscribe"}, {"connection_cookie", "c1"}});
+        send("zoe", {{"command", "status_update"}, {"status", "online"}});
+        ASSERT_TRUE(toldTimes("zoe", "yuri", 2));
+        last.reset();
+    }
 
 protected:
     Supernode supernode_;
@@ -148,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ComingAnew{"SignedOutAndIn", nothing, signsOutAndIn, true},
         ComingAnew{"HerProgramStartedAgain", nothing, [](PendingRequestsTest& t) { t.startsAgain(); }, true},
+        ComingAnew{"HerProgramStartedAgainBeforeTheLastPipeClosed", nothing,
+                   [](PendingRequestsTest& t) { t.startsAgainBeforeTheLastPipeCloses(); }, true},
         ComingAnew{"AfterTheRequesterSignedOut",
                    [](PendingRequestsTest& t) { t.frankSends({{"command", "unsubscribe"}}); }, signsOutAndIn, true},
         ComingAnew{"AfterTheRequestersProgramEnded", [](PendingRequestsTest& t) { t.frankLeaves(); },
