@@ -216,15 +216,21 @@ protected:
             const auto p = shown.pixelAt(int(row.x * factor), int(row.y * factor));
             return p.red < 80 && p.green < 80 && p.blue < 80;  // the menu's dark rows slid in
         });
-        saveScreenImage(saved("menu"), atRest(window));
-        clickAt(window, row);
         auto shown = atRest(window);
+        saveScreenImage(saved("menu"), shown);
+        shown = clickedAndChanged(window, row, shown);
         saveScreenImage(saved("screen"), shown);
-        if (GetParam().listRow) {
-            clickAt(window, *GetParam().listRow);
-            shown = atRest(window);
-        }
+        if (GetParam().listRow) shown = clickedAndChanged(window, *GetParam().listRow, shown);
         return shown;
+    }
+    // A click on the screen shown, then the screen it brings, at rest: a program
+    // slowed down (by a busy machine) may show the old one a while, still.
+    std::shared_ptr<kit::Image> clickedAndChanged(XWindowId window, kit::Point at,
+                                                  const std::shared_ptr<kit::Image>& before) {
+        clickAt(window, at);
+        if (before)
+            windowOnce(window, [&](const kit::Image& shown) { return !compareImages(shown, *before).alike({}); });
+        return atRest(window);
     }
     // The list's screens at rest from its top, dragged up a screen at a time until a
     // drag (past its end) brings back the screen before: the screens, saved.
@@ -253,8 +259,7 @@ protected:
         const auto shown = atRest(window);
         const auto picture = shown ? shown->pixelAt(pixelsOf(*shown, 207), pixelsOf(*shown, 150)) : kit::Pixel{};
         if (!alikePixels(picture, {195, 200, 206, 255}, 4)) return;
-        clickAt(window, {38, 42});
-        atRest(window);
+        clickedAndChanged(window, {38, 42}, shown);
     }
     // The service's notice the program shows as it starts again, if it does within
     // a few seconds: its Later button clicked, once the control told its dialog.
@@ -269,8 +274,7 @@ protected:
             },
             5);
         if (!told) return;
-        clickAt(window, {207, 383});
-        atRest(window);
+        clickedAndChanged(window, {207, 383}, atRest(window));
     }
 
     std::unique_ptr<ClientProgram> bob_;
