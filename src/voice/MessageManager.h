@@ -4,6 +4,7 @@
 #include "foundation/QueueRunner.h"
 #include "history/AudioPacketQueue.h"
 #include "voice/MessageTunnelManager.h"
+#include "voice/RecentMessageIds.h"
 
 #include <atomic>
 #include <cstdint>
@@ -102,7 +103,7 @@ public:
     int32_t selectCodec(const std::shared_ptr<Contact>& contact, bool isOffline) const;
     // The hub's rank, lowered to the contact's (never for the echo contact).
     int32_t selectConnectionRankForContact(const std::shared_ptr<Contact>& contact) const;
-    // 0 to 32767.
+    // 0 to 32767, none of the last ids drawn (RecentMessageIds).
     int32_t generateMessageOutId() const;
     // The counter, then counts on; from kMaxAutoMessageId it starts again at
     // kFirstAutoMessageId, so that value itself is never returned. Any thread.
@@ -325,6 +326,7 @@ private:
     QueueRunner runner_{std::string("MessageManager"), QueueRunner::Closable::Yes};
     MessageTunnelManager tunnels_{client_};
     std::atomic<int32_t> autoMessageCounter_{kFirstAutoMessageId};
+    mutable RecentMessageIds recentOutIds_;
     std::atomic<int32_t> disablePlayMessages_{0};
     mutable std::mutex liveMessagesSync_;
     int32_t liveMessages_ = 0;  // under liveMessagesSync_

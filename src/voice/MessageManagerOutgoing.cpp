@@ -50,7 +50,7 @@ std::vector<std::shared_ptr<MessageOutContext>> MessageManager::getBackgroundMes
 // ---- Ids -------------------------------------------------------------------------------
 
 int32_t MessageManager::generateMessageOutId() const {
-    return static_cast<int32_t>(CryptoImpl::instance()->rand(kMessageIdRange));
+    return recentOutIds_.drawAnew([] { return static_cast<int32_t>(CryptoImpl::instance()->rand(kMessageIdRange)); });
 }
 
 int32_t MessageManager::generateAutoMessageId() {
