@@ -43,6 +43,16 @@ std::optional<std::string> authorName(const std::shared_ptr<MessageInContext>& c
     return author ? std::optional(author->name()) : std::nullopt;
 }
 
+// Whether a begin comes from the sender of a message known under its id: the same
+// contact and, in a channel, the same speaker (a channel relays its speakers'
+// messages under the ids each of them drew).
+bool fromTheSameSender(const std::shared_ptr<MessageInContext>& known, const std::shared_ptr<Contact>& contact,
+                       const std::shared_ptr<ChannelUser>& author) {
+    if (!known->contact() || !known->contact()->isSame(contact)) return false;
+    if (!std::dynamic_pointer_cast<Channel>(contact)) return true;
+    return Contact::isSameName(authorName(known), author ? std::optional(author->name()) : std::nullopt);
+}
+
 // The contact-list entry of a channel message's channel; nullptr for other contacts.
 std::shared_ptr<Contact> listedChannel(const std::shared_ptr<ContactList>& list, const std::shared_ptr<Contact>& contact) {
     if (!list || !std::dynamic_pointer_cast<Channel>(contact)) return nullptr;
@@ -70,7 +80,7 @@ int32_t MessageManager::onMessageInBegin(const std::shared_ptr<Contact>& contact
         // Another sender's message that has all come needs no more packets: the id is
         // free for this one, which takes the id's packets from now on (findIncoming).
         if (const auto known = findIncoming(messageId)) {
-            const bool same = known->contact() && known->contact()->isSame(contact);
+            const bool same = fromTheSameSender(known, contact, author);
             if (same || !known->isComplete()) {
                 result = same ? InBeginAccepted : InBeginRefused;
                 return;

@@ -52,8 +52,9 @@ struct Scene {
     void drain() {
         for (int round = 0; round < 3; ++round) engine()->onMessageInEnd(bob_, -1, true, 0, nullptr);
     }
-    int32_t begin(const std::shared_ptr<Contact>& contact, int32_t id, double timestamp = 0) {
-        return engine()->onMessageInBegin(contact, nullptr, id, kCodecOpus, kOpusHeader, 60, timestamp, nullptr,
+    int32_t begin(const std::shared_ptr<Contact>& contact, int32_t id, double timestamp = 0,
+                  const std::shared_ptr<ChannelUser>& speaker = nullptr) {
+        return engine()->onMessageInBegin(contact, speaker, id, kCodecOpus, kOpusHeader, 60, timestamp, nullptr,
                                           std::nullopt, nullptr, 0, std::string("uid-") + std::to_string(id),
                                           std::nullopt, false);
     }
@@ -107,6 +108,28 @@ TEST_F(IncomingVoiceEngineTest, AnotherSendersMessageMayBeginUnderTheIdOfOneThat
     EXPECT_EQ(news->slotCount(), 3);
     EXPECT_EQ(bobs->slotCount(), kBobsPackets);
     EXPECT_EQ(engine()->getActiveMessageIn(), bobs);
+}
+
+// A channel relays each speaker's message under the id that speaker drew: a begin
+// under the id of another speaker's message is another sender's, as between users;
+// the same speaker's begin again is the same message.
+TEST_F(IncomingVoiceEngineTest, ASpeakersBeginUnderTheIdOfAnotherSpeakersMessageInTheChannelIsAnotherSenders) {
+    const auto ann = ChannelUser::initWithName("ann"), cy = ChannelUser::initWithName("cy");
+    ASSERT_EQ(begin(news_, 7, 0, ann), MessageManager::InBeginAccepted);
+    const auto anns = engine()->findIncoming(7);
+    ASSERT_NE(anns, nullptr);
+    EXPECT_EQ(begin(news_, 7, 0, ChannelUser::initWithName("ANN")), MessageManager::InBeginAccepted);
+    EXPECT_EQ(engine()->findIncoming(7), anns) << "ann's begin again";
+    EXPECT_EQ(begin(news_, 7, 0, cy), MessageManager::InBeginRefused) << "ann's is still coming";
+
+    for (int64_t id = 0; id < 20; ++id) engine()->onMessageInData(7, id, std::vector<uint8_t>(20, 1));
+    ASSERT_TRUE(engine()->onMessageInEnd(news_, 7, true, 20, nullptr));
+    ASSERT_TRUE(anns->isComplete());
+    ASSERT_EQ(begin(news_, 7, 0, cy), MessageManager::InBeginAccepted);
+    const auto cys = engine()->findIncoming(7);
+    EXPECT_NE(cys, anns);
+    ASSERT_NE(cys, nullptr);
+    EXPECT_EQ(cys->getAuthor(), cy);
 }
 
 TEST_F(IncomingVoiceEngineTest, AReadyMessagePlaysOrWaitsWithItsReason) {
