@@ -13,13 +13,10 @@ const Comparator<std::shared_ptr<UnFinishedMessage>>& UnFinishedMessage::getComp
     static const Comparator<std::shared_ptr<UnFinishedMessage>> compare =
         [](const std::shared_ptr<UnFinishedMessage>& a, const std::shared_ptr<UnFinishedMessage>& b) {
             if (!a || !b) return missingLast(a != nullptr, b != nullptr);
-            const std::string guidA = a->messageGuid();
-            const std::string guidB = b->messageGuid();
-            if (guidA == guidB) return 0;
             if (const int byType = order(a->type(), b->type())) return byType;
             if (const int bySent = order(a->timeSent(), b->timeSent())) return bySent;
             if (const int byRetries = order(a->retries(), b->retries())) return byRetries;
-            return order(guidA, guidB);
+            return order(a->messageGuid(), b->messageGuid());
         };
     return compare;
 }

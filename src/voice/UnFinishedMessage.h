@@ -26,8 +26,9 @@ public:
     // GUIDs compare case-sensitively.
     bool operator==(const UnFinishedMessage& other) const { return messageGuid() == other.messageGuid(); }
 
-    // Same GUID first; then the lower type, the earlier send time, the fewer
-    // retries, and last the GUID text.
+    // The lower type, the earlier send time, the fewer retries, and last the GUID
+    // text. One GUID is not "the same" whatever the rest: that would not carry over
+    // to a third record that the rest orders between them.
     static const Comparator<std::shared_ptr<UnFinishedMessage>>& getCompareBlock();
 
     bool fromPushNotification() const { return fromPushNotification_; }

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "contacts/BlockedChannelEntry.h"
+#include "contacts/BlockedUserEntry.h"
 #include "contacts/Channel.h"
 #include "contacts/ChannelUser.h"
 #include "contacts/Contact.h"
+#include "contacts/ContactData.h"
+#include "contacts/ContactInvitation.h"
 #include "contacts/ContactList.h"
 #include "contacts/ConversationUser.h"
+#include "contacts/Crosslink.h"
+#include "contacts/MutedUserEntry.h"
 #include "contacts/Profile.h"
 #include "contacts/ProfileRequest.h"
 #include "contacts/User.h"
@@ -51,6 +57,18 @@ std::vector<ConversationUser::Pointer> conversationUsers() {
     return users;
 }
 
+std::vector<std::shared_ptr<BlockedChannelEntry>> blockedChannels() {
+    return {BlockedChannelEntry::initWithName("news", 2), BlockedChannelEntry::initWithName("NEWS", 0),
+            BlockedChannelEntry::initWithName("ann", 2), BlockedChannelEntry::initWithName("", 1), nullptr, nullptr};
+}
+
+// The entries of a channel's blocked or muted list, of one kind.
+template <class Entry>
+std::vector<std::shared_ptr<Entry>> moderationEntries() {
+    return {Entry::initWithUser("ann", "owner", 5), Entry::initWithUser("ANN", "mod", 9),
+            Entry::initWithUser("bob", "owner", 5), Entry::initWithUser("", "owner", 5), nullptr, nullptr};
+}
+
 // Every order that sorts or searches a list of the model, over elements with ties,
 // missing elements and elements without what they are ordered by: a missing one that
 // answered "after" both ways, or "the same" as everything, made the order inconsistent.
@@ -82,6 +100,42 @@ TEST(CompareBlocks, EveryModelOrderIsAStrictWeakOrder) {
                                           {ProfileRequest::initWithName("ann", ContactTypeUser),
                                            ProfileRequest::initWithName("ANN", ContactTypeChannel),
                                            ProfileRequest::initWithName("bob", ContactTypeUser), nullptr, nullptr});
+         }},
+        {"ContactInvitation::getCompareBlockTime",
+         [] {
+             return test::isThreeWayOrder(ContactInvitation::getCompareBlockTime(),
+                                          {ContactInvitation::initWithCode("a", 20),
+                                           ContactInvitation::initWithCode("b", 20),
+                                           ContactInvitation::initWithCode("c", 10),
+                                           ContactInvitation::initWithCode("d", 0), nullptr, nullptr});
+         }},
+        {"BlockedChannelEntry::getCbName",
+         [] { return test::isThreeWayOrder(BlockedChannelEntry::getCbName(), blockedChannels()); }},
+        {"BlockedChannelEntry::getCbPosition",
+         [] { return test::isThreeWayOrder(BlockedChannelEntry::getCbPosition(), blockedChannels()); }},
+        {"BlockedUserEntry::getCompareBlock",
+         [] { return test::isThreeWayOrder(BlockedUserEntry::getCompareBlock(), moderationEntries<BlockedUserEntry>()); }},
+        {"MutedUserEntry::getCompareBlock",
+         [] { return test::isThreeWayOrder(MutedUserEntry::getCompareBlock(), moderationEntries<MutedUserEntry>()); }},
+        {"ContactData::getCompareBlock",
+         [] {
+             return test::isThreeWayOrder(ContactData::getCompareBlock(),
+                                          {ContactData::initWithName("ann", ContactTypeUser),
+                                           ContactData::initWithName("ANN", ContactTypeChannel),
+                                           ContactData::initWithName("Ann", ContactTypeUser),
+                                           ContactData::initWithName("", ContactTypeUser), nullptr, nullptr});
+         }},
+        {"Crosslink::getIdCompareBlock",
+         [] {
+             return test::isThreeWayOrder(Crosslink::getIdCompareBlock(),
+                                          {Crosslink::create("fb", "Acme", std::nullopt),
+                                           Crosslink::create("FB", std::nullopt, "logo"),
+                                           Crosslink::create("gh", std::nullopt, std::nullopt),
+                                           Crosslink::create("", std::nullopt, std::nullopt), nullptr, nullptr});
+         }},
+        {"ContactList::getCbText",
+         [] {
+             return test::isThreeWayOrder(ContactList::getCbText(), {"news", "NEWS", "Ärger", "ärger", "zoo", "", ""});
          }},
     };
     for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;

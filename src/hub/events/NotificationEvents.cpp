@@ -17,12 +17,13 @@ const ContactRequestNotificationEvent::CompareBlock& ContactRequestNotificationE
                                            const std::shared_ptr<NotificationEvent>& second) {
         const auto* a = dynamic_cast<const ContactRequestNotificationEvent*>(first.get());
         const auto* b = dynamic_cast<const ContactRequestNotificationEvent*>(second.get());
-        if (a == nullptr || b == nullptr) return 1;
+        if (a == nullptr || b == nullptr) return missingLast(a != nullptr, b != nullptr);
         const double timeA = a->time();
         const double timeB = b->time();
-        if (timeA > 0 && timeB > 0 && a != b) return timeA > timeB ? -1 : 1;
-        if (timeA > 0 && timeB <= 0) return -1;
-        if (timeA <= 0 && timeB > 0) return 1;
+        const bool datedA = timeA > 0;
+        const bool datedB = timeB > 0;
+        if (datedA && datedB && timeA != timeB) return timeA > timeB ? -1 : 1;
+        if (datedA != datedB) return datedA ? -1 : 1;
         const int names = Utils::toUpperCase(a->contactName()).compare(Utils::toUpperCase(b->contactName()));
         return names < 0 ? -1 : names > 0 ? 1 : 0;
     };

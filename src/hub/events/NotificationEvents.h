@@ -36,7 +36,7 @@ private:
 
 // A contact request from one user. Two requests from names that differ only in
 // case are equal; the comparator puts the newest dated requests first, then the
-// undated ones by name.
+// undated ones, each time's requests by name.
 class ContactRequestNotificationEvent : public NotificationEvent {
 public:
     using CompareBlock = Comparator<std::shared_ptr<NotificationEvent>>;
@@ -47,7 +47,7 @@ public:
         return std::make_shared<ContactRequestNotificationEvent>(std::move(name), time);
     }
     // The one shared order of the notification list. Anything other than a contact
-    // request orders after the other argument.
+    // request orders after every request, the same as any other such.
     static const CompareBlock& getCompareBlock();
 
     std::string toString() const override { return contactName_; }

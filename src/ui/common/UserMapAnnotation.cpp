@@ -1,5 +1,6 @@
 #include "ui/common/UserMapAnnotation.h"
 
+#include "foundation/ContainerElement.h"
 #include "foundation/Text.h"
 
 namespace tovik {
@@ -98,7 +99,7 @@ std::function<int(const kit::ui::MapAnnotation*, const kit::ui::MapAnnotation*)>
     return [](const kit::ui::MapAnnotation* a, const kit::ui::MapAnnotation* b) {
         const auto* left = dynamic_cast<const UserMapAnnotation*>(a);
         const auto* right = dynamic_cast<const UserMapAnnotation*>(b);
-        if (left == nullptr || right == nullptr) return 1;
+        if (left == nullptr || right == nullptr) return missingLast(left != nullptr, right != nullptr);
         return text::compareIgnoreCase(left->uniqueName(), right->uniqueName());
     };
 }

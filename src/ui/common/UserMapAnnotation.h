@@ -50,7 +50,8 @@ public:
 
     bool isEqual(const kit::ui::MapAnnotation* other) const;
     size_t hash() const;
-    // Orders annotations by unique name without regard to case; anything else after.
+    // Orders annotations by unique name without regard to case; anything else after
+    // them, the same as any other such.
     static std::function<int(const kit::ui::MapAnnotation*, const kit::ui::MapAnnotation*)> getCompareBlock();
 
     // The group cursor: the unique name of the member at the cursor, which moves on

@@ -163,8 +163,8 @@ TEST(ContactRequestTest, EqualityAndOrder) {
         std::shared_ptr<NotificationEvent> first, second;
         int order;
     } cases[] = {
-        {request("a", 5), request("b", 5), 1},  // equal times: the first orders after
-        {request("a", 0), NotificationEvent::initWithType(0), 1},
+        {request("a", 5), request("b", 5), -1},  // equal times: by name
+        {request("a", 0), NotificationEvent::initWithType(0), -1},  // anything else after the requests
         {NotificationEvent::initWithType(0), request("a", 0), 1},
         {request("ann", 0), request("ANN", 0), 0},
     };

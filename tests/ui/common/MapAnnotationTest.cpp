@@ -13,6 +13,7 @@
 #include "kit/ui/MapView.h"
 #include "kit/ui/NibRegistry.h"
 #include "kit/ui/ViewController.h"
+#include "support/ThreeWayOrder.h"
 #include "ui/common/CommonNibs.h"
 #include "ui/common/CustomAnnotationViews.h"
 #include "ui/common/UserMapAnnotation.h"
@@ -58,6 +59,19 @@ TEST(UserMapAnnotationTest, EqualityAndHashFoldCase) {
     EXPECT_LT(compare(annotation("alice", "").get(), annotation("Bob", "").get()), 0);
     EXPECT_EQ(compare(annotation("alice", "").get(), annotation("ALICE", "").get()), 0);
     EXPECT_GT(compare(&other, annotation("alice", "").get()), 0);
+}
+
+// Over unique names that differ only in case, an empty one, annotations of other
+// kinds and missing ones: one of another kind answered "after" both ways.
+TEST(UserMapAnnotationTest, TheOrderIsAStrictWeakOrder) {
+    const auto ann = annotation("ann", "x");
+    const auto capital = annotation("ANN", "y");
+    const auto bob = annotation("bob", "x");
+    const auto unnamed = annotation("", "Home");
+    kit::ui::PointAnnotation home({52.5, 13.4}, "Home");
+    kit::ui::PointAnnotation work({52.5, 13.4}, "Work");
+    EXPECT_TRUE(test::isThreeWayOrder(Comparator<const kit::ui::MapAnnotation*>(UserMapAnnotation::getCompareBlock()),
+                                      {ann.get(), capital.get(), bob.get(), unnamed.get(), &home, &work, nullptr}));
 }
 
 std::shared_ptr<UserMapAnnotation> groupOfThree() {

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ptt/AddressBookEntry.h"
+#include "ptt/AddressbookHelper.h"
+#include "support/ThreeWayOrder.h"
+
+namespace tovik {
+namespace {
+
+AddressBookEntry bookPerson(std::optional<std::string> last, std::optional<std::string> first,
+                        std::optional<std::string> user = std::nullopt) {
+    auto entry = AddressBookEntry::initWithName(std::move(last), std::move(first), "a@b.c", std::nullopt);
+    entry.tovikUserName = std::move(user);
+    return entry;
+}
+
+// People with the same names in other cases, with one name, with none, and with and
+// without a user name.
+std::vector<AddressBookEntry> people() {
+    return {bookPerson("Smith", "Ann", "ann"), bookPerson("SMITH", "ann", "ANN"), bookPerson("Smith", std::nullopt, "bob"),
+            bookPerson("Jones", "", std::nullopt), bookPerson("", "Zed", ""),     bookPerson(std::nullopt, std::nullopt),
+            bookPerson(std::nullopt, std::nullopt)};
+}
+
+// Every order of the address book's sections, over people with ties and without the
+// names they are ordered by.
+TEST(CompareBlocks, EveryAddressBookOrderIsAStrictWeakOrder) {
+    const struct {
+        const char* name;
+        std::function<::testing::AssertionResult()> check;
+    } orders[] = {
+        {"AddressbookHelper::getCompareBlock",
+         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlock(), people()); }},
+        {"AddressbookHelper::getCompareBlockTovikUser",
+         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUser(), people()); }},
+        {"AddressbookHelper::getCompareBlockTovikUserDisplayName",
+         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUserDisplayName(), people()); }},
+    };
+    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+}
+
+}  // namespace
+}  // namespace tovik
