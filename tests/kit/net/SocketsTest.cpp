@@ -566,7 +566,12 @@ protected:
             readers.add(std::this_thread::get_id());
             RecordingTcp::onRead(socket, data, tag);
         }
+        void onDisconnected(TcpSocket& socket, const std::optional<SocketError>& error) override {
+            disconnecters.add(std::this_thread::get_id());
+            RecordingTcp::onDisconnected(socket, error);
+        }
         test::Recorder<std::thread::id> readers;
+        test::Recorder<std::thread::id> disconnecters;
     };
 
     TcpSocketLenderTest() {
@@ -665,6 +670,7 @@ TEST_F(TcpSocketLenderTest, AConnectionThatEndsWhileAThreadReadsStopsItAndReport
         waiter.join();
         ASSERT_TRUE(eventually([&] { return recording_->countStartingWith("disconnected") == 1; })) << c.name;
         EXPECT_TRUE(recording_->has(c.disconnect)) << c.name;
+        EXPECT_NE(recording_->disconnecters.values().back(), lender_.load()) << c.name;
         EXPECT_FALSE(socket_->receiveWhileWaiting([] { return false; }, 5)) << c.name << ": not connected";
     }
     Peer peer;
