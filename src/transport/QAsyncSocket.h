@@ -90,7 +90,7 @@ public:
     // it cannot, also on the runner queue, whose callbacks it would make.
     bool receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds);
     // Ends such a wait of another thread, for it to ask done() again.
-    void wakeReceivingWaiter() { socket_->wakeLender(); }
+    void wakeReceivingWaiter() { socket_->wakeBorrower(); }
 
     // Marks the connection's voice traffic (IP_TOS 184 on IPv4) or clears the mark;
     // kept and applied again at every connect.

@@ -32,9 +32,9 @@ bool waitReadable(int descriptor, int wakeDescriptor, int timeoutMs = -1);
 // and the waits on the socket's descriptor, which a close must not close meanwhile.
 //
 // Another thread that waits for what the bytes bring may read in the thread's stead
-// (lend(), until giveBack()): it then takes the calls and makes them, and the thread
+// (borrow(), until giveBack()): it then takes the calls and makes them, and the thread
 // waits aside, so that the calls stay in order, made by one thread at a time, and
-// the bytes wake the thread that waits for them without a hand-off. A lender waits
+// the bytes wake the thread that waits for them without a hand-off. A borrower waits
 // on a wake descriptor of its own.
 // Guarded by the socket's own mutex: every member but the waits runs under it.
 template <class Delegate, class Socket>
@@ -48,12 +48,12 @@ public:
         wakeDescriptor_ = receiving::openWakeDescriptor();
         return running();
     }
-    // Wakes the thread that reads: the lender while there is one, else the thread.
-    void wake() const { receiving::wake(lent() ? lenderWake_ : wakeDescriptor_); }
-    // For a close: the thread may still wait on the descriptor while lent.
+    // Wakes the thread that reads: the borrower while there is one, else the thread.
+    void wake() const { receiving::wake(borrowed() ? borrowerWake_ : wakeDescriptor_); }
+    // For a close: the thread may still wait on the descriptor while borrowed.
     void wakeAll() const {
         receiving::wake(wakeDescriptor_);
-        receiving::wake(lenderWake_);
+        receiving::wake(borrowerWake_);
     }
 
     // Hands the call to the thread that reads while the thread runs, waking it when
@@ -76,7 +76,7 @@ public:
 
     // On the thread that reads: the calls handed over since they were last taken.
     std::vector<Call> takeCalls() {
-        if (!lent()) thread_ = std::this_thread::get_id();
+        if (!borrowed()) thread_ = std::this_thread::get_id();
         return std::exchange(calls_, {});
     }
     // On the thread, once it has made its last call: later calls go to the delegate queue.
@@ -87,29 +87,29 @@ public:
 
     // Whether another thread may read in the thread's stead now: the thread runs and
     // waits, making no calls, and nobody reads in its stead yet.
-    bool lendable() const { return running() && threadWaits_ && !lent(); }
+    bool borrowable() const { return running() && threadWaits_ && !borrowed(); }
     // The calling thread reads from here on, woken through its wake descriptor. The
     // thread is moved aside at once, before bytes come that would wake it too.
-    void lend(int lenderWake) {
-        lender_ = std::this_thread::get_id();
-        lenderWake_ = lenderWake;
+    void borrow(int borrowerWake) {
+        borrower_ = std::this_thread::get_id();
+        borrowerWake_ = borrowerWake;
         if (!threadWaitsAside_) receiving::wake(wakeDescriptor_);
     }
-    bool lent() const { return lenderWake_ >= 0; }
-    // Ends the lender's wait, from another thread, so that it looks again whether it
+    bool borrowed() const { return borrowerWake_ >= 0; }
+    // Ends the borrower's wait, from another thread, so that it looks again whether it
     // is done waiting.
-    void wakeLender() const {
-        if (lent() && std::this_thread::get_id() != lender_) receiving::wake(lenderWake_);
+    void wakeBorrower() const {
+        if (borrowed() && std::this_thread::get_id() != borrower_) receiving::wake(borrowerWake_);
     }
-    // The lender is done, with no call left to make: the thread reads again, woken
+    // The borrower is done, with no call left to make: the thread reads again, woken
     // when it waits aside (a thread that still waits on the descriptor goes on).
     void giveBack() {
-        lender_ = {};
-        lenderWake_ = -1;
+        borrower_ = {};
+        borrowerWake_ = -1;
         if (threadWaits_ && threadWaitsAside_) receiving::wake(wakeDescriptor_);
     }
 
-    // Under the lock, on the thread or its lender: a wait of it begins, which holds
+    // Under the lock, on the thread or its borrower: a wait of it begins, which holds
     // the socket's descriptor (-1: none) until it ends.
     void waitBegins(int descriptor) {
         if (descriptor >= 0) ++descriptorWaits_;
@@ -120,9 +120,9 @@ public:
     // On the thread, without the lock, which it takes after: waits until the
     // descriptor (-1: none) is readable or the thread is woken.
     bool wait(int descriptor, std::mutex& mutex) { return waitOn(descriptor, wakeDescriptor_, -1, mutex); }
-    // The same on the lender, which waits at most timeoutMs.
-    bool waitLent(int descriptor, int lenderWake, int timeoutMs, std::mutex& mutex) {
-        return waitOn(descriptor, lenderWake, timeoutMs, mutex);
+    // The same on the borrower, which waits at most timeoutMs.
+    bool waitBorrowed(int descriptor, int borrowerWake, int timeoutMs, std::mutex& mutex) {
+        return waitOn(descriptor, borrowerWake, timeoutMs, mutex);
     }
     // For a close, with the lock held and the waiting threads woken: until no wait
     // holds the socket's descriptor.
@@ -149,7 +149,7 @@ public:
     }
 
 private:
-    std::thread::id reader() const { return lent() ? lender_ : thread_; }
+    std::thread::id reader() const { return borrowed() ? borrower_ : thread_; }
     bool waitOn(int descriptor, int wakeDescriptor, int timeoutMs, std::mutex& mutex) {
         const bool readable = receiving::waitReadable(descriptor, wakeDescriptor, timeoutMs);
         {
@@ -164,13 +164,13 @@ private:
     // Written under the lock while no thread runs, and by the thread itself as it
     // ends: the thread reads it in its wait without the lock.
     int wakeDescriptor_ = -1;
-    std::vector<Call> calls_;  // in order
-    std::thread::id thread_;   // the thread's, once it took its calls
-    std::thread::id lender_;   // the thread that reads in its stead, while lent
-    int lenderWake_ = -1;      // and its wake descriptor
+    std::vector<Call> calls_;    // in order
+    std::thread::id thread_;     // the thread's, once it took its calls
+    std::thread::id borrower_;   // the thread that reads in its stead, while borrowed
+    int borrowerWake_ = -1;      // and its wake descriptor
     int descriptorWaits_ = 0;
     bool threadWaits_ = false;
-    bool threadWaitsAside_ = false;  // not on the descriptor (lent or paused)
+    bool threadWaitsAside_ = false;  // not on the descriptor (borrowed or paused)
     std::condition_variable waitEnded_;
 };
 

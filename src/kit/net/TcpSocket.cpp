@@ -228,9 +228,9 @@ void TcpSocket::receiveLoop() {
         int descriptor = -1;
         {
             std::lock_guard lock(receiveMutex_);
-            // While lent, the lender takes the calls and reads: this thread waits aside
+            // While borrowed, the borrower takes the calls and reads: this thread waits aside
             // until it is given back.
-            if (!receiver_.lent()) {
+            if (!receiver_.borrowed()) {
                 calls = receiver_.takeCalls();
                 if (calls.empty() && receiveDescriptor_ < 0) {
                     // Closed, and every call made.
@@ -250,8 +250,8 @@ void TcpSocket::receiveLoop() {
         if (!receiver_.wait(descriptor, receiveMutex_)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it; a
-        // lender since reads instead.
-        if (receiveDescriptor_ == descriptor && !receiver_.lent()) receiveLocked(descriptor);
+        // borrower since reads instead.
+        if (receiveDescriptor_ == descriptor && !receiver_.borrowed()) receiveLocked(descriptor);
     }
 }
 
@@ -264,12 +264,12 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
     const int wake = receiving::threadWakeDescriptor();
-    const auto spinEnd = std::chrono::steady_clock::now() + kLenderSpin;
+    const auto spinEnd = std::chrono::steady_clock::now() + kBorrowerSpin;
     uint64_t generation;
     {
         std::lock_guard lock(receiveMutex_);
-        if (wake < 0 || receiveDescriptor_ < 0 || !receiver_.lendable()) return false;
-        receiver_.lend(wake);
+        if (wake < 0 || receiveDescriptor_ < 0 || !receiver_.borrowable()) return false;
+        receiver_.borrow(wake);
         generation = generation_;
     }
     for (;;) {
@@ -278,8 +278,8 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
         int descriptor;
         {
             std::lock_guard lock(receiveMutex_);
-            // The connection lent is gone: its last calls, the disconnect's among them,
-            // are the receiving thread's, as they would be without a lender.
+            // The connection borrowed is gone: its last calls, the disconnect's among them,
+            // are the receiving thread's, as they would be without a borrower.
             if (receiveDescriptor_ < 0 || generation_ != generation) {
                 receiver_.giveBack();
                 return true;
@@ -300,7 +300,7 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         // Looks without sleeping first, as long as the spin lasts.
         const bool spin = now < spinEnd;
-        if (!receiver_.waitLent(descriptor, wake, spin ? 0 : static_cast<int>(std::max<int64_t>(left.count(), 0)),
+        if (!receiver_.waitBorrowed(descriptor, wake, spin ? 0 : static_cast<int>(std::max<int64_t>(left.count(), 0)),
                                 receiveMutex_))
             continue;
         std::lock_guard lock(receiveMutex_);
@@ -308,9 +308,9 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
     }
 }
 
-void TcpSocket::wakeLender() {
+void TcpSocket::wakeBorrower() {
     std::lock_guard lock(receiveMutex_);
-    receiver_.wakeLender();
+    receiver_.wakeBorrower();
 }
 
 void TcpSocket::receiveLocked(int descriptor) {

@@ -88,7 +88,7 @@ public:
     // looks for bytes this long without sleeping: a reply from a peer nearby often
     // comes within it, and then costs no wake-up. Short, so that beside a busy core's
     // other threads it takes little from the one that sends the reply.
-    static constexpr std::chrono::microseconds kLenderSpin{40};
+    static constexpr std::chrono::microseconds kBorrowerSpin{40};
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
                                              std::shared_ptr<DispatchQueue> delegateQueue);
@@ -142,7 +142,7 @@ public:
     bool receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds);
     // Ends the wait of the thread that reads through receiveWhileWaiting(), from
     // another thread, so that it asks done() again; nothing when none reads so.
-    void wakeLender();
+    void wakeBorrower();
 
     bool isConnected() const { return state_ == State::Connected; }
     bool isIPv4() const { return ipv4_ && isConnected(); }
