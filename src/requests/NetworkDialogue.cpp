@@ -16,6 +16,7 @@
 #include "wire/TovikProtocol.h"
 #include "requests/WakingConnectionUdp.h"
 #include "transport/AddressRank.h"
+#include "transport/ConnectionUdp.h"
 #include "foundation/NetworkAddress.h"
 #include "transport/NetworkResult.h"
 #include "transport/Server.h"
@@ -330,8 +331,35 @@ void NetworkDialogue::stop() {
 void NetworkDialogue::runLoop() {
     while (!done()) {
         tick();
-        if (!done()) event_->eventWaitEx(kPassWaitMs);
+        if (!done()) waitForPass();
     }
+}
+
+void NetworkDialogue::waitForPass() {
+    // Waiting for replies on the pipe only, this thread reads the pipe itself, while
+    // no other thread does: a reply then wakes this thread alone, not the pipe's
+    // receiving thread, which would wake this one in turn.
+    if (awaitsPipeRepliesOnly())
+        if (const auto pipe = Server::get()->socketTcpPipe())
+            if (pipe->receiveWhileWaiting([this] { return event_->isSet(); }, kPassWaitMs / 1000)) {
+                event_->eventWaitEx(0);
+                return;
+            }
+    event_->eventWaitEx(kPassWaitMs);
+}
+
+bool NetworkDialogue::awaitsPipeRepliesOnly() const {
+    const auto contexts = this->contexts();
+    if (!contexts) return false;
+    bool awaits = false;
+    for (const auto& context : contexts->queue()) {
+        if (!context || context->finished() || context->error()) continue;
+        // Any other step's news (a datagram's reply, a send's outcome) wakes the signal alone.
+        const auto conn = std::dynamic_pointer_cast<ConnectionUdp>(context->conn());
+        if (!context->reading() || context->sending() || !conn || !conn->isViaPipe()) return false;
+        awaits = true;
+    }
+    return awaits;
 }
 
 void NetworkDialogue::runAsync(std::function<void()> completion) {

@@ -32,7 +32,10 @@ class TovikConnection;
 // outside the request's lock, which guards only the context list during the
 // walk and the finishing check. cancel() and stop() may come from any thread.
 // The caller reads the results in the completion block or after runSynch()
-// returns. Made as a shared object (runAsync() keeps it alive until its
+// returns. While it waits for a reply over the pipe, the request's thread reads
+// the pipe in its receiving thread's stead when no other thread does, so the
+// pipe's callbacks (its own reply's, others') then run on it, taking no lock of
+// the request's. Made as a shared object (runAsync() keeps it alive until its
 // completion has run).
 class NetworkDialogue : public std::enable_shared_from_this<NetworkDialogue> {
 public:
@@ -116,6 +119,10 @@ private:
     static void dropConnection(const std::shared_ptr<Context>& context);
     void failContext(const std::shared_ptr<Context>& context);
     void runLoop();
+    // The wait between two passes, at most kPassWaitMs, until the request's signal.
+    void waitForPass();
+    // Every context still at work waits for its reply over the pipe, and one at least.
+    bool awaitsPipeRepliesOnly() const;
 
     std::atomic<bool> disableDirectMessages_{false};
     std::atomic<bool> error_{false};

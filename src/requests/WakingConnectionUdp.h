@@ -2,6 +2,7 @@
 
 #include "foundation/Signaler.h"
 #include "transport/ConnectionUdp.h"
+#include "transport/Server.h"
 
 #include <atomic>
 #include <memory>
@@ -50,6 +51,10 @@ public:
 private:
     void wake() {
         if (auto signal = wake_.lock()) signal->eventNotifyEx();
+        // The request's thread may wait reading the pipe (NetworkDialogue) rather than
+        // on the signal.
+        if (isViaPipe())
+            if (const auto pipe = Server::get()->socketTcpPipe()) pipe->wakeReceivingWaiter();
     }
 
     const std::weak_ptr<Signaler> wake_;

@@ -150,6 +150,11 @@ bool ConnectionUdp::isOpened() const {
     return flagOpened_;
 }
 
+bool ConnectionUdp::isViaPipe() const {
+    std::lock_guard lock(connectionLock_);
+    return flagOpened_ && !addresses_;
+}
+
 bool ConnectionUdp::isReadFinished() const {
     std::lock_guard lock(connectionLock_);
     return !bufferRead_.empty();

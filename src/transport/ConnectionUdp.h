@@ -44,6 +44,8 @@ public:
     int read(DataBuffer* buffer);
     int readWithParser(ProtocolParser* parser) override;
     bool isOpened() const override;
+    // Open to the current supernode through the pipe.
+    bool isViaPipe() const;
     // A reply is queued.
     bool isReadFinished() const override;
 

@@ -135,6 +135,10 @@ int64_t QAsyncSocket::syncRead(uint8_t* buffer, int64_t maxLength, double timeou
     return count;
 }
 
+bool QAsyncSocket::receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds) {
+    return !isOnRunner() && socket_->receiveWhileWaiting(done, timeoutSeconds);
+}
+
 void QAsyncSocket::enableVoiceTrafficClass(bool enable) {
     socket_->performWithDescriptor([this, enable](int descriptor, bool ipv4) {
         enableIPQoS_ = enable;

@@ -85,6 +85,12 @@ public:
         return syncRead(buffer, static_cast<int64_t>(maxLength), kDefaultSyncReadTimeout);
     }
     int64_t syncRead(uint8_t* buffer, int64_t maxLength, double timeoutSeconds);
+    // The calling thread reads the connection itself while it waits, until done()
+    // or the time-out (kit::net::TcpSocket::receiveWhileWaiting): false at once when
+    // it cannot, also on the runner queue, whose callbacks it would make.
+    bool receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds);
+    // Ends such a wait of another thread, for it to ask done() again.
+    void wakeReceivingWaiter() { socket_->wakeBorrower(); }
 
     // Marks the connection's voice traffic (IP_TOS 184 on IPv4) or clears the mark;
     // kept and applied again at every connect.

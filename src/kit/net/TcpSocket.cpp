@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <utility>
@@ -224,18 +225,21 @@ void TcpSocket::receiveLoop() {
     setCurrentThreadName(kReceiverThreadName);
     for (;;) {
         std::vector<Call> calls;
-        int descriptor;
+        int descriptor = -1;
         {
             std::lock_guard lock(receiveMutex_);
-            calls = receiver_.takeCalls();
-            if (calls.empty() && receiveDescriptor_ < 0) {
-                // Closed, and every call made.
-                receiver_.end();
-                return;
+            // While borrowed, the borrower takes the calls and reads: this thread waits aside
+            // until it is given back.
+            if (!receiver_.borrowed()) {
+                calls = receiver_.takeCalls();
+                if (calls.empty() && receiveDescriptor_ < 0) {
+                    // Closed, and every call made.
+                    receiver_.end();
+                    return;
+                }
+                descriptor = pausedLocked() ? -1 : receiveDescriptor_;
             }
-            receivePaused_ = held_.size() >= kHeldBytes;
-            descriptor = receivePaused_ ? -1 : receiveDescriptor_;
-            if (calls.empty()) receiver_.waitBegins();
+            if (calls.empty()) receiver_.waitBegins(descriptor);
         }
         if (!calls.empty()) {
             callDelegate(calls);
@@ -245,9 +249,68 @@ void TcpSocket::receiveLoop() {
         // descriptor and waits for the wait to end before it closes the connection.
         if (!receiver_.wait(descriptor, receiveMutex_)) continue;
         std::lock_guard lock(receiveMutex_);
-        // A close since the wait took the descriptor away, and may have closed it.
-        if (receiveDescriptor_ == descriptor) receiveLocked(descriptor);
+        // A close since the wait took the descriptor away, and may have closed it; a
+        // borrower since reads instead.
+        if (receiveDescriptor_ == descriptor && !receiver_.borrowed()) receiveLocked(descriptor);
     }
+}
+
+bool TcpSocket::pausedLocked() {
+    receivePaused_ = held_.size() >= kHeldBytes;
+    return receivePaused_;
+}
+
+bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
+    const int wake = receiving::threadWakeDescriptor();
+    const auto spinEnd = std::chrono::steady_clock::now() + kBorrowerSpin;
+    uint64_t generation;
+    {
+        std::lock_guard lock(receiveMutex_);
+        if (wake < 0 || receiveDescriptor_ < 0 || !receiver_.borrowable()) return false;
+        receiver_.borrow(wake);
+        generation = generation_;
+    }
+    for (;;) {
+        const bool finished = done() || std::chrono::steady_clock::now() >= deadline;
+        std::vector<Call> calls;
+        int descriptor;
+        {
+            std::lock_guard lock(receiveMutex_);
+            // The connection borrowed is gone: its last calls, the disconnect's among them,
+            // are the receiving thread's, as they would be without a borrower.
+            if (receiveDescriptor_ < 0 || generation_ != generation) {
+                receiver_.giveBack();
+                return true;
+            }
+            calls = receiver_.takeCalls();
+            if (calls.empty() && finished) {
+                receiver_.giveBack();
+                return true;
+            }
+            descriptor = pausedLocked() ? -1 : receiveDescriptor_;
+            if (calls.empty()) receiver_.waitBegins(descriptor);
+        }
+        if (!calls.empty()) {
+            callDelegate(calls);
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        // Looks without sleeping first, as long as the spin lasts.
+        const bool spin = now < spinEnd;
+        if (!receiver_.waitBorrowed(descriptor, wake, spin ? 0 : static_cast<int>(std::max<int64_t>(left.count(), 0)),
+                                receiveMutex_))
+            continue;
+        std::lock_guard lock(receiveMutex_);
+        if (receiveDescriptor_ == descriptor && generation_ == generation) receiveLocked(descriptor);
+    }
+}
+
+void TcpSocket::wakeBorrower() {
+    std::lock_guard lock(receiveMutex_);
+    receiver_.wakeBorrower();
 }
 
 void TcpSocket::receiveLocked(int descriptor) {
@@ -586,7 +649,7 @@ void TcpSocket::closeWith(std::optional<SocketError> error) {
         held_.clear();
         if (receiveDescriptor_ >= 0) {
             receiveDescriptor_ = -1;
-            receiver_.wake();
+            receiver_.wakeAll();
         }
         // The descriptor closes below: no wait of the receiving thread may hold it then.
         receiver_.awaitNoWait(lock);

@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -71,8 +72,9 @@ struct TlsSettings {
 // with the delegate queue's other blocks (DispatchQueue::sync), so that a reply
 // reaches its delegate without a hand-off between threads; once connected, Asio's
 // reactor lets the plain descriptor go (it holds a copy only while writes wait for
-// room), so that the bytes that come wake that thread alone. Over TLS the internal
-// queue reads, and the callbacks are queued on the delegate queue.
+// room), so that the bytes that come wake that thread alone. A thread that waits
+// for a reply may take that thread's place meanwhile (receiveWhileWaiting). Over
+// TLS the internal queue reads, and the callbacks are queued on the delegate queue.
 //
 // Once connected (and secured), the socket keeps reading whether or not the owner
 // does: bytes that come meanwhile wait here (up to kHeldBytes) for the owner's
@@ -82,6 +84,11 @@ public:
     // Received bytes held for the owner at most; beyond them the socket reads no more
     // until the owner does.
     static constexpr size_t kHeldBytes = 256 * 1024;
+    // A thread that reads in the receiving thread's stead (receiveWhileWaiting) first
+    // looks for bytes this long without sleeping: a reply from a peer nearby often
+    // comes within it, and then costs no wake-up. Short, so that beside a busy core's
+    // other threads it takes little from the one that sends the reply.
+    static constexpr std::chrono::microseconds kBorrowerSpin{40};
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
                                              std::shared_ptr<DispatchQueue> delegateQueue);
@@ -121,6 +128,21 @@ public:
     // caller's thread and without a callback, when no earlier read or put-back is
     // still to be served: the count taken, 0 when there is none to take.
     size_t takeHeld(uint8_t* buffer, size_t maxLength);
+
+    // Over a plain connection, a thread that waits for what the bytes will bring (a
+    // reply) reads them itself meanwhile, in the receiving thread's stead: it waits
+    // for the bytes and makes the callbacks they bring, and any others, on this
+    // thread and in turn as that thread would, so that the bytes it waits for wake it
+    // with no hand-off between threads. It asks done() before each wait, and stops,
+    // giving the reading back, once done() answers true, the time-out has passed
+    // (real time) or the connection is gone (whose last callbacks are the receiving
+    // thread's). Answers false at once when it cannot: over TLS, not connected, or
+    // another thread reads already, the receiving thread itself while it makes
+    // callbacks; true once it has stopped.
+    bool receiveWhileWaiting(const std::function<bool()>& done, double timeoutSeconds);
+    // Ends the wait of the thread that reads through receiveWhileWaiting(), from
+    // another thread, so that it asks done() again; nothing when none reads so.
+    void wakeBorrower();
 
     bool isConnected() const { return state_ == State::Connected; }
     bool isIPv4() const { return ipv4_ && isConnected(); }
@@ -179,6 +201,8 @@ private:
     // The receiving thread: waits for the plain connection's bytes, queued calls or
     // the close, and makes the calls on the delegate queue.
     void receiveLoop();
+    // Whether the reading pauses, kHeldBytes held; notes it for the owner's next read.
+    bool pausedLocked();
     // Takes what has arrived on the descriptor, straight into the waiting read's
     // buffer or else behind the held bytes; a failure or the peer's close ends the
     // connection.

@@ -155,7 +155,7 @@ void UdpSocket::receiveLoop() {
                 receiver_.end();
                 return;
             }
-            if (calls.empty() && descriptor >= 0) receiver_.waitBegins();
+            if (calls.empty()) receiver_.waitBegins(descriptor);
         }
         if (!calls.empty()) {
             callDelegate(calls);

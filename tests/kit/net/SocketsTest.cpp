@@ -556,6 +556,131 @@ TEST_F(TcpSocketTest, EachConnectionsCallbacksComeInOrderAndTheClosedSocketIsFre
     ASSERT_TRUE(eventually([&] { return held.expired(); }));
 }
 
+// A thread that waits for what the bytes bring and reads them itself meanwhile
+// (receiveWhileWaiting): which thread made each read's callback.
+class TcpSocketBorrowerTest : public TcpSocketTest {
+protected:
+    class ThreadRecording : public RecordingTcp {
+    public:
+        void onRead(TcpSocket& socket, const std::vector<uint8_t>& data, long tag) override {
+            readers.add(std::this_thread::get_id());
+            RecordingTcp::onRead(socket, data, tag);
+        }
+        void onDisconnected(TcpSocket& socket, const std::optional<SocketError>& error) override {
+            disconnecters.add(std::this_thread::get_id());
+            RecordingTcp::onDisconnected(socket, error);
+        }
+        test::Recorder<std::thread::id> readers;
+        test::Recorder<std::thread::id> disconnecters;
+    };
+
+    TcpSocketBorrowerTest() {
+        delegate_ = recording_;
+        socket_ = TcpSocket::create(delegate_, queue_);
+    }
+
+    // On a thread of its own: reads in the receiving thread's stead until done()
+    // (asked again whenever woken), retrying until the receiving thread waits and
+    // lets it; `borrowing` is set once it reads.
+    std::thread borrowUntil(std::function<bool()> done, double timeoutSeconds = 30) {
+        return std::thread([this, done = std::move(done), timeoutSeconds] {
+            borrower_ = std::this_thread::get_id();
+            const auto doneOrBorrowing = [&] {
+                borrowing_ = true;
+                return done();
+            };
+            while (!socket_->receiveWhileWaiting(doneOrBorrowing, timeoutSeconds)) std::this_thread::yield();
+            returned_ = true;
+        });
+    }
+
+    std::shared_ptr<ThreadRecording> recording_ = std::make_shared<ThreadRecording>();
+    std::atomic<std::thread::id> borrower_;
+    std::atomic<bool> borrowing_{false};
+    std::atomic<bool> returned_{false};
+};
+
+// The waiting thread gets the read's callback itself, and stops once it is done; a
+// second thread meanwhile is refused; once given back, the receiving thread reads
+// what comes later (a push with nobody waiting), and the next wait reads again.
+TEST_F(TcpSocketBorrowerTest, TheWaitingThreadReadsItsReplyItselfAndHandsTheReadingBack) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    for (const char* reply : {"pong", "again"}) {
+        borrowing_ = returned_ = false;
+        socket_->read(5, 1);
+        std::thread waiter = borrowUntil([&, reply] { return recording_->has("read 1 " + std::string(reply)); });
+        ASSERT_TRUE(eventually([&] { return borrowing_.load(); }));
+        EXPECT_FALSE(socket_->receiveWhileWaiting([] { return false; }, 5)) << "a second reader";
+        asio::write(*remote, asio::buffer(std::string(reply)));
+        ASSERT_TRUE(eventually([&] { return returned_.load(); })) << reply;
+        waiter.join();
+        EXPECT_EQ(recording_->readers.values().back(), borrower_.load()) << reply;
+
+        socket_->read(5, 2);
+        asio::write(*remote, asio::buffer(std::string("push")));
+        ASSERT_TRUE(eventually([&] { return recording_->countStartingWith("read 2 push") == 1; })) << reply;
+        recording_->events.clear();
+        EXPECT_NE(recording_->readers.values().back(), borrower_.load()) << reply;
+    }
+}
+
+// Woken from another thread, the waiting thread asks done() again and stops, with
+// the bytes it had not waited for left to the receiving thread.
+TEST_F(TcpSocketBorrowerTest, AWakeFromAnotherThreadEndsTheWaitWhenDone) {
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    std::atomic<bool> told{false};
+    std::thread waiter = borrowUntil([&] { return told.load(); });
+    ASSERT_TRUE(eventually([&] { return borrowing_.load(); }));
+    told = true;
+    socket_->wakeBorrower();
+    ASSERT_TRUE(eventually([&] { return returned_.load(); }, 10));
+    waiter.join();
+    socket_->read(5, 3);
+    asio::write(*remote, asio::buffer(std::string("late")));
+    ASSERT_TRUE(eventually([&] { return recording_->has("read 3 late"); }));
+    EXPECT_NE(recording_->readers.values().back(), borrower_.load());
+}
+
+// The connection ends while a thread reads in the receiving thread's stead: the
+// thread stops at once, the disconnect comes once (from the receiving thread), and
+// the socket connects and reads again.
+TEST_F(TcpSocketBorrowerTest, AConnectionThatEndsWhileAThreadReadsStopsItAndReportsTheDisconnectOnce) {
+    struct Case {
+        const char* name;
+        bool byPeer;
+        const char* disconnect;
+    };
+    for (const Case& c : {Case{"peer closes", true, "disconnected: peer closed"},
+                          Case{"disconnect", false, "disconnected"}}) {
+        recording_->events.clear();
+        borrowing_ = returned_ = false;
+        Peer peer;
+        auto* remote = connectTo(peer);
+        ASSERT_TRUE(remote) << c.name;
+        socket_->read(5, 1);
+        std::thread waiter = borrowUntil([] { return false; });
+        ASSERT_TRUE(eventually([&] { return borrowing_.load(); })) << c.name;
+        if (c.byPeer) remote->close();
+        else socket_->disconnect();
+        ASSERT_TRUE(eventually([&] { return returned_.load(); }, 10)) << c.name;
+        waiter.join();
+        ASSERT_TRUE(eventually([&] { return recording_->countStartingWith("disconnected") == 1; })) << c.name;
+        EXPECT_TRUE(recording_->has(c.disconnect)) << c.name;
+        EXPECT_NE(recording_->disconnecters.values().back(), borrower_.load()) << c.name;
+        EXPECT_FALSE(socket_->receiveWhileWaiting([] { return false; }, 5)) << c.name << ": not connected";
+    }
+    Peer peer;
+    auto* remote = connectTo(peer);
+    ASSERT_TRUE(remote);
+    socket_->read(5, 4);
+    asio::write(*remote, asio::buffer(std::string("back")));
+    EXPECT_TRUE(eventually([&] { return recording_->has("read 4 back"); }));
+}
+
 TEST_F(TcpSocketTest, RefusesBadArgumentsAtOnceAndReportsAFailedConnectAsADisconnect) {
     SocketError error;
     EXPECT_FALSE(socket_->connect("", 80, 0, &error));
