@@ -41,6 +41,8 @@ template <class Delegate, class Socket>
 class ReceivingThread {
 public:
     using Call = std::function<void(Delegate&, Socket&)>;
+    // How long the thread first waits aside while borrowed (asideWaitMs).
+    static constexpr int kFirstAsideWaitMs = 2;
 
     bool running() const { return wakeDescriptor_ >= 0; }
     // Before the thread starts: false, errno set, when it cannot be woken.
@@ -102,24 +104,35 @@ public:
         if (borrowed() && std::this_thread::get_id() != borrower_) receiving::wake(borrowerWake_);
     }
     // The borrower is done, with no call left to make: the thread reads again, woken
-    // when it waits aside (a thread that still waits on the descriptor goes on).
+    // when it waits aside until woken (a thread that still waits on the descriptor
+    // goes on, one that waits aside a while comes back by itself).
     void giveBack() {
         borrower_ = {};
         borrowerWake_ = -1;
-        if (threadWaits_ && threadWaitsAside_) receiving::wake(wakeDescriptor_);
+        if (threadWaits_ && threadWaitsAside_ && threadWaitsUntilWoken_) receiving::wake(wakeDescriptor_);
     }
+    // On the thread, while borrowed: how long it waits aside. A while at first, as
+    // one borrower often follows another (the thread then needs no wake to come back
+    // and none to go aside again; bytes that come after the borrower gave the reading
+    // back wait for it at most so long); after that until it is woken.
+    int asideWaitMs() { return std::exchange(firstAside_, false) ? kFirstAsideWaitMs : -1; }
 
     // Under the lock, on the thread or its borrower: a wait of it begins, which holds
-    // the socket's descriptor (-1: none) until it ends.
-    void waitBegins(int descriptor) {
+    // the socket's descriptor (-1: none) until it ends, for at most timeoutMs (less
+    // than 0: until woken).
+    void waitBegins(int descriptor, int timeoutMs = -1) {
         if (descriptor >= 0) ++descriptorWaits_;
         if (std::this_thread::get_id() != thread_) return;
         threadWaits_ = true;
         threadWaitsAside_ = descriptor < 0;
+        threadWaitsUntilWoken_ = timeoutMs < 0;
+        if (descriptor >= 0) firstAside_ = true;
     }
     // On the thread, without the lock, which it takes after: waits until the
-    // descriptor (-1: none) is readable or the thread is woken.
-    bool wait(int descriptor, std::mutex& mutex) { return waitOn(descriptor, wakeDescriptor_, -1, mutex); }
+    // descriptor (-1: none) is readable, the thread is woken or timeoutMs have passed.
+    bool wait(int descriptor, std::mutex& mutex, int timeoutMs = -1) {
+        return waitOn(descriptor, wakeDescriptor_, timeoutMs, mutex);
+    }
     // The same on the borrower, which waits at most timeoutMs.
     bool waitBorrowed(int descriptor, int borrowerWake, int timeoutMs, std::mutex& mutex) {
         return waitOn(descriptor, borrowerWake, timeoutMs, mutex);
@@ -171,6 +184,8 @@ private:
     int descriptorWaits_ = 0;
     bool threadWaits_ = false;
     bool threadWaitsAside_ = false;  // not on the descriptor (borrowed or paused)
+    bool threadWaitsUntilWoken_ = false;
+    bool firstAside_ = true;  // the thread's next wait aside while borrowed is its first since it read
     std::condition_variable waitEnded_;
 };
 

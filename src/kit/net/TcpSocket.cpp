@@ -226,6 +226,7 @@ void TcpSocket::receiveLoop() {
     for (;;) {
         std::vector<Call> calls;
         int descriptor = -1;
+        int waitMs = -1;
         {
             std::lock_guard lock(receiveMutex_);
             // While borrowed, the borrower takes the calls and reads: this thread waits aside
@@ -238,8 +239,10 @@ void TcpSocket::receiveLoop() {
                     return;
                 }
                 descriptor = pausedLocked() ? -1 : receiveDescriptor_;
+            } else {
+                waitMs = receiver_.asideWaitMs();
             }
-            if (calls.empty()) receiver_.waitBegins(descriptor);
+            if (calls.empty()) receiver_.waitBegins(descriptor, waitMs);
         }
         if (!calls.empty()) {
             callDelegate(calls);
@@ -247,7 +250,7 @@ void TcpSocket::receiveLoop() {
         }
         // While the wait lasts it holds the descriptor: the close signals the wake
         // descriptor and waits for the wait to end before it closes the connection.
-        if (!receiver_.wait(descriptor, receiveMutex_)) continue;
+        if (!receiver_.wait(descriptor, receiveMutex_, waitMs)) continue;
         std::lock_guard lock(receiveMutex_);
         // A close since the wait took the descriptor away, and may have closed it; a
         // borrower since reads instead.
@@ -264,7 +267,6 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(timeoutSeconds, 0.0));
     const int wake = receiving::threadWakeDescriptor();
-    const auto spinEnd = std::chrono::steady_clock::now() + kBorrowerSpin;
     uint64_t generation;
     {
         std::lock_guard lock(receiveMutex_);
@@ -296,12 +298,11 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
             callDelegate(calls);
             continue;
         }
-        const auto now = std::chrono::steady_clock::now();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        // Looks without sleeping first, as long as the spin lasts.
-        const bool spin = now < spinEnd;
-        if (!receiver_.waitBorrowed(descriptor, wake, spin ? 0 : static_cast<int>(std::max<int64_t>(left.count(), 0)),
-                                receiveMutex_))
+        // No spin before the sleep: on a busy machine it takes the core from the thread
+        // that sends the bytes, and a round trip costs twice as long.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!receiver_.waitBorrowed(descriptor, wake, static_cast<int>(std::max<int64_t>(left.count(), 0)),
+                                    receiveMutex_))
             continue;
         std::lock_guard lock(receiveMutex_);
         if (receiveDescriptor_ == descriptor && generation_ == generation) receiveLocked(descriptor);

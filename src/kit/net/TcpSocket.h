@@ -9,7 +9,6 @@
 #include <openssl/x509.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -84,11 +83,6 @@ public:
     // Received bytes held for the owner at most; beyond them the socket reads no more
     // until the owner does.
     static constexpr size_t kHeldBytes = 256 * 1024;
-    // A thread that reads in the receiving thread's stead (receiveWhileWaiting) first
-    // looks for bytes this long without sleeping: a reply from a peer nearby often
-    // comes within it, and then costs no wake-up. Short, so that beside a busy core's
-    // other threads it takes little from the one that sends the reply.
-    static constexpr std::chrono::microseconds kBorrowerSpin{40};
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
                                              std::shared_ptr<DispatchQueue> delegateQueue);
