@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,10 +72,7 @@ std::vector<std::shared_ptr<Entry>> moderationEntries() {
 // missing elements and elements without what they are ordered by: a missing one that
 // answered "after" both ways, or "the same" as everything, made the order inconsistent.
 TEST(CompareBlocks, EveryModelOrderIsAStrictWeakOrder) {
-    const struct {
-        const char* name;
-        std::function<::testing::AssertionResult()> check;
-    } orders[] = {
+    test::expectStrictWeakOrders({
         {"Contact::getCompareBlock", [] { return test::isThreeWayOrder(Contact::getCompareBlock(), contacts()); }},
         {"Contact::getCbNameSort", [] { return test::isThreeWayOrder(Contact::getCbNameSort(), contacts()); }},
         {"Contact::getCbStatusSort", [] { return test::isThreeWayOrder(Contact::getCbStatusSort(), contacts()); }},
@@ -137,8 +133,7 @@ TEST(CompareBlocks, EveryModelOrderIsAStrictWeakOrder) {
          [] {
              return test::isThreeWayOrder(ContactList::getCbText(), {"news", "NEWS", "Ärger", "ärger", "zoo", "", ""});
          }},
-    };
-    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,10 +43,7 @@ std::shared_ptr<RetryItem> dueRetry(std::shared_ptr<HistoryItem> entry, double d
 // Every order of the history's lists and of its retries, over elements with ties,
 // without what they are ordered by, and missing ones.
 TEST(CompareBlocks, EveryHistoryOrderIsAStrictWeakOrder) {
-    const struct {
-        const char* name;
-        std::function<::testing::AssertionResult()> check;
-    } orders[] = {
+    test::expectStrictWeakOrders({
         {"HistoryItem::getCompareBlockId", [] { return test::isThreeWayOrder(HistoryItem::getCompareBlockId(), items()); }},
         {"HistoryItem::getCompareBlockTime",
          [] { return test::isThreeWayOrder(HistoryItem::getCompareBlockTime(), items()); }},
@@ -62,8 +58,7 @@ TEST(CompareBlocks, EveryHistoryOrderIsAStrictWeakOrder) {
                   dueRetry(storedItem("d", 8e8, 0), 10), dueRetry(storedItem("e", std::nullopt, 0), 10),
                   dueRetry(nullptr, 10), dueRetry(nullptr, 0), nullptr, nullptr});
          }},
-    };
-    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,10 +36,7 @@ Comparator<T> threeWayOf(bool (*before)(const T&, const T&)) {
 // ordered by, and missing ones: the contact requests answered "after" both ways for
 // two requests of one time and for anything that was no request.
 TEST(CompareBlocks, EveryHubOrderIsAStrictWeakOrder) {
-    const struct {
-        const char* name;
-        std::function<::testing::AssertionResult()> check;
-    } orders[] = {
+    test::expectStrictWeakOrders({
         {"ContactRequestNotificationEvent::getCompareBlock",
          [] {
              return test::isThreeWayOrder(
@@ -72,8 +68,7 @@ TEST(CompareBlocks, EveryHubOrderIsAStrictWeakOrder) {
                                           {ServiceAlertEntry::initWithId("a1", 5), ServiceAlertEntry::initWithId("b2", 5),
                                            ServiceAlertEntry::initWithId("c3", 6), ServiceAlertEntry::initWithId("", 0)});
          }},
-    };
-    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+    });
 }
 
 }  // namespace

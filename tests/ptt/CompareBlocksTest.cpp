@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,18 +29,14 @@ std::vector<AddressBookEntry> people() {
 // Every order of the address book's sections, over people with ties and without the
 // names they are ordered by.
 TEST(CompareBlocks, EveryAddressBookOrderIsAStrictWeakOrder) {
-    const struct {
-        const char* name;
-        std::function<::testing::AssertionResult()> check;
-    } orders[] = {
+    test::expectStrictWeakOrders({
         {"AddressbookHelper::getCompareBlock",
          [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlock(), people()); }},
         {"AddressbookHelper::getCompareBlockTovikUser",
          [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUser(), people()); }},
         {"AddressbookHelper::getCompareBlockTovikUserDisplayName",
          [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUserDisplayName(), people()); }},
-    };
-    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
+    });
 }
 
 }  // namespace

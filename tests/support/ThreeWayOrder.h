@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ template <class T>
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// One order of a table of a folder's orders, told by its name when it fails.
+struct NamedOrder {
+    const char* name;
+    std::function<::testing::AssertionResult()> check;
+};
+
+// Each order of the table is a strict weak order over its elements (isThreeWayOrder).
+inline void expectStrictWeakOrders(const std::vector<NamedOrder>& orders) {
+    for (const auto& order : orders) EXPECT_TRUE(order.check()) << order.name;
 }
 
 }  // namespace tovik::test
