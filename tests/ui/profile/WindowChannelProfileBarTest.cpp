@@ -78,17 +78,34 @@ protected:
         const auto& bar = *profile.viewMenu;
         return !bar.hidden && bar.window() && bar.frame().height() == profile.fmViewMenu.height();
     }
-    // A click on the bar's control while the bar shows, and on the picture to bring the
-    // bar back while it does not, until `done` holds: a click lost on a loaded machine
-    // is given again, while one the shown bar ignores stays ignored.
+    // Clicks on the picture until the bar shows, the clock held so that it stays.
+    void showTheBar(const ChannelProfileViewController& profile) {
+        ASSERT_TRUE(test::eventually([&] {
+            if (barShown(profile)) return true;
+            if (const auto picture = centreOfShown(profile.buttonProfilePicture)) click(*picture, true);
+            return pumpWithTheClockHeldUntil([&] { return barShown(profile); }, 2);
+        })) << ui_->tree();
+    }
+    // A click on the bar's control, the bar brought back first whenever it does not
+    // show, until `done` holds: a click lost on a loaded machine is given again, while
+    // one that brought another screen up is not. The clock is held from the bar's
+    // showing to the click's end: on a loaded machine the pumps' own steps move it
+    // past the bar's hiding, and a click meant for the control then lands on the
+    // picture, which only brings the bar back.
     bool clickOnTheBar(const ChannelProfileViewController& profile, const std::shared_ptr<kit::ui::Button>& control,
                        const std::function<bool()>& done) {
-        return clickUntil(
-            [&]() -> std::optional<kit::Point> {
-                if (!barShown(profile)) return centreOfShown(profile.buttonProfilePicture);
-                return centreOfShown(control);
-            },
-            done);
+        const bool clicked = test::eventually([&] {
+            if (done()) return true;
+            showTheBar(profile);
+            if (HasFatalFailure()) return true;
+            const auto at = centreOfShown(control);
+            if (!at) return pumpUntil(done, 3);
+            const auto before = screensShown();
+            click(*at, true);
+            if (pumpUntil(done, 3)) return true;
+            return screensShown() != before && pumpUntil(done);
+        });
+        return clicked && !HasFatalFailure();
     }
     // The bar's camera, "Choose an existing photo" and the library's first photo: the
     // profile's new picture, not yet saved.
@@ -285,17 +302,11 @@ TEST_F(WindowChannelProfileBarTest, AClickWhereTheHiddenTopUsersTileWasBringsThe
         << ui_->tree();
     EXPECT_EQ(stack->topViewController(), profile);
     std::shared_ptr<TopUsersViewController> top;
-    ASSERT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (!barShown(*profile)) return std::nullopt;
-            return tile;
-        },
-        [&] {
-            kit::Clock::advance(0.1);
-            top = std::dynamic_pointer_cast<TopUsersViewController>(stack->topViewController());
-            return top && top->isVisible();
-        }))
-        << ui_->tree();
+    ASSERT_TRUE(clickOnTheBar(*profile, profile->buttonTopUsers, [&] {
+        kit::Clock::advance(0.1);
+        top = std::dynamic_pointer_cast<TopUsersViewController>(stack->topViewController());
+        return top && top->isVisible();
+    })) << ui_->tree();
     ASSERT_TRUE(pumpUntil([&] { return top->activityView()->hidden && centreOfText("dave") && centreOfText("carol"); }))
         << ui_->tree();
     settle();
@@ -318,11 +329,7 @@ TEST_F(WindowChannelProfileBarTest, BackFromTheTopUsersOneClickOnQrShowsTheCode)
     // One click on the QR button once the bar shows, the clock held so that it stays:
     // whether the code shows after it.
     const auto codeShownAfterAClickOnQr = [&] {
-        EXPECT_TRUE(test::eventually([&] {
-            if (barShown(*profile)) return true;
-            click(centreOf(profile->buttonProfilePicture), true);
-            return pumpWithTheClockHeldUntil([&] { return barShown(*profile); }, 2);
-        })) << ui_->tree();
+        showTheBar(*profile);
         const bool before = codeShown();
         click(centreOf(profile->buttonFavorite), true);
         pumpWithTheClockHeldUntil([&] { return codeShown() != before; }, 1);

@@ -121,6 +121,27 @@ protected:
         pumpUntil([] { return false; }, 0.2);
         return clickView(view);
     }
+    static bool menuShown(const UpdateUserInfoViewController& editor) {
+        return !editor.viewMenu()->hidden && editor.buttonCamera()->window();
+    }
+    // The picture menu's camera clicked until its choices show. The menu hides by itself
+    // after 5 s, which a loaded machine may spend between two clicks: whenever it does
+    // not show, a click on the picture brings it back, and the camera's click then
+    // holds the clock. `beforeTheClick` runs while the menu shows, before each click.
+    bool clickTheMenusCameraUntilTheChoicesShow(const UpdateUserInfoViewController& editor,
+                                                const std::function<void()>& beforeTheClick = nullptr) {
+        const std::string choice = SystemHelper::localize("menu_choose_existing");
+        return test::eventually([&] {
+            if (!menuShown(editor)) {
+                clickInEditor(editor, editor.imageProfile());
+                pumpUntil([&] { return menuShown(editor); }, 5);
+                return false;
+            }
+            if (beforeTheClick) beforeTheClick();
+            click(centreOf(editor.buttonCamera()), true);
+            return pumpUntil([&] { return centreOfText(choice).has_value(); }, 5);
+        });
+    }
     // A click on the shown text once it shows; false when it does not.
     bool clickTextOnceShown(const std::string& text) {
         std::optional<kit::Point> at;
@@ -176,21 +197,10 @@ TEST_F(WindowOwnProfileTest, ANewUsersPictureGreetingAndFullNameReachASecondClie
     ui_->saveScreen("window-own-profile-new-user");
 
     // The picture: its menu's picture button, the library, the red photo.
-    // The menu hides by itself after 5 s, which a loaded machine may spend between the
-    // clicks: it is opened again until the camera button's click shows the choices.
-    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
-    const auto choicesShown = [&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); };
     bool menuSaved = false;
-    ASSERT_TRUE(test::eventually([&] {
-        if (!menuShown()) {
-            clickInEditor(*editor, editor->imageProfile());
-            pumpUntil(menuShown, 5);
-            return false;
-        }
+    ASSERT_TRUE(clickTheMenusCameraUntilTheChoicesShow(*editor, [&] {
         if (!menuSaved) ui_->saveScreen("window-own-profile-picture-menu");
         menuSaved = true;
-        clickView(editor->buttonCamera());
-        return pumpUntil(choicesShown, 5);
     })) << ui_->tree();
     ui_->saveScreen("window-own-profile-picture-choices");
     ASSERT_TRUE(clickTextOnceShown(SystemHelper::localize("menu_choose_existing"))) << ui_->tree();
@@ -344,27 +354,20 @@ TEST_F(WindowOwnProfileTest, AClickWhereTheHiddenPictureBarWasDrawnBringsItBack)
     ASSERT_NE(deck, nullptr) << ui_->tree();
     const auto editor = openOwnProfile(deck);
     ASSERT_NE(editor, nullptr) << ui_->tree();
-    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
+    const auto shown = [&] { return menuShown(*editor); };
     ASSERT_TRUE(test::eventually([&] {
         clickInEditor(*editor, editor->imageProfile());
-        return pumpUntil(menuShown, 3);
+        return pumpUntil(shown, 3);
     })) << ui_->tree();
     settle();
     const auto camera = centreOf(editor->buttonCamera());
     kit::Clock::advance(UpdateUserInfoViewController::kMenuHideSeconds + 1);
     ASSERT_TRUE(pumpUntil([&] { return editor->viewMenu()->hidden; })) << ui_->tree();
     // A click lost on a loaded machine is given again; one the bar ignores stays ignored.
-    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(camera); }, menuShown))
+    ASSERT_TRUE(clickUntil([&] { return std::optional<kit::Point>(camera); }, shown))
         << "the click did nothing\n" << ui_->tree();
     ui_->saveScreen("window-own-profile-bar-back");
-    const auto choicesShown = [&] { return centreOfText(SystemHelper::localize("menu_choose_existing")).has_value(); };
-    EXPECT_TRUE(clickUntil(
-        [&]() -> std::optional<kit::Point> {
-            if (!menuShown()) return std::nullopt;
-            return camera;
-        },
-        choicesShown))
-        << ui_->tree();
+    EXPECT_TRUE(clickTheMenusCameraUntilTheChoicesShow(*editor)) << ui_->tree();
 }
 
 // The picture menu is its choices alone: the first one is the sheet's top row, with
@@ -374,19 +377,9 @@ TEST_F(WindowOwnProfileTest, ThePictureMenuStartsWithItsFirstChoice) {
     ASSERT_NE(deck, nullptr) << ui_->tree();
     const auto editor = openOwnProfile(deck);
     ASSERT_NE(editor, nullptr) << ui_->tree();
-    // "Take a photo" only where there is a camera; this choice always. The menu hides
-    // by itself after 5 s: opened again until the camera button's click shows them.
+    // "Take a photo" only where there is a camera; this choice always.
     const std::string library = SystemHelper::localize("menu_choose_existing");
-    const auto menuShown = [&] { return !editor->viewMenu()->hidden && editor->buttonCamera()->window(); };
-    ASSERT_TRUE(test::eventually([&] {
-        if (!menuShown()) {
-            clickInEditor(*editor, editor->imageProfile());
-            pumpUntil(menuShown, 5);
-            return false;
-        }
-        clickView(editor->buttonCamera());
-        return pumpUntil([&] { return centreOfText(library).has_value(); }, 5);
-    })) << ui_->tree();
+    ASSERT_TRUE(clickTheMenusCameraUntilTheChoicesShow(*editor)) << ui_->tree();
     settle();
     ui_->saveScreen("window-own-profile-picture-sheet");
     std::shared_ptr<kit::ui::Button> button;
