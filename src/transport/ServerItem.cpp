@@ -13,16 +13,16 @@ ServerItem::ServerItem(std::shared_ptr<Subscription> subscription, std::string c
 const Comparator<ServerItem::Pointer>& ServerItem::getCompareBlock() {
     static const Comparator<Pointer> compare = [](const Pointer& left, const Pointer& right) {
         if (left == right) return 0;
-        if (!left) return -1;
         if (!right) return 1;
-        int order = left->connectionId_.compare(right->connectionId_);
-        return order < 0 ? -1 : order > 0 ? 1 : 0;
+        return compareWithId(left, right->connectionId_);
     };
     return compare;
 }
 
-ServerItem::Pointer ServerItem::probe(const std::string& connectionId) {
-    return std::make_shared<ServerItem>(nullptr, connectionId, std::nullopt);
+int ServerItem::compareWithId(const Pointer& item, const std::string& connectionId) {
+    if (!item) return -1;
+    const int order = item->connectionId_.compare(connectionId);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 bool ServerItem::isConfirmationId(const std::optional<std::string>& confirmationId) const {

@@ -25,8 +25,9 @@ public:
     // The order of the send and read queues: by connection id, case-sensitive
     // ordinal; a missing key (nil) sorts first.
     static const Comparator<Pointer>& getCompareBlock();
-    // A key-only item for look-ups in a queue.
-    static Pointer probe(const std::string& connectionId);
+    // Where the item stands in that order against an item of the connection id: for
+    // searches by id, which then build no item for the key.
+    static int compareWithId(const Pointer& item, const std::string& connectionId);
 
     // Both set and equal without regard to case.
     bool isConfirmationId(const std::optional<std::string>& confirmationId) const;

@@ -20,10 +20,13 @@ namespace {
 // The item with exactly this connection id, and where it is or would go.
 template <class Q>
 std::pair<ServerItem::Pointer, int64_t> lookUp(const Q& queue, const std::string& connectionId) {
-    int64_t index = queue.lowerBoundCb(ServerItem::getCompareBlock(), ServerItem::probe(connectionId));
-    ServerItem::Pointer found = queue.getAtIndex(index);
-    if (found && found->connectionId() != connectionId) found = nullptr;
-    return {found, index};
+    std::pair<ServerItem::Pointer, int64_t> found{nullptr, 0};
+    queue.read([&](const std::vector<ServerItem::Pointer>& items) {
+        found.second = container_detail::lowerBound(items, connectionId, ServerItem::compareWithId);
+        const auto index = static_cast<size_t>(found.second);
+        if (index < items.size() && items[index]->connectionId() == connectionId) found.first = items[index];
+    });
+    return found;
 }
 
 }  // namespace
