@@ -273,9 +273,10 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
         if (wake < 0 || receiveDescriptor_ < 0 || !receiver_.borrowable()) return false;
         receiver_.borrow(wake);
         generation = generation_;
+        // On a busy core the peer often runs between the request's write and this
+        // wait, and its reply is here already: a read first saves the wait's call.
+        if (!pausedLocked()) receiveLocked(receiveDescriptor_);
     }
-    // Whether the descriptor was read since the thread last waited on it.
-    bool read = false;
     for (;;) {
         const bool finished = done() || std::chrono::steady_clock::now() >= deadline;
         std::vector<Call> calls;
@@ -294,13 +295,6 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
                 return true;
             }
             descriptor = pausedLocked() ? -1 : receiveDescriptor_;
-            // On a busy core the peer often runs between the request's write and this
-            // wait, and its reply is here already: a read first saves the wait's call.
-            if (calls.empty() && !read && descriptor >= 0) {
-                read = true;
-                receiveLocked(descriptor);
-                continue;
-            }
             if (calls.empty()) receiver_.waitBegins(descriptor);
         }
         if (!calls.empty()) {
@@ -315,7 +309,6 @@ bool TcpSocket::receiveWhileWaiting(const std::function<bool()>& done, double ti
             continue;
         std::lock_guard lock(receiveMutex_);
         if (receiveDescriptor_ == descriptor && generation_ == generation) receiveLocked(descriptor);
-        read = true;
     }
 }
 
