@@ -73,66 +73,43 @@ std::vector<std::shared_ptr<Entry>> moderationEntries() {
 // answered "after" both ways, or "the same" as everything, made the order inconsistent.
 TEST(CompareBlocks, EveryModelOrderIsAStrictWeakOrder) {
     test::expectStrictWeakOrders({
-        {"Contact::getCompareBlock", [] { return test::isThreeWayOrder(Contact::getCompareBlock(), contacts()); }},
-        {"Contact::getCbNameSort", [] { return test::isThreeWayOrder(Contact::getCbNameSort(), contacts()); }},
-        {"Contact::getCbStatusSort", [] { return test::isThreeWayOrder(Contact::getCbStatusSort(), contacts()); }},
-        {"Contact::getCbIdSort", [] { return test::isThreeWayOrder(Contact::getCbIdSort(), contacts()); }},
-        {"ContactList::getCbName", [] { return test::isThreeWayOrder(ContactList::getCbName(), contacts()); }},
-        {"ChannelUser::getCbName", [] { return test::isThreeWayOrder(ChannelUser::getCbName(), channelUsers()); }},
-        {"ChannelUser::getCbTalkCount",
-         [] { return test::isThreeWayOrder(ChannelUser::getCbTalkCount(), channelUsers()); }},
-        {"ConversationUser::getCompareBlock",
-         [] { return test::isThreeWayOrder(ConversationUser::getCompareBlock(), conversationUsers()); }},
-        {"Profile::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(Profile::getCompareBlock(),
-                                          {Profile::initWithContactName("ann", ContactTypeUser),
-                                           Profile::initWithContactName("Ann", ContactTypeChannel),
-                                           Profile::initWithContactName("bob", ContactTypeUser), nullptr, nullptr});
-         }},
-        {"ProfileRequest::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(ProfileRequest::getCompareBlock(),
-                                          {ProfileRequest::initWithName("ann", ContactTypeUser),
-                                           ProfileRequest::initWithName("ANN", ContactTypeChannel),
-                                           ProfileRequest::initWithName("bob", ContactTypeUser), nullptr, nullptr});
-         }},
-        {"ContactInvitation::getCompareBlockTime",
-         [] {
-             return test::isThreeWayOrder(ContactInvitation::getCompareBlockTime(),
-                                          {ContactInvitation::initWithCode("a", 20),
-                                           ContactInvitation::initWithCode("b", 20),
-                                           ContactInvitation::initWithCode("c", 10),
-                                           ContactInvitation::initWithCode("d", 0), nullptr, nullptr});
-         }},
-        {"BlockedChannelEntry::getCbName",
-         [] { return test::isThreeWayOrder(BlockedChannelEntry::getCbName(), blockedChannels()); }},
-        {"BlockedChannelEntry::getCbPosition",
-         [] { return test::isThreeWayOrder(BlockedChannelEntry::getCbPosition(), blockedChannels()); }},
-        {"BlockedUserEntry::getCompareBlock",
-         [] { return test::isThreeWayOrder(BlockedUserEntry::getCompareBlock(), moderationEntries<BlockedUserEntry>()); }},
-        {"MutedUserEntry::getCompareBlock",
-         [] { return test::isThreeWayOrder(MutedUserEntry::getCompareBlock(), moderationEntries<MutedUserEntry>()); }},
-        {"ContactData::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(ContactData::getCompareBlock(),
-                                          {ContactData::initWithName("ann", ContactTypeUser),
-                                           ContactData::initWithName("ANN", ContactTypeChannel),
-                                           ContactData::initWithName("Ann", ContactTypeUser),
-                                           ContactData::initWithName("", ContactTypeUser), nullptr, nullptr});
-         }},
-        {"Crosslink::getIdCompareBlock",
-         [] {
-             return test::isThreeWayOrder(Crosslink::getIdCompareBlock(),
-                                          {Crosslink::create("fb", "Acme", std::nullopt),
-                                           Crosslink::create("FB", std::nullopt, "logo"),
-                                           Crosslink::create("gh", std::nullopt, std::nullopt),
-                                           Crosslink::create("", std::nullopt, std::nullopt), nullptr, nullptr});
-         }},
-        {"ContactList::getCbText",
-         [] {
-             return test::isThreeWayOrder(ContactList::getCbText(), {"news", "NEWS", "Ärger", "ärger", "zoo", "", ""});
-         }},
+        test::order("Contact::getCompareBlock", Contact::getCompareBlock(), contacts()),
+        test::order("Contact::getCbNameSort", Contact::getCbNameSort(), contacts()),
+        test::order("Contact::getCbStatusSort", Contact::getCbStatusSort(), contacts()),
+        test::order("Contact::getCbIdSort", Contact::getCbIdSort(), contacts()),
+        test::order("ContactList::getCbName", ContactList::getCbName(), contacts()),
+        test::order("ChannelUser::getCbName", ChannelUser::getCbName(), channelUsers()),
+        test::order("ChannelUser::getCbTalkCount", ChannelUser::getCbTalkCount(), channelUsers()),
+        test::order("ConversationUser::getCompareBlock", ConversationUser::getCompareBlock(), conversationUsers()),
+        test::order("Profile::getCompareBlock", Profile::getCompareBlock(),
+                    {Profile::initWithContactName("ann", ContactTypeUser),
+                     Profile::initWithContactName("Ann", ContactTypeChannel),
+                     Profile::initWithContactName("bob", ContactTypeUser), nullptr, nullptr}),
+        test::order("ProfileRequest::getCompareBlock", ProfileRequest::getCompareBlock(),
+                    {ProfileRequest::initWithName("ann", ContactTypeUser),
+                     ProfileRequest::initWithName("ANN", ContactTypeChannel),
+                     ProfileRequest::initWithName("bob", ContactTypeUser), nullptr, nullptr}),
+        test::order(
+            "ContactInvitation::getCompareBlockTime", ContactInvitation::getCompareBlockTime(),
+            {ContactInvitation::initWithCode("a", 20), ContactInvitation::initWithCode("b", 20),
+             ContactInvitation::initWithCode("c", 10), ContactInvitation::initWithCode("d", 0), nullptr, nullptr}),
+        test::order("BlockedChannelEntry::getCbName", BlockedChannelEntry::getCbName(), blockedChannels()),
+        test::order("BlockedChannelEntry::getCbPosition", BlockedChannelEntry::getCbPosition(), blockedChannels()),
+        test::order("BlockedUserEntry::getCompareBlock", BlockedUserEntry::getCompareBlock(),
+                    moderationEntries<BlockedUserEntry>()),
+        test::order("MutedUserEntry::getCompareBlock", MutedUserEntry::getCompareBlock(),
+                    moderationEntries<MutedUserEntry>()),
+        test::order(
+            "ContactData::getCompareBlock", ContactData::getCompareBlock(),
+            {ContactData::initWithName("ann", ContactTypeUser), ContactData::initWithName("ANN", ContactTypeChannel),
+             ContactData::initWithName("Ann", ContactTypeUser), ContactData::initWithName("", ContactTypeUser), nullptr,
+             nullptr}),
+        test::order("Crosslink::getIdCompareBlock", Crosslink::getIdCompareBlock(),
+                    {Crosslink::create("fb", "Acme", std::nullopt), Crosslink::create("FB", std::nullopt, "logo"),
+                     Crosslink::create("gh", std::nullopt, std::nullopt),
+                     Crosslink::create("", std::nullopt, std::nullopt), nullptr, nullptr}),
+        test::order("ContactList::getCbText", ContactList::getCbText(),
+                    {"news", "NEWS", "Ärger", "ärger", "zoo", "", ""}),
     });
 }
 

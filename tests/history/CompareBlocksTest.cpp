@@ -44,20 +44,14 @@ std::shared_ptr<RetryItem> dueRetry(std::shared_ptr<HistoryItem> entry, double d
 // without what they are ordered by, and missing ones.
 TEST(CompareBlocks, EveryHistoryOrderIsAStrictWeakOrder) {
     test::expectStrictWeakOrders({
-        {"HistoryItem::getCompareBlockId", [] { return test::isThreeWayOrder(HistoryItem::getCompareBlockId(), items()); }},
-        {"HistoryItem::getCompareBlockTime",
-         [] { return test::isThreeWayOrder(HistoryItem::getCompareBlockTime(), items()); }},
-        {"HistoryItem::getCompareBlockStatusTime",
-         [] { return test::isThreeWayOrder(HistoryItem::getCompareBlockStatusTime(), items()); }},
-        {"RetryItem::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(
-                 RetryItem::getCompareBlock(),
-                 {dueRetry(storedItem("a", 8e8, 0, HistoryItemKindAlert), 10),
-                  dueRetry(storedItem("b", 8e8, 0, HistoryItemKindImage), 10), dueRetry(storedItem("c", 7e8, 0), 10),
-                  dueRetry(storedItem("d", 8e8, 0), 10), dueRetry(storedItem("e", std::nullopt, 0), 10),
-                  dueRetry(nullptr, 10), dueRetry(nullptr, 0), nullptr, nullptr});
-         }},
+        test::order("HistoryItem::getCompareBlockId", HistoryItem::getCompareBlockId(), items()),
+        test::order("HistoryItem::getCompareBlockTime", HistoryItem::getCompareBlockTime(), items()),
+        test::order("HistoryItem::getCompareBlockStatusTime", HistoryItem::getCompareBlockStatusTime(), items()),
+        test::order("RetryItem::getCompareBlock", RetryItem::getCompareBlock(),
+                    {dueRetry(storedItem("a", 8e8, 0, HistoryItemKindAlert), 10),
+                     dueRetry(storedItem("b", 8e8, 0, HistoryItemKindImage), 10), dueRetry(storedItem("c", 7e8, 0), 10),
+                     dueRetry(storedItem("d", 8e8, 0), 10), dueRetry(storedItem("e", std::nullopt, 0), 10),
+                     dueRetry(nullptr, 10), dueRetry(nullptr, 0), nullptr, nullptr}),
     });
 }
 

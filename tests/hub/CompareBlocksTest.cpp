@@ -37,37 +37,25 @@ Comparator<T> threeWayOf(bool (*before)(const T&, const T&)) {
 // two requests of one time and for anything that was no request.
 TEST(CompareBlocks, EveryHubOrderIsAStrictWeakOrder) {
     test::expectStrictWeakOrders({
-        {"ContactRequestNotificationEvent::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(
-                 ContactRequestNotificationEvent::getCompareBlock(),
-                 {contactRequest("bob", 20), contactRequest("ann", 20), contactRequest("Ann", 20),
-                  contactRequest("cy", 10), contactRequest("dan", 0), contactRequest("Dan", -1), contactRequest("", 30),
-                  NotificationEvent::initWithType(7), NotificationEvent::initWithType(7), nullptr, nullptr});
-         }},
-        {"Recents::getReCompare",
-         [] {
-             return test::isThreeWayOrder(
-                 Recents::getReCompare(),
-                 {recentRow(5, User::initWithName(std::string("ann"))),
-                  recentRow(5, User::initWithName(std::string("ANN"))),
-                  recentRow(5, Channel::initWithName(std::string("ann"))),
-                  recentRow(5, User::initWithName(std::string("bob"))), recentRow(5, User::initWithName(std::nullopt)),
-                  recentRow(9, User::initWithName(std::string("cy"))), recentRow(5, nullptr), recentRow(5, nullptr),
-                  recentRow(0, nullptr)});
-         }},
-        {"ServiceAlertEntry::getCompareBlock",
-         [] {
-             return test::isThreeWayOrder(threeWayOf(&ServiceAlertEntry::getCompareBlock),
-                                          {ServiceAlertEntry::initWithId("a1", 5), ServiceAlertEntry::initWithId("A1", 6),
-                                           ServiceAlertEntry::initWithId("b2", 5), ServiceAlertEntry::initWithId("", 0)});
-         }},
-        {"ServiceAlertEntry::getCompareBlockTimeStamp",
-         [] {
-             return test::isThreeWayOrder(threeWayOf(&ServiceAlertEntry::getCompareBlockTimeStamp),
-                                          {ServiceAlertEntry::initWithId("a1", 5), ServiceAlertEntry::initWithId("b2", 5),
-                                           ServiceAlertEntry::initWithId("c3", 6), ServiceAlertEntry::initWithId("", 0)});
-         }},
+        test::order(
+            "ContactRequestNotificationEvent::getCompareBlock", ContactRequestNotificationEvent::getCompareBlock(),
+            {contactRequest("bob", 20), contactRequest("ann", 20), contactRequest("Ann", 20), contactRequest("cy", 10),
+             contactRequest("dan", 0), contactRequest("Dan", -1), contactRequest("", 30),
+             NotificationEvent::initWithType(7), NotificationEvent::initWithType(7), nullptr, nullptr}),
+        test::order(
+            "Recents::getReCompare", Recents::getReCompare(),
+            {recentRow(5, User::initWithName(std::string("ann"))), recentRow(5, User::initWithName(std::string("ANN"))),
+             recentRow(5, Channel::initWithName(std::string("ann"))),
+             recentRow(5, User::initWithName(std::string("bob"))), recentRow(5, User::initWithName(std::nullopt)),
+             recentRow(9, User::initWithName(std::string("cy"))), recentRow(5, nullptr), recentRow(5, nullptr),
+             recentRow(0, nullptr)}),
+        test::order("ServiceAlertEntry::getCompareBlock", threeWayOf(&ServiceAlertEntry::getCompareBlock),
+                    {ServiceAlertEntry::initWithId("a1", 5), ServiceAlertEntry::initWithId("A1", 6),
+                     ServiceAlertEntry::initWithId("b2", 5), ServiceAlertEntry::initWithId("", 0)}),
+        test::order("ServiceAlertEntry::getCompareBlockTimeStamp",
+                    threeWayOf(&ServiceAlertEntry::getCompareBlockTimeStamp),
+                    {ServiceAlertEntry::initWithId("a1", 5), ServiceAlertEntry::initWithId("b2", 5),
+                     ServiceAlertEntry::initWithId("c3", 6), ServiceAlertEntry::initWithId("", 0)}),
     });
 }
 

@@ -30,12 +30,11 @@ std::vector<AddressBookEntry> people() {
 // names they are ordered by.
 TEST(CompareBlocks, EveryAddressBookOrderIsAStrictWeakOrder) {
     test::expectStrictWeakOrders({
-        {"AddressbookHelper::getCompareBlock",
-         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlock(), people()); }},
-        {"AddressbookHelper::getCompareBlockTovikUser",
-         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUser(), people()); }},
-        {"AddressbookHelper::getCompareBlockTovikUserDisplayName",
-         [] { return test::isThreeWayOrder(AddressbookHelper::getCompareBlockTovikUserDisplayName(), people()); }},
+        test::order("AddressbookHelper::getCompareBlock", AddressbookHelper::getCompareBlock(), people()),
+        test::order("AddressbookHelper::getCompareBlockTovikUser", AddressbookHelper::getCompareBlockTovikUser(),
+                    people()),
+        test::order("AddressbookHelper::getCompareBlockTovikUserDisplayName",
+                    AddressbookHelper::getCompareBlockTovikUserDisplayName(), people()),
     });
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tovik::test {
@@ -41,6 +43,15 @@ struct NamedOrder {
     const char* name;
     std::function<::testing::AssertionResult()> check;
 };
+
+// The table's entry for the compare block over the elements.
+template <class T>
+NamedOrder order(const char* name, Comparator<T> compare, std::type_identity_t<std::vector<T>> elements) {
+    auto check = [compare = std::move(compare), elements = std::move(elements)] {
+        return isThreeWayOrder(compare, elements);
+    };
+    return {name, std::move(check)};
+}
 
 // Each order of the table is a strict weak order over its elements (isThreeWayOrder).
 inline void expectStrictWeakOrders(const std::vector<NamedOrder>& orders) {
