@@ -428,6 +428,16 @@ protected:
         if (!view || !view->window()) return std::nullopt;
         return centreOf(view);
     }
+    // Clicks on the view until `shown` holds, each click and the wait after it with the
+    // clock held: for what hides again by itself after a while (a picture's bar), which
+    // the pumps' own steps of the clock would hide before the next click. Whether it holds.
+    bool clickWithTheClockHeldUntil(const std::shared_ptr<kit::ui::View>& view, const std::function<bool()>& shown) {
+        return test::eventually([&] {
+            if (shown()) return true;
+            if (const auto at = centreOfShown(view)) click(*at, true);
+            return pumpWithTheClockHeldUntil(shown, 2);
+        });
+    }
     // The label holds its whole text: one line its width holds (in the font it shows
     // in), or the wrapped lines its frame holds.
     static testing::AssertionResult showsWhole(const kit::ui::Label& label) {

@@ -80,11 +80,8 @@ protected:
     }
     // Clicks on the picture until the bar shows, the clock held so that it stays.
     void showTheBar(const ChannelProfileViewController& profile) {
-        ASSERT_TRUE(test::eventually([&] {
-            if (barShown(profile)) return true;
-            if (const auto picture = centreOfShown(profile.buttonProfilePicture)) click(*picture, true);
-            return pumpWithTheClockHeldUntil([&] { return barShown(profile); }, 2);
-        })) << ui_->tree();
+        ASSERT_TRUE(clickWithTheClockHeldUntil(profile.buttonProfilePicture, [&] { return barShown(profile); }))
+            << ui_->tree();
     }
     // A click on the bar's control, the bar brought back first whenever it does not
     // show, until `done` holds: a click lost on a loaded machine is given again, while

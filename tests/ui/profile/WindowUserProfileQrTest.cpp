@@ -33,11 +33,7 @@ protected:
         return !bar.hidden && bar.window() && bar.frame().height() == profile->fmMenuView.height();
     }
     void showTheBar() {
-        ASSERT_TRUE(test::eventually([&] {
-            if (barShown()) return true;
-            click(centreOf(profile->buttonProfile), true);
-            return pumpWithTheClockHeldUntil([&] { return barShown(); }, 2);
-        })) << ui_->tree();
+        ASSERT_TRUE(clickWithTheClockHeldUntil(profile->buttonProfile, [&] { return barShown(); })) << ui_->tree();
     }
     // One click on the QR button, the bar shown; whether the code shows after it.
     bool codeShownAfterAClickOnQr() {
