@@ -15,6 +15,7 @@
 // (target: 2 or less).
 
 #include "RatioReporter.h"
+#include "TimedCall.h"
 
 #include "foundation/RsaKeysImpl.h"
 #include "wire/ClientKeyPairSource.h"
@@ -34,7 +35,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -133,26 +133,10 @@ std::function<bool()> bareDownloadOf(int64_t bytes, std::vector<uint8_t>& buffer
     };
 }
 
-// One of the four downloads and the time it took over a repetition.
-struct TimedDownload {
-    std::function<bool()> download;
-    std::chrono::steady_clock::duration time{};
-
-    bool run() {
-        const auto start = std::chrono::steady_clock::now();
-        const bool done = download();
-        time += std::chrono::steady_clock::now() - start;
-        return done;
-    }
-    double microsecondsPer(benchmark::IterationCount iterations) const {
-        return std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(iterations);
-    }
-};
-
 void BM_EngineAgainstBareDownload(benchmark::State& state) {
     EngineDownloads engine;
     std::vector<uint8_t> buffer(65536);
-    std::array<TimedDownload, 4> downloads{{
+    std::array<tovik::bench::TimedCall, 4> downloads{{
         {engine.of(kSmallBytes)},
         {engine.of(kLargeBytes)},
         {bareDownloadOf(kSmallBytes, buffer)},

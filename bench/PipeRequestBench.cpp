@@ -11,6 +11,7 @@
 // printed at the end (target: 2 or less).
 
 #include "RatioReporter.h"
+#include "TimedCall.h"
 
 #include "hub/TovikClient.h"
 #include "requests/NetworkDialogueSupernodeOverTcp.h"
@@ -26,10 +27,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,22 +117,6 @@ private:
     uint8_t buffer_[2048];
 };
 
-// One of the two round trips and the time it took over a repetition.
-struct TimedRoundTrip {
-    std::function<bool()> roundTrip;
-    std::chrono::steady_clock::duration time{};
-
-    bool run() {
-        const auto start = std::chrono::steady_clock::now();
-        const bool done = roundTrip();
-        time += std::chrono::steady_clock::now() - start;
-        return done;
-    }
-    double microsecondsPer(benchmark::IterationCount iterations) const {
-        return std::chrono::duration<double, std::micro>(time).count() / static_cast<double>(iterations);
-    }
-};
-
 void BM_EngineAgainstBareRequest(benchmark::State& state) {
     EngineRequests engine;
     BareRoundTrips bare;
@@ -141,8 +124,8 @@ void BM_EngineAgainstBareRequest(benchmark::State& state) {
         state.SkipWithError("no connection");
         return;
     }
-    TimedRoundTrip engineTrip{[&engine] { return engine.request(); }};
-    TimedRoundTrip bareTrip{[&bare] { return bare.roundTrip(); }};
+    tovik::bench::TimedCall engineTrip{[&engine] { return engine.request(); }};
+    tovik::bench::TimedCall bareTrip{[&bare] { return bare.roundTrip(); }};
     bool engineFirst = true;
     for (auto _ : state) {
         const bool done = engineFirst ? engineTrip.run() && bareTrip.run() : bareTrip.run() && engineTrip.run();
