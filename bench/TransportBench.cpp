@@ -88,7 +88,7 @@ public:
     }
     void onTcpSendComplete() override {}
     void onSendError(int) override { onSendComplete(); }
-    void onReadComplete(const std::shared_ptr<tovik::DataBuffer>&) override {}
+    void onReadComplete(const std::shared_ptr<tovik::ProtocolParser>&) override {}
     void onReadError(int) override {}
     void wait() {
         std::unique_lock lock(mutex_);

@@ -39,7 +39,7 @@ public:
         ConnectionUdp::onSendError(result);
         wake();
     }
-    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
+    void onReadComplete(const std::shared_ptr<ProtocolParser>& packet) override {
         ConnectionUdp::onReadComplete(packet);
         wake();
     }

@@ -102,20 +102,17 @@ int ConnectionUdp::send(const std::vector<uint8_t>& data, bool confirmDelivery) 
     return NetworkResult::NR_Success;
 }
 
-int ConnectionUdp::takeQueued(DataBuffer* buffer) {
+int ConnectionUdp::takeQueued(std::shared_ptr<ProtocolParser>& packet) {
     if (!bufferRead_.empty()) {
-        std::shared_ptr<DataBuffer> packet = bufferRead_.front();
+        packet = std::move(bufferRead_.front());
         bufferRead_.pop_front();
-        buffer->set(packet->getData(), packet->offset(), packet->length());
     }
-    return buffer->getData() && !buffer->getData()->empty() ? NetworkResult::NR_Success : resultRead_;
+    return packet ? NetworkResult::NR_Success : resultRead_;
 }
 
-int ConnectionUdp::read(DataBuffer* buffer) {
-    if (!buffer) return NetworkResult::NR_Error;
-    buffer->reset();
+int ConnectionUdp::read(std::shared_ptr<ProtocolParser>& packet) {
     std::lock_guard lock(connectionLock_);
-    if (!bufferRead_.empty()) return takeQueued(buffer);
+    if (!bufferRead_.empty()) return takeQueued(packet);
     if (flagWorking_) {
         TLOG_ERROR("ConnectionUDP.read: busy");
         return NetworkResult::NR_NetworkError;
@@ -133,15 +130,14 @@ int ConnectionUdp::read(DataBuffer* buffer) {
         timeReadStart_ = kit::Clock::nowSinceReferenceDate();
         return NetworkResult::NR_InProgress;
     }
-    return takeQueued(buffer);
+    return takeQueued(packet);
 }
 
 int ConnectionUdp::readWithParser(ProtocolParser* parser) {
     if (!parser) return NetworkResult::NR_Error;
-    DataBuffer buffer;
-    int result = read(&buffer);
-    if (result == NetworkResult::NR_Success && buffer.getData())
-        parser->write(*buffer.getData(), buffer.offset(), buffer.length());
+    std::shared_ptr<ProtocolParser> packet;
+    const int result = read(packet);
+    if (result == NetworkResult::NR_Success) parser->takeOver(*packet);
     return result;
 }
 
@@ -209,7 +205,7 @@ void ConnectionUdp::onSendError(int result) {
     flagWorking_ = false;
 }
 
-void ConnectionUdp::onReadComplete(const std::shared_ptr<DataBuffer>& packet) {
+void ConnectionUdp::onReadComplete(const std::shared_ptr<ProtocolParser>& packet) {
     std::lock_guard lock(connectionLock_);
     if (packet) bufferRead_.push_back(packet);
     flagReceived_ = true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "transport/ConnectionBase.h"
-#include "transport/DataBuffer.h"
 #include "transport/Subscription.h"
 
 #include <deque>
@@ -40,8 +39,8 @@ public:
     void disconnect() override;
     std::optional<std::string> createConfirmationId() override;
     int send(const std::vector<uint8_t>& data, bool confirmDelivery) override;
-    // The next queued reply, or a read registered with the engine (NR_InProgress).
-    int read(DataBuffer* buffer);
+    // Hands the next queued reply to the parser as parsed, or registers a read with
+    // the engine (NR_InProgress).
     int readWithParser(ProtocolParser* parser) override;
     bool isOpened() const override;
     // Open to the current supernode through the pipe.
@@ -53,7 +52,7 @@ public:
     void onSendComplete() override;
     void onTcpSendComplete() override;
     void onSendError(int result) override;
-    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override;
+    void onReadComplete(const std::shared_ptr<ProtocolParser>& packet) override;
     void onReadError(int result) override;
 
     const std::optional<std::vector<std::shared_ptr<NetworkAddress>>>& addresses() const { return addresses_; }
@@ -61,12 +60,14 @@ public:
 private:
     int open(std::optional<std::vector<std::shared_ptr<NetworkAddress>>> addresses);
     void reset();
-    int takeQueued(DataBuffer* buffer);
+    // The next queued reply, or a read registered with the engine (NR_InProgress).
+    int read(std::shared_ptr<ProtocolParser>& packet);
+    int takeQueued(std::shared_ptr<ProtocolParser>& packet);
 
     bool flagOpened_ = false;
     bool flagReceived_ = false;  // a packet came since it opened
     std::optional<std::vector<std::shared_ptr<NetworkAddress>>> addresses_;
-    std::deque<std::shared_ptr<DataBuffer>> bufferRead_;
+    std::deque<std::shared_ptr<ProtocolParser>> bufferRead_;
 };
 
 }  // namespace tovik

@@ -162,7 +162,8 @@ bool Server::isResent(ServerInput& input) {
 
 void Server::handToRead(ServerRead& read, ServerInput& input) {
     read.resetTimeout();
-    read.reportComplete(input.getData());
+    // A copy: the input's parser goes on to the datagram's next packet.
+    read.reportComplete(std::shared_ptr<ProtocolParser>(input.parser()->copyProtocolParser()));
 }
 
 void Server::processIncoming(ServerInput& input) {

@@ -23,12 +23,6 @@ const std::shared_ptr<ProtocolParser>& ServerInput::parser() {
     return parser_;
 }
 
-std::shared_ptr<DataBuffer> ServerInput::getData() {
-    const auto& packet = parser();
-    if (!packet) return nullptr;
-    return std::make_shared<DataBuffer>(packet->getDataCopy(), 0, packet->contentOffset() + packet->dataSize());
-}
-
 std::optional<std::vector<uint8_t>> ServerInput::getBodyCopy() {
     const auto& packet = parser();
     return packet ? packet->getBodyCopy() : std::nullopt;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "transport/DataBuffer.h"
 #include "foundation/NetworkAddress.h"
 #include "transport/SocketDataBuffer.h"
 
@@ -25,8 +24,6 @@ public:
 
     // The datagram's parser is made and fed on the first call.
     const std::shared_ptr<ProtocolParser>& parser();
-    // The whole packet (header and content) as a buffer; none without a parser.
-    std::shared_ptr<DataBuffer> getData();
     std::optional<std::vector<uint8_t>> getBodyCopy();
 
     // The datagram did not parse into one whole packet.

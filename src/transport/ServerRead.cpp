@@ -21,7 +21,7 @@ void ServerRead::reportError() {
     if (auto owner = subscription()) owner->onReadError(NetworkResult::NR_NetworkError);
 }
 
-void ServerRead::reportComplete(const std::shared_ptr<DataBuffer>& packet) {
+void ServerRead::reportComplete(const std::shared_ptr<ProtocolParser>& packet) {
     std::shared_ptr<Subscription> owner;
     {
         std::lock_guard lock(syncObj_);
@@ -35,9 +35,10 @@ void ServerRead::reportComplete(const std::shared_ptr<DataBuffer>& packet) {
     owner->onReadComplete(packet);
 }
 
-std::vector<std::shared_ptr<DataBuffer>> ServerRead::takeBufferedOrSubscribe(std::shared_ptr<Subscription> subscription) {
+std::vector<std::shared_ptr<ProtocolParser>> ServerRead::takeBufferedOrSubscribe(
+    std::shared_ptr<Subscription> subscription) {
     std::lock_guard lock(syncObj_);
-    std::vector<std::shared_ptr<DataBuffer>> buffered = std::move(dataBuffered_);
+    std::vector<std::shared_ptr<ProtocolParser>> buffered = std::move(dataBuffered_);
     dataBuffered_.clear();
     subscription_ = buffered.empty() ? std::move(subscription) : nullptr;
     return buffered;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "transport/DataBuffer.h"
 #include "transport/ServerItem.h"
 
 #include <cstdint>
@@ -8,6 +7,8 @@
 #include <vector>
 
 namespace tovik {
+
+class ProtocolParser;
 
 // A queued read of the transport engine: waits for the packets of one connection
 // id, hands each to its subscription, and buffers those that arrive while nobody
@@ -26,10 +27,10 @@ public:
     bool isFailed() const;
     void reportError();
     // Delivers the packet to the subscription, which it then drops, or buffers it.
-    void reportComplete(const std::shared_ptr<DataBuffer>& packet);
+    void reportComplete(const std::shared_ptr<ProtocolParser>& packet);
     // The buffered packets, in arrival order, when there are any (the read is then
     // left without a subscription); otherwise subscribes and answers none.
-    std::vector<std::shared_ptr<DataBuffer>> takeBufferedOrSubscribe(std::shared_ptr<Subscription> subscription);
+    std::vector<std::shared_ptr<ProtocolParser>> takeBufferedOrSubscribe(std::shared_ptr<Subscription> subscription);
 
     void setTimeout(int64_t timeoutSeconds);
     int64_t timeout() const;
@@ -37,7 +38,7 @@ public:
 
 private:
     int64_t timeout_;
-    std::vector<std::shared_ptr<DataBuffer>> dataBuffered_;
+    std::vector<std::shared_ptr<ProtocolParser>> dataBuffered_;
     double born_;
 };
 

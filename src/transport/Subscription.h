@@ -4,7 +4,7 @@
 
 namespace tovik {
 
-class DataBuffer;
+class ProtocolParser;
 
 // The owner of a queued send or read of the transport engine (ConnectionUdp). The
 // engine calls these on its thread (or, for status updates, on the queue that
@@ -20,8 +20,9 @@ public:
     virtual void onTcpSendComplete() = 0;
     // The send failed: always NR_NetworkError.
     virtual void onSendError(int result) = 0;
-    // One whole received packet for the read.
-    virtual void onReadComplete(const std::shared_ptr<DataBuffer>& packet) = 0;
+    // One whole received packet for the read, parsed and its body extracted: the
+    // owner's own copy.
+    virtual void onReadComplete(const std::shared_ptr<ProtocolParser>& packet) = 0;
     // The read timed out: always NR_NetworkError.
     virtual void onReadError(int result) = 0;
 };

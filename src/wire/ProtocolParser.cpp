@@ -460,6 +460,25 @@ std::unique_ptr<ProtocolParser> ProtocolParser::copyProtocolParser() {
     return copy;
 }
 
+void ProtocolParser::takeOver(ProtocolParser& source) {
+    if (&source == this) return;
+    std::scoped_lock lock(lock_, source.lock_);
+    buffer_ = std::move(source.buffer_);
+    written_ = source.written_;
+    contentOffset_ = source.contentOffset_;
+    contentLength_ = source.contentLength_;
+    dataSize_ = source.dataSize_;
+    ready_ = source.ready_;
+    error_ = source.error_;
+    viaTcpPipe_ = source.viaTcpPipe_;
+    headerScanPosition_ = source.headerScanPosition_;
+    deciphered_ = source.deciphered_;
+    if (!keyPair_) keyPair_ = std::move(source.keyPair_);
+    header_ = std::move(source.header_);
+    source.buffer_.clear();
+    source.resetLocked();
+}
+
 // --- Reading a stream -----------------------------------------------------------
 
 bool ProtocolParser::readFromStream(BlockingStreamReader& socket, ProtocolParser& parser, int64_t timeoutSeconds) {

@@ -95,6 +95,10 @@ public:
     std::optional<std::string> getRawDataString() const;
     // A new parser holding this one's header and extracted body.
     std::unique_ptr<ProtocolParser> copyProtocolParser();
+    // Becomes the packet that source holds, parsed as it is (bytes, header values and
+    // state), and leaves source empty: a packet parsed once is handed on without
+    // parsing its bytes again. A key pair set here stays; otherwise source's comes along.
+    void takeOver(ProtocolParser& source);
 
     // The pair whose private key unwraps the body key of an enciphered packet: the
     // account's (ClientKeyPairSource) unless one is set here, as a server that

@@ -37,8 +37,10 @@ TEST(ConnectionUdpTest, QueuedRepliesAreReadInArrivalOrderWithoutTheEngine) {
     auto connection = std::make_shared<ConnectionUdp>();
     connection->connect(address("UDP 192.0.2.1:5000 40"));
     auto reply = [](const std::string& body) {
-        auto bytes = testnet::Supernode::textPacket({{"ct", "json"}, {"cid", "c"}}, body);
-        return std::make_shared<DataBuffer>(bytes, 0, static_cast<int64_t>(bytes.size()));
+        const auto bytes = testnet::Supernode::textPacket({{"ct", "json"}, {"cid", "c"}}, body);
+        auto packet = std::make_shared<ProtocolParser>();
+        packet->write(bytes, 0, static_cast<int64_t>(bytes.size()));
+        return packet;
     };
     connection->onReadComplete(reply(R"({"n":1})"));
     connection->onReadComplete(reply(R"({"n":2})"));

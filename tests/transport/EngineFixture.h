@@ -42,9 +42,9 @@ public:
     void onSendComplete() override { events.add("send complete"); }
     void onTcpSendComplete() override { events.add("tcp send complete"); }
     void onSendError(int result) override { events.add("send error " + std::to_string(result)); }
-    void onReadComplete(const std::shared_ptr<DataBuffer>& packet) override {
-        const auto& data = *packet->getData();
-        events.add("read " + std::string(data.begin() + packet->offset(), data.begin() + packet->offset() + packet->length()));
+    void onReadComplete(const std::shared_ptr<ProtocolParser>& packet) override {
+        const auto data = packet->getDataCopy().value_or(std::vector<uint8_t>{});
+        events.add("read " + std::string(data.begin(), data.end()));
     }
     void onReadError(int result) override { events.add("read error " + std::to_string(result)); }
     bool has(const std::string& event) const {

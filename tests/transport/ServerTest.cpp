@@ -2,6 +2,7 @@
 #include "kit/net/UdpSocket.h"
 #include "wire/AudioPacketHeader.h"
 #include "wire/TovikProtocol.h"
+#include "wire/ZlibStream.h"
 #include "transport/EngineFixture.h"
 #include "transport/NetworkResult.h"
 
@@ -145,6 +146,27 @@ TEST_F(EngineTest, ScriptedAnswersReplaceTheSwitchesOnlyForTheRequestsTheyTake) 
     other->send(request(other->connectionId(), rid), true);
     ASSERT_TRUE(eventually([&] { return other->isSendFinished(); }));  // confirmed by the default switch
     EXPECT_EQ(supernode_.requests().back().packet, request(other->connectionId(), rid));
+}
+
+// A reply's body may come deflated ("icl"): its reader gets the packet as the engine
+// parsed it, not its inflated bytes under the header that announced the deflated ones.
+TEST_F(EngineTest, ADeflatedReplyReachesItsReaderWhole) {
+    nlohmann::json contacts = nlohmann::json::array();
+    for (int i = 0; i < 120; ++i) contacts.push_back("user" + std::to_string(i));
+    const std::string plain = nlohmann::json({{"contacts", contacts}}).dump();
+    supernode_.setRequestAnswerer([plain](const testnet::ReceivedRequest& request)
+                                      -> std::optional<std::vector<std::vector<uint8_t>>> {
+        const auto deflated = ZlibStream::deflate(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+        return std::vector<std::vector<uint8_t>>{testnet::Supernode::replyTo(
+            request, std::string(deflated.begin(), deflated.end()), {{"icl", std::to_string(plain.size())}})};
+    });
+    auto connection = std::make_shared<ConnectionUdp>();
+    connection->connect(supernodeUdp());
+    connection->send(request(connection->connectionId(), connection->createConfirmationId()), true);
+    ASSERT_TRUE(eventually([&] { return connection->isSendFinished(); }));
+    ProtocolParser parser;
+    ASSERT_EQ(readReply(*connection, parser), NetworkResult::NR_Success);
+    EXPECT_THAT(parser.getJson(), ::testing::Pointee(nlohmann::json::parse(plain)));
 }
 
 TEST_F(EngineTest, AReadWaitsForItsPacketAndFailsAfterItsTimeOut) {
