@@ -449,13 +449,7 @@ std::unique_ptr<ProtocolParser> ProtocolParser::copyProtocolParser() {
     if (ready_) copy->buffer_.assign(buffer_.begin(), buffer_.begin() + contentOffset_ + dataSize_);
     copy->header_ = header_;
     copy->header_.keepAlive = false;
-    copy->viaTcpPipe_ = viaTcpPipe_;
-    copy->contentOffset_ = contentOffset_;
-    copy->contentLength_ = contentLength_;
-    copy->ready_ = ready_;
-    copy->error_ = error_;
-    copy->dataSize_ = dataSize_;
-    copy->deciphered_ = deciphered_;
+    copy->copyPacketStateLocked(*this);
     copy->keyPair_ = keyPair_;
     return copy;
 }
@@ -465,18 +459,22 @@ void ProtocolParser::takeOver(ProtocolParser& source) {
     std::scoped_lock lock(lock_, source.lock_);
     buffer_ = std::move(source.buffer_);
     written_ = source.written_;
+    headerScanPosition_ = source.headerScanPosition_;
+    copyPacketStateLocked(source);
+    if (!keyPair_) keyPair_ = std::move(source.keyPair_);
+    header_ = std::move(source.header_);
+    source.buffer_.clear();
+    source.resetLocked();
+}
+
+void ProtocolParser::copyPacketStateLocked(const ProtocolParser& source) {
     contentOffset_ = source.contentOffset_;
     contentLength_ = source.contentLength_;
     dataSize_ = source.dataSize_;
     ready_ = source.ready_;
     error_ = source.error_;
     viaTcpPipe_ = source.viaTcpPipe_;
-    headerScanPosition_ = source.headerScanPosition_;
     deciphered_ = source.deciphered_;
-    if (!keyPair_) keyPair_ = std::move(source.keyPair_);
-    header_ = std::move(source.header_);
-    source.buffer_.clear();
-    source.resetLocked();
 }
 
 // --- Reading a stream -----------------------------------------------------------

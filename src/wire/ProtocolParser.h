@@ -185,6 +185,10 @@ private:
     bool verifySignatureLocked(const std::shared_ptr<RsaKeyPublic>& key);
     // The bytes the sender signed: the body as received.
     std::vector<uint8_t> signedBytesLocked() const;
+    // Takes where source's packet stands in its buffer and how far it was parsed and
+    // extracted: what a copy and a take-over of a packet both carry over. The caller
+    // holds source's lock, and this one's unless nobody else holds this parser yet.
+    void copyPacketStateLocked(const ProtocolParser& source);
 
     mutable std::mutex lock_;
     std::vector<uint8_t> buffer_;
